@@ -1,0 +1,177 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+// Queues, the main run loop and its clock, timers, semaphores and groups, in the shape the platform's
+// dispatch library gives them.
+//
+// Time: every timer and every delayed dispatch reads the main run loop's clock. The application runs on the
+// real clock; tests switch the run loop to a manual clock and call `advance(seconds)`, which fires what falls
+// due in time order, so no test sleeps to wait for a timer.
+//
+// Threads: the main queue is the run loop of the main thread (the thread that called `RunLoop::main()`
+// first, or `bindToCurrentThread()`). Each serial queue runs its blocks, one at a time and in order, on one
+// dedicated thread of its own (the GPU pipeline relies on this: its context is current on that thread).
+// Global queues are thread pools by priority.
+namespace dispatch {
+
+using Block = std::function<void()>;
+
+class Clock {
+public:
+    virtual ~Clock() = default;
+    virtual double now() const = 0;   // seconds, monotonic
+};
+
+class RunLoop {
+public:
+    static RunLoop& main();
+
+    // Makes the calling thread the main thread.
+    void bindToCurrentThread();
+    bool isCurrent() const;
+
+    // The clock the run loop's timers read. Manual: time moves only through advance().
+    void useManualClock(double start = 0);
+    void useRealClock();
+    bool usesManualClock() const;
+    double now() const;
+
+    // Thread-safe: queues a block to run on the main thread in order.
+    void post(Block block);
+
+    // Runs, on the calling (main) thread: blocks posted so far, then every timer due at now(); repeats until
+    // nothing is ready. Returns the number of blocks and timers run.
+    int drain();
+
+    // Manual clock only: moves time forward by `seconds`, firing each due timer at its own time, in order,
+    // with the posted blocks drained between them.
+    void advance(double seconds);
+
+    // Drains until `done()` holds, waiting for work posted from other threads for at most `realTimeout`
+    // seconds of real time (never advances a manual clock). Returns done().
+    bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0);
+
+    // The application's loop: runs until stop() (real clock).
+    void run();
+    void stop();
+
+    // Timers and delayed work (internal to this library's Timer and after(), exposed for them).
+    uint64_t scheduleAt(double time, Block block);
+    void cancel(uint64_t id);
+
+private:
+    RunLoop();
+    struct State;
+    std::unique_ptr<State> m_state;
+    friend class Timer;
+};
+
+bool isMainThread();
+
+enum class Priority { Background, Low, Default, High };
+
+class Queue {
+public:
+    virtual ~Queue() = default;
+    virtual const std::string& label() const = 0;
+    virtual void async(Block block) = 0;
+    // Runs the block on the queue and waits for it. Calling sync on the queue one is already on deadlocks on
+    // the platform; here it is a logged error that runs the block at once.
+    virtual void sync(Block block) = 0;
+    // True when the calling thread is running a block of this queue.
+    virtual bool isCurrent() const = 0;
+
+    // Runs the block at once when already on this queue, else sync.
+    void syncOrRunHere(Block block);
+    // Runs the block at once when already on this queue, else async.
+    void asyncOrRunHere(Block block);
+    // After `seconds` on the main run loop's clock, the block is dispatched asynchronously to this queue.
+    void after(double seconds, Block block);
+};
+
+Queue& mainQueue();
+Queue& globalQueue(Priority priority = Priority::Default);
+
+class SerialQueue : public Queue {
+public:
+    static std::shared_ptr<SerialQueue> create(std::string label);
+    ~SerialQueue() override;
+
+    const std::string& label() const override;
+    void async(Block block) override;
+    void sync(Block block) override;
+    bool isCurrent() const override;
+
+    // Queue-specific values: a key (any address) to an opaque pointer, as the platform's queue-specific keys.
+    void setSpecific(const void* key, void* value);
+    void* getSpecific(const void* key) const;
+    // The value for `key` of the queue the calling thread is running, or nullptr.
+    static void* getCurrentSpecific(const void* key);
+
+private:
+    explicit SerialQueue(std::string label);
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// A timer on the main run loop: fires its block on the main thread after its interval, once or repeating,
+// until invalidated.
+class Timer : public std::enable_shared_from_this<Timer> {
+public:
+    static std::shared_ptr<Timer> scheduled(double interval, bool repeats, std::function<void(Timer&)> block);
+    ~Timer();
+
+    void invalidate();
+    bool isValid() const;
+    double interval() const;
+    void fire();   // runs the block now; a one-shot timer is then invalid
+
+private:
+    Timer(double interval, bool repeats, std::function<void(Timer&)> block);
+    void schedule();
+    double m_interval;
+    bool m_repeats;
+    bool m_valid = true;
+    uint64_t m_scheduledId = 0;
+    std::function<void(Timer&)> m_block;
+};
+
+class Semaphore {
+public:
+    explicit Semaphore(long value = 0);
+    ~Semaphore();
+    void signal();
+    // Waits until signalled; `timeoutSeconds` < 0 waits for ever. Returns false on time-out (real time).
+    bool wait(double timeoutSeconds = -1);
+
+private:
+    struct State;
+    std::unique_ptr<State> m_state;
+};
+
+class Group {
+public:
+    Group();
+    ~Group();
+    void enter();
+    void leave();
+    void async(Queue& queue, Block block);
+    // Dispatches `block` to `queue` once every entered block has left (at once if none is in flight).
+    void notify(Queue& queue, Block block);
+    // Real-time wait; `timeoutSeconds` < 0 waits for ever. Returns false on time-out.
+    bool wait(double timeoutSeconds = -1);
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
+
+// Runs `block` once for the life of the process, however many threads call at once.
+void once(std::once_flag& flag, const Block& block);
+
+}

@@ -1,0 +1,18 @@
+#pragma once
+#include <filesystem>
+
+// The application's home (its sandbox) and the folders in it. The home is $ZENTRIX_HOME, else
+// $XDG_DATA_HOME/zentrix, else ~/.local/share/zentrix; the folders are made on first use.
+namespace paths {
+
+std::filesystem::path home();
+std::filesystem::path documents();   // home/Documents
+std::filesystem::path library();     // home/Library
+std::filesystem::path caches();      // home/Library/Caches
+std::filesystem::path preferences(); // home/Library/Preferences
+std::filesystem::path tmp();         // home/tmp
+
+// Replaces the home for the rest of the process (tests, the --home option); empty restores the default.
+void setHome(const std::filesystem::path& home);
+
+}

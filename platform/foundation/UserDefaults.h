@@ -1,0 +1,51 @@
+#pragma once
+#include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
+
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+// The application's settings store: a dictionary of property-list values kept in an XML property list under
+// the home's Library/Preferences. Typed reads coerce as the platform does (a string "YES" or "1" reads as
+// true, a number reads as a string, a missing key reads as 0, NO, "" or an empty collection).
+class UserDefaults {
+public:
+    static UserDefaults& standardUserDefaults();
+    // Drops the shared store so the next standardUserDefaults() reads it again from the current home.
+    static void resetStandardUserDefaults();
+
+    explicit UserDefaults(std::filesystem::path file);
+
+    std::optional<plist::Value> objectForKey(const std::string& key) const;
+    bool hasKey(const std::string& key) const;
+    std::string stringForKey(const std::string& key) const;   // strings, and numbers written out
+    bool boolForKey(const std::string& key) const;
+    int64_t integerForKey(const std::string& key) const;
+    float floatForKey(const std::string& key) const;
+    double doubleForKey(const std::string& key) const;
+    plist::Array arrayForKey(const std::string& key) const;
+    plist::Dict dictionaryForKey(const std::string& key) const;
+    plist::Data dataForKey(const std::string& key) const;
+
+    void setObject(const plist::Value& value, const std::string& key);
+    void setBool(bool value, const std::string& key);
+    void setInteger(int64_t value, const std::string& key);
+    void setFloat(float value, const std::string& key);
+    void setDouble(double value, const std::string& key);
+    void setString(const std::string& value, const std::string& key);
+    void removeObjectForKey(const std::string& key);
+
+    // Writes the whole store atomically (temporary file, then rename).
+    Result<void> synchronize();
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    void load();
+    std::filesystem::path m_file;
+    mutable std::mutex m_mutex;   // guards m_values: defaults are read and written from every queue
+    plist::Dict m_values;
+};
