@@ -57,7 +57,9 @@ TEST(SerialQueue, RunsAtOnceWhenAlreadyOnItAndKeepsOrderOtherwise)
 {
     auto queue = SerialQueue::create("run-here");
     std::vector<std::string> events;
+    Semaphore outsideQueued;
     queue->async([&] {
+        outsideQueued.wait();
         events.push_back("a");
         queue->asyncOrRunHere([&] { events.push_back("b"); });
         queue->syncOrRunHere([&] { events.push_back("c"); });
@@ -65,10 +67,12 @@ TEST(SerialQueue, RunsAtOnceWhenAlreadyOnItAndKeepsOrderOtherwise)
         events.push_back("d");
     });
     queue->asyncOrRunHere([&] { events.push_back("queued from outside"); });
+    outsideQueued.signal();
     bool onQueue = false;
     queue->syncOrRunHere([&] { onQueue = queue->isCurrent(); });
     EXPECT_TRUE(onQueue);
     EXPECT_FALSE(queue->isCurrent());
+    queue->sync([] {});
     EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "d", "queued from outside", "e"}));
 }
 
