@@ -90,3 +90,83 @@ TEST(LumioFilter, AFloatArrayUniformKeepsACopyOfTheValues)
     source->push();
     EXPECT_NEAR(readFramebuffer(*filter).at(0, 0)[1], 128, 2);
 }
+
+TEST(LumioFilter, CapsTheFramebufferKeepingTheAspectRatio)
+{
+    struct Case { Size input; Size framebuffer; };
+    for (auto [input, framebuffer] : std::initializer_list<Case>{
+             {{4032, 3024}, {1920, 1444}},   // 4:3 gets the cap exactly
+             {{3024, 4032}, {1444, 1920}},
+             {{1919, 1000}, {1919, 1000}},   // narrower than the cap: kept
+             {{1000, 3000}, {1000, 3000}},
+             {{3840, 2160}, {1920, 1080}},   // 16:9 is not stretched to 4:3
+             {{2160, 3840}, {1080, 1920}},
+             {{2000, 2000}, {1444, 1444}},   // a square stays square
+             {{6000, 4000}, {1920, 1280}}}) {
+        auto filter = std::make_shared<LumioFilter>();
+        Size size;
+        onQueue([&] {
+            filter->setInputSize(input, 0);
+            size = filter->sizeOfFBO();
+        });
+        EXPECT_EQ(size, framebuffer) << input.width << " x " << input.height;
+        EXPECT_EQ(filter->outputFrameSize(), input);
+    }
+}
+
+TEST(LumioFilter, DrawsALargeInputAtTheCapAndTellsTargetsTheInputSize)
+{
+    auto source = std::make_shared<RawSource>(4032, 3024);
+    auto filter = std::make_shared<LumioFilter>();
+    auto target = std::make_shared<RecordingTarget>();
+    source->addTarget(filter);
+    filter->addTarget(target);
+    source->push();
+    Pixels output = readFramebuffer(*filter);
+    EXPECT_EQ(output.width, 1920);
+    EXPECT_EQ(output.height, 1444);
+    ASSERT_EQ(target->m_frames.size(), 1u);
+    EXPECT_EQ(target->m_sizes.back(), (Size{4032, 3024}));
+}
+
+TEST(LumioFilter, RebuildsTheFramebufferOnlyWhenTheSizeChanges)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto filter = std::make_shared<LumioFilter>();
+    auto target = std::make_shared<RecordingTarget>();
+    source->addTarget(filter);
+    filter->addTarget(target);
+    source->push();
+    const int handOvers = target->m_textureHandOvers;
+    source->push();   // same size
+    EXPECT_EQ(target->m_textureHandOvers, handOvers);
+    onQueue([&] { filter->setInputSize({640, 480}, 0); });
+    EXPECT_EQ(target->m_textureHandOvers, handOvers + 1) << "a new framebuffer hands its new texture over";
+    EXPECT_EQ(filter->outputFrameSize(), (Size{640, 480}));
+    onQueue([&] {
+        filter->setInputRotation(LumioRotateRight, 0);
+        filter->setInputSize({640, 480}, 0);
+    });
+    EXPECT_EQ(filter->outputFrameSize(), (Size{480, 640}));
+}
+
+TEST(LumioFilter, AForcedSizeHoldsUntilItIsLifted)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(4, 2, {1, 2, 3, 255}));
+    auto filter = std::make_shared<LumioFilter>();
+    source->addTarget(filter);
+    filter->forceProcessingAtSize({3, 3});
+    source->push();
+    EXPECT_EQ(readFramebuffer(*filter).width, 3);
+    filter->conserveMemoryForNextFrame();
+    EXPECT_FALSE(filter->shouldConserveMemoryForNextFrame()) << "no memory hints while a size is forced";
+
+    filter->forceProcessingAtSizeRespectingAspectRatio({10, 10});
+    source->push();
+    EXPECT_EQ(filter->outputFrameSize(), (Size{10, 5}));
+
+    filter->forceProcessingAtSize({});
+    filter->forceProcessingAtSizeRespectingAspectRatio({});
+    source->push();
+    EXPECT_EQ(filter->outputFrameSize(), (Size{4, 2}));
+}

@@ -99,3 +99,10 @@ void onQueue(const std::function<void()>& work)
 {
     runSynchronouslyOnVideoProcessingQueue(work);
 }
+
+void RecordingTarget::newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex)
+{
+    m_frames.push_back({frameTime, textureIndex});
+    if (m_onFrame)
+        m_onFrame(m_frames.back());
+}

@@ -38,6 +38,46 @@ private:
     Size m_size;
 };
 
+// A target that records what its source tells it.
+class RecordingTarget : public LumioInput {
+public:
+    struct Frame {
+        LumioFrameTime time;
+        int textureIndex;
+    };
+
+    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void setInputTexture(GLuint texture, int) override
+    {
+        m_texture = texture;
+        ++m_textureHandOvers;
+    }
+    void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int) override { m_delegate = delegate; }
+    int nextAvailableTextureIndex() override { return 0; }
+    void setInputSize(Size size, int) override { m_sizes.push_back(size); }
+    void setInputRotation(LumioRotationMode rotation, int) override { m_rotation = rotation; }
+    Size maximumOutputSize() override { return {}; }
+    void endProcessing() override { ++m_endProcessingCount; }
+    bool shouldIgnoreUpdatesToThisTarget() const override { return m_ignoreUpdates; }
+    bool enabled() const override { return true; }
+    void conserveMemoryForNextFrame() override { ++m_conserveMemoryCount; }
+    bool wantsMonochromeInput() override { return false; }
+    void setCurrentlyReceivingMonochromeInput(bool) override {}
+
+    // Read on the test's thread once the queue has run.
+    std::vector<Frame> m_frames;
+    std::vector<Size> m_sizes;
+    GLuint m_texture = 0;
+    int m_textureHandOvers = 0;
+    std::weak_ptr<LumioTextureDelegate> m_delegate;
+    LumioRotationMode m_rotation = LumioNoRotation;
+    int m_endProcessingCount = 0;
+    int m_conserveMemoryCount = 0;
+    bool m_ignoreUpdates = false;
+    // When set, runs on each frame (on the queue).
+    std::function<void(const Frame&)> m_onFrame;
+};
+
 // The filter's framebuffer, read on the processing queue.
 Pixels readFramebuffer(LumioFilter& filter);
 

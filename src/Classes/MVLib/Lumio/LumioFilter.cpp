@@ -99,6 +99,11 @@ void LumioFilter::drawQuad(GLint positionAttribute, GLint textureCoordinateAttri
 void LumioFilter::informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
+    handFrameToTargets(frameTime);
+}
+
+void LumioFilter::handFrameToTargets(const LumioFrameTime& frameTime)
+{
     releaseInputTexturesIfNeeded();
     // Copies: a target may change this filter's graph while it draws.
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;

@@ -128,6 +128,9 @@ public:
     GLuint filterSourceTexture() const { return m_filterSourceTexture; }
 
 protected:
+    // The part of informTargetsAboutNewFrameAtTime after the completion block: releases the input when conserving
+    // memory, then hands the frame to every target but the one to ignore.
+    void handFrameToTargets(const LumioFrameTime& frameTime);
     // Runs `work` on the queue with this filter: at once (waiting) while the filter is still being made, else
     // asynchronously, skipped when the filter has gone by then.
     void runOnQueueWithThisFilter(std::function<void(LumioFilter&)> work);
