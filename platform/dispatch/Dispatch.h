@@ -52,16 +52,18 @@ public:
     // with the posted blocks drained between them.
     void advance(double seconds);
 
-    // Drains until `done()` holds, waiting for work posted from other threads for at most `realTimeout`
-    // seconds of real time (never advances a manual clock; < 0 waits for ever). `done()` is re-checked every
-    // few milliseconds, so it may read a flag another thread sets without posting. Returns done().
+    // Drains until `done()` holds (running nothing when it already does), waiting for work posted from other
+    // threads for at most `realTimeout` seconds of real time (never advances a manual clock; < 0 waits for
+    // ever). `done()` is re-checked every few milliseconds, so it may read a flag another thread sets without
+    // posting. Returns done().
     bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0);
 
     // As runUntil, but runs posted blocks only, never timers. Teardown on the main thread that joins worker
     // threads waits with it, so a worker blocked in a main-queue sync can still finish.
     bool runPostedUntil(const std::function<bool()>& done, double realTimeout = -1);
 
-    // The application's loop: runs until stop() (real clock).
+    // The application's loop: runs until stop(); a stop() made before run() ends the next run() after one
+    // drain.
     void run();
     void stop();
 
@@ -89,8 +91,9 @@ public:
     virtual ~Queue() = default;
     virtual const std::string& label() const = 0;
     virtual void async(Block block) = 0;
-    // Runs the block on the queue and waits for it. Calling sync on the queue one is already on deadlocks on
-    // the platform; here it is a logged error that runs the block at once.
+    // Runs the block on the queue and waits for it. Calling sync on the serial queue one is already on
+    // deadlocks on the platform; here it is a logged error that runs the block at once (on a global queue it
+    // is allowed and runs at once).
     virtual void sync(Block block) = 0;
     // True when the calling thread is running a block of this queue.
     virtual bool isCurrent() const = 0;

@@ -262,12 +262,15 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout, bo
                                           + std::chrono::duration_cast<SteadyTime::duration>(
                                               std::chrono::duration<double>(realTimeout));
     for (;;) {
-        drain(withTimers);
+        // Checked before draining, so that a wait that is already over runs nothing.
         if (done())
             return true;
+        bool ran = drain(withTimers) > 0;
         auto realNow = std::chrono::steady_clock::now();
         if (realNow >= deadline)
-            return false;
+            return done();
+        if (ran)
+            continue;
         std::unique_lock lock(m_state->mutex);
         m_state->waitForWork(lock, std::min(deadline, realNow + conditionPollInterval), withTimers);
     }

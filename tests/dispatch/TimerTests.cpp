@@ -11,7 +11,7 @@ using namespace dispatch;
 
 namespace {
 
-class ManualClock : public testing::Test {
+class TimersOnManualClock : public testing::Test {
 protected:
     void SetUp() override { RunLoop::main().useManualClock(0); }
     void TearDown() override
@@ -29,7 +29,7 @@ using Events = std::vector<std::pair<std::string, double>>;
 
 }
 
-TEST_F(ManualClock, TimersAndDelayedBlocksFireInTimeOrderEachAtItsOwnTime)
+TEST_F(TimersOnManualClock, TimersAndDelayedBlocksFireInTimeOrderEachAtItsOwnTime)
 {
     auto repeating = Timer::scheduled(0.25, true, [&](Timer&) { record("repeat"); });
     auto oneShot = Timer::scheduled(0.3, false, [&](Timer&) {
@@ -50,7 +50,7 @@ TEST_F(ManualClock, TimersAndDelayedBlocksFireInTimeOrderEachAtItsOwnTime)
     repeating->invalidate();
 }
 
-TEST_F(ManualClock, RepeatingTimerKeepsToItsScheduleAcrossAdvances)
+TEST_F(TimersOnManualClock, RepeatingTimerKeepsToItsScheduleAcrossAdvances)
 {
     int firings = 0;
     auto timer = Timer::scheduled(0.1, true, [&](Timer&) { ++firings; });
@@ -73,7 +73,7 @@ TEST_F(ManualClock, RepeatingTimerKeepsToItsScheduleAcrossAdvances)
     EXPECT_FALSE(timer->isValid());
 }
 
-TEST_F(ManualClock, InvalidatedTimerNeverFiresAndOneShotIsSpentByFiring)
+TEST_F(TimersOnManualClock, InvalidatedTimerNeverFiresAndOneShotIsSpentByFiring)
 {
     int firings = 0;
     auto cancelled = Timer::scheduled(0.5, false, [&](Timer&) { ++firings; });
@@ -86,7 +86,7 @@ TEST_F(ManualClock, InvalidatedTimerNeverFiresAndOneShotIsSpentByFiring)
     EXPECT_EQ(firings, 10);
 }
 
-TEST_F(ManualClock, TimerInvalidatedInsideItsBlockStopsAndIsReleased)
+TEST_F(TimersOnManualClock, TimerInvalidatedInsideItsBlockStopsAndIsReleased)
 {
     int firings = 0;
     std::weak_ptr<Timer> weak = Timer::scheduled(0.2, true, [&](Timer& timer) {
@@ -99,7 +99,7 @@ TEST_F(ManualClock, TimerInvalidatedInsideItsBlockStopsAndIsReleased)
     EXPECT_TRUE(weak.expired());
 }
 
-TEST_F(ManualClock, SwitchingClocksKeepsWhatRemainsOfEachDelay)
+TEST_F(TimersOnManualClock, SwitchingClocksKeepsWhatRemainsOfEachDelay)
 {
     bool fired = false;
     mainQueue().after(5, [&] { fired = true; });
@@ -111,7 +111,7 @@ TEST_F(ManualClock, SwitchingClocksKeepsWhatRemainsOfEachDelay)
     EXPECT_TRUE(fired);
 }
 
-TEST_F(ManualClock, AfterDispatchesToItsQueueOnceTheDelayHasPassed)
+TEST_F(TimersOnManualClock, AfterDispatchesToItsQueueOnceTheDelayHasPassed)
 {
     auto queue = SerialQueue::create("after-target");
     std::atomic<bool> ranOnQueue = false;
