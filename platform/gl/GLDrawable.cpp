@@ -43,6 +43,16 @@ uint64_t GLDrawable::presentCount() const
     return m_presentCount;
 }
 
+Image GLDrawable::presentedImage(double scale) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_presented.width <= 0 || m_presented.height <= 0)
+        return {};
+    Bitmap bitmap(m_presented.width, m_presented.height);
+    bitmap.pixels = m_presented.rgba;
+    return Image(std::move(bitmap), ImageOrientation::Up, scale);
+}
+
 void GLDrawable::setPresentHandler(std::function<void()> handler)
 {
     std::lock_guard lock(m_mutex);

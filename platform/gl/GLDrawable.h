@@ -4,6 +4,8 @@
 #include <mutex>
 #include <vector>
 
+#include "platform/graphics/Image.h"
+
 // The drawable layer of an on-screen GL view: it gives a renderbuffer its pixel size and keeps the frame last
 // presented into it, so that the view toolkit can draw what the view shows. Thread-safe: the GL side presents on
 // its own thread while the toolkit reads on the main thread.
@@ -27,6 +29,8 @@ public:
     // The frame of the last present; empty before the first.
     Frame presentedFrame() const;
     uint64_t presentCount() const;
+    // The presented frame as an image of scale `scale` (a null image before the first present).
+    Image presentedImage(double scale = 1) const;
 
     // Runs on the presenting thread after each present (the toolkit schedules a redraw from it).
     void setPresentHandler(std::function<void()> handler);

@@ -377,6 +377,44 @@ void LumioFilter::prepareForImageCapture()
     });
 }
 
+// Read-back
+
+Image LumioFilter::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation)
+{
+    Image image;
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        const Size size = sizeOfFBO();
+        const int width = int(size.width), height = int(size.height);
+        if (width <= 0 || height <= 0)
+            return;
+        Bitmap bitmap(width, height);
+        if (m_preparedToCaptureImage) {
+            if (!m_renderTarget || m_renderTarget->width() != width || m_renderTarget->height() != height)
+                return;
+            if (!m_renderTarget->lockBaseAddress(PixelBuffer::LockReadOnly).ok())
+                return;
+            for (int y = 0; y < height; ++y) {
+                const uint8_t* bgra = m_renderTarget->baseAddress() + size_t(y) * m_renderTarget->bytesPerRow();
+                uint8_t* rgba = bitmap.row(y);
+                for (int x = 0; x < width; ++x, bgra += 4, rgba += 4) {
+                    rgba[0] = bgra[2];
+                    rgba[1] = bgra[1];
+                    rgba[2] = bgra[0];
+                    rgba[3] = bgra[3];
+                }
+            }
+            (void)m_renderTarget->unlockBaseAddress(PixelBuffer::LockReadOnly);
+        } else {
+            setOutputFBO();
+            glPixelStorei(GL_PACK_ALIGNMENT, 4);
+            glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, bitmap.pixels.data());
+        }
+        image = Image(std::move(bitmap));
+    });
+    return image;
+}
+
 // Sizes
 
 void LumioFilter::forceProcessingAtSize(Size frameSize)

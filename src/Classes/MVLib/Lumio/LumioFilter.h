@@ -80,6 +80,12 @@ public:
     void prepareForImageCapture() override;
     std::shared_ptr<PixelBuffer> renderTarget() const { return m_renderTarget; }
 
+    // Read-back of the framebuffer at sizeOfFBO(): a copy made with glReadPixels, or, once prepared for image
+    // capture, the pixel buffer's bytes (read back into it when it is locked). Either way the image owns its
+    // pixels, so rendering goes on while it lives. A null image before the first frame.
+    using LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation;
+    Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation) override;
+
     // Sizes and geometry.
     void forceProcessingAtSize(Size frameSize) override;
     void forceProcessingAtSizeRespectingAspectRatio(Size frameSize) override;

@@ -127,6 +127,18 @@ void LumioFilterGroup::prepareForImageCapture()
         terminal->prepareForImageCapture();
 }
 
+Image LumioFilterGroup::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation)
+{
+    std::shared_ptr<LumioOutput> terminal = terminalFilter();
+    return terminal ? terminal->newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation) : Image();
+}
+
+Image LumioFilterGroup::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size size)
+{
+    std::shared_ptr<LumioOutput> terminal = terminalFilter();
+    return terminal ? terminal->newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation, size) : Image();
+}
+
 void LumioFilterGroup::forceProcessingAtSize(Size frameSize)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {

@@ -35,6 +35,8 @@ public:
     void setFrameProcessingCompletionBlock(LumioFrameProcessingCompletionBlock block) override;
     LumioFrameProcessingCompletionBlock frameProcessingCompletionBlock() const override;
     void prepareForImageCapture() override;
+    Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation) override;
+    Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size size) override;
     void forceProcessingAtSize(Size frameSize) override;
 
     // Consumer side: the initial stages'.

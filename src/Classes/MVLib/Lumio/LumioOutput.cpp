@@ -6,6 +6,7 @@
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 LumioOutput::LumioOutput() = default;
@@ -206,4 +207,61 @@ void LumioOutput::runFrameProcessingCompletionBlock(const LumioFrameTime& frameT
 void LumioOutput::setTargetToIgnoreForUpdates(std::weak_ptr<LumioInput> target)
 {
     runSynchronouslyOnVideoProcessingQueue([&] { m_targetToIgnoreForUpdates = std::move(target); });
+}
+
+Image LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation)
+{
+    return {};
+}
+
+Image LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size)
+{
+    return newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
+}
+
+Image LumioOutput::imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation)
+{
+    Image image = newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
+    return image ? image.withOrientation(orientation, 1.0) : image;
+}
+
+Image LumioOutput::ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation)
+{
+    Image image = newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation, Size{});
+    if (!image)
+        return image;
+    image = image.withOrientation(orientation, 1.0);
+    zlog::debug("FinalImageSize = ", image.size().width, ", ", image.size().height);
+    return image;
+}
+
+Image LumioOutput::newCGImageByFilteringCGImage(const Image& image, ImageOrientation orientation)
+{
+    auto* input = dynamic_cast<LumioInput*>(this);
+    if (!input || !image)
+        return {};
+    std::shared_ptr<LumioInput> self(shared_from_this(), input);
+    auto picture = std::make_shared<LumioPicture>(image);
+    prepareForImageCapture();
+    picture->addTarget(self);
+    picture->processImage();
+    Image result = newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
+    picture->removeTarget(self);
+    return result;
+}
+
+Image LumioOutput::newCGImageByFilteringCGImage(const Image& image)
+{
+    return newCGImageByFilteringCGImage(image, ImageOrientation::Up);
+}
+
+Image LumioOutput::newCGImageByFilteringImage(const Image& image)
+{
+    return newCGImageByFilteringCGImage(image, image.orientation());
+}
+
+Image LumioOutput::imageByFilteringImage(const Image& image)
+{
+    Image filtered = newCGImageByFilteringCGImage(image, image.orientation());
+    return filtered ? filtered.withOrientation(image.orientation(), image.scale()) : filtered;
 }

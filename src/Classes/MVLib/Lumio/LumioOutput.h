@@ -7,6 +7,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLES2.h"
+#include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioFrameTime.h"
 #include "src/Classes/MVLib/Lumio/LumioTextureDelegate.h"
 
@@ -71,6 +72,21 @@ public:
     void setShouldIgnoreUpdatesToThisTarget(bool ignore) { m_shouldIgnoreUpdatesToThisTarget = ignore; }
     virtual bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled) { m_enabled = enabled; }
+
+    // Read-back: the current output as a bitmap (scale 1, orientation Up: the orientation does not change the
+    // pixels), or a null image when this output renders nothing (a plain source). Filters and groups answer it.
+    virtual Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
+    // The same; the size is not used.
+    virtual Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size size);
+    // The read-back carrying the orientation, at scale 1.
+    Image imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
+    Image ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
+    // Runs the image through this output (a filter or group) with a temporary still picture and reads it back:
+    // the bitmap as stored, read back as a bitmap; the one taking an Image keeps its orientation and scale.
+    Image newCGImageByFilteringCGImage(const Image& image, ImageOrientation orientation);
+    Image newCGImageByFilteringCGImage(const Image& image);
+    Image newCGImageByFilteringImage(const Image& image);
+    Image imageByFilteringImage(const Image& image);
 
     Size cachedMaximumOutputSize() const { return m_cachedMaximumOutputSize; }
     bool shouldConserveMemoryForNextFrame() const { return m_shouldConserveMemoryForNextFrame; }
