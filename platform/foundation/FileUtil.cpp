@@ -99,11 +99,13 @@ Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> byte
         ::unlink(temporary.c_str());
         return systemError("cannot close", temporary, error);
     }
+    std::function<void(const fs::path&)> beforeRename;
     {
         std::lock_guard lock(s_hookMutex);
-        if (s_beforeRename)
-            s_beforeRename(temporary);
+        beforeRename = s_beforeRename;
     }
+    if (beforeRename)
+        beforeRename(temporary);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());
