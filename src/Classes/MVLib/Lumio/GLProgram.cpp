@@ -1,7 +1,10 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -30,6 +33,19 @@ GLProgram::GLProgram(const std::string& vertexShader, const std::string& fragmen
         zlog::error("Failed to compile fragment shader");
     glAttachShader(m_program, m_vertShader);
     glAttachShader(m_program, m_fragShader);
+}
+
+std::optional<std::string> GLProgram::shaderFromResource(const std::string& name, const std::string& type)
+{
+    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(name, type);
+    if (!path)
+        return std::nullopt;
+    std::ifstream file(*path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 GLProgram::~GLProgram()

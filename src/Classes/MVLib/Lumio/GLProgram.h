@@ -13,6 +13,8 @@
 class GLProgram {
 public:
     GLProgram(const std::string& vertexShader, const std::string& fragmentShader);
+    // A shader text from the bundle's resource of that name and type ("vsh", "fsh"), read as UTF-8.
+    static std::optional<std::string> shaderFromResource(const std::string& name, const std::string& type);
     ~GLProgram();
 
     GLProgram(const GLProgram&) = delete;

@@ -52,6 +52,14 @@ LumioFilter::LumioFilter()
 {
 }
 
+std::string LumioFilter::fragmentShaderFromFile(const std::string& name)
+{
+    std::optional<std::string> text = GLProgram::shaderFromResource(name, "fsh");
+    if (!text)
+        zlog::error("Lumio: no fragment shader resource ", name, ".fsh");
+    return text.value_or(std::string());
+}
+
 LumioFilter::~LumioFilter()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {

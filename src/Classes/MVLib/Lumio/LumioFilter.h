@@ -36,6 +36,9 @@ public:
         const std::vector<std::string>& extraAttributes = {});
     explicit LumioFilter(const std::string& fragmentShader);
     LumioFilter();   // pass-through
+    // The text of the bundle's fragment shader resource of that name (type "fsh"); empty, with a log line, when
+    // it is missing, so that the program fails to link.
+    static std::string fragmentShaderFromFile(const std::string& name);
     ~LumioFilter() override;
 
     // Runs right after a framebuffer has been made for that size; kernels that depend on it override it.
