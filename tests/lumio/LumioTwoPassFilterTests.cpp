@@ -3,6 +3,7 @@
 #include "platform/gl/PixelBuffer.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioTwoPassTextureSamplingFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
 namespace {
@@ -83,4 +84,38 @@ TEST(LumioTwoPassFilter, PreparedForCaptureTheSecondPassEndsInAPixelBuffer)
     EXPECT_TRUE(near({mark[2], mark[1], mark[0], mark[3]}, {64, 55, 128, 255})) << "BGRA in memory";
     ASSERT_TRUE(buffer->unlockBaseAddress(PixelBuffer::LockReadOnly).ok());
     expectMarkedOutput(readFramebuffer(*filter));
+}
+
+TEST(LumioTwoPassTextureSamplingFilter, StepsAlongTheHeightFirstThenTheWidth)
+{
+    // Each pass shows its own steps: the first in red and green, the second passes those on and adds its width
+    // step in blue.
+    const std::string vertex = kLumioVertexShaderString;
+    auto makeSampler = [&] {
+        return std::make_shared<LumioTwoPassTextureSamplingFilter>(vertex,
+            "varying highp vec2 textureCoordinate; uniform highp float texelWidthOffset; "
+            "uniform highp float texelHeightOffset; "
+            "void main() { gl_FragColor = vec4(texelWidthOffset, texelHeightOffset, 0.0, 1.0); }",
+            vertex,
+            "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
+            "uniform highp float texelWidthOffset; "
+            "void main() { lowp vec4 c = texture2D(inputImageTexture, textureCoordinate); "
+            "gl_FragColor = vec4(c.r, c.g, texelWidthOffset, 1.0); }");
+    };
+    struct Case { const char* what; LumioRotationMode rotation; double spacing; Rgba expected; };
+    for (const Case& c : std::initializer_list<Case>{
+             {"spacings never set: centre only", LumioNoRotation, 0, {0, 0, 0, 255}},
+             {"4 x 2: height step 1/2, width step 1/4", LumioNoRotation, 1, {0, 128, 64, 255}},
+             {"rotated: the first pass steps along the texture's width", LumioRotateLeft, 1, {128, 0, 64, 255}}}) {
+        auto source = std::make_shared<RawSource>(lumioRotationSwapsWidthAndHeight(c.rotation)
+                ? Pixels::filled(2, 4, {0, 0, 0, 255})
+                : Pixels::filled(4, 2, {0, 0, 0, 255}));
+        auto sampler = makeSampler();
+        sampler->setInputRotation(c.rotation, 0);
+        sampler->setVerticalTexelSpacing(c.spacing);
+        sampler->setHorizontalTexelSpacing(c.spacing);
+        source->addTarget(sampler);
+        source->push();
+        EXPECT_TRUE(near(readFramebuffer(*sampler).at(0, 0), c.expected)) << c.what;
+    }
 }
