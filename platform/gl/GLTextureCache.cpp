@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLCacheTexture.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLTexture.h"
 #include "platform/gl/PixelBuffer.h"
 
 namespace {
@@ -108,12 +109,8 @@ Result<std::shared_ptr<GLCacheTexture>> GLTextureCache::createTextureFromImage(c
             }
         }
 
-        glGenTextures(1, &name);
+        name = createLinearClampedTexture();
         glBindTexture(target, name);
-        glTexParameteri(target, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(target, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(target, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(target, 0, storedInternal, width, height, 0, uploadFormat, type, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);

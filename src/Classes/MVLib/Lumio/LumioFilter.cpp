@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLCacheTexture.h"
+#include "platform/gl/GLTexture.h"
 #include "platform/gl/GLTextureCache.h"
 #include "platform/gl/PixelBuffer.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
@@ -84,13 +85,18 @@ void LumioFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLf
 {
     if (m_preventRendering)
         return;
+    prepareFirstPass();
+    drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
+        m_filterInputTextureUniform, sourceTexture, 2);
+}
+
+void LumioFilter::prepareFirstPass()
+{
     LumioOpenGLESContext::setActiveShaderProgram(m_filterProgram);
     setFilterFBO();
     setUniformsForProgramAtIndex(0);
     glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);
     glClear(GL_COLOR_BUFFER_BIT);
-    drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
-        m_filterInputTextureUniform, sourceTexture, 2);
 }
 
 void LumioFilter::drawQuad(GLint positionAttribute, GLint textureCoordinateAttribute, const GLfloat* vertices,
@@ -253,13 +259,17 @@ void LumioFilter::conserveMemoryForNextFrame()
 
 void LumioFilter::setFilterFBO()
 {
-    if (!m_filterFramebuffer) {
-        Size size = sizeOfFBO();
-        createFilterFBOofSize(size);
+    bindFramebuffer(m_filterFramebuffer, [this](Size size) { createFilterFBOofSize(size); });
+}
+
+void LumioFilter::bindFramebuffer(const GLuint& framebuffer, const std::function<void(Size)>& create)
+{
+    const Size size = sizeOfFBO();
+    if (!framebuffer) {
+        create(size);
         setupFilterForSize(size);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer);
-    Size size = sizeOfFBO();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
 }
 
@@ -300,8 +310,11 @@ GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* source
     return m_renderTexture->name();
 }
 
-void LumioFilter::releasePixelBufferRenderTexture()
+void LumioFilter::releasePixelBufferRenderTexture(GLuint& textureName)
 {
+    // The texture goes with the cache's: forget its name, so that nobody deletes a name GL may give out again.
+    if (m_renderTexture && textureName == m_renderTexture->name())
+        textureName = 0;
     m_renderTexture.reset();
     m_renderTarget.reset();
     m_filterTextureCache.reset();
@@ -311,21 +324,28 @@ void LumioFilter::createFilterFBOofSize(Size currentFBOSize)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glActiveTexture(GL_TEXTURE1);
-        glGenFramebuffers(1, &m_filterFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer);
-        if (m_preparedToCaptureImage) {
-            m_outputTexture = createPixelBufferRenderTexture(currentFBOSize, __FILE__);
-        } else {
-            initializeOutputTextureIfNeeded();
-            glBindTexture(GL_TEXTURE_2D, m_outputTexture);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(currentFBOSize.width), GLsizei(currentFBOSize.height), 0,
-                GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-        }
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outputTexture, 0);
-        notifyTargetsAboutNewOutputTexture();
-        glBindTexture(GL_TEXTURE_2D, 0);
+        createFramebuffer(m_filterFramebuffer, m_outputTexture, currentFBOSize, m_preparedToCaptureImage, __FILE__);
     });
+}
+
+void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer,
+    const char* sourceFile)
+{
+    glActiveTexture(GL_TEXTURE1);
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    if (onPixelBuffer) {
+        texture = createPixelBufferRenderTexture(size, sourceFile);
+    } else {
+        if (!texture)
+            texture = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA,
+            GL_UNSIGNED_BYTE, nullptr);
+    }
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    notifyTargetsAboutNewOutputTexture();
+    glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void LumioFilter::destroyFilterFBO()
@@ -336,12 +356,7 @@ void LumioFilter::destroyFilterFBO()
         LumioOpenGLESContext::useImageProcessingContext();
         glDeleteFramebuffers(1, &m_filterFramebuffer);
         m_filterFramebuffer = 0;
-        if (m_filterTextureCache) {
-            // The texture went with the cache's: forget its name so that nobody deletes a name GL may reuse.
-            if (m_renderTexture && m_outputTexture == m_renderTexture->name())
-                m_outputTexture = 0;
-            releasePixelBufferRenderTexture();
-        }
+        releasePixelBufferRenderTexture(m_outputTexture);
     });
 }
 

@@ -137,6 +137,14 @@ public:
     GLuint filterSourceTexture() const { return m_filterSourceTexture; }
 
 protected:
+    // The start of a one-pass draw: the filter's program active, its framebuffer bound, its uniforms replayed,
+    // the background cleared.
+    void prepareFirstPass();
+    // Binds `framebuffer` with the viewport of sizeOfFBO(), made first by `create` (then setupFilterForSize).
+    void bindFramebuffer(const GLuint& framebuffer, const std::function<void(Size)>& create);
+    // Makes `framebuffer` drawing into `texture` of `size`: a pixel buffer's texture (onPixelBuffer) or plain
+    // storage in `texture` (made when 0); then the targets get the new texture. On the queue, context current.
+    void createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer, const char* sourceFile);
     // The part of informTargetsAboutNewFrameAtTime after the completion block: releases the input when conserving
     // memory, then hands the frame to every target but the one to ignore.
     void handFrameToTargets(const LumioFrameTime& frameTime);
@@ -146,7 +154,8 @@ protected:
     // Makes a pixel-buffer backed texture for the framebuffer (the path after prepareForImageCapture); returns its
     // name, naming `sourceFile` in the assertions.
     GLuint createPixelBufferRenderTexture(Size size, const char* sourceFile);
-    void releasePixelBufferRenderTexture();
+    // Releases that texture, its pixel buffer and cache; `textureName`, when it names that texture, becomes 0.
+    void releasePixelBufferRenderTexture(GLuint& textureName);
     // The filter's program, context current: position and texture-coordinate attributes, the input texture on
     // `textureUnit`, the quad drawn as a triangle strip.
     void drawQuad(GLint positionAttribute, GLint textureCoordinateAttribute, const GLfloat* vertices,

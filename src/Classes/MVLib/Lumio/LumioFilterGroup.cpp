@@ -35,23 +35,17 @@ void LumioFilterGroup::addFilter(std::shared_ptr<LumioOutput> filter)
 
 std::shared_ptr<LumioOutput> LumioFilterGroup::filterAtIndex(size_t index) const
 {
-    std::shared_ptr<LumioOutput> filter;
-    runSynchronouslyOnVideoProcessingQueue([&] { filter = m_filters.at(index); });
-    return filter;
+    return readOnVideoProcessingQueue([&] { return m_filters.at(index); });
 }
 
 int LumioFilterGroup::filterCount() const
 {
-    int count = 0;
-    runSynchronouslyOnVideoProcessingQueue([&] { count = int(m_filters.size()); });
-    return count;
+    return readOnVideoProcessingQueue([&] { return int(m_filters.size()); });
 }
 
 std::shared_ptr<LumioOutput> LumioFilterGroup::terminalFilter() const
 {
-    std::shared_ptr<LumioOutput> filter;
-    runSynchronouslyOnVideoProcessingQueue([&] { filter = m_terminalFilter; });
-    return filter;
+    return readOnVideoProcessingQueue([&] { return m_terminalFilter; });
 }
 
 void LumioFilterGroup::setTerminalFilter(std::shared_ptr<LumioOutput> filter)
@@ -61,9 +55,7 @@ void LumioFilterGroup::setTerminalFilter(std::shared_ptr<LumioOutput> filter)
 
 std::vector<std::shared_ptr<LumioOutput>> LumioFilterGroup::initialFilters() const
 {
-    std::vector<std::shared_ptr<LumioOutput>> filters;
-    runSynchronouslyOnVideoProcessingQueue([&] { filters = m_initialFilters; });
-    return filters;
+    return readOnVideoProcessingQueue([&] { return m_initialFilters; });
 }
 
 void LumioFilterGroup::setInitialFilters(std::vector<std::shared_ptr<LumioOutput>> filters)
@@ -73,9 +65,7 @@ void LumioFilterGroup::setInitialFilters(std::vector<std::shared_ptr<LumioOutput
 
 std::shared_ptr<LumioOutput> LumioFilterGroup::inputFilterToIgnoreForUpdates() const
 {
-    std::shared_ptr<LumioOutput> filter;
-    runSynchronouslyOnVideoProcessingQueue([&] { filter = m_inputFilterToIgnoreForUpdates; });
-    return filter;
+    return readOnVideoProcessingQueue([&] { return m_inputFilterToIgnoreForUpdates; });
 }
 
 void LumioFilterGroup::setInputFilterToIgnoreForUpdates(std::shared_ptr<LumioOutput> filter)
@@ -199,16 +189,13 @@ void LumioFilterGroup::conserveMemoryForNextFrame()
 
 bool LumioFilterGroup::wantsMonochromeInput()
 {
-    bool allWant = true;
-    runSynchronouslyOnVideoProcessingQueue([&] {
+    return readOnVideoProcessingQueue([&] {
         for (const std::shared_ptr<LumioInput>& input : initialInputs()) {
-            if (!input->wantsMonochromeInput()) {
-                allWant = false;
-                break;
-            }
+            if (!input->wantsMonochromeInput())
+                return false;   // the rest are not asked
         }
+        return true;
     });
-    return allWant;
 }
 
 void LumioFilterGroup::setCurrentlyReceivingMonochromeInput(bool monochrome)

@@ -26,12 +26,10 @@ bool applicationIsActive()
 template<typename T>
 T onQueue(const std::function<T()>& query)
 {
-    T result{};
-    runSynchronouslyOnVideoProcessingQueue([&] {
+    return readOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
-        result = query();
+        return query();
     });
-    return result;
 }
 
 }
@@ -225,11 +223,8 @@ std::shared_ptr<GLContext> LumioOpenGLESContext::context()
         if (m_context)
             return m_context;
     }
-    if (!isOnVideoProcessingQueue()) {
-        std::shared_ptr<GLContext> made;
-        runSynchronouslyOnVideoProcessingQueue([&] { made = context(); });
-        return made;
-    }
+    if (!isOnVideoProcessingQueue())
+        return readOnVideoProcessingQueue([this] { return context(); });
     std::shared_ptr<GLContext> created = createContext();
     if (created && created->makeCurrent().ok())
         glDisable(GL_DEPTH_TEST);

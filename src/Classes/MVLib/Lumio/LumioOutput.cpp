@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/Log.h"
+#include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
@@ -85,17 +86,12 @@ void LumioOutput::resetTarget(LumioInput& target, int textureIndex)
 
 std::vector<std::shared_ptr<LumioInput>> LumioOutput::targets() const
 {
-    std::vector<std::shared_ptr<LumioInput>> copy;
-    runSynchronouslyOnVideoProcessingQueue([&] { copy = m_targets; });
-    return copy;
+    return readOnVideoProcessingQueue([&] { return m_targets; });
 }
 
 bool LumioOutput::hasTarget(const std::shared_ptr<LumioInput>& target) const
 {
-    bool present = false;
-    runSynchronouslyOnVideoProcessingQueue(
-        [&] { present = std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end(); });
-    return present;
+    return readOnVideoProcessingQueue([&] { return std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end(); });
 }
 
 int LumioOutput::textureIndexOfTarget(const LumioInput& target) const
@@ -131,13 +127,7 @@ void LumioOutput::initializeOutputTextureIfNeeded()
             return;
         LumioOpenGLESContext::useImageProcessingContext();
         glActiveTexture(GL_TEXTURE0);
-        glGenTextures(1, &m_outputTexture);
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        m_outputTexture = createLinearClampedTexture();
     });
 }
 

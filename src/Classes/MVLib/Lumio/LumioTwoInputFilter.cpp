@@ -52,11 +52,7 @@ void LumioTwoInputFilter::renderToTextureWithVertices(const GLfloat* vertices, c
 {
     if (m_preventRendering)
         return;
-    LumioOpenGLESContext::setActiveShaderProgram(m_filterProgram);
-    setFilterFBO();
-    setUniformsForProgramAtIndex(0);
-    glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);
-    glClear(GL_COLOR_BUFFER_BIT);
+    prepareFirstPass();
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, m_filterSourceTexture2);
     glUniform1i(m_filterInputTextureUniform2, 3);
@@ -79,9 +75,7 @@ void LumioTwoInputFilter::releaseInputTexturesIfNeeded()
 
 int LumioTwoInputFilter::nextAvailableTextureIndex()
 {
-    int index = 0;
-    runSynchronouslyOnVideoProcessingQueue([&] { index = m_hasSetFirstTexture ? 1 : 0; });
-    return index;
+    return readOnVideoProcessingQueue([&] { return m_hasSetFirstTexture ? 1 : 0; });
 }
 
 void LumioTwoInputFilter::setInputTexture(GLuint texture, int textureIndex)

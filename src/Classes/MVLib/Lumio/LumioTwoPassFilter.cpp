@@ -76,32 +76,18 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
 
 void LumioTwoPassFilter::createFirstFilterFBO(Size size)
 {
-    const bool prepared = m_preparedToCaptureImage;
-    m_preparedToCaptureImage = false;
-    LumioFilter::createFilterFBOofSize(size);
-    m_preparedToCaptureImage = prepared;
+    // The first pass draws into a plain texture whatever the preparation.
+    createFramebuffer(m_filterFramebuffer, m_outputTexture, size, false, __FILE__);
 }
 
 void LumioTwoPassFilter::setFilterFBO()
 {
-    Size size = sizeOfFBO();
-    if (!m_filterFramebuffer) {
-        createFirstFilterFBO(size);
-        setupFilterForSize(size);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer);
-    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    bindFramebuffer(m_filterFramebuffer, [this](Size size) { createFirstFilterFBO(size); });
 }
 
 void LumioTwoPassFilter::setSecondFilterFBO()
 {
-    Size size = sizeOfFBO();
-    if (!m_secondFilterFramebuffer) {
-        createFilterFBOofSize(size);
-        setupFilterForSize(size);
-    }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_secondFilterFramebuffer);
-    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    bindFramebuffer(m_secondFilterFramebuffer, [this](Size size) { createFilterFBOofSize(size); });
 }
 
 void LumioTwoPassFilter::setOutputFBO()
@@ -121,35 +107,8 @@ void LumioTwoPassFilter::createFilterFBOofSize(Size)
 
 void LumioTwoPassFilter::createSecondFilterFBOofSize(Size currentFBOSize)
 {
-    glGenFramebuffers(1, &m_secondFilterFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_secondFilterFramebuffer);
-    if (m_preparedToCaptureImage) {
-        m_secondFilterOutputTexture = createPixelBufferRenderTexture(currentFBOSize, __FILE__);
-    } else {
-        initializeSecondOutputTextureIfNeeded();
-        glBindTexture(GL_TEXTURE_2D, m_secondFilterOutputTexture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(currentFBOSize.width), GLsizei(currentFBOSize.height), 0,
-            GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_secondFilterOutputTexture, 0);
-    notifyTargetsAboutNewOutputTexture();
-    glBindTexture(GL_TEXTURE_2D, 0);
-}
-
-void LumioTwoPassFilter::initializeSecondOutputTextureIfNeeded()
-{
-    if (m_preparedToCaptureImage)
-        return;
-    runSynchronouslyOnVideoProcessingQueue([this] {
-        if (m_secondFilterOutputTexture)
-            return;
-        glGenTextures(1, &m_secondFilterOutputTexture);
-        glBindTexture(GL_TEXTURE_2D, m_secondFilterOutputTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    });
+    createFramebuffer(m_secondFilterFramebuffer, m_secondFilterOutputTexture, currentFBOSize, m_preparedToCaptureImage,
+        __FILE__);
 }
 
 void LumioTwoPassFilter::destroyFilterFBO()
@@ -164,12 +123,7 @@ void LumioTwoPassFilter::destroyFilterFBO()
             glDeleteFramebuffers(1, &m_secondFilterFramebuffer);
             m_secondFilterFramebuffer = 0;
         }
-        if (m_filterTextureCache) {
-            // The second texture went with the cache's: forget the name so nobody deletes a name GL may reuse.
-            if (m_renderTexture && m_secondFilterOutputTexture == m_renderTexture->name())
-                m_secondFilterOutputTexture = 0;
-            releasePixelBufferRenderTexture();
-        }
+        releasePixelBufferRenderTexture(m_secondFilterOutputTexture);
     });
 }
 

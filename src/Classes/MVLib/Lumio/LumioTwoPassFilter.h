@@ -32,7 +32,6 @@ public:
 
     void setSecondFilterFBO();
     void createSecondFilterFBOofSize(Size currentFBOSize);
-    void initializeSecondOutputTextureIfNeeded();
 
     const std::shared_ptr<GLProgram>& secondFilterProgram() const { return m_secondFilterProgram; }
     GLuint secondFilterFramebuffer() const { return m_secondFilterFramebuffer; }

@@ -170,8 +170,7 @@ Size LumioView::maximumOutputSize()
 
 Size LumioView::sizeInPixels() const
 {
-    Size size;
-    runSynchronouslyOnVideoProcessingQueue([&] { size = m_sizeInPixels; });
+    const Size size = readOnVideoProcessingQueue([&] { return m_sizeInPixels; });
     if (size == Size{})
         return {m_frame.width() * m_contentScaleFactor, m_frame.height() * m_contentScaleFactor};
     return size;
@@ -207,9 +206,7 @@ void LumioView::recalculateViewGeometry()
 
 std::array<GLfloat, 8> LumioView::imageVertices() const
 {
-    std::array<GLfloat, 8> vertices;
-    runSynchronouslyOnVideoProcessingQueue([&] { vertices = m_imageVertices; });
-    return vertices;
+    return readOnVideoProcessingQueue([&] { return m_imageVertices; });
 }
 
 void LumioView::setBackgroundColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
