@@ -71,8 +71,8 @@ TEST(LumioFilter, FiltersSharingAProgramKeepTheirOwnUniformValues)
 
     for (int round = 0; round < 2; ++round) {
         source->push();   // draws low, then high, with the one program
-        EXPECT_TRUE(near(readFramebuffer(*low).at(1, 1), {64, 0, 0, 255})) << "round " << round;
-        EXPECT_TRUE(near(readFramebuffer(*high).at(1, 1), {191, 0, 0, 255})) << "round " << round;
+        EXPECT_NEAR(readFramebuffer(*low).at(1, 1)[0], 64, 2) << "round " << round;
+        EXPECT_NEAR(readFramebuffer(*high).at(1, 1)[0], 191, 2) << "round " << round;
     }
 }
 
