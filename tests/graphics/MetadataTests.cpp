@@ -166,6 +166,20 @@ TEST(ImageProperties, HeicTakesMetadataAtEncodeAndKeepsPixelsOnRewrite)
     EXPECT_EQ((*before->bitmap())->pixels, (*after->bitmap())->pixels);
 }
 
+TEST(ImageProperties, PngIsWrittenUprightWithItsMetadata)
+{
+    Image right(testimages::photoLikeBitmap(40, 30), ImageOrientation::Right);
+    auto png = encodeImage(right, ImageFormat::Png, 1, capturedProperties());
+    ASSERT_TRUE(png.ok()) << png.error().message;
+    plist::Value read = propertiesOf(*png);
+    EXPECT_EQ(read[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Tessaro"));
+    EXPECT_EQ(read[IP::Orientation], plist::Value(1));
+    EXPECT_EQ(read[IP::PixelWidth], plist::Value(30));
+    auto decoded = Image::decode(*png);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->orientation(), ImageOrientation::Up);
+}
+
 TEST(ImageProperties, UnusableInputGivesAnError)
 {
     plist::Data garbage{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
