@@ -97,11 +97,13 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
         ::unlink(temporary.c_str());
         return systemError("cannot close", temporary, error);
     }
+    std::function<void(const fs::path&)> beforeRename;
     {
         std::lock_guard lock(s_hookMutex);
-        if (s_beforeRename)
-            s_beforeRename(temporary);
+        beforeRename = s_beforeRename;
     }
+    if (beforeRename)
+        beforeRename(temporary);
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         int error = errno;
         ::unlink(temporary.c_str());

@@ -192,7 +192,8 @@ private:
         return count;
     }
 
-    Result<std::vector<uint64_t>> readRefs(uint64_t count)
+    // Callers have checked that the references lie inside the objects.
+    std::vector<uint64_t> readRefs(uint64_t count)
     {
         std::vector<uint64_t> refs(count);
         for (uint64_t i = 0; i < count; ++i)
@@ -204,11 +205,11 @@ private:
     {
         auto count = readCount(info, m_refSize);
         if (!count) return count.error();
-        auto refs = readRefs(*count);
+        std::vector<uint64_t> refs = readRefs(*count);
         Array array;
-        array.reserve(refs->size());
+        array.reserve(refs.size());
         m_onPath[index] = true;
-        for (uint64_t ref : *refs) {
+        for (uint64_t ref : refs) {
             auto element = read(ref, depth + 1);
             if (!element) return element.error();
             array.push_back(std::move(element.value()));
@@ -221,15 +222,15 @@ private:
     {
         auto count = readCount(info, 2 * uint64_t(m_refSize));
         if (!count) return count.error();
-        auto refs = readRefs(2 * *count);
+        std::vector<uint64_t> refs = readRefs(2 * *count);
         Dict dict;
         m_onPath[index] = true;
         for (uint64_t i = 0; i < *count; ++i) {
-            auto key = read((*refs)[i], depth + 1);
+            auto key = read(refs[i], depth + 1);
             if (!key) return key.error();
             if (!key->isString())
                 return failure("dictionary key that is not a string");
-            auto value = read((*refs)[*count + i], depth + 1);
+            auto value = read(refs[*count + i], depth + 1);
             if (!value) return value.error();
             dict.insert_or_assign(std::move(*key->stringPtr()), std::move(value.value()));
         }

@@ -15,6 +15,7 @@
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>
+#include <libxml/xmlerror.h>
 
 namespace plist::xml {
 
@@ -368,6 +369,21 @@ struct ContextDeleter {
     void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
 };
 
+void ignoreMessage(void*, const char*, ...) {}
+
+class GenericErrorsSilenced {
+public:
+    GenericErrorsSilenced() : m_handler(xmlGenericError), m_context(xmlGenericErrorContext)
+    {
+        xmlSetGenericErrorFunc(nullptr, ignoreMessage);
+    }
+    ~GenericErrorsSilenced() { xmlSetGenericErrorFunc(m_context, m_handler); }
+
+private:
+    xmlGenericErrorFunc m_handler;
+    void* m_context;
+};
+
 }
 
 Result<Value> parse(std::span<const uint8_t> bytes)
@@ -376,6 +392,8 @@ Result<Value> parse(std::span<const uint8_t> bytes)
     std::call_once(initialised, [] { xmlInitParser(); });
     if (bytes.size() > size_t(INT_MAX))
         return failure("file too large");
+    // Encoding errors bypass the parser's own switches and go to the generic handler (of this thread).
+    GenericErrorsSilenced silenced;
     std::unique_ptr<xmlParserCtxt, ContextDeleter> context(xmlNewParserCtxt());
     if (!context)
         return failure("out of memory");

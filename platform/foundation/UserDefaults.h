@@ -32,6 +32,8 @@ public:
     plist::Dict dictionaryForKey(const std::string& key) const;
     plist::Data dataForKey(const std::string& key) const;
 
+    // Null removes the key. A value no property-list file can hold (null inside a collection, a string that is
+    // not UTF-8 or carries a control character) is refused with a log line, so the store stays writable.
     void setObject(const plist::Value& value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(int64_t value, const std::string& key);
@@ -42,9 +44,6 @@ public:
 
     // Writes the whole store atomically (temporary file, then rename).
     Result<void> synchronize();
-
-    // A value that no property-list file can hold (null inside a collection, a string that is not UTF-8 or
-    // carries a control character) is refused by setObject with a log line, so the store stays writable.
 
     const std::filesystem::path& file() const { return m_file; }
 

@@ -1,6 +1,5 @@
 #include "src/Classes/SettingsTable.h"
 
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
 
@@ -97,10 +96,10 @@ const Entry* entry(std::string_view key)
     return it == index.end() ? nullptr : it->second;
 }
 
-std::string storageKey(std::string_view key)
+std::string storageKey(std::string_view key, const Bundle& strings)
 {
     const Entry* e = entry(key);
-    if (e && e->translatedKey) return localized(std::string(key));
+    if (e && e->translatedKey) return strings.localizedString(std::string(key));
     return std::string(key);
 }
 
@@ -116,26 +115,26 @@ const plist::Value* absentValue(const UserDefaults& defaults, const std::string&
 
 }
 
-bool readBool(const UserDefaults& defaults, std::string_view key)
+bool readBool(const UserDefaults& defaults, std::string_view key, const Bundle& strings)
 {
-    const std::string stored = storageKey(key);
+    const std::string stored = storageKey(key, strings);
     if (const plist::Value* absent = absentValue(defaults, stored, entry(key))) return absent->numberOr(0) != 0;
     return defaults.boolForKey(stored);
 }
 
-int64_t readInteger(const UserDefaults& defaults, std::string_view key)
+int64_t readInteger(const UserDefaults& defaults, std::string_view key, const Bundle& strings)
 {
     const Entry* e = entry(key);
-    const std::string stored = storageKey(key);
+    const std::string stored = storageKey(key, strings);
     if (const plist::Value* absent = absentValue(defaults, stored, e)) return int64_t(absent->numberOr(0));
     int64_t value = defaults.integerForKey(stored);
     if (value == 0 && e && e->zeroReadsAsAbsent) return int64_t(e->absent.numberOr(0));
     return value;
 }
 
-std::string readString(const UserDefaults& defaults, std::string_view key)
+std::string readString(const UserDefaults& defaults, std::string_view key, const Bundle& strings)
 {
-    const std::string stored = storageKey(key);
+    const std::string stored = storageKey(key, strings);
     if (const plist::Value* absent = absentValue(defaults, stored, entry(key))) return absent->stringOr("");
     return defaults.stringForKey(stored);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/PlistValue.h"
 
 #include <cstdint>
@@ -47,13 +48,14 @@ const std::vector<Entry>& table();
 // The entry of a key of Keys.h, or nullptr for a key the table does not hold.
 const Entry* entry(std::string_view key);
 
-// The key the store holds the setting under: the translation for a translated key, else the key itself.
-std::string storageKey(std::string_view key);
+// The key the store holds the setting under: the translation in `strings` for a translated key, else the key
+// itself.
+std::string storageKey(std::string_view key, const Bundle& strings = Bundle::main());
 
 // The stored value with the store's coercions, or the table's absent value when the key is missing.
 // A key outside the table reads as the platform's neutral value when missing.
-bool readBool(const UserDefaults& defaults, std::string_view key);
-int64_t readInteger(const UserDefaults& defaults, std::string_view key);
-std::string readString(const UserDefaults& defaults, std::string_view key);
+bool readBool(const UserDefaults& defaults, std::string_view key, const Bundle& strings = Bundle::main());
+int64_t readInteger(const UserDefaults& defaults, std::string_view key, const Bundle& strings = Bundle::main());
+std::string readString(const UserDefaults& defaults, std::string_view key, const Bundle& strings = Bundle::main());
 
 }

@@ -38,7 +38,7 @@ ZTSettingContext ZTSettingContext::fromUserDefaults(const UserDefaults& defaults
     context.autoSaveModeEnabled = readBool(defaults, keys::autoSave);
     context.dateTimeEnabled = readBool(defaults, keys::timestamps);
     context.createFolders = readBool(defaults, keys::createFoldersIsOn);
-    // As stored, without the store's 0-means-3000 reading: the lock-screen side keeps no photo limit.
+    // As stored: the reader on the other side takes 0 for the default limit itself.
     context.pictureLimit = defaults.integerForKey(keys::photosLimit);
     return context;
 }

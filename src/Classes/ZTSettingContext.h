@@ -30,7 +30,7 @@ struct ZTSettingContext {
     bool saveGPSInformationEnabled = false;
     bool dateTimeEnabled = false;
     bool createFolders = false;
-    int64_t pictureLimit = 0;
+    int64_t pictureLimit = 0;           // "PHOTOS_LIMIT" as stored: 0 stands for the default limit
 
     // What the lock-screen side assumes when no stored record can be read.
     static ZTSettingContext withDefaultValues();

@@ -2,28 +2,15 @@
 
 #include "platform/foundation/Bundle.h"
 #include "tests/support/TempHome.h"
+#include "tests/zentrix_core/GermanGridBundle.h"
 
-#include <fstream>
-
-// A bundle whose English table lacks "Grid" and whose German one translates it.
-class BundleExTest : public TempHome {
-protected:
-    void SetUp() override
-    {
-        TempHome::SetUp();
-        resources = home() / "resources";
-        std::filesystem::create_directories(resources / "en.lproj");
-        std::filesystem::create_directories(resources / "de.lproj");
-        std::ofstream(resources / "en.lproj" / "text.strings") << "\"Cancel\" = \"Cancel\";\n";
-        std::ofstream(resources / "de.lproj" / "text.strings") << "\"Grid\" = \"Gitter\";\n";
-    }
-    std::filesystem::path resources;
-};
+class BundleExTest : public TempHome {};
 
 TEST_F(BundleExTest, AttachesAnExistingLanguageFolderOnly)
 {
-    Bundle bundle(resources);
+    Bundle bundle(makeGermanGridBundle(home()));
     const std::string systemLanguage = bundle.language();
+    const std::string ownText = bundle.localizedString("Grid");
 
     EXPECT_TRUE(BundleEx::setLanguage("de", bundle));
     EXPECT_EQ(bundle.localizedString("Grid"), "Gitter");
@@ -31,9 +18,9 @@ TEST_F(BundleExTest, AttachesAnExistingLanguageFolderOnly)
     // No folder for the code: the override goes and lookups are the bundle's own again.
     EXPECT_FALSE(BundleEx::setLanguage("fr", bundle));
     EXPECT_EQ(bundle.language(), systemLanguage);
-    EXPECT_EQ(bundle.localizedString("Grid"), "Grid");
+    EXPECT_EQ(bundle.localizedString("Grid"), ownText);
 
     EXPECT_TRUE(BundleEx::setLanguage("de", bundle));
     EXPECT_FALSE(BundleEx::setLanguage(std::nullopt, bundle));
-    EXPECT_EQ(bundle.localizedString("Grid"), "Grid");
+    EXPECT_EQ(bundle.language(), systemLanguage);
 }

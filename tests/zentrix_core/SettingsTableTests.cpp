@@ -3,6 +3,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
 #include "tests/support/TempHome.h"
+#include "tests/zentrix_core/GermanGridBundle.h"
 
 #include <initializer_list>
 #include <set>
@@ -81,6 +82,22 @@ TEST_F(SettingsTableTest, FlagsStoredAsIntegersReadAsBooleans)
         defaults->setObject(stored, keys::isRawPhotosOn);
         EXPECT_EQ(readBool(*defaults, keys::isRawPhotosOn), read);
     }
+}
+
+TEST_F(SettingsTableTest, GridSettingLivesUnderItsTranslation)
+{
+    Bundle bundle(makeGermanGridBundle(home()));
+    bundle.setLanguageOverride("en");
+    defaults->setBool(true, storageKey(keys::grid, bundle));
+    EXPECT_TRUE(defaults->boolForKey("Grid"));
+    EXPECT_TRUE(readBool(*defaults, keys::grid, bundle));
+
+    // In German the setting starts again from NO, and is kept under the German word.
+    bundle.setLanguageOverride("de");
+    EXPECT_FALSE(readBool(*defaults, keys::grid, bundle));
+    defaults->setBool(true, storageKey(keys::grid, bundle));
+    EXPECT_TRUE(defaults->boolForKey("Gitter"));
+    EXPECT_TRUE(readBool(*defaults, keys::grid, bundle));
 }
 
 TEST(SettingsTable, EachKeyHasOneEntry)

@@ -11,10 +11,10 @@ bool BundleEx::setLanguage(const std::optional<std::string>& code)
 
 bool BundleEx::setLanguage(const std::optional<std::string>& code, Bundle& bundle)
 {
-    std::optional<std::filesystem::path> folder;
-    if (code && !code->empty()) folder = bundle.pathForResource(*code, "lproj");
     std::error_code ignored;
-    if (folder && std::filesystem::is_directory(*folder, ignored)) {
+    const bool hasFolder =
+        code && !code->empty() && std::filesystem::is_directory(bundle.resourcePath() / (*code + ".lproj"), ignored);
+    if (hasFolder) {
         bundle.setLanguageOverride(*code);
         return true;
     }
