@@ -228,10 +228,13 @@ Result<void> AssetWriter::writeHeaderWhenReadyLocked(bool finishing)
         return makeError("there was nothing to write");
     }
     if (movieMetadata::write(m_metadata, &m_context->metadata))
-        av_dict_set(&options, "movflags", "use_metadata_tags", AV_DICT_APPEND);
+        av_dict_set(&options, "movflags", "+use_metadata_tags", AV_DICT_APPEND);
     if (m_fragmentInterval.isNumeric() && m_fragmentInterval > MediaTime::zero()) {
         int64_t microseconds = m_fragmentInterval.convertScale(1000000).value;
         av_dict_set_int(&options, "frag_duration", microseconds, 0);
+        // The header waits for the first fragment, so that it can carry the edit lists that keep B-frame
+        // reordering and AAC priming from shifting the tracks.
+        av_dict_set(&options, "movflags", "+delay_moov", AV_DICT_APPEND);
     }
     int status = avformat_write_header(m_context, &options);
     av_dict_free(&options);

@@ -3,7 +3,7 @@
 namespace av {
 
 std::shared_ptr<AssetWriterInputPixelBufferAdaptor>
-AssetWriterInputPixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> input, SourceAttributes attributes)
+AssetWriterInputPixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> input, PixelBufferAttributes attributes)
 {
     if (!input || input->mediaType() != MediaType::Video)
         return nullptr;
@@ -16,7 +16,7 @@ AssetWriterInputPixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> inp
 }
 
 AssetWriterInputPixelBufferAdaptor::AssetWriterInputPixelBufferAdaptor(std::shared_ptr<AssetWriterInput> input,
-                                                                       SourceAttributes attributes)
+                                                                       PixelBufferAttributes attributes)
     : m_input(std::move(input))
     , m_attributes(attributes)
 {

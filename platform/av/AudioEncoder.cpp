@@ -138,7 +138,7 @@ Result<void> AudioEncoder::convertAndStore(const uint8_t* const* input, int fram
         return {};
     if (!m_context)
         return writePcm(converted[0], convertedFrames, sink);
-    if (av_audio_fifo_write(m_fifo, reinterpret_cast<void* const*>(const_cast<uint8_t* const*>(converted)),
+    if (av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(converted)),
                             convertedFrames) < convertedFrames)
         return makeError("out of memory for audio");
     return encodeFromFifo(false, sink);

@@ -1,6 +1,7 @@
 #include "platform/av/PixelBuffer.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace av {
