@@ -231,6 +231,8 @@ private:
                 break;
             if (status < 0)
                 return ffmpeg::error("a movie of the export is damaged", status);
+            if (packet->flags & AV_PKT_FLAG_CORRUPT)
+                return makeError("a movie of the export is damaged or cut short");
             auto found = std::find_if(pass.streams.begin(), pass.streams.end(),
                                       [&](const PassStream& s) { return s.source->index == packet->stream_index; });
             if (found != pass.streams.end() && !found->done) {

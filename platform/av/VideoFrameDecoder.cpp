@@ -58,6 +58,8 @@ Result<bool> VideoFrameDecoder::decodeNext(Decoded& into)
             }
             if (status < 0)
                 return ffmpeg::error("the movie is damaged", status);
+            if (packet->flags & AV_PKT_FLAG_CORRUPT)
+                return makeError("the movie is damaged or cut short");
             bool ours = packet->stream_index == m_stream->index;
             if (ours)
                 sent = m_decoder->send(packet.get());
