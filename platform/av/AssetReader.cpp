@@ -200,15 +200,13 @@ Result<bool> AssetReader::feed(AssetReaderTrackOutput& output)
     }
     while (!m_demuxerEnded) {
         ffmpeg::PacketPtr packet = ffmpeg::makePacket();
-        int status = av_read_frame(m_file->context(), packet.get());
-        if (status == AVERROR_EOF) {
+        auto read = m_file->readPacket(*packet);
+        if (!read)
+            return read.error();
+        if (!*read) {
             m_demuxerEnded = true;
             break;
         }
-        if (status < 0)
-            return ffmpeg::error("the movie is damaged", status);
-        if (packet->flags & AV_PKT_FLAG_CORRUPT)
-            return makeError("the movie is damaged or cut short");
         for (auto& other : m_outputs) {
             if (other->track()->streamIndex() != packet->stream_index || other->m_ended)
                 continue;

@@ -54,7 +54,6 @@ Result<void> AssetReaderTrackOutput::prepare(const AVStream& stream)
 
 Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::makeVideoSample(const AVFrame& frame)
 {
-    int64_t timestamp = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
     MediaTime duration = frame.pkt_duration > 0 ? ffmpeg::toMediaTime(frame.pkt_duration, m_timeBase)
                                                 : MediaTime::invalid();
     if (!m_pool || m_pool->width() != frame.width || m_pool->height() != frame.height)
@@ -64,7 +63,7 @@ Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::makeVideoSample(co
     auto image = m_pool->createPixelBuffer();
     if (auto scaled = m_scaler.scale(frame, *image); !scaled)
         return scaled.error();
-    return SampleBuffer::makeVideo(std::move(image), ffmpeg::toMediaTime(timestamp, m_timeBase), duration);
+    return SampleBuffer::makeVideo(std::move(image), ffmpeg::frameTime(frame, m_timeBase), duration);
 }
 
 Result<void> AssetReaderTrackOutput::takeHeldFrame()
@@ -81,8 +80,7 @@ Result<void> AssetReaderTrackOutput::takeHeldFrame()
 
 Result<void> AssetReaderTrackOutput::takeFrame(AVFrame& frame, const MediaTimeRange& range)
 {
-    int64_t timestamp = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    MediaTime time = ffmpeg::toMediaTime(timestamp, m_timeBase);
+    MediaTime time = ffmpeg::frameTime(frame, m_timeBase);
     if (mediaType() == MediaType::Video) {
         if (time.isNumeric() && time >= range.end()) {
             m_ended = true;

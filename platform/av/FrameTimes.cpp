@@ -27,11 +27,11 @@ Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path,
     } else {
         ffmpeg::PacketPtr packet = ffmpeg::makePacket();
         while (true) {
-            int status = av_read_frame((*file)->context(), packet.get());
-            if (status == AVERROR_EOF)
+            auto read = (*file)->readPacket(*packet);
+            if (!read)
+                return read.error();
+            if (!*read)
                 break;
-            if (status < 0)
-                return ffmpeg::error("the movie is damaged", status);
             if (packet->stream_index == streamIndex && !(packet->flags & AV_PKT_FLAG_DISCARD))
                 timestamps.push_back(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
             av_packet_unref(packet.get());

@@ -113,12 +113,8 @@ void Player::reschedule()
         uint64_t id = token;
         double every = observer.interval.seconds() / std::fabs(m_rate);
         observer.timer = dispatch::Timer::scheduled(every, true, [weak, id](dispatch::Timer&) {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            auto found = self->m_timeObservers.find(id);
-            if (found != self->m_timeObservers.end())
-                found->second.block(self->currentTime());
+            if (auto self = weak.lock())
+                self->callObserver(id);
         });
     }
 }
@@ -139,14 +135,17 @@ void Player::notifyObservers()
 {
     for (auto& [token, observer] : m_timeObservers) {
         dispatch::mainQueue().async([weak = weak_from_this(), id = token] {
-            auto self = weak.lock();
-            if (!self)
-                return;
-            auto found = self->m_timeObservers.find(id);
-            if (found != self->m_timeObservers.end())
-                found->second.block(self->currentTime());
+            if (auto self = weak.lock())
+                self->callObserver(id);
         });
     }
+}
+
+void Player::callObserver(uint64_t token)
+{
+    auto found = m_timeObservers.find(token);
+    if (found != m_timeObservers.end())
+        found->second.block(currentTime());
 }
 
 uint64_t Player::addPeriodicTimeObserver(const MediaTime& interval, std::function<void(const MediaTime&)> block)

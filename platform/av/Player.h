@@ -56,6 +56,7 @@ private:
     void reschedule();
     void reachedEnd();
     void notifyObservers();
+    void callObserver(uint64_t token);
 
     std::shared_ptr<PlayerItem> m_item;
     float m_rate = 0;

@@ -43,23 +43,20 @@ Result<bool> VideoFrameDecoder::decodeNext(Decoded& into)
         if (!outcome)
             return outcome.error();
         if (*outcome == StreamDecoder::Outcome::Frame) {
-            int64_t timestamp = into.frame->best_effort_timestamp;
-            into.time = ffmpeg::toMediaTime(timestamp != AV_NOPTS_VALUE ? timestamp : into.frame->pts, m_stream->time_base);
+            into.time = ffmpeg::frameTime(*into.frame, m_stream->time_base);
             return true;
         }
         if (*outcome == StreamDecoder::Outcome::Ended)
             return false;
         Result<void> sent;
         while (!m_demuxerEnded) {
-            int status = av_read_frame(m_file->context(), packet.get());
-            if (status == AVERROR_EOF) {
+            auto read = m_file->readPacket(*packet);
+            if (!read)
+                return read.error();
+            if (!*read) {
                 m_demuxerEnded = true;
                 break;
             }
-            if (status < 0)
-                return ffmpeg::error("the movie is damaged", status);
-            if (packet->flags & AV_PKT_FLAG_CORRUPT)
-                return makeError("the movie is damaged or cut short");
             bool ours = packet->stream_index == m_stream->index;
             if (ours)
                 sent = m_decoder->send(packet.get());
