@@ -89,18 +89,16 @@ void PlayerItem::seekToTime(const MediaTime& time, const MediaTime&, const Media
 
 const std::vector<MediaTime>& PlayerItem::frameTimes()
 {
-    if (!m_frameTimes) {
-        m_frameTimes.emplace();
-        if (m_videoStream >= 0) {
-            auto times = readFrameTimes(m_asset->path(), m_videoStream);
-            if (times)
-                *m_frameTimes = std::move(*times);
-            else
-                zlog::warning("media: the frames of ", m_asset->path().string(), " cannot be listed: ",
-                              times.error().message);
-        }
-    }
-    return *m_frameTimes;
+    std::call_once(m_frameTimesRead, [this] {
+        if (m_videoStream < 0)
+            return;
+        auto times = readFrameTimes(m_asset->path(), m_videoStream);
+        if (times)
+            m_frameTimes = std::move(*times);
+        else
+            zlog::warning("media: the frames of ", m_asset->path().string(), " cannot be listed: ", times.error().message);
+    });
+    return m_frameTimes;
 }
 
 void PlayerItem::stepByCount(int count)

@@ -8,7 +8,7 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <optional>
+#include <mutex>
 #include <vector>
 
 namespace av {
@@ -56,7 +56,7 @@ public:
 
     // The first video track's stream (internal to the media objects; -1 when there is none).
     int videoStreamIndex() const { return m_videoStream; }
-    // The presentation times of its frames, read on first use.
+    // The presentation times of its frames, read on first use (from any thread: video outputs decode elsewhere).
     const std::vector<MediaTime>& frameTimes();
 
 private:
@@ -73,7 +73,8 @@ private:
     MediaTime m_duration = MediaTime::indefinite();
     Size m_presentationSize;
     int m_videoStream = -1;
-    std::optional<std::vector<MediaTime>> m_frameTimes;
+    std::once_flag m_frameTimesRead;
+    std::vector<MediaTime> m_frameTimes;
     MediaTime m_time = MediaTime::zero();
     std::weak_ptr<Player> m_player;
     uint64_t m_seekGeneration = 0;
