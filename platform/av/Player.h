@@ -15,7 +15,7 @@ namespace av {
 
 // Plays one item on the main run loop's clock: its time is the time at the last change of rate or position plus
 // the clock's time since then times the rate, kept within the item. No sound is made; the volume is kept.
-// At the item's end the player pauses and the item's end observers are told. Used on the main thread.
+// At the item's end the player pauses and the item posts its end notification. Used on the main thread.
 class Player : public std::enable_shared_from_this<Player> {
 public:
     enum class ActionAtItemEnd { Advance = 0, Pause = 1, None = 2 };

@@ -5,6 +5,7 @@
 #include "platform/av/PlayerItemVideoOutput.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,22 +130,9 @@ void PlayerItem::addOutput(std::shared_ptr<PlayerItemVideoOutput> output)
     m_outputs.push_back(std::move(output));
 }
 
-uint64_t PlayerItem::addDidPlayToEndObserver(std::function<void()> observer)
-{
-    uint64_t token = m_nextObserverToken++;
-    m_endObservers[token] = std::move(observer);
-    return token;
-}
-
-void PlayerItem::removeDidPlayToEndObserver(uint64_t token) { m_endObservers.erase(token); }
-
 void PlayerItem::postDidPlayToEnd()
 {
-    auto observers = m_endObservers;
-    for (auto& [token, observer] : observers) {
-        if (m_endObservers.count(token))
-            observer();
-    }
+    NotificationCenter::defaultCenter().post(didPlayToEndTimeNotification, this);
 }
 
 }

@@ -6,7 +6,6 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -16,8 +15,9 @@ namespace av {
 class Player;
 class PlayerItemVideoOutput;
 
-// A movie as a player plays it: its time, seeks and frame steps, and the observers told when play reaches its
-// end. Used on the main thread; a player's rate moves its time along the main run loop's clock.
+// A movie as a player plays it: its time, seeks and frame steps. When play reaches its end the item posts
+// didPlayToEndTimeNotification, with itself as the object, on the default notification centre (main thread).
+// Used on the main thread; a player's rate moves its time along the main run loop's clock.
 class PlayerItem : public std::enable_shared_from_this<PlayerItem> {
 public:
     // The platform's values: unknown 0, ready to play 1, failed 2.
@@ -50,10 +50,6 @@ public:
     void addOutput(std::shared_ptr<PlayerItemVideoOutput> output);
     const std::vector<std::shared_ptr<PlayerItemVideoOutput>>& outputs() const { return m_outputs; }
 
-    // Observers of the end of play, called on the main thread; removed by their token.
-    uint64_t addDidPlayToEndObserver(std::function<void()> observer);
-    void removeDidPlayToEndObserver(uint64_t token);
-
     // The first video track's stream (internal to the media objects; -1 when there is none).
     int videoStreamIndex() const { return m_videoStream; }
     // The presentation times of its frames, read on first use (from any thread: video outputs decode elsewhere).
@@ -79,8 +75,6 @@ private:
     std::weak_ptr<Player> m_player;
     uint64_t m_seekGeneration = 0;
     std::vector<std::shared_ptr<PlayerItemVideoOutput>> m_outputs;
-    uint64_t m_nextObserverToken = 1;
-    std::map<uint64_t, std::function<void()>> m_endObservers;
 };
 
 }

@@ -2,6 +2,7 @@
 #include "platform/av/PlayerItemVideoOutput.h"
 #include "platform/av/PlayerLayer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "tests/av/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 
@@ -44,7 +45,8 @@ TEST_F(PlayerTest, TimeFollowsTheClockAtTheRateAndPlayStopsAtTheEnd)
     ASSERT_EQ(item->status(), PlayerItem::Status::ReadyToPlay);
     EXPECT_EQ(item->duration(), MediaTime::make(1000, 1000));
     int ends = 0;
-    item->addDidPlayToEndObserver([&] { ++ends; });
+    auto token = NotificationCenter::defaultCenter().addObserver(PlayerItem::didPlayToEndTimeNotification, item.get(),
+                                                                 [&](const Notification&) { ++ends; });
 
     player->play();
     dispatch::RunLoop::main().advance(0.35);
@@ -62,6 +64,7 @@ TEST_F(PlayerTest, TimeFollowsTheClockAtTheRateAndPlayStopsAtTheEnd)
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(player->rate(), 0);
     EXPECT_EQ(player->currentTime(), item->duration());
+    NotificationCenter::defaultCenter().removeObserver(token);
 }
 
 TEST_F(PlayerTest, PeriodicObserverFiresWhilePlayingAndOnJumps)
