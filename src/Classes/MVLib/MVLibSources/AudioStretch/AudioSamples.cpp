@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioSamples.h"
 
 #include "platform/foundation/Log.h"
+#include "src/Classes/MVLib/MVLibSources/AudioStretch/SimdLanes.h"
 
-#include <cmath>
 
 int getfloat(const short* buf, int count, int index, float* value)
 {
@@ -15,14 +15,16 @@ int getfloat(const short* buf, int count, int index, float* value)
     return 1;
 }
 
-short sampleFromFloat(float value)
+AUDIO_SIMD_CLONES void floatsFromSamples(const short* samples, long count, float* values)
 {
-    // Saturate rather than wrap: a wrapped peak would flip sign into a full-scale click.
-    if (!(value > -32768.0f))
-        return std::isnan(value) ? 0 : -32768;
-    if (value >= 32767.0f)
-        return 32767;
-    return short(std::trunc(value));
+    for (long i = 0; i < count; ++i)
+        values[i] = float(samples[i]);
+}
+
+AUDIO_SIMD_CLONES void samplesFromFloats(const float* values, long count, short* samples)
+{
+    for (long i = 0; i < count; ++i)
+        samples[i] = sampleFromFloat(values[i]);
 }
 
 void putfloat(short* buf, int count, int index, const float* value)

@@ -11,7 +11,17 @@ int getfloat(const short* buf, int count, int index, float* value);
 void putfloat(short* buf, int count, int index, const float* value);
 
 // The 16-bit sample of a float: truncated toward zero, held within -32768 … 32767 (NaN gives 0).
-short sampleFromFloat(float value);
+inline short sampleFromFloat(float value)
+{
+    // Saturate rather than wrap: a wrapped peak would flip sign into a full-scale click.
+    float v = value >= 32767.0f ? 32767.0f : value;
+    v = v > -32768.0f ? v : (v == v ? -32768.0f : 0.0f);
+    return short(int(v));
+}
+
+// Whole buffers the same way, without index checks.
+void floatsFromSamples(const short* samples, long count, float* values);
+void samplesFromFloats(const float* values, long count, short* samples);
 
 // Copies count / 2 sample pairs of src into left (even positions) and right (odd positions).
 void stereo_split(const float* src, float* left, float* right, long count);

@@ -67,9 +67,7 @@ Result<long> AudioTimeStretcher::process(const short* in, long count, long chann
             return setup.error();
     }
 
-    float* queued = m_input.append(size_t(count));
-    for (long i = 0; i < count; ++i)
-        getfloat(in, int(count), int(i), &queued[i]);
+    floatsFromSamples(in, count, m_input.append(size_t(count)));
     const long produced = runHops();
     writeOutput(out, expected);
     return produced;
@@ -105,9 +103,7 @@ long AudioTimeStretcher::runHops()
 void AudioTimeStretcher::writeOutput(short* out, int expected)
 {
     const int available = int(std::min(size_t(expected), m_output.size()));
-    const float* queued = m_output.front();
-    for (int i = 0; i < available; ++i)
-        putfloat(out, expected, i, &queued[i]);
+    samplesFromFloats(m_output.front(), available, out);
     m_output.discard(size_t(available));
     if (available < expected) {
         // Only a ratio whose hops run slower than asked, or a later call asking a larger ratio, gets here.

@@ -11,8 +11,11 @@ inline float arctan2(float y, float x)
     constexpr float quarterPi = 0.7853982f;
     constexpr float threeQuarterPi = 2.3561945f;
     const float a = std::fabs(y) + 1e-9f;
-    const float angle = x >= 0 ? quarterPi - quarterPi * ((x - a) / (x + a))
-                               : threeQuarterPi - quarterPi * ((x + a) / (a - x));
+    // right half: π/4 − (π/4)(x − a)/(x + a); left half: 3π/4 − (π/4)(x + a)/(a − x); one division either way
+    const bool right = x >= 0;
+    const float num = right ? x - a : x + a;
+    const float den = right ? x + a : a - x;
+    const float angle = (right ? quarterPi : threeQuarterPi) - quarterPi * (num / den);
     return y < 0 ? -angle : angle;
 }
 

@@ -2,7 +2,7 @@
 
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/MixedRadixFFT.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/PhaseVocoderMath.h"
-#include "src/Classes/MVLib/MVLibSources/AudioStretch/SimdClones.h"
+#include "src/Classes/MVLib/MVLibSources/AudioStretch/SimdLanes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,15 +45,17 @@ inline void sinCos(float x, float& s, float& c)
     c = ((q + 1) & 2) ? -cBase : cBase;
 }
 
-// Adds window[0 … count) × from[·] into to[·], both circular, starting at fromAt and toAt.
-void foldCircular(const float* from, long fromLen, long fromAt, float* to, long toLen, long toAt,
+// Adds window[0 … count) × from[·] into to[·], both circular, starting at fromAt and toAt. With Assign the
+// values replace what is in to[·] instead (each place of to[·] written at most once).
+template<bool Assign>
+AUDIO_SIMD_CLONES void foldCircular(const float* from, long fromLen, long fromAt, float* to, long toLen, long toAt,
     const float* window, long count)
 {
     long done = 0;
     while (done < count) {
         const long run = std::min({count - done, fromLen - fromAt, toLen - toAt});
         for (long t = 0; t < run; ++t)
-            to[toAt + t] += from[fromAt + t] * window[done + t];
+            to[toAt + t] = (Assign ? 0.0f : to[toAt + t]) + from[fromAt + t] * window[done + t];
         done += run;
         fromAt = (fromAt + run) % fromLen;
         toAt = (toAt + run) % toLen;
@@ -254,11 +256,16 @@ long phasevocoder::generate_frame(const float* in, float* frame, long nsamps, pv
         }
     }
 
-    // Fold the windowed input so that the frame's time origin is its centre.
-    std::fill(m_anal_frame.begin(), m_anal_frame.end(), 0.0f);
+    // Fold the windowed input so that the frame's time origin is its centre: the first lap of the frame is
+    // written, the window's overhang added.
     const long first = m_clock.in_time() - M / 2;
-    foldCircular(m_input_buf.data(), inLen, residue(first, inLen), m_anal_frame.data(), N, residue(first, N),
-        m_anal_window.data(), long(m_anal_window.size()));
+    const long window = long(m_anal_window.size());
+    const long lap = std::min(window, N);
+    const long inAt = residue(first, inLen), frameAt = residue(first, N);
+    std::fill(m_anal_frame.begin() + lap, m_anal_frame.end(), 0.0f);
+    foldCircular<true>(m_input_buf.data(), inLen, inAt, m_anal_frame.data(), N, frameAt, m_anal_window.data(), lap);
+    foldCircular<false>(m_input_buf.data(), inLen, (inAt + lap) % inLen, m_anal_frame.data(), N,
+        (frameAt + lap) % N, m_anal_window.data() + lap, window - lap);
 
     float* f = m_anal_frame.data();
     fft_(f, f + 1, 1, int(N / 2), 1, -2);
@@ -311,7 +318,7 @@ long phasevocoder::process_frame(const float* frame, float* out, pvoc_frametype 
 
     const long outLen = long(m_output_buf.size());
     const long first = m_clock.out_time() - L / 2;
-    foldCircular(m_syn_frame.data(), NO, residue(first, NO), m_output_buf.data(), outLen, residue(first, outLen),
+    foldCircular<false>(m_syn_frame.data(), NO, residue(first, NO), m_output_buf.data(), outLen, residue(first, outLen),
         m_syn_window.data(), long(m_syn_window.size()));
 
     const long pending = m_clock.out_pending();
