@@ -1,11 +1,12 @@
 // Stretches a generated 60-second 44.1 kHz stereo WAV by 0.5 and 2.0 with the audio time stretcher (read, stretch
-// in 1024-frame buffers, write) and times rubberband and soundstretch on the same file, once each.
-// Prints seconds and our time over theirs.
+// in 1024-frame buffers, write) and times rubberband and soundstretch on the same file. Each is run three times
+// and its best wall and processor (user + system) times kept; prints both and our times over theirs.
 #include "bench/audio/WavFile.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioTimeStretcher.h"
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -26,9 +27,30 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double secondsSince(Clock::time_point start)
+struct Timing {
+    double wall = 0;
+    double cpu = 0;   // user + system
+};
+
+double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; }
+
+double cpuSeconds(const rusage& usage) { return seconds(usage.ru_utime) + seconds(usage.ru_stime); }
+
+// The best of three runs of a timed action, each field on its own; nothing if a run failed.
+template<typename Action>
+std::optional<Timing> bestOfThree(Action action)
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
+    std::optional<Timing> best;
+    for (int run = 0; run < 3; ++run) {
+        auto timing = action();
+        if (!timing)
+            return std::nullopt;
+        if (!best)
+            best = timing;
+        best->wall = std::min(best->wall, timing->wall);
+        best->cpu = std::min(best->cpu, timing->cpu);
+    }
+    return best;
 }
 
 // A minute of music-like sound: a few partials with vibrato and a slow chord change, light noise, and the two
@@ -60,8 +82,8 @@ WavFile makeInput()
     return wav;
 }
 
-// Runs a program with its arguments (no shell), its output discarded; the wall time, or nothing if it failed.
-std::optional<double> timeProgram(std::vector<std::string> arguments)
+// Runs a program with its arguments (no shell), its output discarded; its times, or nothing if it failed.
+std::optional<Timing> timeProgram(std::vector<std::string> arguments)
 {
     std::vector<char*> argv;
     for (auto& a : arguments)
@@ -74,16 +96,19 @@ std::optional<double> timeProgram(std::vector<std::string> arguments)
     const auto start = Clock::now();
     pid_t pid;
     int status = 0;
+    rusage usage{};
     const bool started = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
     posix_spawn_file_actions_destroy(&actions);
-    if (!started || waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    if (!started || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return std::nullopt;
-    return secondsSince(start);
+    return Timing{std::chrono::duration<double>(Clock::now() - start).count(), cpuSeconds(usage)};
 }
 
-// Reads the file, stretches it in 1024-frame buffers, writes the result; the wall time of all three.
-std::optional<double> timeOurs(const std::string& input, const std::string& output, float ratio)
+// Reads the file, stretches it in 1024-frame buffers, writes the result; the times of all three.
+std::optional<Timing> timeOurs(const std::string& input, const std::string& output, float ratio)
 {
+    rusage before{}, after{};
+    getrusage(RUSAGE_SELF, &before);
     const auto start = Clock::now();
     auto wav = WavFile::read(input);
     if (!wav)
@@ -105,16 +130,19 @@ std::optional<double> timeOurs(const std::string& input, const std::string& outp
     }
     if (!out.write(output))
         return std::nullopt;
-    return secondsSince(start);
+    const double wall = std::chrono::duration<double>(Clock::now() - start).count();
+    getrusage(RUSAGE_SELF, &after);
+    return Timing{wall, cpuSeconds(after) - cpuSeconds(before)};
 }
 
-void report(const char* tool, float ratio, std::optional<double> ours, std::optional<double> theirs)
+void report(const char* tool, float ratio, const std::optional<Timing>& ours, const std::optional<Timing>& theirs)
 {
     if (!theirs || !ours) {
-        std::printf("%-28s %4.1f   %s\n", tool, ratio, "failed");
+        std::printf("%-26s %4.1f   failed\n", tool, ratio);
         return;
     }
-    std::printf("%-28s %4.1f %9.3f s %9.3f s %8.2f\n", tool, ratio, *ours, *theirs, *ours / *theirs);
+    std::printf("%-26s %4.1f %8.3f %8.3f %6.2f   %8.3f %8.3f %6.2f\n", tool, ratio, ours->wall, theirs->wall,
+        ours->wall / theirs->wall, ours->cpu, theirs->cpu, ours->cpu / theirs->cpu);
 }
 
 }
@@ -134,16 +162,19 @@ int main()
         return 1;
     }
 
-    std::printf("%-28s %4s %11s %11s %8s\n", "against", "x", "ours", "theirs", "ratio");
+    std::printf("%-26s %4s %8s %8s %6s   %8s %8s %6s\n", "against", "x", "ours s", "theirs s", "wall",
+        "ours s", "theirs s", "cpu");
     for (float ratio : {0.5f, 2.0f}) {
-        const auto ours = timeOurs(input, output, ratio);
+        const auto ours = bestOfThree([&] { return timeOurs(input, output, ratio); });
         char time[16], tempo[32];
         std::snprintf(time, sizeof time, "%g", ratio);
         std::snprintf(tempo, sizeof tempo, "-tempo=%g", (1.0 / ratio - 1.0) * 100.0);
-        report("rubberband (default, R2)", ratio, ours, timeProgram({"rubberband", "-q", "-t", time, input, output}));
-        report("rubberband --fine (R3)", ratio, ours,
-            timeProgram({"rubberband", "-q", "-3", "-t", time, input, output}));
-        report("soundstretch", ratio, ours, timeProgram({"soundstretch", input, output, tempo}));
+        auto timed = [](std::vector<std::string> arguments) {
+            return bestOfThree([&] { return timeProgram(arguments); });
+        };
+        report("rubberband (default, R2)", ratio, ours, timed({"rubberband", "-q", "-t", time, input, output}));
+        report("rubberband --fine (R3)", ratio, ours, timed({"rubberband", "-q", "-3", "-t", time, input, output}));
+        report("soundstretch", ratio, ours, timed({"soundstretch", input, output, tempo}));
     }
     std::filesystem::remove_all(dir);
     return 0;

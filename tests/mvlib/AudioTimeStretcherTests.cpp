@@ -106,6 +106,20 @@ TEST(AudioTimeStretcher, FirstCallLeadsWithTheLatencyThenWholeHopsComeOutAsOwed)
     }
 }
 
+TEST(AudioTimeStretcher, ALaterRatioOnlySetsHowManySamplesThatCallWrites)
+{
+    const auto in = tone(3 * 4096, {440});
+    AudioTimeStretcher stretcher;
+    stretcher.initialize();
+    std::vector<short> out(4096);
+    ASSERT_TRUE(stretcher.process(in.data(), 4096, 1, 44100, 0.5f, out.data()).ok());
+    std::vector<short> quarter(1025, 7);
+    auto produced = stretcher.process(in.data() + 4096, 4096, 1, 44100, 0.25f, quarter.data());
+    ASSERT_TRUE(produced.ok());
+    EXPECT_EQ(*produced, 2048);        // the vocoders still run at 0.5
+    EXPECT_EQ(quarter.back(), 7);      // and the call wrote its own 1024
+}
+
 TEST(AudioTimeStretcher, HowTheInputIsCutChangesNothingInTheOutput)
 {
     // Odd counts split a stereo frame, later calls are larger than the first, some are shorter than a hop.

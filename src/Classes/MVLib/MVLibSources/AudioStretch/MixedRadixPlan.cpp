@@ -349,12 +349,11 @@ void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, co
 
 MixedRadixPlan::MixedRadixPlan(int n)
     : m_n(n)
-    , m_radices(passRadices(n))
 {
     int length = n;
     int stride = 1;
     int largest = 1;
-    for (int r : m_radices) {
+    for (int r : passRadices(n)) {
         const int groups = length / r;
         Pass pass{r, stride, groups, groups >= stride, false, int(m_twiddleRe.size()), int(m_rootRe.size())};
         for (int j = 1; j < r; ++j) {

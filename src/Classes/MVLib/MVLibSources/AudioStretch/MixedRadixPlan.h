@@ -31,9 +31,6 @@ public:
     const std::vector<float>& halfTurnCos();
     const std::vector<float>& halfTurnSin();
 
-    // The radices of the passes, in order; their product is the length.
-    const std::vector<int>& radices() const { return m_radices; }
-
 private:
     struct Pass {
         int radix;
@@ -49,7 +46,6 @@ private:
     template<bool Inverse> void runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi);
 
     int m_n;
-    std::vector<int> m_radices;
     std::vector<Pass> m_passes;
     std::vector<float> m_twiddleRe, m_twiddleIm;   // forward rotations; an inverse pass negates the sines
     std::vector<float> m_rootRe, m_rootIm;

@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/PhaseVocoderMath.h"
 
 #include <cmath>
+#include <numbers>
 
 double besseli(double x)
 {
@@ -43,7 +44,7 @@ void vonhann(float* w, int half, int even)
 
 void hamming(float* w, int half, int even)
 {
-    const double step = M_PI / half;
+    const double step = std::numbers::pi / half;
     if (even) {
         for (int i = 0; i < half; ++i)
             w[i] = float(0.54 + 0.46 * std::cos(step * (i + 0.5)));

@@ -33,8 +33,3 @@ void SampleQueue::discard(size_t count)
     if (m_head == m_tail)
         m_head = m_tail = 0;
 }
-
-void SampleQueue::clear()
-{
-    m_head = m_tail = 0;
-}

@@ -16,7 +16,6 @@ public:
 
     // Drops count samples from the front (at most all of them).
     void discard(size_t count);
-    void clear();
 
 private:
     std::vector<float> m_data;

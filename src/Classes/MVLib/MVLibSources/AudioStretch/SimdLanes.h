@@ -1,9 +1,8 @@
 #pragma once
 
 // Marks a hot loop to be compiled twice, for x86-64-v3 (AVX2 and FMA) and for the baseline, the loader picking
-// what the processor has. Left out under the address sanitizer, whose interposed loader does not resolve the
-// clones.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_ADDRESS__)
+// what the processor has.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
 #define AUDIO_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
 #else
 #define AUDIO_SIMD_CLONES

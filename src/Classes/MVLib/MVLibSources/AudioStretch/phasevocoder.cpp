@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <new>
 
 namespace {
@@ -185,10 +186,10 @@ bool phasevocoder::setUp(long srate, long fftlen, pvoc_overlapfac overlap, float
     buildWindowShape(aw, int(M / 2), Meven, int(M + Meven));
     auto sincWindow = [](float* w, long half, int even, long period) {
         if (even)
-            w[0] *= float(double(period) * std::sin(M_PI / (2.0 * double(period))) / (M_PI / 2.0));
+            w[0] *= float(double(period) * std::sin(std::numbers::pi / (2.0 * double(period))) / (std::numbers::pi / 2.0));
         for (long i = 1; i <= half; ++i) {
             double x = double(i) + 0.5 * even;
-            w[i] *= float(double(period) * std::sin(M_PI * x / double(period)) / (M_PI * x));
+            w[i] *= float(double(period) * std::sin(std::numbers::pi * x / double(period)) / (std::numbers::pi * x));
         }
         for (long i = 1; i <= half; ++i)
             w[-i] = w[i - even];

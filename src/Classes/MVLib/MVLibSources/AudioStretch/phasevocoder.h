@@ -42,9 +42,8 @@ public:
     float tscale() const { return m_tscale; }
     long samples_out() const { return m_samples_out; }
 
-    // The windows, centre at index winlen() / 2.
+    // The analysis window, centre at index winlen() / 2.
     const std::vector<float>& anal_window() const { return m_anal_window; }
-    const std::vector<float>& syn_window() const { return m_syn_window; }
 
 private:
     bool setUp(long srate, long fftlen, pvoc_overlapfac overlap, float scale, pvoc_scaletype scaletype,
