@@ -19,11 +19,11 @@ bool initStreaming(phasevocoder& pv, long fftlen, float scale, pvoc_scaletype sc
 
 // Runs input through an analysis and a synthesis vocoder hop by hop and returns what the synthesis handed out.
 std::vector<float> analyseAndResynthesise(const std::vector<float>& input, float scale, pvoc_frametype type,
-    pvoc_windowtype window = pvoc_window_hamming)
+    pvoc_windowtype window = pvoc_window_hamming, pvoc_overlapfac overlap = pvoc_overlapfac(4))
 {
     phasevocoder analysis, synthesis;
-    EXPECT_TRUE(initStreaming(analysis, 1024, scale, pvoc_scale_time, pvoc_overlapfac(4), window));
-    EXPECT_TRUE(initStreaming(synthesis, 1024, scale, pvoc_scale_time, pvoc_overlapfac(4), window));
+    EXPECT_TRUE(initStreaming(analysis, 1024, scale, pvoc_scale_time, overlap, window));
+    EXPECT_TRUE(initStreaming(synthesis, 1024, scale, pvoc_scale_time, overlap, window));
     const long hop = analysis.anal_overlap();
     std::vector<float> frame(1026), output, chunk(size_t(synthesis.syn_interp()));
     for (size_t at = 0; at + size_t(hop) <= input.size(); at += size_t(hop)) {
@@ -171,17 +171,25 @@ TEST(PhaseVocoder, AnalysisThenSynthesisAtEqualHopsGivesTheInputBack)
 {
     std::mt19937 random(3);
     std::uniform_real_distribution<float> value(-8000, 8000);
-    std::vector<float> noise(128 * 200);
+    std::vector<float> noise(512 * 100);
     for (float& v : noise)
         v = value(random);
-    // Complex frames carry the exact spectrum: the overlap-add must rebuild the samples themselves.
-    for (pvoc_windowtype window : {pvoc_window_hamming, pvoc_window_hann}) {
-        const auto out = analyseAndResynthesise(noise, 1.0f, pvoc_frame_complex, window);
-        ASSERT_GT(out.size(), 20000u);
+    // Complex frames carry the exact spectrum: with a window no longer than the frame, the overlap-add rebuilds
+    // the samples themselves (a Kaiser window nearly); longer windows fold time and rebuild them approximately.
+    struct Case { pvoc_overlapfac overlap; pvoc_windowtype window; double worst; };
+    for (const auto& c : std::initializer_list<Case>{
+             {pvoc_overlapfac(4), pvoc_window_hamming, 0.02},
+             {pvoc_overlap_n, pvoc_window_hann, 0.02},
+             {pvoc_overlap_half_n, pvoc_window_hamming, 0.02},
+             {pvoc_overlap_n, pvoc_window_kaiser, 10},
+             {pvoc_overlap_2n, pvoc_window_hamming, 20},
+             {pvoc_overlap_4n, pvoc_window_hann, 400}}) {
+        const auto out = analyseAndResynthesise(noise, 1.0f, pvoc_frame_complex, c.window, c.overlap);
+        ASSERT_GT(out.size(), 40000u);
         double worst = 0;
-        for (size_t t = 1024; t < out.size(); ++t)
+        for (size_t t = 4096; t < out.size(); ++t)
             worst = std::max(worst, double(std::fabs(out[t] - noise[t])));
-        EXPECT_LT(worst, 0.02) << window;
+        EXPECT_LT(worst, c.worst) << c.overlap << " " << c.window;
     }
 
     // Amplitude and frequency frames rebuild phase from the approximate arc tangent: a tone comes back with its

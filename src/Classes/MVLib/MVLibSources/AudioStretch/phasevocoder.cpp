@@ -257,16 +257,21 @@ long phasevocoder::generate_frame(const float* in, float* frame, long nsamps, pv
         }
     }
 
-    // Fold the windowed input so that the frame's time origin is its centre: the first lap of the frame is
-    // written, the window's overhang added.
+    // Fold the windowed input so that the frame's time origin is its centre. A window at least as long as the
+    // frame writes every place of it on its first lap and adds the overhang; a shorter one adds onto zeros.
     const long first = m_clock.in_time() - M / 2;
     const long window = long(m_anal_window.size());
-    const long lap = std::min(window, N);
     const long inAt = residue(first, inLen), frameAt = residue(first, N);
-    std::fill(m_anal_frame.begin() + lap, m_anal_frame.end(), 0.0f);
-    foldCircular<true>(m_input_buf.data(), inLen, inAt, m_anal_frame.data(), N, frameAt, m_anal_window.data(), lap);
-    foldCircular<false>(m_input_buf.data(), inLen, (inAt + lap) % inLen, m_anal_frame.data(), N,
-        (frameAt + lap) % N, m_anal_window.data() + lap, window - lap);
+    float* frameValues = m_anal_frame.data();
+    if (window >= N) {
+        std::fill(m_anal_frame.begin() + N, m_anal_frame.end(), 0.0f);
+        foldCircular<true>(m_input_buf.data(), inLen, inAt, frameValues, N, frameAt, m_anal_window.data(), N);
+        foldCircular<false>(m_input_buf.data(), inLen, (inAt + N) % inLen, frameValues, N, frameAt,
+            m_anal_window.data() + N, window - N);
+    } else {
+        std::fill(m_anal_frame.begin(), m_anal_frame.end(), 0.0f);
+        foldCircular<false>(m_input_buf.data(), inLen, inAt, frameValues, N, frameAt, m_anal_window.data(), window);
+    }
 
     float* f = m_anal_frame.data();
     fft_(f, f + 1, 1, int(N / 2), 1, -2);
