@@ -52,11 +52,18 @@ public:
     // with the posted blocks drained between them.
     void advance(double seconds);
 
-    // Drains until `done()` holds, waiting for work posted from other threads for at most `realTimeout`
-    // seconds of real time (never advances a manual clock). Returns done().
+    // Drains until `done()` holds (running nothing when it already does), waiting for work posted from other
+    // threads for at most `realTimeout` seconds of real time (never advances a manual clock; < 0 waits for
+    // ever). `done()` is re-checked every few milliseconds, so it may read a flag another thread sets without
+    // posting. Returns done().
     bool runUntil(const std::function<bool()>& done, double realTimeout = 10.0);
 
-    // The application's loop: runs until stop() (real clock).
+    // As runUntil, but runs posted blocks only, never timers. Teardown on the main thread that joins worker
+    // threads waits with it, so a worker blocked in a main-queue sync can still finish.
+    bool runPostedUntil(const std::function<bool()>& done, double realTimeout = -1);
+
+    // The application's loop: runs until stop(); a stop() made before run() ends the next run() after one
+    // drain.
     void run();
     void stop();
 
@@ -66,6 +73,10 @@ public:
 
 private:
     RunLoop();
+    bool runUntil(const std::function<bool()>& done, double realTimeout, bool withTimers);
+    int drain(bool withTimers);
+    int runPosted();
+    double firingTime() const;   // for Timer: the scheduled time of the timer now firing
     struct State;
     std::unique_ptr<State> m_state;
     friend class Timer;
@@ -80,8 +91,9 @@ public:
     virtual ~Queue() = default;
     virtual const std::string& label() const = 0;
     virtual void async(Block block) = 0;
-    // Runs the block on the queue and waits for it. Calling sync on the queue one is already on deadlocks on
-    // the platform; here it is a logged error that runs the block at once.
+    // Runs the block on the queue and waits for it. Calling sync on the serial queue one is already on
+    // deadlocks on the platform; here it is a logged error that runs the block at once (on a global queue it
+    // is allowed and runs at once).
     virtual void sync(Block block) = 0;
     // True when the calling thread is running a block of this queue.
     virtual bool isCurrent() const = 0;
@@ -92,6 +104,11 @@ public:
     void asyncOrRunHere(Block block);
     // After `seconds` on the main run loop's clock, the block is dispatched asynchronously to this queue.
     void after(double seconds, Block block);
+
+    // Dispatches asynchronously to this queue and may be kept after the queue is gone (a serial queue that
+    // has shut down drops the block with a warning). after() and Group keep these rather than the queue.
+    using Dispatcher = std::function<void(Block)>;
+    virtual Dispatcher dispatcher();
 };
 
 Queue& mainQueue();
@@ -106,6 +123,7 @@ public:
     void async(Block block) override;
     void sync(Block block) override;
     bool isCurrent() const override;
+    Dispatcher dispatcher() override;
 
     // Queue-specific values: a key (any address) to an opaque pointer, as the platform's queue-specific keys.
     void setSpecific(const void* key, void* value);
@@ -113,14 +131,17 @@ public:
     // The value for `key` of the queue the calling thread is running, or nullptr.
     static void* getCurrentSpecific(const void* key);
 
+    struct State;
+
 private:
     explicit SerialQueue(std::string label);
-    struct State;
     std::shared_ptr<State> m_state;
 };
 
 // A timer on the main run loop: fires its block on the main thread after its interval, once or repeating,
-// until invalidated.
+// until invalidated. The run loop keeps a scheduled timer alive until it is invalidated (or a one-shot has
+// fired). A repeating timer keeps to its schedule: each firing is set from the time it was due, and firings
+// missed while the main thread was busy are skipped, not bunched. Intervals below 0.1 ms count as 0.1 ms.
 class Timer : public std::enable_shared_from_this<Timer> {
 public:
     static std::shared_ptr<Timer> scheduled(double interval, bool repeats, std::function<void(Timer&)> block);
@@ -133,12 +154,16 @@ public:
 
 private:
     Timer(double interval, bool repeats, std::function<void(Timer&)> block);
-    void schedule();
-    double m_interval;
-    bool m_repeats;
+    void scheduleLocked(double time);
+    void fireScheduled();
+    const double m_interval;
+    const bool m_repeats;
+    const std::function<void(Timer&)> m_block;
+    mutable std::mutex m_mutex;   // guards the members below
     bool m_valid = true;
-    uint64_t m_scheduledId = 0;
-    std::function<void(Timer&)> m_block;
+    uint64_t m_scheduledId = 0;   // the run loop's id of the pending firing, 0 when none
+    double m_anchor = 0;          // firings fall at m_anchor + n * m_interval
+    uint64_t m_firingIndex = 0;   // n of the pending firing
 };
 
 class Semaphore {
@@ -159,7 +184,7 @@ public:
     Group();
     ~Group();
     void enter();
-    void leave();
+    void leave();   // a leave without its enter is a logged error and is ignored
     void async(Queue& queue, Block block);
     // Dispatches `block` to `queue` once every entered block has left (at once if none is in flight).
     void notify(Queue& queue, Block block);

@@ -1,0 +1,227 @@
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace dispatch;
+
+namespace {
+
+// Collects the log's error lines while alive.
+class ErrorLog {
+public:
+    ErrorLog()
+    {
+        m_previous = zlog::setSink([this](zlog::Level level, std::string_view line) {
+            if (level == zlog::Level::Error)
+                m_lines.emplace_back(line);
+        });
+    }
+    ~ErrorLog() { zlog::setSink(m_previous); }
+    const std::vector<std::string>& lines() const { return m_lines; }
+
+private:
+    zlog::Sink m_previous;
+    std::vector<std::string> m_lines;   // written by whichever thread logs; read after the work is joined
+};
+
+}
+
+TEST(SerialQueue, RunsBlocksInOrderOnOneThreadOfItsOwn)
+{
+    auto queue = SerialQueue::create("order");
+    EXPECT_EQ(queue->label(), "order");
+    std::vector<int> order;
+    std::set<std::thread::id> threads;
+    for (int i = 0; i < 200; ++i) {
+        queue->async([&, i] {
+            order.push_back(i);
+            threads.insert(std::this_thread::get_id());
+        });
+    }
+    queue->sync([] {});
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(order[i], i);
+    EXPECT_EQ(threads.size(), 1u);
+    EXPECT_NE(*threads.begin(), std::this_thread::get_id());
+}
+
+TEST(SerialQueue, RunsAtOnceWhenAlreadyOnItAndKeepsOrderOtherwise)
+{
+    auto queue = SerialQueue::create("run-here");
+    std::vector<std::string> events;
+    Semaphore outsideQueued;
+    queue->async([&] {
+        outsideQueued.wait();
+        events.push_back("a");
+        queue->asyncOrRunHere([&] { events.push_back("b"); });
+        queue->syncOrRunHere([&] { events.push_back("c"); });
+        queue->async([&] { events.push_back("e"); });
+        events.push_back("d");
+    });
+    queue->asyncOrRunHere([&] { events.push_back("queued from outside"); });
+    outsideQueued.signal();
+    bool onQueue = false;
+    queue->syncOrRunHere([&] { onQueue = queue->isCurrent(); });
+    EXPECT_TRUE(onQueue);
+    EXPECT_FALSE(queue->isCurrent());
+    queue->sync([] {});
+    EXPECT_EQ(events, (std::vector<std::string>{"a", "b", "c", "d", "queued from outside", "e"}));
+}
+
+TEST(SerialQueue, SyncOnItsOwnThreadIsAnErrorThatRunsAtOnce)
+{
+    ErrorLog log;
+    auto queue = SerialQueue::create("self-sync");
+    std::vector<int> order;
+    queue->sync([&] {
+        queue->sync([&] { order.push_back(1); });
+        order.push_back(2);
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2}));
+    ASSERT_EQ(log.lines().size(), 1u);
+    EXPECT_NE(log.lines()[0].find("self-sync"), std::string::npos);
+}
+
+TEST(SerialQueue, QueueSpecificValuesBelongToTheQueueRunning)
+{
+    static const int key = 0;
+    int firstValue = 1, secondValue = 2;
+    auto first = SerialQueue::create("first");
+    auto second = SerialQueue::create("second");
+    first->setSpecific(&key, &firstValue);
+    second->setSpecific(&key, &secondValue);
+
+    EXPECT_EQ(first->getSpecific(&key), &firstValue);
+    EXPECT_EQ(SerialQueue::getCurrentSpecific(&key), nullptr);
+    void* seenOnFirst = nullptr;
+    void* seenOnSecondFromFirst = nullptr;
+    first->sync([&] {
+        seenOnFirst = SerialQueue::getCurrentSpecific(&key);
+        second->sync([&] { seenOnSecondFromFirst = SerialQueue::getCurrentSpecific(&key); });
+    });
+    EXPECT_EQ(seenOnFirst, &firstValue);
+    EXPECT_EQ(seenOnSecondFromFirst, &secondValue);
+
+    first->setSpecific(&key, nullptr);
+    void* afterRemoval = &firstValue;
+    first->sync([&] { afterRemoval = SerialQueue::getCurrentSpecific(&key); });
+    EXPECT_EQ(afterRemoval, nullptr);
+}
+
+TEST(SerialQueue, DestroyedOnTheMainThreadWhileItsBlockWaitsOnTheMainQueue)
+{
+    auto queue = SerialQueue::create("waits-on-main");
+    std::atomic<bool> started = false;
+    bool ranOnMain = false;
+    queue->async([&] {
+        started = true;
+        mainQueue().sync([&] { ranOnMain = isMainThread(); });
+    });
+    ASSERT_TRUE(RunLoop::main().runPostedUntil([&] { return started.load(); }, 10));
+    queue.reset();   // joins the thread, which needs the main thread to run its sync
+    EXPECT_TRUE(ranOnMain);
+}
+
+TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
+{
+    EXPECT_TRUE(isMainThread());
+    std::vector<std::string> events;   // touched on the main thread only
+    std::atomic<bool> done = false;
+    std::thread worker([&] {
+        EXPECT_FALSE(isMainThread());
+        mainQueue().async([&] { events.push_back("async"); });
+        mainQueue().sync([&] { events.push_back(isMainThread() ? "sync on main" : "sync elsewhere"); });
+        done = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10));
+    worker.join();
+    EXPECT_EQ(events, (std::vector<std::string>{"async", "sync on main"}));
+
+    bool ranAtOnce = false;
+    mainQueue().sync([&] { ranAtOnce = true; });
+    EXPECT_TRUE(ranAtOnce);
+}
+
+TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeout)
+{
+    EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
+}
+
+TEST(GlobalQueue, GroupNotifiesOnceEveryBlockHasFinished)
+{
+    Group group;
+    std::atomic<int> finished = 0;
+    for (auto priority : {Priority::Background, Priority::Low, Priority::Default, Priority::High}) {
+        for (int i = 0; i < 10; ++i) {
+            group.async(globalQueue(priority), [&] {
+                std::this_thread::yield();
+                ++finished;
+            });
+        }
+    }
+    int seenByNotify = -1;
+    bool notified = false;
+    group.notify(mainQueue(), [&] {
+        seenByNotify = finished;
+        notified = true;
+    });
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return notified; }, 10));
+    EXPECT_EQ(seenByNotify, 40);
+    EXPECT_TRUE(group.wait(0));
+}
+
+TEST(Group, EnterLeaveWaitAndNotifyWhenEmpty)
+{
+    ErrorLog log;
+    Group group;
+    group.enter();
+    EXPECT_FALSE(group.wait(0.01));
+    globalQueue().async([&] { group.leave(); });
+    EXPECT_TRUE(group.wait(10));
+
+    bool notified = false;
+    group.notify(mainQueue(), [&] { notified = true; });
+    RunLoop::main().drain();
+    EXPECT_TRUE(notified);
+
+    group.leave();
+    EXPECT_EQ(log.lines().size(), 1u);
+    group.enter();
+    EXPECT_FALSE(group.wait(0)) << "an unbalanced leave must not let a later enter count for nothing";
+    group.leave();
+}
+
+TEST(GlobalQueue, SyncWaitsForTheBlockAndBlocksRunOffTheCallingThread)
+{
+    auto& queue = globalQueue(Priority::High);
+    std::atomic<bool> current = false;
+    std::thread::id ranOn;
+    queue.sync([&] {
+        current = queue.isCurrent();
+        ranOn = std::this_thread::get_id();
+        bool nested = false;
+        queue.sync([&] { nested = true; });
+        EXPECT_TRUE(nested);
+    });
+    EXPECT_TRUE(current);
+    EXPECT_NE(ranOn, std::this_thread::get_id());
+    EXPECT_FALSE(queue.isCurrent());
+}
+
+TEST(Semaphore, CountsSignalsAndTimesOut)
+{
+    Semaphore semaphore(1);
+    EXPECT_TRUE(semaphore.wait(0));
+    EXPECT_FALSE(semaphore.wait(0.01));
+    std::thread signaller([&] { semaphore.signal(); });
+    EXPECT_TRUE(semaphore.wait(10));
+    signaller.join();
+}
