@@ -28,6 +28,7 @@ public:
 private:
     friend class Window;
     friend class GestureRecognizer;
+    friend class EventInjector;
     TouchPhase m_phase = TouchPhase::Began;
     double m_timestamp = 0;
     int m_tapCount = 1;

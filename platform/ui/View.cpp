@@ -284,14 +284,6 @@ Point View::pointFromSuperview(Point point) const
     return {local.x + b.x() + b.width() / 2, local.y + b.y() + b.height() / 2};
 }
 
-const View* View::root() const
-{
-    const View* v = this;
-    while (v->m_superview)
-        v = v->m_superview;
-    return v;
-}
-
 Point View::convertPointTo(Point point, const View* view) const
 {
     const View* v = this;

@@ -159,14 +159,16 @@ public:
     virtual bool resignFirstResponder();
     bool isFirstResponder() const;
 
+protected:
+    // This view's coordinates and its superview's (for a window: the screen's).
+    Point pointToSuperview(Point point) const;
+    Point pointFromSuperview(Point point) const;
+
 private:
     friend class ViewController;
     void notifyMovedToWindow();
     void resizeSubviews(Size oldSize);
     void solveConstraints();
-    Point pointToSuperview(Point point) const;
-    Point pointFromSuperview(Point point) const;
-    const View* root() const;
 
     std::shared_ptr<Layer> m_layer;
     View* m_superview = nullptr;

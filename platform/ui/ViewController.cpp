@@ -66,7 +66,7 @@ ViewController* ViewController::presentationRoot()
 Rect ViewController::presentedFrame(const Window& window) const
 {
     Rect bounds = window.bounds();
-    if (m_modalPresentationStyle == ModalPresentationStyle::FullScreen)
+    if (m_modalPresentationStyle != ModalPresentationStyle::PageSheet)
         return bounds;
     if (Device::current().isPad()) {
         Size size{std::min(540.0, bounds.width() - 40), std::min(620.0, bounds.height() - 40)};
@@ -112,7 +112,7 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     view.setFrame(controller->presentedFrame(*window));
     view.setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     bool covers = controller->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
-    if (!covers) {
+    if (controller->m_modalPresentationStyle == ModalPresentationStyle::PageSheet) {
         view.layer().setCornerRadius(10);
         view.setClipsToBounds(true);
     }

@@ -11,8 +11,9 @@ namespace ui {
 
 class NavigationController;
 
-// Full screen covers the presenter (which disappears); a page sheet leaves it on screen behind.
-enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1 };
+// Full screen covers the presenter (which disappears); a page sheet and an over-full-screen presentation
+// leave it on screen behind (an alert is presented over the full screen).
+enum class ModalPresentationStyle { FullScreen = 0, PageSheet = 1, OverFullScreen = 5 };
 
 // Manages one screen's view: loads it on first use, hears when it appears and disappears (in the platform's
 // order), presents other controllers modally and holds child controllers.

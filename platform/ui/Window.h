@@ -35,6 +35,9 @@ public:
 
     View* firstResponder() const { return m_firstResponder.lock().get(); }
 
+    Point pointFromScreen(Point point) const { return pointFromSuperview(point); }
+    Point pointToScreen(Point point) const { return pointToSuperview(point); }
+
     // Touches from the screen, in this window's coordinates.
     void sendTouches(const Touches& touches);
 
@@ -42,10 +45,12 @@ private:
     friend class View;
     friend class Application;
     void deliverToViews(const Touches& touches, TouchPhase phase);
+    bool blockedByExclusiveTouch(View& hit) const;
     double m_windowLevel = levelNormal;
     uint64_t m_visibleOrder = 0;   // when it last became visible: stacks windows of one level
     std::shared_ptr<ViewController> m_rootViewController;
     std::weak_ptr<View> m_firstResponder;
+    Touches m_activeTouches;
 };
 
 }
