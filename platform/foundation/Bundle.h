@@ -1,5 +1,7 @@
 #pragma once
 #include <filesystem>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -25,8 +27,16 @@ public:
     void setLanguageOverride(const std::string& language);
 
 private:
+    using Table = std::map<std::string, std::string>;
+    // The "<language>.lproj" folder lookups use: the override's when it exists, else the system language's,
+    // else English's; empty when the bundle has none of them.
+    std::filesystem::path languageFolder() const;
+    const Table& table(const std::filesystem::path& file) const;
+
     std::filesystem::path m_resourcePath;
+    mutable std::mutex m_mutex;   // guards m_languageOverride and m_tables: strings are looked up from any thread
     std::string m_languageOverride;
+    mutable std::map<std::filesystem::path, Table> m_tables;   // each table read once
 };
 
 // The string of the "text" table for the English text, the text itself when the table lacks it.

@@ -16,6 +16,8 @@ public:
     static UserDefaults& standardUserDefaults();
     // Drops the shared store so the next standardUserDefaults() reads it again from the current home.
     static void resetStandardUserDefaults();
+    // Where the shared store lives: the home's Library/Preferences/com.Tessaro.zentrix.plist.
+    static std::filesystem::path standardFile();
 
     explicit UserDefaults(std::filesystem::path file);
 
@@ -30,6 +32,8 @@ public:
     plist::Dict dictionaryForKey(const std::string& key) const;
     plist::Data dataForKey(const std::string& key) const;
 
+    // Null removes the key. A value no property-list file can hold (null inside a collection, a string that is
+    // not UTF-8 or carries a control character) is refused with a log line, so the store stays writable.
     void setObject(const plist::Value& value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(int64_t value, const std::string& key);
@@ -45,7 +49,9 @@ public:
 
 private:
     void load();
+    void setAside(const std::string& reason);
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;   // guards m_values: defaults are read and written from every queue
     plist::Dict m_values;
+    std::mutex m_writeMutex;      // one synchronize at a time, so the last snapshot taken is the last written
 };

@@ -155,6 +155,19 @@ TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeout)
     EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
 }
 
+TEST(RunLoop, RunServesOtherThreadsUntilStopped)
+{
+    int ran = 0;
+    std::thread worker([&] {
+        for (int i = 0; i < 3; ++i)
+            mainQueue().sync([&] { ++ran; });
+        mainQueue().async([] { RunLoop::main().stop(); });
+    });
+    RunLoop::main().run();
+    worker.join();
+    EXPECT_EQ(ran, 3);
+}
+
 TEST(GlobalQueue, GroupNotifiesOnceEveryBlockHasFinished)
 {
     Group group;

@@ -1,6 +1,7 @@
 #include "tests/support/TempHome.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include <cstdlib>
 #include <string>
@@ -11,10 +12,12 @@ void TempHome::SetUp()
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_home = pattern;
     paths::setHome(m_home);
+    UserDefaults::resetStandardUserDefaults();   // the shared store is read again from this home
 }
 
 void TempHome::TearDown()
 {
+    UserDefaults::resetStandardUserDefaults();
     paths::setHome({});
     std::error_code ignored;
     std::filesystem::remove_all(m_home, ignored);

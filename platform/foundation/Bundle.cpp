@@ -1,0 +1,113 @@
+#include "platform/foundation/Bundle.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/StringsFile.h"
+
+#include <cstdlib>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path defaultResourcePath()
+{
+    if (const char* resources = std::getenv("ZENTRIX_RESOURCES"); resources && *resources)
+        return resources;
+    std::error_code error;
+    fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / "resources";
+    if (!error && fs::is_directory(beside, error))
+        return beside;
+    return ZENTRIX_SOURCE_RESOURCES;
+}
+
+// "de_DE.UTF-8" is "de"; "C", "POSIX" and nothing are English.
+std::string systemLanguage()
+{
+    const char* lang = std::getenv("LANG");
+    std::string code = lang ? lang : "";
+    code = code.substr(0, code.find_first_of("_.@"));
+    return code.empty() || code == "C" || code == "POSIX" ? "en" : code;
+}
+
+bool isFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
+}
+
+Bundle& Bundle::main()
+{
+    static Bundle bundle(defaultResourcePath());
+    return bundle;
+}
+
+Bundle::Bundle(fs::path resourcePath) : m_resourcePath(std::move(resourcePath)) {}
+
+std::optional<fs::path> Bundle::pathForResource(const std::string& name, const std::string& type,
+                                                const std::string& subdirectory) const
+{
+    std::string fileName = type.empty() ? name : name + "." + type;
+    fs::path folder = subdirectory.empty() ? m_resourcePath : m_resourcePath / subdirectory;
+    std::error_code error;
+    for (const fs::path& candidate : {folder / fileName, folder / (language() + ".lproj") / fileName}) {
+        if (fs::is_regular_file(candidate, error))
+            return candidate;
+    }
+    return std::nullopt;
+}
+
+std::string Bundle::language() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_languageOverride.empty() ? systemLanguage() : m_languageOverride;
+}
+
+void Bundle::setLanguageOverride(const std::string& language)
+{
+    std::lock_guard lock(m_mutex);
+    m_languageOverride = language;
+}
+
+fs::path Bundle::languageFolder() const
+{
+    for (const std::string& code : {language(), systemLanguage(), std::string("en")}) {
+        fs::path folder = m_resourcePath / (code + ".lproj");
+        if (isFolder(folder))
+            return folder;
+    }
+    return {};
+}
+
+const Bundle::Table& Bundle::table(const fs::path& file) const
+{
+    std::lock_guard lock(m_mutex);
+    auto cached = m_tables.find(file);
+    if (cached != m_tables.end())
+        return cached->second;
+    Table& table = m_tables[file];
+    std::error_code error;
+    if (!fs::exists(file, error))
+        return table;
+    auto bytes = files::readFile(file);
+    auto parsed = bytes ? stringsfile::parse(*bytes) : Result<Table>(bytes.error());
+    if (parsed)
+        table = std::move(*parsed);
+    else
+        zlog::error("bundle: ", file.string(), ": ", parsed.error().message, "; its texts fall back to their keys");
+    return table;
+}
+
+std::string Bundle::localizedString(const std::string& key, const std::string& tableName) const
+{
+    fs::path folder = languageFolder();
+    if (folder.empty())
+        return key;
+    const Table& strings = table(folder / (tableName + ".strings"));
+    auto it = strings.find(key);
+    return it != strings.end() ? it->second : key;
+}
+
+std::string localized(const std::string& englishText) { return Bundle::main().localizedString(englishText); }

@@ -1,0 +1,213 @@
+#include "platform/foundation/FileUtil.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <system_error>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace files {
+
+namespace {
+
+std::mutex s_hookMutex;   // guards s_beforeRename
+std::function<void(const fs::path&)> s_beforeRename;
+
+Error systemError(const std::string& what, const fs::path& path, int error = errno)
+{
+    return makeError(what + " " + path.string() + ": " + std::error_code(error, std::generic_category()).message(), error);
+}
+
+Error systemError(const std::string& what, const fs::path& path, const std::error_code& error)
+{
+    return makeError(what + " " + path.string() + ": " + error.message(), error.value());
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd) : m_fd(fd) {}
+    ~FileDescriptor() { if (m_fd >= 0) ::close(m_fd); }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+    int get() const { return m_fd; }
+    int release() { return std::exchange(m_fd, -1); }
+
+private:
+    int m_fd;
+};
+
+Result<void> writeAll(int fd, std::span<const uint8_t> bytes, const fs::path& path)
+{
+    size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemError("cannot write", path);
+        }
+        written += size_t(n);
+    }
+    return {};
+}
+
+// Makes the rename itself durable; a folder that cannot be flushed loses nothing already written.
+void flushFolder(const fs::path& folder)
+{
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.get() >= 0)
+        ::fsync(fd.get());
+}
+
+bool isStrictlyInside(const fs::path& path, const fs::path& folder)
+{
+    auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return inFolder == folder.end() && inPath != path.end();
+}
+
+}
+
+Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+    std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
+    FileDescriptor fd(::mkostemp(pattern.data(), O_CLOEXEC));
+    if (fd.get() < 0)
+        return systemError("cannot create a temporary file for", path);
+    fs::path temporary = pattern;
+    auto fail = [&](Error error) {
+        ::close(fd.release());
+        ::unlink(temporary.c_str());
+        return error;
+    };
+
+    struct stat existing;
+    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    if (::fchmod(fd.get(), mode) != 0)
+        return fail(systemError("cannot set the mode of", temporary));
+    if (auto written = writeAll(fd.get(), bytes, temporary); !written)
+        return fail(written.error());
+    if (::fsync(fd.get()) != 0)
+        return fail(systemError("cannot flush", temporary));
+    if (::close(fd.release()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return systemError("cannot close", temporary, error);
+    }
+    std::function<void(const fs::path&)> beforeRename;
+    {
+        std::lock_guard lock(s_hookMutex);
+        beforeRename = s_beforeRename;
+    }
+    if (beforeRename)
+        beforeRename(temporary);
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        int error = errno;
+        ::unlink(temporary.c_str());
+        return systemError("cannot replace", path, error);
+    }
+    flushFolder(folder);
+    return {};
+}
+
+Result<std::vector<uint8_t>> readFile(const fs::path& path)
+{
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return systemError("cannot open", path);
+    struct stat status;
+    if (::fstat(fd.get(), &status) != 0)
+        return systemError("cannot read the attributes of", path);
+    if (!S_ISREG(status.st_mode))
+        return makeError(path.string() + " is not a regular file", EISDIR);
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(status.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemError("cannot read", path);
+        }
+        if (n == 0)
+            break;
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+Result<uint64_t> fileSize(const fs::path& path)
+{
+    struct stat status;
+    if (::stat(path.c_str(), &status) != 0)
+        return systemError("cannot read the size of", path);
+    return uint64_t(status.st_size);
+}
+
+Result<uint64_t> folderSize(const fs::path& folder)
+{
+    std::error_code error;
+    if (!fs::is_directory(folder, error))
+        return makeError(folder.string() + " is not a folder", ENOTDIR);
+    uint64_t total = 0;
+    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    if (error)
+        return systemError("cannot list", folder, error);
+    for (fs::recursive_directory_iterator end; it != end; it.increment(error)) {
+        if (error)
+            return systemError("cannot list", folder, error);
+        std::error_code ignored;   // an entry that vanishes while we walk counts for nothing
+        if (it->symlink_status(ignored).type() == fs::file_type::regular) {
+            uintmax_t size = it->file_size(ignored);
+            if (!ignored)
+                total += size;
+        }
+    }
+    return total;
+}
+
+Result<DiskSpace> diskSpace(const fs::path& path)
+{
+    struct statvfs status;
+    if (::statvfs(path.c_str(), &status) != 0)
+        return systemError("cannot read the disk space of", path);
+    return DiskSpace{uint64_t(status.f_blocks) * status.f_frsize, uint64_t(status.f_bavail) * status.f_frsize};
+}
+
+Result<void> removeTreeWithin(const fs::path& target, const fs::path& base)
+{
+    std::error_code error;
+    fs::path resolvedBase = fs::canonical(base, error);
+    if (error)
+        return systemError("cannot resolve", base, error);
+    fs::path normal = fs::absolute(target, error).lexically_normal();
+    if (error)
+        return systemError("cannot resolve", target, error);
+    if (!normal.has_filename())
+        normal = normal.parent_path();
+    if (!fs::exists(fs::symlink_status(normal, error)))
+        return {};
+    fs::path resolved = fs::canonical(normal.parent_path(), error) / normal.filename();
+    if (error)
+        return systemError("cannot resolve", target, error);
+    if (!isStrictlyInside(resolved, resolvedBase))
+        return makeError("refusing to remove " + target.string() + ": it is not inside " + base.string(), EPERM);
+    fs::remove_all(resolved, error);
+    if (error)
+        return systemError("cannot remove", resolved, error);
+    return {};
+}
+
+void setBeforeRenameHookForTesting(std::function<void(const fs::path&)> hook)
+{
+    std::lock_guard lock(s_hookMutex);
+    s_beforeRename = std::move(hook);
+}
+
+}

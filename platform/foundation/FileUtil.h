@@ -1,0 +1,38 @@
+#pragma once
+#include "platform/foundation/Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <vector>
+
+// File helpers: atomic replacement, whole-file reads, 64-bit sizes, disk space and a confined tree removal.
+namespace files {
+
+// Writes the bytes to a temporary file in the same folder, flushes it to the disk, then renames it over
+// `path`, so that `path` holds either its old content or the new, whole. The temporary file is removed when
+// a step fails.
+Result<void> writeAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path);
+
+Result<uint64_t> fileSize(const std::filesystem::path& path);
+
+// The sizes of the regular files under `folder`, symbolic links not followed.
+Result<uint64_t> folderSize(const std::filesystem::path& folder);
+
+struct DiskSpace {
+    uint64_t total = 0;
+    uint64_t available = 0;   // what an unprivileged process may still write
+};
+Result<DiskSpace> diskSpace(const std::filesystem::path& anyPathOnTheVolume);
+
+// Removes `target` and everything under it, only when `target` lies strictly inside `base` once the folders
+// holding it are resolved (a symbolic link as `target` is removed itself, not followed).
+Result<void> removeTreeWithin(const std::filesystem::path& target, const std::filesystem::path& base);
+
+// Tests: called with the temporary file after it is written and flushed, before the rename.
+void setBeforeRenameHookForTesting(std::function<void(const std::filesystem::path& temporary)> hook);
+
+}

@@ -1,0 +1,53 @@
+#include "platform/foundation/PropertyList.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/PlistBinary.h"
+#include "platform/foundation/PlistXml.h"
+
+namespace plist {
+
+Result<Value> parse(std::span<const uint8_t> bytes)
+{
+    if (bytes.empty())
+        return makeError("property list: empty input");
+    return binary::looksBinary(bytes) ? binary::parse(bytes) : xml::parse(bytes);
+}
+
+Result<Data> serialize(const Value& value, Format format)
+{
+    return format == Format::Binary ? binary::serialize(value) : xml::serialize(value);
+}
+
+Result<Value> readFile(const std::filesystem::path& path)
+{
+    auto bytes = files::readFile(path);
+    if (!bytes)
+        return bytes.error();
+    auto value = parse(*bytes);
+    if (!value)
+        return makeError(path.string() + ": " + value.error().message);
+    return value;
+}
+
+Result<void> writeFile(const std::filesystem::path& path, const Value& value, Format format)
+{
+    auto bytes = serialize(value, format);
+    if (!bytes)
+        return bytes.error();
+    return files::writeAtomically(path, *bytes);
+}
+
+Value uid(uint64_t number) { return Dict{{kUidKey, Value(static_cast<long long>(number))}}; }
+
+std::optional<uint64_t> uidValue(const Value& value)
+{
+    const Dict* dict = value.dictPtr();
+    if (!dict || dict->size() != 1)
+        return std::nullopt;
+    const int64_t* number = value[kUidKey].integerPtr();
+    if (!number || *number < 0)
+        return std::nullopt;
+    return uint64_t(*number);
+}
+
+}

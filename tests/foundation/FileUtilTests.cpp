@@ -1,0 +1,90 @@
+#include "platform/foundation/FileUtil.h"
+
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void write(const fs::path& file, const std::string& text)
+{
+    fs::create_directories(file.parent_path());
+    std::ofstream(file, std::ios::binary) << text;
+}
+
+std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+
+}
+
+using FileUtil = TempHome;
+
+TEST_F(FileUtil, AtomicWriteReplacesWholeKeepsTheModeAndLeavesNothingBehind)
+{
+    fs::path file = home() / "index";
+    write(file, "old content that is longer");
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(files::writeAtomically(file, bytesOf("new")));
+    auto back = files::readFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), "new");
+    EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1);
+
+    auto missingFolder = files::writeAtomically(home() / "no/such/folder/file", bytesOf("x"));
+    EXPECT_FALSE(missingFolder);
+    EXPECT_NE(missingFolder.error().message.find("no/such/folder"), std::string::npos);
+    EXPECT_FALSE(files::readFile(home() / "absent"));
+    EXPECT_FALSE(files::readFile(home()));
+}
+
+TEST_F(FileUtil, SizesAreSixtyFourBit)
+{
+    fs::path big = home() / "movies/HighResRecordedFile.mov";
+    write(big, "");
+    fs::resize_file(big, 5'000'000'000ULL);   // sparse: no disk space used
+    write(home() / "movies/thumbnails_folder/0.jpg", "12345");
+    fs::create_symlink("/usr", home() / "movies/link");   // not followed
+
+    EXPECT_EQ(files::fileSize(big).valueOr(0), 5'000'000'000ULL);
+    EXPECT_EQ(files::folderSize(home() / "movies").valueOr(0), 5'000'000'005ULL);
+    EXPECT_FALSE(files::fileSize(home() / "absent"));
+    EXPECT_FALSE(files::folderSize(big));
+
+    auto space = files::diskSpace(home());
+    ASSERT_TRUE(space);
+    EXPECT_GT(space->total, 0u);
+    EXPECT_LE(space->available, space->total);
+}
+
+TEST_F(FileUtil, TreeRemovalStaysInsideItsBase)
+{
+    fs::path base = home() / "Documents";
+    fs::path outside = home() / "outside";
+    write(base / "group/1/p.im", "photo");
+    write(outside / "keep", "precious");
+    fs::create_symlink(outside, base / "escape");
+
+    struct Case { fs::path target; bool removed; };
+    for (const auto& [target, removed] : std::initializer_list<Case>{
+             {base / "../outside", false},
+             {base / "group/../../outside/keep", false},
+             {base, false},
+             {base / ".", false},
+             {outside, false},
+             {base / "escape/keep", false},   // through a link to outside
+             {base / "escape", true},         // the link itself, not what it points to
+             {base / "group", true}}) {
+        auto result = files::removeTreeWithin(target, base);
+        EXPECT_EQ(bool(result), removed) << target;
+    }
+    EXPECT_FALSE(fs::exists(base / "group"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(base / "escape")));
+    EXPECT_TRUE(fs::exists(outside / "keep"));
+    EXPECT_TRUE(fs::exists(base));
+    EXPECT_TRUE(files::removeTreeWithin(base / "never-there", base));
+}

@@ -1,0 +1,44 @@
+#include "src/Classes/MVLib/MVLibSources/UIElements/Utilities.h"
+
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+#include <initializer_list>
+
+class UtilitiesTest : public TempHome {};
+
+TEST_F(UtilitiesTest, FileSizesAreSixtyFourBit)
+{
+    const auto big = home() / "big.mov";
+    { std::ofstream create(big); }
+    const uint64_t fiveGiB = uint64_t(5) << 30;   // sparse: no disk space is used
+    std::filesystem::resize_file(big, fiveGiB);
+    EXPECT_EQ(Utilities::getSizeOfFileAtPath(big), fiveGiB);
+
+    EXPECT_EQ(Utilities::getSizeOfFileAtPath(home() / "missing.mov"), 0u);
+}
+
+TEST_F(UtilitiesTest, SymbolicLinkIsMeasuredItself)
+{
+    const auto file = home() / "a.mov";
+    std::ofstream(file) << std::string(1000, 'x');
+    std::filesystem::create_symlink(file, home() / "link");
+    EXPECT_EQ(Utilities::getSizeOfFileAtPath(file), 1000u);
+    EXPECT_EQ(Utilities::getSizeOfFileAtPath(home() / "link"), file.string().size());
+}
+
+TEST(Utilities, EmailAddressAnywhereInTheText)
+{
+    struct Case { const char* text; bool valid; };
+    for (auto [text, valid] : std::initializer_list<Case>{
+             {"someone@example.com", true},
+             {"Write to Some.One+x@Mail.Example.CO.uk please", true},
+             {"SOMEONE@EXAMPLE.MUSEUM", true},
+             {"someone@example.c", false},
+             {"someone@example.abcdefg", false},
+             {"someone@example", false},
+             {"@example.com", false},
+             {"", false}}) {
+        EXPECT_EQ(Utilities::isValidEmailAddress(text), valid) << text;
+    }
+}
