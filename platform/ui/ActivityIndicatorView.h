@@ -22,7 +22,7 @@ public:
     bool isAnimating() const { return m_animating; }
 
     Size intrinsicContentSize() const override;
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 private:
     ActivityIndicatorStyle m_style;

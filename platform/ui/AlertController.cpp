@@ -2,6 +2,7 @@
 
 #include "platform/ui/AlertPanelView.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SystemColors.h"
 
 namespace ui {
 
@@ -66,8 +67,8 @@ void AlertController::addTextField(const std::function<void(TextField&)>& config
 {
     auto field = std::make_shared<TextField>();
     field->setBorderStyle(TextBorderStyle::Line);
-    field->setBackgroundColor(Color::whiteColor());
-    field->setFont(Font::system(13));
+    field->setBackgroundColor(Color::white(1));
+    field->setFont(Font::systemFont(13));
     if (configure)
         configure(*field);
     m_textFields.push_back(std::move(field));
@@ -98,7 +99,7 @@ void AlertController::loadView()
         m_panel->setButtonLayout(AlertButtonLayout::Stacked);
     for (size_t i = 0; i < actionOfButton.size(); ++i)
         if (m_actions[actionOfButton[i]].style == AlertActionStyle::Destructive)
-            m_panel->buttonAtIndex(int(i))->setTitleColor(Color::systemRed(), ControlState::Normal);
+            m_panel->buttonAtIndex(int(i))->setTitleColor(systemRedColor(), ControlState::Normal);
     dim->addSubview(m_panel);
     setView(std::move(dim));
 }

@@ -13,8 +13,8 @@ namespace {
 
 constexpr double margin = 16;
 constexpr double contentWidth = AlertPanelView::width - 2 * margin;
-const Font titleFont = Font::boldSystem(17);
-const Font messageFont = Font::system(13);
+Font titleFont() { return Font::boldSystemFont(17); }
+Font messageFont() { return Font::systemFont(13); }
 
 std::vector<std::shared_ptr<AlertPanelView>>& shownAlerts()
 {
@@ -35,8 +35,8 @@ AlertPanelView::AlertPanelView(std::string title, std::string message, std::opti
     setBackgroundColor(Color::white(0.97));
     layer().setCornerRadius(13);
     setClipsToBounds(true);
-    for (auto& [label, font, text] : {std::tuple{m_titleLabel, titleFont, m_title},
-                                      std::tuple{m_messageLabel, messageFont, m_message}}) {
+    for (auto& [label, font, text] : {std::tuple{m_titleLabel, titleFont(), m_title},
+                                      std::tuple{m_messageLabel, messageFont(), m_message}}) {
         label->setFont(font);
         label->setText(text);
         label->setNumberOfLines(0);
@@ -71,7 +71,7 @@ std::shared_ptr<Button> AlertPanelView::makeButton(const std::string& title, int
 {
     auto button = Button::create(ButtonType::System);
     button->setTitle(title, ControlState::Normal);
-    button->titleLabel().setFont(index == m_cancelButtonIndex ? Font::boldSystem(17) : Font::system(17));
+    button->titleLabel().setFont(index == m_cancelButtonIndex ? Font::boldSystemFont(17) : Font::systemFont(17));
     button->setTag(index);
     button->addAction(ControlEvent::TouchUpInside, [this](Control& control) {
         onButtonPress(static_cast<Button&>(control));
@@ -121,11 +121,11 @@ void AlertPanelView::layoutSubviews()
 {
     View::layoutSubviews();
     double y = 20;
-    double titleHeight = m_title.empty() ? 0 : measureText(m_title, titleFont, contentWidth).height;
+    double titleHeight = m_title.empty() ? 0 : measureText(m_title, titleFont(), contentWidth).height;
     m_titleLabel->setFrame({margin, y, contentWidth, titleHeight});
     y += titleHeight + (titleHeight > 0 ? 4 : 0);
 
-    double messageHeight = m_message.empty() ? 0 : measureText(m_message, messageFont, contentWidth).height;
+    double messageHeight = m_message.empty() ? 0 : measureText(m_message, messageFont(), contentWidth).height;
     double extra = accessoryHeight();
     size_t count = m_buttons.size();
     bool sideBySide = m_buttonLayout == AlertButtonLayout::SideBySide && count == 2;

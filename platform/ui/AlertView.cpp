@@ -32,8 +32,8 @@ void AlertView::setAlertViewStyle(AlertViewStyle style)
     for (int i = 0; i < count; ++i) {
         auto field = std::make_shared<TextField>();
         field->setBorderStyle(TextBorderStyle::Line);
-        field->setBackgroundColor(Color::whiteColor());
-        field->setFont(Font::system(13));
+        field->setBackgroundColor(Color::white(1));
+        field->setFont(Font::systemFont(13));
         field->setSecureTextEntry(style == AlertViewStyle::SecureTextInput || i == 1);
         m_textFields.push_back(field);
         addSubview(field);

@@ -1,5 +1,6 @@
 #include "platform/ui/Button.h"
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@ Button::Button(ButtonType type, const Rect& frame)
     , m_imageView(std::make_shared<ImageView>())
     , m_titleLabel(std::make_shared<Label>())
 {
-    m_titleLabel->setFont(Font::system(15));
+    m_titleLabel->setFont(Font::systemFont(15));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_titleLabel->setNumberOfLines(1);
     m_imageView->setContentMode(ContentMode::ScaleAspectFit);
@@ -69,29 +70,34 @@ std::optional<Color> Button::titleShadowColorForState(uint32_t state) const
     return lookup(m_titleShadowColors, state);
 }
 
-void Button::setImage(std::shared_ptr<Image> image, uint32_t state)
+Image Button::lookupImage(const std::map<uint32_t, Image>& images, uint32_t state)
 {
-    if (image)
+    return lookup(images, state).value_or(Image{});
+}
+
+void Button::setImage(Image image, uint32_t state)
+{
+    if (!image.isNull())
         m_images[state] = std::move(image);
     else
         m_images.erase(state);
     refresh();
 }
 
-std::shared_ptr<Image> Button::imageForState(uint32_t state) const { return lookup(m_images, state).value_or(nullptr); }
+Image Button::imageForState(uint32_t state) const { return lookupImage(m_images, state); }
 
-void Button::setBackgroundImage(std::shared_ptr<Image> image, uint32_t state)
+void Button::setBackgroundImage(Image image, uint32_t state)
 {
-    if (image)
+    if (!image.isNull())
         m_backgroundImages[state] = std::move(image);
     else
         m_backgroundImages.erase(state);
     refresh();
 }
 
-std::shared_ptr<Image> Button::backgroundImageForState(uint32_t state) const
+Image Button::backgroundImageForState(uint32_t state) const
 {
-    return lookup(m_backgroundImages, state).value_or(nullptr);
+    return lookupImage(m_backgroundImages, state);
 }
 
 std::string Button::currentTitle() const { return titleForState(state()).value_or(""); }
@@ -100,12 +106,12 @@ Color Button::currentTitleColor() const
 {
     if (auto color = titleColorForState(state()))
         return *color;
-    return m_type == ButtonType::System ? tintColor() : Color::whiteColor();
+    return m_type == ButtonType::System ? tintColor() : Color::white(1);
 }
 
 std::optional<Color> Button::currentTitleShadowColor() const { return titleShadowColorForState(state()); }
-std::shared_ptr<Image> Button::currentImage() const { return imageForState(state()); }
-std::shared_ptr<Image> Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
+Image Button::currentImage() const { return imageForState(state()); }
+Image Button::currentBackgroundImage() const { return backgroundImageForState(state()); }
 
 void Button::setContentEdgeInsets(EdgeInsets insets)
 {
@@ -138,9 +144,9 @@ void Button::refresh()
     m_titleLabel->setShadowColor(currentTitleShadowColor());
     m_titleLabel->setHidden(m_titleLabel->text().empty());
     m_imageView->setImage(currentImage());
-    m_imageView->setHidden(!m_imageView->image());
+    m_imageView->setHidden(m_imageView->image().isNull());
     m_backgroundView->setImage(currentBackgroundImage());
-    m_backgroundView->setHidden(!m_backgroundView->image());
+    m_backgroundView->setHidden(m_backgroundView->image().isNull());
     double pressedAlpha = m_type == ButtonType::System && isHighlighted() ? 0.2 : 1.0;
     m_titleLabel->setAlpha(pressedAlpha);
     m_imageView->setAlpha(pressedAlpha);
@@ -150,8 +156,8 @@ void Button::refresh()
 Size Button::contentSize() const
 {
     Size size;
-    if (auto image = m_imageView->image()) {
-        Size imageSize = imagePointSize(*image);
+    if (const Image& image = m_imageView->image(); !image.isNull()) {
+        Size imageSize = image.size();
         size.width += imageSize.width;
         size.height = std::max(size.height, imageSize.height);
     }
@@ -190,16 +196,17 @@ void Button::layoutSubviews()
     Control::layoutSubviews();
     m_backgroundView->setFrame(bounds());
     Rect content = bounds().inset(m_contentEdgeInsets);
-    auto image = m_imageView->image();
+    bool hasImage = !m_imageView->image().isNull();
     bool hasTitle = !m_titleLabel->text().empty();
-    Size imageSize = image ? imagePointSize(*image) : Size{};
+    Size imageSize = hasImage ? m_imageView->image().size() : Size{};
     Size titleSize = hasTitle ? measureText(m_titleLabel->text(), m_titleLabel->font()) : Size{};
-    if (image && !hasTitle) {
+    if (hasImage && !hasTitle) {
         m_imageView->setFrame(fitCentred(imageSize, content.inset(m_imageEdgeInsets)));
         return;
     }
-    if (!image) {
+    if (!hasImage) {
         titleSize.width = std::min(titleSize.width, content.width());
+        titleSize.height = std::min(titleSize.height, content.height());
         m_titleLabel->setFrame(offsetByInsets(fitCentred(titleSize, content), m_titleEdgeInsets));
         return;
     }
@@ -209,6 +216,23 @@ void Button::layoutSubviews()
                                          m_imageEdgeInsets));
     m_titleLabel->setFrame(offsetByInsets(
         {x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height}, m_titleEdgeInsets));
+}
+
+}
+
+namespace ui {
+
+void Button::draw(BitmapContext& context, const Rect&)
+{
+    if (!m_showsTouchWhenHighlighted || !isHighlighted())
+        return;
+    Point centre = bounds().center();
+    context.saveState();
+    context.beginPath();
+    context.addEllipseInRect(bounds().insetBy(-10, -10));
+    context.clip();
+    context.drawRadialGradient({{0, Color::white(1, 0.9)}, {1, Color::white(1, 0)}}, centre, 0, centre, 20);
+    context.restoreState();
 }
 
 }

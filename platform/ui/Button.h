@@ -31,17 +31,17 @@ public:
     std::optional<Color> titleColorForState(uint32_t state) const;
     void setTitleShadowColor(std::optional<Color> color, uint32_t state);
     std::optional<Color> titleShadowColorForState(uint32_t state) const;
-    void setImage(std::shared_ptr<Image> image, uint32_t state);
-    std::shared_ptr<Image> imageForState(uint32_t state) const;
-    void setBackgroundImage(std::shared_ptr<Image> image, uint32_t state);
-    std::shared_ptr<Image> backgroundImageForState(uint32_t state) const;
+    void setImage(Image image, uint32_t state);
+    Image imageForState(uint32_t state) const;
+    void setBackgroundImage(Image image, uint32_t state);
+    Image backgroundImageForState(uint32_t state) const;
 
     // What the button shows in its present state.
     std::string currentTitle() const;
     Color currentTitleColor() const;
     std::optional<Color> currentTitleShadowColor() const;
-    std::shared_ptr<Image> currentImage() const;
-    std::shared_ptr<Image> currentBackgroundImage() const;
+    Image currentImage() const;
+    Image currentBackgroundImage() const;
 
     Label& titleLabel() { return *m_titleLabel; }
     const Label& titleLabel() const { return *m_titleLabel; }
@@ -60,7 +60,7 @@ public:
     void layoutSubviews() override;
     Size sizeThatFits(Size size) const override;
     Size intrinsicContentSize() const override;
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 protected:
     void stateDidChange() override;
@@ -68,6 +68,7 @@ protected:
 private:
     template<typename T>
     static std::optional<T> lookup(const std::map<uint32_t, T>& values, uint32_t state);
+    static Image lookupImage(const std::map<uint32_t, Image>& images, uint32_t state);
     void refresh();
     Size contentSize() const;
 
@@ -75,8 +76,8 @@ private:
     std::map<uint32_t, std::string> m_titles;
     std::map<uint32_t, Color> m_titleColors;
     std::map<uint32_t, Color> m_titleShadowColors;
-    std::map<uint32_t, std::shared_ptr<Image>> m_images;
-    std::map<uint32_t, std::shared_ptr<Image>> m_backgroundImages;
+    std::map<uint32_t, Image> m_images;
+    std::map<uint32_t, Image> m_backgroundImages;
     std::shared_ptr<ImageView> m_backgroundView;
     std::shared_ptr<ImageView> m_imageView;
     std::shared_ptr<Label> m_titleLabel;

@@ -118,7 +118,7 @@ void EventInjector::touchesMove(const std::vector<std::pair<int, Point>>& moves)
 
 void EventInjector::touchMove(int finger, Point screenPoint) { touchesMove({{finger, screenPoint}}); }
 
-static void lift(int finger, TouchPhase phase)
+void EventInjector::lift(int finger, TouchPhase phase)
 {
     auto& state = fingers();
     auto it = state.down.find(finger);

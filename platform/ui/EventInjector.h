@@ -2,8 +2,11 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
 #include "platform/ui/Orientation.h"
+#include "platform/ui/Touch.h"
 
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace ui {
 
@@ -52,6 +55,9 @@ public:
 
     // Lets `seconds` pass: advances a manual clock, or runs the loop for that long on the real one.
     static void wait(double seconds);
+
+private:
+    static void lift(int finger, TouchPhase phase);
 };
 
 }

@@ -1,6 +1,6 @@
 #include "platform/ui/ImageView.h"
 
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/PictureDrawing.h"
 
 namespace ui {
 
@@ -10,35 +10,44 @@ ImageView::ImageView(const Rect& frame)
     setUserInteractionEnabled(false);
 }
 
-ImageView::ImageView(std::shared_ptr<Image> image)
-    : ImageView(Rect{})
+ImageView::ImageView(Image image)
+    : ImageView(Rect{{0, 0}, image.size()})
 {
-    if (image)
-        setFrame({{0, 0}, imagePointSize(*image)});
     m_image = std::move(image);
 }
 
-void ImageView::setImage(std::shared_ptr<Image> image)
+void ImageView::setImage(Image image)
 {
     m_image = std::move(image);
     setNeedsDisplay();
 }
 
-std::shared_ptr<Image> ImageView::currentImage() const
+Image ImageView::currentImage() const
 {
-    return m_highlighted && m_highlightedImage ? m_highlightedImage : m_image;
+    return m_highlighted && !m_highlightedImage.isNull() ? m_highlightedImage : m_image;
 }
 
 Size ImageView::sizeThatFits(Size size) const
 {
-    auto image = currentImage();
-    return image ? imagePointSize(*image) : size;
+    Image image = currentImage();
+    return image.isNull() ? size : image.size();
 }
 
 Size ImageView::intrinsicContentSize() const
 {
-    auto image = currentImage();
-    return image ? imagePointSize(*image) : Size{-1, -1};
+    Image image = currentImage();
+    return image.isNull() ? Size{-1, -1} : image.size();
+}
+
+}
+
+namespace ui {
+
+void ImageView::draw(BitmapContext& context, const Rect&)
+{
+    Image image = currentImage();
+    if (!image.isNull())
+        drawPicture(context, image, placePicture(image.size(), bounds(), contentMode()), tintColor());
 }
 
 }

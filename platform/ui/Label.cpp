@@ -1,5 +1,6 @@
 #include "platform/ui/Label.h"
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
@@ -53,7 +54,7 @@ Font Label::drawnFont() const
     if (width <= bounds().width() || width <= 0)
         return m_font;
     double factor = std::max(m_minimumScaleFactor, bounds().width() / width);
-    return m_font.withSize(m_font.pointSize * factor);
+    return m_font.withSize(m_font.pointSize() * factor);
 }
 
 Rect Label::textRect() const
@@ -69,6 +70,28 @@ Rect Label::textRect() const
     else if (m_textAlignment == TextAlignment::Right)
         x = b.maxX() - width;
     return {x, b.midY() - height / 2, width, height};
+}
+
+}
+
+namespace ui {
+
+void Label::draw(BitmapContext& context, const Rect&)
+{
+    if (m_text.empty())
+        return;
+    Rect text = textRect();
+    Rect b = bounds();
+    Rect area{b.x(), text.y(), b.width(), text.height()};
+    bool wrap = m_numberOfLines != 1;
+    Font font = drawnFont();
+    context.saveState();
+    context.clipToRect({b.x() - 1, text.y(), b.width() + 2, text.height() + 1});
+    if (m_shadowColor)
+        context.drawText(m_text, area.offsetBy(m_shadowOffset.width, m_shadowOffset.height), font, *m_shadowColor,
+                         m_textAlignment, wrap);
+    context.drawText(m_text, area, font, m_textColor, m_textAlignment, wrap);
+    context.restoreState();
 }
 
 }

@@ -1,13 +1,12 @@
 #pragma once
-#include "platform/ui/Font.h"
+#include "platform/graphics/Font.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/ui/View.h"
 
 #include <optional>
 #include <string>
 
 namespace ui {
-
-enum class TextAlignment { Left, Center, Right, Natural };
 
 // Text in a font and colour, on one line or wrapped over several, centred vertically in the label.
 class Label : public View {
@@ -39,13 +38,13 @@ public:
     // Where the text is drawn within the bounds, and in which font (shrunk to fit when allowed).
     Rect textRect() const;
     Font drawnFont() const;
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 private:
     std::string m_text;
-    Font m_font = Font::system(17);
+    Font m_font = Font::systemFont(17);
     Color m_textColor = Color::black();
-    TextAlignment m_textAlignment = TextAlignment::Natural;
+    TextAlignment m_textAlignment = TextAlignment::Left;
     int m_numberOfLines = 1;
     std::optional<Color> m_shadowColor;
     Size m_shadowOffset{0, -1};

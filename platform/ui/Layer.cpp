@@ -43,7 +43,7 @@ void Layer::setFrame(const Rect& frame)
     m_bounds.size = {(d * frame.width() - c * frame.height()) / det, (a * frame.height() - b * frame.width()) / det};
 }
 
-std::shared_ptr<Image> Layer::currentContents() const
+Image Layer::currentContents() const
 {
     if (m_contentsProvider)
         return m_contentsProvider();

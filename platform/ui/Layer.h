@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/BasicAnimation.h"
-#include "platform/ui/Color.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Image.h"
 
 #include <cstdint>
 #include <functional>
@@ -9,8 +10,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-
-class Image;
 
 namespace ui {
 
@@ -66,11 +65,11 @@ public:
 
     // The picture drawn over the background. A provider, when set, is asked for the picture each time the
     // layer is drawn (a GPU view hands over its last presented frame this way) and wins over `contents`.
-    const std::shared_ptr<Image>& contents() const { return m_contents; }
-    void setContents(std::shared_ptr<Image> image) { m_contents = std::move(image); }
-    using ContentsProvider = std::function<std::shared_ptr<Image>()>;
+    const Image& contents() const { return m_contents; }
+    void setContents(Image image) { m_contents = std::move(image); }
+    using ContentsProvider = std::function<Image()>;
     void setContentsProvider(ContentsProvider provider) { m_contentsProvider = std::move(provider); }
-    std::shared_ptr<Image> currentContents() const;
+    Image currentContents() const;
     ContentsGravity contentsGravity() const { return m_contentsGravity; }
     void setContentsGravity(ContentsGravity gravity) { m_contentsGravity = gravity; }
 
@@ -121,7 +120,7 @@ private:
     Size m_shadowOffset{0, -3};
     double m_shadowOpacity = 0;
     double m_shadowRadius = 3;
-    std::shared_ptr<Image> m_contents;
+    Image m_contents;
     ContentsProvider m_contentsProvider;
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
     std::vector<std::shared_ptr<Layer>> m_sublayers;

@@ -9,7 +9,7 @@ NavigationBar::NavigationBar(const Rect& frame)
     , m_titleLabel(std::make_shared<Label>())
     , m_backButton(Button::create(ButtonType::System))
 {
-    m_titleLabel->setFont(Font::boldSystem(17));
+    m_titleLabel->setFont(Font::boldSystemFont(17));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_backButton->setTitle("Back", ControlState::Normal);
     m_backButton->setHidden(true);
@@ -35,7 +35,7 @@ void NavigationBar::updateColors()
     double alpha = m_translucent ? 0.85 : 1;
     bool black = m_barStyle == BarStyle::Black;
     setBackgroundColor(black ? Color::white(0.07, alpha) : Color::white(0.97, alpha));
-    m_titleLabel->setTextColor(black ? Color::whiteColor() : Color::black());
+    m_titleLabel->setTextColor(black ? Color::white(1) : Color::black());
 }
 
 void NavigationBar::layoutSubviews()
@@ -67,7 +67,7 @@ NavigationBar& NavigationController::toolbar()
 void NavigationController::loadView()
 {
     auto view = std::make_shared<View>(Screen::main().bounds());
-    view->setBackgroundColor(Color::whiteColor());
+    view->setBackgroundColor(Color::white(1));
     Rect b = view->bounds();
     m_navigationBar = std::make_shared<NavigationBar>(Rect{0, 0, b.width(), NavigationBar::height});
     m_navigationBar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleBottomMargin);

@@ -1,5 +1,6 @@
 #include "platform/ui/SegmentedControl.h"
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <algorithm>
@@ -74,6 +75,43 @@ void SegmentedControl::endTracking(const Touch& touch)
             }
             return;
         }
+}
+
+}
+
+namespace ui {
+
+void SegmentedControl::draw(BitmapContext& context, const Rect&)
+{
+    Rect b = bounds().insetBy(0.5, 0.5);
+    Color tint = tintColor();
+    context.setStrokeColor(tint);
+    context.setLineWidth(1);
+    context.beginPath();
+    context.addRoundedRect(b, 4);
+    context.strokePath();
+    for (size_t i = 0; i < m_titles.size(); ++i) {
+        Rect segment = segmentRect(i);
+        bool selected = int(i) == m_selected;
+        if (selected) {
+            context.saveState();
+            context.beginPath();
+            context.addRoundedRect(b, 4);
+            context.clip();
+            context.setFillColor(tint);
+            context.fillRect(segment);
+            context.restoreState();
+        }
+        if (i > 0) {
+            context.beginPath();
+            context.moveTo({segment.x(), b.y()});
+            context.lineTo({segment.x(), b.maxY()});
+            context.strokePath();
+        }
+        double height = m_font.lineHeight();
+        context.drawText(m_titles[i], {segment.x(), segment.midY() - height / 2, segment.width(), height}, m_font,
+                         selected ? Color::white(1) : tint, TextAlignment::Center);
+    }
 }
 
 }

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ui/Control.h"
-#include "platform/ui/Font.h"
+#include "platform/graphics/Font.h"
 
 #include <string>
 #include <vector>
@@ -24,7 +24,7 @@ public:
     // The segment's rectangle in bounds coordinates (segments share the width equally).
     Rect segmentRect(size_t index) const;
     Size intrinsicContentSize() const override;
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 protected:
     void endTracking(const Touch& touch) override;
@@ -32,7 +32,7 @@ protected:
 private:
     std::vector<std::string> m_titles;
     int m_selected = noSegment;
-    Font m_font = Font::system(13);
+    Font m_font = Font::systemFont(13);
 };
 
 }

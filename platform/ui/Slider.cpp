@@ -1,5 +1,8 @@
 #include "platform/ui/Slider.h"
 
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/SystemColors.h"
+
 #include <algorithm>
 
 namespace ui {
@@ -78,6 +81,33 @@ void Slider::endTracking(const Touch& touch)
     moveThumbTo(touch);
     if (!m_continuous && m_changedWhileTracking)
         sendActionsForControlEvents(ControlEvent::ValueChanged);
+}
+
+}
+
+namespace ui {
+
+void Slider::draw(BitmapContext& context, const Rect&)
+{
+    Rect track = trackRect();
+    Rect thumb = thumbRect();
+    context.setFillColor(m_maximumTrackTint.value_or(lightGrayColor()));
+    context.beginPath();
+    context.addRoundedRect(track, 2);
+    context.fillPath();
+    context.setFillColor(m_minimumTrackTint.value_or(tintColor()));
+    context.beginPath();
+    context.addRoundedRect({track.x(), track.y(), thumb.midX() - track.x(), track.height()}, 2);
+    context.fillPath();
+    context.setFillColor(m_thumbTint.value_or(Color::white(1)));
+    context.beginPath();
+    context.addEllipseInRect(thumb.insetBy(1, 1));
+    context.fillPath();
+    context.setStrokeColor(Color::white(0, 0.15));
+    context.setLineWidth(1);
+    context.beginPath();
+    context.addEllipseInRect(thumb.insetBy(1, 1));
+    context.strokePath();
 }
 
 }

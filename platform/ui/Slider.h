@@ -32,7 +32,7 @@ public:
     Rect trackRect() const;
     Rect thumbRect() const;
     Size intrinsicContentSize() const override { return {-1, 31}; }
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 protected:
     bool beginTracking(const Touch& touch) override;

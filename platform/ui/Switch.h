@@ -22,7 +22,7 @@ public:
     void setFrame(const Rect& frame) override;
     Size intrinsicContentSize() const override { return size; }
     Size sizeThatFits(Size) const override { return size; }
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 protected:
     void endTracking(const Touch& touch) override;

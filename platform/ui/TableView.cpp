@@ -8,7 +8,7 @@ TableView::TableView(const Rect& frame, TableViewStyle style)
     : View(frame)
     , m_style(style)
 {
-    setBackgroundColor(Color::whiteColor());
+    setBackgroundColor(Color::white(1));
     setClipsToBounds(true);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/ui/TableViewCell.h"
+#include "platform/ui/SystemColors.h"
 
 namespace ui {
 
@@ -10,13 +11,13 @@ TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifi
     , m_detailTextLabel(std::make_shared<Label>())
     , m_imageView(std::make_shared<ImageView>())
 {
-    setBackgroundColor(Color::whiteColor());
+    setBackgroundColor(Color::white(1));
     addSubview(m_contentView);
     m_contentView->addSubview(m_imageView);
     m_contentView->addSubview(m_textLabel);
     m_contentView->addSubview(m_detailTextLabel);
-    m_detailTextLabel->setFont(Font::system(style == TableViewCellStyle::Subtitle ? 12 : 17));
-    m_detailTextLabel->setTextColor(Color::gray());
+    m_detailTextLabel->setFont(Font::systemFont(style == TableViewCellStyle::Subtitle ? 12 : 17));
+    m_detailTextLabel->setTextColor(grayColor());
 }
 
 void TableViewCell::setIndentation(double indentation)

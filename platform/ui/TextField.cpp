@@ -1,5 +1,7 @@
 #include "platform/ui/TextField.h"
 
+#include "platform/graphics/BitmapContext.h"
+
 namespace ui {
 
 namespace {
@@ -134,6 +136,49 @@ void TextField::endTracking(const Touch& touch)
 {
     if (bounds().contains(touch.locationInView(this)))
         becomeFirstResponder();
+}
+
+}
+
+namespace ui {
+
+void TextField::draw(BitmapContext& context, const Rect&)
+{
+    Rect b = bounds();
+    switch (m_borderStyle) {
+    case TextBorderStyle::None: break;
+    case TextBorderStyle::Line:
+    case TextBorderStyle::Bezel:
+        context.setStrokeColor(m_borderStyle == TextBorderStyle::Line ? Color::white(0.6) : Color::white(0.3));
+        context.setLineWidth(1);
+        context.strokeRect(b.insetBy(0.5, 0.5));
+        break;
+    case TextBorderStyle::RoundedRect:
+        context.setFillColor(Color::white(1));
+        context.setStrokeColor(Color::white(0.8));
+        context.setLineWidth(1);
+        context.beginPath();
+        context.addRoundedRect(b.insetBy(0.5, 0.5), 5);
+        context.fillPath();
+        context.beginPath();
+        context.addRoundedRect(b.insetBy(0.5, 0.5), 5);
+        context.strokePath();
+        break;
+    }
+    bool showPlaceholder = m_text.empty();
+    const std::string& shown = showPlaceholder ? m_placeholder : displayedText();
+    if (shown.empty())
+        return;
+    double height = m_font.lineHeight();
+    Rect area = b.insetBy(7, 0);
+    double y = m_verticalAlignment == ContentVerticalAlignment::Top      ? area.y()
+        : m_verticalAlignment == ContentVerticalAlignment::Bottom        ? area.maxY() - height
+                                                                         : area.midY() - height / 2;
+    context.saveState();
+    context.clipToRect(area);
+    context.drawText(shown, {area.x(), y, area.width(), height}, m_font, showPlaceholder ? m_placeholderColor : m_textColor,
+                     m_textAlignment);
+    context.restoreState();
 }
 
 }

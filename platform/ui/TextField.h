@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/ui/Control.h"
-#include "platform/ui/Font.h"
+#include "platform/graphics/Font.h"
 #include "platform/ui/Label.h"
 
 #include <memory>
@@ -87,7 +87,7 @@ public:
 
     // The text as drawn: secure entry shows a bullet for each character.
     std::string displayedText() const;
-    void draw(DrawContext& context, const Rect& rect) override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 protected:
     void endTracking(const Touch& touch) override;
@@ -96,9 +96,9 @@ private:
     std::string m_text;
     std::string m_placeholder;
     Color m_placeholderColor = Color::white(0.7);
-    Font m_font = Font::system(17);
+    Font m_font = Font::systemFont(17);
     Color m_textColor = Color::black();
-    TextAlignment m_textAlignment = TextAlignment::Natural;
+    TextAlignment m_textAlignment = TextAlignment::Left;
     TextBorderStyle m_borderStyle = TextBorderStyle::None;
     bool m_secure = false;
     KeyboardType m_keyboardType = KeyboardType::Default;

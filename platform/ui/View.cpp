@@ -1,4 +1,5 @@
 #include "platform/ui/View.h"
+#include "platform/ui/SystemColors.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/GestureRecognizer.h"
@@ -131,7 +132,7 @@ Color View::tintColor() const
     for (const View* view = this; view; view = view->m_superview)
         if (view->m_tintColor)
             return *view->m_tintColor;
-    return Color::systemBlue();
+    return systemBlueColor();
 }
 
 void View::addSubview(std::shared_ptr<View> view) { insertSubview(std::move(view), m_subviews.size()); }
@@ -427,7 +428,7 @@ void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>
             removeConstraint(*constraint);
 }
 
-void View::draw(DrawContext&, const Rect&) {}
+void View::draw(BitmapContext&, const Rect&) {}
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
 {

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/Color.h"
+#include "platform/graphics/Color.h"
 #include "platform/ui/Layer.h"
 #include "platform/ui/LayoutConstraint.h"
 #include "platform/ui/Touch.h"
@@ -12,9 +12,10 @@
 #include <string>
 #include <vector>
 
+class BitmapContext;
+
 namespace ui {
 
-class DrawContext;
 class GestureRecognizer;
 class ViewController;
 class Window;
@@ -137,7 +138,7 @@ public:
     void setTranslatesAutoresizingMaskIntoConstraints(bool translates) { m_translatesAutoresizingMask = translates; }
 
     // Drawing of the view's own content (over its background, under its subviews), in bounds coordinates.
-    virtual void draw(DrawContext& context, const Rect& rect);
+    virtual void draw(BitmapContext& context, const Rect& rect);
     void setNeedsDisplay() { m_needsDisplay = true; }
     bool needsDisplay() const { return m_needsDisplay; }
     void clearNeedsDisplay() { m_needsDisplay = false; }
