@@ -49,28 +49,46 @@ bool GestureArena::isTakingPart(const GestureRecognizer& recognizer)
     return false;
 }
 
+bool GestureArena::together(GestureRecognizer& a, GestureRecognizer& b)
+{
+    auto aDelegate = a.m_delegate.lock();
+    auto bDelegate = b.m_delegate.lock();
+    return (aDelegate && aDelegate->gestureRecognizerShouldRecognizeSimultaneously(a, b))
+        || (bDelegate && bDelegate->gestureRecognizerShouldRecognizeSimultaneously(b, a));
+}
+
 void GestureArena::preventOthers(GestureRecognizer& winner)
 {
-    auto winnerDelegate = winner.m_delegate.lock();
-    for (auto& other : liveParticipants()) {
-        if (other.get() == &winner || other->m_state != GestureRecognizer::State::Possible)
-            continue;
-        auto otherDelegate = other->m_delegate.lock();
-        bool together = (winnerDelegate && winnerDelegate->gestureRecognizerShouldRecognizeSimultaneously(winner, *other))
-            || (otherDelegate && otherDelegate->gestureRecognizerShouldRecognizeSimultaneously(*other, winner));
-        if (!together)
+    for (auto& other : liveParticipants())
+        if (other.get() != &winner && other->m_state == GestureRecognizer::State::Possible && !together(winner, *other))
             other->transition(GestureRecognizer::State::Failed, false);
-    }
+}
+
+bool GestureArena::anotherHasRecognised(GestureRecognizer& recognizer)
+{
+    using S = GestureRecognizer::State;
+    for (auto& other : liveParticipants())
+        if (other.get() != &recognizer
+            && (other->m_state == S::Began || other->m_state == S::Changed || other->m_state == S::Ended)
+            && !together(recognizer, *other))
+            return true;
+    return false;
 }
 
 void GestureArena::requirementFailed(GestureRecognizer&)
 {
-    for (auto& waiting : liveParticipants())
-        if (waiting->m_pending && waiting->m_state == GestureRecognizer::State::Possible && !waiting->mustWait()) {
-            waiting->m_pending = false;
-            if (waiting->m_state == GestureRecognizer::State::Possible)
-                waiting->transition(waiting->m_pendingState, true);
-        }
+    for (auto& waiting : liveParticipants()) {
+        if (!waiting->m_pending || waiting->m_state != GestureRecognizer::State::Possible)
+            continue;
+        auto verdict = waiting->requirements();
+        if (verdict == GestureRecognizer::Requirements::Wait)
+            continue;
+        waiting->m_pending = false;
+        if (verdict == GestureRecognizer::Requirements::Go && !anotherHasRecognised(*waiting))
+            waiting->transition(waiting->m_pendingState, true);
+        else
+            waiting->transition(GestureRecognizer::State::Failed, false);
+    }
 }
 
 void GestureArena::requirementRecognised(GestureRecognizer& recognised)
@@ -162,16 +180,22 @@ bool GestureRecognizer::acceptsTouch(const Touch& touch, View& hitView)
     return !delegate || delegate->gestureRecognizerShouldReceiveTouch(*this, touch);
 }
 
-bool GestureRecognizer::mustWait()
+// Whether the recognisers this one waits for let it recognise now, make it wait, or make it fail (one of them
+// has recognised). Those that took no part in the gesture count as failed.
+GestureRecognizer::Requirements GestureRecognizer::requirements() const
 {
+    bool waiting = false;
     for (auto& weak : m_requiredToFail) {
         auto required = weak.lock();
         if (!required || !GestureArena::isTakingPart(*required))
             continue;
-        if (required->m_state == State::Possible)
-            return true;
+        State state = required->m_state;
+        if (state == State::Began || state == State::Changed || state == State::Ended)
+            return Requirements::Fail;
+        if (state == State::Possible)
+            waiting = true;
     }
-    return false;
+    return waiting ? Requirements::Wait : Requirements::Go;
 }
 
 void GestureRecognizer::setState(State state)
@@ -190,19 +214,14 @@ void GestureRecognizer::setState(State state)
         transition(State::Failed, false);
         return;
     }
-    for (auto& weak : m_requiredToFail)   // one that must fail has recognised: this one cannot
-        if (auto required = weak.lock(); required && GestureArena::isTakingPart(*required)
-            && (required->m_state == State::Began || required->m_state == State::Changed
-                || required->m_state == State::Ended)) {
-            transition(State::Failed, false);
-            return;
-        }
-    if (mustWait()) {
+    switch (requirements()) {
+    case Requirements::Fail: transition(State::Failed, false); return;
+    case Requirements::Wait:
         m_pending = true;
         m_pendingState = state;
         return;
+    case Requirements::Go: transition(state, true); return;
     }
-    transition(state, true);
 }
 
 void GestureRecognizer::transition(State state, bool recognisedFromPossible)
@@ -211,10 +230,10 @@ void GestureRecognizer::transition(State state, bool recognisedFromPossible)
     m_state = state;
     if (recognisedFromPossible) {
         stopTimer();
+        GestureArena::requirementRecognised(*this);
         GestureArena::preventOthers(*this);
         if (m_cancelsTouchesInView)
             cancelTouchesInView();
-        GestureArena::requirementRecognised(*this);
         fireActions();
         return;
     }

@@ -77,7 +77,8 @@ private:
     friend class GestureArena;
     bool acceptsTouch(const Touch& touch, View& hitView);
     void transition(State state, bool recognisedFromPossible);
-    bool mustWait();
+    enum class Requirements { Go, Wait, Fail };
+    Requirements requirements() const;
     void cancelTouchesInView();
     void fireActions();
     void resetToPossible();
