@@ -23,7 +23,17 @@ struct BasicAnimation {
     // Told once when the animation ends (true) or is removed or replaced before it ends (false).
     std::function<void(bool finished)> didStop;
 
-    // Seconds of one pass, or for ever.
+    static BasicAnimation make(std::string keyPath, double from, double to, double duration)
+    {
+        BasicAnimation animation;
+        animation.keyPath = std::move(keyPath);
+        animation.fromValue = from;
+        animation.toValue = to;
+        animation.duration = duration;
+        return animation;
+    }
+
+    // Seconds of all passes, or for ever.
     double totalDuration() const
     {
         double passes = repeatCount > 0 ? repeatCount : 1;

@@ -68,8 +68,17 @@ void LayoutConstraint::deactivate(const std::vector<std::shared_ptr<LayoutConstr
 void LayoutConstraint::setConstant(double constant)
 {
     m_constant = constant;
+    invalidateLayout();
+}
+
+// Each item is placed by its superview: both lay out again.
+void LayoutConstraint::invalidateLayout()
+{
     if (m_holder)
         m_holder->setNeedsLayout();
+    for (View* item : {firstItem(), secondItem()})
+        if (item && item->superview())
+            item->superview()->setNeedsLayout();
 }
 
 }

@@ -38,6 +38,7 @@ public:
 
 private:
     friend class View;
+    void invalidateLayout();
     std::weak_ptr<View> m_first;
     LayoutAttribute m_firstAttribute = LayoutAttribute::NotAnAttribute;
     std::weak_ptr<View> m_second;

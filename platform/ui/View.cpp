@@ -401,8 +401,8 @@ void View::addConstraint(std::shared_ptr<LayoutConstraint> constraint)
     if (constraint->m_holder)
         constraint->m_holder->removeConstraint(*constraint);
     constraint->m_holder = this;
-    m_constraints.push_back(std::move(constraint));
-    setNeedsLayout();
+    m_constraints.push_back(constraint);
+    constraint->invalidateLayout();
 }
 
 void View::addConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints)
@@ -416,9 +416,10 @@ void View::removeConstraint(const LayoutConstraint& constraint)
     auto it = std::find_if(m_constraints.begin(), m_constraints.end(), [&](auto& c) { return c.get() == &constraint; });
     if (it == m_constraints.end())
         return;
-    (*it)->m_holder = nullptr;
+    auto removed = *it;
     m_constraints.erase(it);
-    setNeedsLayout();
+    removed->invalidateLayout();
+    removed->m_holder = nullptr;
 }
 
 void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>>& constraints)
