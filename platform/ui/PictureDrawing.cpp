@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ui {
 
@@ -34,31 +35,45 @@ void drawWhole(BitmapContext& context, const Image& image, const Rect& rect)
         zlog::warning("a picture could not be drawn: ", drawn.error().message);
 }
 
-// Nine pieces: corners kept, edges stretched one way, the middle both ways.
+// A piece of an upright bitmap (pixel rectangle), as a picture of its own.
+Image crop(const Bitmap& upright, int x, int y, int width, int height, double scale)
+{
+    Bitmap piece(width, height);
+    for (int row = 0; row < height; ++row)
+        std::copy_n(upright.pixel(x, y + row), size_t(width) * 4, piece.row(row));
+    return Image(std::move(piece), ImageOrientation::Up, scale);
+}
+
+// Nine pieces: corners kept, edges stretched one way, the middle both ways. Each piece is cut out and drawn
+// into its place, so stretching a thin strip never makes a huge picture.
 void drawNineSlice(BitmapContext& context, const Image& image, const Rect& rect)
 {
-    Size size = image.size();
+    auto stored = image.bitmap();
+    if (!stored) {
+        zlog::warning("a picture could not be drawn: ", stored.error().message);
+        return;
+    }
+    Bitmap upright = bitmapApplyingOrientation(**stored, image.orientation());
+    double scale = image.scale();
     EdgeInsets caps = image.capInsets();
-    double sourceX[4] = {0, caps.left, size.width - caps.right, size.width};
-    double sourceY[4] = {0, caps.top, size.height - caps.bottom, size.height};
+    auto pixels = [&](double points, int limit) { return std::clamp(int(std::lround(points * scale)), 0, limit); };
+    int sourceX[4] = {0, pixels(caps.left, upright.width), pixels(image.size().width - caps.right, upright.width), upright.width};
+    int sourceY[4] = {0, pixels(caps.top, upright.height), pixels(image.size().height - caps.bottom, upright.height), upright.height};
+    // A middle of no pixels stretches the pixel before it.
+    if (sourceX[2] <= sourceX[1] && sourceX[1] > 0)
+        sourceX[1] = sourceX[2] - 1;
+    if (sourceY[2] <= sourceY[1] && sourceY[1] > 0)
+        sourceY[1] = sourceY[2] - 1;
     double destX[4] = {rect.minX(), rect.minX() + caps.left, rect.maxX() - caps.right, rect.maxX()};
     double destY[4] = {rect.minY(), rect.minY() + caps.top, rect.maxY() - caps.bottom, rect.maxY()};
     for (int row = 0; row < 3; ++row)
         for (int column = 0; column < 3; ++column) {
-            double sw = sourceX[column + 1] - sourceX[column], sh = sourceY[row + 1] - sourceY[row];
+            int sw = sourceX[column + 1] - sourceX[column], sh = sourceY[row + 1] - sourceY[row];
             double dw = destX[column + 1] - destX[column], dh = destY[row + 1] - destY[row];
-            if (dw <= 0 || dh <= 0)
+            if (sw <= 0 || sh <= 0 || dw <= 0 || dh <= 0)
                 continue;
-            // A zero-wide source strip (the platform's one-pixel stretch) stretches its neighbouring pixel.
-            double sx = sw > 0 ? dw / sw : dw / std::min(1.0, size.width);
-            double sy = sh > 0 ? dh / sh : dh / std::min(1.0, size.height);
-            double originX = sw > 0 ? sourceX[column] : std::clamp(sourceX[column], 0.0, size.width - 1);
-            double originY = sh > 0 ? sourceY[row] : std::clamp(sourceY[row], 0.0, size.height - 1);
-            context.saveState();
-            context.clipToRect({destX[column], destY[row], dw, dh});
-            drawWhole(context, image,
-                      {destX[column] - originX * sx, destY[row] - originY * sy, size.width * sx, size.height * sy});
-            context.restoreState();
+            drawWhole(context, crop(upright, sourceX[column], sourceY[row], sw, sh, scale),
+                      {destX[column], destY[row], dw, dh});
         }
 }
 

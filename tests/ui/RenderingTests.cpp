@@ -1,8 +1,11 @@
 #include "tests/support/UiTest.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SymbolImage.h"
 
 #include <array>
 #include <filesystem>
@@ -144,4 +147,28 @@ TEST_F(Rendering, ResizablePicturesKeepTheirCapsAndTemplatesTakeTheTint)
     icon->setFrame({0, 0, 10, 10});
     icon->setTintColor(Color::rgba(0, 0, 1));
     EXPECT_EQ(pixel(Renderer::renderView(*icon, 1), 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(Rendering, SymbolsAreTemplatesDrawnInTheButtonsTint)
+{
+    Image gear = systemSymbolImage("gearshape", 16);
+    ASSERT_FALSE(gear.isNull());
+    EXPECT_TRUE(gear.isTemplate());
+    EXPECT_EQ(gear.scale(), Screen::main().scale());
+    EXPECT_TRUE(systemSymbolImage("camera.filters.fill", 16).isTemplate());
+    EXPECT_TRUE(systemSymbolImage("no.such.symbol", 16).isNull());
+
+    auto button = Button::create(ButtonType::System, Rect{0, 0, 40, 40});
+    button->setTintColor(Color::rgba(1, 0, 0));
+    button->setImage(systemSymbolImage("bolt.fill", 30), ControlState::Normal);
+    Image drawn = Renderer::renderView(*button, 1);
+    int red = 0, other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            auto p = pixel(drawn, x, y);
+            if (p[3] > 200)
+                (p[0] > 200 && p[1] < 40 && p[2] < 40 ? red : other)++;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
 }
