@@ -1,0 +1,20 @@
+#pragma once
+#include <cstdint>
+#include <span>
+
+#include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
+
+// The properties of encoded image data as the platform's image-properties dictionaries give them (see
+// ImagePropertyKeys.h), and the same data with properties written into it.
+//
+// HEIC pictures decode upright (the file's rotation is applied), so their "Orientation" reads 1 whatever the
+// EXIF block says, and an orientation written into HEIC becomes the file's rotation.
+
+// PixelWidth, PixelHeight, Orientation, HasAlpha, ColorModel, Depth and the {Exif}, {TIFF} and {GPS} dictionaries.
+Result<plist::Dict> copyImageProperties(std::span<const uint8_t> data);
+
+// The data again, of its own format, with the properties written over its own (see exifproperties::write
+// for how each dictionary is merged). JPEG and PNG keep their coded pixels untouched; HEIC is coded again
+// losslessly from its decoded planes (see heif::rewrite).
+Result<plist::Data> imageDataWithProperties(std::span<const uint8_t> data, const plist::Dict& properties);

@@ -1,0 +1,137 @@
+#include "TestImages.h"
+
+#include "platform/graphics/HeifCodec.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageEncoding.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+double meanDifference(const Bitmap& a, const Bitmap& b)
+{
+    EXPECT_EQ(a.width, b.width);
+    EXPECT_EQ(a.height, b.height);
+    if (a.pixels.size() != b.pixels.size())
+        return 255;
+    double sum = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i)
+        sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+    return sum / double(a.pixels.size());
+}
+
+plist::Data encoded(const Image& image, ImageFormat format, double quality = 0.9)
+{
+    auto data = encodeImage(image, format, quality);
+    EXPECT_TRUE(data.ok()) << (data.ok() ? "" : data.error().message);
+    return data.ok() ? *data : plist::Data{};
+}
+
+}
+
+TEST(ImageCodecs, RoundTripKeepsPixelsAndOrientation)
+{
+    Bitmap source = testimages::photoLikeBitmap(96, 64);
+    struct Case { ImageFormat format; double tolerance; };
+    for (auto [format, tolerance] : std::initializer_list<Case>{
+             {ImageFormat::Jpeg, 3}, {ImageFormat::Png, 0}, {ImageFormat::Heic, 4}}) {
+        SCOPED_TRACE(typeIdentifierOfFormat(format));
+        plist::Data data = encoded(Image(source, ImageOrientation::Up), format);
+        EXPECT_EQ(imageFormatOfData(data), format);
+        auto decoded = Image::decode(data);
+        ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+        EXPECT_EQ(decoded->orientation(), ImageOrientation::Up);
+        EXPECT_LE(meanDifference(**decoded->bitmap(), source), tolerance);
+    }
+}
+
+TEST(ImageCodecs, OrientationIsRecordedNotBaked)
+{
+    Bitmap source = testimages::photoLikeBitmap(96, 64);
+    Image right(source, ImageOrientation::Right);
+
+    // JPEG keeps the stored bitmap and the EXIF orientation.
+    auto jpeg = Image::decode(encoded(right, ImageFormat::Jpeg));
+    ASSERT_TRUE(jpeg.ok());
+    EXPECT_EQ(jpeg->orientation(), ImageOrientation::Right);
+    EXPECT_EQ(jpeg->pixelWidth(), 96);
+    EXPECT_EQ(jpeg->size(), (Size{64, 96}));
+
+    // HEIC records it as the file's rotation, which decoding applies: upright pixels.
+    auto heic = Image::decode(encoded(right, ImageFormat::Heic));
+    ASSERT_TRUE(heic.ok());
+    EXPECT_EQ(heic->orientation(), ImageOrientation::Up);
+    EXPECT_LE(meanDifference(**heic->bitmap(), bitmapApplyingOrientation(source, ImageOrientation::Right)), 4);
+
+    // PNG has no orientation: the pixels are turned.
+    auto png = Image::decode(encoded(right, ImageFormat::Png));
+    ASSERT_TRUE(png.ok());
+    EXPECT_EQ(meanDifference(**png->bitmap(), bitmapApplyingOrientation(source, ImageOrientation::Right)), 0);
+}
+
+TEST(ImageCodecs, PngKeepsTranslucentPixelsPremultiplied)
+{
+    Bitmap source = testimages::solidBitmap(4, 4, 64, 32, 0, 128);
+    auto decoded = Image::decode(encoded(Image(source), ImageFormat::Png));
+    ASSERT_TRUE(decoded.ok());
+    const uint8_t* p = (*decoded->bitmap())->pixel(1, 1);
+    EXPECT_EQ(p[3], 128);
+    EXPECT_NEAR(p[0], 64, 1);
+    EXPECT_NEAR(p[1], 32, 1);
+}
+
+TEST(ImageCodecs, DamagedDataIsRefused)
+{
+    plist::Data jpeg = encoded(Image(testimages::photoLikeBitmap(160, 120)), ImageFormat::Jpeg);
+    plist::Data png = encoded(Image(testimages::photoLikeBitmap(160, 120)), ImageFormat::Png);
+    plist::Data heic = encoded(Image(testimages::photoLikeBitmap(160, 120)), ImageFormat::Heic);
+    auto cut = [](plist::Data data, double keep) {
+        data.resize(size_t(double(data.size()) * keep));
+        return data;
+    };
+    struct Case { const char* name; plist::Data data; };
+    for (const auto& [name, data] : std::initializer_list<Case>{
+             {"truncated JPEG", cut(jpeg, 0.6)},
+             {"JPEG cut before its last marker", cut(jpeg, 0.98)},
+             {"truncated PNG", cut(png, 0.6)},
+             {"truncated HEIC", cut(heic, 0.6)},
+             {"JPEG signature only", plist::Data{0xFF, 0xD8, 0xFF, 0xE0}},
+             {"not an image", plist::Data{'h', 'e', 'l', 'l', 'o'}},
+             {"nothing", plist::Data{}}}) {
+        SCOPED_TRACE(name);
+        auto decoded = Image::decode(data);
+        EXPECT_FALSE(decoded.ok());
+        // A lazily decoded image whose header reads fails when its pixels are asked for, not before.
+        if (auto lazy = Image::withData(data); lazy.ok()) {
+            EXPECT_FALSE(lazy->bitmap().ok());
+        }
+    }
+}
+
+TEST(ImageCodecs, JpegDecodesSmallerWhenAsked)
+{
+    plist::Data data = encoded(Image(testimages::photoLikeBitmap(400, 300)), ImageFormat::Jpeg);
+    struct Case { int minimumLongSide; int width; int height; };
+    for (auto [minimum, width, height] : std::initializer_list<Case>{
+             {0, 400, 300}, {100, 100, 75}, {101, 150, 113}, {50, 50, 38}, {10, 50, 38}, {400, 400, 300}, {1000, 400, 300}}) {
+        auto image = Image::decode(data, 1, minimum);
+        ASSERT_TRUE(image.ok());
+        EXPECT_EQ(image->pixelWidth(), width) << minimum;
+        EXPECT_EQ(image->pixelHeight(), height) << minimum;
+    }
+}
+
+TEST(ImageCodecs, HeicRewriteKeepsDecodedPixelsExactly)
+{
+    plist::Data heic = encoded(Image(testimages::photoLikeBitmap(130, 90)), ImageFormat::Heic, 0.6);
+    auto before = Image::decode(heic);
+    ASSERT_TRUE(before.ok());
+    auto rewritten = heif::rewrite(heic, ImageOrientation::Up, {});
+    ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
+    auto after = Image::decode(*rewritten);
+    ASSERT_TRUE(after.ok());
+    EXPECT_EQ(meanDifference(**before->bitmap(), **after->bitmap()), 0);
+}

@@ -1,0 +1,177 @@
+#include "TestImages.h"
+
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+
+#include <gtest/gtest.h>
+
+namespace IP = ImageProperty;
+
+namespace {
+
+// What the capture path writes: dates, the custom time key, make and model, and a southern fix below sea level.
+plist::Dict capturedProperties()
+{
+    return plist::Dict{
+        {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2024:03:05 14:07:09"},
+                                         {IP::ExifDateTimeDigitized, "2024:03:05 14:07:09"},
+                                         {"qxZT-Time", "1709644029.250"},
+                                         {IP::ExifExposureTime, 1.0 / 120},
+                                         {IP::ExifFNumber, 1.8},
+                                         {IP::ExifISOSpeedRatings, plist::Array{64}}}},
+        {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Tessaro"},
+                                         {IP::TIFFModel, "Zentrix"},
+                                         {IP::TIFFDateTime, "2024:03:05 14:07:09"}}},
+        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, -33.8568},
+                                        {IP::GPSLongitude, 151.2153},
+                                        {IP::GPSLongitudeRef, "E"},
+                                        {IP::GPSAltitude, -5.5},
+                                        {IP::GPSVersion, "2.2.0.0"},
+                                        {IP::GPSTimeStamp, "03:07:09.25"},
+                                        {IP::GPSDateStamp, "2024:03:05"}}},
+        {IP::Orientation, 6},
+    };
+}
+
+void expectCapturedValues(const plist::Value& read)
+{
+    const plist::Value& exif = read[IP::ExifDictionary];
+    EXPECT_EQ(exif[IP::ExifDateTimeOriginal], plist::Value("2024:03:05 14:07:09"));
+    EXPECT_EQ(exif[IP::ExifDateTimeDigitized], plist::Value("2024:03:05 14:07:09"));
+    EXPECT_EQ(exif["qxZT-Time"], plist::Value("1709644029.250"));
+    EXPECT_NEAR(exif[IP::ExifExposureTime].numberOr(0), 1.0 / 120, 1e-12);
+    EXPECT_NEAR(exif[IP::ExifFNumber].numberOr(0), 1.8, 1e-12);
+    EXPECT_EQ(exif[IP::ExifISOSpeedRatings], plist::Value(plist::Array{64}));
+
+    const plist::Value& tiff = read[IP::TIFFDictionary];
+    EXPECT_EQ(tiff[IP::TIFFMake], plist::Value("Tessaro"));
+    EXPECT_EQ(tiff[IP::TIFFModel], plist::Value("Zentrix"));
+    EXPECT_EQ(tiff[IP::TIFFDateTime], plist::Value("2024:03:05 14:07:09"));
+
+    const plist::Value& gps = read[IP::GPSDictionary];
+    EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.8568, 1e-9);
+    EXPECT_EQ(gps[IP::GPSLatitudeRef], plist::Value("S"));
+    EXPECT_NEAR(gps[IP::GPSLongitude].numberOr(0), 151.2153, 1e-9);
+    EXPECT_EQ(gps[IP::GPSLongitudeRef], plist::Value("E"));
+    EXPECT_NEAR(gps[IP::GPSAltitude].numberOr(0), 5.5, 1e-9);
+    EXPECT_EQ(gps[IP::GPSAltitudeRef], plist::Value(1));
+    EXPECT_EQ(gps[IP::GPSVersion], plist::Value(plist::Array{2, 2, 0, 0}));
+    EXPECT_EQ(gps[IP::GPSTimeStamp], plist::Value("03:07:09.25"));
+    EXPECT_EQ(gps[IP::GPSDateStamp], plist::Value("2024:03:05"));
+}
+
+plist::Value propertiesOf(const plist::Data& data)
+{
+    auto properties = copyImageProperties(data);
+    EXPECT_TRUE(properties.ok()) << (properties.ok() ? "" : properties.error().message);
+    return properties.ok() ? plist::Value(*properties) : plist::Value();
+}
+
+plist::Data plainJpeg()
+{
+    auto data = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(80, 60)), 0.9);
+    EXPECT_TRUE(data.ok());
+    return data.ok() ? *data : plist::Data{};
+}
+
+}
+
+TEST(ImageProperties, JpegCarriesExifTiffAndGpsValuesBothWaysOfWriting)
+{
+    auto encoded = encodeImage(Image(testimages::photoLikeBitmap(80, 60)), ImageFormat::Jpeg, 0.9, capturedProperties());
+    ASSERT_TRUE(encoded.ok()) << encoded.error().message;
+    auto rewritten = imageDataWithProperties(plainJpeg(), capturedProperties());
+    ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
+
+    for (const plist::Data* data : {&*encoded, &*rewritten}) {
+        plist::Value read = propertiesOf(*data);
+        expectCapturedValues(read);
+        EXPECT_EQ(read[IP::Orientation], plist::Value(6));
+        EXPECT_EQ(read[IP::TIFFDictionary][IP::TIFFOrientation], plist::Value(6));
+        EXPECT_EQ(read[IP::PixelWidth], plist::Value(80));
+        EXPECT_EQ(read[IP::PixelHeight], plist::Value(60));
+        auto image = Image::withData(*data);
+        ASSERT_TRUE(image.ok());
+        EXPECT_EQ(image->orientation(), ImageOrientation::Right);
+    }
+}
+
+TEST(ImageProperties, RewriteMergesExifReplacesGpsAndKeepsPixels)
+{
+    plist::Dict first = capturedProperties();
+    first[IP::ExifDictionary].dictPtr()->emplace(IP::ExifLensModel, "Wide 26mm");
+    first[IP::GPSDictionary].dictPtr()->emplace("Speed", 3.5);
+    auto original = imageDataWithProperties(plainJpeg(), first);
+    ASSERT_TRUE(original.ok());
+
+    // As the save path does: its own dates and key, a stored fix without speed, one key removed.
+    plist::Dict update{
+        {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2025:01:02 03:04:05"},
+                                         {"qxZT-Time", "1735787045.000"},
+                                         {IP::ExifFNumber, nullptr}}},
+        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 48.85}, {IP::GPSLatitudeRef, "N"},
+                                        {IP::GPSLongitude, -2.35}, {IP::GPSAltitude, 35.0}}},
+    };
+    auto updated = imageDataWithProperties(*original, update);
+    ASSERT_TRUE(updated.ok()) << updated.error().message;
+    plist::Value read = propertiesOf(*updated);
+
+    const plist::Value& exif = read[IP::ExifDictionary];
+    EXPECT_EQ(exif[IP::ExifDateTimeOriginal], plist::Value("2025:01:02 03:04:05"));
+    EXPECT_EQ(exif[IP::ExifDateTimeDigitized], plist::Value("2024:03:05 14:07:09"));
+    EXPECT_EQ(exif["qxZT-Time"], plist::Value("1735787045.000"));
+    EXPECT_EQ(exif[IP::ExifLensModel], plist::Value("Wide 26mm"));
+    EXPECT_TRUE(exif[IP::ExifFNumber].isNull());
+    EXPECT_EQ(read[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Tessaro"));
+
+    const plist::Value& gps = read[IP::GPSDictionary];
+    EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 48.85, 1e-9);
+    EXPECT_NEAR(gps[IP::GPSLongitude].numberOr(0), 2.35, 1e-9);
+    EXPECT_EQ(gps[IP::GPSLongitudeRef], plist::Value("W"));
+    EXPECT_EQ(gps[IP::GPSAltitudeRef], plist::Value(0));
+    EXPECT_TRUE(gps["Speed"].isNull());
+    EXPECT_TRUE(gps[IP::GPSTimeStamp].isNull());
+
+    auto before = Image::decode(*original), after = Image::decode(*updated);
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_EQ((*before->bitmap())->pixels, (*after->bitmap())->pixels);
+}
+
+TEST(ImageProperties, HeicTakesMetadataAtEncodeAndKeepsPixelsOnRewrite)
+{
+    Bitmap source = testimages::photoLikeBitmap(96, 64);
+    auto heic = encodeImage(Image(source), ImageFormat::Heic, 0.8, capturedProperties());
+    ASSERT_TRUE(heic.ok()) << heic.error().message;
+    plist::Value read = propertiesOf(*heic);
+    expectCapturedValues(read);
+    // The orientation became the file's rotation, which decoding applies.
+    EXPECT_EQ(read[IP::Orientation], plist::Value(1));
+    EXPECT_EQ(read[IP::PixelWidth], plist::Value(64));
+
+    plist::Dict update{{IP::ExifDictionary, plist::Dict{{"qxZT-Time", "1.500"}}},
+                       {IP::TIFFDictionary, plist::Dict{{IP::TIFFModel, "Zentrix 2"}}}};
+    auto rewritten = imageDataWithProperties(*heic, update);
+    ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
+    plist::Value again = propertiesOf(*rewritten);
+    EXPECT_EQ(again[IP::ExifDictionary]["qxZT-Time"], plist::Value("1.500"));
+    EXPECT_EQ(again[IP::ExifDictionary][IP::ExifDateTimeOriginal], plist::Value("2024:03:05 14:07:09"));
+    EXPECT_EQ(again[IP::TIFFDictionary][IP::TIFFModel], plist::Value("Zentrix 2"));
+    EXPECT_EQ(again[IP::GPSDictionary][IP::GPSTimeStamp], plist::Value("03:07:09.25"));
+
+    auto before = Image::decode(*heic), after = Image::decode(*rewritten);
+    ASSERT_TRUE(before.ok() && after.ok());
+    EXPECT_EQ(after->orientation(), ImageOrientation::Up);
+    EXPECT_EQ((*before->bitmap())->pixels, (*after->bitmap())->pixels);
+}
+
+TEST(ImageProperties, UnusableInputGivesAnError)
+{
+    plist::Data garbage{'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(copyImageProperties(garbage).ok());
+    EXPECT_FALSE(imageDataWithProperties(garbage, capturedProperties()).ok());
+    plist::Data truncated = plainJpeg();
+    truncated.resize(20);
+    EXPECT_FALSE(copyImageProperties(truncated).ok());
+}
