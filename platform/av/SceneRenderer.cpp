@@ -106,6 +106,75 @@ void drawOverlay(PixelBuffer& target, const SceneFrame& frame)
     drawText(target, margin, margin + height + margin / 2, height, counter, {255, 220, 0});
 }
 
+// Where the moving shapes are at a time, in scene space: x from -1 to 1 across the wide camera's view, y down,
+// 0 at the centre; the ground starts at y = 0.1.
+struct SceneGeometry {
+    double discX, discY = -0.25, discR = 0.15;
+    double squareX = -0.5, squareY, squareHalf = 0.12;
+    static constexpr double horizon = 0.1;
+
+    explicit SceneGeometry(double t)
+        : discX(0.8 * std::sin(2 * M_PI * t / 6))
+        , squareY(0.3 * std::sin(2 * M_PI * t / 2.5))
+    {
+    }
+};
+
+enum class Region { Sky, Ground, Disc, Square };
+
+// What lies under pixel (px, py) of a width x height picture.
+struct PixelMapper {
+    double width, height, aspect, m;
+    PixelMapper(int w, int h, const SceneFrame& frame)
+        : width(w), height(h), aspect(double(h) / w), m(std::max(0.01, frame.exposure.magnification))
+    {
+    }
+    double sceneX(int px) const { return ((px + 0.5) / width * 2 - 1) / m; }
+    double sceneY(int py) const { return ((py + 0.5) / height * 2 - 1) * aspect / m; }
+};
+
+Region regionAt(const SceneGeometry& g, double sx, double sy)
+{
+    double dx = sx - g.discX, dy = sy - g.discY;
+    if (dx * dx + dy * dy <= g.discR * g.discR)
+        return Region::Disc;
+    if (std::abs(sx - g.squareX) <= g.squareHalf && std::abs(sy - g.squareY) <= g.squareHalf)
+        return Region::Square;
+    return sy >= SceneGeometry::horizon ? Region::Ground : Region::Sky;
+}
+
+}
+
+std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame)
+{
+    const SceneGeometry g(frame.time);
+    const PixelMapper map(width, height, frame);
+    std::vector<float> depth(size_t(std::max(0, width)) * size_t(std::max(0, height)));
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px) {
+            double sy = map.sceneY(py);
+            float d = 20;
+            switch (regionAt(g, map.sceneX(px), sy)) {
+            case Region::Sky: d = 20; break;
+            case Region::Ground: d = float(std::min(20.0, 0.5 / (sy - SceneGeometry::horizon + 0.025))); break;
+            case Region::Disc: d = 3; break;
+            case Region::Square: d = 1.5f; break;
+            }
+            depth[size_t(py) * size_t(width) + size_t(px)] = d;
+        }
+    return depth;
+}
+
+std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame)
+{
+    const SceneGeometry g(frame.time);
+    const PixelMapper map(width, height, frame);
+    std::vector<uint8_t> matte(size_t(std::max(0, width)) * size_t(std::max(0, height)));
+    for (int py = 0; py < height; ++py)
+        for (int px = 0; px < width; ++px)
+            if (regionAt(g, map.sceneX(px), map.sceneY(py)) == Region::Square)
+                matte[size_t(py) * size_t(width) + size_t(px)] = 255;
+    return matte;
 }
 
 void renderScene(PixelBuffer& target, const SceneFrame& frame)
@@ -115,13 +184,8 @@ void renderScene(PixelBuffer& target, const SceneFrame& frame)
         return;
     const ToneTable tones(frame.exposure);
     const bool front = frame.position == DevicePosition::Front;
-    const double m = std::max(0.01, frame.exposure.magnification);
-    const double aspect = double(height) / width;
-    const double t = frame.time;
-
-    // Scene space: x from -1 to 1 across the wide camera's view, y down, 0 at the centre.
-    const double discX = 0.8 * std::sin(2 * M_PI * t / 6), discY = -0.25, discR = 0.15;
-    const double squareX = -0.5, squareY = 0.3 * std::sin(2 * M_PI * t / 2.5), squareHalf = 0.12;
+    const SceneGeometry g(frame.time);
+    const PixelMapper map(width, height, frame);
     const Rgb sky = front ? Rgb{200, 170, 140} : Rgb{110, 160, 220};
     const Rgb skyLow = front ? Rgb{230, 200, 160} : Rgb{190, 215, 240};
     const Rgb groundA = front ? Rgb{120, 80, 60} : Rgb{90, 140, 70};
@@ -130,28 +194,28 @@ void renderScene(PixelBuffer& target, const SceneFrame& frame)
     const Rgb square{200, 40, 40};
 
     for (int py = 0; py < height; ++py) {
-        const double sy = ((py + 0.5) / height * 2 - 1) * aspect / m;
+        const double sy = map.sceneY(py);
         uint8_t* row = target.baseAddress() + size_t(py) * target.bytesPerRow();
         Rgb background = sky;
-        if (sy < 0.1) {
-            double k = std::clamp((sy + aspect) / (aspect + 0.1), 0.0, 1.0);
+        if (sy < SceneGeometry::horizon) {
+            double k = std::clamp((sy + map.aspect) / (map.aspect + SceneGeometry::horizon), 0.0, 1.0);
             background = {uint8_t(sky.r + (skyLow.r - sky.r) * k), uint8_t(sky.g + (skyLow.g - sky.g) * k),
                           uint8_t(sky.b + (skyLow.b - sky.b) * k)};
         }
-        const bool ground = sy >= 0.1;
+        const bool ground = sy >= SceneGeometry::horizon;
         const int tileRow = int(std::floor(sy * 5));
         // The horizontal spans of the two shapes on this row, in scene x.
-        const double dy = sy - discY;
-        const double discHalf = dy * dy < discR * discR ? std::sqrt(discR * discR - dy * dy) : -1;
-        const bool squareRow = std::abs(sy - squareY) <= squareHalf;
+        const double dy = sy - g.discY;
+        const double discHalf = dy * dy <= g.discR * g.discR ? std::sqrt(g.discR * g.discR - dy * dy) : -1;
+        const bool squareRow = std::abs(sy - g.squareY) <= g.squareHalf;
         for (int px = 0; px < width; ++px) {
-            const double sx = ((px + 0.5) / width * 2 - 1) / m;
+            const double sx = map.sceneX(px);
             Rgb c = background;
             if (ground)
                 c = ((int(std::floor(sx * 5)) + tileRow) & 1) ? groundA : groundB;
-            if (discHalf >= 0 && std::abs(sx - discX) <= discHalf)
+            if (discHalf >= 0 && std::abs(sx - g.discX) <= discHalf)
                 c = disc;
-            else if (squareRow && std::abs(sx - squareX) <= squareHalf)
+            else if (squareRow && std::abs(sx - g.squareX) <= g.squareHalf)
                 c = square;
             uint8_t* p = row + size_t(px) * 4;
             p[0] = tones.channel[2][c.b];

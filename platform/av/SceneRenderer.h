@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "platform/av/CaptureDevice.h"
 #include "platform/av/PixelBuffer.h"
@@ -20,5 +21,10 @@ struct SceneFrame {
 // above the frame number. Brightness follows the exposure (2 is a stop over) and each channel the colour cast
 // the white balance leaves; the clock and counter are drawn over the result as they are.
 void renderScene(PixelBuffer& target, const SceneFrame& frame);
+
+// The same scene's distances from the camera in metres (sky 20, the ground nearer toward the bottom, the disc
+// 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
+std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame);
+std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame);
 
 }
