@@ -31,7 +31,7 @@ void CaptureSystem::loadLocked()
     std::string microphoneName = m_model.known ? m_model.marketingName.substr(0, m_model.marketingName.find(' ')) : "Built-In";
     m_microphone = m_model.hasMicrophone ? CaptureDevice::makeMicrophone(microphoneName + " Microphone") : nullptr;
     m_loaded = true;
-    zlog::info("capture: simulated ", m_model.marketingName, " (", m_model.machineIdentifier, ") with ",
+    zlog::debug("capture: simulated ", m_model.marketingName, " (", m_model.machineIdentifier, ") with ",
                m_cameras.size(), " cameras");
 }
 
