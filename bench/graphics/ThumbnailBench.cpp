@@ -1,6 +1,6 @@
 // Makes the photo store's screen copy (longer side 1024) and thumbnail (512), both JPEG at quality 0.85, from
 // a 12-megapixel JPEG, and times vipsthumbnail making the same two sizes from the same file; prints the ratio.
-#include "tests/graphics/TestImages.h"
+#include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/Image.h"

@@ -80,7 +80,14 @@ void Asset::loadIfNeeded()
         end = MediaTime::maximum(end, track->timeRange().end());
         m_tracks.push_back(std::move(track));
     }
-    m_duration = m_tracks.empty() ? containerDuration : end;
+    if (m_tracks.empty()) {
+        // A movie header cut short can leave a valid start with no track in it.
+        m_status = LoadStatus::Failed;
+        m_error = makeError(m_path.string() + " has no picture or sound track; it may be damaged");
+        zlog::warning("media: ", m_error.message);
+        return;
+    }
+    m_duration = end;
     m_metadata = movieMetadata::read(context->metadata);
     m_status = LoadStatus::Loaded;
 }

@@ -14,7 +14,8 @@
 namespace av {
 
 // A movie file seen as tracks, a duration and metadata. Creating an asset never fails; loading its tracks does
-// when the file is missing, is not a QuickTime / MPEG-4 movie, or is damaged, and then the asset has no tracks.
+// when the file is missing, is not a QuickTime / MPEG-4 movie, is damaged or has no picture or sound track, and
+// then the asset has no tracks.
 class Asset : public std::enable_shared_from_this<Asset> {
 public:
     // As the platform's key-value status of a loaded key: unknown 0, loading 1, loaded 2, failed 3, cancelled 4.

@@ -90,6 +90,7 @@ bool AssetReader::startReading()
             failLocked(makeError("the movie changed since its tracks were read"));
             return false;
         }
+        output->m_range = m_timeRange.intersection(output->track()->timeRange());
         if (auto prepared = output->prepare(*stream); !prepared) {
             failLocked(prepared.error());
             return false;
@@ -127,7 +128,7 @@ void AssetReader::failLocked(const Error& error)
 void AssetReader::checkCompletedLocked()
 {
     bool allEnded = std::all_of(m_outputs.begin(), m_outputs.end(), [](const auto& output) {
-        return output->m_ended && output->m_audio.empty();
+        return output->m_ended && output->m_audio.empty() && output->m_ready.empty();
     });
     if (m_status == Status::Reading && allEnded) {
         m_status = Status::Completed;
@@ -140,6 +141,12 @@ std::shared_ptr<SampleBuffer> AssetReader::nextSample(AssetReaderTrackOutput& ou
     std::lock_guard lock(m_mutex);
     ffmpeg::FramePtr frame = ffmpeg::makeFrame();
     while (m_status == Status::Reading) {
+        if (!output.m_ready.empty()) {
+            auto sample = std::move(output.m_ready.front());
+            output.m_ready.pop_front();
+            checkCompletedLocked();
+            return sample;
+        }
         if (output.mediaType() == MediaType::Audio) {
             bool whole = output.m_audio.size() >= AssetReaderTrackOutput::audioFramesPerBuffer * output.m_outputChannels;
             if (whole || (output.m_ended && !output.m_audio.empty())) {
@@ -159,6 +166,10 @@ std::shared_ptr<SampleBuffer> AssetReader::nextSample(AssetReaderTrackOutput& ou
         }
         if (*outcome == StreamDecoder::Outcome::Ended) {
             output.m_ended = true;
+            if (auto held = output.takeHeldFrame(); !held) {
+                failLocked(held.error());
+                return nullptr;
+            }
             continue;
         }
         if (*outcome == StreamDecoder::Outcome::NeedsInput) {
@@ -168,14 +179,12 @@ std::shared_ptr<SampleBuffer> AssetReader::nextSample(AssetReaderTrackOutput& ou
             }
             continue;
         }
-        auto sample = output.takeFrame(*frame, m_timeRange);
+        auto taken = output.takeFrame(*frame, output.m_range);
         av_frame_unref(frame.get());
-        if (!sample) {
-            failLocked(sample.error());
+        if (!taken) {
+            failLocked(taken.error());
             return nullptr;
         }
-        if (*sample)
-            return *sample;
     }
     return nullptr;
 }
@@ -191,13 +200,13 @@ Result<bool> AssetReader::feed(AssetReaderTrackOutput& output)
     }
     while (!m_demuxerEnded) {
         ffmpeg::PacketPtr packet = ffmpeg::makePacket();
-        int status = av_read_frame(m_file->context(), packet.get());
-        if (status == AVERROR_EOF) {
+        auto read = m_file->readPacket(*packet);
+        if (!read)
+            return read.error();
+        if (!*read) {
             m_demuxerEnded = true;
             break;
         }
-        if (status < 0)
-            return ffmpeg::error("the movie is damaged", status);
         for (auto& other : m_outputs) {
             if (other->track()->streamIndex() != packet->stream_index || other->m_ended)
                 continue;

@@ -52,29 +52,56 @@ Result<void> AssetReaderTrackOutput::prepare(const AVStream& stream)
     return {};
 }
 
-Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::takeFrame(AVFrame& frame, const MediaTimeRange& range)
+Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::makeVideoSample(const AVFrame& frame)
 {
-    int64_t timestamp = frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts;
-    MediaTime time = ffmpeg::toMediaTime(timestamp, m_timeBase);
+    MediaTime duration = frame.pkt_duration > 0 ? ffmpeg::toMediaTime(frame.pkt_duration, m_timeBase)
+                                                : MediaTime::invalid();
+    if (!m_pool || m_pool->width() != frame.width || m_pool->height() != frame.height)
+        m_pool = PixelBufferPool::create(frame.width, frame.height, PixelFormat::BGRA32);
+    if (!m_pool)
+        return makeError("a decoded frame has no size");
+    auto image = m_pool->createPixelBuffer();
+    if (auto scaled = m_scaler.scale(frame, *image); !scaled)
+        return scaled.error();
+    return SampleBuffer::makeVideo(std::move(image), ffmpeg::frameTime(frame, m_timeBase), duration);
+}
+
+Result<void> AssetReaderTrackOutput::takeHeldFrame()
+{
+    if (!m_held)
+        return {};
+    auto sample = makeVideoSample(*m_held);
+    m_held.reset();
+    if (!sample)
+        return sample.error();
+    m_ready.push_back(std::move(*sample));
+    return {};
+}
+
+Result<void> AssetReaderTrackOutput::takeFrame(AVFrame& frame, const MediaTimeRange& range)
+{
+    MediaTime time = ffmpeg::frameTime(frame, m_timeBase);
     if (mediaType() == MediaType::Video) {
-        MediaTime duration = frame.pkt_duration > 0 ? ffmpeg::toMediaTime(frame.pkt_duration, m_timeBase)
-                                                    : MediaTime::invalid();
         if (time.isNumeric() && time >= range.end()) {
             m_ended = true;
-            return std::shared_ptr<SampleBuffer>();
+            m_held.reset();
+            return {};
         }
-        // A frame still on display when the range starts belongs to it.
-        MediaTime shownUntil = duration.isNumeric() ? time + duration : time + MediaTime::make(1, m_timeBase.den);
-        if (time.isNumeric() && shownUntil <= range.start)
-            return std::shared_ptr<SampleBuffer>();
-        if (!m_pool || m_pool->width() != frame.width || m_pool->height() != frame.height)
-            m_pool = PixelBufferPool::create(frame.width, frame.height, PixelFormat::BGRA32);
-        if (!m_pool)
-            return makeError("a decoded frame has no size");
-        auto image = m_pool->createPixelBuffer();
-        if (auto scaled = m_scaler.scale(frame, *image); !scaled)
-            return scaled.error();
-        return SampleBuffer::makeVideo(std::move(image), time, duration);
+        // Frames before the start wait: the last of them is on display when the range starts.
+        if (time.isNumeric() && time < range.start) {
+            m_held.reset(av_frame_clone(&frame));
+            return {};
+        }
+        if (time > range.start) {
+            if (auto held = takeHeldFrame(); !held)
+                return held;
+        }
+        m_held.reset();
+        auto sample = makeVideoSample(frame);
+        if (!sample)
+            return sample.error();
+        m_ready.push_back(std::move(*sample));
+        return {};
     }
 
     AudioResampler::Format input{AVSampleFormat(frame.format), frame.sample_rate, frame.ch_layout.nb_channels};
@@ -109,7 +136,7 @@ Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::takeFrame(AVFrame&
             m_ended = true;
         }
     }
-    return std::shared_ptr<SampleBuffer>();
+    return {};
 }
 
 std::shared_ptr<SampleBuffer> AssetReaderTrackOutput::takeAudio(bool all)

@@ -14,7 +14,8 @@ namespace av {
 
 class AssetReader;
 
-// Decoded samples of one track of a reader: video as BGRA pixel buffers, audio as 16-bit interleaved PCM in
+// Decoded samples of one track of a reader: video as BGRA pixel buffers (the frame on display at the range's start
+// first), audio as 16-bit interleaved PCM in
 // buffers of 1024 frames (the last one shorter), at the track's own rate and channels unless others are asked for.
 class AssetReaderTrackOutput : public std::enable_shared_from_this<AssetReaderTrackOutput> {
 public:
@@ -38,7 +39,11 @@ private:
 
     // Used by the reader with its lock held.
     Result<void> prepare(const AVStream& stream);
-    Result<std::shared_ptr<SampleBuffer>> takeFrame(AVFrame& frame, const MediaTimeRange& range);
+    // Turns a decoded frame into samples for m_ready (audio: into m_audio), keeping to `range`.
+    Result<void> takeFrame(AVFrame& frame, const MediaTimeRange& range);
+    Result<std::shared_ptr<SampleBuffer>> makeVideoSample(const AVFrame& frame);
+    // At the end of the track: the frame held back before the range's start, when nothing came after it.
+    Result<void> takeHeldFrame();
     std::shared_ptr<SampleBuffer> takeAudio(bool all);
 
     std::shared_ptr<AssetTrack> m_track;
@@ -47,9 +52,12 @@ private:
     int m_requestedChannels;
 
     std::unique_ptr<StreamDecoder> m_decoder;
+    MediaTimeRange m_range;                       // the reader's range within the track
     AVRational m_timeBase{0, 1};
     std::deque<ffmpeg::PacketPtr> m_packets;      // demuxed for this output, not yet decoded
     bool m_ended = false;
+    std::deque<std::shared_ptr<SampleBuffer>> m_ready;   // samples made, not yet delivered
+    ffmpeg::FramePtr m_held;                      // the last frame before the range's start: on display there
     FrameScaler m_scaler;
     std::shared_ptr<PixelBufferPool> m_pool;
     std::unique_ptr<AudioResampler> m_resampler;

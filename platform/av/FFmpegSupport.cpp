@@ -22,7 +22,8 @@ void logLine(void* context, int level, const char* format, va_list arguments)
     std::string text(line);
     while (!text.empty() && text.back() == '\n')
         text.pop_back();
-    const char* component = context ? (*static_cast<AVClass**>(context))->item_name(context) : "ffmpeg";
+    const AVClass* type = context ? *static_cast<AVClass**>(context) : nullptr;
+    const char* component = type && type->item_name ? type->item_name(context) : "ffmpeg";
     zlog::warning("media (", component, "): ", text);
 }
 
@@ -56,6 +57,11 @@ MediaTime toMediaTime(int64_t timestamp, AVRational timeBase)
     if (timeBase.num == 1)
         return MediaTime::make(timestamp, timeBase.den);
     return MediaTime::make(av_rescale_q(timestamp, timeBase, AVRational{1, 1000000}), 1000000);
+}
+
+MediaTime frameTime(const AVFrame& frame, AVRational timeBase)
+{
+    return toMediaTime(frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts, timeBase);
 }
 
 int64_t fromMediaTime(const MediaTime& time, AVRational timeBase)

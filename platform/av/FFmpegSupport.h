@@ -33,6 +33,8 @@ inline PacketPtr makePacket() { return PacketPtr(av_packet_alloc()); }
 
 // A timestamp in `timeBase` as a media time of the same scale (rounded to microseconds when the base is not 1/n).
 MediaTime toMediaTime(int64_t timestamp, AVRational timeBase);
+// When a decoded frame is shown, by the decoder's best guess.
+MediaTime frameTime(const AVFrame& frame, AVRational timeBase);
 // A media time in `timeBase` units, rounded half away from zero; AV_NOPTS_VALUE when not numeric.
 int64_t fromMediaTime(const MediaTime& time, AVRational timeBase);
 

@@ -56,4 +56,18 @@ AVStream* MovieFile::stream(int index) const
 
 int MovieFile::streamCount() const { return int(m_context->nb_streams); }
 
+Result<bool> MovieFile::readPacket(AVPacket& packet)
+{
+    int status = av_read_frame(m_context, &packet);
+    if (status == AVERROR_EOF)
+        return false;
+    if (status < 0)
+        return ffmpeg::error("the movie " + m_path.string() + " is damaged", status);
+    if (packet.flags & AV_PKT_FLAG_CORRUPT) {
+        av_packet_unref(&packet);
+        return makeError("the movie " + m_path.string() + " is damaged or cut short");
+    }
+    return true;
+}
+
 }

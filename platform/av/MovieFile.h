@@ -6,6 +6,7 @@
 
 struct AVFormatContext;
 struct AVStream;
+struct AVPacket;
 
 namespace av {
 
@@ -22,6 +23,8 @@ public:
     AVFormatContext* context() const { return m_context; }
     AVStream* stream(int index) const;
     int streamCount() const;
+    // The next packet in file order: true, false at the end, or an error for a damaged or cut-short file.
+    Result<bool> readPacket(AVPacket& packet);
 
 private:
     MovieFile(std::filesystem::path path, AVFormatContext* context);

@@ -226,11 +226,11 @@ private:
             bool allDone = std::all_of(pass.streams.begin(), pass.streams.end(), [](const auto& s) { return s.done; });
             if (allDone)
                 break;
-            int status = av_read_frame(input, packet.get());
-            if (status == AVERROR_EOF)
+            auto read = pass.file->readPacket(*packet);
+            if (!read)
+                return read.error();
+            if (!*read)
                 break;
-            if (status < 0)
-                return ffmpeg::error("a movie of the export is damaged", status);
             auto found = std::find_if(pass.streams.begin(), pass.streams.end(),
                                       [&](const PassStream& s) { return s.source->index == packet->stream_index; });
             if (found != pass.streams.end() && !found->done) {

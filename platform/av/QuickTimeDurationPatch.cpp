@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,10 +79,10 @@ private:
     std::fstream& m_file;
 };
 
-const Box* find(const std::vector<Box>& boxes, const std::string& type)
+std::optional<Box> find(const std::vector<Box>& boxes, const std::string& type)
 {
     auto found = std::find_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.type == type; });
-    return found == boxes.end() ? nullptr : &*found;
+    return found == boxes.end() ? std::nullopt : std::optional<Box>(*found);
 }
 
 // A header's duration field: version 1 holds 64-bit times after 64-bit dates, version 0 32-bit ones.
@@ -132,11 +133,11 @@ Result<void> limitPresentationDuration(const std::filesystem::path& path, const 
     uint64_t size = uint64_t(file.tellg());
     MovieBoxes boxes(file);
     const auto top = boxes.children(0, size);
-    const Box* movie = find(top, "moov");
+    auto movie = find(top, "moov");
     if (!movie)
         return makeError(path.string() + " has no movie header");
     auto movieChildren = boxes.children(movie->payload, movie->end);
-    const Box* movieHeader = find(movieChildren, "mvhd");
+    auto movieHeader = find(movieChildren, "mvhd");
     if (!movieHeader)
         return makeError(path.string() + " has no movie header");
     bool wide = boxes.readUnsigned(movieHeader->payload, 1) == 1;
@@ -150,9 +151,9 @@ Result<void> limitPresentationDuration(const std::filesystem::path& path, const 
         if (track.type != "trak")
             continue;
         auto trackChildren = boxes.children(track.payload, track.end);
-        const Box* trackHeader = find(trackChildren, "tkhd");
-        const Box* edits = find(trackChildren, "edts");
-        const Box* editList = edits ? find(boxes.children(edits->payload, edits->end), "elst") : nullptr;
+        auto trackHeader = find(trackChildren, "tkhd");
+        auto edits = find(trackChildren, "edts");
+        auto editList = edits ? find(boxes.children(edits->payload, edits->end), "elst") : std::nullopt;
         if (!trackHeader || !editList)
             return makeError(path.string() + " has a track without an edit list");
         uint64_t length = limitEditList(boxes, *editList, limit);

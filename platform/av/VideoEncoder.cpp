@@ -11,12 +11,14 @@ namespace av {
 
 namespace {
 
-// The Motion-JPEG quantiser scale for a picture quality of 0 to 1: 1.0 is the finest scale (2) and 0.0 the
-// coarsest (31); quality 0.6 lands near a libjpeg quality of 60.
+// The Motion-JPEG quantiser scale for a picture quality of 0 to 1, following libjpeg's quality scaling of the
+// standard tables (quality 0.6 is 80 % of them); file sizes measured against libjpeg match at FFmpeg's scale =
+// that percentage / 16, so quality 0.6 is scale 5.
 int jpegQuantiserScale(double quality)
 {
-    double q = std::clamp(quality, 0.0, 1.0);
-    return int(std::lround(2 + (1 - q) * (1 - q) * 29));
+    double percent = std::clamp(quality * 100, 1.0, 100.0);
+    double tableScale = percent < 50 ? 5000 / percent : 200 - 2 * percent;
+    return std::clamp(int(std::lround(tableScale / 16)), 2, 31);
 }
 
 constexpr int64_t defaultLastFrameTicksDivisor = 30;   // a lone frame lasts 1/30 s
@@ -65,6 +67,8 @@ VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context)
     m_frame->height = m_context->height;
     m_frame->format = m_context->pix_fmt;
     m_frame->color_range = m_context->color_range;
+    // A fixed quantiser is read from each picture.
+    m_frame->quality = m_context->global_quality;
 }
 
 Result<void> VideoEncoder::encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink)

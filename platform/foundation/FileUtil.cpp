@@ -70,9 +70,7 @@ bool isStrictlyInside(const fs::path& path, const fs::path& folder)
     return inFolder == folder.end() && inPath != path.end();
 }
 
-}
-
-Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> bytes)
+Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush)
 {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -92,7 +90,7 @@ Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> byte
         return fail(systemError("cannot set the mode of", temporary));
     if (auto written = writeAll(fd.get(), bytes, temporary); !written)
         return fail(written.error());
-    if (::fsync(fd.get()) != 0)
+    if (flush && ::fsync(fd.get()) != 0)
         return fail(systemError("cannot flush", temporary));
     if (::close(fd.release()) != 0) {
         int error = errno;
@@ -111,7 +109,38 @@ Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> byte
         ::unlink(temporary.c_str());
         return systemError("cannot replace", path, error);
     }
-    flushFolder(folder);
+    if (flush)
+        flushFolder(folder);
+    return {};
+}
+
+}
+
+Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    return writeReplacing(path, bytes, true);
+}
+
+Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    return writeReplacing(path, bytes, false);
+}
+
+Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return systemError("cannot create", path);
+    if (auto written = writeAll(fd.get(), bytes, path); !written) {
+        ::close(fd.release());
+        ::unlink(path.c_str());
+        return written.error();
+    }
+    if (::close(fd.release()) != 0) {
+        int error = errno;
+        ::unlink(path.c_str());
+        return systemError("cannot close", path, error);
+    }
     return {};
 }
 

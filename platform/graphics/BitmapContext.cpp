@@ -29,14 +29,6 @@ cairo_filter_t cairoFilter(InterpolationQuality quality)
     return CAIRO_FILTER_GOOD;
 }
 
-void addStops(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops)
-{
-    for (const GradientStop& stop : stops)
-        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
-                                          stop.color.alpha);
-    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
-}
-
 }
 
 BitmapContext::BitmapContext(Size size, bool opaque, double scale)
@@ -235,10 +227,12 @@ void BitmapContext::paintSource()
         cairo_paint_with_alpha(m_cairo, m_state.alpha);
 }
 
-void BitmapContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end)
+void BitmapContext::paintGradient(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops)
 {
-    cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
-    addStops(pattern, stops);
+    for (const GradientStop& stop : stops)
+        cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
+                                          stop.color.alpha);
+    cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_save(m_cairo);
     cairo_set_source(m_cairo, pattern);
     paintSource();
@@ -246,17 +240,16 @@ void BitmapContext::drawLinearGradient(const std::vector<GradientStop>& stops, P
     cairo_pattern_destroy(pattern);
 }
 
+void BitmapContext::drawLinearGradient(const std::vector<GradientStop>& stops, Point start, Point end)
+{
+    paintGradient(cairo_pattern_create_linear(start.x, start.y, end.x, end.y), stops);
+}
+
 void BitmapContext::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCentre, double startRadius,
                                        Point endCentre, double endRadius)
 {
-    cairo_pattern_t* pattern =
-        cairo_pattern_create_radial(startCentre.x, startCentre.y, startRadius, endCentre.x, endCentre.y, endRadius);
-    addStops(pattern, stops);
-    cairo_save(m_cairo);
-    cairo_set_source(m_cairo, pattern);
-    paintSource();
-    cairo_restore(m_cairo);
-    cairo_pattern_destroy(pattern);
+    paintGradient(cairo_pattern_create_radial(startCentre.x, startCentre.y, startRadius, endCentre.x, endCentre.y, endRadius),
+                  stops);
 }
 
 // When the rectangle lands on whole device pixels with no turn, the picture is resized with our own filter

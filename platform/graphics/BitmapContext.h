@@ -12,6 +12,7 @@
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_pattern cairo_pattern_t;
 
 enum class InterpolationQuality { None, Low, High };
 enum class BlendMode { Normal, Copy, Clear, Multiply };
@@ -94,6 +95,7 @@ public:
 private:
     void applyColor(Color color);
     void paintSource();
+    void paintGradient(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops); // takes the pattern
     bool drawAlignedImage(const Bitmap& stored, ImageOrientation orientation, const Rect& rect);
 
     Size m_size;

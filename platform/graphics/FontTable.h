@@ -7,8 +7,8 @@
 namespace fonttable {
 
 // Names for the platform's system fonts.
-inline constexpr char kSystemFont[] = ".SystemFont";
-inline constexpr char kBoldSystemFont[] = ".SystemFont-Bold";
+inline constexpr char kSystemFont[] = "System";
+inline constexpr char kBoldSystemFont[] = "System-Bold";
 
 // The font file that stands for `name`.
 std::filesystem::path fontFileForName(const std::string& name);

@@ -94,7 +94,8 @@ std::filesystem::path writeMovie(const std::filesystem::path& path, const MovieO
     return path;
 }
 
-std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& path, const MediaTimeRange& range)
+std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& path, const MediaTimeRange& range,
+                                       av::AssetReader::Status* status)
 {
     std::vector<ReadFrame> frames;
     auto asset = av::Asset::create(path);
@@ -114,7 +115,10 @@ std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& path, const 
         const auto& image = *sample->imageBuffer();
         frames.push_back({sample->presentationTime(), indexFromPixel(image.bgraPixel(image.width() / 2, image.height() / 2))});
     }
-    EXPECT_EQ((*reader)->status(), av::AssetReader::Status::Completed) << (*reader)->error().message;
+    if (status)
+        *status = (*reader)->status();
+    else
+        EXPECT_EQ((*reader)->status(), av::AssetReader::Status::Completed) << (*reader)->error().message;
     return frames;
 }
 

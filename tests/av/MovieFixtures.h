@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/av/AssetReader.h"
 #include "platform/av/AssetWriter.h"
 #include "platform/av/OutputSettings.h"
 #include "platform/foundation/Geometry.h"
@@ -45,8 +46,10 @@ struct ReadFrame {
     int index;   // the colour's index, -1 when the colour is none of them
 };
 // Every video frame of the movie (over `range`) with the index its colour encodes, sampled at the frame's centre.
+// The reader is expected to complete unless `status` is given to receive how it ended.
 std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& path,
-                                       const MediaTimeRange& range = MediaTimeRange::all());
+                                       const MediaTimeRange& range = MediaTimeRange::all(),
+                                       av::AssetReader::Status* status = nullptr);
 std::vector<int> indexesOf(const std::vector<ReadFrame>& frames);
 
 // Waits for a writer to finish (on its global queue) and returns its final status.

@@ -1,0 +1,176 @@
+#include "src/Classes/PhotoManager/PhotoItem.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageScaling.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoGroup.h"
+
+namespace {
+
+constexpr float kScreenLimit = 1024;
+constexpr float kThumbLimit = 512;
+constexpr double kCopyQuality = 0.85;
+
+}
+
+// One of the photo's pictures: its bytes, the image they show, and that image's longer side in pixels.
+struct PhotoItem::Copy {
+    plist::Data bytes;
+    Image image;
+    int longSide = 0;
+};
+
+// The picture fitted into a square of `maxLongSide`, upright, as a JPEG. Pixels not decoded yet are decoded
+// at the smallest scale that still reaches that size.
+std::optional<PhotoItem::Copy> PhotoItem::scaledCopy(const PhotoItem::Copy& source, int maxLongSide)
+{
+    Image image = source.image;
+    if (auto data = image.data()) {
+        auto decoded = Image::decode(*data, 1, maxLongSide);
+        if (!decoded)
+            return std::nullopt;
+        image = *decoded;
+    }
+    auto scaled = imageScaledToFitUpright(image, maxLongSide);
+    if (!scaled)
+        return std::nullopt;
+    auto encoded = imageJPEGRepresentation(*scaled, kCopyQuality);
+    if (!encoded)
+        return std::nullopt;
+    return Copy{std::move(*encoded), *scaled, std::max(scaled->pixelWidth(), scaled->pixelHeight())};
+}
+
+std::filesystem::path PhotoItem::photoPathWithType(const std::string& fileName) const
+{
+    auto group = m_group.lock();
+    if (!group)
+        return {};
+    std::filesystem::path folder = group->folderPath();
+    if (folder.empty())
+        return {};
+    return folder / photofiles::folderName(m_iden) / fileName;
+}
+
+std::filesystem::path PhotoItem::photoFullPath() const { return photoPathWithType(photofiles::kPhoto); }
+std::filesystem::path PhotoItem::rawPhotoPath() const { return photoPathWithType(photofiles::kRaw); }
+std::filesystem::path PhotoItem::livePhotoPath() const { return photoPathWithType(photofiles::kLive); }
+std::filesystem::path PhotoItem::portraitPhotoPath() const { return photoPathWithType(photofiles::kPortrait); }
+
+std::optional<plist::Dict> PhotoItem::photoMetadata() const
+{
+    auto path = photoPathWithType(photofiles::kMetadata);
+    if (path.empty())
+        return std::nullopt;
+    auto value = plist::readFile(path);
+    if (!value) {
+        if (value.error().code != ENOENT)
+            zlog::warning("photo metadata unreadable: ", value.error().message);
+        return std::nullopt;
+    }
+    if (!value->isDict()) {
+        zlog::warning("photo metadata is not a dictionary: ", path.string());
+        return std::nullopt;
+    }
+    return *value->dictPtr();
+}
+
+Image PhotoItem::getImageWithType(const std::string& type, bool createMissing) const
+{
+    auto copy = readOrCreate(type, false, createMissing);
+    return copy ? copy->image : Image();
+}
+
+std::optional<plist::Data> PhotoItem::getDataWithType(const std::string& type, bool createMissing) const
+{
+    auto copy = readOrCreate(type, true, createMissing);
+    if (!copy)
+        return std::nullopt;
+    return std::move(copy->bytes);
+}
+
+Image PhotoItem::photoFull() const { return getImageWithType(photofiles::kPhoto); }
+std::optional<plist::Data> PhotoItem::photoFullData() const { return getDataWithType(photofiles::kPhoto); }
+
+// Thumbnails read the kept copy and make it only when it is missing or damaged; a copy made for an older,
+// smaller limit is still within the current one's purpose (a small picture), so it is not remade.
+Image PhotoItem::photoThumbCreateMissing(bool createMissing) const
+{
+    return getImageWithType(photofiles::kThumb, createMissing);
+}
+
+Image PhotoItem::photoScreenCreateMissing(bool createMissing) const
+{
+    return getImageWithType(photofiles::kScreen, createMissing);
+}
+
+std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, bool wantData, bool createMissing) const
+{
+    auto read = [&](const std::string& name) -> std::optional<Copy> {
+        auto path = photoPathWithType(name);
+        if (path.empty())
+            return std::nullopt;
+        auto bytes = files::readFile(path);
+        if (!bytes)
+            return std::nullopt;
+        if (wantData)
+            return Copy{std::move(*bytes), {}, 0};
+        auto image = Image::withData(std::move(*bytes));
+        if (!image) {
+            zlog::warning("photo file cannot be shown: ", path.string(), ": ", image.error().message);
+            return std::nullopt;
+        }
+        return Copy{{}, *image, 0};
+    };
+
+    if (auto copy = read(type))
+        return copy;
+    if (!createMissing)
+        return read(photofiles::kPhoto);
+    return makeCopies(type != photofiles::kScreen);
+}
+
+std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
+{
+    auto group = m_group.lock();
+    if (!group || !group->store())
+        return std::nullopt;
+    const PhotoStoreSettings& settings = *group->store();
+    auto photoPath = photoFullPath();
+    auto bytes = files::readFile(photoPath);
+    if (!bytes)
+        return std::nullopt;
+    auto image = Image::withData(*bytes);
+    if (!image) {
+        zlog::warning("photo cannot be read for its copies: ", photoPath.string(), ": ", image.error().message);
+        return std::nullopt;
+    }
+    Copy full{std::move(*bytes), *image, std::max(image->pixelWidth(), image->pixelHeight())};
+
+    // A copy that would not be smaller than its source is the source's bytes; a smaller one is a new JPEG.
+    auto copyOf = [&](Copy source, float limit, const char* name) -> std::optional<Copy> {
+        std::optional<Copy> copy;
+        if (source.longSide > limit)
+            copy = scaledCopy(source, int(std::floor(limit)));
+        else
+            copy = std::move(source);
+        if (!copy) {
+            zlog::warning("photo copy cannot be made: ", photoPath.string());
+            return std::nullopt;
+        }
+        if (auto written = files::writeAtomicallyUnflushed(photoPathWithType(name), copy->bytes); !written)
+            zlog::warning("photo copy not kept: ", written.error().message);
+        return copy;
+    };
+
+    auto screen = copyOf(std::move(full), std::min(settings.screenDim.load(), kScreenLimit), photofiles::kScreen);
+    if (!screen || !withThumb)
+        return screen;
+    return copyOf(std::move(*screen), std::min(settings.thumbDim.load(), kThumbLimit), photofiles::kThumb);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/PlistValue.h"
+#include "platform/graphics/Image.h"
+
+class PhotoGroup;
+
+// One stored photo: a numbered folder inside its group's folder. It keeps only the numbers; every file is read
+// from disk when asked for.
+class PhotoItem {
+public:
+    PhotoItem() = default;
+
+    int iden() const { return m_iden; }
+    void setIden(int iden) { m_iden = iden; }
+    // The group it belongs to, which it does not own: none once the store has dropped the group.
+    std::shared_ptr<PhotoGroup> group() const { return m_group.lock(); }
+    void setGroup(const std::shared_ptr<PhotoGroup>& group) { m_group = group; }
+
+    // "<photos>/%04i/%04i/<fileName>" from the group's and the photo's numbers, whether or not the file exists;
+    // empty without a group.
+    std::filesystem::path photoPathWithType(const std::string& fileName) const;
+    std::filesystem::path photoFullPath() const;
+    std::filesystem::path rawPhotoPath() const;
+    std::filesystem::path livePhotoPath() const;
+    std::filesystem::path portraitPhotoPath() const;
+
+    // "m.dt" as a dictionary; none when it is missing or unreadable.
+    std::optional<plist::Dict> photoMetadata() const;
+
+    // The named file of the photo's folder, as an image or as its bytes (the platform's returnData flag). When
+    // the file cannot be read: with `createMissing` the screen and thumbnail copies are made and the answer is
+    // the screen copy for "s.im", the thumbnail for any other name; without it the answer is the full photo.
+    // Null or none when nothing can be read.
+    Image getImageWithType(const std::string& type, bool createMissing = false) const;
+    std::optional<plist::Data> getDataWithType(const std::string& type, bool createMissing = false) const;
+
+    // "p.im" as an image, or its bytes unchanged; nothing is created.
+    Image photoFull() const;
+    std::optional<plist::Data> photoFullData() const;
+    // The thumbnail ("t.im", longer side at most the thumbnail limit) and the screen image ("s.im").
+    Image photoThumbCreateMissing(bool createMissing) const;
+    Image photoScreenCreateMissing(bool createMissing) const;
+
+private:
+    struct Copy;
+    std::optional<Copy> readOrCreate(const std::string& type, bool wantData, bool createMissing) const;
+    std::optional<Copy> makeCopies(bool withThumb) const;
+    static std::optional<Copy> scaledCopy(const Copy& source, int maxLongSide);
+
+    int m_iden = -1;
+    std::weak_ptr<PhotoGroup> m_group;
+};

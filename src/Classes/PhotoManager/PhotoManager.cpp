@@ -1,0 +1,507 @@
+#include "src/Classes/PhotoManager/PhotoManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <climits>
+#include <cstdint>
+#include <string_view>
+#include <sys/stat.h>
+#include <system_error>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::mutex s_instanceMutex;   // guards s_instance
+std::unique_ptr<PhotoManager> s_instance;
+
+// A folder name read as an integer the way the platform's strings read one: leading blanks and a sign
+// allowed, digits up to the first other character, 0 when there are none, clamped to the int range.
+int folderNumber(std::string_view name)
+{
+    size_t i = 0;
+    while (i < name.size() && std::isspace(static_cast<unsigned char>(name[i])))
+        ++i;
+    bool negative = false;
+    if (i < name.size() && (name[i] == '+' || name[i] == '-'))
+        negative = name[i++] == '-';
+    int64_t value = 0;
+    for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
+        value = std::min<int64_t>(value * 10 + (name[i] - '0'), int64_t(INT_MAX) + 1);
+    return negative ? int(-value) : int(std::min<int64_t>(value, INT_MAX));
+}
+
+struct FolderEntry {
+    std::string name;
+    int number = 0;
+    bool isDirectory = false;
+};
+
+// The entries of a folder, hidden ones left out unless asked for, in number order (name order among equal
+// numbers). The numbers are the order the folders were made in, which later writes into them do not change.
+std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = false)
+{
+    std::vector<FolderEntry> entries;
+    std::error_code error;
+    fs::directory_iterator it(folder, error);
+    if (error) {
+        zlog::warning("photo store cannot list ", folder.string(), ": ", error.message());
+        return entries;
+    }
+    for (fs::directory_iterator end; it != end; it.increment(error)) {
+        if (error) {
+            zlog::warning("photo store cannot list ", folder.string(), ": ", error.message());
+            break;
+        }
+        std::string name = it->path().filename().string();
+        if (!withHidden && name.starts_with('.'))
+            continue;
+        std::error_code ignored;   // an entry that vanished meanwhile reads as no folder
+        entries.push_back({name, folderNumber(name), it->is_directory(ignored)});
+    }
+    std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        return a.number != b.number ? a.number < b.number : a.name < b.name;
+    });
+    return entries;
+}
+
+bool holdsPhotoFile(const fs::path& photoFolder)
+{
+    struct stat status;
+    return ::stat((photoFolder / photofiles::kPhoto).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+Error fileError(const std::string& what, const fs::path& path, const std::error_code& error)
+{
+    return makeError(what + " " + path.string() + ": " + error.message(), error.value());
+}
+
+}
+
+PhotoManager& PhotoManager::instance()
+{
+    std::lock_guard lock(s_instanceMutex);
+    if (!s_instance)
+        s_instance = std::make_unique<PhotoManager>(paths::library() / photofiles::kPhotosFolder);
+    return *s_instance;
+}
+
+void PhotoManager::destroyInstance()
+{
+    std::lock_guard lock(s_instanceMutex);
+    s_instance.reset();
+}
+
+PhotoManager::PhotoManager(fs::path root)
+    : m_settings(std::make_shared<PhotoStoreSettings>(std::move(root)))
+{
+    std::error_code error;
+    if (fs::is_directory(photosPath(), error))
+        return;
+    fs::remove(photosPath(), error);
+    if (!fs::create_directories(photosPath(), error) && error)
+        zlog::error("photo store cannot make its folder ", photosPath().string(), ": ", error.message());
+}
+
+void PhotoManager::reloadData()
+{
+    std::lock_guard lock(m_mutex);
+    reloadLocked();
+}
+
+void PhotoManager::reloadLocked()
+{
+    m_allPhotos.clear();
+    m_loadedPhotos.clear();
+    m_groups.clear();
+    resetGroupCreationLocked();
+    for (const FolderEntry& groupEntry : listFolder(photosPath())) {
+        GroupPtr group = addGroupWithIDLocked(groupEntry.number);
+        if (!groupEntry.isDirectory)
+            continue;
+        fs::path groupFolder = photosPath() / groupEntry.name;
+        for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
+            group->m_lastPhotoIden = std::max(group->m_lastPhotoIden, photoEntry.number);
+            if (photoEntry.isDirectory && holdsPhotoFile(groupFolder / photoEntry.name))
+                addPhotoWithIDLocked(photoEntry.number, group);
+            else
+                zlog::warning("photo store skips ", (groupFolder / photoEntry.name).string(), ": no photo in it");
+        }
+    }
+}
+
+Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
+                                                     std::span<const uint8_t> rawPhoto,
+                                                     const fs::path& livePhotoURL, bool isPortraitPhoto,
+                                                     const GroupPtr& toGroup)
+{
+    std::lock_guard lock(m_mutex);
+    return addLocked(toGroup, metadata, [&](const fs::path& folder) -> Result<void> {
+        if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kPhoto, photo); !written)
+            return written.error();
+        // The photo itself is kept when a companion cannot be: each loss is logged.
+        if (!rawPhoto.empty()) {
+            if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kRaw, rawPhoto); !written)
+                zlog::error("photo store lost a RAW file: ", written.error().message);
+        }
+        if (!livePhotoURL.empty()) {
+            std::error_code error;
+            fs::rename(livePhotoURL, folder / photofiles::kLive, error);
+            if (error)
+                zlog::error("photo store cannot move in ", livePhotoURL.string(), ": ", error.message());
+        }
+        if (isPortraitPhoto) {
+            if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kPortrait, photo); !written)
+                zlog::error("photo store lost a portrait marker: ", written.error().message);
+        }
+        return {};
+    });
+}
+
+Result<PhotoManager::ItemPtr> PhotoManager::movePhotoFromPath(const fs::path& path, const plist::Dict& metadata,
+                                                              const GroupPtr& toGroup)
+{
+    std::error_code error;
+    if (!fs::is_regular_file(path, error))
+        return makeError("no photo file at " + path.string(), ENOENT);
+    std::lock_guard lock(m_mutex);
+    return addLocked(toGroup, metadata, [&](const fs::path& folder) -> Result<void> {
+        std::error_code moveError;
+        fs::rename(path, folder / photofiles::kPhoto, moveError);
+        if (moveError)
+            return fileError("cannot move in", path, moveError);
+        return {};
+    });
+}
+
+Result<PhotoManager::ItemPtr> PhotoManager::addLocked(const GroupPtr& toGroup, const plist::Dict& metadata,
+                                                      const PhotoWriter& writePhoto)
+{
+    GroupPtr group = toGroup;
+    if (group) {
+        if (!holdsGroupLocked(group))
+            return makeError("the group is no longer in the photo store");
+    } else {
+        if (m_addGroupFlag) {
+            if (auto opened = openGroupLocked(); !opened)
+                return opened.error();
+        }
+        group = m_lastAddedGroup;
+        if (!group || !holdsGroupLocked(group))
+            return makeError("no group of the photo store is open for adding photos");
+    }
+
+    // The next number whose folder is new: a number never reaches a folder that is already there.
+    fs::path groupFolder = group->folderPath();
+    std::error_code error;
+    fs::create_directories(groupFolder, error);
+    if (error)
+        return fileError("cannot make the group folder", groupFolder, error);
+    int iden = 0;
+    fs::path folder;
+    do {
+        if (group->m_lastPhotoIden == INT_MAX)
+            return makeError("no photo number left in group " + groupFolder.string());
+        iden = ++group->m_lastPhotoIden;
+        folder = groupFolder / photofiles::folderName(iden);
+    } while (!fs::create_directory(folder, error) && !error);
+    if (error)
+        return fileError("cannot make the photo folder", folder, error);
+
+    auto fail = [&](Error why) -> Error {
+        if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
+            zlog::error("photo store cannot remove a partial photo: ", removed.error().message);
+        return why;
+    };
+    // The metadata goes first, so that a photo moved in is never removed again with a failed folder. "p.im",
+    // put in place whole, is what makes the folder a photo: until then no load lists it, so the metadata needs
+    // no temporary file of its own.
+    auto metadataBytes = plist::serialize(plist::Value(metadata), plist::Format::Xml);
+    if (!metadataBytes)
+        return fail(makeError("photo metadata cannot be written: " + metadataBytes.error().message));
+    if (auto written = files::writeNewFile(folder / photofiles::kMetadata, *metadataBytes); !written)
+        return fail(written.error());
+    if (auto written = writePhoto(folder); !written)
+        return fail(written.error());
+    return addPhotoWithIDLocked(iden, group);
+}
+
+Result<PhotoManager::GroupPtr> PhotoManager::openGroup()
+{
+    std::lock_guard lock(m_mutex);
+    return makeGroupLocked();
+}
+
+Result<void> PhotoManager::openGroupLocked()
+{
+    auto group = makeGroupLocked();
+    if (!group)
+        return group.error();
+    m_addGroupFlag = false;
+    m_lastAddedGroup = *group;
+    return {};
+}
+
+// One more than the largest number among the root's entries, so a removed highest number is used again.
+Result<PhotoManager::GroupPtr> PhotoManager::makeGroupLocked()
+{
+    int largest = 0;
+    for (const FolderEntry& entry : listFolder(photosPath(), true))
+        largest = std::max(largest, entry.number);
+    if (largest == INT_MAX)
+        return makeError("no group number left in " + photosPath().string());
+    int number = largest + 1;
+    fs::path folder = photosPath() / photofiles::folderName(number);
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (error)
+        return fileError("cannot make the group folder", folder, error);
+    return addGroupWithIDLocked(number);
+}
+
+PhotoManager::ItemPtr PhotoManager::addPhotoWithID(int iden, const GroupPtr& group)
+{
+    std::lock_guard lock(m_mutex);
+    return addPhotoWithIDLocked(iden, group);
+}
+
+PhotoManager::ItemPtr PhotoManager::addPhotoWithIDLocked(int iden, const GroupPtr& group)
+{
+    auto item = std::make_shared<PhotoItem>();
+    item->setIden(iden);
+    item->setGroup(group);
+    if (group) {
+        std::lock_guard groupLock(group->m_mutex);
+        group->m_subItems.push_back(item);
+    }
+    m_allPhotos.push_back(item);
+    m_loadedPhotos.push_back(item);
+    return item;
+}
+
+PhotoManager::GroupPtr PhotoManager::addGroupWithID(int iden)
+{
+    std::lock_guard lock(m_mutex);
+    return addGroupWithIDLocked(iden);
+}
+
+PhotoManager::GroupPtr PhotoManager::addGroupWithIDLocked(int iden)
+{
+    auto group = std::make_shared<PhotoGroup>(iden);
+    group->m_store = m_settings;
+    m_groups.push_back(group);
+    return group;
+}
+
+Result<void> PhotoManager::createNewGroupIfNeeded()
+{
+    std::lock_guard lock(m_mutex);
+    return m_addGroupFlag ? openGroupLocked() : Result<void>();
+}
+
+void PhotoManager::resetGroupCreation()
+{
+    std::lock_guard lock(m_mutex);
+    resetGroupCreationLocked();
+}
+
+void PhotoManager::resetGroupCreationLocked()
+{
+    m_addGroupFlag = true;
+    m_currentGroupIndex = -1;
+}
+
+bool PhotoManager::addGroupFlag() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_addGroupFlag;
+}
+
+void PhotoManager::setAddGroupFlag(bool flag)
+{
+    std::lock_guard lock(m_mutex);
+    m_addGroupFlag = flag;
+}
+
+int PhotoManager::currentGroupIndex() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentGroupIndex;
+}
+
+void PhotoManager::setCurrentGroupIndex(int index)
+{
+    std::lock_guard lock(m_mutex);
+    m_currentGroupIndex = index;
+    m_loadedPhotos.clear();
+    auto append = [&](const GroupPtr& group) {
+        std::lock_guard groupLock(group->m_mutex);
+        m_loadedPhotos.insert(m_loadedPhotos.end(), group->m_subItems.begin(), group->m_subItems.end());
+    };
+    if (index == -1) {
+        for (const GroupPtr& group : m_groups)
+            append(group);
+    } else if (index >= 0 && size_t(index) < m_groups.size()) {
+        append(m_groups[size_t(index)]);
+    }
+}
+
+Result<void> PhotoManager::removePhoto(const ItemPtr& item)
+{
+    std::lock_guard lock(m_mutex);
+    return removePhotoLocked(item);
+}
+
+Result<void> PhotoManager::removePhotos(const std::vector<ItemPtr>& items)
+{
+    std::lock_guard lock(m_mutex);
+    Result<void> outcome;
+    for (const ItemPtr& item : items) {
+        if (auto removed = removePhotoLocked(item); !removed)
+            outcome = removed;
+    }
+    return outcome;
+}
+
+Result<void> PhotoManager::removePhotoAtIndex(size_t index)
+{
+    std::lock_guard lock(m_mutex);
+    if (index >= m_loadedPhotos.size())
+        return makeError("no photo at index " + std::to_string(index));
+    return removePhotoLocked(m_loadedPhotos[index]);
+}
+
+Result<void> PhotoManager::removePhotoLocked(const ItemPtr& given)
+{
+    GroupPtr group = given ? given->group() : nullptr;
+    if (!group || !holdsGroupLocked(group))
+        return makeError("the photo is no longer in the photo store");
+    // The store's own record of that number, since callers may hold a record from another list.
+    ItemPtr item;
+    {
+        std::lock_guard groupLock(group->m_mutex);
+        auto it = std::find_if(group->m_subItems.begin(), group->m_subItems.end(),
+                               [&](const ItemPtr& candidate) { return candidate->iden() == given->iden(); });
+        if (it == group->m_subItems.end())
+            return makeError("the photo is no longer in the photo store");
+        item = *it;
+    }
+    fs::path folder = group->folderPath() / photofiles::folderName(item->iden());
+    if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
+        return removed;
+    std::erase(m_allPhotos, item);
+    std::erase(m_loadedPhotos, item);
+    bool emptied = false;
+    {
+        std::lock_guard groupLock(group->m_mutex);
+        std::erase(group->m_subItems, item);
+        emptied = group->m_subItems.empty();
+    }
+    return emptied ? removeGroupLocked(group) : Result<void>();
+}
+
+Result<void> PhotoManager::removeGroup(const GroupPtr& group)
+{
+    std::lock_guard lock(m_mutex);
+    return removeGroupLocked(group);
+}
+
+Result<void> PhotoManager::removeGroupAtIndex(size_t index)
+{
+    std::lock_guard lock(m_mutex);
+    if (index >= m_groups.size())
+        return makeError("no group at index " + std::to_string(index));
+    return removeGroupLocked(m_groups[index]);
+}
+
+Result<void> PhotoManager::removeGroupLocked(const GroupPtr& group)
+{
+    if (!group || !holdsGroupLocked(group))
+        return makeError("the group is no longer in the photo store");
+    if (auto removed = files::removeTreeWithin(group->folderPath(), photosPath()); !removed)
+        return removed;
+    auto inGroup = [&](const ItemPtr& item) { return item->group() == group; };
+    std::erase_if(m_allPhotos, inGroup);
+    std::erase_if(m_loadedPhotos, inGroup);
+    std::erase(m_groups, group);
+    resetGroupCreationLocked();
+    return {};
+}
+
+Result<void> PhotoManager::removeAll()
+{
+    std::lock_guard lock(m_mutex);
+    auto removed = files::removeTreeWithin(photosPath(), photosPath().parent_path());
+    std::error_code error;
+    fs::create_directories(photosPath(), error);
+    if (removed && error)
+        removed = fileError("cannot make the folder", photosPath(), error);
+    // What could not be removed stays listed.
+    reloadLocked();
+    return removed;
+}
+
+bool PhotoManager::holdsGroupLocked(const GroupPtr& group) const
+{
+    return std::find(m_groups.begin(), m_groups.end(), group) != m_groups.end();
+}
+
+PhotoManager::ItemPtr PhotoManager::loadedPhotoAt(size_t index) const
+{
+    std::lock_guard lock(m_mutex);
+    return index < m_loadedPhotos.size() ? m_loadedPhotos[index] : nullptr;
+}
+
+Image PhotoManager::photoThumbAtIndex(size_t index, bool createMissing) const
+{
+    auto item = loadedPhotoAt(index);
+    return item ? item->photoThumbCreateMissing(createMissing) : Image();
+}
+
+Image PhotoManager::photoScreenAtIndex(size_t index, bool createMissing) const
+{
+    auto item = loadedPhotoAt(index);
+    return item ? item->photoScreenCreateMissing(createMissing) : Image();
+}
+
+Image PhotoManager::photoFullAtIndex(size_t index) const
+{
+    auto item = loadedPhotoAt(index);
+    return item ? item->photoFull() : Image();
+}
+
+std::optional<plist::Data> PhotoManager::photoFullDataAtIndex(size_t index) const
+{
+    auto item = loadedPhotoAt(index);
+    return item ? item->photoFullData() : std::nullopt;
+}
+
+std::optional<plist::Dict> PhotoManager::photoMetadataAtIndex(size_t index) const
+{
+    auto item = loadedPhotoAt(index);
+    return item ? item->photoMetadata() : std::nullopt;
+}
+
+std::vector<PhotoManager::ItemPtr> PhotoManager::allPhotos() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_allPhotos;
+}
+
+std::vector<PhotoManager::ItemPtr> PhotoManager::loadedPhotos() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_loadedPhotos;
+}
+
+std::vector<PhotoManager::GroupPtr> PhotoManager::groups() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_groups;
+}

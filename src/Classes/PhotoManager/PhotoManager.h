@@ -1,0 +1,122 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
+#include "platform/graphics/Image.h"
+#include "src/Classes/PhotoManager/PhotoGroup.h"
+#include "src/Classes/PhotoManager/PhotoItem.h"
+#include "src/Classes/PhotoManager/PhotoStoreSettings.h"
+
+// The photo store: every shooting run as a numbered group folder of numbered photo folders under
+// Library/photos. It keeps no database; its lists are rebuilt from the folders on every load.
+//
+// Every operation may be called from any thread: one lock guards the lists, the group-creation state, the
+// numbering and the creation and removal of folders, so two photos added at once never share a number.
+class PhotoManager {
+public:
+    using ItemPtr = std::shared_ptr<PhotoItem>;
+    using GroupPtr = std::shared_ptr<PhotoGroup>;
+
+    // The one store, under the application's Library folder, opened on first use.
+    static PhotoManager& instance();
+    static void destroyInstance();
+
+    // Opens a store rooted at `root`, making the folder when it is not one; nothing is loaded yet.
+    explicit PhotoManager(std::filesystem::path root);
+    PhotoManager(const PhotoManager&) = delete;
+    PhotoManager& operator=(const PhotoManager&) = delete;
+
+    // Rebuilds the lists from the folders, in the order the photos were taken (by folder number). A photo
+    // folder without a "p.im" (a write cut short) is skipped, and the group creation starts afresh.
+    void reloadData();
+
+    // Stores a photo: in `toGroup` when given (a group from openGroup()), else in the current run, which a new
+    // group starts when addGroupFlag() is set. An empty `rawPhoto` or `livePhotoURL` means none. When "p.im" or
+    // "m.dt" cannot be written nothing is recorded, the photo's folder is removed, and the error says why.
+    Result<ItemPtr> addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
+                             std::span<const uint8_t> rawPhoto = {},
+                             const std::filesystem::path& livePhotoURL = {}, bool isPortraitPhoto = false,
+                             const GroupPtr& toGroup = nullptr);
+    // As addPhoto, moving the file at `path` in as "p.im"; the file stays where it was when that fails.
+    Result<ItemPtr> movePhotoFromPath(const std::filesystem::path& path, const plist::Dict& metadata,
+                                      const GroupPtr& toGroup = nullptr);
+
+    // Opens a new group at once for a producer that adds a run of its own (the lock-screen import, the
+    // migration), so that its photos never mix with the current run's and the current run is not split.
+    Result<GroupPtr> openGroup();
+
+    // Records only, no files: a photo appended to its group and to both photo lists, a group to the groups.
+    ItemPtr addPhotoWithID(int iden, const GroupPtr& group);
+    GroupPtr addGroupWithID(int iden);
+
+    Result<void> createNewGroupIfNeeded();
+    void resetGroupCreation();
+    bool addGroupFlag() const;
+    void setAddGroupFlag(bool flag);
+
+    // -1 for all groups. Refills loadedPhotos(); an index of no group leaves it empty.
+    int currentGroupIndex() const;
+    void setCurrentGroupIndex(int index);
+
+    // A record that is not in the store (kept from before its group was removed or the store reloaded) is
+    // refused, so it can never remove another photo's files. A folder that cannot be removed keeps its record.
+    Result<void> removePhoto(const ItemPtr& item);
+    Result<void> removePhotos(const std::vector<ItemPtr>& items);   // all it can; the last error if any failed
+    Result<void> removePhotoAtIndex(size_t index);
+    Result<void> removeGroup(const GroupPtr& group);
+    Result<void> removeGroupAtIndex(size_t index);
+    Result<void> removeAll();
+
+    // Through the record at `index` of loadedPhotos(); null or none past the end.
+    Image photoThumbAtIndex(size_t index, bool createMissing) const;
+    Image photoScreenAtIndex(size_t index, bool createMissing) const;
+    Image photoFullAtIndex(size_t index) const;
+    std::optional<plist::Data> photoFullDataAtIndex(size_t index) const;
+    std::optional<plist::Dict> photoMetadataAtIndex(size_t index) const;
+
+    float thumbDim() const { return m_settings->thumbDim.load(); }
+    void setThumbDim(float dim) { m_settings->thumbDim.store(dim); }
+    float screenDim() const { return m_settings->screenDim.load(); }
+    void setScreenDim(float dim) { m_settings->screenDim.store(dim); }
+
+    // Copies, so that readers on any thread see a consistent list.
+    std::vector<ItemPtr> allPhotos() const;
+    std::vector<ItemPtr> loadedPhotos() const;
+    std::vector<GroupPtr> groups() const;
+    const std::filesystem::path& photosPath() const { return m_settings->photosPath; }
+
+private:
+    // Writes the photo's own file into its new folder.
+    using PhotoWriter = std::function<Result<void>(const std::filesystem::path& photoFolder)>;
+    void reloadLocked();
+    Result<ItemPtr> addLocked(const GroupPtr& toGroup, const plist::Dict& metadata, const PhotoWriter& writePhoto);
+    Result<void> openGroupLocked();
+    Result<GroupPtr> makeGroupLocked();
+    ItemPtr addPhotoWithIDLocked(int iden, const GroupPtr& group);
+    GroupPtr addGroupWithIDLocked(int iden);
+    Result<void> removePhotoLocked(const ItemPtr& item);
+    Result<void> removeGroupLocked(const GroupPtr& group);
+    void resetGroupCreationLocked();
+    bool holdsGroupLocked(const GroupPtr& group) const;
+    ItemPtr loadedPhotoAt(size_t index) const;
+
+    const std::shared_ptr<PhotoStoreSettings> m_settings;
+
+    // Held for each whole operation, file work included: adds are as fast as the disk allows anyway, and a
+    // reader never sees a photo whose files are half written.
+    mutable std::mutex m_mutex;
+    std::vector<ItemPtr> m_allPhotos;
+    std::vector<ItemPtr> m_loadedPhotos;
+    std::vector<GroupPtr> m_groups;
+    bool m_addGroupFlag = true;
+    int m_currentGroupIndex = -1;
+    GroupPtr m_lastAddedGroup;   // the current run's group, which added photos go to while the flag is clear
+};

@@ -1,0 +1,161 @@
+#include "src/Classes/PhotoManager/PhotoItem.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageFormat.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
+
+#include <fstream>
+#include <initializer_list>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+plist::Data jpegOf(int width, int height, ImageOrientation orientation = ImageOrientation::Up)
+{
+    auto encoded = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height), orientation), 0.9);
+    EXPECT_TRUE(encoded.ok());
+    return encoded.ok() ? *encoded : plist::Data();
+}
+
+plist::Data bytesAt(const fs::path& path)
+{
+    auto bytes = files::readFile(path);
+    return bytes ? *bytes : plist::Data();
+}
+
+// The size a picture is shown at, as "WxH".
+std::string shownSize(const Image& image)
+{
+    if (image.isNull())
+        return "null";
+    return std::to_string(int(image.size().width)) + "x" + std::to_string(int(image.size().height));
+}
+
+std::string shownSizeOfFile(const fs::path& path)
+{
+    auto image = Image::withContentsOfFile(path);
+    return image ? shownSize(*image) : "unreadable";
+}
+
+}
+
+class PhotoItemTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        m_store = std::make_unique<PhotoManager>(paths::library() / "photos");
+    }
+    void TearDown() override
+    {
+        m_store.reset();
+        TempHome::TearDown();
+    }
+
+    PhotoManager& store() { return *m_store; }
+    PhotoManager::ItemPtr add(const plist::Data& photo)
+    {
+        auto item = store().addPhoto(photo, {{"time", 0.0}});
+        EXPECT_TRUE(item.ok()) << item.error().message;
+        return item.ok() ? *item : nullptr;
+    }
+
+private:
+    std::unique_ptr<PhotoManager> m_store;
+};
+
+TEST_F(PhotoItemTest, CopiesFitTheirLimitsAndSmallOnesAreTheSourceBytes)
+{
+    struct Case {
+        int width, height;
+        ImageOrientation orientation;
+        float screenDim, thumbDim;
+        const char* screen;   // shown size of "s.im", or "p.im" when it is a byte copy of the photo
+        const char* thumb;    // shown size of "t.im", or "s.im" when it is a byte copy of the screen copy
+    };
+    for (const auto& c : std::initializer_list<Case>{
+             {2000, 1500, ImageOrientation::Up, 800, 300, "800x600", "300x225"},
+             {2000, 1500, ImageOrientation::Up, 2732, 732, "1024x768", "512x384"},   // capped at 1024 and 512
+             {1600, 1200, ImageOrientation::Right, 800, 300, "600x800", "225x300"}, // copies are upright
+             {600, 400, ImageOrientation::Up, 2732, 462, "p.im", "462x308"},
+             {300, 200, ImageOrientation::Right, 2732, 462, "p.im", "s.im"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " within " +
+                     std::to_string(c.screenDim) + "/" + std::to_string(c.thumbDim));
+        store().setScreenDim(c.screenDim);
+        store().setThumbDim(c.thumbDim);
+        auto item = add(jpegOf(c.width, c.height, c.orientation));
+        ASSERT_TRUE(item);
+
+        Image thumb = item->photoThumbCreateMissing(true);
+        auto screenPath = item->photoPathWithType(photofiles::kScreen);
+        auto thumbPath = item->photoPathWithType(photofiles::kThumb);
+        if (c.screen == std::string("p.im"))
+            EXPECT_EQ(bytesAt(screenPath), bytesAt(item->photoFullPath()));
+        else
+            EXPECT_EQ(shownSizeOfFile(screenPath), c.screen);
+        if (c.thumb == std::string("s.im")) {
+            EXPECT_EQ(bytesAt(thumbPath), bytesAt(screenPath));
+        } else {
+            EXPECT_EQ(shownSizeOfFile(thumbPath), c.thumb);
+            EXPECT_EQ(shownSize(thumb), c.thumb);
+        }
+        for (const auto& path : {screenPath, thumbPath})
+            EXPECT_EQ(imageFormatOfData(bytesAt(path)), ImageFormat::Jpeg);
+        EXPECT_EQ(shownSize(item->photoScreenCreateMissing(false)), shownSizeOfFile(screenPath));
+    }
+}
+
+TEST_F(PhotoItemTest, AskingForTheScreenCopyMakesNoThumbnail)
+{
+    store().setScreenDim(500);
+    store().setThumbDim(100);
+    auto item = add(jpegOf(1000, 800));
+    EXPECT_EQ(shownSize(item->photoScreenCreateMissing(true)), "500x400");
+    EXPECT_TRUE(fs::exists(item->photoPathWithType(photofiles::kScreen)));
+    EXPECT_FALSE(fs::exists(item->photoPathWithType(photofiles::kThumb)));
+    auto data = item->getDataWithType(photofiles::kScreen, true);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(*data, bytesAt(item->photoPathWithType(photofiles::kScreen)));
+}
+
+TEST_F(PhotoItemTest, WithoutCreationAMissingCopyIsTheFullPhoto)
+{
+    store().setScreenDim(500);
+    store().setThumbDim(100);
+    const plist::Data photo = jpegOf(1000, 800);
+    auto item = add(photo);
+    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(false)), "1000x800");
+    EXPECT_EQ(item->getDataWithType(photofiles::kScreen), photo);
+    EXPECT_EQ(item->photoFullData(), photo);
+    EXPECT_FALSE(fs::exists(item->photoPathWithType(photofiles::kThumb)));
+
+    fs::remove(item->photoFullPath());
+    EXPECT_TRUE(item->photoFull().isNull());
+    EXPECT_FALSE(item->photoFullData());
+    EXPECT_TRUE(item->photoThumbCreateMissing(false).isNull());
+    EXPECT_TRUE(item->photoThumbCreateMissing(true).isNull());
+}
+
+TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
+{
+    store().setScreenDim(500);
+    store().setThumbDim(100);
+    auto item = add(jpegOf(1000, 800));
+    std::ofstream(item->photoPathWithType(photofiles::kThumb), std::ios::binary) << "garbage";
+    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
+    EXPECT_EQ(shownSizeOfFile(item->photoPathWithType(photofiles::kThumb)), "100x80");
+}
+
+TEST_F(PhotoItemTest, RecordWithoutAGroupNamesNoFiles)
+{
+    PhotoItem loose;
+    EXPECT_TRUE(loose.photoFullPath().empty());
+    EXPECT_TRUE(loose.photoFull().isNull());
+    EXPECT_FALSE(loose.photoMetadata());
+}

@@ -1,0 +1,485 @@
+#include "src/Classes/PhotoManager/PhotoManager.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/TempHome.h"
+
+#include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <initializer_list>
+#include <set>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace fs = std::filesystem;
+using ItemPtr = PhotoManager::ItemPtr;
+using GroupPtr = PhotoManager::GroupPtr;
+
+namespace {
+
+plist::Data bytesOf(const std::string& text) { return plist::Data(text.begin(), text.end()); }
+
+plist::Dict metadataAt(double time) { return {{photofiles::kMetadataTimeKey, time}}; }
+
+void writeText(const fs::path& path, const std::string& text)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string readText(const fs::path& path)
+{
+    auto bytes = files::readFile(path);
+    return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<unreadable>");
+}
+
+std::vector<int> idensOf(const std::vector<GroupPtr>& groups)
+{
+    std::vector<int> idens;
+    for (const auto& group : groups)
+        idens.push_back(group->iden());
+    return idens;
+}
+
+// (group, photo) numbers of records, in list order.
+std::vector<std::pair<int, int>> numbersOf(const std::vector<ItemPtr>& items)
+{
+    std::vector<std::pair<int, int>> numbers;
+    for (const auto& item : items)
+        numbers.emplace_back(item->group() ? item->group()->iden() : -1, item->iden());
+    return numbers;
+}
+
+}
+
+// Lets no file of this process grow past `bytes`, as a full disk would: writes beyond fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
+class PhotoManagerTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        m_root = paths::library() / "photos";
+        m_store = std::make_unique<PhotoManager>(m_root);
+    }
+    void TearDown() override
+    {
+        m_store.reset();
+        TempHome::TearDown();
+    }
+
+    PhotoManager& store() { return *m_store; }
+    const fs::path& root() const { return m_root; }
+    fs::path photoFolder(int group, int photo) const
+    {
+        return m_root / photofiles::folderName(group) / photofiles::folderName(photo);
+    }
+    // A stored photo as an earlier run would have left it.
+    void leavePhoto(const std::string& group, const std::string& photo, const std::string& content = "jpeg")
+    {
+        writeText(m_root / group / photo / photofiles::kPhoto, content);
+    }
+    ItemPtr add(const std::string& content, const GroupPtr& toGroup = nullptr)
+    {
+        auto data = bytesOf(content);
+        auto item = store().addPhoto(data, metadataAt(1.5), {}, {}, false, toGroup);
+        EXPECT_TRUE(item.ok()) << item.error().message;
+        return item.ok() ? *item : nullptr;
+    }
+
+private:
+    fs::path m_root;
+    std::unique_ptr<PhotoManager> m_store;
+};
+
+TEST_F(PhotoManagerTest, FirstPhotoOfANewStoreIsGroupOnePhotoOne)
+{
+    EXPECT_TRUE(fs::is_directory(root()));
+    auto item = add("first");
+    ASSERT_TRUE(item);
+    EXPECT_EQ(item->photoFullPath(), root() / "0001" / "0001" / "p.im");
+    EXPECT_EQ(readText(item->photoFullPath()), "first");
+    auto metadata = item->photoMetadata();
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ((*metadata)["time"].numberOr(0), 1.5);
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}}));
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), numbersOf(store().allPhotos()));
+
+    add("second");   // the run goes on in its group
+    store().setAddGroupFlag(true);
+    add("next run");
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {1, 2}, {2, 1}}));
+}
+
+TEST_F(PhotoManagerTest, StoreFolderReplacesAPlainFileInItsPlace)
+{
+    writeText(paths::library() / "elsewhere" / "x", "");
+    const fs::path where = paths::library() / "elsewhere" / "photos";
+    writeText(where, "not a folder");
+    PhotoManager other(where);
+    EXPECT_TRUE(fs::is_directory(where));
+}
+
+TEST_F(PhotoManagerTest, NewGroupIsOneAboveTheHighestFolderNumber)
+{
+    for (auto name : {"0001", "0002", "0007", "abc"})
+        leavePhoto(name, "0001");
+    store().reloadData();
+    // A name that is not a number reads as group 0 and does not raise the next number.
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{0, 1, 2, 7}));
+
+    auto eighth = add("a");
+    EXPECT_EQ(eighth->group()->iden(), 8);
+    ASSERT_TRUE(store().removeGroup(eighth->group()).ok());
+    EXPECT_FALSE(fs::exists(root() / "0008"));
+    EXPECT_EQ(add("b")->group()->iden(), 8);   // a removed highest number comes back
+}
+
+TEST_F(PhotoManagerTest, FolderNamesReadAsNumbersTheWayThePlatformReadsThem)
+{
+    struct Case { const char* name; int number; };
+    const std::initializer_list<Case> cases = {
+        {"0003", 3}, {"12x", 12}, {"x12", 0}, {"-4", -4}, {"99999999999", INT_MAX}, {"10000", 10000}};
+    for (auto [name, number] : cases)
+        leavePhoto(name, "0001");
+    store().reloadData();
+    auto groups = store().groups();
+    std::set<int> idens;
+    for (const auto& group : groups)
+        idens.insert(group->iden());
+    for (auto [name, number] : cases)
+        EXPECT_TRUE(idens.contains(number)) << name;
+    // Every number is taken up to the largest one an int holds: opening another group is refused.
+    auto item = store().addPhoto(bytesOf("x"), metadataAt(0));
+    EXPECT_FALSE(item.ok());
+}
+
+TEST_F(PhotoManagerTest, LoadKeepsTheOrderPhotosWereTakenWhateverTheFolderDates)
+{
+    // Numeric order differs from name order ("10000" < "9999") and from the dates, which run backwards: the
+    // oldest folder was changed last, as a thumbnail write or a removal in it would do.
+    auto now = fs::file_time_type::clock::now();
+    int step = 0;
+    for (auto group : {"10000", "9999", "0002"}) {
+        for (auto photo : {"0011", "0003", "0002"}) {
+            leavePhoto(group, photo);
+            fs::last_write_time(root() / group / photo, now - std::chrono::hours(++step));
+        }
+        fs::last_write_time(root() / group, now - std::chrono::hours(++step));
+    }
+    store().reloadData();
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{2, 9999, 10000}));
+    std::vector<int> photos;
+    for (const auto& item : store().groups().front()->subItems())
+        photos.push_back(item->iden());
+    EXPECT_EQ(photos, (std::vector<int>{2, 3, 11}));
+    EXPECT_EQ(store().allPhotos().size(), 9u);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), numbersOf(store().allPhotos()));
+}
+
+TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
+{
+    leavePhoto("0001", "0001", "whole");
+    // A process killed while writing: the folder and maybe the metadata, no "p.im" (or only its temporary).
+    writeText(root() / "0001" / "0002" / photofiles::kMetadata, "<plist");
+    writeText(root() / "0001" / "0002" / ".p.im.tmp-abcdef", "part");
+    leavePhoto("0001", "0003", "whole too");
+    writeText(root() / "0001" / ".hidden" / photofiles::kPhoto, "not a photo");
+    fs::create_directories(root() / "0002");   // an empty run stays an empty group
+
+    store().reloadData();
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}}));
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(fs::exists(root() / "0001" / "0002"));   // skipped, not deleted
+
+    // A photo added to that group later never reuses the skipped number.
+    auto item = add("new", store().groups().front());
+    EXPECT_EQ(item->iden(), 4);
+}
+
+TEST_F(PhotoManagerTest, CorruptMetadataLosesOnlyTheMetadata)
+{
+    leavePhoto("0001", "0001", "photo");
+    writeText(root() / "0001" / "0001" / photofiles::kMetadata, "<?xml version=\"1.0\"?><plist><dict><key>ti");
+    leavePhoto("0001", "0002", "photo 2");
+    writeText(root() / "0001" / "0002" / photofiles::kMetadata,
+              "<?xml version=\"1.0\"?><plist version=\"1.0\"><array/></plist>");   // not a dictionary
+    store().reloadData();
+    ASSERT_EQ(store().allPhotos().size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_FALSE(store().photoMetadataAtIndex(i));
+        EXPECT_TRUE(store().photoFullDataAtIndex(i));
+    }
+}
+
+TEST_F(PhotoManagerTest, CompanionFilesGoBesideThePhoto)
+{
+    const fs::path movie = home() / "tmp" / "capture.mov";
+    writeText(movie, "movie");
+    auto photo = bytesOf("portrait photo");
+    auto raw = bytesOf("dng");
+    auto item = store().addPhoto(photo, metadataAt(2), raw, movie, true);
+    ASSERT_TRUE(item.ok()) << item.error().message;
+    EXPECT_EQ(readText((*item)->rawPhotoPath()), "dng");
+    EXPECT_EQ(readText((*item)->livePhotoPath()), "movie");
+    EXPECT_FALSE(fs::exists(movie));
+    EXPECT_EQ(readText((*item)->portraitPhotoPath()), "portrait photo");
+
+    auto plain = add("plain");
+    for (auto path : {plain->rawPhotoPath(), plain->livePhotoPath(), plain->portraitPhotoPath()})
+        EXPECT_FALSE(fs::exists(path)) << path;
+}
+
+TEST_F(PhotoManagerTest, MovingInTakesTheFileAndRefusesAMissingOne)
+{
+    const fs::path legacy = paths::library() / "IMG_1.jpg";
+    writeText(legacy, "legacy");
+    auto item = store().movePhotoFromPath(legacy, metadataAt(3));
+    ASSERT_TRUE(item.ok()) << item.error().message;
+    EXPECT_FALSE(fs::exists(legacy));
+    EXPECT_EQ(readText((*item)->photoFullPath()), "legacy");
+    EXPECT_EQ((*(*item)->photoMetadata())["time"].numberOr(0), 3);
+
+    auto missing = store().movePhotoFromPath(legacy, metadataAt(4));
+    EXPECT_FALSE(missing.ok());
+    EXPECT_EQ(store().allPhotos().size(), 1u);
+    EXPECT_FALSE(fs::exists(photoFolder(1, 2)));
+}
+
+TEST_F(PhotoManagerTest, PhotoWhoseFilesCannotBeWrittenIsNotRecorded)
+{
+    ASSERT_TRUE(add("kept"));
+    // A full disk, felt by the photo or by its metadata, and metadata the property-list format cannot carry.
+    struct Case { const char* what; rlim_t diskRoom; size_t photoSize; plist::Dict metadata; };
+    for (const auto& [what, diskRoom, photoSize, metadata] : std::initializer_list<Case>{
+             {"p.im", 1000, 5000, metadataAt(1)},
+             {"m.dt", 50, 10, metadataAt(1)},
+             {"metadata", RLIM_INFINITY, 10, {{"time", plist::Value(nullptr)}}}}) {
+        Result<ItemPtr> item = makeError("not run");
+        {
+            FileSizeLimit limit(diskRoom);
+            item = store().addPhoto(plist::Data(photoSize, 'x'), metadata);
+        }
+        ASSERT_FALSE(item.ok()) << what;
+        EXPECT_NE(item.error().message.find(what), std::string::npos) << item.error().message;
+        EXPECT_EQ(store().allPhotos().size(), 1u) << what;
+        EXPECT_EQ(std::distance(fs::directory_iterator(root() / "0001"), fs::directory_iterator()), 1)
+            << "the partial folder stays behind for " << what;
+    }
+    // The run goes on: the next photo is stored and the first is untouched.
+    auto next = add("next");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(readText(photoFolder(1, 1) / "p.im"), "kept");
+    EXPECT_EQ(readText(next->photoFullPath()), "next");
+}
+
+TEST_F(PhotoManagerTest, FailedMoveLeavesTheSourceWhereItWas)
+{
+    const fs::path source = home() / "tmp" / "shot.heic";
+    writeText(source, "shot");
+    Result<ItemPtr> item = makeError("not run");
+    {
+        FileSizeLimit limit(10);   // room for no metadata
+        item = store().movePhotoFromPath(source, metadataAt(1));
+    }
+    EXPECT_FALSE(item.ok());
+    EXPECT_EQ(readText(source), "shot");
+    EXPECT_TRUE(store().allPhotos().empty());
+}
+
+TEST_F(PhotoManagerTest, ParallelAddsNeverShareANumber)
+{
+    constexpr int kThreads = 8, kEach = 25;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([this, t] {
+            for (int i = 0; i < kEach; ++i) {
+                auto item = store().addPhoto(bytesOf(std::to_string(t) + "/" + std::to_string(i)), metadataAt(i));
+                ASSERT_TRUE(item.ok()) << item.error().message;
+                (void)store().allPhotos();   // readers run meanwhile
+            }
+        });
+    }
+    for (auto& thread : threads)
+        thread.join();
+
+    auto items = store().allPhotos();
+    ASSERT_EQ(items.size(), size_t(kThreads * kEach));
+    std::set<std::pair<int, int>> numbers;
+    std::set<std::string> contents;
+    for (const auto& item : items) {
+        numbers.insert({item->group()->iden(), item->iden()});
+        contents.insert(readText(item->photoFullPath()));
+    }
+    EXPECT_EQ(numbers.size(), items.size());
+    EXPECT_EQ(contents.size(), items.size());   // no photo overwrote another
+    EXPECT_EQ(store().groups().size(), 1u);
+    store().reloadData();
+    EXPECT_EQ(store().allPhotos().size(), items.size());
+}
+
+TEST_F(PhotoManagerTest, ProducersWithTheirOwnGroupsNeverMixOrSplitTheRun)
+{
+    // The capture run is under way in the current group when two imports run at the same time.
+    auto firstShot = add("capture");
+    std::vector<std::thread> imports;
+    std::vector<GroupPtr> importGroups(2);
+    for (int p = 0; p < 2; ++p) {
+        imports.emplace_back([&, p] {
+            auto group = store().openGroup();
+            ASSERT_TRUE(group.ok()) << group.error().message;
+            importGroups[p] = *group;
+            for (int i = 0; i < 20; ++i)
+                ASSERT_TRUE(store().addPhoto(bytesOf("import " + std::to_string(p)), metadataAt(i), {}, {}, false, *group).ok());
+        });
+    }
+    for (int i = 0; i < 20; ++i)
+        add("capture");
+    for (auto& thread : imports)
+        thread.join();
+
+    EXPECT_EQ(firstShot->group()->subItems().size(), 21u);
+    for (const auto& item : firstShot->group()->subItems())
+        EXPECT_EQ(readText(item->photoFullPath()), "capture");
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_TRUE(importGroups[p]);
+        EXPECT_EQ(importGroups[p]->subItems().size(), 20u);
+        for (const auto& item : importGroups[p]->subItems())
+            EXPECT_EQ(readText(item->photoFullPath()), "import " + std::to_string(p));
+    }
+    EXPECT_EQ(store().groups().size(), 3u);
+}
+
+TEST_F(PhotoManagerTest, RemovingTheLastPhotoRemovesItsGroup)
+{
+    auto first = add("a");
+    auto second = add("b");
+    ASSERT_TRUE(store().removePhoto(first).ok());
+    EXPECT_FALSE(fs::exists(photoFolder(1, 1)));
+    EXPECT_EQ(store().groups().size(), 1u);
+    EXPECT_FALSE(store().addGroupFlag());
+
+    ASSERT_TRUE(store().removePhoto(second).ok());
+    EXPECT_FALSE(fs::exists(root() / "0001"));
+    EXPECT_TRUE(store().groups().empty());
+    EXPECT_TRUE(store().allPhotos().empty());
+    EXPECT_TRUE(store().loadedPhotos().empty());
+    EXPECT_TRUE(store().addGroupFlag());
+    EXPECT_EQ(add("c")->photoFullPath(), root() / "0001" / "0001" / "p.im");
+}
+
+TEST_F(PhotoManagerTest, RecordNoLongerInTheStoreCannotRemoveAnotherPhoto)
+{
+    auto old = add("old");
+    GroupPtr oldGroup = old->group();   // a screen holds the group it shows as well
+    ASSERT_TRUE(store().removeGroup(oldGroup).ok());
+    auto reused = add("new");   // same numbers, 0001/0001
+    ASSERT_EQ(reused->photoFullPath(), old->photoFullPath());
+    EXPECT_FALSE(store().removePhoto(old).ok());
+    EXPECT_FALSE(store().removeGroup(oldGroup).ok());
+    EXPECT_EQ(readText(reused->photoFullPath()), "new");
+
+    // Records from before a reload are stale as well.
+    store().reloadData();
+    EXPECT_FALSE(store().removePhoto(reused).ok());
+    EXPECT_FALSE(store().removePhoto(std::make_shared<PhotoItem>()).ok());
+    EXPECT_EQ(store().allPhotos().size(), 1u);
+    EXPECT_TRUE(fs::exists(reused->photoFullPath()));
+}
+
+TEST_F(PhotoManagerTest, RemovingNeverReachesOutsideTheStore)
+{
+    const fs::path outside = home() / "Documents" / "keep";
+    writeText(outside / "precious.txt", "precious");
+    auto item = add("a");
+    add("b");
+    fs::create_directory_symlink(outside, item->photoPathWithType("link"));
+    fs::create_directory_symlink(outside, root() / "0002");   // a group folder that is a link
+    store().reloadData();
+
+    ASSERT_TRUE(store().removePhotos(store().groups().front()->subItems()).ok());
+    ASSERT_TRUE(store().removeGroupAtIndex(0).ok());
+    EXPECT_FALSE(fs::exists(root() / "0002", *std::make_unique<std::error_code>()));
+    EXPECT_EQ(readText(outside / "precious.txt"), "precious");
+    EXPECT_TRUE(store().groups().empty());
+}
+
+TEST_F(PhotoManagerTest, CurrentGroupChoosesTheLoadedPhotos)
+{
+    for (auto [group, photo] : std::initializer_list<std::pair<const char*, const char*>>{
+             {"0001", "0001"}, {"0001", "0002"}, {"0002", "0001"}, {"0003", "0001"}})
+        leavePhoto(group, photo);
+    store().reloadData();
+    using Numbers = std::vector<std::pair<int, int>>;
+
+    store().setCurrentGroupIndex(1);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}}));
+    // A photo added while an older group is chosen is listed with it all the same.
+    auto added = add("new run");
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{2, 1}, {4, 1}}));
+    store().setCurrentGroupIndex(-1);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}, {1, 2}, {2, 1}, {3, 1}, {4, 1}}));
+    store().setCurrentGroupIndex(9);
+    EXPECT_TRUE(store().loadedPhotos().empty());
+
+    // Removing a group: all groups again, but the list is not refilled until the next choice.
+    store().setCurrentGroupIndex(0);
+    ASSERT_TRUE(store().removeGroupAtIndex(2).ok());
+    EXPECT_EQ(store().currentGroupIndex(), -1);
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}, {1, 2}}));
+    EXPECT_FALSE(store().removeGroupAtIndex(9).ok());
+    EXPECT_FALSE(store().removePhotoAtIndex(2).ok());
+    ASSERT_TRUE(store().removePhotoAtIndex(1).ok());
+    EXPECT_EQ(numbersOf(store().loadedPhotos()), (Numbers{{1, 1}}));
+    EXPECT_FALSE(store().photoFullDataAtIndex(1));
+    EXPECT_FALSE(store().photoFullAtIndex(1));
+}
+
+TEST_F(PhotoManagerTest, RemoveAllLeavesAnEmptyStore)
+{
+    add("a");
+    store().setAddGroupFlag(true);
+    add("b");
+    ASSERT_TRUE(store().removeAll().ok());
+    EXPECT_TRUE(fs::is_directory(root()));
+    EXPECT_TRUE(fs::is_empty(root()));
+    EXPECT_TRUE(store().groups().empty());
+    EXPECT_TRUE(store().allPhotos().empty());
+    EXPECT_EQ(add("c")->photoFullPath(), root() / "0001" / "0001" / "p.im");
+}
+
+TEST_F(PhotoManagerTest, OneStoreUnderTheLibraryFolder)
+{
+    PhotoManager& one = PhotoManager::instance();
+    EXPECT_EQ(&one, &PhotoManager::instance());
+    EXPECT_EQ(one.photosPath(), paths::library() / "photos");
+    PhotoManager::destroyInstance();
+}
