@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/graphics/Image.h"
+
+#include <string>
+
+namespace ui {
+
+// The platform's symbol pictures the screens name ("gearshape", "bolt.fill" ...), drawn here as simple line
+// art at `pointSize` in regular weight (a ".fill" name of line art drawn heavier), as template pictures (views
+// draw them in their tint). A name not drawn here gives a null picture and a log line.
+Image systemSymbolImage(const std::string& name, double pointSize);
+
+}
