@@ -231,36 +231,36 @@ MediaTime CaptureDevice::activeVideoMaxFrameDuration() const
 
 void CaptureDevice::setActiveVideoMinFrameDuration(const MediaTime& duration)
 {
-    std::lock_guard lock(m_mutex);
-    requireLockLocked("setActiveVideoMinFrameDuration:");
-    if (!m_activeFormat)
-        return;
-    if (!duration.isValid()) {
-        m_minFrameDuration = defaultFrameDuration(*m_activeFormat);
-    } else if (!m_activeFormat->supportsFrameDuration(duration)) {
-        raise(InvalidArgumentException, "Unsupported frame duration - use -activeFormat.videoSupportedFrameRateRanges");
-    } else {
-        m_minFrameDuration = duration;
-    }
-    if (m_maxFrameDuration.seconds() < m_minFrameDuration.seconds())
-        m_maxFrameDuration = m_minFrameDuration;
+    setFrameDuration(duration, true, "setActiveVideoMinFrameDuration:");
 }
 
 void CaptureDevice::setActiveVideoMaxFrameDuration(const MediaTime& duration)
 {
+    setFrameDuration(duration, false, "setActiveVideoMaxFrameDuration:");
+}
+
+void CaptureDevice::setFrameDuration(const MediaTime& duration, bool minimum, const char* what)
+{
     std::lock_guard lock(m_mutex);
-    requireLockLocked("setActiveVideoMaxFrameDuration:");
+    requireLockLocked(what);
     if (!m_activeFormat)
         return;
-    if (!duration.isValid()) {
-        m_maxFrameDuration = defaultFrameDuration(*m_activeFormat);
-    } else if (!m_activeFormat->supportsFrameDuration(duration)) {
-        raise(InvalidArgumentException, "Unsupported frame duration - use -activeFormat.videoSupportedFrameRateRanges");
-    } else {
-        m_maxFrameDuration = duration;
+    MediaTime chosen = defaultFrameDuration(*m_activeFormat);
+    if (duration.isValid()) {
+        if (!m_activeFormat->supportsFrameDuration(duration))
+            raise(InvalidArgumentException, "Unsupported frame duration - use -activeFormat.videoSupportedFrameRateRanges");
+        chosen = duration;
     }
-    if (m_minFrameDuration.seconds() > m_maxFrameDuration.seconds())
-        m_minFrameDuration = m_maxFrameDuration;
+    // The other end moves along so that the minimum never exceeds the maximum.
+    if (minimum) {
+        m_minFrameDuration = chosen;
+        if (m_maxFrameDuration.seconds() < chosen.seconds())
+            m_maxFrameDuration = chosen;
+    } else {
+        m_maxFrameDuration = chosen;
+        if (m_minFrameDuration.seconds() > chosen.seconds())
+            m_minFrameDuration = chosen;
+    }
 }
 
 // Flash and torch ----------------------------------------------------------------------------------------

@@ -178,6 +178,7 @@ private:
 
     using Changes = std::vector<Key>;
     void requireLockLocked(const char* what) const;
+    void setFrameDuration(const MediaTime& duration, bool minimum, const char* what);
     void meterLocked(Changes& changes);
     double targetExposureLocked() const;
     void applyFormatLocked(const CaptureDeviceFormatRef& format, Changes& changes);

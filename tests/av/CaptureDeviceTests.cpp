@@ -161,7 +161,7 @@ TEST_F(CaptureDeviceTest, ObserversHearTheValuesTheManualControlsShow)
 TEST_F(CaptureDeviceTest, AutomaticModesFollowTheScene)
 {
     int isoChanges = 0;
-    wide->addObserver(CaptureDevice::Key::ISO, [&](CaptureDevice&) { ++isoChanges; });
+    auto token = wide->addObserver(CaptureDevice::Key::ISO, [&](CaptureDevice&) { ++isoChanges; });
     const float brightISO = wide->ISO();
     SceneConditions darker = CaptureSystem::instance().scene();
     darker.exposureProduct *= 4;
@@ -174,6 +174,7 @@ TEST_F(CaptureDeviceTest, AutomaticModesFollowTheScene)
     EXPECT_NEAR(seen.temperature, 3000, 1);
     EXPECT_NEAR(seen.tint, 20, 0.1);
     EXPECT_EQ(wide->deviceWhiteBalanceGains(), wide->grayWorldDeviceWhiteBalanceGains());
+    wide->removeObserver(token);
 }
 
 TEST(WhiteBalanceModel, GainsToTemperatureAndTintAndBack)

@@ -65,8 +65,8 @@ void CaptureTest::TearDown()
 
 void CaptureTest::usePhone(const std::string& machineIdentifier)
 {
-    CaptureSystem::instance().setScene({});
     CaptureSystem::instance().usePhoneModel(machineIdentifier);
+    CaptureSystem::instance().setScene({});
 }
 
 }
