@@ -27,28 +27,31 @@ Bitmap bitmapApplyingOrientation(const Bitmap& source, ImageOrientation orientat
     return result;
 }
 
-void premultiplyAlpha(Bitmap& bitmap)
+// Calls `convert` with each pixel that is not fully opaque.
+template<typename Convert>
+static void forEachTranslucentPixel(Bitmap& bitmap, Convert convert)
 {
     for (size_t i = 0; i < bitmap.pixels.size(); i += 4) {
         uint8_t* p = &bitmap.pixels[i];
-        unsigned a = p[3];
-        if (a == 255)
-            continue;
+        if (p[3] != 255)
+            convert(p, unsigned(p[3]));
+    }
+}
+
+void premultiplyAlpha(Bitmap& bitmap)
+{
+    forEachTranslucentPixel(bitmap, [](uint8_t* p, unsigned a) {
         for (int c = 0; c < 3; ++c)
             p[c] = uint8_t((p[c] * a + 127) / 255);
-    }
+    });
 }
 
 void unpremultiplyAlpha(Bitmap& bitmap)
 {
-    for (size_t i = 0; i < bitmap.pixels.size(); i += 4) {
-        uint8_t* p = &bitmap.pixels[i];
-        unsigned a = p[3];
-        if (a == 255)
-            continue;
+    forEachTranslucentPixel(bitmap, [](uint8_t* p, unsigned a) {
         for (int c = 0; c < 3; ++c)
             p[c] = a == 0 ? 0 : uint8_t(std::min(255u, (p[c] * 255 + a / 2) / a));
-    }
+    });
 }
 
 bool bitmapIsOpaque(const Bitmap& bitmap)

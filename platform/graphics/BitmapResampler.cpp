@@ -136,8 +136,9 @@ Bitmap resampleBitmap(const Bitmap& source, int width, int height)
 {
     if (source.isEmpty() || width <= 0 || height <= 0)
         return Bitmap(std::max(width, 0), std::max(height, 0));
-    // Shrink along the axis that loses most first, so the second pass reads fewer pixels.
-    if (double(source.width) / width >= double(source.height) / height)
-        return resampleColumns(resampleRows(source, width), height);
-    return resampleRows(resampleColumns(source, height), width);
+    // The column pass runs over whole rows at once and vectorises; the row pass does not. Shrinking the height
+    // first leaves the row pass fewer rows; enlarging it, last.
+    if (height <= source.height)
+        return resampleRows(resampleColumns(source, height), width);
+    return resampleColumns(resampleRows(source, width), height);
 }

@@ -1,9 +1,9 @@
 #include "platform/graphics/Image.h"
 
-#include <fstream>
 #include <mutex>
 #include <optional>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
 
@@ -65,13 +65,10 @@ Result<Image> Image::withData(plist::Data data, double scale)
 
 Result<Image> Image::withContentsOfFile(const std::filesystem::path& path, double scale)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return makeError(zlog::concat("cannot open ", path.string()));
-    plist::Data data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad())
-        return makeError(zlog::concat("cannot read ", path.string()));
-    auto image = withData(std::move(data), scale);
+    auto data = files::readFile(path);
+    if (!data)
+        return data.error();
+    auto image = withData(std::move(*data), scale);
     if (!image)
         return makeError(zlog::concat(path.string(), ": ", image.error().message));
     return image;

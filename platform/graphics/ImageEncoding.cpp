@@ -4,6 +4,7 @@
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
 
@@ -43,7 +44,10 @@ Result<plist::Data> encodeImage(const Image& image, ImageFormat format, double q
         auto data = png::encode(bitmapApplyingOrientation(**bitmap, image.orientation()));
         if (!data || properties.empty())
             return data;
-        return imageDataWithProperties(*data, properties);
+        // The pixels are upright now; an orientation tag would have readers turn them again.
+        plist::Dict upright = properties;
+        upright[ImageProperty::Orientation] = 1;
+        return imageDataWithProperties(*data, upright);
     }
     auto blocks = blocksFor(orientation, properties);
     if (!blocks)

@@ -124,36 +124,20 @@ static ImageOrientation orientationOf(std::span<const uint8_t> data)
     return block.empty() ? ImageOrientation::Up : imageOrientationFromExif(exiv2support::orientationInExifBlock(block));
 }
 
-Result<ImageInfo> readInfo(std::span<const uint8_t> data)
+// Reads the header, and the pixels when asked. One function, because libjpeg's errors jump back to the frame
+// that set the jump, which must still be running.
+static Result<void> decompress(std::span<const uint8_t> data, Decompressor& state, bool readPixels, int minimumLongSide)
 {
-    auto state = std::make_unique<Decompressor>();
-    jpeg_decompress_struct& cinfo = state->cinfo;
-    cinfo.err = &state->errors.base;
-    installErrorManager(state->errors);
-    if (setjmp(state->errors.jump))
-        return makeError(zlog::concat("JPEG header unreadable: ", state->errors.message));
+    jpeg_decompress_struct& cinfo = state.cinfo;
+    cinfo.err = &state.errors.base;
+    installErrorManager(state.errors);
+    if (setjmp(state.errors.jump))
+        return makeError(zlog::concat("JPEG data unreadable: ", state.errors.message));
     jpeg_create_decompress(&cinfo);
     jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
     jpeg_read_header(&cinfo, TRUE);
-    ImageInfo info;
-    info.format = ImageFormat::Jpeg;
-    info.pixelWidth = int(cinfo.image_width);
-    info.pixelHeight = int(cinfo.image_height);
-    info.orientation = orientationOf(data);
-    return info;
-}
-
-Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide)
-{
-    auto state = std::make_unique<Decompressor>();
-    jpeg_decompress_struct& cinfo = state->cinfo;
-    cinfo.err = &state->errors.base;
-    installErrorManager(state->errors);
-    if (setjmp(state->errors.jump))
-        return makeError(zlog::concat("JPEG data damaged: ", state->errors.message));
-    jpeg_create_decompress(&cinfo);
-    jpeg_mem_src(&cinfo, data.data(), static_cast<unsigned long>(data.size()));
-    jpeg_read_header(&cinfo, TRUE);
+    if (!readPixels)
+        return {};
 
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
@@ -167,9 +151,9 @@ Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide)
     }
     jpeg_start_decompress(&cinfo);
 
-    Bitmap& bitmap = state->image.bitmap;
+    Bitmap& bitmap = state.image.bitmap;
     bitmap = Bitmap(int(cinfo.output_width), int(cinfo.output_height));
-    std::vector<uint8_t>& cmykRow = state->cmykRow;
+    std::vector<uint8_t>& cmykRow = state.cmykRow;
     cmykRow.resize(cmyk ? size_t(cinfo.output_width) * 4 : 0);
     while (cinfo.output_scanline < cinfo.output_height) {
         int y = int(cinfo.output_scanline);
@@ -179,6 +163,27 @@ Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide)
             convertInvertedCmykRow(cmykRow.data(), bitmap.row(y), bitmap.width);
     }
     jpeg_finish_decompress(&cinfo);
+    return {};
+}
+
+Result<ImageInfo> readInfo(std::span<const uint8_t> data)
+{
+    auto state = std::make_unique<Decompressor>();
+    if (auto read = decompress(data, *state, false, 0); !read)
+        return read.error();
+    ImageInfo info;
+    info.format = ImageFormat::Jpeg;
+    info.pixelWidth = int(state->cinfo.image_width);
+    info.pixelHeight = int(state->cinfo.image_height);
+    info.orientation = orientationOf(data);
+    return info;
+}
+
+Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide)
+{
+    auto state = std::make_unique<Decompressor>();
+    if (auto read = decompress(data, *state, true, minimumLongSide); !read)
+        return read.error();
     state->image.orientation = orientationOf(data);
     return std::move(state->image);
 }

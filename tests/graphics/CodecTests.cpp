@@ -1,4 +1,4 @@
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
 
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/Image.h"

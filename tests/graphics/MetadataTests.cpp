@@ -1,4 +1,4 @@
-#include "TestImages.h"
+#include "tests/support/TestImages.h"
 
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -164,6 +164,20 @@ TEST(ImageProperties, HeicTakesMetadataAtEncodeAndKeepsPixelsOnRewrite)
     ASSERT_TRUE(before.ok() && after.ok());
     EXPECT_EQ(after->orientation(), ImageOrientation::Up);
     EXPECT_EQ((*before->bitmap())->pixels, (*after->bitmap())->pixels);
+}
+
+TEST(ImageProperties, PngIsWrittenUprightWithItsMetadata)
+{
+    Image right(testimages::photoLikeBitmap(40, 30), ImageOrientation::Right);
+    auto png = encodeImage(right, ImageFormat::Png, 1, capturedProperties());
+    ASSERT_TRUE(png.ok()) << png.error().message;
+    plist::Value read = propertiesOf(*png);
+    EXPECT_EQ(read[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Tessaro"));
+    EXPECT_EQ(read[IP::Orientation], plist::Value(1));
+    EXPECT_EQ(read[IP::PixelWidth], plist::Value(30));
+    auto decoded = Image::decode(*png);
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded->orientation(), ImageOrientation::Up);
 }
 
 TEST(ImageProperties, UnusableInputGivesAnError)
