@@ -1,0 +1,34 @@
+#pragma once
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DeviceModel.h"
+#include "platform/ui/Window.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// A fresh screen for each test: the default phone, a manual clock, a visible key window filling the screen.
+class UiTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        dispatch::RunLoop::main().useManualClock(0);
+        ui::Application::shared().resetForTesting();
+        ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+        window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override
+    {
+        advance(5);   // let pending dismissals and animations finish before the next test
+        window.reset();
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+    }
+
+    static void advance(double seconds) { dispatch::RunLoop::main().advance(seconds); }
+
+    std::shared_ptr<ui::Window> window;
+};
