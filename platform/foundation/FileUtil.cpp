@@ -126,6 +126,24 @@ Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint
     return writeReplacing(path, bytes, false);
 }
 
+Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    FileDescriptor fd(::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0644));
+    if (fd.get() < 0)
+        return systemError("cannot create", path);
+    if (auto written = writeAll(fd.get(), bytes, path); !written) {
+        ::close(fd.release());
+        ::unlink(path.c_str());
+        return written.error();
+    }
+    if (::close(fd.release()) != 0) {
+        int error = errno;
+        ::unlink(path.c_str());
+        return systemError("cannot close", path, error);
+    }
+    return {};
+}
+
 Result<std::vector<uint8_t>> readFile(const fs::path& path)
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));

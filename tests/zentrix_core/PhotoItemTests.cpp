@@ -7,6 +7,7 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -15,20 +16,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A smooth opaque picture, so that JPEG keeps it decodable at any size.
 plist::Data jpegOf(int width, int height, ImageOrientation orientation = ImageOrientation::Up)
 {
-    Bitmap bitmap(width, height);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            uint8_t* p = bitmap.pixel(x, y);
-            p[0] = uint8_t(x * 255 / width);
-            p[1] = uint8_t(y * 255 / height);
-            p[2] = 0x40;
-            p[3] = 255;
-        }
-    }
-    auto encoded = imageJPEGRepresentation(Image(std::move(bitmap), orientation), 0.9);
+    auto encoded = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height), orientation), 0.9);
     EXPECT_TRUE(encoded.ok());
     return encoded.ok() ? *encoded : plist::Data();
 }

@@ -7,6 +7,8 @@
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
+#include <csignal>
+#include <sys/resource.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -58,6 +60,28 @@ std::vector<std::pair<int, int>> numbersOf(const std::vector<ItemPtr>& items)
 
 }
 
+// Lets no file of this process grow past `bytes`, as a full disk would: writes beyond fail with EFBIG.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_savedHandler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_savedHandler)(int) = nullptr;
+};
+
 class PhotoManagerTest : public TempHome {
 protected:
     void SetUp() override
@@ -68,7 +92,6 @@ protected:
     }
     void TearDown() override
     {
-        files::setBeforeRenameHookForTesting({});
         m_store.reset();
         TempHome::TearDown();
     }
@@ -254,23 +277,22 @@ TEST_F(PhotoManagerTest, MovingInTakesTheFileAndRefusesAMissingOne)
 TEST_F(PhotoManagerTest, PhotoWhoseFilesCannotBeWrittenIsNotRecorded)
 {
     ASSERT_TRUE(add("kept"));
-    // Each step fails in its own way: the rename onto "p.im" or "m.dt" is blocked by a folder in its place,
-    // and metadata the property-list format cannot carry cannot be written at all.
-    struct Case { const char* blockedFile; plist::Dict metadata; };
-    for (const auto& [blockedFile, metadata] : std::initializer_list<Case>{
-             {photofiles::kPhoto, metadataAt(1)},
-             {photofiles::kMetadata, metadataAt(1)},
-             {"", {{"time", plist::Value(nullptr)}}}}) {
-        files::setBeforeRenameHookForTesting([blocked = std::string(blockedFile)](const fs::path& temporary) {
-            if (!blocked.empty() && temporary.filename().string().starts_with("." + blocked + ".tmp"))
-                fs::create_directories(temporary.parent_path() / blocked / "in the way");
-        });
-        auto item = store().addPhoto(bytesOf("lost"), metadata);
-        files::setBeforeRenameHookForTesting({});
-        EXPECT_FALSE(item.ok()) << blockedFile;
-        EXPECT_EQ(store().allPhotos().size(), 1u) << blockedFile;
+    // A full disk, felt by the photo or by its metadata, and metadata the property-list format cannot carry.
+    struct Case { const char* what; rlim_t diskRoom; size_t photoSize; plist::Dict metadata; };
+    for (const auto& [what, diskRoom, photoSize, metadata] : std::initializer_list<Case>{
+             {"p.im", 1000, 5000, metadataAt(1)},
+             {"m.dt", 50, 10, metadataAt(1)},
+             {"metadata", RLIM_INFINITY, 10, {{"time", plist::Value(nullptr)}}}}) {
+        Result<ItemPtr> item = makeError("not run");
+        {
+            FileSizeLimit limit(diskRoom);
+            item = store().addPhoto(plist::Data(photoSize, 'x'), metadata);
+        }
+        ASSERT_FALSE(item.ok()) << what;
+        EXPECT_NE(item.error().message.find(what), std::string::npos) << item.error().message;
+        EXPECT_EQ(store().allPhotos().size(), 1u) << what;
         EXPECT_EQ(std::distance(fs::directory_iterator(root() / "0001"), fs::directory_iterator()), 1)
-            << "the partial folder stays behind for " << blockedFile;
+            << "the partial folder stays behind for " << what;
     }
     // The run goes on: the next photo is stored and the first is untouched.
     auto next = add("next");
@@ -283,11 +305,11 @@ TEST_F(PhotoManagerTest, FailedMoveLeavesTheSourceWhereItWas)
 {
     const fs::path source = home() / "tmp" / "shot.heic";
     writeText(source, "shot");
-    files::setBeforeRenameHookForTesting([](const fs::path& temporary) {
-        fs::create_directories(temporary.parent_path() / photofiles::kMetadata / "in the way");
-    });
-    auto item = store().movePhotoFromPath(source, metadataAt(1));
-    files::setBeforeRenameHookForTesting({});
+    Result<ItemPtr> item = makeError("not run");
+    {
+        FileSizeLimit limit(10);   // room for no metadata
+        item = store().movePhotoFromPath(source, metadataAt(1));
+    }
     EXPECT_FALSE(item.ok());
     EXPECT_EQ(readText(source), "shot");
     EXPECT_TRUE(store().allPhotos().empty());

@@ -219,11 +219,13 @@ Result<PhotoManager::ItemPtr> PhotoManager::addLocked(const GroupPtr& toGroup, c
             zlog::error("photo store cannot remove a partial photo: ", removed.error().message);
         return why;
     };
-    // The metadata goes first, so that a photo moved in is never removed again with a failed folder.
+    // The metadata goes first, so that a photo moved in is never removed again with a failed folder. "p.im",
+    // put in place whole, is what makes the folder a photo: until then no load lists it, so the metadata needs
+    // no temporary file of its own.
     auto metadataBytes = plist::serialize(plist::Value(metadata), plist::Format::Xml);
     if (!metadataBytes)
         return fail(makeError("photo metadata cannot be written: " + metadataBytes.error().message));
-    if (auto written = files::writeAtomicallyUnflushed(folder / photofiles::kMetadata, *metadataBytes); !written)
+    if (auto written = files::writeNewFile(folder / photofiles::kMetadata, *metadataBytes); !written)
         return fail(written.error());
     if (auto written = writePhoto(folder); !written)
         return fail(written.error());

@@ -1,0 +1,38 @@
+#pragma once
+#include <memory>
+
+#include "platform/foundation/Result.h"
+#include "platform/gl/GLES2.h"
+
+class GLTextureCache;
+class PixelBuffer;
+
+// A GL texture bound to a pixel buffer by a GLTextureCache; deleting it deletes the texture (on the cache's
+// context).
+class GLCacheTexture {
+public:
+    ~GLCacheTexture();
+    GLCacheTexture(const GLCacheTexture&) = delete;
+    GLCacheTexture& operator=(const GLCacheTexture&) = delete;
+
+    GLuint name() const { return m_name; }
+    GLenum target() const { return m_target; }
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    // Colour-renderable, so it can be drawn into and read back into its buffer.
+    bool isRenderable() const { return m_format == GL_BGRA_EXT; }
+
+private:
+    friend class GLTextureCache;
+    friend class PixelBuffer;
+    GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width, int height,
+        GLenum format);
+    Result<void> readPixelsInto(PixelBuffer& buffer);
+
+    std::shared_ptr<GLTextureCache> m_cache;
+    GLuint m_name;
+    GLenum m_target;
+    int m_width;
+    int m_height;
+    GLenum m_format;
+};

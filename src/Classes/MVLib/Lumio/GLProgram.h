@@ -1,0 +1,57 @@
+#pragma once
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/gl/GLES2.h"
+
+// One vertex and fragment shader pair, compiled at creation and linked by its first user. Programs are shared
+// through the processing context's cache, so whoever draws with one re-applies its own uniform values.
+// GL work happens on the processing queue; attribute and uniform lookups may be made from any thread.
+class GLProgram {
+public:
+    GLProgram(const std::string& vertexShader, const std::string& fragmentShader);
+    // A shader text from the bundle's resource of that name and type ("vsh", "fsh"), read as UTF-8.
+    static std::optional<std::string> shaderFromResource(const std::string& name, const std::string& type);
+    ~GLProgram();
+
+    GLProgram(const GLProgram&) = delete;
+    GLProgram& operator=(const GLProgram&) = delete;
+
+    // Binds the next attribute location (its position in the list) to the name; a known name is ignored.
+    // Takes effect at the next link.
+    void addAttribute(const std::string& name);
+    GLuint attributeIndex(const std::string& name) const;
+    // The location in the linked program, -1 when it has no such active uniform.
+    GLint uniformIndex(const std::string& name) const;
+
+    bool link();
+    void use();
+    void validate();
+
+    std::optional<std::string> vertexShaderLog() const;
+    std::optional<std::string> fragmentShaderLog() const;
+    std::optional<std::string> programLog() const;
+
+    bool initialized() const;
+    void setInitialized(bool initialized);
+
+    GLuint program() const { return m_program; }
+    GLuint vertShader() const { return m_vertShader; }
+    GLuint fragShader() const { return m_fragShader; }
+
+private:
+    static bool compileShader(GLuint* shader, GLenum type, const std::string& source);
+    void readActiveUniforms();
+
+    std::vector<std::string> m_attributes;
+    GLuint m_program = 0;
+    GLuint m_vertShader = 0;
+    GLuint m_fragShader = 0;
+
+    mutable std::mutex m_mutex;   // guards what other threads read: m_initialized, m_uniforms, m_attributes
+    bool m_initialized = false;
+    std::map<std::string, GLint> m_uniforms;   // filled at link, so lookups need no GL
+};

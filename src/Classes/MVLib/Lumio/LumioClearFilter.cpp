@@ -1,0 +1,14 @@
+#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+
+LumioClearFilter::LumioClearFilter()
+    : LumioFilter(kLumioPassthroughFragmentShaderString)
+{
+}
+
+void LumioClearFilter::informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime)
+{
+    runFrameProcessingCompletionBlock(frameTime);
+    if (m_finishProcess)
+        glFinish();
+    handFrameToTargets(frameTime);
+}

@@ -1,0 +1,36 @@
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+
+bool isOnVideoProcessingQueue()
+{
+    LumioOpenGLESContext::sharedOpenGLESQueue();   // makes the queue and its key on first use
+    return dispatch::SerialQueue::getCurrentSpecific(LumioOpenGLESContext::contextKey()) != nullptr;
+}
+
+void runSynchronouslyOnVideoProcessingQueue(const std::function<void()>& block)
+{
+    dispatch::SerialQueue& queue = LumioOpenGLESContext::sharedOpenGLESQueue();
+    if (dispatch::SerialQueue::getCurrentSpecific(LumioOpenGLESContext::contextKey()))
+        block();
+    else
+        queue.sync(block);
+}
+
+void runAsynchronouslyOnVideoProcessingQueue(std::function<void()> block)
+{
+    dispatch::SerialQueue& queue = LumioOpenGLESContext::sharedOpenGLESQueue();
+    if (dispatch::SerialQueue::getCurrentSpecific(LumioOpenGLESContext::contextKey()))
+        block();
+    else
+        queue.async(std::move(block));
+}
+
+void runOnMainQueueWithoutDeadlocking(const std::function<void()>& block)
+{
+    if (dispatch::isMainThread())
+        block();
+    else
+        dispatch::mainQueue().sync(block);
+}

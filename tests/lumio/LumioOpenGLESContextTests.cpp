@@ -1,0 +1,68 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+TEST(LumioProcessingQueue, RunsInlineFromTheQueueAndInOrderFromOutside)
+{
+    std::vector<int> order;
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        EXPECT_TRUE(isOnVideoProcessingQueue());
+        runSynchronouslyOnVideoProcessingQueue([&] { order.push_back(1); });   // would deadlock if queued
+        runAsynchronouslyOnVideoProcessingQueue([&] { order.push_back(2); });
+        order.push_back(3);   // the asynchronous request has already run
+    });
+    EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+    EXPECT_FALSE(isOnVideoProcessingQueue());
+    EXPECT_EQ(LumioOpenGLESContext::sharedOpenGLESQueue().label(), "com.halvane.Lumio.openGLESContextQueue");
+
+    order.clear();
+    for (int i = 0; i < 5; ++i)
+        runAsynchronouslyOnVideoProcessingQueue([&order, i] { order.push_back(i); });
+    runSynchronouslyOnVideoProcessingQueue([] {});
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4}));
+}
+
+TEST(LumioOpenGLESContext, DeviceQueriesFromAnotherThreadGoThroughTheQueue)
+{
+    // The context is current on the queue's thread only; a query made here must not try to take it.
+    EXPECT_GE(LumioOpenGLESContext::maximumTextureSizeForThisDevice(), 2048);
+    EXPECT_GE(LumioOpenGLESContext::maximumTextureUnitsForThisDevice(), 8);
+    EXPECT_TRUE(LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_OES_rgb8_rgba8"));
+    EXPECT_FALSE(LumioOpenGLESContext::deviceSupportsOpenGLESExtension(""));
+}
+
+TEST(LumioOpenGLESContext, FitsSizesWithinATexture)
+{
+    struct Case { Size input; Size expected; };
+    for (auto [input, expected] : std::initializer_list<Case>{
+             {{4000, 3000}, {4000, 3000}},
+             {{4096, 3000}, {4096, 3000}},     // a side equal to the maximum scales by 1
+             {{3000, 5000}, {2457.6, 4096}},   // not rounded
+             {{5000, 5000}, {4096, 4096}}}) {
+        Size fitted = LumioOpenGLESContext::sizeThatFitsWithinATextureForSize(input, 4096);
+        EXPECT_DOUBLE_EQ(fitted.width, expected.width) << input.width << " x " << input.height;
+        EXPECT_DOUBLE_EQ(fitted.height, expected.height) << input.width << " x " << input.height;
+    }
+}
+
+TEST(LumioOpenGLESContext, FiltersWithTheSameShaderTextsShareOneProgram)
+{
+    const std::string fragment = "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
+                                 "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate).bgra; }";
+    auto first = std::make_shared<LumioFilter>(fragment);
+    ASSERT_TRUE(first->filterProgram()->initialized());
+    auto second = std::make_shared<LumioFilter>(fragment);
+    auto differsByABlank = std::make_shared<LumioFilter>(fragment + " ");
+
+    EXPECT_EQ(first->filterProgram(), second->filterProgram());
+    EXPECT_NE(first->filterProgram(), differsByABlank->filterProgram());
+    EXPECT_EQ(second->filterProgram()->attributeIndex("position"), 0u);
+    EXPECT_EQ(second->filterProgram()->attributeIndex("inputTextureCoordinate"), 1u);
+    EXPECT_EQ(first->filterProgram()->uniformIndex("noSuchUniform"), -1);
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
+#include "src/Classes/MVLib/Lumio/LumioPicture.h"
+#include "tests/lumio/LumioTestSupport.h"
+
+namespace {
+
+// A 3 x 2 image: a red top row, a blue bottom row, a green pixel at the top right.
+Image testImage(ImageOrientation orientation = ImageOrientation::Up, double scale = 1)
+{
+    Bitmap bitmap(3, 2);
+    for (int x = 0; x < 3; ++x) {
+        uint8_t* top = bitmap.pixel(x, 0);
+        uint8_t* bottom = bitmap.pixel(x, 1);
+        top[0] = 255, top[3] = 255;
+        bottom[2] = 255, bottom[3] = 255;
+    }
+    uint8_t* green = bitmap.pixel(2, 0);
+    green[0] = 0, green[1] = 255;
+    return Image(std::move(bitmap), orientation, scale);
+}
+
+Rgba pixelOf(const Image& image, int x, int y)
+{
+    Result<BitmapRef> bitmap = image.bitmap();
+    const uint8_t* p = (*bitmap)->pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+void expectTestImage(const Image& image)
+{
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image.pixelWidth(), 3);
+    ASSERT_EQ(image.pixelHeight(), 2);
+    EXPECT_TRUE(near(pixelOf(image, 0, 0), {255, 0, 0, 255})) << "the first row comes back first";
+    EXPECT_TRUE(near(pixelOf(image, 2, 0), {0, 255, 0, 255}));
+    EXPECT_TRUE(near(pixelOf(image, 1, 1), {0, 0, 255, 255}));
+}
+
+}
+
+TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
+{
+    auto picture = std::make_shared<LumioPicture>(testImage());
+    auto target = std::make_shared<RecordingTarget>();
+    dispatch::Semaphore frameStarted, releaseFrame;
+    target->m_onFrame = [&](const RecordingTarget::Frame&) {
+        frameStarted.signal();
+        releaseFrame.wait(10);
+    };
+    picture->addTarget(target);
+
+    dispatch::Semaphore firstDone;
+    EXPECT_TRUE(picture->processImageWithCompletionHandler([&] { firstDone.signal(); }));
+    ASSERT_TRUE(frameStarted.wait(10));
+    bool secondRan = false;
+    const std::thread::id caller = std::this_thread::get_id();
+    std::thread::id secondRanOn;
+    EXPECT_FALSE(picture->processImageWithCompletionHandler([&] {
+        secondRan = true;
+        secondRanOn = std::this_thread::get_id();
+    }));
+    EXPECT_TRUE(secondRan) << "the dropped request's callback runs before the call returns";
+    EXPECT_EQ(secondRanOn, caller);
+
+    releaseFrame.signal();
+    ASSERT_TRUE(firstDone.wait(10));
+    target->m_onFrame = nullptr;
+    EXPECT_TRUE(picture->processImageWithCompletionHandler(nullptr)) << "free again once the first is through";
+    onQueue([] {});
+    EXPECT_EQ(target->m_frames.size(), 2u);
+    EXPECT_TRUE(target->m_frames[0].time.isIndefinite());
+}
+
+TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
+{
+    for (auto [width, conserves] : std::initializer_list<std::pair<int, int>>{{1000, 0}, {1001, 1}}) {
+        auto picture = std::make_shared<LumioPicture>(Image(Bitmap(width, 2)));
+        auto target = std::make_shared<RecordingTarget>();
+        picture->addTarget(target);
+        picture->processImage();
+        onQueue([] {});
+        EXPECT_EQ(target->m_conserveMemoryCount, conserves) << width;
+        EXPECT_EQ(target->m_sizes.back(), (Size{double(width), 2}));
+    }
+}
+
+TEST(LumioPicture, ALateTargetCatchesUpUntilTheTargetsAreRemoved)
+{
+    auto picture = std::make_shared<LumioPicture>(testImage());
+    auto early = std::make_shared<RecordingTarget>();
+    picture->addTarget(early);
+    picture->processImage();
+    auto late = std::make_shared<RecordingTarget>();
+    picture->addTarget(late);
+    EXPECT_EQ(late->m_frames.size(), 1u);
+
+    picture->removeAllTargets();
+    auto afterRemoval = std::make_shared<RecordingTarget>();
+    picture->addTarget(afterRemoval);
+    EXPECT_TRUE(afterRemoval->m_frames.empty());
+}
+
+TEST(LumioPicture, SmoothScalingKeepsTheReportedSize)
+{
+    auto picture = std::make_shared<LumioPicture>(testImage(), true);
+    auto filter = std::make_shared<LumioFilter>();
+    picture->addTarget(filter);
+    picture->processImage();
+    onQueue([] {});
+    EXPECT_EQ(picture->outputImageSize(), (Size{3, 2}));
+    EXPECT_EQ(filter->outputFrameSize(), (Size{3, 2}));
+}
+
+TEST(LumioReadBack, CopiesOrReadsThePixelBufferWithTheInputsRowOrder)
+{
+    for (bool prepared : {false, true}) {
+        auto picture = std::make_shared<LumioPicture>(testImage());
+        auto filter = std::make_shared<LumioFilter>();
+        if (prepared)
+            filter->prepareForImageCapture();
+        picture->addTarget(filter);
+        picture->processImage();
+        Image image = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Left);
+        SCOPED_TRACE(prepared ? "prepared" : "copied");
+        expectTestImage(image);
+        EXPECT_EQ(image.orientation(), ImageOrientation::Up) << "the orientation does not change the pixels";
+
+        picture->processImage();   // drawing goes on while an image lives
+        expectTestImage(filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up));
+    }
+}
+
+TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
+{
+    auto group = std::make_shared<LumioFilterGroup>();
+    auto stage = std::make_shared<LumioFilter>();
+    group->addFilter(stage);
+    group->setInitialFilters({stage});
+    group->setTerminalFilter(stage);
+
+    Image filtered = group->imageByFilteringImage(testImage(ImageOrientation::Right, 2));
+    expectTestImage(filtered);
+    EXPECT_EQ(filtered.orientation(), ImageOrientation::Right);
+    EXPECT_EQ(filtered.scale(), 2);
+
+    auto picture = std::make_shared<LumioPicture>(testImage());
+    picture->addTarget(group);
+    picture->processImage();
+    Image thumb = group->ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Down);
+    expectTestImage(thumb);
+    EXPECT_EQ(thumb.scale(), 1);
+    EXPECT_EQ(thumb.orientation(), ImageOrientation::Down);
+
+    EXPECT_FALSE(std::make_shared<LumioFilterGroup>()->imageFromCurrentlyProcessedOutputWithOrientation(
+        ImageOrientation::Up)) << "no terminal stage: no image";
+    EXPECT_FALSE(std::make_shared<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(
+        ImageOrientation::Up)) << "nothing drawn yet";
+}

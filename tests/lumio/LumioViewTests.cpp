@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include "platform/gl/GLDrawable.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioPicture.h"
+#include "src/Classes/MVLib/Lumio/LumioView.h"
+#include "tests/lumio/LumioTestSupport.h"
+
+namespace {
+
+// Two rows: red on top, blue below.
+Image twoRows(int width)
+{
+    Bitmap bitmap(width, 2);
+    for (int x = 0; x < width; ++x) {
+        bitmap.pixel(x, 0)[0] = 255;
+        bitmap.pixel(x, 1)[2] = 255;
+        bitmap.pixel(x, 0)[3] = bitmap.pixel(x, 1)[3] = 255;
+    }
+    return Image(std::move(bitmap));
+}
+
+Rgba presentedPixel(const LumioView& view, int x, int y)
+{
+    GLDrawable::Frame frame = view.layer()->presentedFrame();
+    const uint8_t* p = frame.rgba.data() + (size_t(y) * size_t(frame.width) + size_t(x)) * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+}
+
+TEST(LumioView, FitsItsInputByTheFillMode)
+{
+    struct Case { LumioFillMode mode; GLfloat x, y; };
+    for (auto c : std::initializer_list<Case>{
+             {LumioFillModePreserveAspectRatio, 1, 0.5f},          // bars above and below
+             {LumioFillModePreserveAspectRatioAndFill, 2, 1},      // left and right cut off
+             {LumioFillModeStretch, 1, 1}}) {
+        LumioView view(Rect(0, 0, 100, 200));
+        view.setFillMode(c.mode);
+        view.setInputSize({100, 100}, 0);
+        EXPECT_EQ(view.imageVertices(), (std::array<GLfloat, 8>{-c.x, -c.y, c.x, -c.y, -c.x, c.y, c.x, c.y}))
+            << "fill mode " << c.mode;
+    }
+}
+
+TEST(LumioView, PresentsAnUprightPictureWithBarsInTheBackgroundColour)
+{
+    auto picture = std::make_shared<LumioPicture>(twoRows(4));
+    auto view = std::make_shared<LumioView>(Rect(0, 0, 4, 4), 2);   // 8 x 8 pixels
+    view->setBackgroundColor(0, 1, 0, 1);
+    picture->addTarget(view);
+    picture->processImage();
+    onQueue([] {});
+
+    EXPECT_EQ(view->sizeInPixels(), (Size{8, 8}));
+    EXPECT_EQ(view->layer()->presentCount(), 1u);
+    // A 4 x 2 picture fitted into 8 x 8: rows 2-3 red, 4-5 blue, green bars above and below.
+    for (auto [y, colour] : std::initializer_list<std::pair<int, Rgba>>{
+             {0, {0, 255, 0, 255}}, {2, {255, 0, 0, 255}}, {5, {0, 0, 255, 255}}, {7, {0, 255, 0, 255}}})
+        EXPECT_TRUE(near(presentedPixel(*view, 4, y), colour)) << "row " << y;
+    Image shown = view->layer()->presentedImage(2);
+    EXPECT_EQ(shown.size(), (Size{4, 4}));
+}
+
+TEST(LumioView, PresentsOnlyWhileEnabledAndTheApplicationIsActive)
+{
+    auto picture = std::make_shared<LumioPicture>(twoRows(2));
+    auto view = std::make_shared<LumioView>(Rect(0, 0, 2, 2));
+    picture->addTarget(view);
+
+    view->setEnabled(false);
+    picture->processImage();
+    view->setEnabled(true);
+    bool active = false;
+    LumioOpenGLESContext::setApplicationActiveQuery([&] { return active; });
+    picture->processImage();
+    onQueue([] {});
+    EXPECT_EQ(view->layer()->presentCount(), 0u);
+
+    active = true;
+    picture->processImage();
+    onQueue([] {});
+    LumioOpenGLESContext::setApplicationActiveQuery(nullptr);
+    EXPECT_EQ(view->layer()->presentCount(), 1u);
+}
+
+TEST(LumioView, ALockedRotationIgnoresTheSource)
+{
+    LumioView view(Rect(0, 0, 10, 10));
+    view.setInputRotation(LumioRotateLeft, 0);
+    view.setInputSize({640, 480}, 0);
+    EXPECT_EQ(view.inputImageSize(), (Size{480, 640}));
+    view.setInputRotationLocked(true, LumioRotate180);
+    view.setInputRotation(LumioRotateRight, 0);
+    EXPECT_EQ(view.inputRotation(), LumioRotate180);
+}
+
+TEST(LumioView, AViewWithoutPixelsKeepsNoFramebufferAndDrawsHarmlessly)
+{
+    auto picture = std::make_shared<LumioPicture>(twoRows(2));
+    auto view = std::make_shared<LumioView>(Rect(0, 0, 0, 0));
+    picture->addTarget(view);
+    picture->processImage();
+    onQueue([] {});
+    EXPECT_EQ(view->layer()->presentCount(), 0u);
+
+    view->setFrame(Rect(0, 0, 2, 2));
+    picture->processImage();
+    onQueue([] {});
+    EXPECT_EQ(view->layer()->presentCount(), 1u);
+}
