@@ -135,13 +135,11 @@ void Application::openURL(const std::string& url, std::function<void(bool)> comp
 void Application::rotateInterface(InterfaceOrientation orientation, double duration)
 {
     InterfaceOrientation old = m_statusBarOrientation;
-    if (orientation == old || orientation == InterfaceOrientation::Unknown || !m_keyWindow)
+    if (orientation == old || orientation == InterfaceOrientation::Unknown)
         return;
     uint32_t bit = 1u << unsigned(orientation);
     auto allows = [&](Window* window) {
         ViewController* top = window->rootViewController().get();
-        if (!top)
-            return false;
         while (top->presentedViewController())
             top = top->presentedViewController();
         uint32_t mask = top->supportedInterfaceOrientations();
@@ -149,10 +147,18 @@ void Application::rotateInterface(InterfaceOrientation orientation, double durat
             mask &= m_delegate->applicationSupportedInterfaceOrientationsForWindow(*this, window);
         return top->shouldAutorotate() && (mask & bit);
     };
-    if (!allows(m_keyWindow))
+    // The screen in charge: the key window's, else the frontmost one with a controller; none lets it turn.
+    std::vector<Window*> withControllers;
+    for (Window* window : visibleWindows())
+        if (window->rootViewController())
+            withControllers.push_back(window);
+    Window* decider = m_keyWindow && m_keyWindow->rootViewController() ? m_keyWindow
+        : withControllers.empty()                                      ? nullptr
+                                                                       : withControllers.back();
+    if (decider && !allows(decider))
         return;
     std::vector<std::shared_ptr<ViewController>> turning;
-    for (Window* window : visibleWindows())
+    for (Window* window : withControllers)
         if (allows(window))
             turning.push_back(window->rootViewController());
     for (auto& controller : turning)

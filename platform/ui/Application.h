@@ -90,8 +90,9 @@ public:
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
     InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
     void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
-    // The interface turns to follow the device when the key window's screen allows it: its root controller
-    // hears will-rotate and will-animate now and did-rotate after `duration` on the run loop's clock.
+    // The interface turns to follow the device when the screen in charge (the key window's, else the frontmost
+    // with a controller) allows it; the root controllers that allow it hear will-rotate and will-animate now
+    // and did-rotate after `duration` on the run loop's clock.
     void rotateInterface(InterfaceOrientation orientation, double duration = 0.3);
 
     // Every window that exists, in the order they were made; the key window.

@@ -18,9 +18,10 @@ public:
     TableViewCellStyle style() const { return m_style; }
     const std::string& reuseIdentifier() const { return m_reuseIdentifier; }
     View& contentView() { return *m_contentView; }
-    Label& textLabel() { return *m_textLabel; }
-    Label& detailTextLabel() { return *m_detailTextLabel; }
-    ImageView& imageView() { return *m_imageView; }
+    // Made and put into the content view on first use, so an unused cell's content view stays empty.
+    Label& textLabel();
+    Label& detailTextLabel();
+    ImageView& imageView();
     TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle style) { m_selectionStyle = style; }
     TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }

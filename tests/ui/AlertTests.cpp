@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertPanelView.h"

@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"

@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Device.h"

@@ -1,4 +1,4 @@
-#include "UiTest.h"
+#include "tests/support/UiTest.h"
 
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"

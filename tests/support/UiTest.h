@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/AlertPanelView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DeviceModel.h"
 #include "platform/ui/Window.h"
@@ -8,7 +9,7 @@
 
 #include <memory>
 
-// A fresh screen for each test: the default phone, a manual clock, a visible key window filling the screen.
+// For tests that use the view toolkit (their binary links zui): a fresh screen for each test: the default phone, a manual clock, a visible key window filling the screen.
 class UiTest : public testing::Test {
 protected:
     void SetUp() override
@@ -23,6 +24,8 @@ protected:
     void TearDown() override
     {
         advance(5);   // let pending dismissals and animations finish before the next test
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         window.reset();
         dispatch::RunLoop::main().drain();
         dispatch::RunLoop::main().useRealClock();
