@@ -1,6 +1,8 @@
 #pragma once
 #include <memory>
 
+class ReviewScreen;
+
 namespace ui {
 class ViewController;
 }
@@ -14,8 +16,8 @@ public:
 
     // The screen as the window's root.
     virtual std::shared_ptr<ui::ViewController> viewController() = 0;
-    // The review screen, made on first use; the shell dismisses a mail composer from it.
-    virtual std::shared_ptr<ui::ViewController> ric() = 0;
+    // The review screen, made on first use.
+    virtual std::shared_ptr<ReviewScreen> ric() = 0;
 
     virtual bool isVisible() const = 0;
     virtual void setIsValidImageCaptureCall(bool valid) = 0;

@@ -4,7 +4,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
-#include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
 
 #include <algorithm>
@@ -57,7 +56,8 @@ void synchronize(UserDefaults& defaults)
 
 }
 
-MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs::path& libraryFolder)
+MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs::path& libraryFolder,
+                          const PhotoMove& move)
 {
     MigrationOutcome outcome;
     auto marker = defaults.objectForKey(keys::imageNamesArray);
@@ -118,7 +118,9 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
                 }
                 group = *opened;
             }
-            Result<PhotoManager::ItemPtr> added = store.movePhotoFromPath(source, metadataFor(name, timestamps), group);
+            const plist::Dict metadata = metadataFor(name, timestamps);
+            Result<PhotoManager::ItemPtr> added =
+                move ? move(source, metadata, group) : store.movePhotoFromPath(source, metadata, group);
             if (!added) {
                 zlog::error("Legacy photo ", name, " not moved: ", added.error().message);
                 keptByFolder[f].push_back(position);

@@ -1,7 +1,9 @@
 #pragma once
-#include <filesystem>
+#include "src/Classes/PhotoManager/PhotoManager.h"
 
-class PhotoManager;
+#include <filesystem>
+#include <functional>
+
 class UserDefaults;
 
 // The one-time move of the photos of very old versions, which kept them as loose files in the Library folder
@@ -18,7 +20,12 @@ struct MigrationOutcome {
     int kept = 0;   // failed moves, left for the next run
 };
 
+// How one photo file moves into a group of the store: the store's own move unless a test stands in for it.
+using PhotoMove = std::function<Result<PhotoManager::ItemPtr>(
+    const std::filesystem::path& source, const plist::Dict& metadata, const PhotoManager::GroupPtr& group)>;
+
 // Reloads the photo store in every case.
-MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const std::filesystem::path& libraryFolder);
+MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const std::filesystem::path& libraryFolder,
+                          const PhotoMove& move = {});
 
 }

@@ -16,6 +16,7 @@
 #include "platform/services/VolumeView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/AppInfo.h"
 #include "src/Classes/CaptureScreen.h"
@@ -27,6 +28,8 @@
 #include "src/Classes/LockScreenContentImporter.h"
 #include "src/Classes/OtherAppsUpdater.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/ReviewScreen.h"
+#include "src/Classes/ScreenPopup.h"
 #include "src/Classes/ServerRequests.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SignInSessions.h"
@@ -44,6 +47,9 @@ constexpr char urlHost48MP[] = "open48MP";
 constexpr char activityButtonKey[] = "buttonPressed";
 constexpr char activityLibraryButton[] = "libraryButton";
 constexpr char activitySettingsButton[] = "settingsButton";
+
+constexpr double popupCornerRadius = 8;
+constexpr double popupRemovalSeconds = 1.0;
 
 constexpr double tabletThumbnailPoints = 244;
 constexpr double phoneThumbnailPoints = 154;
@@ -351,9 +357,38 @@ void ZentrixAppDelegate::showIssueMailView()
 
 void ZentrixAppDelegate::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
 {
-    std::shared_ptr<ui::ViewController> presenter =
-        m_fromViewController ? m_viewController->viewController() : m_viewController->ric();
+    std::shared_ptr<ui::ViewController> presenter;
+    if (m_fromViewController) presenter = m_viewController->viewController();
+    else if (auto review = m_viewController->ric()) presenter = review->viewController();
     if (presenter) presenter->dismissViewController(true);
+}
+
+void ZentrixAppDelegate::dismissExportPopupOfReviewScreen()
+{
+    if (auto review = m_viewController->ric()) review->dismissExportPopup();
+}
+
+void ZentrixAppDelegate::addPopup(bool showIndicator, const std::string& title, const std::string& message,
+                                  ui::View& hostView)
+{
+    removePopup();
+    if (!m_objScreenPopup) m_objScreenPopup = std::make_shared<ScreenPopup>();
+    ScreenPopup& popup = *m_objScreenPopup;
+    popup.indicator().setHidden(!showIndicator);
+    ui::View& panel = popup.view();
+    panel.layer().setCornerRadius(popupCornerRadius);
+    const Rect host = hostView.bounds();
+    panel.setCenter({host.midX(), host.midY()});
+    hostView.addSubview(popup.viewPointer());
+    popup.lblTitle().setText(title);
+    popup.lblMessage().setText(message);
+}
+
+void ZentrixAppDelegate::removePopup()
+{
+    ui::animate(popupRemovalSeconds, [popup = m_objScreenPopup] {
+        if (popup && popup->isViewLoaded()) popup->view().removeFromSuperview();
+    });
 }
 
 void ZentrixAppDelegate::gotoReviews()

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/services/MailComposer.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/ExportPopupRoute.h"
 #include "src/Classes/LaunchCounter.h"
 
 #include <functional>
@@ -10,12 +11,14 @@
 class CaptureScreen;
 class LockScreenContentImporter;
 class OtherAppsUpdater;
+class ScreenPopup;
 class ServerRequests;
 class SignInSessions;
 class UserDefaults;
 class VolumeView;
 
 namespace ui {
+class View;
 class Window;
 }
 
@@ -25,6 +28,7 @@ class Window;
 // other screens reach through it.
 class ZentrixAppDelegate : public ui::ApplicationDelegate,
                            public MailComposerDelegate,
+                           public ExportPopupRoute,
                            public std::enable_shared_from_this<ZentrixAppDelegate> {
 public:
     // The screens and services the shell starts or hands over to, each built with its own subsystem.
@@ -56,10 +60,18 @@ public:
     bool applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict& options) override;
     bool applicationContinueUserActivity(ui::Application&, const ui::UserActivity& activity) override;
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
+    void dismissExportPopupOfReviewScreen() override;
 
     // Services for other screens.
     const std::shared_ptr<CaptureScreen>& viewController() const { return m_viewController; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    // The progress popup, centred on `hostView`: the activity indicator only when asked for. Made on first use
+    // and kept; a popup already shown is removed first.
+    void addPopup(bool showIndicator, const std::string& title, const std::string& message, ui::View& hostView);
+    // Takes the popup's view off its host inside a 1.0 s animation; the popup is kept.
+    void removePopup();
+    const std::shared_ptr<ScreenPopup>& objScreenPopup() const { return m_objScreenPopup; }
+    void setObjScreenPopup(std::shared_ptr<ScreenPopup> popup) { m_objScreenPopup = std::move(popup); }
     // Whether the host resolves and accepts a connection now; blocks for at most a short time-out.
     bool isReachable(const std::string& hostName) const;
     // The Documents volume's total and free size and the home's size, in units of 2^30 bytes; total and free
@@ -102,6 +114,7 @@ private:
     std::shared_ptr<ui::Window> m_window;
     std::shared_ptr<CaptureScreen> m_viewController;
     std::shared_ptr<VolumeView> m_volumeView;   // made once, kept in the window
+    std::shared_ptr<ScreenPopup> m_objScreenPopup;
     LaunchCounter m_launchCounter;
 
     bool m_isAppActive = false;

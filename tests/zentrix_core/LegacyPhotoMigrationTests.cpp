@@ -26,7 +26,6 @@ protected:
     }
     void TearDown() override
     {
-        files::setBeforeRenameHookForTesting({});
         store.reset();
         TempHome::TearDown();
     }
@@ -116,13 +115,14 @@ TEST_F(LegacyPhotoMigrationTest, AFailedMoveKeepsThePhotoAndItsListsForTheNextRu
 {
     writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
     defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_3.jpg")}, keys::foldersArrayNew);
-    int metadataWrites = 0;
-    files::setBeforeRenameHookForTesting([&](const fs::path& temporary) {
-        if (temporary.filename().string().starts_with(".m.dt") && ++metadataWrites == 2) fs::remove(temporary);
-    });
+    // The disk refuses the second photo.
+    auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
+                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        if (source.filename() == "IMG_2.jpg") return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
 
-    const auto first = legacy::updateDB(defaults(), *store, library);
-    files::setBeforeRenameHookForTesting({});
+    const auto first = legacy::updateDB(defaults(), *store, library, failingSecond);
 
     EXPECT_EQ(first.moved, 2);
     EXPECT_EQ(first.kept, 1);

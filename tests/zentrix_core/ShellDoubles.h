@@ -3,6 +3,7 @@
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/LockScreenContentImporter.h"
 #include "src/Classes/OtherAppsUpdater.h"
+#include "src/Classes/ReviewScreen.h"
 #include "src/Classes/ServerRequests.h"
 #include "src/Classes/SignInSessions.h"
 
@@ -51,8 +52,23 @@ private:
     std::function<void(const std::string&)> m_onCall;
 };
 
+class RecordingReviewScreen : public ui::ViewController, public ReviewScreen {
+public:
+    explicit RecordingReviewScreen(std::shared_ptr<CallLog> log) : ui::ViewController("reviewImages"), m_log(std::move(log)) {}
+    std::shared_ptr<ui::ViewController> viewController() override
+    {
+        return std::static_pointer_cast<ui::ViewController>(shared_from_this());
+    }
+    void dismissExportPopup() override { m_log->add("dismissExportPopup"); }
+
+private:
+    std::shared_ptr<CallLog> m_log;
+};
+
 // The capture screen as the shell sees it: answers from settable state, records every call that acts.
 class RecordingCaptureScreen : public ui::ViewController, public CaptureScreen {
+    std::shared_ptr<CallLog> m_log;   // first, so that the members below may use it
+
 public:
     explicit RecordingCaptureScreen(std::shared_ptr<CallLog> log, std::string nibName)
         : ui::ViewController(std::move(nibName)), m_log(std::move(log))
@@ -70,13 +86,13 @@ public:
     std::atomic<bool> limitReached{false};
     std::atomic<bool> countDownWasSet{false};
     std::atomic<float> brightness{0.7f};
-    std::shared_ptr<ui::ViewController> review = std::make_shared<ui::ViewController>("reviewImages");
+    std::shared_ptr<RecordingReviewScreen> review = std::make_shared<RecordingReviewScreen>(m_log);
 
     std::shared_ptr<ui::ViewController> viewController() override
     {
         return std::static_pointer_cast<ui::ViewController>(shared_from_this());
     }
-    std::shared_ptr<ui::ViewController> ric() override { return review; }
+    std::shared_ptr<ReviewScreen> ric() override { return review; }
 
     bool isVisible() const override { return visible; }
     void setIsValidImageCaptureCall(bool valid) override { record("setIsValidImageCaptureCall", valid); }
@@ -139,7 +155,6 @@ public:
 
 private:
     void record(const char* name, bool value) { m_log->add(std::string(name) + ":" + (value ? "YES" : "NO")); }
-    std::shared_ptr<CallLog> m_log;
 };
 
 class RecordingOtherApps : public OtherAppsUpdater {

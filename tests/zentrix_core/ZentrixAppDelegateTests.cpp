@@ -11,6 +11,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/ScreenPopup.h"
 #include "src/Classes/SettingsTable.h"
 #include "tests/zentrix_core/ShellTestFixture.h"
 
@@ -378,4 +379,38 @@ TEST_F(ShellTest, TheDelegateIsReachedThroughTheApplication)
     EXPECT_EQ(ZentrixAppDelegate::current(), delegate.get());
     app.resetForTesting();
     EXPECT_EQ(ZentrixAppDelegate::current(), nullptr);
+}
+
+TEST_F(ShellTest, TheProgressPopupIsMadeOnceCentredOnItsHostAndTheCancelReachesTheExport)
+{
+    launch();
+    auto host = std::make_shared<ui::View>(Rect(0, 0, 390, 844));
+    auto other = std::make_shared<ui::View>(Rect(0, 0, 200, 200));
+    delegate->window()->addSubview(host);
+    delegate->window()->addSubview(other);
+
+    delegate->addPopup(false, "Saving", "Photo 1 of 3", *host);
+    auto popup = delegate->objScreenPopup();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->view().superview(), host.get());
+    EXPECT_EQ(popup->view().center(), (Point{195, 422}));
+    EXPECT_EQ(popup->view().layer().cornerRadius(), 8);
+    EXPECT_TRUE(popup->indicator().isHidden());
+    EXPECT_EQ(popup->lblTitle().text(), "Saving");
+    EXPECT_EQ(popup->lblMessage().text(), "Photo 1 of 3");
+
+    delegate->addPopup(true, "Exporting", "", *other);
+    EXPECT_EQ(delegate->objScreenPopup(), popup);
+    EXPECT_EQ(popup->view().superview(), other.get());
+    EXPECT_EQ(std::count(host->subviews().begin(), host->subviews().end(), popup->viewPointer()), 0);
+    EXPECT_FALSE(popup->indicator().isHidden());
+
+    popup->HideButton(false);
+    log->clear();
+    popup->Click_Cancel();
+    EXPECT_EQ(log->calls(), Calls{"dismissExportPopup"});
+
+    delegate->removePopup();
+    EXPECT_EQ(popup->view().superview(), nullptr);
+    EXPECT_EQ(delegate->objScreenPopup(), popup);
 }
