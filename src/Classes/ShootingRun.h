@@ -1,0 +1,120 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Result.h"
+#include "src/Classes/ShootingRunHost.h"
+
+// The capture screen's run controller: the shutter starts and stops runs (one photo, continuous with a delay
+// or none, counted runs of 5, 10 and 25), the self-timer counts down first, and each captured photo decides
+// the next shot, at once or through the delay timer. Runs end at their count, at the photo limit, on capture
+// errors or when stopped. Everything runs on the main thread: the photo output's callbacks hop there first.
+class ShootingRun {
+public:
+    // "SHOOTING_MODE"
+    static constexpr int64_t modeContinuousWithDelay = 0;
+    static constexpr int64_t modeBurst = 1;
+    static constexpr int64_t modeOnePhoto = 2;
+    static constexpr int64_t modeRunOf5 = 3;
+    static constexpr int64_t modeRunOf10 = 4;
+    static constexpr int64_t modeRunOf25 = 5;
+
+    static constexpr int defaultPhotosLimit = 3000;
+    static constexpr double lowSpaceGiB = 0.1;
+    // Free space is measured again this often during a run, so the low-space warning can fire mid-run.
+    static constexpr double diskSpaceRefreshInterval = 10.0;
+    // Consecutive capture errors (other than out of memory and disk full) that rebuild the session; one more
+    // stops the run with an alert instead of looping for ever.
+    static constexpr int maxCaptureErrorRetries = 3;
+    static constexpr int errorOutOfMemory = -11801;
+    static constexpr int errorDiskFull = -11807;
+
+    ShootingRun(ShootingRunHost& host, std::string machineIdentifier);
+    ~ShootingRun();
+    ShootingRun(const ShootingRun&) = delete;
+    ShootingRun& operator=(const ShootingRun&) = delete;
+
+    // The shutter: stops the active run, otherwise starts one.
+    void Stop();
+    void checkForCountDown();
+    void cancelCountDown();
+    // Stops a running count-down; answers whether one was running.
+    bool resetTimer();
+    void startCapturingPhotos();
+    void captureStillImage();
+
+    // The photo output reported a photo captured (for RAW, its whole capture finished): the next-shot decision.
+    void photoCaptured();
+    void checkForStopAndResume();
+    // A photo was handed to the photo store.
+    void photoStored();
+    void handleCaptureError(const Error& error);
+
+    // Automatic start: at activation from the lock screen or the control widget, and once the session runs
+    // when capture at launch was asked for.
+    void checkIfLaunchedFromLockOrControlWidget();
+    void checkIfNeedToStartCapture();
+    void setShouldStartAutoOnAfterSessionReady(bool start) { m_shouldStartAutoOn = start; }
+
+    // YES, with the limit alert, when the photo limit is reached.
+    bool checkForPhotosLimit();
+    void setDiskSpaceValues();
+
+    // "None", "1/10 seconds" ... "5 minutes" to seconds.
+    static double timeIntervalFromDelayString(const std::string& text);
+    // The count-down picture for `seconds` left.
+    static std::string countDownImageName(int64_t seconds);
+
+    bool sessionRunning() const { return m_sessionRunning; }
+    void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
+    double delayBetweenCaptures() const { return m_delayBetweenCaptures; }
+    // The application delegate closes the gate when the application leaves the foreground.
+    void setIsValidImageCaptureCall(bool valid) { m_isValidImageCaptureCall = valid; }
+    int64_t countDown() const { return m_countDown; }
+    int64_t savedImagesCount() const { return m_savedImagesCount; }
+    int64_t iCount() const { return m_iCount; }
+    void setICount(int64_t count);
+    bool photosLimitReached() const { return m_photosLimitReached; }
+    bool captureError() const { return m_captureError; }
+    // The session set-up clears it.
+    void clearCaptureError() { m_captureError = false; }
+    double freeSpace() const { return m_freeSpace; }
+    bool isRunning() const { return m_sessionRunning; }
+
+private:
+    void startRun();
+    void stopRun();
+    void fastLoop();
+    void startTimerWithCountDownValue(int64_t seconds);
+    void timerFunc();
+    void scheduleDelayedShot(double delay);
+    void callCaptureStillImage(int64_t scheduledAtCount);
+    void dropDelayTimer();
+    void warnIfLowOnSpace();
+    static int64_t timerSeconds(int64_t timerKey);
+
+    ShootingRunHost& m_host;
+    const std::string m_machineIdentifier;
+
+    bool m_sessionRunning = false;
+    int64_t m_savedImagesCount = 0;
+    int64_t m_iCount = 0;
+    int64_t m_manualCount = 0;
+    int64_t m_countDown = 0;
+    double m_delayBetweenCaptures = 0;
+    bool m_isValidImageCaptureCall = false;
+    int64_t m_maxPhotosCount = defaultPhotosLimit;
+    bool m_photosLimitReached = false;
+    double m_freeSpace = 0;
+    double m_totalSpace = 0;
+    double m_diskSpaceMeasuredAt = 0;
+    bool m_memoryAlertShown = false;
+    bool m_captureError = false;
+    int m_captureErrorRetries = 0;
+    bool m_shouldStartAutoOn = false;
+    std::shared_ptr<dispatch::Timer> m_countDownTimer;
+    std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,59 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/PlistValue.h"
+
+// What a shooting run asks of the capture screen it runs on: the shot itself, the screen's controls and
+// overlays, its alerts, and the camera and photo store behind it. Main thread.
+class ShootingRunHost {
+public:
+    virtual ~ShootingRunHost() = default;
+
+    // Asks the photo output for one photo; may throw PlatformException as the platform raises.
+    virtual void requestPhoto() = 0;
+    virtual bool isAppActive() const = 0;
+    // A camera switch waits for the current photo: it runs instead of the next shot.
+    virtual bool cameraSwitchWaiting() const = 0;
+    virtual void runCameraSwitch() = 0;
+    virtual bool cameraSwitchRunning() const = 0;
+
+    // Photos counted against the limit (the Turbo frame count in Turbo mode, else all stored photos).
+    virtual int64_t savedPhotosCount() const = 0;
+    // The next stored photo opens a new photo group.
+    virtual void openNewPhotoGroup() = 0;
+    // Free and total bytes of the documents volume; none when they cannot be read.
+    struct DiskSpace {
+        double freeBytes = 0;
+        double totalBytes = 0;
+    };
+    virtual std::optional<DiskSpace> diskSpace() const = 0;
+
+    // Turbo: starts a recording when Turbo mode applies (back camera), answering whether it did; stops one.
+    virtual bool startTurboRecordingIfSelected() = 0;
+    virtual void stopTurboRecordingIfRecording() = 0;
+
+    // Controls and overlays.
+    virtual void runDidStart() = 0;            // recording look of the capture button, idle timer off
+    virtual void shootingDidBegin() = 0;       // count-down image and cancel hidden, More and info disabled
+    virtual void runDidStop(bool captureError) = 0;   // idle look, idle timer on, help hook
+    virtual void showCountDownImage(const std::string& name) = 0;   // empty clears it
+    virtual void addStealthModeView() = 0;
+    virtual void removeStealthModeView() = 0;
+    virtual void checkAndToggleFrontFlash(bool on) = 0;
+    virtual void setFocusForShooting() = 0;   // automatic focus unless focus and exposure are locked
+    virtual void updateCounters(int64_t iCount) = 0;   // count label and icon badge
+
+    // Alerts.
+    virtual void showPhotosLimitAlert(bool defaultLimit) = 0;   // unless one is up
+    virtual void showLowSpaceWarning() = 0;
+    virtual void showOKAlert(const std::string& title, const std::string& message) = 0;
+
+    // The session is built again; `completion` runs on the main queue once it is.
+    virtual void rebuildSession(std::function<void()> completion) = 0;
+    // The saving of the stopped run's photos to the photo library.
+    virtual void startAutoSave() = 0;
+    virtual void logEvent(const std::string& name, const plist::Dict& parameters = {}) = 0;
+};

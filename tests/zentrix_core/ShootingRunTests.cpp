@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PlatformException.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/ShootingRun.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+// Records what the run asks of the screen; a requested photo is "captured" only when the test says so.
+struct RecordingHost : ShootingRunHost {
+    int requests = 0;
+    int groupsOpened = 0;
+    int64_t storedPhotos = 0;
+    double freeBytes = 50.0 * 1073741824;
+    bool throwOnRequest = false;
+    int autoSaves = 0;
+    int lowSpaceWarnings = 0;
+    std::vector<bool> limitAlerts;           // defaultLimit of each
+    std::vector<std::string> alerts;         // OK alert titles
+    std::vector<std::string> countDownImages;
+    std::vector<std::function<void()>> pendingRebuilds;
+    std::vector<double> requestTimes;
+
+    void requestPhoto() override
+    {
+        if (throwOnRequest)
+            throw PlatformException(InvalidArgumentException, "no active video connection");
+        ++requests;
+        requestTimes.push_back(dispatch::RunLoop::main().now());
+    }
+    bool isAppActive() const override { return true; }
+    bool cameraSwitchWaiting() const override { return false; }
+    void runCameraSwitch() override {}
+    bool cameraSwitchRunning() const override { return false; }
+    int64_t savedPhotosCount() const override { return storedPhotos; }
+    void openNewPhotoGroup() override { ++groupsOpened; }
+    std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }
+    bool startTurboRecordingIfSelected() override { return false; }
+    void stopTurboRecordingIfRecording() override {}
+    void runDidStart() override {}
+    void shootingDidBegin() override {}
+    void runDidStop(bool) override {}
+    void showCountDownImage(const std::string& name) override
+    {
+        if (!name.empty())
+            countDownImages.push_back(name);
+    }
+    void addStealthModeView() override {}
+    void removeStealthModeView() override {}
+    void checkAndToggleFrontFlash(bool) override {}
+    void setFocusForShooting() override {}
+    void updateCounters(int64_t) override {}
+    void showPhotosLimitAlert(bool defaultLimit) override { limitAlerts.push_back(defaultLimit); }
+    void showLowSpaceWarning() override { ++lowSpaceWarnings; }
+    void showOKAlert(const std::string& title, const std::string&) override { alerts.push_back(title); }
+    void rebuildSession(std::function<void()> completion) override { pendingRebuilds.push_back(std::move(completion)); }
+    void startAutoSave() override { ++autoSaves; }
+    void logEvent(const std::string&, const plist::Dict&) override {}
+};
+
+class ShootingRunTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        UserDefaults::resetStandardUserDefaults();
+        dispatch::RunLoop::main().useManualClock();
+    }
+    void TearDown() override
+    {
+        run.reset();
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+    void set(const char* key, int64_t value) { UserDefaults::standardUserDefaults().setInteger(value, key); }
+    void makeRun(const std::string& machine = "iPhone15,2") { run = std::make_unique<ShootingRun>(host, machine); }
+    // The photo output answers the pending request: captured, then stored.
+    void capture()
+    {
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        ++host.storedPhotos;
+        run->photoStored();
+    }
+    // Captures every request as it is made, advancing the clock in small steps, until nothing is pending.
+    void shootUntilIdle(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.01) {
+            while (host.requests > captured) {
+                ++captured;
+                capture();
+            }
+            dispatch::RunLoop::main().advance(0.01);
+        }
+    }
+
+    RecordingHost host;
+    std::unique_ptr<ShootingRun> run;
+    int captured = 0;
+};
+
+TEST_F(ShootingRunTest, CountedRunsStopAtTheirCount)
+{
+    for (auto [mode, count] : std::vector<std::pair<int, int>>{{2, 1}, {3, 5}, {4, 10}, {5, 25}}) {
+        SCOPED_TRACE(mode);
+        host = RecordingHost{};
+        captured = 0;
+        set(keys::shootingMode, mode);
+        makeRun();
+        run->Stop();
+        shootUntilIdle(2);
+        EXPECT_EQ(host.requests, count);
+        EXPECT_EQ(host.storedPhotos, count);
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.groupsOpened, 1);
+    }
+}
+
+TEST_F(ShootingRunTest, DelayRunShootsAtItsDelayUntilStoppedAndKeepsEveryPhoto)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    run->setDelayBetweenCaptures(0.5);
+    run->Stop();
+    shootUntilIdle(2.2);
+    // Asked at 0, then 0.5 s after each capture.
+    ASSERT_EQ(host.requests, 5);
+    for (size_t i = 0; i < host.requestTimes.size(); ++i)
+        EXPECT_NEAR(host.requestTimes[i], 0.5 * double(i), 0.011);
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    shootUntilIdle(2);
+    EXPECT_EQ(host.requests, 5);
+    EXPECT_EQ(host.storedPhotos, 5);
+    EXPECT_EQ(run->iCount(), 5);
+}
+
+TEST_F(ShootingRunTest, NoDelayAsksAtOnceButOldPhonesUseAShortTimer)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.requests, 2);   // from the capture callback itself
+
+    host = RecordingHost{};
+    makeRun("iPhone3,1");
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.requests, 1);
+    dispatch::RunLoop::main().advance(0.05);
+    EXPECT_EQ(host.requests, 2);
+}
+
+TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    struct Case {
+        const char* name;
+        std::function<void(ShootingRun&, ShootingRunTest&)> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"another capture", [](ShootingRun& r, ShootingRunTest&) { r.photoCaptured(); }},
+        {"run stopped", [](ShootingRun& r, ShootingRunTest&) { r.Stop(); }},
+        {"resigned active", [](ShootingRun& r, ShootingRunTest&) { r.setIsValidImageCaptureCall(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost{};
+        makeRun();
+        run->setDelayBetweenCaptures(1);
+        run->Stop();
+        capture();   // schedules the delayed shot
+        c.meanwhile(*run, *this);
+        dispatch::RunLoop::main().advance(2);
+        EXPECT_EQ(host.requests, 1);
+    }
+}
+
+TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 4);
+    makeRun();
+    run->Stop();
+    dispatch::RunLoop::main().advance(29.5);
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(run->countDown(), 1);
+    dispatch::RunLoop::main().advance(0.5);
+    EXPECT_EQ(host.requests, 1);
+    ASSERT_EQ(host.countDownImages.size(), 30u);
+    EXPECT_EQ(host.countDownImages.front(), "012-countdown-30.png");
+    EXPECT_EQ(host.countDownImages[20], "012-countdown-10.png");
+    EXPECT_EQ(host.countDownImages[21], "012-countdown-09.png");
+    EXPECT_EQ(host.countDownImages.back(), "012-countdown-01.png");
+}
+
+TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 1);
+    makeRun();
+    run->Stop();
+    dispatch::RunLoop::main().advance(1);
+    run->cancelCountDown();
+    EXPECT_FALSE(run->sessionRunning());
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(host.requests, 0);
+}
+
+TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 7);
+    makeRun();
+    run->Stop();
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST_F(ShootingRunTest, PhotoLimitBlocksTheStartAndStopsARunningRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    host.storedPhotos = 3000;   // PHOTOS_LIMIT 0 means 3000
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(host.limitAlerts, std::vector<bool>{true});
+
+    set(keys::photosLimit, 500);
+    host.storedPhotos = 497;
+    run->Stop();
+    shootUntilIdle(1);
+    EXPECT_FALSE(run->sessionRunning());
+    // The limit is seen at the capture after the store reached it; that photo in flight is still kept.
+    EXPECT_EQ(host.requests, 4);
+    EXPECT_EQ(host.limitAlerts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    makeRun();
+    run->setShouldStartAutoOnAfterSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.groupsOpened, 1);
+    EXPECT_EQ(host.requests, 1);
+
+    host.storedPhotos = 3000;
+    run->setShouldStartAutoOnAfterSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 0);
+    host.freeBytes = 0.05 * 1073741824;
+    dispatch::RunLoop::main().advance(ShootingRun::diskSpaceRefreshInterval);
+    capture();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 1);
+    EXPECT_TRUE(run->sessionRunning());
+    run->Stop();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 1);
+}
+
+TEST_F(ShootingRunTest, CaptureErrors)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    run->handleCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_TRUE(host.pendingRebuilds.empty());
+
+    // Other errors rebuild the session and resume into the same group, a bounded number of times in a row.
+    run->Stop();
+    const int groups = host.groupsOpened;
+    for (int i = 0; i < ShootingRun::maxCaptureErrorRetries; ++i) {
+        run->handleCaptureError(makeError("stuck", -11800));
+        ASSERT_EQ(host.pendingRebuilds.size(), 1u);
+        auto resume = std::move(host.pendingRebuilds.back());
+        host.pendingRebuilds.clear();
+        resume();
+        EXPECT_TRUE(run->sessionRunning());
+        EXPECT_FALSE(run->captureError());
+    }
+    EXPECT_EQ(host.groupsOpened, groups);
+    run->handleCaptureError(makeError("stuck", -11800));
+    EXPECT_TRUE(host.pendingRebuilds.empty());
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.alerts.back(), "Camera Error");
+}
+
+TEST_F(ShootingRunTest, ExceptionWhileAskingEndsTheRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    host.throwOnRequest = true;
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+}
+
+TEST_F(ShootingRunTest, StoppingStartsTheAutoSaveWhenOn)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.autoSaves, 0);
+    UserDefaults::standardUserDefaults().setBool(true, keys::autoSave);
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.autoSaves, 1);
+}
+
+TEST(ShootingRunDelayString, Parses)
+{
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"None", 0}, {"1/3 seconds", 1.0 / 3}, {"1/10 seconds", 0.1}, {"1 second", 1},
+        {"30 seconds", 30}, {"1 minute", 60}, {"5 minutes", 300},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_NEAR(ShootingRun::timeIntervalFromDelayString(text), seconds, 1e-6) << text;
+}
+
+}
