@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "platform/av/PhotoCaptureDelegate.h"
+#include "platform/av/PhotoOutput.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/services/Location.h"
+#include "src/Classes/LivePhotoPairing.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/StillPhotoSettings.h"
+
+class ShootingRun;
+
+// What the still-photo path asks of the capture screen. Main thread.
+class PhotoCaptureClient {
+public:
+    virtual ~PhotoCaptureClient() = default;
+    // The capture mode and sizes for the next shot.
+    virtual StillPhotoRequest stillPhotoRequest() const = 0;
+    // The front camera with the flash on: the next shot waits a second for the screen flash.
+    virtual bool waitsForScreenFlash() const = 0;
+    // The fix to tag photos with: none unless tagging is on, a fix is known and location use is allowed.
+    virtual std::optional<services::Location> taggingLocation() const = 0;
+    // A photo is in the store.
+    virtual void photoStored(const std::shared_ptr<PhotoItem>& item) = 0;
+};
+
+// One shot from request to storage: builds the photo settings of the capture mode, asks the photo output,
+// drives the next shot from the capture callback (from the finished capture for RAW), and hands each photo
+// with its metadata, RAW data or portrait marker to the photo store on the high-priority queue, pairing a live
+// photo's movie with its own photo. The output's callbacks arrive on its queue and hop to the main queue for
+// everything the run owns. A failed photo, or one without data, is a capture error that ends the shot.
+class PhotoCaptureProcessor : public av::PhotoCaptureDelegate, public std::enable_shared_from_this<PhotoCaptureProcessor> {
+public:
+    static std::shared_ptr<PhotoCaptureProcessor> create(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store);
+    ~PhotoCaptureProcessor() override;
+
+    // Main thread; may throw PlatformException as the photo output does.
+    void capturePhoto(av::PhotoOutput& output);
+    bool takingPhoto() const { return m_takingPhoto; }
+
+    // Waits (real time) until every photo handed to the store so far is stored and its movie paired.
+    bool waitForStore(double timeoutSeconds);
+
+    void captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&) override;
+    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto&,
+                                               const std::optional<Error>&) override;
+    void captureOutputDidFinishProcessingLivePhotoToMovieFile(av::PhotoOutput&, const std::filesystem::path&, MediaTime,
+                                                              MediaTime, const av::ResolvedPhotoSettings&,
+                                                              const std::optional<Error>&) override;
+    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&,
+                                       const std::optional<Error>&) override;
+
+private:
+    PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store);
+    struct Shot {
+        StillPhotoKind kind = StillPhotoKind::Standard;
+        bool waitsForScreenFlash = false;
+        bool failed = false;
+    };
+    std::optional<Shot> shot(int64_t settingsID);
+    void markFailed(int64_t settingsID);
+    void processPhoto(int64_t settingsID, StillPhotoKind kind, plist::Data data);
+    void handOff(int64_t settingsID, StillPhotoKind kind, plist::Data data, plist::Dict metadata);
+    // Runs `block` on the main queue while this processor lives.
+    void onMain(std::function<void(PhotoCaptureProcessor&)> block);
+
+    ShootingRun& m_run;
+    PhotoCaptureClient& m_client;
+    PhotoManager& m_store;
+    LivePhotoPairing m_livePhotos;
+    dispatch::Group m_handOffs;
+    bool m_takingPhoto = false;   // main thread
+    std::mutex m_mutex;           // guards m_shots: the callbacks read it on the output's queue
+    std::map<int64_t, Shot> m_shots;
+};
