@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/PhotoAutoSaver.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
+
+namespace {
+
+namespace IP = ImageProperty;
+
+const plist::Dict& dictAt(const plist::Dict& dict, const char* key)
+{
+    static const plist::Dict none;
+    const auto found = dict.find(key);
+    return found != dict.end() && found->second.dictPtr() ? *found->second.dictPtr() : none;
+}
+
+std::string stringAt(const plist::Dict& dict, const char* key)
+{
+    const auto found = dict.find(key);
+    return found == dict.end() ? std::string() : found->second.stringOr("");
+}
+
+class PhotoAutoSaverTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        UserDefaults::resetStandardUserDefaults();
+        library().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+        store = std::make_unique<PhotoManager>(home() / "photos");
+        saver = std::make_unique<PhotoAutoSaver>(PhotoAutoSaver::Panel{
+            [this](size_t count) { shownCount = count; },
+            [this] { hidden = true; },
+            [this](const std::string& title, const std::string&) { alerts.push_back(title); },
+        });
+    }
+    void TearDown() override
+    {
+        saver.reset();
+        TempHome::TearDown();
+    }
+    static photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+
+    std::shared_ptr<PhotoItem> storePhoto(double time, std::optional<services::Location> location = std::nullopt)
+    {
+        const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
+        return store->addPhoto(jpeg, capturemetadata::metadata(time, location)).value();
+    }
+    void saveAll()
+    {
+        saver->start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return hidden || !alerts.empty(); }));
+    }
+
+    std::unique_ptr<PhotoManager> store;
+    std::unique_ptr<PhotoAutoSaver> saver;
+    size_t shownCount = 0;
+    bool hidden = false;
+    std::vector<std::string> alerts;
+};
+
+TEST(CaptureMetadata, GPSKeepsSignsInReferencesAndUsesUTC)
+{
+    services::Location location;
+    location.coordinate = {-33.9, -151.2};
+    location.altitude = -5;
+    location.timestamp = 1704067199.25;   // 2023-12-31 23:59:59.25 UTC
+    const plist::Dict gps = capturemetadata::gpsDictionary(location);
+    EXPECT_DOUBLE_EQ(gps.at(IP::GPSLatitude).numberOr(0), 33.9);
+    EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), "S");
+    EXPECT_EQ(stringAt(gps, IP::GPSLongitudeRef), "W");
+    EXPECT_DOUBLE_EQ(gps.at(IP::GPSAltitude).numberOr(0), 5);
+    EXPECT_EQ(gps.at(IP::GPSAltitudeRef).numberOr(0), 1);
+    // "YYYY" would give the week-based 2024 here.
+    EXPECT_EQ(stringAt(gps, IP::GPSDateStamp), "2023:12:31");
+    EXPECT_EQ(stringAt(gps, IP::GPSTimeStamp), "23:59:59.25");
+
+    EXPECT_EQ(capturemetadata::metadata(12, std::nullopt).count("gps"), 0u);
+}
+
+TEST_F(PhotoAutoSaverTest, SavesInStoreOrderWithCaptureTimeMakerModelAndGPS)
+{
+    services::Location location;
+    location.coordinate = {-33.9, 151.2};
+    location.altitude = -5;
+    location.timestamp = 1700000000;
+    const double times[] = {1700000000.125, 1700000100, 1700000200};
+    for (double time : times)
+        saver->enqueue(storePhoto(time, location));
+    saveAll();
+    EXPECT_EQ(shownCount, 3u);
+    EXPECT_TRUE(alerts.empty());
+
+    const std::vector<photos::Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 3u);
+    for (size_t i = 0; i < assets.size(); ++i) {
+        ASSERT_EQ(assets[i].resources.size(), 1u);
+        EXPECT_EQ(assets[i].resources[0].originalFilename, "IMG_000" + std::to_string(i + 1) + ".JPG");
+        const plist::Dict properties = copyImageProperties(files::readFile(assets[i].resources[0].fileURL).valueOr({})).value();
+        const plist::Dict& exif = dictAt(properties, IP::ExifDictionary);
+        const plist::Dict& tiff = dictAt(properties, IP::TIFFDictionary);
+        const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);
+        const DateFormatter local("yyyy:MM:dd HH:mm:ss");
+        EXPECT_EQ(stringAt(exif, "DateTimeOriginal"), local.stringFromDate(times[i]));
+        EXPECT_EQ(stringAt(tiff, "DateTime"), local.stringFromDate(times[i]));
+        EXPECT_EQ(stringAt(tiff, "Make"), "Tessaro");
+        EXPECT_EQ(stringAt(tiff, "Model"), "Zentrix");
+        EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), "S");
+        EXPECT_NEAR(gps.at(IP::GPSLatitude).numberOr(0), 33.9, 1e-4);
+        EXPECT_EQ(gps.at(IP::GPSAltitudeRef).numberOr(0), 1);
+        EXPECT_EQ(properties.at(IP::PixelWidth).numberOr(0), 64);
+    }
+    const plist::Dict first = copyImageProperties(files::readFile(assets[0].resources[0].fileURL).valueOr({})).value();
+    EXPECT_EQ(stringAt(dictAt(first, IP::ExifDictionary), "qxZT-Time"), "1700000000.125");
+}
+
+TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
+{
+    const auto missing = storePhoto(1);
+    std::filesystem::remove(missing->photoFullPath());
+    saver->enqueue(missing);
+    saver->enqueue(storePhoto(2));
+    saver->enqueue(storePhoto(3));
+    int writes = 0;
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        if (++writes == 2)
+            return makeError("disk full");
+        return {};
+    });
+    saveAll();
+    library().setWriteCheckForTesting({});
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+TEST_F(PhotoAutoSaverTest, PermissionDeniedSavesNothing)
+{
+    library().setAuthorizationStatus(photos::AuthorizationStatus::Denied);
+    saver->enqueue(storePhoto(1));
+    saver->start();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Photo Library Permission"});
+    EXPECT_EQ(shownCount, 0u);
+    EXPECT_TRUE(library().fetchAssets().empty());
+}
+
+TEST_F(PhotoAutoSaverTest, TimestampsSaveTheStampedImage)
+{
+    const auto item = storePhoto(1700000000);
+    const plist::Data plain = PhotoAutoSaver::dataForSaving(*item, false).value();
+    const plist::Data stamped = PhotoAutoSaver::dataForSaving(*item, true).value();
+    const Image plainImage = Image::decode(plain).value();
+    const Image stampedImage = Image::decode(stamped).value();
+    EXPECT_EQ(stampedImage.size().width, plainImage.size().width);
+    EXPECT_NE(plain, stamped);
+    const plist::Dict properties = copyImageProperties(stamped).value();
+    EXPECT_EQ(stringAt(dictAt(properties, IP::TIFFDictionary), "Make"), "Tessaro");
+}
+
+}
