@@ -97,6 +97,7 @@ public:
     // GPS
     void stopUpdatingGPS();
     const std::optional<services::Location>& loc() const { return m_loc; }
+    const std::shared_ptr<services::LocationManager>& locationManager() const { return m_locationManager; }
     void locationManagerDidUpdateLocations(services::LocationManager&, const std::vector<services::Location>& locations) override;
     void locationManagerDidFailWithError(services::LocationManager&, const Error& error) override;
 

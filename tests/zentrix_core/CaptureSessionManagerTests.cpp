@@ -1,3 +1,4 @@
+#include "tests/zentrix_core/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include "platform/av/CaptureConnection.h"
@@ -28,25 +29,6 @@ public:
     void setupPreviewLayer() override { calls.push_back("setupPreviewLayer"); }
     void aeCamNoPermLbl(bool shown) override { calls.push_back(shown ? "noPermissionLabel" : "removeNoPermissionLabel"); }
     void captureSessionDidStart() override { ++starts; }
-};
-
-class FakeTurbo : public TurboCapture, public av::VideoDataOutputDelegate, public std::enable_shared_from_this<FakeTurbo> {
-public:
-    bool on = true;
-    std::shared_ptr<av::VideoDataOutput> output;
-    std::shared_ptr<av::CaptureDevice> recordingCamera;
-    bool shouldStartBufferBasedCapture() const override { return on; }
-    void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> o) override { output = std::move(o); }
-    std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() override { return shared_from_this(); }
-    void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) override
-    {
-        recordingCamera = std::move(device);
-    }
-    int64_t framesCount() const override { return 0; }
-    void loadPreviewForTurboMode() override {}
-    void checkForResumeAndLoadLastSession() override {}
-    void showTurboPreviewWindow() override {}
-    void retryLastSubSessionExport() override {}
 };
 
 std::string dimensionsText(av::Dimensions d) { return std::to_string(d.width) + "x" + std::to_string(d.height); }
