@@ -1,0 +1,7 @@
+#pragma once
+
+namespace av {
+
+enum class MediaType { Video, Audio };
+
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace av {
+
+enum class VideoCodec { H264, JPEG };
+
+// What a video input encodes to. Frames of another size are scaled to fill this one.
+struct VideoSettings {
+    VideoCodec codec = VideoCodec::H264;
+    int width = 0;
+    int height = 0;
+    // JPEG picture quality from 0 (smallest) to 1 (best); below 0 the encoder's default.
+    double quality = -1;
+    // Bits per second; 0 lets the encoder choose (H.264 at constant quality).
+    int averageBitRate = 0;
+    // The frame rate the encoder plans its bits for.
+    double expectedSourceFrameRate = 30;
+};
+
+enum class AudioFormat { AAC, LinearPCM };
+
+// What an audio input encodes to (AAC) or stores (16-bit linear PCM, resampled when the appended audio differs).
+struct AudioSettings {
+    AudioFormat format = AudioFormat::AAC;
+    double sampleRate = 44100;
+    int channels = 1;
+    int bitRate = 64000;
+};
+
+}

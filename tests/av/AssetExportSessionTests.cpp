@@ -1,0 +1,126 @@
+#include "platform/av/Asset.h"
+#include "platform/av/AssetExportSession.h"
+#include "platform/av/Composition.h"
+#include "platform/dispatch/Dispatch.h"
+#include "tests/av/MovieFixtures.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <numeric>
+
+using namespace av;
+
+namespace {
+
+class AssetExportSessionTest : public TempHome {
+protected:
+    // Runs the export and waits for its completion.
+    AssetExportSession::Status exportAndWait(AssetExportSession& session)
+    {
+        dispatch::Semaphore done;
+        session.exportAsynchronously([&done] { done.signal(); });
+        EXPECT_TRUE(done.wait(60));
+        return session.status();
+    }
+};
+
+std::vector<int> sequence(int from, int count)
+{
+    std::vector<int> values(count);
+    std::iota(values.begin(), values.end(), from);
+    return values;
+}
+
+}
+
+TEST_F(AssetExportSessionTest, JoiningTwoMoviesKeepsEveryFrameAndTheTotalDuration)
+{
+    for (VideoCodec codec : {VideoCodec::JPEG, VideoCodec::H264}) {
+        SCOPED_TRACE(codec == VideoCodec::JPEG ? "Motion-JPEG" : "H.264");
+        std::string name = codec == VideoCodec::JPEG ? "mjpeg" : "h264";
+        fixtures::MovieOptions first{.codec = codec, .frames = 10, .trackTimescale = 1000};
+        fixtures::MovieOptions second{.codec = codec, .frames = 6, .firstIndex = 10, .trackTimescale = 1000};
+        auto firstAsset = Asset::create(fixtures::writeMovie(home() / (name + "-1.mov"), first));
+        auto secondAsset = Asset::create(fixtures::writeMovie(home() / (name + "-2.mov"), second));
+
+        auto composition = MutableComposition::create();
+        auto track = composition->addMutableTrack(MediaType::Video, 1001);
+        for (auto& asset : {firstAsset, secondAsset}) {
+            auto source = asset->tracksWithMediaType(MediaType::Video).at(0);
+            ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), asset->duration()}, *source, track->end()).ok());
+        }
+        auto session = AssetExportSession::create(composition, AssetExportSession::presetPassthrough);
+        ASSERT_TRUE(session);
+        session->setOutputPath(home() / (name + "-joined.mov"));
+        session->setOutputFileType(session->supportedFileTypes().front());
+        ASSERT_EQ(exportAndWait(*session), AssetExportSession::Status::Completed) << session->error().message;
+        EXPECT_EQ(session->progress(), 1.0f);
+
+        auto joined = Asset::create(session->outputPath());
+        EXPECT_EQ(joined->duration(), MediaTime::make(1600, 1000));
+        EXPECT_EQ(joined->tracks().at(0)->trackID(), 1001);
+        auto frames = fixtures::readVideoFrames(session->outputPath());
+        EXPECT_EQ(fixtures::indexesOf(frames), sequence(0, 16));
+        for (size_t i = 0; i < frames.size(); ++i)
+            EXPECT_EQ(frames[i].time, MediaTime::make(int64_t(i) * 100, 1000)) << "frame " << i;
+    }
+}
+
+TEST_F(AssetExportSessionTest, TrimKeepsItsFirstAndLastFrameAndItsLength)
+{
+    // H.264 has one key frame, at 0, and reorders frames: the cut starts inside a group of pictures and its last
+    // frames refer to frames after the end.
+    for (VideoCodec codec : {VideoCodec::JPEG, VideoCodec::H264}) {
+        SCOPED_TRACE(codec == VideoCodec::JPEG ? "Motion-JPEG" : "H.264");
+        std::string name = codec == VideoCodec::JPEG ? "mjpeg" : "h264";
+        auto source = fixtures::writeMovie(home() / (name + ".mov"),
+                                           {.codec = codec, .frames = 30, .trackTimescale = 1000, .withAudio = true});
+        auto session = AssetExportSession::create(Asset::create(source), AssetExportSession::presetPassthrough);
+        ASSERT_TRUE(session);
+        session->setOutputPath(home() / (name + "-cut.mov"));
+        session->setTimeRange({MediaTime::make(1200, 1000), MediaTime::make(1000, 1000)});
+        ASSERT_EQ(exportAndWait(*session), AssetExportSession::Status::Completed) << session->error().message;
+
+        auto cut = Asset::create(session->outputPath());
+        EXPECT_EQ(cut->duration(), MediaTime::make(1000, 1000));
+        EXPECT_EQ(cut->tracksWithMediaType(MediaType::Audio).size(), 1u);
+        auto frames = fixtures::readVideoFrames(session->outputPath());
+        EXPECT_EQ(fixtures::indexesOf(frames), sequence(12, 10));
+        ASSERT_FALSE(frames.empty());
+        EXPECT_EQ(frames.back().time, MediaTime::make(900, 1000));
+    }
+}
+
+TEST_F(AssetExportSessionTest, RefusesWhatItCannotExport)
+{
+    auto mjpeg = Asset::create(fixtures::writeMovie(home() / "a.mov", {.codec = VideoCodec::JPEG}));
+    auto h264 = Asset::create(fixtures::writeMovie(home() / "b.mov", {.codec = VideoCodec::H264}));
+    EXPECT_FALSE(AssetExportSession::create(mjpeg, AssetExportSession::preset1920x1080));
+
+    // Movies stored in different formats cannot be joined without re-encoding.
+    auto composition = MutableComposition::create();
+    auto track = composition->addMutableTrack(MediaType::Video);
+    for (auto& asset : {mjpeg, h264}) {
+        auto source = asset->tracks().at(0);
+        ASSERT_TRUE(track->insertTimeRange(source->timeRange(), *source, track->end()).ok());
+    }
+    auto session = AssetExportSession::create(composition, AssetExportSession::presetPassthrough);
+    session->setOutputPath(home() / "mixed.mov");
+    EXPECT_EQ(exportAndWait(*session), AssetExportSession::Status::Failed);
+    EXPECT_FALSE(session->error().message.empty());
+    EXPECT_FALSE(std::filesystem::exists(home() / "mixed.mov"));
+
+    // An existing output file is kept, and the export fails.
+    auto again = AssetExportSession::create(mjpeg, AssetExportSession::presetPassthrough);
+    again->setOutputPath(home() / "b.mov");
+    EXPECT_EQ(exportAndWait(*again), AssetExportSession::Status::Failed);
+    EXPECT_TRUE(Asset::create(home() / "b.mov")->isPlayable());
+
+    // Cancelled before it ran: nothing is written and the completion still comes.
+    auto cancelled = AssetExportSession::create(mjpeg, AssetExportSession::presetPassthrough);
+    cancelled->setOutputPath(home() / "never.mov");
+    cancelled->cancelExport();
+    EXPECT_EQ(exportAndWait(*cancelled), AssetExportSession::Status::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(home() / "never.mov"));
+}
