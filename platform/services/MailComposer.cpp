@@ -1,0 +1,189 @@
+#include "platform/services/MailComposer.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+
+#include <gmime/gmime.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+
+namespace {
+
+std::mutex s_mutex;   // guards the account settings below
+bool s_canSendMail = true;
+std::string s_senderAddress = "user@localhost";
+
+// Drops a GObject reference when it goes out of scope.
+template<typename T>
+struct GObjectRef {
+    T* object;
+    explicit GObjectRef(T* o) : object(o) {}
+    ~GObjectRef()
+    {
+        if (object) g_object_unref(object);
+    }
+    GObjectRef(const GObjectRef&) = delete;
+    GObjectRef& operator=(const GObjectRef&) = delete;
+};
+
+void initialiseGMime()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { g_mime_init(); });
+}
+
+bool isPlainAddress(const std::string& address)
+{
+    const auto at = address.find('@');
+    if (at == std::string::npos || at == 0 || at + 1 == address.size()) return false;
+    for (unsigned char c : address)
+        if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '(' || c == ')')
+            return false;
+    return true;
+}
+
+Result<void> addMailboxes(GMimeMessage* message, GMimeAddressType type, const std::vector<std::string>& addresses)
+{
+    for (const std::string& address : addresses) {
+        if (!isPlainAddress(address)) return makeError("Not a mail address: \"" + address + "\"");
+        g_mime_message_add_mailbox(message, type, nullptr, address.c_str());
+    }
+    return {};
+}
+
+// Line breaks in a header text would end the header: they become spaces.
+std::string oneLine(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n') c = ' ';
+    return text;
+}
+
+std::string uniqueFileName()
+{
+    static std::atomic<unsigned> counter{0};
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "-"
+        + std::to_string(counter++) + ".eml";
+}
+
+}
+
+bool MailComposer::canSendMail()
+{
+    std::lock_guard lock(s_mutex);
+    return s_canSendMail;
+}
+
+void MailComposer::setCanSendMail(bool canSend)
+{
+    std::lock_guard lock(s_mutex);
+    s_canSendMail = canSend;
+}
+
+std::string MailComposer::senderAddress()
+{
+    std::lock_guard lock(s_mutex);
+    return s_senderAddress;
+}
+
+void MailComposer::setSenderAddress(std::string address)
+{
+    std::lock_guard lock(s_mutex);
+    s_senderAddress = std::move(address);
+}
+
+std::filesystem::path MailComposer::outboxFolder() { return paths::home() / "Mail" / "Outbox"; }
+std::filesystem::path MailComposer::draftsFolder() { return paths::home() / "Mail" / "Drafts"; }
+
+Result<std::string> MailComposer::mimeMessage() const
+{
+    initialiseGMime();
+    GObjectRef<GMimeMessage> message(g_mime_message_new(TRUE));
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_FROM, {senderAddress()}); !ok) return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_TO, m_to); !ok) return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_CC, m_cc); !ok) return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_BCC, m_bcc); !ok) return ok.error();
+    g_mime_message_set_subject(message.object, oneLine(m_subject).c_str(), "utf-8");
+
+    GDateTime* now = g_date_time_new_now_local();
+    g_mime_message_set_date(message.object, now);
+    g_date_time_unref(now);
+    char* messageID = g_mime_utils_generate_message_id("localhost");
+    g_mime_message_set_message_id(message.object, messageID);
+    g_free(messageID);
+
+    GObjectRef<GMimeTextPart> text(g_mime_text_part_new_with_subtype(m_bodyIsHTML ? "html" : "plain"));
+    g_mime_text_part_set_text(text.object, m_body.c_str());
+    g_mime_text_part_set_charset(text.object, "utf-8");
+
+    if (m_attachments.empty()) {
+        g_mime_message_set_mime_part(message.object, GMIME_OBJECT(text.object));
+    } else {
+        GObjectRef<GMimeMultipart> mixed(g_mime_multipart_new_with_subtype("mixed"));
+        g_mime_multipart_add(mixed.object, GMIME_OBJECT(text.object));
+        for (const MailAttachment& attachment : m_attachments) {
+            const auto slash = attachment.mimeType.find('/');
+            const std::string type = slash == std::string::npos ? "application" : attachment.mimeType.substr(0, slash);
+            const std::string subtype = slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
+            GObjectRef<GMimePart> part(g_mime_part_new_with_type(type.c_str(), subtype.c_str()));
+            g_mime_part_set_filename(part.object, oneLine(attachment.fileName).c_str());
+            GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(
+                reinterpret_cast<const char*>(attachment.data.data()), attachment.data.size()));
+            GObjectRef<GMimeDataWrapper> content(
+                g_mime_data_wrapper_new_with_stream(stream.object, GMIME_CONTENT_ENCODING_DEFAULT));
+            g_mime_part_set_content(part.object, content.object);
+            g_mime_part_set_content_encoding(part.object, GMIME_CONTENT_ENCODING_BASE64);
+            g_mime_multipart_add(mixed.object, GMIME_OBJECT(part.object));
+        }
+        g_mime_message_set_mime_part(message.object, GMIME_OBJECT(mixed.object));
+    }
+
+    char* textOut = g_mime_object_to_string(GMIME_OBJECT(message.object), nullptr);
+    if (!textOut) return makeError("The mail could not be written out");
+    std::string result = textOut;
+    g_free(textOut);
+    return result;
+}
+
+void MailComposer::send()
+{
+    writeTo(outboxFolder(), MailComposeResult::Sent);
+}
+
+void MailComposer::saveDraft()
+{
+    writeTo(draftsFolder(), MailComposeResult::Saved);
+}
+
+void MailComposer::cancel()
+{
+    if (!m_finished) finish(MailComposeResult::Cancelled);
+}
+
+void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResult onSuccess)
+{
+    if (m_finished) return;
+    Result<std::string> message = mimeMessage();
+    if (!message) return finish(MailComposeResult::Failed, message.error());
+
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    const std::filesystem::path file = folder / uniqueFileName();
+    const std::string& text = *message;
+    Result<void> written = files::writeAtomically(
+        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!written) return finish(MailComposeResult::Failed, written.error());
+    m_writtenFile = file;
+    finish(onSuccess);
+}
+
+void MailComposer::finish(MailComposeResult result, const std::optional<Error>& error)
+{
+    m_finished = true;
+    if (error) zlog::warning("Mail not sent: ", error->message);
+    if (auto delegate = m_delegate.lock()) delegate->mailComposeControllerDidFinish(*this, result, error);
+}

@@ -1,0 +1,74 @@
+#include "platform/services/Analytics.h"
+
+#include "platform/foundation/PropertyList.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+class AnalyticsTest : public TempHome {
+protected:
+    std::filesystem::path writeConfiguration(const plist::Dict& settings)
+    {
+        auto file = home() / "AnalyticsService.plist";
+        EXPECT_TRUE(plist::writeFile(file, settings, plist::Format::Xml));
+        return file;
+    }
+
+    std::vector<std::string> lines(const std::filesystem::path& file)
+    {
+        std::vector<std::string> result;
+        std::ifstream in(file);
+        for (std::string line; std::getline(in, line);) result.push_back(line);
+        return result;
+    }
+};
+
+}
+
+TEST_F(AnalyticsTest, AppendsOneJsonLinePerEventToTheConfiguredFile)
+{
+    ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({{"APP_ID", "zt-1"}, {"EVENTS_FILE", "Library/events.jsonl"}})));
+    EXPECT_EQ(Analytics::shared().eventsFile(), home() / "Library/events.jsonl");
+
+    Analytics::shared().logEvent("Capture_pressed", {{"capture_state", "start \"now\""}});
+    Analytics::shared().logEvent("library_opened");
+    Analytics::shared().logEvent("bad", {{"when", plist::Date{1}}});   // neither string nor number: dropped
+
+    auto written = lines(home() / "Library/events.jsonl");
+    ASSERT_EQ(written.size(), 2u);
+    EXPECT_NE(written[0].find(R"("event":"Capture_pressed")"), std::string::npos) << written[0];
+    EXPECT_NE(written[0].find(R"("parameters":{"capture_state":"start \"now\""})"), std::string::npos) << written[0];
+    EXPECT_NE(written[0].find(R"("app":"zt-1")"), std::string::npos);
+    EXPECT_NE(written[1].find(R"("parameters":{})"), std::string::npos) << written[1];
+}
+
+TEST_F(AnalyticsTest, LinesFromManyThreadsStayWhole)
+{
+    ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({})));
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([t] {
+            for (int i = 0; i < 50; ++i) Analytics::shared().logEvent("share_photo", {{"sender", t}, {"index", i}});
+        });
+    for (auto& sender : senders) sender.join();
+
+    auto written = lines(Analytics::shared().eventsFile());
+    ASSERT_EQ(written.size(), 200u);
+    for (const auto& line : written) EXPECT_TRUE(line.starts_with("{") && line.ends_with("}")) << line;
+}
+
+TEST_F(AnalyticsTest, ADisabledServiceWritesNothingAndAFileOutsideTheHomeIsRefused)
+{
+    ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({{"IS_ENABLED", false}})));
+    Analytics::shared().logEvent("export_as_vid");
+    EXPECT_FALSE(std::filesystem::exists(Analytics::shared().eventsFile()));
+
+    for (const char* outside : {"/tmp/events.jsonl", "../events.jsonl", "Library/../../events.jsonl"})
+        EXPECT_FALSE(Analytics::shared().configure(writeConfiguration({{"EVENTS_FILE", outside}}))) << outside;
+    EXPECT_FALSE(Analytics::shared().configure(home() / "missing.plist"));
+}
