@@ -47,6 +47,24 @@ public:
     // The encoded data the image was made from, or null for a drawn image.
     std::shared_ptr<const plist::Data> data() const;
 
+    // How views draw the picture. Drawn larger than it is, a resizable picture keeps its cap insets (in points)
+    // and stretches the middle; a template picture is drawn as a shape in the tint colour of its view.
+    EdgeInsets capInsets() const { return m_capInsets; }
+    bool isResizable() const { return m_capInsets != EdgeInsets{}; }
+    Image resizableWithCapInsets(EdgeInsets insets) const
+    {
+        Image copy = *this;
+        copy.m_capInsets = insets;
+        return copy;
+    }
+    bool isTemplate() const { return m_template; }
+    Image asTemplate(bool isTemplate = true) const
+    {
+        Image copy = *this;
+        copy.m_template = isTemplate;
+        return copy;
+    }
+
 private:
     struct Storage;
     Image(std::shared_ptr<Storage> storage, ImageOrientation orientation, double scale);
@@ -54,4 +72,6 @@ private:
     std::shared_ptr<Storage> m_storage;
     ImageOrientation m_orientation = ImageOrientation::Up;
     double m_scale = 1;
+    EdgeInsets m_capInsets;
+    bool m_template = false;
 };

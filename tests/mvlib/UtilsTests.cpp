@@ -29,3 +29,30 @@ TEST(Utils, BlockRunsAtOnceOnTheMainThreadAndLaterFromElsewhere)
     EXPECT_TRUE(loop.runUntil([&] { return ranOnMain.load(); }));
     EXPECT_FALSE(ranBeforeReturn);
 }
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "tests/support/UiTest.h"
+
+using UtilsOnScreen = UiTest;
+
+TEST_F(UtilsOnScreen, TheOKAlertHasOneButtonAndNoOneToAnswer)
+{
+    Utils::showOKAlert("Saved", "Your photos are in the library");
+    auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Saved");
+    EXPECT_EQ(alerts[0]->numberOfButtons(), 1);
+    ASSERT_TRUE(ui::EventInjector::pressButton("OK"));
+    advance(1);
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+}
+
+TEST_F(UtilsOnScreen, LabelFontBySize)
+{
+    EXPECT_EQ(Utils::defaultFontForMainScreenLabels().name(), "TradeGothicLTCom-BdCn20");
+    EXPECT_EQ(Utils::defaultFontForMainScreenLabels().pointSize(), 12);
+    ui::DeviceModel::apply(*ui::DeviceModel::find("iPad7,5"));
+    EXPECT_EQ(Utils::defaultFontForMainScreenLabels().pointSize(), 20);
+}

@@ -1,5 +1,9 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+
+#include <memory>
 #include <utility>
 
 void Utils::executeBlockInMainThread(dispatch::Block block)
@@ -8,4 +12,14 @@ void Utils::executeBlockInMainThread(dispatch::Block block)
         block();
     else
         dispatch::mainQueue().async(std::move(block));
+}
+
+void Utils::showOKAlert(const std::string& title, const std::string& message, bool)
+{
+    std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>{}, "OK")->show();
+}
+
+Font Utils::defaultFontForMainScreenLabels()
+{
+    return Font::named("TradeGothicLTCom-BdCn20", ui::Device::current().isPad() ? 20 : 12);
 }

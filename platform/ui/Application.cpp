@@ -1,0 +1,200 @@
+#include "platform/ui/Application.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace ui {
+
+Application& Application::shared()
+{
+    static Application application;
+    return application;
+}
+
+void Application::post(const char* name) { NotificationCenter::defaultCenter().post(name, this); }
+
+bool Application::launch(const plist::Dict& options)
+{
+    m_state = ApplicationState::Inactive;
+    bool answer = m_delegate ? m_delegate->applicationDidFinishLaunchingWithOptions(*this, options) : true;
+    post(ApplicationDidFinishLaunchingNotification);
+    becomeActive();
+    return answer;
+}
+
+void Application::resignActive()
+{
+    if (m_state != ApplicationState::Active)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (m_delegate)
+        m_delegate->applicationWillResignActive(*this);
+    post(ApplicationWillResignActiveNotification);
+}
+
+void Application::enterBackground()
+{
+    if (m_state == ApplicationState::Background)
+        return;
+    resignActive();
+    m_state = ApplicationState::Background;
+    if (m_delegate)
+        m_delegate->applicationDidEnterBackground(*this);
+    post(ApplicationDidEnterBackgroundNotification);
+}
+
+void Application::enterForeground()
+{
+    if (m_state != ApplicationState::Background)
+        return;
+    m_state = ApplicationState::Inactive;
+    if (m_delegate)
+        m_delegate->applicationWillEnterForeground(*this);
+    post(ApplicationWillEnterForegroundNotification);
+}
+
+void Application::becomeActive()
+{
+    if (m_state == ApplicationState::Active)
+        return;
+    enterForeground();
+    m_state = ApplicationState::Active;
+    if (m_delegate)
+        m_delegate->applicationDidBecomeActive(*this);
+    post(ApplicationDidBecomeActiveNotification);
+}
+
+void Application::terminate()
+{
+    if (m_delegate)
+        m_delegate->applicationWillTerminate(*this);
+    post(ApplicationWillTerminateNotification);
+    m_state = ApplicationState::Background;
+}
+
+void Application::sendToBackground()
+{
+    resignActive();
+    enterBackground();
+}
+
+void Application::returnToForeground()
+{
+    enterForeground();
+    becomeActive();
+}
+
+bool Application::openURLFromSystem(const std::string& url, const plist::Dict& options)
+{
+    return m_delegate && m_delegate->applicationOpenURL(*this, url, options);
+}
+
+bool Application::continueUserActivity(const UserActivity& activity)
+{
+    return m_delegate && m_delegate->applicationContinueUserActivity(*this, activity);
+}
+
+void Application::receiveMemoryWarning()
+{
+    if (m_delegate)
+        m_delegate->applicationDidReceiveMemoryWarning(*this);
+}
+
+static std::string schemeOf(const std::string& url)
+{
+    auto colon = url.find(':');
+    if (colon == std::string::npos || colon == 0)
+        return {};
+    std::string scheme = url.substr(0, colon);
+    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return scheme;
+}
+
+bool Application::canOpenURL(const std::string& url) const
+{
+    std::string scheme = schemeOf(url);
+    if (scheme.empty())
+        return false;
+    return scheme == "http" || scheme == "https" || m_installedSchemes.count(scheme) > 0;
+}
+
+void Application::openURL(const std::string& url, std::function<void(bool)> completion)
+{
+    bool success = canOpenURL(url);
+    if (success)
+        m_openedURLs.push_back(url);
+    if (completion)
+        dispatch::mainQueue().async([completion = std::move(completion), success] { completion(success); });
+}
+
+void Application::rotateInterface(InterfaceOrientation orientation, double duration)
+{
+    InterfaceOrientation old = m_statusBarOrientation;
+    if (orientation == old || orientation == InterfaceOrientation::Unknown)
+        return;
+    uint32_t bit = 1u << unsigned(orientation);
+    auto allows = [&](Window* window) {
+        ViewController* top = window->rootViewController().get();
+        while (top->presentedViewController())
+            top = top->presentedViewController();
+        uint32_t mask = top->supportedInterfaceOrientations();
+        if (m_delegate)
+            mask &= m_delegate->applicationSupportedInterfaceOrientationsForWindow(*this, window);
+        return top->shouldAutorotate() && (mask & bit);
+    };
+    // The screen in charge: the key window's, else the frontmost one with a controller; none lets it turn.
+    std::vector<Window*> withControllers;
+    for (Window* window : visibleWindows())
+        if (window->rootViewController())
+            withControllers.push_back(window);
+    Window* decider = m_keyWindow && m_keyWindow->rootViewController() ? m_keyWindow
+        : withControllers.empty()                                      ? nullptr
+                                                                       : withControllers.back();
+    if (decider && !allows(decider))
+        return;
+    std::vector<std::shared_ptr<ViewController>> turning;
+    for (Window* window : withControllers)
+        if (allows(window))
+            turning.push_back(window->rootViewController());
+    for (auto& controller : turning)
+        controller->willRotateToInterfaceOrientation(orientation, duration);
+    m_statusBarOrientation = orientation;
+    for (auto& controller : turning)
+        controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
+    dispatch::mainQueue().after(duration, [turning, old] {
+        for (auto& controller : turning)
+            controller->didRotateFromInterfaceOrientation(old);
+    });
+}
+
+std::vector<Window*> Application::visibleWindows() const
+{
+    std::vector<Window*> visible;
+    for (Window* window : m_windows)
+        if (!window->isHidden())
+            visible.push_back(window);
+    std::stable_sort(visible.begin(), visible.end(), [](Window* a, Window* b) {
+        if (a->windowLevel() != b->windowLevel())
+            return a->windowLevel() < b->windowLevel();
+        return a->m_visibleOrder < b->m_visibleOrder;
+    });
+    return visible;
+}
+
+void Application::resetForTesting()
+{
+    m_delegate.reset();
+    m_state = ApplicationState::Active;
+    m_openedURLs.clear();
+    m_installedSchemes.clear();
+    m_idleTimerDisabled = false;
+    m_statusBarHidden = false;
+    m_statusBarOrientation = InterfaceOrientation::Portrait;
+}
+
+}

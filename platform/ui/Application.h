@@ -1,0 +1,124 @@
+#pragma once
+#include "platform/foundation/PlistValue.h"
+#include "platform/ui/Orientation.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Application;
+class Window;
+
+// Posted by the application (object: the application) as its life cycle moves.
+inline constexpr const char* ApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+enum class ApplicationState { Active, Inactive, Background };
+
+// A hand-over from elsewhere (the lock-screen capture opens the application with one).
+struct UserActivity {
+    std::string activityType;
+    plist::Dict userInfo;
+};
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const plist::Dict& /*options*/) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual bool applicationOpenURL(Application&, const std::string& /*url*/, const plist::Dict& /*options*/)
+    {
+        return false;
+    }
+    virtual bool applicationContinueUserActivity(Application&, const UserActivity&) { return false; }
+    virtual uint32_t applicationSupportedInterfaceOrientationsForWindow(Application&, Window*)
+    {
+        return InterfaceOrientationMask::All;
+    }
+};
+
+// The running application: its delegate and life-cycle state, its windows and which one is key, the URLs it
+// may open, the status bar. The system's side (launch, background, foreground, a URL or activity handed in) is
+// driven through the methods marked so, by tests and the script driver.
+class Application {
+public:
+    static Application& shared();
+
+    // The application owns its delegate, as the system does.
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
+    ApplicationDelegate* delegate() const { return m_delegate.get(); }
+    ApplicationState applicationState() const { return m_state; }
+
+    // The system's side: launch (finish launching, then become active), the life-cycle steps, a URL or a
+    // user activity handed to the application.
+    bool launch(const plist::Dict& options = {});
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+    void becomeActive();
+    void terminate();
+    void sendToBackground();      // resign active, then enter background
+    void returnToForeground();    // enter foreground, then become active
+    bool openURLFromSystem(const std::string& url, const plist::Dict& options = {});
+    bool continueUserActivity(const UserActivity& activity);
+    void receiveMemoryWarning();
+
+    // The application asking to open another application's (or a web) URL.
+    bool canOpenURL(const std::string& url) const;
+    void openURL(const std::string& url, std::function<void(bool success)> completion = {});
+    const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    // URL schemes of the applications installed beside this one (web addresses always open).
+    void setInstalledSchemes(std::set<std::string> schemes) { m_installedSchemes = std::move(schemes); }
+    void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
+
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
+    // The interface turns to follow the device when the screen in charge (the key window's, else the frontmost
+    // with a controller) allows it; the root controllers that allow it hear will-rotate and will-animate now
+    // and did-rotate after `duration` on the run loop's clock.
+    void rotateInterface(InterfaceOrientation orientation, double duration = 0.3);
+
+    // Every window that exists, in the order they were made; the key window.
+    std::vector<Window*> windows() const { return m_windows; }
+    Window* keyWindow() const { return m_keyWindow; }
+    // The visible windows from the back to the front (by level, then by when each was shown).
+    std::vector<Window*> visibleWindows() const;
+
+    // Back to a fresh process's state (no delegate, active, nothing opened); windows are left alone.
+    void resetForTesting();
+
+private:
+    friend class Window;
+    Application() = default;
+    void post(const char* name);
+
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+    ApplicationState m_state = ApplicationState::Active;
+    std::vector<Window*> m_windows;
+    Window* m_keyWindow = nullptr;
+    uint64_t m_visibleCounter = 0;
+    std::vector<std::string> m_openedURLs;
+    std::set<std::string> m_installedSchemes;
+    bool m_idleTimerDisabled = false;
+    bool m_statusBarHidden = false;
+    InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;
+};
+
+}

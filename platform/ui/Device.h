@@ -1,0 +1,48 @@
+#pragma once
+#include "platform/ui/DeviceModel.h"
+#include "platform/ui/Orientation.h"
+
+#include <string>
+
+namespace ui {
+
+// Posted (object: the device) when the orientation changes while notifications are being generated.
+inline constexpr const char* DeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
+
+// The device the application runs on: what it is and how it is held. The orientation is set by whoever drives
+// the simulation (tests, the script driver).
+class Device {
+public:
+    static Device& current();
+
+    UserInterfaceIdiom userInterfaceIdiom() const { return m_model.idiom; }
+    bool isPad() const { return m_model.idiom == UserInterfaceIdiom::Pad; }
+    std::string name() const { return m_model.marketingName; }
+    std::string systemName() const { return "iOS"; }
+    const std::string& systemVersion() const { return m_systemVersion; }
+    // The system version's leading number ("17.5" gives 17).
+    int systemMajorVersion() const;
+    const std::string& model() const { return m_model.model; }
+    const std::string& localizedModel() const { return m_model.model; }
+    const std::string& machineIdentifier() const { return m_model.machineIdentifier; }
+
+    DeviceOrientation orientation() const { return m_orientation; }
+    void setOrientation(DeviceOrientation orientation);
+
+    // Nested: notifications flow while at least one begin has not been ended.
+    void beginGeneratingDeviceOrientationNotifications();
+    void endGeneratingDeviceOrientationNotifications();
+    bool isGeneratingDeviceOrientationNotifications() const { return m_orientationNotificationCount > 0; }
+
+    void configure(const DeviceModel& model);
+    void setSystemVersion(std::string version) { m_systemVersion = std::move(version); }
+
+private:
+    Device();
+    DeviceModel m_model;
+    std::string m_systemVersion;
+    DeviceOrientation m_orientation = DeviceOrientation::Portrait;
+    int m_orientationNotificationCount = 0;
+};
+
+}

@@ -1,0 +1,145 @@
+#include "platform/ui/Renderer.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Layer.h"
+#include "platform/ui/PictureDrawing.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SystemColors.h"
+#include "platform/ui/Window.h"
+
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+void pathForBounds(BitmapContext& context, const Rect& bounds, double radius)
+{
+    context.beginPath();
+    if (radius > 0)
+        context.addRoundedRect(bounds, std::min(radius, std::min(bounds.width(), bounds.height()) / 2));
+    else
+        context.addRect(bounds);
+}
+
+// A soft shadow: the layer's outline in the shadow colour, spread over a few widening rings.
+void drawShadow(BitmapContext& context, const Layer& layer, double alpha)
+{
+    Rect bounds = layer.bounds().offsetBy(layer.shadowOffset().width, layer.shadowOffset().height);
+    double radius = std::max(0.0, layer.shadowRadius());
+    int rings = radius > 0 ? 4 : 1;
+    for (int i = rings; i >= 1; --i) {
+        double spread = radius * double(i) / rings;
+        Color color = layer.shadowColor().withAlpha(layer.shadowColor().alpha * layer.shadowOpacity() * alpha / rings);
+        context.setFillColor(color);
+        pathForBounds(context, bounds.insetBy(-spread / 2, -spread / 2), layer.cornerRadius() + spread / 2);
+        context.fillPath();
+    }
+}
+
+Color tintOf(const Layer& layer)
+{
+    return layer.view() ? layer.view()->tintColor() : systemBlueColor();
+}
+
+}
+
+void Renderer::drawLayer(BitmapContext& context, const Layer& layer, double inheritedAlpha)
+{
+    double alpha = inheritedAlpha * layer.presentationValue("opacity", layer.opacity());
+    if (layer.isHidden() || alpha <= 0.001)
+        return;
+    Rect bounds = layer.bounds();
+    double scale = layer.presentationValue("transform.scale", 1);
+    double turn = layer.presentationValue("transform.rotation", 0);
+    context.saveState();
+    context.translate(layer.position().x, layer.position().y);
+    context.concatTransform(layer.transform());
+    if (scale != 1)
+        context.scaleBy(scale, scale);
+    if (turn != 0)
+        context.rotate(turn);
+    context.translate(-bounds.width() / 2 - bounds.x(), -bounds.height() / 2 - bounds.y());
+    drawLayerContents(context, layer, alpha);
+    context.restoreState();
+}
+
+void Renderer::drawLayerContents(BitmapContext& context, const Layer& layer, double alpha)
+{
+    Rect bounds = layer.bounds();
+    context.setAlpha(alpha);
+    // The shadow follows the layer's outline; a layer with neither background nor border has none to cast.
+    if (layer.shadowOpacity() > 0 && (layer.backgroundColor().alpha > 0 || layer.borderWidth() > 0))
+        drawShadow(context, layer, alpha);
+    if (layer.backgroundColor().alpha > 0) {
+        context.setFillColor(layer.backgroundColor());
+        pathForBounds(context, bounds, layer.cornerRadius());
+        context.fillPath();
+    }
+    context.saveState();
+    if (layer.masksToBounds()) {
+        pathForBounds(context, bounds, layer.cornerRadius());
+        context.clip();
+    }
+    if (Image contents = layer.currentContents(); !contents.isNull()) {
+        ContentMode mode = layer.contentsGravity() == ContentsGravity::ResizeAspect ? ContentMode::ScaleAspectFit
+            : layer.contentsGravity() == ContentsGravity::ResizeAspectFill          ? ContentMode::ScaleAspectFill
+            : layer.contentsGravity() == ContentsGravity::Center                   ? ContentMode::Center
+                                                                                   : ContentMode::ScaleToFill;
+        drawPicture(context, contents, placePicture(contents.size(), bounds, mode), tintOf(layer));
+    }
+    if (View* view = layer.view()) {
+        view->draw(context, bounds);
+        view->clearNeedsDisplay();
+    }
+    for (const auto& sublayer : layer.sublayers())
+        drawLayer(context, *sublayer, alpha);
+    context.restoreState();
+    context.setAlpha(alpha);
+
+    if (layer.borderWidth() > 0) {
+        double w = layer.borderWidth();
+        context.setStrokeColor(layer.borderColor());
+        context.setLineWidth(w);
+        pathForBounds(context, bounds.insetBy(w / 2, w / 2), std::max(0.0, layer.cornerRadius() - w / 2));
+        context.strokePath();
+    }
+}
+
+Image Renderer::renderView(View& view, double scale)
+{
+    View* root = &view;
+    while (root->superview())
+        root = root->superview();
+    root->layoutIfNeeded();
+    Rect bounds = view.bounds();
+    BitmapContext context(bounds.size, false, scale > 0 ? scale : Screen::main().scale());
+    context.translate(-bounds.x(), -bounds.y());
+    drawLayerContents(context, view.layer(), 1);
+    return context.makeImage();
+}
+
+Image Renderer::renderScreen(double scale)
+{
+    Rect screen = Screen::main().bounds();
+    BitmapContext context(screen.size, true, scale > 0 ? scale : Screen::main().scale());
+    context.setFillColor(Color::black());
+    context.fillRect(screen);
+    for (Window* window : Application::shared().visibleWindows()) {
+        window->layoutIfNeeded();
+        drawLayer(context, window->layer(), 1);
+    }
+    return context.makeImage();
+}
+
+Result<void> Renderer::writePNG(const Image& image, const std::filesystem::path& path)
+{
+    auto data = imagePNGRepresentation(image);
+    if (!data)
+        return data.error();
+    return files::writeAtomically(path, *data);
+}
+
+}

@@ -1,0 +1,80 @@
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/SystemColors.h"
+
+namespace ui {
+
+TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
+    : m_style(style)
+    , m_reuseIdentifier(std::move(reuseIdentifier))
+    , m_contentView(std::make_shared<View>())
+{
+    setBackgroundColor(Color::white(1));
+    addSubview(m_contentView);
+}
+
+Label& TableViewCell::textLabel()
+{
+    if (!m_textLabel) {
+        m_textLabel = std::make_shared<Label>();
+        m_contentView->addSubview(m_textLabel);
+        setNeedsLayout();
+    }
+    return *m_textLabel;
+}
+
+Label& TableViewCell::detailTextLabel()
+{
+    if (!m_detailTextLabel) {
+        m_detailTextLabel = std::make_shared<Label>();
+        m_detailTextLabel->setFont(Font::systemFont(m_style == TableViewCellStyle::Subtitle ? 12 : 17));
+        m_detailTextLabel->setTextColor(grayColor());
+        if (m_style == TableViewCellStyle::Value1 || m_style == TableViewCellStyle::Value2)
+            m_detailTextLabel->setTextAlignment(TextAlignment::Right);
+        m_contentView->addSubview(m_detailTextLabel);
+        setNeedsLayout();
+    }
+    return *m_detailTextLabel;
+}
+
+ImageView& TableViewCell::imageView()
+{
+    if (!m_imageView) {
+        m_imageView = std::make_shared<ImageView>();
+        m_contentView->addSubview(m_imageView);
+        setNeedsLayout();
+    }
+    return *m_imageView;
+}
+
+void TableViewCell::setIndentation(double indentation)
+{
+    m_indentation = indentation;
+    setNeedsLayout();
+}
+
+void TableViewCell::layoutSubviews()
+{
+    View::layoutSubviews();
+    Rect b = bounds();
+    m_contentView->setFrame({m_indentation, 0, b.width() - m_indentation, b.height()});
+    Rect content = m_contentView->bounds();
+    double x = 15;
+    if (m_imageView && !m_imageView->image().isNull()) {
+        double side = content.height() - 8;
+        m_imageView->setFrame({x, 4, side, side});
+        x += side + 10;
+    }
+    double width = content.width() - x - 15;
+    bool subtitle = m_style == TableViewCellStyle::Subtitle;
+    bool sideBySide = m_style == TableViewCellStyle::Value1 || m_style == TableViewCellStyle::Value2;
+    if (m_textLabel)
+        m_textLabel->setFrame(subtitle     ? Rect{x, 4, width, content.height() * 0.55 - 4}
+                              : sideBySide ? Rect{x, 0, width / 2, content.height()}
+                                           : Rect{x, 0, width, content.height()});
+    if (m_detailTextLabel)
+        m_detailTextLabel->setFrame(subtitle     ? Rect{x, content.height() * 0.55, width, content.height() * 0.45 - 4}
+                                    : sideBySide ? Rect{x + width / 2, 0, width / 2, content.height()}
+                                                 : Rect{});
+}
+
+}

@@ -1,0 +1,19 @@
+#include "platform/ui/ViewAnimation.h"
+
+#include "platform/dispatch/Dispatch.h"
+
+#include <algorithm>
+
+namespace ui {
+
+void animate(double duration, const std::function<void()>& changes, std::function<void(bool)> completion, double delay)
+{
+    if (changes)
+        changes();
+    if (completion)
+        dispatch::mainQueue().after(std::max(0.0, delay + duration), [completion = std::move(completion)] {
+            completion(true);
+        });
+}
+
+}

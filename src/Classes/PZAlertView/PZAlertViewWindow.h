@@ -1,0 +1,13 @@
+#pragma once
+#include "platform/ui/Window.h"
+
+// The custom alerts' window: alert level, a radial dimming over what lies below, and, when it gives up the
+// key status, the window that had it before gets it back.
+class PZAlertViewWindow : public ui::Window {
+public:
+    explicit PZAlertViewWindow(const Rect& frame) : ui::Window(frame) {}
+
+    void draw(BitmapContext& context, const Rect& rect) override;
+    void makeKeyAndVisible() override;
+    void resignKeyWindow() override;
+};

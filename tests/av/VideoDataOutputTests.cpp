@@ -1,0 +1,142 @@
+#include "platform/av/CaptureConnection.h"
+#include "platform/av/SceneRenderer.h"
+#include "platform/av/VideoDataOutput.h"
+#include "tests/av/CaptureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace av;
+
+namespace {
+
+class VideoDataOutputTest : public capturefixtures::CaptureTest {};
+
+class FrameRecorder : public VideoDataOutputDelegate {
+public:
+    void captureOutputDidOutputSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
+                                            CaptureConnection&) override
+    {
+        if (gate)
+            gate->wait();
+        std::lock_guard lock(mutex);
+        times.push_back(sample->presentationTime());
+        last = sample;
+    }
+    void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&, CaptureConnection&) override
+    {
+        ++dropped;
+    }
+    size_t delivered()
+    {
+        std::lock_guard lock(mutex);
+        return times.size();
+    }
+    std::mutex mutex;
+    std::vector<MediaTime> times;
+    std::shared_ptr<SampleBuffer> last;
+    std::atomic<int> dropped{0};
+    std::shared_ptr<dispatch::Semaphore> gate;
+};
+
+double meanOf(const PixelBuffer& buffer, int byteInPixel)
+{
+    double sum = 0;
+    for (int y = 0; y < buffer.height(); ++y)
+        for (int x = 0; x < buffer.width(); ++x)
+            sum += buffer.baseAddress()[size_t(y) * buffer.bytesPerRow() + size_t(x) * 4 + size_t(byteInPixel)];
+    return sum / (double(buffer.width()) * buffer.height());
+}
+
+}
+
+TEST_F(VideoDataOutputTest, FramesComeAtTheCameraRateOnTheManualClock)
+{
+    auto output = VideoDataOutput::create();
+    auto recorder = std::make_shared<FrameRecorder>();
+    output->setSampleBufferDelegate(recorder, dispatch::mainQueue());
+    auto running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
+
+    dispatch::RunLoop::main().advance(1.0);
+    ASSERT_EQ(recorder->times.size(), 30u);
+    for (size_t i = 1; i < recorder->times.size(); ++i)
+        EXPECT_EQ(recorder->times[i] - recorder->times[i - 1], MediaTime::make(1, 30)) << i;
+    ASSERT_TRUE(recorder->last->imageBuffer());
+    EXPECT_EQ(recorder->last->imageBuffer()->pixelFormat(), PixelFormat::BGRA32);
+    EXPECT_EQ(recorder->last->imageBuffer()->width(), 640);
+    EXPECT_EQ(recorder->last->duration(), MediaTime::make(1, 30));
+
+    // A slower rate takes effect from the next frame; a portrait connection delivers upright frames.
+    ASSERT_TRUE(running.device->lockForConfiguration().ok());
+    running.device->setActiveVideoMaxFrameDuration(MediaTime::make(1, 15));
+    running.device->setActiveVideoMinFrameDuration(MediaTime::make(1, 15));
+    running.device->unlockForConfiguration();
+    output->connectionWithMediaType(MediaType::Video)->setVideoOrientation(VideoOrientation::Portrait);
+    recorder->times.clear();
+    dispatch::RunLoop::main().advance(1.0 + 1.0 / 30);
+    EXPECT_EQ(recorder->times.size(), 15u);
+    EXPECT_EQ(recorder->last->imageBuffer()->width(), 480);
+    EXPECT_EQ(recorder->last->imageBuffer()->height(), 640);
+
+    running.session->stopRunning();
+    recorder->times.clear();
+    dispatch::RunLoop::main().advance(1.0);
+    EXPECT_TRUE(recorder->times.empty());
+}
+
+TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
+{
+    for (bool discard : {true, false}) {
+        SCOPED_TRACE(discard ? "discarding" : "keeping");
+        auto queue = dispatch::SerialQueue::create("frames");
+        auto output = VideoDataOutput::create();
+        output->setAlwaysDiscardsLateVideoFrames(discard);
+        auto recorder = std::make_shared<FrameRecorder>();
+        recorder->gate = std::make_shared<dispatch::Semaphore>(0);
+        output->setSampleBufferDelegate(recorder, *queue);
+        auto running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
+
+        // The delegate holds the first frame while nine more come.
+        dispatch::RunLoop::main().advance(10.0 / 30);
+        for (int i = 0; i < 10; ++i)
+            recorder->gate->signal();
+        const size_t expected = discard ? 1 : 10;
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 9 : 0); }));
+        running.session->stopRunning();
+        queue->sync([] {});
+        EXPECT_EQ(recorder->delivered(), expected);
+    }
+}
+
+TEST(SceneRenderer, ExposureAndWhiteBalanceTintThePicture)
+{
+    auto picture = [](double brightness, float red, float blue) {
+        auto buffer = PixelBuffer::create(160, 120, PixelFormat::BGRA32);
+        SceneFrame frame;
+        frame.overlay = false;
+        frame.exposure.brightness = brightness;
+        frame.exposure.red = red;
+        frame.exposure.blue = blue;
+        renderScene(*buffer, frame);
+        return buffer;
+    };
+    auto neutral = picture(1, 1, 1);
+    auto over = picture(2, 1, 1);
+    auto under = picture(0.5, 1, 1);
+    auto warm = picture(1, 1.5f, 0.7f);
+    EXPECT_GT(meanOf(*over, 1), meanOf(*neutral, 1) + 10);
+    EXPECT_LT(meanOf(*under, 1), meanOf(*neutral, 1) - 10);
+    EXPECT_GT(meanOf(*warm, 2), meanOf(*neutral, 2) + 10);   // red
+    EXPECT_LT(meanOf(*warm, 0), meanOf(*neutral, 0) - 10);   // blue
+    EXPECT_NEAR(meanOf(*warm, 1), meanOf(*neutral, 1), 0.5); // green untouched
+
+    // The scene moves with time and the clock and counter change the picture.
+    auto later = PixelBuffer::create(160, 120, PixelFormat::BGRA32);
+    SceneFrame frame;
+    frame.overlay = false;
+    frame.time = 1.5;
+    renderScene(*later, frame);
+    EXPECT_NE(std::vector<uint8_t>(later->baseAddress(), later->baseAddress() + later->bytesPerRow() * 120),
+              std::vector<uint8_t>(neutral->baseAddress(), neutral->baseAddress() + neutral->bytesPerRow() * 120));
+}

@@ -1,0 +1,188 @@
+#include "tests/support/UiTest.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SymbolImage.h"
+
+#include <array>
+#include <filesystem>
+
+#include <unistd.h>
+
+using namespace ui;
+
+namespace {
+
+class Rendering : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        folder = std::filesystem::temp_directory_path() / ("ui-render-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+    }
+    void TearDown() override
+    {
+        std::filesystem::remove_all(folder);
+        UiTest::TearDown();
+    }
+    std::filesystem::path folder;
+};
+
+std::array<int, 4> pixel(const Image& image, int x, int y)
+{
+    const Bitmap& bitmap = **image.bitmap();
+    const uint8_t* p = bitmap.pixel(x, y);
+    return {p[0], p[1], p[2], p[3]};
+}
+
+Image solid(int w, int h, std::array<uint8_t, 4> rgba)
+{
+    Bitmap bitmap(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::copy(rgba.begin(), rgba.end(), bitmap.pixel(x, y));
+    return Image(std::move(bitmap));
+}
+
+}
+
+TEST_F(Rendering, ASmallTreeSavedAsPNGHasTheExpectedPixels)
+{
+    auto root = std::make_shared<View>(Rect{0, 0, 100, 100});
+    root->setBackgroundColor(Color::white(1));
+    auto red = std::make_shared<View>(Rect{10, 10, 30, 30});
+    red->setBackgroundColor(Color::rgba(1, 0, 0));
+    auto round = std::make_shared<View>(Rect{50, 10, 40, 40});
+    round->setBackgroundColor(Color::rgba(0, 0, 1));
+    round->layer().setCornerRadius(20);
+    auto faded = std::make_shared<View>(Rect{10, 50, 30, 30});
+    faded->setBackgroundColor(Color::rgba(0, 1, 0));
+    faded->setAlpha(0.5);
+    auto framed = std::make_shared<View>(Rect{50, 50, 40, 20});
+    framed->layer().setBorderWidth(2);
+    framed->layer().setBorderColor(Color::black());
+    auto clipped = std::make_shared<View>(Rect{0, 0, 40, 10});   // inside `framed`, clipped to it
+    clipped->setBackgroundColor(Color::rgba(0, 0, 1));
+    framed->addSubview(clipped);
+    framed->setClipsToBounds(true);
+    auto turned = std::make_shared<View>(Rect{60, 80, 30, 10});   // a bar turned upright about its centre
+    turned->setBackgroundColor(Color::black());
+    turned->setTransform(AffineTransform::rotation(M_PI / 2));
+    auto hidden = std::make_shared<View>(Rect{0, 0, 100, 100});
+    hidden->setBackgroundColor(Color::black());
+    hidden->setHidden(true);
+    for (auto& v : {red, round, faded, framed, turned, hidden})
+        root->addSubview(v);
+
+    auto path = folder / "tree.png";
+    ASSERT_TRUE(Renderer::writePNG(Renderer::renderView(*root, 1), path));
+    auto image = Image::withContentsOfFile(path);
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->pixelWidth(), 100);
+
+    using P = std::array<int, 4>;
+    EXPECT_EQ(pixel(*image, 25, 25), (P{255, 0, 0, 255}));       // red
+    EXPECT_EQ(pixel(*image, 5, 5), (P{255, 255, 255, 255}));     // background
+    EXPECT_EQ(pixel(*image, 70, 30), (P{0, 0, 255, 255}));       // the round one's middle
+    EXPECT_EQ(pixel(*image, 51, 11), (P{255, 255, 255, 255}));   // ... and a rounded-away corner
+    auto half = pixel(*image, 25, 65);
+    EXPECT_NEAR(half[0], 128, 2);                                // green at alpha 0.5 over white
+    EXPECT_EQ(half[1], 255);
+    EXPECT_EQ(pixel(*image, 50, 60), (P{0, 0, 0, 255}));         // the border's left edge
+    EXPECT_EQ(pixel(*image, 70, 55), (P{0, 0, 255, 255}));       // the clipped subview inside the border
+    EXPECT_EQ(pixel(*image, 75, 66), (P{255, 255, 255, 255}));   // the frame's inside below it
+    EXPECT_EQ(pixel(*image, 75, 77), (P{0, 0, 0, 255}));         // the turned bar stands upright...
+    EXPECT_EQ(pixel(*image, 62, 85), (P{255, 255, 255, 255}));   // ...so its old left end is empty
+}
+
+TEST_F(Rendering, PicturesTextAndTheScreenWithItsWindows)
+{
+    auto picture = std::make_shared<ImageView>(solid(4, 4, {0, 255, 0, 255}));
+    picture->setFrame({0, 0, 20, 20});
+    auto label = std::make_shared<Label>(Rect{0, 30, 100, 30});
+    label->setText("Zentrix");
+    label->setTextColor(Color::black());
+    window->setBackgroundColor(Color::white(1));
+    window->addSubview(picture);
+    window->addSubview(label);
+
+    Image screen = Renderer::renderScreen(1);
+    EXPECT_EQ(screen.pixelWidth(), 393);
+    EXPECT_EQ(pixel(screen, 10, 10), (std::array<int, 4>{0, 255, 0, 255}));
+    int dark = 0;
+    for (int y = 30; y < 60; ++y)
+        for (int x = 0; x < 100; ++x)
+            dark += pixel(screen, x, y)[0] < 100;
+    EXPECT_GT(dark, 20);   // the text is there
+
+    auto cover = std::make_shared<Window>(Rect{0, 0, 393, 852});
+    cover->setWindowLevel(Window::levelAlert);
+    cover->setBackgroundColor(Color::black().withAlpha(0.5));
+    cover->makeKeyAndVisible();
+    EXPECT_NEAR(pixel(Renderer::renderScreen(1), 10, 10)[1], 128, 2);   // the alert window dims what is below
+}
+
+TEST_F(Rendering, ResizablePicturesKeepTheirCapsAndTemplatesTakeTheTint)
+{
+    // A 3 x 3 picture: black edge pixels around a red middle; stretched with 1-point caps.
+    Bitmap bitmap(3, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 3; ++x) {
+            uint8_t* p = bitmap.pixel(x, y);
+            bool middle = x == 1 && y == 1;
+            p[0] = middle ? 255 : 0, p[1] = 0, p[2] = 0, p[3] = 255;
+        }
+    auto view = std::make_shared<ImageView>(Image(std::move(bitmap)).resizableWithCapInsets({1, 1, 1, 1}));
+    view->setFrame({0, 0, 30, 30});
+    Image drawn = Renderer::renderView(*view, 1);
+    EXPECT_EQ(pixel(drawn, 0, 15), (std::array<int, 4>{0, 0, 0, 255}));
+    EXPECT_EQ(pixel(drawn, 15, 15), (std::array<int, 4>{255, 0, 0, 255}));
+    EXPECT_EQ(pixel(drawn, 29, 29), (std::array<int, 4>{0, 0, 0, 255}));
+
+    auto icon = std::make_shared<ImageView>(solid(2, 2, {255, 255, 255, 255}).asTemplate());
+    icon->setFrame({0, 0, 10, 10});
+    icon->setTintColor(Color::rgba(0, 0, 1));
+    EXPECT_EQ(pixel(Renderer::renderView(*icon, 1), 5, 5), (std::array<int, 4>{0, 0, 255, 255}));
+}
+
+TEST_F(Rendering, SymbolsAreTemplatesDrawnInTheButtonsTint)
+{
+    Image gear = systemSymbolImage("gearshape", 16);
+    ASSERT_FALSE(gear.isNull());
+    EXPECT_TRUE(gear.isTemplate());
+    EXPECT_EQ(gear.scale(), Screen::main().scale());
+    EXPECT_TRUE(systemSymbolImage("camera.filters.fill", 16).isTemplate());
+    EXPECT_TRUE(systemSymbolImage("no.such.symbol", 16).isNull());
+
+    auto button = Button::create(ButtonType::System, Rect{0, 0, 40, 40});
+    button->setTintColor(Color::rgba(1, 0, 0));
+    button->setImage(systemSymbolImage("bolt.fill", 30), ControlState::Normal);
+    Image drawn = Renderer::renderView(*button, 1);
+    int red = 0, other = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x) {
+            auto p = pixel(drawn, x, y);
+            if (p[3] > 200)
+                (p[0] > 200 && p[1] < 40 && p[2] < 40 ? red : other)++;
+        }
+    EXPECT_GT(red, 50);
+    EXPECT_EQ(other, 0);
+}
+
+TEST_F(Rendering, ALayersPictureMayComeFromACallbackAtEachDrawing)
+{
+    auto view = std::make_shared<View>(Rect{0, 0, 8, 8});
+    int asked = 0;
+    view->layer().setContents(solid(1, 1, {255, 0, 0, 255}));   // the callback wins over a set picture
+    view->layer().setContentsProvider([&] {
+        ++asked;
+        return solid(2, 2, asked == 1 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{0, 255, 0, 255});
+    });
+    EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(asked, 2);
+}

@@ -1,0 +1,108 @@
+#include "tools/picturegen/Pictures.h"
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/SymbolImage.h"
+
+#include <algorithm>
+
+#include <cmath>
+
+namespace {
+
+// A rounded panel with a vertical gradient, a soft top sheen and a light rim.
+Image panel(Size size, double radius, Color top, Color bottom, Color rim, double rimWidth)
+{
+    BitmapContext context(size);
+    Rect bounds{0, 0, size.width, size.height};
+    Rect body = bounds.insetBy(rimWidth / 2, rimWidth / 2);
+    context.saveState();
+    context.beginPath();
+    context.addRoundedRect(body, radius);
+    context.clip();
+    context.drawLinearGradient({{0, top}, {1, bottom}}, {0, 0}, {0, size.height});
+    context.drawLinearGradient({{0, Color::white(1, 0.18)}, {0.5, Color::white(1, 0.04)}, {0.5, Color::clear()}},
+                               {0, 0}, {0, size.height});
+    context.restoreState();
+    context.setStrokeColor(rim);
+    context.setLineWidth(rimWidth);
+    context.beginPath();
+    context.addRoundedRect(body, radius);
+    context.strokePath();
+    return context.makeImage();
+}
+
+// White line art on a clear ground.
+Image icon(Size size, double lineWidth, const std::function<void(BitmapContext&)>& draw)
+{
+    BitmapContext context(size);
+    context.setStrokeColor(Color::white(1));
+    context.setFillColor(Color::white(1));
+    context.setLineWidth(lineWidth);
+    context.setLineCap(LineCap::Round);
+    draw(context);
+    return context.makeImage();
+}
+
+// One of the toolkit's symbols, white, centred in a picture of `size`.
+Image symbol(Size size, const char* name)
+{
+    return icon(size, 2, [&](BitmapContext& c) {
+        double side = std::min(size.width, size.height);
+        ui::drawSymbol(c, name, {(size.width - side) / 2, (size.height - side) / 2, side, side}, 2);
+    });
+}
+
+void line(BitmapContext& c, Point a, Point b)
+{
+    c.beginPath();
+    c.moveTo(a);
+    c.lineTo(b);
+    c.strokePath();
+}
+
+}
+
+const std::vector<Picture>& applicationPictures()
+{
+    static const std::vector<Picture> pictures = {
+        {"AlertPanelBackground2.png",
+         [] {
+             return panel({64, 64}, 12, Color::rgba(0.20, 0.25, 0.36, 0.96), Color::rgba(0.05, 0.07, 0.13, 0.96),
+                          Color::white(1, 0.75), 2);
+         }},
+        {"AlertPanelButtonBackground.png",
+         [] {
+             return panel({40, 44}, 8, Color::rgba(0.33, 0.36, 0.44), Color::rgba(0.14, 0.16, 0.22),
+                          Color::white(1, 0.35), 1);
+         }},
+        {"AlertPanelCancelButtonBackground.png",
+         [] {
+             return panel({40, 44}, 8, Color::rgba(0.36, 0.58, 0.96), Color::rgba(0.11, 0.32, 0.76),
+                          Color::white(1, 0.5), 1);
+         }},
+        {"AlertPanelButtonBackground_Highlighted.png",
+         [] {
+             return panel({40, 44}, 8, Color::rgba(0.62, 0.66, 0.74), Color::rgba(0.38, 0.42, 0.50),
+                          Color::white(1, 0.6), 1);
+         }},
+        {"plus_wide_icon.png",
+         [] {
+             return icon({40, 24}, 3, [](BitmapContext& c) {
+                 line(c, {12, 12}, {28, 12});
+                 line(c, {20, 4}, {20, 20});
+             });
+         }},
+        {"x_icon.png",
+         [] {
+             return icon({24, 24}, 3, [](BitmapContext& c) {
+                 line(c, {5, 5}, {19, 19});
+                 line(c, {19, 5}, {5, 19});
+             });
+         }},
+        {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},
+        {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
+        {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
+        {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
+    };
+    return pictures;
+}
