@@ -109,7 +109,6 @@ std::vector<MetadataItem> AssetWriter::metadata() const
 
 bool AssetWriter::startWriting()
 {
-    std::vector<std::shared_ptr<AssetWriterInput>> requesting;
     {
         std::lock_guard lock(m_mutex);
         if (m_status != Status::Unknown) {
@@ -134,13 +133,7 @@ bool AssetWriter::startWriting()
         }
         m_fileOpened = true;
         m_status = Status::Writing;
-        for (auto& input : m_inputs) {
-            if (input->m_requestBlock)
-                requesting.push_back(input);
-        }
     }
-    for (auto& input : requesting)
-        input->scheduleRequest();
     return true;
 }
 
@@ -166,12 +159,21 @@ Result<void> AssetWriter::openEncodersLocked()
 
 void AssetWriter::startSessionAtSourceTime(const MediaTime& time)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_status != Status::Writing || m_sessionStart.isValid() || !time.isNumeric()) {
         zlog::error("media: the session starts once, at a numeric time, while writing");
         return;
     }
     m_sessionStart = time;
+    // Inputs take samples only once the session has a start, so the pulls begin here.
+    std::vector<std::shared_ptr<AssetWriterInput>> requesting;
+    for (auto& input : m_inputs) {
+        if (input->m_requestBlock)
+            requesting.push_back(input);
+    }
+    lock.unlock();
+    for (auto& input : requesting)
+        input->scheduleRequest();
 }
 
 void AssetWriter::endSessionAtSourceTime(const MediaTime& time)

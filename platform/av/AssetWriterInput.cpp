@@ -123,7 +123,7 @@ void AssetWriterInput::requestMediaDataWhenReady(dispatch::Queue& queue, std::fu
         std::lock_guard lock(writer->m_mutex);
         m_requestQueue = &queue;
         m_requestBlock = std::move(block);
-        writing = writer->m_status == AssetWriter::Status::Writing;
+        writing = writer->acceptsSamplesLocked();
     }
     if (writing)
         scheduleRequest();

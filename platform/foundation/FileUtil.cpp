@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -70,7 +71,23 @@ bool isStrictlyInside(const fs::path& path, const fs::path& folder)
     return inFolder == folder.end() && inPath != path.end();
 }
 
-Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush)
+// Puts the temporary file in place as `path`; without `replace` an existing `path` is left alone (EEXIST).
+int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
+{
+    if (replace)
+        return ::rename(temporary.c_str(), path.c_str()) == 0 ? 0 : errno;
+    if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS)
+        return errno;
+    // A file system without the no-replace rename: a hard link fails just as well when `path` exists.
+    if (::link(temporary.c_str(), path.c_str()) != 0)
+        return errno;
+    ::unlink(temporary.c_str());
+    return 0;
+}
+
+Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true)
 {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -104,10 +121,9 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
     }
     if (beforeRename)
         beforeRename(temporary);
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        int error = errno;
+    if (int error = moveIntoPlace(temporary, path, replace); error != 0) {
         ::unlink(temporary.c_str());
-        return systemError("cannot replace", path, error);
+        return systemError(replace ? "cannot replace" : "cannot create", path, error);
     }
     if (flush)
         flushFolder(folder);
@@ -124,6 +140,11 @@ Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> byte
 Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint8_t> bytes)
 {
     return writeReplacing(path, bytes, false);
+}
+
+Result<void> writeAtomicallyWithoutReplacing(const fs::path& path, std::span<const uint8_t> bytes)
+{
+    return writeReplacing(path, bytes, true, false);
 }
 
 Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)

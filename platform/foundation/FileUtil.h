@@ -19,6 +19,10 @@ Result<void> writeAtomically(const std::filesystem::path& path, std::span<const 
 // whole, but a power cut may lose the new. For bulk data (photos) where flushing costs several times the write.
 Result<void> writeAtomicallyUnflushed(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// As writeAtomically, but `path` must not exist yet: when it does (or appears meanwhile) the write fails with
+// EEXIST as the error's code and the existing file is left untouched.
+Result<void> writeAtomicallyWithoutReplacing(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
 // Creates `path`, which must not exist yet, and writes the bytes straight into it: for a file in a folder that no
 // reader looks at until something written after it (such as an atomically written file) is in place.
 Result<void> writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);

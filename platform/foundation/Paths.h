@@ -12,6 +12,12 @@ std::filesystem::path caches();      // home/Library/Caches
 std::filesystem::path preferences(); // home/Library/Preferences
 std::filesystem::path tmp();         // home/tmp
 
+// The system photo library's folder, not made here: $ZENTRIX_PHOTO_LIBRARY, else "Zentrix" in the user's
+// pictures folder ($XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of user-dirs.dirs, else ~/Pictures).
+std::filesystem::path photoLibrary();
+// Replaces that folder for the rest of the process (tests); empty restores the default.
+void setPhotoLibrary(const std::filesystem::path& folder);
+
 // Replaces the home for the rest of the process (tests, the --home option); empty restores the default.
 void setHome(const std::filesystem::path& home);
 

@@ -161,37 +161,59 @@ const std::map<std::string, Drawing>& drawings()
              c.addEllipseInRect({0.36, 0.42, 0.28, 0.28});
              c.strokePath();
          }},
+        {"arrow.triangle.2.circlepath.camera",
+         [](BitmapContext& c) {
+             cameraBody(c);
+             c.beginPath();
+             c.addArc({0.5, 0.57}, 0.16, -M_PI * 0.9, M_PI * 0.4, false);
+             c.strokePath();
+             arrowHead(c, {0.5 + 0.16 * std::cos(M_PI * 0.4), 0.57 + 0.16 * std::sin(M_PI * 0.4)}, M_PI * 0.9);
+         }},
     };
     return table;
 }
 
+// The drawing for a name, and whether the name asked for the heavier ".fill" variant.
+std::pair<const Drawing*, bool> lookup(const std::string& name)
+{
+    auto& table = drawings();
+    if (auto it = table.find(name); it != table.end())
+        return {&it->second, false};
+    if (name.size() > 5 && name.ends_with(".fill"))
+        if (auto it = table.find(name.substr(0, name.size() - 5)); it != table.end())
+            return {&it->second, true};
+    return {nullptr, false};
+}
+
+}
+
+bool drawSymbol(BitmapContext& context, const std::string& name, const Rect& rect, double lineWidth)
+{
+    auto [drawing, filled] = lookup(name);
+    if (!drawing || rect.isEmpty())
+        return false;
+    context.saveState();
+    context.translate(rect.x(), rect.y());
+    context.scaleBy(rect.width(), rect.height());
+    // A ".fill" variant of line art is drawn heavier.
+    context.setLineWidth(lineWidth * (filled ? 2 : 1) / rect.width());
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    (*drawing)(context);
+    context.restoreState();
+    return true;
 }
 
 Image systemSymbolImage(const std::string& name, double pointSize)
 {
-    std::string base = name;
-    bool filled = false;
-    auto& table = drawings();
-    auto it = table.find(base);
-    if (it == table.end() && base.size() > 5 && base.ends_with(".fill")) {
-        base.resize(base.size() - 5);
-        it = table.find(base);
-        filled = true;
-    }
-    if (it == table.end() || pointSize <= 0) {
+    double side = std::ceil(pointSize * 1.2);
+    BitmapContext context({side, side}, false, Screen::main().scale());
+    context.setStrokeColor(Color::white(1));
+    context.setFillColor(Color::white(1));
+    if (pointSize <= 0 || !drawSymbol(context, name, {0, 0, side, side}, std::max(1.2, pointSize / 12))) {
         zlog::warning("no symbol picture \"", name, "\"");
         return {};
     }
-    double side = std::ceil(pointSize * 1.2);
-    BitmapContext context({side, side}, false, Screen::main().scale());
-    context.scaleBy(side, side);
-    context.setStrokeColor(Color::white(1));
-    context.setFillColor(Color::white(1));
-    // A ".fill" variant of line art is drawn heavier.
-    context.setLineWidth(std::max(1.2, pointSize / 12) * (filled ? 2 : 1) / side);
-    context.setLineCap(LineCap::Round);
-    context.setLineJoin(LineJoin::Round);
-    it->second(context);
     return context.makeImage().asTemplate();
 }
 

@@ -84,6 +84,14 @@ void ViewController::afterTransition(bool animated, std::function<void()> done)
         done();
 }
 
+// How log lines name a controller: its interface's name, else its title.
+static std::string describe(const ViewController& controller)
+{
+    if (!controller.nibName().empty())
+        return controller.nibName();
+    return controller.title().empty() ? std::string("a view controller") : "\"" + controller.title() + "\"";
+}
+
 void ViewController::presentViewController(std::shared_ptr<ViewController> controller, bool animated,
                                            std::function<void()> completion)
 {
@@ -91,17 +99,17 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
         return;
     ViewController* presenter = presentationRoot();
     if (presenter->m_presented) {
-        zlog::warning("Attempt to present ", controller->m_nibName, " on ", presenter->m_nibName,
+        zlog::warning("Attempt to present ", describe(*controller), " on ", describe(*presenter),
                       " which is already presenting");
         return;
     }
     if (controller->m_presenting || controller->m_parent || controller.get() == presenter) {
-        zlog::warning("Attempt to present ", controller->m_nibName, " which is already shown elsewhere");
+        zlog::warning("Attempt to present ", describe(*controller), " which is already shown elsewhere");
         return;
     }
     Window* window = presenter->isViewLoaded() ? presenter->m_view->window() : nullptr;
     if (!window) {
-        zlog::warning("Attempt to present ", controller->m_nibName, " on ", presenter->m_nibName,
+        zlog::warning("Attempt to present ", describe(*controller), " on ", describe(*presenter),
                       " whose view is not in the window hierarchy");
         return;
     }

@@ -42,6 +42,19 @@ TEST_F(FileUtil, AtomicWriteReplacesWholeKeepsTheModeAndLeavesNothingBehind)
     EXPECT_FALSE(files::readFile(home()));
 }
 
+TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)
+{
+    fs::path file = home() / "IMG_0001.JPG";
+    ASSERT_TRUE(files::writeAtomicallyWithoutReplacing(file, bytesOf("first")));
+    auto second = files::writeAtomicallyWithoutReplacing(file, bytesOf("second"));
+    ASSERT_FALSE(second);
+    EXPECT_EQ(second.error().code, EEXIST);
+    auto back = files::readFile(file);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(std::string(back->begin(), back->end()), "first");
+    EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1);   // no temporary left
+}
+
 TEST_F(FileUtil, SizesAreSixtyFourBit)
 {
     fs::path big = home() / "movies/HighResRecordedFile.mov";

@@ -12,6 +12,7 @@ void TempHome::SetUp()
     ASSERT_NE(mkdtemp(pattern.data()), nullptr);
     m_home = pattern;
     paths::setHome(m_home);
+    paths::setPhotoLibrary(m_home / "Pictures/Zentrix");   // never the user's own pictures
     UserDefaults::resetStandardUserDefaults();   // the shared store is read again from this home
 }
 
@@ -19,6 +20,7 @@ void TempHome::TearDown()
 {
     UserDefaults::resetStandardUserDefaults();
     paths::setHome({});
+    paths::setPhotoLibrary({});
     std::error_code ignored;
     std::filesystem::remove_all(m_home, ignored);
 }

@@ -172,3 +172,17 @@ TEST_F(Rendering, SymbolsAreTemplatesDrawnInTheButtonsTint)
     EXPECT_GT(red, 50);
     EXPECT_EQ(other, 0);
 }
+
+TEST_F(Rendering, ALayersPictureMayComeFromACallbackAtEachDrawing)
+{
+    auto view = std::make_shared<View>(Rect{0, 0, 8, 8});
+    int asked = 0;
+    view->layer().setContents(solid(1, 1, {255, 0, 0, 255}));   // the callback wins over a set picture
+    view->layer().setContentsProvider([&] {
+        ++asked;
+        return solid(2, 2, asked == 1 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{0, 255, 0, 255});
+    });
+    EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 0, 255, 255}));
+    EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 255, 0, 255}));
+    EXPECT_EQ(asked, 2);
+}

@@ -1,6 +1,9 @@
 #include "tools/picturegen/Pictures.h"
 
 #include "platform/graphics/BitmapContext.h"
+#include "platform/ui/SymbolImage.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -36,9 +39,17 @@ Image icon(Size size, double lineWidth, const std::function<void(BitmapContext&)
     context.setFillColor(Color::white(1));
     context.setLineWidth(lineWidth);
     context.setLineCap(LineCap::Round);
-    context.setLineJoin(LineJoin::Round);
     draw(context);
     return context.makeImage();
+}
+
+// One of the toolkit's symbols, white, centred in a picture of `size`.
+Image symbol(Size size, const char* name)
+{
+    return icon(size, 2, [&](BitmapContext& c) {
+        double side = std::min(size.width, size.height);
+        ui::drawSymbol(c, name, {(size.width - side) / 2, (size.height - side) / 2, side, side}, 2);
+    });
 }
 
 void line(BitmapContext& c, Point a, Point b)
@@ -46,20 +57,6 @@ void line(BitmapContext& c, Point a, Point b)
     c.beginPath();
     c.moveTo(a);
     c.lineTo(b);
-    c.strokePath();
-}
-
-// A camera body with its lens, and the bump on top.
-void camera(BitmapContext& c, const Rect& body)
-{
-    c.beginPath();
-    c.addRoundedRect(body, 4);
-    c.strokePath();
-    c.beginPath();
-    c.moveTo({body.minX() + body.width() * 0.32, body.minY()});
-    c.lineTo({body.minX() + body.width() * 0.38, body.minY() - 4});
-    c.lineTo({body.minX() + body.width() * 0.62, body.minY() - 4});
-    c.lineTo({body.minX() + body.width() * 0.68, body.minY()});
     c.strokePath();
 }
 
@@ -102,56 +99,10 @@ const std::vector<Picture>& applicationPictures()
                  line(c, {19, 5}, {5, 19});
              });
          }},
-        {"camera_icon.png",
-         [] {
-             return icon({40, 28}, 2, [](BitmapContext& c) {
-                 camera(c, {6, 7, 28, 18});
-                 c.beginPath();
-                 c.addEllipseInRect({14, 10, 12, 12});
-                 c.strokePath();
-             });
-         }},
-        {"front_cam_icon.png",
-         [] {
-             return icon({40, 28}, 2, [](BitmapContext& c) {
-                 camera(c, {6, 7, 28, 18});
-                 c.beginPath();
-                 c.addArc({20, 16}, 5, -M_PI * 0.9, M_PI * 0.4, false);
-                 c.strokePath();
-                 line(c, {22.5, 20.5}, {20, 22});
-                 line(c, {22.5, 20.5}, {22, 18});
-             });
-         }},
-        {"setting_icon.png",
-         [] {
-             return icon({28, 28}, 2, [](BitmapContext& c) {
-                 for (int i = 0; i < 8; ++i) {
-                     double a = M_PI / 4 * i;
-                     line(c, {14 + std::cos(a) * 7, 14 + std::sin(a) * 7}, {14 + std::cos(a) * 11, 14 + std::sin(a) * 11});
-                 }
-                 c.beginPath();
-                 c.addEllipseInRect({6.5, 6.5, 15, 15});
-                 c.strokePath();
-                 c.beginPath();
-                 c.addEllipseInRect({11, 11, 6, 6});
-                 c.strokePath();
-             });
-         }},
-        {"003-01-flash-off.png",
-         [] {
-             return icon({28, 28}, 2, [](BitmapContext& c) {
-                 c.beginPath();
-                 c.moveTo({16, 3});
-                 c.lineTo({8, 16});
-                 c.lineTo({14, 16});
-                 c.lineTo({12, 25});
-                 c.lineTo({20, 12});
-                 c.lineTo({14, 12});
-                 c.closePath();
-                 c.strokePath();
-                 line(c, {5, 5}, {23, 23});
-             });
-         }},
+        {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},
+        {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
+        {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
+        {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
     };
     return pictures;
 }

@@ -53,13 +53,8 @@ std::shared_ptr<PZAlertView> PZAlertView::create(const std::string& title, const
                                                  std::optional<std::string> cancelButtonTitle,
                                                  const std::vector<std::string>& otherButtonTitles)
 {
-    std::vector<PZAlertAction> others;
-    for (const auto& title : otherButtonTitles)
-        others.push_back(PZAlertAction::titled(title));
-    std::optional<PZAlertAction> cancel;
-    if (cancelButtonTitle)
-        cancel = PZAlertAction::titled(*cancelButtonTitle);
-    return create(title, message, std::move(delegate), tag, std::move(others), std::move(cancel), -1);
+    return create(title, message, std::move(delegate), tag, actionsFromTitles(otherButtonTitles),
+                  actionFromTitle(cancelButtonTitle), -1);
 }
 
 void PZAlertView::showWithTitle(const std::string& title, const std::string& message,
@@ -67,9 +62,7 @@ void PZAlertView::showWithTitle(const std::string& title, const std::string& mes
                                 std::optional<std::string> cancelButtonTitle,
                                 const std::vector<std::string>& otherButtonTitles)
 {
-    auto alert = create(title, message, std::move(delegate), tag, std::move(cancelButtonTitle), otherButtonTitles);
-    alert->show();
-    dispatch::mainQueue().async([alert] {});
+    showAndRelease(create(title, message, std::move(delegate), tag, std::move(cancelButtonTitle), otherButtonTitles));
 }
 
 void PZAlertView::computeLayout()

@@ -23,6 +23,27 @@ void PZQueuedAlert::executeBlockFromAction(const PZAlertAction& action)
         action.block();
 }
 
+std::vector<PZAlertAction> PZQueuedAlert::actionsFromTitles(const std::vector<std::string>& titles)
+{
+    std::vector<PZAlertAction> actions;
+    for (const auto& title : titles)
+        actions.push_back(PZAlertAction::titled(title));
+    return actions;
+}
+
+std::optional<PZAlertAction> PZQueuedAlert::actionFromTitle(const std::optional<std::string>& title)
+{
+    if (!title)
+        return std::nullopt;
+    return PZAlertAction::titled(*title);
+}
+
+void PZQueuedAlert::showAndRelease(std::shared_ptr<PZQueuedAlert> alert)
+{
+    alert->show();
+    dispatch::mainQueue().async([alert] {});
+}
+
 void PZQueuedAlert::show()
 {
     buildControls();

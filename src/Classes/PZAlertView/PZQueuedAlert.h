@@ -34,6 +34,11 @@ public:
 protected:
     PZQueuedAlert(std::string title, std::string message, int tag, std::vector<PZAlertAction> otherActions,
                   std::optional<PZAlertAction> cancelAction, Rect frame);
+    // The titles-only initialisers' actions.
+    static std::vector<PZAlertAction> actionsFromTitles(const std::vector<std::string>& titles);
+    static std::optional<PZAlertAction> actionFromTitle(const std::optional<std::string>& title);
+    // Shows the alert, its maker letting it go at the end of the run loop's pass.
+    static void showAndRelease(std::shared_ptr<PZQueuedAlert> alert);
     virtual void buildControls() = 0;
     virtual void tellDelegate(int buttonIndex) = 0;
     // Records the index, runs the block, tells the delegate, and removes the alert after the delay. A second

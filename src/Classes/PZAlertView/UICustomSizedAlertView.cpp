@@ -32,13 +32,8 @@ std::shared_ptr<UICustomSizedAlertView> UICustomSizedAlertView::create(
     int tag, std::optional<std::string> cancelButtonTitle, const std::vector<std::string>& otherButtonTitles,
     const Bundle& bundle)
 {
-    std::vector<PZAlertAction> others;
-    for (const auto& title : otherButtonTitles)
-        others.push_back(PZAlertAction::titled(title));
-    std::optional<PZAlertAction> cancel;
-    if (cancelButtonTitle)
-        cancel = PZAlertAction::titled(*cancelButtonTitle);
-    return create(title, message, std::move(delegate), tag, std::move(others), std::move(cancel), -1, bundle);
+    return create(title, message, std::move(delegate), tag, actionsFromTitles(otherButtonTitles),
+                  actionFromTitle(cancelButtonTitle), -1, bundle);
 }
 
 void UICustomSizedAlertView::showWithTitle(const std::string& title, const std::string& message,
@@ -46,9 +41,7 @@ void UICustomSizedAlertView::showWithTitle(const std::string& title, const std::
                                            std::optional<std::string> cancelButtonTitle,
                                            const std::vector<std::string>& otherButtonTitles)
 {
-    auto alert = create(title, message, std::move(delegate), tag, std::move(cancelButtonTitle), otherButtonTitles);
-    alert->show();
-    dispatch::mainQueue().async([alert] {});
+    showAndRelease(create(title, message, std::move(delegate), tag, std::move(cancelButtonTitle), otherButtonTitles));
 }
 
 void UICustomSizedAlertView::buildControls()

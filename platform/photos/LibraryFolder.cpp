@@ -1,0 +1,236 @@
+#include "platform/photos/LibraryFolder.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/photos/LibraryIndex.h"
+#include "platform/photos/PhotosError.h"
+
+namespace fs = std::filesystem;
+
+namespace photos {
+
+namespace {
+
+constexpr char kLockFileName[] = ".library.lock";
+constexpr char kNamePrefix[] = "IMG_";
+constexpr int kMaxNumberDigits = 9;
+// Names taken meanwhile by something that does not take the lock (a user copying files in) are skipped.
+constexpr int kMaxClashes = 100;
+
+// Held while the folder is written; released when the file is closed.
+class FolderLock {
+public:
+    explicit FolderLock(const fs::path& file) : m_fd(::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644))
+    {
+        while (m_fd >= 0 && ::flock(m_fd, LOCK_EX) != 0) {
+            if (errno != EINTR) {
+                m_error = errno;
+                return;
+            }
+        }
+        if (m_fd < 0)
+            m_error = errno;
+    }
+    ~FolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    FolderLock(const FolderLock&) = delete;
+    FolderLock& operator=(const FolderLock&) = delete;
+    int error() const { return m_error; }
+
+private:
+    int m_fd;
+    int m_error = 0;
+};
+
+// The number of "IMG_<digits>.<extension>" (any case); nullopt for any other name.
+std::optional<int> numberOfFileName(const std::string& name)
+{
+    size_t prefix = std::char_traits<char>::length(kNamePrefix);
+    if (name.size() <= prefix)
+        return std::nullopt;
+    for (size_t i = 0; i < prefix; ++i)
+        if (std::toupper(static_cast<unsigned char>(name[i])) != kNamePrefix[i])
+            return std::nullopt;
+    size_t end = prefix;
+    while (end < name.size() && std::isdigit(static_cast<unsigned char>(name[end])))
+        ++end;
+    if (end == prefix || end - prefix > size_t(kMaxNumberDigits) || end == name.size() || name[end] != '.')
+        return std::nullopt;
+    return std::stoi(name.substr(prefix, end - prefix));
+}
+
+std::string fileName(int number, const std::string& extension)
+{
+    char name[32];
+    std::snprintf(name, sizeof name, "%s%04d.%s", kNamePrefix, number, extension.c_str());
+    return name;
+}
+
+// The highest number among the folder's files and the names the index records (a file the user removed
+// still holds its number, so that no later asset takes the name of an earlier one).
+int highestNumber(const fs::path& folder, const plist::Array& records)
+{
+    int highest = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        highest = std::max(highest, numberOfFileName(it->path().filename().string()).value_or(0));
+    for (const auto& record : records)
+        if (auto resources = record["resources"].arrayPtr())
+            for (const auto& resource : *resources)
+                highest = std::max(highest, numberOfFileName(resource["file"].stringOr("")).value_or(0));
+    return highest;
+}
+
+void removeFiles(std::vector<fs::path>& placed, size_t from)
+{
+    for (size_t i = from; i < placed.size(); ++i) {
+        std::error_code error;
+        if (!fs::remove(placed[i], error) && error)
+            zlog::error("photo library: cannot remove ", placed[i].string(), " after a failed change: ", error.message());
+    }
+    placed.resize(from);
+}
+
+Error unavailable(const std::string& what, const fs::path& path, int error)
+{
+    return photosError(DataUnavailable, "the photo library is unavailable: " + what + " " + path.string() + ": " +
+                                            std::error_code(error, std::generic_category()).message());
+}
+
+}
+
+Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets, const WriteCheck& check)
+{
+    std::error_code error;
+    fs::create_directories(m_folder, error);
+    if (error)
+        return unavailable("cannot make", m_folder, error.value());
+    FolderLock lock(m_folder / kLockFileName);
+    if (lock.error())
+        return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
+    removeStaleTemporaries();
+
+    auto contents = libraryindex::read(m_folder);
+    if (!contents)
+        return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
+    if (!contents->damage.empty()) {
+        if (auto setAside = setAsideDamagedIndex(contents->damage); !setAside)
+            return setAside.error();
+    }
+
+    int number = highestNumber(m_folder, contents->records) + 1;
+    std::vector<fs::path> placed;
+    std::vector<Asset> added;
+    for (auto& prepared : assets) {
+        auto asset = place(prepared, number, placed, check);
+        if (!asset) {
+            removeFiles(placed, 0);
+            return asset.error();
+        }
+        contents->records.push_back(libraryindex::recordOf(*asset));
+        added.push_back(std::move(*asset));
+    }
+    Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
+    if (indexed)
+        indexed = libraryindex::write(m_folder, contents->records);
+    if (!indexed) {
+        removeFiles(placed, 0);
+        return photosErrorOfFileFailure(indexed.error());
+    }
+    return added;
+}
+
+Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::vector<fs::path>& placed,
+                                   const WriteCheck& check) const
+{
+    for (int clashes = 0;; ++clashes, ++number) {
+        Asset asset{prepared.localIdentifier, prepared.mediaType, prepared.creationDate, prepared.location, {}};
+        size_t placedBefore = placed.size();
+        bool clashed = false;
+        for (const auto& file : prepared.files) {
+            std::string name = fileName(number, file.extension);
+            fs::path path = m_folder / name;
+            Result<void> written = check ? check(path) : Result<void>();
+            if (written)
+                written = files::writeAtomicallyWithoutReplacing(path, file.bytes);
+            if (!written) {
+                removeFiles(placed, placedBefore);
+                if (written.error().code == EEXIST && clashes < kMaxClashes) {
+                    clashed = true;
+                    break;
+                }
+                return photosErrorOfFileFailure(written.error());
+            }
+            placed.push_back(path);
+            asset.resources.push_back({file.type, name, path});
+        }
+        if (!clashed) {
+            ++number;
+            return asset;
+        }
+    }
+}
+
+Result<void> LibraryFolder::setAsideDamagedIndex(const std::string& damage) const
+{
+    fs::path index = m_folder / libraryindex::kFileName;
+    std::string stem = ".library-damaged-" + std::to_string(std::time(nullptr));
+    fs::path aside = m_folder / (stem + ".plist");
+    for (int n = 1; fs::exists(aside); ++n)
+        aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
+    std::error_code error;
+    fs::rename(index, aside, error);
+    if (error)
+        return unavailable("cannot set aside the damaged index", index, error.value());
+    zlog::error("photo library index ", index.string(), " is damaged (", damage, "); kept as ", aside.string(),
+                " and a new index begun");
+    return {};
+}
+
+// Under the lock no write is under way, so a temporary file is what a write cut short left behind.
+void LibraryFolder::removeStaleTemporaries() const
+{
+    std::error_code error;
+    for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0 || name.rfind(libraryindex::kFileName, 0) == 0;
+        if (ours && name.find(".tmp-") != std::string::npos) {
+            std::error_code ignored;
+            fs::remove(it->path(), ignored);
+        }
+    }
+}
+
+std::vector<Asset> LibraryFolder::assets() const
+{
+    auto contents = libraryindex::read(m_folder);
+    if (!contents) {
+        zlog::warning("photo library: ", contents.error().message);
+        return {};
+    }
+    if (!contents->damage.empty()) {
+        zlog::warning("photo library index in ", m_folder.string(), " is damaged: ", contents->damage);
+        return {};
+    }
+    std::vector<Asset> assets;
+    for (const auto& record : contents->records)
+        if (auto asset = libraryindex::assetOf(record, m_folder))
+            assets.push_back(std::move(*asset));
+    std::stable_sort(assets.begin(), assets.end(),
+                     [](const Asset& a, const Asset& b) { return a.creationDate < b.creationDate; });
+    return assets;
+}
+
+}

@@ -1,0 +1,40 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/PreparedAsset.h"
+
+namespace photos {
+
+// The library's folder on disk. Assets are written as files named as a camera names them (IMG_0001.JPG, with
+// IMG_0001.MOV beside it for a live photo), numbered on from the highest number present and never over an
+// existing file, each put in place whole; then the index records them. A change writes all its assets or,
+// when any step fails, removes what it wrote and leaves the index as it was. Writers (of this or another
+// process) take turns through a lock file in the folder.
+class LibraryFolder {
+public:
+    // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
+    using WriteCheck = std::function<Result<void>(const std::filesystem::path& destination)>;
+
+    explicit LibraryFolder(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+
+    const std::filesystem::path& folder() const { return m_folder; }
+
+    Result<std::vector<Asset>> add(std::vector<PreparedAsset> assets, const WriteCheck& check = {});
+
+    // What the index records, by creation date (oldest first); unreadable records are logged and left out.
+    std::vector<Asset> assets() const;
+
+private:
+    Result<Asset> place(PreparedAsset& prepared, int& number, std::vector<std::filesystem::path>& placed,
+                        const WriteCheck& check) const;
+    Result<void> setAsideDamagedIndex(const std::string& damage) const;
+    void removeStaleTemporaries() const;
+
+    std::filesystem::path m_folder;
+};
+
+}

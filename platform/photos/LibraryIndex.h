@@ -1,0 +1,34 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
+#include "platform/photos/Asset.h"
+
+// The library's index: an XML property list in its folder, {"version": 1, "assets": [record, ...]}, one record
+// per asset: "localIdentifier", "mediaType" ("image" or "video"), "creationDate" (seconds since 1970, a real
+// number, since XML dates keep whole seconds only), "location" ("latitude",
+// "longitude", "altitude") when known, and "resources" ([{"type": "photo" | "video" | "pairedVideo",
+// "file": "IMG_0001.JPG"}]).
+namespace photos::libraryindex {
+
+inline constexpr char kFileName[] = ".library.plist";
+
+struct Contents {
+    plist::Array records;   // as stored, records this version cannot read included
+    std::string damage;     // why the file could not be read as an index; empty when it could (or is absent)
+};
+
+// An absent index is an empty one; a file that cannot be read at all is an error.
+Result<Contents> read(const std::filesystem::path& folder);
+// Replaces the index atomically.
+Result<void> write(const std::filesystem::path& folder, const plist::Array& records);
+
+plist::Value recordOf(const Asset& asset);
+// The asset a record describes, its files in `folder`; nullopt, logged, for a record that is not one (its
+// file names must be plain names, so that no record reaches outside the folder).
+std::optional<Asset> assetOf(const plist::Value& record, const std::filesystem::path& folder);
+
+}

@@ -1,0 +1,147 @@
+#include "platform/photos/PhotoLibrary.h"
+
+#include <chrono>
+#include <cstdlib>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/photos/AssetChangeRequest.h"
+#include "platform/photos/ChangeTransaction.h"
+#include "platform/photos/PhotosError.h"
+#include "platform/photos/PreparedAsset.h"
+
+namespace photos {
+
+namespace {
+
+double secondsSince1970()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
+AuthorizationStatus statusFromEnvironment()
+{
+    const char* name = std::getenv("ZENTRIX_PHOTO_AUTHORIZATION");
+    if (!name || !*name)
+        return AuthorizationStatus::Authorized;
+    if (auto status = authorizationStatusNamed(name))
+        return *status;
+    zlog::warning("ZENTRIX_PHOTO_AUTHORIZATION=", name, " is none of notDetermined, restricted, denied, authorized, "
+                  "limited; the photo library is authorised");
+    return AuthorizationStatus::Authorized;
+}
+
+}
+
+PhotoLibrary::PhotoLibrary() : m_queue(dispatch::SerialQueue::create("photos.library")), m_status(statusFromEnvironment()) {}
+
+PhotoLibrary& PhotoLibrary::sharedPhotoLibrary()
+{
+    static PhotoLibrary library;
+    return library;
+}
+
+AuthorizationStatus PhotoLibrary::authorizationStatus()
+{
+    PhotoLibrary& library = sharedPhotoLibrary();
+    std::lock_guard lock(library.m_mutex);
+    return library.m_status;
+}
+
+void PhotoLibrary::requestAuthorization(std::function<void(AuthorizationStatus)> handler)
+{
+    AuthorizationStatus status = sharedPhotoLibrary().askIfNotDetermined();
+    dispatch::mainQueue().async([handler = std::move(handler), status] {
+        if (handler)
+            handler(status);
+    });
+}
+
+AuthorizationStatus PhotoLibrary::askIfNotDetermined()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_status == AuthorizationStatus::NotDetermined)
+        m_status = m_answer;
+    return m_status;
+}
+
+void PhotoLibrary::setAuthorizationStatus(AuthorizationStatus status)
+{
+    std::lock_guard lock(m_mutex);
+    m_status = status;
+}
+
+void PhotoLibrary::setAuthorizationAnswer(AuthorizationStatus answer)
+{
+    std::lock_guard lock(m_mutex);
+    m_answer = answer;
+}
+
+void PhotoLibrary::setWriteCheckForTesting(LibraryFolder::WriteCheck check)
+{
+    std::lock_guard lock(m_mutex);
+    m_writeCheck = std::move(check);
+}
+
+void PhotoLibrary::performChanges(std::function<void()> changes, Completion completion)
+{
+    m_queue->async([this, changes = std::move(changes), completion = std::move(completion)] {
+        Result<void> result = applyChanges(changes);
+        if (completion)
+            completion(std::move(result));
+    });
+}
+
+Result<void> PhotoLibrary::performChangesAndWait(std::function<void()> changes)
+{
+    Result<void> result;
+    m_queue->sync([&] { result = applyChanges(changes); });
+    return result;
+}
+
+Result<void> PhotoLibrary::checkAccess()
+{
+    switch (askIfNotDetermined()) {
+    case AuthorizationStatus::Authorized:
+    case AuthorizationStatus::Limited:
+        return {};
+    case AuthorizationStatus::Denied:
+        return photosError(AccessUserDenied, "the user has denied access to the photo library");
+    case AuthorizationStatus::Restricted:
+    case AuthorizationStatus::NotDetermined:
+        break;
+    }
+    return photosError(AccessGloballyDenied, "access to the photo library is restricted on this device");
+}
+
+Result<void> PhotoLibrary::applyChanges(const std::function<void()>& changes)
+{
+    ChangeTransaction transaction;
+    if (changes)
+        changes();
+    if (auto access = checkAccess(); !access)
+        return access;
+    if (transaction.requests().empty())
+        return {};
+    double now = secondsSince1970();
+    std::vector<PreparedAsset> prepared;
+    for (const auto& request : transaction.requests()) {
+        auto asset = prepareAsset(*request, now);
+        if (!asset)
+            return asset.error();
+        prepared.push_back(std::move(*asset));
+    }
+    LibraryFolder::WriteCheck check;
+    {
+        std::lock_guard lock(m_mutex);
+        check = m_writeCheck;
+    }
+    auto added = LibraryFolder(paths::photoLibrary()).add(std::move(prepared), check);
+    if (!added)
+        return added.error();
+    return {};
+}
+
+std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(paths::photoLibrary()).assets(); }
+
+}

@@ -1,0 +1,65 @@
+#pragma once
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Result.h"
+#include "platform/photos/Asset.h"
+#include "platform/photos/AuthorizationStatus.h"
+#include "platform/photos/LibraryFolder.h"
+
+namespace photos {
+
+// The system photo library: a folder of assets (paths::photoLibrary(), read at every change so that tests and
+// the --home style overrides take effect) with an index. Changes are made by blocks that create requests
+// (AssetCreationRequest, AssetChangeRequest); each block runs on the library's own serial queue, its
+// requests are written all or none, and the completion runs on that queue afterwards, as the platform's
+// does, never on the main queue.
+//
+// Authorisation is a simulation: the status starts as ZENTRIX_PHOTO_AUTHORIZATION says ("authorized" when
+// unset) and a user asked while it is not determined answers as setAuthorizationAnswer says (authorised).
+// Denied and restricted libraries refuse every change; limited ones take new assets.
+class PhotoLibrary {
+public:
+    using Completion = std::function<void(Result<void>)>;
+
+    static PhotoLibrary& sharedPhotoLibrary();
+
+    static AuthorizationStatus authorizationStatus();
+    // Asks the user when the status is not determined; the handler runs on the main queue with the status.
+    static void requestAuthorization(std::function<void(AuthorizationStatus)> handler);
+
+    // Runs `changes` on the library's queue; then writes the assets its requests describe and calls
+    // `completion` there. A library that is not determined asks the user first.
+    void performChanges(std::function<void()> changes, Completion completion);
+    // As performChanges, waiting for the outcome.
+    Result<void> performChangesAndWait(std::function<void()> changes);
+
+    // Every asset of the library, oldest creation date first. Reads the index; needs no authorisation (tests
+    // and the demo count with it).
+    std::vector<Asset> fetchAssets() const;
+
+    // The simulated user: what the status is now, and what the user answers when asked.
+    void setAuthorizationStatus(AuthorizationStatus status);
+    void setAuthorizationAnswer(AuthorizationStatus answer);
+
+    // Tests: see LibraryFolder::WriteCheck; an empty check removes it.
+    void setWriteCheckForTesting(LibraryFolder::WriteCheck check);
+
+private:
+    PhotoLibrary();
+    Result<void> applyChanges(const std::function<void()>& changes);
+    Result<void> checkAccess();
+    AuthorizationStatus askIfNotDetermined();
+
+    std::shared_ptr<dispatch::SerialQueue> m_queue;
+    mutable std::mutex m_mutex;   // guards the members below
+    AuthorizationStatus m_status = AuthorizationStatus::Authorized;
+    AuthorizationStatus m_answer = AuthorizationStatus::Authorized;
+    LibraryFolder::WriteCheck m_writeCheck;
+};
+
+}

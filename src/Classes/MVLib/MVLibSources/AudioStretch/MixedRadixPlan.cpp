@@ -1,0 +1,471 @@
+#include "src/Classes/MVLib/MVLibSources/AudioStretch/MixedRadixPlan.h"
+
+#include "src/Classes/MVLib/MVLibSources/AudioStretch/SimdLanes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <numbers>
+#include <tuple>
+
+namespace {
+
+// Powers of two as radix-8 passes with at most two radix-4 passes (or one radix-2) for the rest, then the odd
+// primes in ascending order.
+std::vector<int> passRadices(int n)
+{
+    int twos = 0;
+    while (n % 2 == 0) {
+        ++twos;
+        n /= 2;
+    }
+    std::vector<int> radices;
+    int fours = twos % 3 == 1 ? (twos >= 4 ? 2 : 0) : (twos % 3 == 2 ? 1 : 0);
+    for (int i = 0; i < (twos - 2 * fours) / 3; ++i)
+        radices.push_back(8);
+    radices.insert(radices.end(), size_t(fours), 4);
+    if (twos == 1)
+        radices.push_back(2);
+    for (int p = 3; n > 1; p += 2) {
+        if (static_cast<long long>(p) * p > n)
+            p = n;
+        while (n % p == 0) {
+            radices.push_back(p);
+            n /= p;
+        }
+    }
+    return radices;
+}
+
+// ∓i·(re, im): the quarter turn of the forward (−i) or inverse (+i) transform.
+template<bool Inverse, typename T>
+inline void quarterTurn(T& re, T& im)
+{
+    T r = Inverse ? -im : im;
+    im = Inverse ? re : -re;
+    re = r;
+}
+
+// In-place unscaled DFT of R values, e^(∓2πi jk/R); T is a float or a set of lanes.
+template<int R, bool Inverse, typename T>
+inline void butterfly(T* re, T* im)
+{
+    constexpr float sign = Inverse ? -1.0f : 1.0f;
+    if constexpr (R == 2) {
+        T r = re[0] - re[1], i = im[0] - im[1];
+        re[0] += re[1];
+        im[0] += im[1];
+        re[1] = r;
+        im[1] = i;
+    } else if constexpr (R == 4) {
+        T t0r = re[0] + re[2], t0i = im[0] + im[2];
+        T t1r = re[0] - re[2], t1i = im[0] - im[2];
+        T t2r = re[1] + re[3], t2i = im[1] + im[3];
+        T t3r = re[1] - re[3], t3i = im[1] - im[3];
+        quarterTurn<Inverse>(t3r, t3i);
+        re[0] = t0r + t2r;
+        im[0] = t0i + t2i;
+        re[2] = t0r - t2r;
+        im[2] = t0i - t2i;
+        re[1] = t1r + t3r;
+        im[1] = t1i + t3i;
+        re[3] = t1r - t3r;
+        im[3] = t1i - t3i;
+    } else if constexpr (R == 8) {
+        // Even outputs: the 4-point DFT of a_k + a_{k+4}; odd outputs: of (a_k − a_{k+4}) turned by ω^k.
+        constexpr float h = 0.70710678118654752440f;
+        T ur[4], ui[4], vr[4], vi[4];
+        for (int k = 0; k < 4; ++k) {
+            ur[k] = re[k] + re[k + 4];
+            ui[k] = im[k] + im[k + 4];
+            vr[k] = re[k] - re[k + 4];
+            vi[k] = im[k] - im[k + 4];
+        }
+        // ω = e^(∓iπ/4): ω¹ = h(1 ∓ i), ω² = ∓i, ω³ = h(−1 ∓ i)
+        T r1 = h * (vr[1] + sign * vi[1]), i1 = h * (vi[1] - sign * vr[1]);
+        vr[1] = r1;
+        vi[1] = i1;
+        quarterTurn<Inverse>(vr[2], vi[2]);
+        T r3 = h * (sign * vi[3] - vr[3]), i3 = h * (-vi[3] - sign * vr[3]);
+        vr[3] = r3;
+        vi[3] = i3;
+        butterfly<4, Inverse>(ur, ui);
+        butterfly<4, Inverse>(vr, vi);
+        for (int j = 0; j < 4; ++j) {
+            re[2 * j] = ur[j];
+            im[2 * j] = ui[j];
+            re[2 * j + 1] = vr[j];
+            im[2 * j + 1] = vi[j];
+        }
+    } else if constexpr (R == 3) {
+        const float h = sign * 0.86602540378443864676f;   // sin 120°
+        T sr = re[1] + re[2], si = im[1] + im[2];
+        T dr = re[1] - re[2], di = im[1] - im[2];
+        T mr = re[0] - 0.5f * sr, mi = im[0] - 0.5f * si;
+        T tr = h * di, ti = -h * dr;   // ∓i (√3/2) d
+        re[0] += sr;
+        im[0] += si;
+        re[1] = mr + tr;
+        im[1] = mi + ti;
+        re[2] = mr - tr;
+        im[2] = mi - ti;
+    } else if constexpr (R == 5) {
+        const float c1 = 0.30901699437494742410f;            // cos 72°
+        const float c2 = -0.80901699437494742410f;           // cos 144°
+        const float s1 = sign * 0.95105651629515357212f;     // sin 72°
+        const float s2 = sign * 0.58778525229247312917f;     // sin 144°
+        T s14r = re[1] + re[4], s14i = im[1] + im[4];
+        T d14r = re[1] - re[4], d14i = im[1] - im[4];
+        T s23r = re[2] + re[3], s23i = im[2] + im[3];
+        T d23r = re[2] - re[3], d23i = im[2] - im[3];
+        T m1r = re[0] + c1 * s14r + c2 * s23r, m1i = im[0] + c1 * s14i + c2 * s23i;
+        T m2r = re[0] + c2 * s14r + c1 * s23r, m2i = im[0] + c2 * s14i + c1 * s23i;
+        // ∓i (s1 d14 + s2 d23) and ∓i (s2 d14 − s1 d23)
+        T u1r = s1 * d14i + s2 * d23i, u1i = -(s1 * d14r + s2 * d23r);
+        T u2r = s2 * d14i - s1 * d23i, u2i = -(s2 * d14r - s1 * d23r);
+        re[0] += s14r + s23r;
+        im[0] += s14i + s23i;
+        re[1] = m1r + u1r;
+        im[1] = m1i + u1i;
+        re[4] = m1r - u1r;
+        im[4] = m1i - u1i;
+        re[2] = m2r + u2r;
+        im[2] = m2i + u2i;
+        re[3] = m2r - u2r;
+        im[3] = m2i - u2i;
+    }
+}
+
+// One pass of radix R over `lanes` butterflies that sit side by side: value k of lane t at x[k·inStride + t],
+// result j at y[j·outStride + t·outLane], turned by the rotation tw[(j−1)·twStride (+ t when each lane has its
+// own rotation)]. Eight lanes at a time, the rest one by one.
+template<int R, bool Inverse, bool LaneTwiddles, bool StridedOut>
+AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStride, float* yr, float* yi,
+    long outStride, long outLane, const float* twr, const float* twi, long twStride, long lanes)
+{
+    long t = 0;
+    for (; t + laneWidth <= lanes; t += laneWidth) {
+        Lanes ar[R], ai[R];
+        for (int k = 0; k < R; ++k) {
+            loadLanes(ar[k], xr + k * inStride + t);
+            loadLanes(ai[k], xi + k * inStride + t);
+        }
+        butterfly<R, Inverse>(ar, ai);
+        for (int j = 1; j < R; ++j) {
+            Lanes c, s;
+            if constexpr (LaneTwiddles) {
+                loadLanes(c, twr + (j - 1) * twStride + t);
+                loadLanes(s, twi + (j - 1) * twStride + t);
+            } else {
+                c = Lanes{} + twr[(j - 1) * twStride];
+                s = Lanes{} + twi[(j - 1) * twStride];
+            }
+            if constexpr (Inverse)
+                s = -s;
+            const Lanes r = ar[j] * c - ai[j] * s;
+            ai[j] = ar[j] * s + ai[j] * c;
+            ar[j] = r;
+        }
+        for (int j = 0; j < R; ++j) {
+            if constexpr (StridedOut) {
+                for (long l = 0; l < laneWidth; ++l) {
+                    yr[j * outStride + (t + l) * outLane] = ar[j][l];
+                    yi[j * outStride + (t + l) * outLane] = ai[j][l];
+                }
+            } else {
+                storeLanes(yr + j * outStride + t, ar[j]);
+                storeLanes(yi + j * outStride + t, ai[j]);
+            }
+        }
+    }
+    for (; t < lanes; ++t) {
+        float ar[R], ai[R];
+        for (int k = 0; k < R; ++k) {
+            ar[k] = xr[k * inStride + t];
+            ai[k] = xi[k * inStride + t];
+        }
+        butterfly<R, Inverse>(ar, ai);
+        const long o = StridedOut ? t * outLane : t;
+        yr[o] = ar[0];
+        yi[o] = ai[0];
+        for (int j = 1; j < R; ++j) {
+            const long w = (j - 1) * twStride + (LaneTwiddles ? t : 0);
+            const float c = twr[w], s = Inverse ? -twi[w] : twi[w];
+            yr[j * outStride + o] = ar[j] * c - ai[j] * s;
+            yi[j * outStride + o] = ar[j] * s + ai[j] * c;
+        }
+    }
+}
+
+// Swaps the off-diagonal blocks of Block × Block lanes within each 2·Block square of eight rows.
+template<int Block>
+inline void swapBlocks(Lanes* rows)
+{
+    constexpr LaneIndexes lo = Block == 4 ? LaneIndexes{0, 1, 2, 3, 8, 9, 10, 11}
+        : Block == 2 ? LaneIndexes{0, 1, 8, 9, 4, 5, 12, 13} : LaneIndexes{0, 8, 2, 10, 4, 12, 6, 14};
+    constexpr LaneIndexes hi = Block == 4 ? LaneIndexes{4, 5, 6, 7, 12, 13, 14, 15}
+        : Block == 2 ? LaneIndexes{2, 3, 10, 11, 6, 7, 14, 15} : LaneIndexes{1, 9, 3, 11, 5, 13, 7, 15};
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i) {
+        if (i & Block)
+            continue;
+        const Lanes a = rows[i], b = rows[i + Block];
+        rows[i] = __builtin_shuffle(a, b, lo);
+        rows[i + Block] = __builtin_shuffle(a, b, hi);
+    }
+}
+
+// Transposes eight rows of eight lanes in place.
+inline void transposeLanes(Lanes* rows)
+{
+    swapBlocks<4>(rows);
+    swapBlocks<2>(rows);
+    swapBlocks<1>(rows);
+}
+
+// The hand-over pass from column-major to interleaved order for eight columns at once: column q's lane t goes
+// to y[q + j·outStride + t·outLane]. Each column's butterflies run along it as in radixLanes; each 8 × 8 tile
+// of results (columns × lanes) is transposed so that the stores run across the columns.
+template<int R, bool Inverse>
+AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi, long column, long inStride,
+    float* yr, float* yi, long outStride, long outLane, const float* twr, const float* twi, long twStride,
+    long lanes)
+{
+    long t = 0;
+    for (; t + laneWidth <= lanes; t += laneWidth) {
+        Lanes tileR[R][laneWidth], tileI[R][laneWidth];   // [output j][column q]: lanes along t
+        for (int q = 0; q < laneWidth; ++q) {
+            Lanes ar[R], ai[R];
+            for (int k = 0; k < R; ++k) {
+                loadLanes(ar[k], xr + q * column + k * inStride + t);
+                loadLanes(ai[k], xi + q * column + k * inStride + t);
+            }
+            butterfly<R, Inverse>(ar, ai);
+            tileR[0][q] = ar[0];
+            tileI[0][q] = ai[0];
+            for (int j = 1; j < R; ++j) {
+                Lanes c, s;
+                loadLanes(c, twr + (j - 1) * twStride + t);
+                loadLanes(s, twi + (j - 1) * twStride + t);
+                if constexpr (Inverse)
+                    s = -s;
+                tileR[j][q] = ar[j] * c - ai[j] * s;
+                tileI[j][q] = ar[j] * s + ai[j] * c;
+            }
+        }
+        for (int j = 0; j < R; ++j) {
+            transposeLanes(tileR[j]);
+            transposeLanes(tileI[j]);
+            for (int l = 0; l < laneWidth; ++l) {
+                storeLanes(yr + j * outStride + (t + l) * outLane, tileR[j][l]);
+                storeLanes(yi + j * outStride + (t + l) * outLane, tileI[j][l]);
+            }
+        }
+    }
+    if (t < lanes) {
+        for (long q = 0; q < laneWidth; ++q) {
+            radixLanes<R, Inverse, true, true>(xr + q * column + t, xi + q * column + t, inStride,
+                yr + q + t * outLane, yi + q + t * outLane, outStride, outLane, twr + t, twi + t, twStride,
+                lanes - t);
+        }
+    }
+}
+
+// Any odd radix r the same way, one lane at a time: output j pairs inputs k and r − k, so that one cosine and
+// one sine serve two products.
+template<bool Inverse>
+void oddRadixLanes(int r, const float* xr, const float* xi, long inStride, float* yr, float* yi, long outStride,
+    long outLane, const float* twr, const float* twi, long twStride, bool laneTwiddles, long lanes,
+    const float* rootRe, const float* rootIm, float* ar, float* ai)
+{
+    constexpr float sign = Inverse ? -1.0f : 1.0f;
+    const int half = r / 2;
+    for (long t = 0; t < lanes; ++t) {
+        float sumR = 0, sumI = 0;
+        for (int k = 0; k < r; ++k) {
+            ar[k] = xr[k * inStride + t];
+            ai[k] = xi[k * inStride + t];
+            sumR += ar[k];
+            sumI += ai[k];
+        }
+        const long o = t * outLane;
+        yr[o] = sumR;
+        yi[o] = sumI;
+        for (int j = 1; j <= half; ++j) {
+            float er = ar[0], ei = ai[0], ur = 0, ui = 0;
+            for (int k = 1; k <= half; ++k) {
+                const int root = (j * k) % r;
+                const float c = rootRe[root], sn = -rootIm[root];   // cos and sin of 2π root / r
+                er += c * (ar[k] + ar[r - k]);
+                ei += c * (ai[k] + ai[r - k]);
+                ur += sn * (ai[k] - ai[r - k]);
+                ui -= sn * (ar[k] - ar[r - k]);
+            }
+            // b_j = e ∓ i·(sine part), b_{r−j} = e ± i·(sine part)
+            float bjr = er + sign * ur, bji = ei + sign * ui;
+            float bkr = er - sign * ur, bki = ei - sign * ui;
+            for (auto [at, br, bi] : {std::tuple{j, bjr, bji}, std::tuple{r - j, bkr, bki}}) {
+                const long w = (at - 1) * twStride + (laneTwiddles ? t : 0);
+                const float c = twr[w], s = Inverse ? -twi[w] : twi[w];
+                yr[at * outStride + o] = br * c - bi * s;
+                yi[at * outStride + o] = br * s + bi * c;
+            }
+        }
+    }
+}
+
+template<int R, bool Inverse>
+void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, const float* xr, const float* xi,
+    float* yr, float* yi, const float* twr, const float* twi)
+{
+    if (columnMajor) {
+        // Column q holds its n/s values contiguously; its butterflies run along it.
+        const long column = n / s;
+        long q = 0;
+        if (writesInterleaved) {
+            for (; q + laneWidth <= s; q += laneWidth) {
+                radixLanesToInterleaved<R, Inverse>(xr + q * column, xi + q * column, column, m, yr + q, yi + q,
+                    s, long(s) * R, twr, twi, m, m);
+            }
+        }
+        for (; q < s; ++q) {
+            const float* inR = xr + q * column;
+            const float* inI = xi + q * column;
+            if (writesInterleaved)
+                radixLanes<R, Inverse, true, true>(inR, inI, m, yr + q, yi + q, s, long(s) * R, twr, twi, m, m);
+            else
+                radixLanes<R, Inverse, true, false>(inR, inI, m, yr + q * m, yi + q * m, long(s) * m, 1, twr, twi, m, m);
+        }
+    } else {
+        // The columns are interleaved; the butterflies of one group run across them with one rotation.
+        for (long p = 0; p < m; ++p) {
+            radixLanes<R, Inverse, false, false>(xr + s * p, xi + s * p, long(s) * m, yr + long(s) * R * p,
+                yi + long(s) * R * p, s, 1, twr + p, twi + p, m, s);
+        }
+    }
+}
+
+}
+
+MixedRadixPlan::MixedRadixPlan(int n)
+    : m_n(n)
+{
+    int length = n;
+    int stride = 1;
+    int largest = 1;
+    for (int r : passRadices(n)) {
+        const int groups = length / r;
+        Pass pass{r, stride, groups, groups >= stride, false, int(m_twiddleRe.size()), int(m_rootRe.size())};
+        for (int j = 1; j < r; ++j) {
+            for (int p = 0; p < groups; ++p) {
+                double angle = -2.0 * std::numbers::pi * double(j) * double(p) / double(length);
+                m_twiddleRe.push_back(float(std::cos(angle)));
+                m_twiddleIm.push_back(float(std::sin(angle)));
+            }
+        }
+        if (r != 2 && r != 3 && r != 4 && r != 5 && r != 8) {
+            for (int k = 0; k < r; ++k) {
+                double angle = -2.0 * std::numbers::pi * double(k) / double(r);
+                m_rootRe.push_back(float(std::cos(angle)));
+                m_rootIm.push_back(float(std::sin(angle)));
+            }
+        }
+        largest = std::max(largest, r);
+        if (!pass.columnMajor && !m_passes.empty() && m_passes.back().columnMajor)
+            m_passes.back().writesInterleaved = true;
+        m_passes.push_back(pass);
+        length = groups;
+        stride *= r;
+    }
+    m_scratchRe.resize(size_t(n));
+    m_scratchIm.resize(size_t(n));
+    m_oddRe.resize(size_t(largest));
+    m_oddIm.resize(size_t(largest));
+}
+
+MixedRadixPlan& MixedRadixPlan::forLength(int n)
+{
+    // Most recently used first; a thread keeps a handful, the vocoder needs one.
+    constexpr size_t kept = 8;
+    thread_local std::vector<std::unique_ptr<MixedRadixPlan>> plans;
+    for (size_t i = 0; i < plans.size(); ++i) {
+        if (plans[i]->length() == n) {
+            if (i != 0)
+                std::rotate(plans.begin(), plans.begin() + long(i), plans.begin() + long(i) + 1);
+            return *plans.front();
+        }
+    }
+    if (plans.size() == kept)
+        plans.pop_back();
+    plans.insert(plans.begin(), std::make_unique<MixedRadixPlan>(n));
+    return *plans.front();
+}
+
+MixedRadixPlan::Split MixedRadixPlan::transform(Split data, bool inverse)
+{
+    return inverse ? run<true>(data) : run<false>(data);
+}
+
+template<bool Inverse>
+void MixedRadixPlan::runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi)
+{
+    const float* twr = m_twiddleRe.data() + pass.twiddleOffset;
+    const float* twi = m_twiddleIm.data() + pass.twiddleOffset;
+    const int s = pass.stride, m = pass.groups;
+    const bool cm = pass.columnMajor, wi = pass.writesInterleaved;
+    switch (pass.radix) {
+    case 2: radixPass<2, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 3: radixPass<3, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 4: radixPass<4, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 5: radixPass<5, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 8: radixPass<8, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    default: break;
+    }
+    const int r = pass.radix;
+    const float* rootRe = m_rootRe.data() + pass.rootOffset;
+    const float* rootIm = m_rootIm.data() + pass.rootOffset;
+    if (cm) {
+        const long column = m_n / s;
+        for (long q = 0; q < s; ++q) {
+            float* outR = wi ? yr + q : yr + q * m;
+            float* outI = wi ? yi + q : yi + q * m;
+            oddRadixLanes<Inverse>(r, xr + q * column, xi + q * column, m, outR, outI, wi ? s : long(s) * m,
+                wi ? long(s) * r : 1, twr, twi, m, true, m, rootRe, rootIm, m_oddRe.data(), m_oddIm.data());
+        }
+    } else {
+        for (long p = 0; p < m; ++p) {
+            oddRadixLanes<Inverse>(r, xr + s * p, xi + s * p, long(s) * m, yr + long(s) * r * p,
+                yi + long(s) * r * p, s, 1, twr + p, twi + p, m, false, s, rootRe, rootIm, m_oddRe.data(),
+                m_oddIm.data());
+        }
+    }
+}
+
+template<bool Inverse>
+MixedRadixPlan::Split MixedRadixPlan::run(Split x)
+{
+    Split y{m_scratchRe.data(), m_scratchIm.data()};
+    for (const Pass& pass : m_passes) {
+        runPass<Inverse>(pass, x.re, x.im, y.re, y.im);
+        std::swap(x, y);
+    }
+    return x;
+}
+
+const std::vector<float>& MixedRadixPlan::halfTurnCos()
+{
+    if (m_halfCos.empty()) {
+        for (int k = 0; k <= m_n / 2; ++k) {
+            double angle = std::numbers::pi * double(k) / double(m_n);
+            m_halfCos.push_back(float(std::cos(angle)));
+            m_halfSin.push_back(float(-std::sin(angle)));
+        }
+    }
+    return m_halfCos;
+}
+
+const std::vector<float>& MixedRadixPlan::halfTurnSin()
+{
+    halfTurnCos();
+    return m_halfSin;
+}
