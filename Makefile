@@ -20,8 +20,9 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-run:
-	@echo "The application shell has not landed yet: there is nothing to run."
+# The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
+run: build
+	build/debug/tools/zentrix/zentrix --script scripts/demo.zts
 
 clean:
 	rm -rf build

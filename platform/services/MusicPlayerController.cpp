@@ -1,5 +1,7 @@
 #include "platform/services/MusicPlayerController.h"
 
+#include "platform/av/AudioSession.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,14 +11,10 @@ MusicPlayerController& MusicPlayerController::applicationMusicPlayer()
     return player;
 }
 
-float MusicPlayerController::volume() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_volume;
-}
+float MusicPlayerController::volume() const { return av::AudioSession::sharedInstance().outputVolume(); }
 
 void MusicPlayerController::setVolume(float volume)
 {
-    std::lock_guard lock(m_mutex);
-    m_volume = std::isnan(volume) ? m_volume : std::clamp(volume, 0.0f, 1.0f);
+    if (std::isnan(volume)) return;
+    av::AudioSession::sharedInstance().setOutputVolume(std::clamp(volume, 0.0f, 1.0f));
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include <mutex>
 
-// The application's music player. Only its volume is used (restored when the application resigns active);
-// there is no audio output here, so the volume is kept and read back.
+// The application's music player. Only its volume is used, which is the device's output volume: setting it
+// changes what the audio session reports as its output volume (there is no audio output here).
 class MusicPlayerController {
 public:
     static MusicPlayerController& applicationMusicPlayer();
@@ -13,6 +12,4 @@ public:
 
 private:
     MusicPlayerController() = default;
-    mutable std::mutex m_mutex;   // guards m_volume
-    float m_volume = 0.5f;
 };

@@ -20,6 +20,8 @@ public:
     virtual std::shared_ptr<ReviewScreen> ric() = 0;
 
     virtual bool isVisible() const = 0;
+    // The screens the capture screen opens set it visible again when they close.
+    virtual void setIsVisible(bool visible) = 0;
     virtual void setIsValidImageCaptureCall(bool valid) = 0;
     virtual float actualDeviceBrightness() const = 0;
     virtual bool isBackCamera() const = 0;

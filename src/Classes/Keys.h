@@ -18,6 +18,7 @@ inline constexpr char isReviewTapped[] = "ISREVIEWTAPPED";
 inline constexpr char showFirstReviewAlertAsUserReviewedFirstSet[] = "showFirstReviewAlertAsUserReviewedFirstSet";
 inline constexpr char helpDisplayed690[] = "HelpDisplayed690";
 inline constexpr char currentCamera[] = "CURRENT_CAMERA";
+inline constexpr char lastReviewRequestDate[] = "LastReviewRequestDate";
 
 // Photo lists of very old versions, read once by the migration and removed.
 inline constexpr char imageNamesArray[] = "IMAGE_NAMES_ARRAY_KEY";

@@ -1,5 +1,6 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 
+#include "platform/av/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -84,6 +85,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
         zlog::error("Analytics not configured: ", configured.error().message);
     application.setStatusBarHidden(true);
     application.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+    av::AudioSession::sharedInstance().setCategory(av::AudioSession::categoryAmbient);
     net::URLCache::shared().setMemoryCapacity(0);
     net::URLCache::shared().setDiskCapacity(0);
 
@@ -243,7 +245,7 @@ void ZentrixAppDelegate::stopVolumeViewFromAppearing()
         m_volumeView->sizeToFit();
     }
     if (m_window && m_volumeView->superview() != m_window.get()) m_window->addSubview(m_volumeView);
-    m_initialvolume = MusicPlayerController::applicationMusicPlayer().volume();
+    m_initialvolume = av::AudioSession::sharedInstance().outputVolume();
 }
 
 bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict&)

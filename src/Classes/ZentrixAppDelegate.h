@@ -4,6 +4,7 @@
 #include "src/Classes/ExportPopupRoute.h"
 #include "src/Classes/LaunchCounter.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <string>
@@ -117,7 +118,7 @@ private:
     std::shared_ptr<ScreenPopup> m_objScreenPopup;
     LaunchCounter m_launchCounter;
 
-    bool m_isAppActive = false;
+    std::atomic<bool> m_isAppActive{false};   // the photo path reads it from its own queue
     bool m_isRetinaDisplay = false;
     int m_cameraType = 0;
     bool m_photosLimitAlertActive = false;

@@ -60,6 +60,9 @@ public:
         return std::static_pointer_cast<ui::ViewController>(shared_from_this());
     }
     void dismissExportPopup() override { m_log->add("dismissExportPopup"); }
+    void aeSetupView(bool show) override { m_log->add(show ? "aeSetupView:YES" : "aeSetupView:NO"); }
+    void updateWithFolderContents(bool) override { m_log->add("updateWithFolderContents"); }
+    void resetFilters() override { m_log->add("resetFilters"); }
 
 private:
     std::shared_ptr<CallLog> m_log;
@@ -95,6 +98,7 @@ public:
     std::shared_ptr<ReviewScreen> ric() override { return review; }
 
     bool isVisible() const override { return visible; }
+    void setIsVisible(bool value) override { visible = value; }
     void setIsValidImageCaptureCall(bool valid) override { record("setIsValidImageCaptureCall", valid); }
     float actualDeviceBrightness() const override { return brightness; }
     bool isBackCamera() const override { return backCamera; }

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/av/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -49,6 +50,8 @@ protected:
         dispatch::RunLoop::main().useRealClock();
         PhotoManager::destroyInstance();
         ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+        av::AudioSession::sharedInstance().setCategory(av::AudioSession::categorySoloAmbient);
+        av::AudioSession::sharedInstance().setOutputVolume(0.5f);
         zlog::setSink(m_previousSink);
         TempHome::TearDown();
     }

@@ -1,5 +1,6 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 
+#include "platform/av/AudioSession.h"
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
@@ -58,6 +59,7 @@ TEST_F(ShellTest, LaunchRunsItsStepsInOrder)
     EXPECT_TRUE(ui::Device::current().isGeneratingDeviceOrientationNotifications());
     EXPECT_TRUE(Analytics::shared().isConfigured());
     EXPECT_TRUE(app.isStatusBarHidden());
+    EXPECT_EQ(av::AudioSession::sharedInstance().category(), av::AudioSession::categoryAmbient);
     EXPECT_EQ(net::URLCache::shared().memoryCapacity(), 0u);
     EXPECT_EQ(net::URLCache::shared().diskCapacity(), 0u);
     EXPECT_TRUE(delegate->isAppActive());
@@ -311,7 +313,7 @@ TEST_F(ShellTest, TheTorchComesBackOnlyWhileTheFrontCameraWasNeverSetUp)
 
 TEST_F(ShellTest, TheOffScreenVolumeViewIsMadeOnceAndTheVolumeIsRestoredOnResigning)
 {
-    MusicPlayerController::applicationMusicPlayer().setVolume(0.3f);
+    av::AudioSession::sharedInstance().setOutputVolume(0.3f);
     launch();
     EXPECT_FLOAT_EQ(delegate->initialvolume(), 0.3f);
     for (int i = 0; i < 3; ++i) {

@@ -1,0 +1,7 @@
+#include "src/Classes/CamPreviewView.h"
+
+void CamPreviewView::layoutSubviews()
+{
+    ui::ImageView::layoutSubviews();
+    if (m_sl) m_sl->setFrame(bounds());
+}

@@ -1,0 +1,63 @@
+#include "src/Classes/CaptureSessionRules.h"
+
+#include "src/Classes/CaptureState.h"
+
+#include <algorithm>
+#include <array>
+
+namespace capturerules {
+
+uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn)
+{
+    if (!launchIn48MP && portraitOn) return CaptureState::modePortrait;
+    if (!launchIn48MP && livePhotosOn) return CaptureState::modeLivePhoto;
+    if (launchIn48MP || rawOn) return CaptureState::modeRAW;
+    return CaptureState::modeStandard;
+}
+
+int32_t photoWidthForResolutionScale(int64_t resolutionScale)
+{
+    switch (resolutionScale) {
+    case 0: return 1440;
+    case 1: return 2016;
+    case 2: return 3264;
+    case 3: return 4032;
+    case 4: return 8064;
+    default: return 4032;
+    }
+}
+
+namespace {
+
+// Older devices whose back camera takes 1280x720 at the middle resolution.
+bool prefers720p(const std::string& machine)
+{
+    static const std::array<const char*, 7> identifiers = {"iPad2,5", "iPad2,6", "iPad2,7", "iPad3,4",
+                                                           "iPad3,5", "iPad3,6", "iPhone4,1"};
+    return std::find(identifiers.begin(), identifiers.end(), machine) != identifiers.end()
+        || machine.starts_with("iPhone5");
+}
+
+}
+
+av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<bool(av::SessionPreset)>& canSet)
+{
+    using av::SessionPreset;
+    auto orPhoto = [&](SessionPreset wanted) { return canSet(wanted) ? wanted : SessionPreset::Photo; };
+
+    if (!inputs.backCameraAvailable)
+        return inputs.resolutionChanged != 0 ? orPhoto(SessionPreset::Preset640x480) : SessionPreset::Photo;
+    if (!inputs.isBackCamera) return SessionPreset::Photo;
+
+    switch (inputs.resolutionScale) {
+    case 2:
+    case 3:
+    case 4: return SessionPreset::Photo;
+    case 1: return prefers720p(inputs.machineIdentifier) ? orPhoto(SessionPreset::Preset1280x720) : SessionPreset::Photo;
+    default:
+        if (inputs.machineIdentifier == "iPhone1,2") return orPhoto(SessionPreset::High);
+        return inputs.resolutionChanged != 0 ? orPhoto(SessionPreset::Preset640x480) : SessionPreset::Photo;
+    }
+}
+
+}

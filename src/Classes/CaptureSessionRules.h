@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/av/CaptureSession.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The choices the capture session makes from the settings: the capture mode, the session preset and the photo
+// width of the resolution setting.
+namespace capturerules {
+
+// Portrait wins over live photo, live photo over RAW; a 48 MP launch ignores the portrait and live switches
+// and forces RAW. Answers a CaptureState mode.
+uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn);
+
+// The photo width of "RESOLUTIONSCALE": 0 1440, 1 2016, 2 3264, 3 4032, 4 8064, anything else 4032.
+int32_t photoWidthForResolutionScale(int64_t resolutionScale);
+
+struct PresetInputs {
+    bool backCameraAvailable = true;
+    bool isBackCamera = true;
+    int64_t resolutionScale = 0;
+    int64_t resolutionChanged = 0;
+    std::string machineIdentifier;
+};
+
+// The preset for the camera in use and the resolution setting; a preset the session cannot take falls back
+// to Photo.
+av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<bool(av::SessionPreset)>& canSet);
+
+}

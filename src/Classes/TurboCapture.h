@@ -1,0 +1,30 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+
+namespace av {
+class CaptureDevice;
+class VideoDataOutput;
+class VideoDataOutputDelegate;
+}
+
+// What the capture screen asks of the Turbo recorder (ZTCaptureManager) and of the Turbo hand-off: whether
+// Turbo Mode is on, the video-data output whose frames it records, the back camera's format for recording,
+// its frame count, and opening, resuming and retrying a recording. Main thread.
+class TurboCapture {
+public:
+    virtual ~TurboCapture() = default;
+
+    // The setting "Key_IsTurboModeOn".
+    virtual bool shouldStartBufferBasedCapture() const = 0;
+    virtual void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output) = 0;
+    // The recorder as the output's sample-buffer delegate.
+    virtual std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() = 0;
+    virtual void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) = 0;
+    virtual int64_t framesCount() const = 0;
+
+    virtual void loadPreviewForTurboMode() = 0;
+    virtual void checkForResumeAndLoadLastSession() = 0;
+    virtual void showTurboPreviewWindow() = 0;
+    virtual void retryLastSubSessionExport() = 0;
+};

@@ -1,0 +1,959 @@
+#include "src/Classes/ZentrixViewController.h"
+
+#include "platform/av/CaptureDevice.h"
+#include "platform/av/CaptureSession.h"
+#include "platform/av/DiscoverySession.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MachineIdentifier.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/StoreReviewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/AnalyticsEvents.h"
+#include "src/Classes/AppContextHelper.h"
+#include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CameraGridView.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/CapturePreview.h"
+#include "src/Classes/DeviceClass.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/LibraryScreen.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/PreviewGeometry.h"
+#include "src/Classes/ReviewPrompt.h"
+#include "src/Classes/ReviewScreen.h"
+#include "src/Classes/SettingsScreen.h"
+#include "src/Classes/SettingsTable.h"
+#include "src/Classes/TurboCapture.h"
+#include "src/Classes/VideoPreviewLayer.h"
+#include "src/Classes/ZTSettingContext.h"
+#include "src/Classes/ZentrixAppDelegate.h"
+
+#include <filesystem>
+
+namespace {
+
+// Posted by the lock-screen import after each imported session folder.
+constexpr char lockedCaptureContentNotification[] = "doneReadingLockedCaptureSessionDirectory";
+// The system version from which the lock-screen side keeps a settings snapshot.
+constexpr int appContextSystemVersion = 18;
+
+UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+bool isPad() { return ui::Device::current().isPad(); }
+
+void synchronize(const char* what)
+{
+    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error(what, " not saved: ", saved.error().message);
+}
+
+bool hasCameraAt(av::DevicePosition position)
+{
+    return !av::DiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera},
+                                                   av::MediaType::Video, position)
+                .devices()
+                .empty();
+}
+
+}
+
+// Creation ------------------------------------------------------------------------------------------------
+
+std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::string& nibName, CaptureNeighbours neighbours)
+{
+    auto screen = std::make_shared<ZentrixViewController>(Token{}, nibName, std::move(neighbours));
+    screen->initWithNibName();
+    return screen;
+}
+
+ZentrixViewController::ZentrixViewController(Token, const std::string& nibName, CaptureNeighbours neighbours)
+    : ui::ViewController(nibName)
+    , m_neighbours(std::move(neighbours))
+{
+}
+
+ZentrixViewController::~ZentrixViewController()
+{
+    NotificationCenter& center = NotificationCenter::defaultCenter();
+    for (NotificationCenter::Token token : m_lifeObservers) center.removeObserver(token);
+    if (m_orientationObserver) center.removeObserver(*m_orientationObserver);
+    if (m_sessionStartObserver) center.removeObserver(*m_sessionStartObserver);
+}
+
+void ZentrixViewController::initWithNibName()
+{
+    auto self = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self;
+    m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self),
+                                                        m_neighbours.turbo);
+    m_preview = std::make_unique<CapturePreview>(m_state);
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    m_controls = std::make_unique<CaptureControls>(
+        m_state, CaptureControls::Actions{
+                     .torchButtonTapped = [this] { notifyUnbuilt("torchButtonTapped"); },
+                     .camSwitch = call(&ZentrixViewController::camSwitch),
+                     .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
+                     .teleWideButtonPressed = [this] { notifyUnbuilt("teleWideButtonPressed"); },
+                     .showMoreView = call(&ZentrixViewController::showMoreView),
+                     .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
+                     .stop = call(&ZentrixViewController::Stop),
+                 });
+
+    m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
+    view();   // loads the view: everything of viewDidLoad happens here
+    m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
+
+    m_state.isTorchON = false;
+    const bool front = hasCameraAt(av::DevicePosition::Front);
+    const bool back = hasCameraAt(av::DevicePosition::Back);
+    if (front && !back) {
+        m_state.isBackCamera = false;
+        m_state.backCameraAvailable = false;
+        m_state.cpos = 1;
+    } else {
+        m_state.isBackCamera = settings::readInteger(defaults(), keys::defaultCamera) == 0;
+        m_state.backCameraAvailable = true;
+        m_state.cpos = 0;
+    }
+    defineRotation(1);
+    m_state.forcedTorchOff = false;
+    m_state.delayBetweenCaptures = 0;
+    m_state.frontCamAvailable = front;
+
+    m_memAlertView = makeLimitAlert(localized("Memory Limit"),
+                                    localized("Photo memory limit reached.\nYou must Save or Delete\nyour photos to continue."),
+                                    {localized("Review")}, tagMemoryLimit);
+    m_picAlertView = makeLimitAlert(localized("Picture Limit Reached"),
+                                    localized("Increase the picture limit in the\nSETTINGS or go to the\nREVIEW screen and Save or\nDelete your photos to continue."),
+                                    {localized("Settings"), localized("Review")}, 0);
+
+    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock()) screen->willResignActive();
+        }));
+
+    m_locationManager = services::LocationManager::create();
+    m_locationManager->setDelegate(std::weak_ptr<services::LocationManagerDelegate>(self));
+    dispatch::mainQueue().after(launchGPSDuration, [weak] {
+        if (auto screen = weak.lock()) screen->stopUpdatingGPS();
+    });
+}
+
+std::shared_ptr<ui::AlertView> ZentrixViewController::makeLimitAlert(const std::string& title, const std::string& message,
+                                                                      std::vector<std::string> buttons, int tag)
+{
+    auto self = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(self),
+                                                 std::nullopt, std::move(buttons));
+    alert->setTag(tag);
+    return alert;
+}
+
+void ZentrixViewController::loadView()
+{
+    m_nib = ZentrixViewNib::build(ui::Screen::main().bounds());
+    setView(m_nib.view);
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->reviewButtonTouchDownEvent();
+    });
+    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->reviewButtonTouchUpOutsideEvent();
+    });
+    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->reviewPhotos();
+    });
+    m_nib.moreButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock()) screen->moreButtonDidTap();
+    });
+}
+
+void ZentrixViewController::viewDidLoad()
+{
+    zlog::info("viewDidLoad");
+    ui::View& root = view();
+    setCaptureMode();
+
+    std::error_code ignored;
+    const std::filesystem::path livePhotos = paths::library() / "LivePhotos";
+    if (!std::filesystem::is_directory(livePhotos, ignored)) {
+        std::filesystem::remove_all(livePhotos, ignored);
+        std::filesystem::create_directories(livePhotos, ignored);
+    }
+
+    m_state.actualDeviceBrightness = float(ui::Screen::main().brightness());
+    m_state.isTeleOrUltrawideLensPresent =
+        av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInTelephotoCamera, av::MediaType::Video, av::DevicePosition::Back)
+        || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video, av::DevicePosition::Back);
+
+    CaptureControls& controls = *m_controls;
+    controls.createAndAddTorchButton(root);
+    controls.createAndAddSwitchCamButton(root);
+    controls.createManualControlView(root);
+    controls.createAndAddTELEWIDButton(root);
+    controls.createAndAddSettingsButton(root);
+    controls.createAndAddLibraryButton(root);
+    m_state.torchState = 0;
+    controls.updateTorchButtonImage();
+    controls.createAndAddCaptureButton(root);
+    controls.createBadgeLabel(root);
+    m_preview->setupConstraintsForPortrait(root, controls);
+
+    ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
+    m_blackView = std::make_shared<ui::View>(window ? window->frame() : ui::Screen::main().bounds());
+    m_blackView->setBackgroundColor(Color::black());
+    if (window) window->setBackgroundColor(Color::clear());
+    root.setBackgroundColor(Color::clear());
+
+    defineRotation(int64_t(ui::Application::shared().statusBarOrientation()));
+    m_state.locationPermission = false;
+    controls.switchCameraButton()->setHidden(!m_state.frontCamAvailable || !m_state.backCameraAvailable);
+
+    m_state.currentDevice = machineIdentifier();
+    zlog::info("current device ", m_state.currentDevice);
+    applyDefaultResolution();
+
+    m_nib.torchFlashButtonsView->layer().setCornerRadius(8);
+    m_nib.torchFlashButtonsView->setClipsToBounds(true);
+    m_nib.lblCount->setFont(Font::named("BebasNeue", isPad() ? 21 : 15));
+    controls.updateLibraryButtonThumb();
+
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock()) screen->handleLockedCaptureContent();
+        }));
+}
+
+void ZentrixViewController::applyDefaultResolution()
+{
+    if (settings::readInteger(defaults(), keys::resolutionChanged) != 0) return;
+    const std::string& machine = m_state.currentDevice;
+    const int deviceClass = deviceClassForMachine(machine);
+    static const std::vector<std::string> older = {"iPad2,5", "iPad2,6", "iPad2,7", "iPad3,4", "iPad3,5", "iPad3,6", "iPhone4,1"};
+    int64_t scale = 1;
+    if (std::find(older.begin(), older.end(), machine) != older.end() || machine.starts_with("iPhone5")
+        || machine.starts_with("iPad4") || deviceClass == 8 || deviceClass == 9)
+        scale = 2;
+    else if (deviceClass == 10 || deviceClass == 11 || (deviceClass >= 28 && deviceClass <= 58))
+        scale = 3;
+    defaults().setInteger(scale, keys::resolutionScale);
+    synchronize("Default resolution");
+}
+
+void ZentrixViewController::setCaptureMode()
+{
+    m_session->setCaptureMode();
+    // At view load the button is not made yet; it is made shown, and every appearance sets it again.
+    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_state.currentCaptureMode == CaptureState::modeRAW);
+}
+
+// Appearance -----------------------------------------------------------------------------------------------
+
+void ZentrixViewController::viewWillAppear(bool)
+{
+    zlog::info("viewWillAppear");
+    toggleTopButtonVisibility(false);
+    performViewWillAppearOps();
+
+    ui::Device& device = ui::Device::current();
+    device.setOrientation(ui::DeviceOrientation::Portrait);
+    device.beginGeneratingDeviceOrientationNotifications();
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
+        ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {
+            // Delivered on the main queue, as the observer asked.
+            dispatch::mainQueue().asyncOrRunHere([weak] {
+                auto screen = weak.lock();
+                if (!screen || settings::readBool(defaults(), keys::orientLock)) return;
+                screen->deviceOrientationDidChange();
+                screen->setOrientation(int64_t(ui::Device::current().orientation()));
+                screen->moveControlsToPreview(true);
+            });
+        });
+    updateAppContext();
+}
+
+void ZentrixViewController::performViewWillAppearOps()
+{
+    if (m_state.launchIn48MP) {
+        m_state.isPortraitMode = false;
+        m_state.isLivePhotoMode = false;
+        m_state.isRAWEnabled = true;
+    } else {
+        m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
+        m_state.isLivePhotoMode = settings::readBool(defaults(), keys::isLivePhotosOn);
+        m_state.isRAWEnabled = settings::readBool(defaults(), keys::isRawPhotosOn);
+    }
+    m_state.shouldShowTeleWideBtn = true;
+    setCaptureMode();
+    m_session->setupCaptureDeviceAndInput();
+
+    std::shared_ptr<av::CaptureSession> session = m_session->captureSession();
+    if (session && m_state.captureSessionNeedsRefresh) {
+        m_session->configureSessionInputsAndOutputs();
+        m_state.captureSessionNeedsRefresh = false;
+    } else if (session) {
+        restartSessionAfterAppearance(session);
+    }
+
+    hideActivityIndictor();
+    setAspectRatio(previewgeometry::aspectForSetting(settings::readInteger(defaults(), keys::previewAspect)));
+    m_state.isVisible = true;
+    m_nib.reviewsButton->setExclusiveTouch(true);
+    m_nib.btnStop->setExclusiveTouch(true);
+
+    if (session) {
+        viewWillAppearContinue();
+    } else {
+        m_session->setupCaptureDeviceAndInput();
+        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        m_session->setupSessionCamPermissionDialogWithCompletion([weak] {
+            if (auto screen = weak.lock()) {
+                screen->cleanUpResources();
+                screen->viewWillAppearContinue();
+            }
+        });
+    }
+    m_controls->switchCameraButton()->setHidden(m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
+}
+
+void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session)
+{
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    dispatch::globalQueue(dispatch::Priority::Background).async([weak, session] {
+        CaptureSessionManager::startRunning(*session);
+        dispatch::mainQueue().async([weak] {
+            auto screen = weak.lock();
+            if (!screen) return;
+            screen->setPreviewLayerHidden(false);
+            screen->requestReviewIfDue();
+        });
+    });
+}
+
+void ZentrixViewController::requestReviewIfDue()
+{
+    const double now = reviewprompt::currentTime();
+    if (settings::readBool(defaults(), keys::showFirstReviewAlertAsUserReviewedFirstSet)) {
+        defaults().setBool(false, keys::showFirstReviewAlertAsUserReviewedFirstSet);
+        synchronize("Review flag");
+        dispatch::mainQueue().async([] { StoreReviewController::requestReview(); });
+        reviewprompt::updateLastReviewRequestDate(defaults(), now);
+    } else if (reviewprompt::shouldRequestReview(defaults(), now)) {
+        StoreReviewController::requestReview();
+        reviewprompt::updateLastReviewRequestDate(defaults(), now);
+    }
+}
+
+void ZentrixViewController::viewWillAppearContinue()
+{
+    showActivityIndicator();
+    m_nib.viewTSClone->setHidden(true);
+    enableButtons();
+
+    if (m_state.frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
+        m_state.isBackCamera = false;
+        m_state.backCameraAvailable = false;
+        m_controls->switchCameraButton()->setHidden(true);
+        m_state.cpos = 1;
+    } else {
+        m_state.backCameraAvailable = true;
+    }
+    PhotoManager::instance().setCurrentGroupIndex(-1);
+
+    const int64_t saved = savedPhotosCount();
+    m_nib.reviewsButton->setHidden(saved < 1);
+    m_nib.countContainer->setUserInteractionEnabled(saved > 0);
+
+    if (settings::readBool(defaults(), keys::autoSave)) {
+        m_nib.lblStatus->setText(localized("Auto-Save On"));
+        m_nib.lblStatus->setHidden(false);
+    } else if (settings::readBool(defaults(), keys::isGPSOn)) {
+        m_nib.lblStatus->setText(localized("GPS On"));
+        m_nib.lblStatus->setHidden(false);
+    } else {
+        m_nib.lblStatus->setHidden(true);
+    }
+
+    if (m_state.forcedTorchOff && m_state.isBackCamera) {
+        m_state.forcedTorchOff = false;
+        switchTorch(true);
+    }
+    setSavedImagesCount(saved);
+
+    if (defaults().hasKey(keys::imageNamesArray)) {
+        m_updateDBAlert = std::make_shared<ui::AlertView>("Database update", "Updating...");
+        m_updateDBAlert->show();
+    }
+    hideActivityIndictor();
+
+    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_state.shouldShowTeleWideBtn);
+    m_state.shouldShowTeleWideBtn = true;
+}
+
+void ZentrixViewController::updateAppContext()
+{
+    if (ui::Device::current().systemMajorVersion() < appContextSystemVersion) return;
+    if (!m_neighbours.appContext) return;
+    m_neighbours.appContext->updateAppContextWithContextObj(
+        ZTSettingContext::fromUserDefaults(defaults(), m_state.delayBetweenCaptures));
+}
+
+void ZentrixViewController::viewDidAppear(bool)
+{
+    zlog::info("did appear");
+    if (m_state.sessionPaused) {
+        m_nib.btnStop->setEnabled(true);
+        m_state.sessionPaused = false;
+        m_state.sessionRunning = true;
+        checkForCountDown();
+    }
+    setupCameraOrientationOnVideoConnection();
+    if (m_ric) m_ric->resetFilters();
+
+    if (defaults().hasKey(keys::imageNamesArray)) {
+        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        dispatch::globalQueue(dispatch::Priority::High).async([weak] {
+            if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current()) delegate->updateDB();
+            dispatch::mainQueue().async([weak] {
+                auto screen = weak.lock();
+                if (!screen) return;
+                if (screen->m_updateDBAlert) screen->m_updateDBAlert->dismissWithClickedButtonIndex(-1, true);
+                screen->m_updateDBAlert.reset();
+                screen->setSavedImagesCount(screen->savedPhotosCount());
+                const bool enable = screen->shouldEnableReviewsButton();
+                screen->m_nib.reviewsButton->setHidden(!enable);
+                screen->m_nib.countContainer->setUserInteractionEnabled(enable);
+            });
+        });
+    } else {
+        showDialogs();
+    }
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
+        m_neighbours.turbo->checkForResumeAndLoadLastSession();
+}
+
+void ZentrixViewController::viewWillDisappear(bool)
+{
+    m_state.shouldStartAutoOnAfterSessionReady = false;
+    toggleTopButtonVisibility(true);
+    if (auto session = m_session->captureSession(); session && session->isRunning()) {
+        session->stopRunning();
+        setPreviewLayerHidden(true);
+    }
+    ui::Device::current().endGeneratingDeviceOrientationNotifications();
+    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    m_orientationObserver.reset();
+    m_state.isVisible = false;
+}
+
+// Orientation ------------------------------------------------------------------------------------------------
+
+uint32_t ZentrixViewController::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
+
+bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const
+{
+    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_state.orientation;
+}
+
+void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation, double)
+{
+    if (ui::Window* window = view().window()) m_blackView->setFrame(window->frame());
+}
+
+void ZentrixViewController::defineRotation(int64_t orientation) { m_preview->defineRotation(orientation); }
+
+void ZentrixViewController::setOrientation(int64_t orientation) { m_preview->setOrientation(orientation); }
+
+void ZentrixViewController::deviceOrientationDidChange()
+{
+    rotateButtonsToAngle(previewgeometry::controlAngleForDeviceOrientation(ui::Device::current().orientation()));
+}
+
+void ZentrixViewController::rotateButtonsToAngle(double radians)
+{
+    CaptureControls& c = *m_controls;
+    std::vector<ui::View*> turned = {c.infoButton().get(),  c.torchButton().get(),   c.switchCameraButton().get(),
+                                     c.manualControlButton().get(), c.teleWideButton().get(), c.captureButton().get(),
+                                     c.libraryButton().get(), c.badgeLabel().get(), m_nib.countDownImageView.get()};
+    ui::animate(rotationDuration, [turned, radians] {
+        for (ui::View* view : turned)
+            if (view) view->setTransform(AffineTransform::rotation(radians));
+    });
+}
+
+void ZentrixViewController::moveControlsToPreview(bool toPreview)
+{
+    // The exposure, focus and white-balance boxes join the screen with the point boxes; until then none move.
+    m_preview->moveControlsToPreview(toPreview, {}, *m_nib.vholder);
+}
+
+Size ZentrixViewController::getAspectRatioForCurrentPreview() const
+{
+    return previewgeometry::aspectSize(m_state.aspectRatio, m_nib.view->bounds().size);
+}
+
+void ZentrixViewController::setAspectRatio(uint64_t aspectRatio) { m_preview->setAspectRatio(aspectRatio, view()); }
+
+void ZentrixViewController::setupCameraOrientation() { m_preview->setupCameraOrientation(m_session->stillPhotoOutput().get()); }
+
+void ZentrixViewController::setupCameraOrientationOnVideoConnection()
+{
+    m_preview->setupCameraOrientationOnVideoConnection(m_session->videoDataOutput().get(),
+                                                       m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
+}
+
+Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point viewPoint) const
+{
+    return m_preview->convertToPointOfInterestFromViewCoordinates(viewPoint, m_session->stillPhotoOutput().get(),
+                                                                  m_session->currentDeviceInput().get());
+}
+
+void ZentrixViewController::willResignActive()
+{
+    m_nib.viewTSClone->setHidden(true);
+    m_state.shouldStartAutoOnAfterSessionReady = false;
+    zlog::info("will resign active view controller");
+}
+
+// The session's calls ----------------------------------------------------------------------------------------
+
+void ZentrixViewController::addNotifObservers()
+{
+    if (m_sessionStartObserver) NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
+    CaptureState* state = &m_state;
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    // Delivered on the thread that starts the session; it only sets the flag.
+    m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
+        av::capturesession::DidStartRunningNotification, nullptr, [weak, state](const Notification&) {
+            if (weak.lock()) state->sessionStartNotificationReceived = true;
+        });
+}
+
+void ZentrixViewController::setupPreviewLayer() { m_preview->setupPreviewLayer(m_session->captureSession()); }
+
+void ZentrixViewController::updateLensSwitchButtonTitle()
+{
+    m_controls->updateLensSwitchButtonTitle(m_session->currentCaptureDevice().get());
+}
+
+void ZentrixViewController::captureSessionDidStart() { setPreviewLayerHidden(false); }
+
+void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setPreviewLayerHidden(hidden); }
+
+bool ZentrixViewController::hasCaptureSession() const { return m_session->captureSession() != nullptr; }
+
+bool ZentrixViewController::isCaptureSessionRunning() const
+{
+    auto session = m_session->captureSession();
+    return session && session->isRunning();
+}
+
+void ZentrixViewController::startCaptureSessionRunning()
+{
+    if (auto session = m_session->captureSession()) CaptureSessionManager::startRunning(*session);
+}
+
+void ZentrixViewController::stopCaptureSessionRunning()
+{
+    if (auto session = m_session->captureSession()) session->stopRunning();
+}
+
+// Labels on the holder ---------------------------------------------------------------------------------------
+
+void ZentrixViewController::showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)
+{
+    if (label) label->removeFromSuperview();
+    label = std::move(replacement);
+    if (label) m_nib.vholder->addSubview(label);
+}
+
+void ZentrixViewController::aeCamNoPermLbl(bool shown)
+{
+    if (!shown) return showLabel(m_camNoPermLabel, nullptr);
+    const double side = 280;
+    auto label = std::make_shared<ui::Label>(Rect{0, 0, side, side});
+    label->setAccessibilityIdentifier("camNoPermLabel");
+    label->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                               | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+    label->setText("NO CAMERA PERMISSION\nEnable camera access in device settings for Zentrix");
+    label->setNumberOfLines(0);
+    label->setTextAlignment(TextAlignment::Center);
+    label->setTextColor(Color::white(1));
+    label->setBackgroundColor(Color::clear());
+    label->setFont(Font::named("TradeGothicLTCom-BdCn20", isPad() ? 24 : 16));
+    label->setClipsToBounds(true);
+    const Rect holder = m_nib.vholder->bounds();
+    label->setCenter({holder.midX(), holder.midY()});
+    showLabel(m_camNoPermLabel, label);
+}
+
+void ZentrixViewController::aeAEFLabel(bool shown)
+{
+    if (!shown) return showLabel(m_aefLabel, nullptr);
+    const double h = m_nib.vholder->bounds().height();
+    auto label = std::make_shared<ui::Label>(isPad() ? Rect{14, h - 130, 120, 20} : Rect{8, h - 70, 80, 20});
+    label->setAccessibilityIdentifier("aefLabel");
+    label->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleTopMargin);
+    label->setText("Ae/f lock");
+    label->setTextAlignment(TextAlignment::Center);
+    label->setTextColor(Color::white(1, 0.6));
+    label->setBackgroundColor(Color::white(0, 0.5));
+    label->setFont(Font::named("TradeGothicLTCom-BdCn20", isPad() ? 18 : 11));
+    label->layer().setCornerRadius(10);
+    label->layer().setBorderColor(Color::white(1, 0.6));
+    label->layer().setBorderWidth(isPad() ? 2 : 1);
+    label->setClipsToBounds(true);
+    showLabel(m_aefLabel, label);
+}
+
+// Counters and controls --------------------------------------------------------------------------------------
+
+int64_t ZentrixViewController::savedPhotosCount() const
+{
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) return m_neighbours.turbo->framesCount();
+    return int64_t(PhotoManager::instance().allPhotos().size());
+}
+
+bool ZentrixViewController::shouldEnableReviewsButton() const
+{
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) return false;
+    return savedPhotosCount() > 0;
+}
+
+void ZentrixViewController::setSavedImagesCount(int64_t count)
+{
+    m_state.iCount = count;
+    m_nib.lblCount->setText(std::to_string(count));
+    m_controls->updateBadgeLabel();
+}
+
+void ZentrixViewController::cleanUpResources()
+{
+    m_nib.lblCount->setText(std::to_string(m_state.iCount));
+    m_controls->updateBadgeLabel();
+    m_controls->updateLibraryButtonState();
+}
+
+void ZentrixViewController::enableButtons()
+{
+    for (ui::View* view : {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
+                           static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
+                           static_cast<ui::View*>(m_controls->switchCameraButton().get()),
+                           static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
+        view->setUserInteractionEnabled(true);
+    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
+}
+
+void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)
+{
+    m_nib.countContainer->setUserInteractionEnabled(enabled);
+}
+
+void ZentrixViewController::showActivityIndicator()
+{
+    // Long operations end on media queues; the indicator and the views it touches belong to the main thread.
+    if (!dispatch::isMainThread()) {
+        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        dispatch::mainQueue().async([weak] {
+            if (auto screen = weak.lock()) screen->showActivityIndicator();
+        });
+        return;
+    }
+    m_controls->showActivityIndicator(*m_nib.view, *m_nib.vholder, m_nib.reviewsButton.get());
+}
+
+void ZentrixViewController::hideActivityIndictor()
+{
+    if (!dispatch::isMainThread()) {
+        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        dispatch::mainQueue().async([weak] {
+            if (auto screen = weak.lock()) screen->hideActivityIndictor();
+        });
+        return;
+    }
+    m_controls->hideActivityIndictor(*m_nib.vholder, m_nib.reviewsButton.get(), savedPhotosCount());
+}
+
+void ZentrixViewController::toggleTopButtonVisibility(bool hidden)
+{
+    m_controls->toggleTopButtonVisibility(hidden, m_preview->gridView().get());
+}
+
+void ZentrixViewController::updateLibraryButtonThumb() { m_controls->updateLibraryButtonThumb(); }
+
+void ZentrixViewController::handleLockedCaptureContent()
+{
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    dispatch::mainQueue().async([weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        screen->m_state.iCount = int64_t(PhotoManager::instance().allPhotos().size());
+        screen->setSavedImagesCount(screen->m_state.iCount);
+        screen->updateLibraryButtonThumb();
+        // The lock screen's library button asks for the review once, not on every later import.
+        if (screen->m_state.openLibraryAfterContentLoading) {
+            screen->m_state.openLibraryAfterContentLoading = false;
+            screen->reviewPhotos();
+        }
+    });
+}
+
+// Other screens ----------------------------------------------------------------------------------------------
+
+std::shared_ptr<ui::ViewController> ZentrixViewController::viewController() { return shared_from_this(); }
+
+std::shared_ptr<ReviewScreen> ZentrixViewController::ric()
+{
+    if (!m_ric && m_neighbours.makeReviewScreen)
+        m_ric = m_neighbours.makeReviewScreen(localized(isPad() ? "reviewImages-iPad" : "reviewImages"));
+    return m_ric;
+}
+
+std::shared_ptr<LibraryScreen> ZentrixViewController::lvc()
+{
+    if (!m_lvc && m_neighbours.makeLibraryScreen) {
+        m_lvc = m_neighbours.makeLibraryScreen("LibraryViewController");
+        if (m_lvc) m_lvc->viewController()->view();
+    }
+    return m_lvc;
+}
+
+void ZentrixViewController::reviewPhotos()
+{
+    Analytics::shared().logEvent(kEventLibraryPressed);
+    showActivityIndicator();
+    closeHelp();
+    reviewButtonTouchUpOutsideEvent();
+    if (m_state.sessionRunning) return;
+    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    dispatch::mainQueue().after(reviewOpeningDelay, [weak] {
+        auto screen = weak.lock();
+        if (!screen) return;
+        if (settings::readBool(defaults(), keys::createFoldersIsOn)) screen->openLibraryController();
+        else screen->openReviewController();
+    });
+}
+
+void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
+
+void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
+
+void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated)
+{
+    auto navigation = std::make_shared<ui::NavigationController>();
+    navigation->pushViewController(screen, pushAnimated);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    navigation->navigationBar().setTranslucent(true);
+    m_state.isVisible = false;
+    presentViewController(navigation, true);
+}
+
+void ZentrixViewController::openLibraryController()
+{
+    defaults().setBool(true, keys::isReviewTapped);
+    synchronize("Review tapped");
+    auto library = lvc();
+    if (!library) {
+        zlog::warning("The Library screen is not available");
+        return hideActivityIndictor();
+    }
+    library->aeSetupView(true);
+    auto navigation = std::make_shared<ui::NavigationController>();
+    navigation->pushViewController(library->viewController(), false);
+    navigation->setToolbarHidden(true);
+    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+    navigation->navigationBar().setTranslucent(true);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    m_state.isVisible = false;
+    presentViewController(navigation, true);
+    closeOtherScreenOpening();
+}
+
+void ZentrixViewController::openReviewController()
+{
+    defaults().setBool(true, keys::isReviewTapped);
+    synchronize("Review tapped");
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) {
+        m_state.isVisible = false;
+        m_neighbours.turbo->loadPreviewForTurboMode();
+        return closeOtherScreenOpening();
+    }
+    auto review = ric();
+    if (!review) {
+        zlog::warning("The review screen is not available");
+        return hideActivityIndictor();
+    }
+    review->aeSetupView(true);
+    review->updateWithFolderContents(false);
+    auto navigation = std::make_shared<ui::NavigationController>();
+    navigation->pushViewController(review->viewController(), true);
+    navigation->setToolbarHidden(false);
+    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+    navigation->navigationBar().setTranslucent(true);
+    navigation->toolbar().setBarStyle(ui::BarStyle::Black);
+    navigation->toolbar().setTranslucent(true);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    m_state.isVisible = false;
+    presentViewController(navigation, true);
+    closeOtherScreenOpening();
+}
+
+void ZentrixViewController::closeOtherScreenOpening()
+{
+    if (m_state.isTorchON) {
+        m_state.forcedTorchOff = true;
+        switchTorch(false);
+    }
+    m_nib.animatorView->setHidden(true);
+}
+
+void ZentrixViewController::pauseRunForOtherScreen()
+{
+    if (m_state.sessionRunning) {
+        m_nib.btnStop->setEnabled(false);
+        m_state.sessionPaused = true;
+        m_state.sessionRunning = false;
+        stopCaptureSessionRunning();
+    }
+    if (m_state.isTorchON) {
+        m_state.forcedTorchOff = true;
+        switchTorch(false);
+    }
+}
+
+void ZentrixViewController::showMoreView()
+{
+    Analytics::shared().logEvent(kEventOpenSettings);
+    closeHelp();
+    pauseRunForOtherScreen();
+    if (!m_moreAppsView && m_neighbours.makeSettingsScreen)
+        m_moreAppsView = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
+    if (!m_moreAppsView) {
+        zlog::warning("The Settings screen is not available");
+        return;
+    }
+    const int deviceClass = deviceClassForMachine(m_state.currentDevice);
+    m_moreAppsView->setIsProRawSupported(deviceClass >= 49 && deviceClass <= 58);
+    m_state.isVisible = false;
+    if (m_state.launchIn48MP) {
+        defaults().setInteger(4, keys::resolutionScale);
+        defaults().setInteger(1, keys::resolutionChanged);
+        defaults().setInteger(1, keys::isRawPhotosOn);
+        synchronize("48 MP settings");
+    }
+    presentInNavigation(m_moreAppsView->viewController(), true);
+}
+
+void ZentrixViewController::moreButtonDidTap()
+{
+    closeHelp();
+    pauseRunForOtherScreen();
+    if (!m_moreView && m_neighbours.makeMoreScreen) m_moreView = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
+    if (!m_moreView) {
+        zlog::warning("The More screen is not available");
+        return;
+    }
+    auto navigation = std::make_shared<ui::NavigationController>(m_moreView);
+    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+    navigation->navigationBar().setTranslucent(true);
+    m_state.isVisible = false;
+    presentViewController(navigation, true);
+}
+
+void ZentrixViewController::closeHelp()
+{
+    if (!m_helpView) return;
+    m_helpView->removeFromSuperview();
+    m_helpView.reset();
+}
+
+// Alerts ----------------------------------------------------------------------------------------------------
+
+void ZentrixViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
+{
+    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
+    if (alert.tag() == tagTurboJoinRetry) {
+        if (!m_neighbours.turbo) return;
+        if (buttonIndex == 0) m_neighbours.turbo->showTurboPreviewWindow();
+        else if (buttonIndex == 1) m_neighbours.turbo->retryLastSubSessionExport();
+    } else if (alert.tag() == tagLowSpace) {
+        if (buttonIndex != alert.firstOtherButtonIndex()) return;
+        if (m_state.sessionRunning) Stop();
+        reviewPhotos();
+    } else if (alert.tag() == tagMemoryLimit && &alert == m_memAlertView.get()) {
+        if (delegate) delegate->setPhotosLimitAlertActive(false);
+        reviewPhotos();
+    } else if (&alert == m_picAlertView.get()) {
+        if (delegate) delegate->setPhotosLimitAlertActive(false);
+        if (buttonIndex == 0) showMoreView();
+        else if (buttonIndex == 1) reviewPhotos();
+    }
+}
+
+// GPS -------------------------------------------------------------------------------------------------------
+
+void ZentrixViewController::startUpdatingGPS()
+{
+    if (!settings::readBool(defaults(), keys::isGPSOn)) return;
+    m_locationManager->requestWhenInUseAuthorization();
+    m_locationManager->startUpdatingLocation();
+}
+
+void ZentrixViewController::stopUpdatingGPS() { m_locationManager->stopUpdatingLocation(); }
+
+void ZentrixViewController::locationManagerDidUpdateLocations(services::LocationManager&,
+                                                              const std::vector<services::Location>& locations)
+{
+    if (!locations.empty()) m_loc = locations.back();
+}
+
+void ZentrixViewController::locationManagerDidFailWithError(services::LocationManager&, const Error& error)
+{
+    zlog::warning("Error: ", error.message);
+}
+
+// Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
+
+void ZentrixViewController::notifyUnbuilt(const char* operation) const
+{
+    zlog::warning(operation, ": not available on the capture screen yet");
+}
+
+bool ZentrixViewController::resetTimer()
+{
+    notifyUnbuilt("resetTimer");
+    return false;
+}
+
+void ZentrixViewController::Stop() { notifyUnbuilt("Stop"); }
+void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }
+void ZentrixViewController::switchTorch(bool) { notifyUnbuilt("switchTorch"); }
+void ZentrixViewController::showManualControls() { notifyUnbuilt("showManualControls"); }
+void ZentrixViewController::hideManualControls() { notifyUnbuilt("hideManualControls"); }
+void ZentrixViewController::unlockManualControls() { notifyUnbuilt("unlockManualControls"); }
+void ZentrixViewController::checkForCountDown() { notifyUnbuilt("checkForCountDown"); }
+void ZentrixViewController::startCapturingPhotos() { notifyUnbuilt("startCapturingPhotos"); }
+
+bool ZentrixViewController::checkForPhotosLimit()
+{
+    notifyUnbuilt("checkForPhotosLimit");
+    return false;
+}

@@ -1,0 +1,63 @@
+#include "src/Classes/ZentrixViewNib.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/View.h"
+
+#include <type_traits>
+
+namespace {
+
+constexpr uint32_t fill = ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight;
+
+template<typename T>
+std::shared_ptr<T> make(const Rect& frame)
+{
+    if constexpr (std::is_same_v<T, ui::Button>) return ui::Button::create(ui::ButtonType::Custom, frame);
+    else return std::make_shared<T>(frame);
+}
+
+template<typename T>
+std::shared_ptr<T> outlet(ui::View& parent, const Rect& frame, const char* identifier, bool hidden)
+{
+    auto view = make<T>(frame);
+    view->setAccessibilityIdentifier(identifier);
+    view->setHidden(hidden);
+    parent.addSubview(view);
+    return view;
+}
+
+}
+
+ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
+{
+    ZentrixViewNib nib;
+    const double w = bounds.width(), h = bounds.height();
+    nib.view = std::make_shared<ui::View>(bounds);
+    nib.view->setBackgroundColor(Color::black());
+    nib.view->setAutoresizingMask(fill);
+
+    nib.vholder = outlet<ui::View>(*nib.view, bounds, "vholder", false);
+    nib.vholder->setAutoresizingMask(fill);
+
+    nib.lblStatus = outlet<ui::Label>(*nib.vholder, {0, 96, w, 20}, "lblStatus", true);
+    nib.lblStatus->setTextAlignment(TextAlignment::Center);
+    nib.lblStatus->setTextColor(Color::white(1));
+    nib.lblStatus->setFont(Font::named("TradeGothicLTCom-BdCn20", 15));
+    nib.lblStatus->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleBottomMargin);
+
+    nib.countContainer = outlet<ui::View>(*nib.vholder, {20, h - 60, 50, 30}, "countContainer", true);
+    nib.lblCount = outlet<ui::Label>(*nib.countContainer, {0, 0, 50, 30}, "lblCount", false);
+    nib.lblCount->setTextAlignment(TextAlignment::Center);
+    nib.lblCount->setTextColor(Color::white(1));
+    nib.reviewsButton = outlet<ui::Button>(*nib.countContainer, {0, 0, 50, 30}, "reviewsButton", false);
+
+    nib.btnStop = outlet<ui::Button>(*nib.vholder, {w / 2 - 35, h - 160, 70, 70}, "btnStop", true);
+    nib.moreButton = outlet<ui::Button>(*nib.vholder, {w - 64, h - 60, 44, 44}, "moreButton", true);
+    nib.torchFlashButtonsView = outlet<ui::View>(*nib.vholder, {w - 200, 90, 180, 44}, "torchFlashButtonsView", true);
+    nib.animatorView = outlet<ui::View>(*nib.vholder, bounds, "animatorView", true);
+    nib.viewTSClone = outlet<ui::View>(*nib.vholder, {w / 2 - 140, h / 2 - 60, 280, 120}, "viewTSClone", true);
+    nib.countDownImageView = outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
+    return nib;
+}

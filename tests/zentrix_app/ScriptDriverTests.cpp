@@ -1,0 +1,132 @@
+#include "tools/zentrix/ScriptDriver.h"
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Window.h"
+#include "tests/support/UiTest.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+class RecordingDelegate : public ui::ApplicationDelegate {
+public:
+    std::vector<std::string> events;
+    bool applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict&) override
+    {
+        events.push_back("open " + url);
+        return url.starts_with("zentrix:");
+    }
+    void applicationDidEnterBackground(ui::Application&) override { events.push_back("background"); }
+    void applicationDidBecomeActive(ui::Application&) override { events.push_back("active"); }
+};
+
+class ScriptDriverTest : public UiTest {
+protected:
+    ScriptDriver driver;
+    std::shared_ptr<ui::Button> shutter = ui::Button::create(ui::ButtonType::Custom, {100, 700, 70, 70});
+    int taps = 0;
+
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        shutter->setAccessibilityIdentifier("captureButton");
+        shutter->setBackgroundColor(Color::white(1));
+        shutter->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { ++taps; });
+        window->addSubview(shutter);
+    }
+
+    Result<void> run(const std::string& script)
+    {
+        std::istringstream input(script);
+        return driver.run(input, "demo.zts");
+    }
+};
+
+}
+
+TEST_F(ScriptDriverTest, TapsAndLongPressesReachViewsByIdentifier)
+{
+    ASSERT_TRUE(run("# a comment\n\ntap captureButton\ntap captureButton 2   # twice\nlongpress captureButton 0.4\n").ok());
+    EXPECT_EQ(taps, 4);   // a long press lifts inside the button too
+}
+
+TEST_F(ScriptDriverTest, WaitLetsTimePassOnTheRunLoopsClock)
+{
+    bool fired = false;
+    dispatch::mainQueue().after(2, [&] { fired = true; });
+    ASSERT_TRUE(run("wait 1.5").ok());
+    EXPECT_FALSE(fired);
+    ASSERT_TRUE(run("wait 0.5").ok());
+    EXPECT_TRUE(fired);
+}
+
+TEST_F(ScriptDriverTest, TheFirstCommandThatCannotBeCarriedOutStopsTheScriptNamingItsLine)
+{
+    struct Case { const char* script; const char* message; };
+    for (auto c : std::initializer_list<Case>{
+             {"tap captureButton\nfly away\ntap captureButton", "demo.zts:2: unknown command \"fly\""},
+             {"tap settingsButton", "demo.zts:1: no view \"settingsButton\" on screen"},
+             {"tap", "demo.zts:1: tap needs an accessibility identifier"},
+             {"wait soon", "demo.zts:1: \"soon\" is not a number of seconds"},
+             {"wait -1", "demo.zts:1: \"-1\" is not a number of seconds"},
+             {"tap captureButton x", "demo.zts:1: \"x\" is not a number of taps"},
+             {"rotate sideways", "demo.zts:1: unknown orientation \"sideways\""},
+             {"press Nothing", "demo.zts:1:"},
+             {"background now", "demo.zts:1: background takes no argument"},
+             {"screenshot", "demo.zts:1: screenshot needs a file name"},
+         }) {
+        taps = 0;
+        Result<void> done = run(c.script);
+        ASSERT_FALSE(done.ok()) << c.script;
+        EXPECT_TRUE(done.error().message.starts_with(c.message)) << done.error().message;
+        EXPECT_LE(taps, 1) << c.script;   // nothing after the failing line ran
+    }
+    shutter->setHidden(true);
+    EXPECT_FALSE(run("tap captureButton").ok());   // a hidden view cannot be tapped
+}
+
+TEST_F(ScriptDriverTest, PressAnswersAnAlertByTitle)
+{
+    int pressed = -1;
+    class Answer : public ui::AlertViewDelegate {
+    public:
+        explicit Answer(int& pressed) : m_pressed(pressed) {}
+        void alertViewClickedButtonAtIndex(ui::AlertView&, int index) override { m_pressed = index; }
+        int& m_pressed;
+    };
+    auto answer = std::make_shared<Answer>(pressed);
+    auto alert = std::make_shared<ui::AlertView>("Picture Limit Reached", "", answer, std::nullopt,
+                                                 std::vector<std::string>{"Settings", "Review"});
+    alert->show();
+    ASSERT_TRUE(run("press Review").ok());
+    EXPECT_EQ(pressed, 1);
+}
+
+TEST_F(ScriptDriverTest, UrlsLifeCycleAndRotationGoThroughTheSystem)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    ASSERT_TRUE(run("open zentrix://open48MP\nbackground\nforeground\nrotate landscape-left").ok());
+    EXPECT_EQ(delegate->events, (std::vector<std::string>{"open zentrix://open48MP", "background", "active"}));
+    EXPECT_EQ(ui::Device::current().orientation(), ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_FALSE(run("open https://elsewhere.example").ok());
+    ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+}
+
+TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
+{
+    const auto folder = std::filesystem::temp_directory_path() / ("zentrix-shots-" + std::to_string(getpid()));
+    const auto file = folder / "nested" / "screen.png";
+    ASSERT_TRUE(run("screenshot " + file.string()).ok());
+    auto picture = Image::withContentsOfFile(file);
+    ASSERT_TRUE(picture.ok());
+    EXPECT_EQ(picture->pixelWidth(), int(393 * ui::Screen::main().scale()));
+    EXPECT_EQ(driver.screenshots(), (std::vector<std::string>{file.string()}));
+    std::filesystem::remove_all(folder);
+}

@@ -1,0 +1,60 @@
+#include "src/Classes/CaptureSessionRules.h"
+#include "src/Classes/CaptureState.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using av::SessionPreset;
+
+TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLaunchForcesRaw)
+{
+    struct Case { bool launch48, portrait, live, raw; uint64_t mode; };
+    for (auto c : std::initializer_list<Case>{
+             {false, false, false, false, CaptureState::modeStandard},
+             {false, true, true, true, CaptureState::modePortrait},
+             {false, false, true, true, CaptureState::modeLivePhoto},
+             {false, false, false, true, CaptureState::modeRAW},
+             {true, true, true, false, CaptureState::modeRAW},
+             {true, false, false, false, CaptureState::modeRAW},
+         })
+        EXPECT_EQ(capturerules::captureMode(c.launch48, c.portrait, c.live, c.raw), c.mode)
+            << c.launch48 << c.portrait << c.live << c.raw;
+}
+
+TEST(CaptureSessionRules, PhotoWidthOfEachResolutionSetting)
+{
+    struct Case { int64_t scale; int32_t width; };
+    for (auto c : std::initializer_list<Case>{{0, 1440}, {1, 2016}, {2, 3264}, {3, 4032}, {4, 8064}, {7, 4032}, {-1, 4032}})
+        EXPECT_EQ(capturerules::photoWidthForResolutionScale(c.scale), c.width) << c.scale;
+}
+
+TEST(CaptureSessionRules, PresetByCameraResolutionAndDevice)
+{
+    struct Case { bool back, backInUse; int64_t scale, changed; const char* machine; SessionPreset preset; };
+    for (auto c : std::initializer_list<Case>{
+             {false, false, 0, 1, "iPod4,1", SessionPreset::Preset640x480},
+             {false, false, 0, 0, "iPod4,1", SessionPreset::Photo},
+             {true, true, 3, 1, "iPhone15,2", SessionPreset::Photo},
+             {true, true, 1, 1, "iPhone4,1", SessionPreset::Preset1280x720},
+             {true, true, 1, 1, "iPhone5,3", SessionPreset::Preset1280x720},
+             {true, true, 1, 1, "iPhone15,2", SessionPreset::Photo},
+             {true, true, 0, 1, "iPhone1,2", SessionPreset::High},
+             {true, true, 9, 1, "iPhone15,2", SessionPreset::Preset640x480},
+             {true, true, -1, 0, "iPhone15,2", SessionPreset::Photo},
+             {true, false, 1, 1, "iPhone4,1", SessionPreset::Photo},
+         }) {
+        capturerules::PresetInputs inputs{c.back, c.backInUse, c.scale, c.changed, c.machine};
+        EXPECT_EQ(capturerules::sessionPreset(inputs, [](SessionPreset) { return true; }), c.preset)
+            << c.machine << " scale " << c.scale;
+    }
+}
+
+TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
+{
+    const std::set<SessionPreset> refused = {SessionPreset::Preset640x480, SessionPreset::Preset1280x720, SessionPreset::High};
+    auto canSet = [&](SessionPreset preset) { return !refused.contains(preset); };
+    EXPECT_EQ(capturerules::sessionPreset({false, false, 0, 1, "iPod4,1"}, canSet), SessionPreset::Photo);
+    EXPECT_EQ(capturerules::sessionPreset({true, true, 1, 1, "iPhone4,1"}, canSet), SessionPreset::Photo);
+    EXPECT_EQ(capturerules::sessionPreset({true, true, 0, 1, "iPhone1,2"}, canSet), SessionPreset::Photo);
+}

@@ -1,0 +1,459 @@
+#include "tests/zentrix_core/CaptureScreenDoubles.h"
+#include "tests/zentrix_core/CaptureScreenFixtures.h"
+
+#include "platform/av/CaptureSession.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/StoreReviewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/CapturePreview.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/ReviewPrompt.h"
+#include "src/Classes/SettingsTable.h"
+#include "src/Classes/VideoPreviewLayer.h"
+#include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/ZentrixViewController.h"
+
+#include <numbers>
+#include <thread>
+
+namespace {
+
+class ZentrixViewControllerTest : public CaptureScreenTest {
+protected:
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    std::shared_ptr<RecordingAppContext> appContext = std::make_shared<RecordingAppContext>();
+    std::shared_ptr<FakeTurbo> turbo;
+    std::shared_ptr<RecordingReviewScreen> review;
+    std::shared_ptr<RecordingLibraryScreen> library;
+    std::shared_ptr<RecordingSettingsScreen> settingsScreen;
+    std::shared_ptr<ZentrixAppDelegate> delegate;
+    std::shared_ptr<ZentrixViewController> screen;
+    ui::Application& app = ui::Application::shared();
+
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        StoreReviewController::resetForTesting();
+        // The smallest photos keep the simulated camera's frames cheap.
+        defaults().setInteger(1, keys::resolutionChanged);
+        defaults().setInteger(0, keys::resolutionScale);
+    }
+
+    void TearDown() override
+    {
+        if (screen) screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        CaptureScreenTest::TearDown();
+    }
+
+    CaptureNeighbours neighbours()
+    {
+        CaptureNeighbours n;
+        n.makeReviewScreen = [this](const std::string& nib) {
+            log->add("makeReviewScreen:" + nib);
+            review = std::make_shared<RecordingReviewScreen>(log);
+            return review;
+        };
+        n.makeLibraryScreen = [this](const std::string& nib) {
+            log->add("makeLibraryScreen:" + nib);
+            library = std::make_shared<RecordingLibraryScreen>(log);
+            return library;
+        };
+        n.makeSettingsScreen = [this](const std::string& nib) {
+            log->add("makeSettingsScreen:" + nib);
+            settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
+            return settingsScreen;
+        };
+        n.turbo = turbo;
+        n.appContext = appContext;
+        return n;
+    }
+
+    // Launches the application with the real capture screen and waits for its camera to run.
+    void launch()
+    {
+        ZentrixAppDelegate::Neighbours shell;
+        shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
+            screen = ZentrixViewController::create(nib, neighbours());
+            return screen;
+        };
+        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
+        app.setDelegate(delegate);
+        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
+        dispatch::RunLoop::main().drain();
+    }
+
+    // Launches, then stops the camera: tests that let seconds pass need no frames of the simulated scene.
+    void launchWithoutFrames()
+    {
+        launch();
+        screen->stopCaptureSessionRunning();
+    }
+
+    // Takes away what the screen presents; the camera it starts again is stopped once it runs.
+    void dismissPresentedWithoutFrames()
+    {
+        screen->dismissViewController(false);
+        ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+        screen->stopCaptureSessionRunning();
+    }
+
+    // Covers the capture screen with another screen and takes it away again: one disappearance, one appearance.
+    void coverAndUncover()
+    {
+        auto other = std::make_shared<ui::ViewController>();
+        other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        screen->presentViewController(other, false);
+        other->dismissViewController(false);
+        dispatch::RunLoop::main().drain();
+    }
+
+    ui::View* presentedTop()
+    {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
+        return navigation && navigation->topViewController() ? &navigation->topViewController()->view() : nullptr;
+    }
+
+    CaptureControls& controls() { return screen->controls(); }
+    double captureButtonAngle() const
+    {
+        Point turned = screen->controls().captureButton()->transform().apply(Point{1, 0});
+        return std::atan2(turned.y, turned.x);
+    }
+};
+
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
+{
+    launch();
+    EXPECT_EQ(screen->nibName(), "ZentrixViewController");
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->state().isBackCamera);
+    EXPECT_TRUE(screen->state().backCameraAvailable);
+    EXPECT_TRUE(screen->state().sessionStartNotificationReceived);
+
+    ui::View& root = screen->view();
+    auto& subviews = root.subviews();
+    auto index = [&](const ui::View* view) {
+        return std::find_if(subviews.begin(), subviews.end(), [&](auto& v) { return v.get() == view; }) - subviews.begin();
+    };
+    EXPECT_EQ(index(screen->preview().previewImage().get()) + 1, index(screen->nib().vholder.get()));
+    EXPECT_FALSE(screen->preview().previewLayer()->isHidden());
+
+    for (const char* identifier : {"torchButton", "switchCameraButton", "manualControlButton", "teleWideButton",
+                                   "settingsButton", "libraryButton", "captureButton"})
+        EXPECT_TRUE(ui::EventInjector::findView(identifier)) << identifier;
+    EXPECT_FALSE(ui::EventInjector::findView("badgeLabel"));   // nothing stored yet
+    EXPECT_FALSE(controls().libraryButton()->isEnabled());
+    EXPECT_TRUE(screen->nib().lblStatus->isHidden());
+    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeStandard);
+    EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, FirstUseChoosesTheDefaultResolutionByDevice)
+{
+    defaults().removeObjectForKey(keys::resolutionChanged);
+    struct Case { const char* phone; int64_t scale; };
+    for (auto c : std::initializer_list<Case>{{"iPhone15,2", 3}, {"iPhone4,1", 2}, {"iPhone5,1", 2}, {"iPad7,5", 1}}) {
+        usePhone(c.phone);
+        defaults().removeObjectForKey(keys::resolutionScale);
+        ZentrixViewController::create("ZentrixViewController", {});
+        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), c.scale) << c.phone;
+    }
+    defaults().setInteger(1, keys::resolutionChanged);
+    defaults().setInteger(0, keys::resolutionScale);
+    ZentrixViewController::create("ZentrixViewController", {});
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 0);
+}
+
+TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreenIsShown)
+{
+    launch();
+    for (int i = 0; i < 3; ++i) coverAndUncover();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(screen->state().orientation, 3);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::FaceUp);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    EXPECT_EQ(screen->state().orientation, 3);   // face up keeps the last upright orientation
+
+    auto other = std::make_shared<ui::ViewController>();
+    other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    screen->presentViewController(other, false);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeRight);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    other->dismissViewController(false);
+
+    defaults().setBool(true, keys::orientLock);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->state().orientation)));
+}
+
+TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
+{
+    launch();
+    auto other = std::make_shared<ui::ViewController>();
+    other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    screen->presentViewController(other, false);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->preview().previewLayer()->isHidden());
+    EXPECT_TRUE(controls().captureButton()->isHidden());
+
+    other->dismissViewController(false);
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    EXPECT_TRUE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(controls().captureButton()->isHidden());
+}
+
+TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAndClearsTheLimitFlag)
+{
+    launchWithoutFrames();
+    delegate->setPhotosLimitAlertActive(true);
+    screen->picAlertView()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Settings").ok());
+    advance(1);
+    EXPECT_FALSE(delegate->photosLimitAlertActive());
+    EXPECT_TRUE(log->contains("makeSettingsScreen:SettingsView"));
+    EXPECT_TRUE(log->contains("setIsProRawSupported:YES"));   // iPhone 14 Pro, class 50
+    EXPECT_EQ(presentedTop(), &settingsScreen->view());
+    EXPECT_FALSE(screen->isVisible());
+    dismissPresentedWithoutFrames();
+
+    delegate->setPhotosLimitAlertActive(true);
+    screen->picAlertView()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
+    advance(ZentrixViewController::reviewOpeningDelay / 2);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));   // the review opens a little later
+    advance(1);
+    EXPECT_FALSE(delegate->photosLimitAlertActive());
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+    EXPECT_TRUE(log->contains("updateWithFolderContents"));
+    EXPECT_EQ(presentedTop(), &review->view());
+    EXPECT_TRUE(app.delegate() && defaults().boolForKey(keys::isReviewTapped));
+}
+
+TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrTheLibrary)
+{
+    defaults().setBool(true, keys::createFoldersIsOn);
+    launchWithoutFrames();
+    screen->memAlertView()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
+    advance(1);
+    EXPECT_TRUE(log->contains("makeLibraryScreen:LibraryViewController"));
+    EXPECT_TRUE(log->contains("library viewDidLoad"));   // loaded when made
+    EXPECT_EQ(presentedTop(), &library->view());
+    dismissPresentedWithoutFrames();
+    log->clear();
+
+    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", std::weak_ptr<ui::AlertViewDelegate>(screen),
+                                                    "IGNORE", std::vector<std::string>{"Stop & Review"});
+    lowSpace->setTag(ZentrixViewController::tagLowSpace);
+    lowSpace->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("IGNORE").ok());
+    advance(1);
+    EXPECT_TRUE(log->calls().empty());
+    lowSpace->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Stop & Review").ok());
+    advance(1);
+    EXPECT_TRUE(log->contains("library aeSetupView:YES"));
+}
+
+TEST_F(ZentrixViewControllerTest, TurboJoinRetryAlertGoesToTheRecorder)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    turbo->on = false;
+    launchWithoutFrames();
+    for (auto [title, call] : {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
+        auto retry = std::make_shared<ui::AlertView>("Error", "", std::weak_ptr<ui::AlertViewDelegate>(screen), std::nullopt,
+                                                     std::vector<std::string>{"NO", "Process"});
+        retry->setTag(ZentrixViewController::tagTurboJoinRetry);
+        retry->show();
+        ASSERT_TRUE(ui::EventInjector::pressButton(title).ok());
+        EXPECT_TRUE(log->contains(call)) << title;
+        advance(1);
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, TurboModeHidesTheCameraSwitchAndOpensTheTurboPreview)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launch();
+    EXPECT_TRUE(controls().switchCameraButton()->isHidden());
+    EXPECT_TRUE(log->contains("checkForResumeAndLoadLastSession"));
+    EXPECT_EQ(turbo->output, screen->session().videoDataOutput());
+    screen->openReviewController();
+    EXPECT_TRUE(log->contains("loadPreviewForTurboMode"));
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(log->contains("makeReviewScreen:reviewImages"));
+}
+
+TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheSettingsOpen)
+{
+    defaults().setBool(true, keys::isPortraitModeOn);
+    defaults().setBool(true, keys::isLivePhotosOn);
+    launch();
+    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modePortrait);
+    EXPECT_FALSE(controls().manualControlButton()->isHidden());
+
+    screen->setLaunchIn48MP(true);
+    screen->setCaptureSessionNeedsRefresh(true);
+    screen->performViewWillAppearOps();
+    EXPECT_TRUE(screen->state().isRAWEnabled);
+    EXPECT_FALSE(screen->state().isPortraitMode);
+    EXPECT_FALSE(screen->state().isLivePhotoMode);
+    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeRAW);
+    EXPECT_TRUE(controls().manualControlButton()->isHidden());
+    EXPECT_FALSE(screen->state().captureSessionNeedsRefresh);
+
+    screen->showMoreView();
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 4);
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionChanged), 1);
+    EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), 1);
+}
+
+TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLockScreen)
+{
+    usePhone("iPhone16,1");   // system 18
+    defaults().setInteger(2, keys::shootingMode);
+    launch();
+    ASSERT_EQ(appContext->updates, 1);
+    EXPECT_TRUE(appContext->last->captureAtLaunchFromWidgetEnabled);   // absent reads as YES
+    EXPECT_EQ(appContext->last->shootingMode, 2);
+
+    defaults().setBool(false, keys::isAutoOnFromControlCenter);
+    coverAndUncover();
+    ASSERT_EQ(appContext->updates, 2);
+    EXPECT_FALSE(appContext->last->captureAtLaunchFromWidgetEnabled);
+}
+
+TEST_F(ZentrixViewControllerTest, OlderSystemsKeepNoSnapshot)
+{
+    launch();   // iPhone 14 Pro on 17.5
+    EXPECT_EQ(appContext->updates, 0);
+}
+
+TEST_F(ZentrixViewControllerTest, TheStatusLineSaysWhatIsOn)
+{
+    launch();
+    struct Case { bool autoSave, gps; const char* text; };
+    for (auto c : std::initializer_list<Case>{{true, true, "Auto-Save On"}, {false, true, "GPS On"}, {false, false, nullptr}}) {
+        defaults().setBool(c.autoSave, keys::autoSave);
+        defaults().setBool(c.gps, keys::isGPSOn);
+        coverAndUncover();
+        EXPECT_EQ(screen->nib().lblStatus->isHidden(), c.text == nullptr);
+        if (c.text) {
+            EXPECT_EQ(screen->nib().lblStatus->text(), c.text);
+        }
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
+{
+    launch();
+    EXPECT_EQ(StoreReviewController::requestCount(), 0);   // not on the first appearance
+
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    EXPECT_EQ(StoreReviewController::requestCount(), 0);   // no date recorded: never
+
+    defaults().setBool(true, keys::showFirstReviewAlertAsUserReviewedFirstSet);
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 1; }));
+    EXPECT_FALSE(defaults().boolForKey(keys::showFirstReviewAlertAsUserReviewedFirstSet));
+
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(StoreReviewController::requestCount(), 1);   // asked just now
+
+    reviewprompt::updateLastReviewRequestDate(defaults(), reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceAfterTheImport)
+{
+    launchWithoutFrames();
+    screen->setOpenLibraryAfterContentLoading(true);
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+    dismissPresentedWithoutFrames();
+    log->clear();
+
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadTurnsOnTheMainThread)
+{
+    launch();
+    ASSERT_FALSE(controls().isActivityIndicatorAnimating());
+    std::thread worker([&] { screen->showActivityIndicator(); });
+    worker.join();
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());   // nothing touched off the main thread
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(controls().isActivityIndicatorAnimating());
+    EXPECT_FALSE(screen->nib().vholder->isUserInteractionEnabled());
+
+    std::thread hider([&] { screen->hideActivityIndictor(); });
+    hider.join();
+    EXPECT_TRUE(controls().isActivityIndicatorAnimating());
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
+{
+    defaults().setBool(true, keys::isGPSOn);
+    launchWithoutFrames();
+    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
+    advance(ZentrixViewController::launchGPSDuration);
+    EXPECT_FALSE(screen->locationManager()->isUpdatingLocation());
+    screen->startUpdatingGPS();
+    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
+}
+
+TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Denied);
+    ZentrixAppDelegate::Neighbours shell;
+    shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
+        screen = ZentrixViewController::create(nib, neighbours());
+        return screen;
+    };
+    delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
+    app.setDelegate(delegate);
+    ASSERT_TRUE(app.launch());
+    ASSERT_TRUE(waitFor([&] { return ui::EventInjector::findView("camNoPermLabel") != nullptr; }));
+    EXPECT_FALSE(screen->hasCaptureSession());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
+TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
+{
+    launch();
+    screen->setShouldStartAutoOnAfterSessionReady(true);
+    app.resignActive();
+    EXPECT_FALSE(screen->state().shouldStartAutoOnAfterSessionReady);
+}

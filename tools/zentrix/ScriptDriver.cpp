@@ -1,0 +1,150 @@
+#include "tools/zentrix/ScriptDriver.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Renderer.h"
+
+#include <charconv>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+namespace {
+
+// The command word and the rest of the line, trimmed.
+std::pair<std::string, std::string> split(const std::string& line)
+{
+    const size_t begin = line.find_first_not_of(" \t");
+    if (begin == std::string::npos) return {};
+    const size_t wordEnd = line.find_first_of(" \t", begin);
+    std::string word = line.substr(begin, wordEnd - begin);
+    std::string rest;
+    if (wordEnd != std::string::npos) {
+        const size_t restBegin = line.find_first_not_of(" \t", wordEnd);
+        const size_t restEnd = line.find_last_not_of(" \t\r");
+        if (restBegin != std::string::npos && restEnd >= restBegin) rest = line.substr(restBegin, restEnd - restBegin + 1);
+    }
+    return {word, rest};
+}
+
+Result<double> parseNumber(const std::string& text, const char* what)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return makeError("\"" + text + "\" is not a number of " + what);
+    return value;
+}
+
+Result<std::string> required(const std::string& argument, const std::string& command, const char* what)
+{
+    if (argument.empty()) return makeError(command + " needs " + what);
+    return argument;
+}
+
+// The identifier, and an optional number after it.
+Result<std::pair<std::string, double>> viewAndNumber(const std::string& command, const std::string& argument,
+                                                     double fallback, const char* what)
+{
+    auto [identifier, number] = split(argument);
+    if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
+    if (number.empty()) return std::pair{identifier, fallback};
+    Result<double> value = parseNumber(number, what);
+    if (!value) return value.error();
+    return std::pair{identifier, *value};
+}
+
+Result<ui::View*> visibleView(const std::string& identifier)
+{
+    if (ui::View* view = ui::EventInjector::findView(identifier)) return view;
+    return makeError("no view \"" + identifier + "\" on screen");
+}
+
+Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
+{
+    static const std::map<std::string, ui::DeviceOrientation> names = {
+        {"portrait", ui::DeviceOrientation::Portrait},
+        {"upside-down", ui::DeviceOrientation::PortraitUpsideDown},
+        {"landscape-left", ui::DeviceOrientation::LandscapeLeft},
+        {"landscape-right", ui::DeviceOrientation::LandscapeRight},
+        {"face-up", ui::DeviceOrientation::FaceUp},
+        {"face-down", ui::DeviceOrientation::FaceDown},
+    };
+    auto found = names.find(name);
+    if (found == names.end()) return makeError("unknown orientation \"" + name + "\"");
+    return found->second;
+}
+
+}
+
+Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceName)
+{
+    std::string line;
+    for (int number = 1; std::getline(script, line); ++number) {
+        if (Result<void> done = runCommand(line); !done)
+            return makeError(sourceName + ":" + std::to_string(number) + ": " + done.error().message);
+    }
+    return {};
+}
+
+Result<void> ScriptDriver::runCommand(const std::string& line)
+{
+    const std::string uncommented = line.substr(0, line.find('#'));
+    auto [command, argument] = split(uncommented);
+    if (command.empty()) return {};
+    dispatch::RunLoop::main().drain();
+
+    Result<void> done;
+    if (command == "tap") {
+        auto target = viewAndNumber(command, argument, 1, "taps");
+        if (!target) return target.error();
+        auto view = visibleView(target->first);
+        if (!view) return view.error();
+        done = ui::EventInjector::tap(**view, int(target->second));
+    } else if (command == "longpress") {
+        auto target = viewAndNumber(command, argument, 1, "seconds");
+        if (!target) return target.error();
+        auto view = visibleView(target->first);
+        if (!view) return view.error();
+        done = ui::EventInjector::longPress(**view, target->second);
+    } else if (command == "press") {
+        auto title = required(argument, command, "a button title");
+        if (!title) return title.error();
+        done = ui::EventInjector::pressButton(*title);
+    } else if (command == "open") {
+        auto url = required(argument, command, "a URL");
+        if (!url) return url.error();
+        if (!ui::Application::shared().openURLFromSystem(*url)) return makeError("the application did not open " + *url);
+    } else if (command == "background" || command == "foreground") {
+        if (!argument.empty()) return makeError(command + " takes no argument");
+        if (command == "background") ui::Application::shared().sendToBackground();
+        else ui::Application::shared().returnToForeground();
+    } else if (command == "wait") {
+        auto seconds = required(argument, command, "a number of seconds");
+        if (!seconds) return seconds.error();
+        auto value = parseNumber(*seconds, "seconds");
+        if (!value) return value.error();
+        ui::EventInjector::wait(*value);
+    } else if (command == "rotate") {
+        auto name = required(argument, command, "an orientation");
+        if (!name) return name.error();
+        auto orientation = orientationNamed(*name);
+        if (!orientation) return orientation.error();
+        ui::EventInjector::rotateDevice(*orientation);
+    } else if (command == "screenshot") {
+        auto file = required(argument, command, "a file name");
+        if (!file) return file.error();
+        const std::filesystem::path path = *file;
+        std::error_code error;
+        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
+        if (error) return makeError("cannot make the folder of " + *file + ": " + error.message());
+        done = ui::Renderer::writePNG(ui::Renderer::renderScreen(), path);
+        if (done) m_screenshots.push_back(*file);
+    } else {
+        return makeError("unknown command \"" + command + "\"");
+    }
+    if (!done) return done.error();
+    dispatch::RunLoop::main().drain();
+    return {};
+}

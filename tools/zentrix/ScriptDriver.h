@@ -1,0 +1,30 @@
+#pragma once
+#include "platform/foundation/Result.h"
+
+#include <istream>
+#include <string>
+#include <vector>
+
+// Drives the running application as a person would, one command a line ('#' starts a comment):
+//   tap <identifier> [taps]          tap the visible view with this accessibility identifier
+//   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
+//   press <title>                    press the frontmost visible button with this title (alert buttons)
+//   open <url>                       the system hands the application a URL
+//   background | foreground          the application leaves for the background, and comes back
+//   wait <seconds>                   let time pass with the application running
+//   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
+//                                    face-up, face-down
+//   screenshot <file.png>            save what the screen shows (folders are made as needed)
+// The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
+// script with a message naming the line.
+class ScriptDriver {
+public:
+    Result<void> run(std::istream& script, const std::string& sourceName);
+    Result<void> runCommand(const std::string& line);
+
+    // The screenshots saved so far, in order.
+    const std::vector<std::string>& screenshots() const { return m_screenshots; }
+
+private:
+    std::vector<std::string> m_screenshots;
+};

@@ -1,0 +1,70 @@
+#include "tools/zentrix/ZentrixLauncher.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Paths.h"
+#include "platform/ui/DeviceModel.h"
+#include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/ZentrixViewController.h"
+
+#include <cstdlib>
+
+namespace launcher {
+
+std::string usage()
+{
+    return "usage: zentrix [--device <machine identifier>] [--home <folder>] [--script <file>|-]\n";
+}
+
+Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments)
+{
+    LaunchOptions options;
+    for (size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option != "--device" && option != "--home" && option != "--script")
+            return makeError("unknown option \"" + option + "\"");
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return makeError(option + " needs a value");
+        const std::string& value = arguments[++i];
+        if (option == "--device") options.device = value;
+        else if (option == "--home") options.home = value;
+        else options.script = value;
+    }
+    return options;
+}
+
+Result<void> prepareProcess(const LaunchOptions& options)
+{
+    const ui::DeviceModel* model = &ui::DeviceModel::defaultModel();
+    std::optional<ui::DeviceModel> chosen;
+    if (!options.device.empty()) {
+        chosen = ui::DeviceModel::find(options.device);
+        if (!chosen) return makeError("unknown device \"" + options.device + "\"");
+        model = &*chosen;
+    }
+    // The capture system and the shell read the machine identifier from the environment.
+    setenv("ZENTRIX_MACHINE", model->machineIdentifier.c_str(), 1);
+    ui::DeviceModel::apply(*model);
+
+    if (options.home) {
+        std::error_code error;
+        std::filesystem::create_directories(*options.home, error);
+        if (error) return makeError("cannot make the home " + options.home->string() + ": " + error.message());
+        paths::setHome(std::filesystem::absolute(*options.home));
+    }
+
+    dispatch::RunLoop& loop = dispatch::RunLoop::main();
+    loop.bindToCurrentThread();
+    loop.useRealClock();
+    return {};
+}
+
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
+{
+    ZentrixAppDelegate::Neighbours neighbours;
+    neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+        return ZentrixViewController::create(nibName, CaptureNeighbours{});
+    };
+    return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+}
+
+}

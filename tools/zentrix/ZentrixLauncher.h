@@ -1,0 +1,31 @@
+#pragma once
+#include "platform/foundation/Result.h"
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class ZentrixAppDelegate;
+
+// How the application is started here: which simulated phone, which home, which script.
+struct LaunchOptions {
+    std::string device;                          // a machine identifier; empty: the default model
+    std::optional<std::filesystem::path> home;   // else $ZENTRIX_HOME, else the XDG default
+    std::optional<std::string> script;           // a file, or "-" for standard input
+};
+
+namespace launcher {
+
+// --device <machine identifier>, --home <folder>, --script <file|->.
+Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments);
+std::string usage();
+
+// Makes the process the chosen phone with its home, on the real clock, with this thread as the main thread.
+Result<void> prepareProcess(const LaunchOptions& options);
+
+// The application delegate whose capture screen is the real one.
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate();
+
+}
