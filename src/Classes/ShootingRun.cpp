@@ -35,8 +35,7 @@ int64_t runLength(int64_t mode)
 
 }
 
-ShootingRun::ShootingRun(ShootingRunHost& host, std::string machineIdentifier)
-    : m_host(host), m_machineIdentifier(std::move(machineIdentifier))
+ShootingRun::ShootingRun(ShootingRunHost& host, CaptureState& state) : m_host(host), m_state(state)
 {
 }
 
@@ -87,7 +86,7 @@ int64_t ShootingRun::timerSeconds(int64_t timerKey)
 
 void ShootingRun::Stop()
 {
-    if (m_sessionRunning)
+    if (m_state.sessionRunning)
         stopRun();
     else
         startRun();
@@ -101,7 +100,7 @@ void ShootingRun::startRun()
         m_maxPhotosCount = defaultPhotosLimit;
     if (checkForPhotosLimit())
         return;
-    m_sessionRunning = true;
+    m_state.sessionRunning = true;
     m_host.openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
@@ -161,7 +160,7 @@ void ShootingRun::cancelCountDown()
 {
     m_countDown = 0;
     resetTimer();
-    if (m_sessionRunning)
+    if (m_state.sessionRunning)
         Stop();
 }
 
@@ -174,7 +173,7 @@ void ShootingRun::startCapturingPhotos()
     setDiskSpaceValues();
     m_host.shootingDidBegin();
     if (m_host.startTurboRecordingIfSelected()) {
-        m_sessionRunning = true;
+        m_state.sessionRunning = true;
         m_host.checkAndToggleFrontFlash(true);
         return;
     }
@@ -183,7 +182,7 @@ void ShootingRun::startCapturingPhotos()
 
 void ShootingRun::fastLoop()
 {
-    m_sessionRunning = true;
+    m_state.sessionRunning = true;
     defaults().setBool(false, keys::isReviewTapped);
     if (Result<void> saved = defaults().synchronize(); !saved)
         zlog::warning("settings not saved: ", saved.error().message);
@@ -205,7 +204,7 @@ void ShootingRun::captureStillImage()
         // The shot is lost: end the run instead of leaving it marked active with nothing pending.
         m_host.logEvent(eventCaptureException);
         zlog::error("Exception: ", exception.what());
-        if (m_sessionRunning)
+        if (m_state.sessionRunning)
             stopRun();
     }
 }
@@ -222,21 +221,21 @@ void ShootingRun::checkForStopAndResume()
         setDiskSpaceValues();
     warnIfLowOnSpace();
     if (checkForPhotosLimit()) {
-        if (m_sessionRunning)
+        if (m_state.sessionRunning)
             stopRun();
         return;
     }
-    if (!m_sessionRunning)
+    if (!m_state.sessionRunning)
         return;
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
     switch (mode) {
     case modeContinuousWithDelay:
-        if (isSlowOldDevice(m_machineIdentifier))
-            scheduleDelayedShot(m_delayBetweenCaptures + 0.05);
-        else if (m_delayBetweenCaptures == 0)
+        if (isSlowOldDevice(m_state.currentDevice))
+            scheduleDelayedShot(m_state.delayBetweenCaptures + 0.05);
+        else if (m_state.delayBetweenCaptures == 0)
             captureStillImage();
         else
-            scheduleDelayedShot(m_delayBetweenCaptures);
+            scheduleDelayedShot(m_state.delayBetweenCaptures);
         return;
     case modeBurst:
         captureStillImage();
@@ -247,7 +246,7 @@ void ShootingRun::checkForStopAndResume()
     case modeRunOf25:
         m_manualCount += 1;
         if (m_manualCount < runLength(mode)) {
-            scheduleDelayedShot(m_delayBetweenCaptures);
+            scheduleDelayedShot(m_state.delayBetweenCaptures);
         } else {
             m_manualCount = 0;
             stopRun();
@@ -260,7 +259,7 @@ void ShootingRun::checkForStopAndResume()
 
 void ShootingRun::scheduleDelayedShot(double delay)
 {
-    m_isValidImageCaptureCall = true;
+    m_state.isValidImageCaptureCall = true;
     dropDelayTimer();
     zlog::debug("delay ", delay);
     const int64_t count = m_savedImagesCount;
@@ -274,7 +273,7 @@ void ShootingRun::scheduleDelayedShot(double delay)
 void ShootingRun::callCaptureStillImage(int64_t scheduledAtCount)
 {
     m_captureThreadTimer.reset();
-    if (scheduledAtCount == m_savedImagesCount && m_sessionRunning && m_isValidImageCaptureCall) {
+    if (scheduledAtCount == m_savedImagesCount && m_state.sessionRunning && m_state.isValidImageCaptureCall) {
         m_countDown = 0;
         captureStillImage();
     }
@@ -290,12 +289,12 @@ void ShootingRun::dropDelayTimer()
 
 void ShootingRun::photoStored()
 {
-    setICount(m_iCount + 1);
+    setICount(m_state.iCount + 1);
 }
 
 void ShootingRun::setICount(int64_t count)
 {
-    m_iCount = count;
+    m_state.iCount = count;
     m_host.updateCounters(count);
 }
 
@@ -339,7 +338,7 @@ void ShootingRun::stopRun()
         resetTimer();
     if (defaults().boolForKey(keys::stealthModeIsOn))
         m_host.removeStealthModeView();
-    m_sessionRunning = false;
+    m_state.sessionRunning = false;
     dropDelayTimer();
     if (m_countDownTimer) {
         m_countDownTimer->invalidate();
@@ -347,7 +346,7 @@ void ShootingRun::stopRun()
         m_host.showCountDownImage({});
     }
     m_countDown = 0;
-    m_host.runDidStop(m_captureError);
+    m_host.runDidStop(m_state.captureError);
     if (defaults().boolForKey(keys::autoSave) && !m_host.cameraSwitchRunning() && !m_host.cameraSwitchWaiting())
         m_host.startAutoSave();
 }
@@ -355,8 +354,8 @@ void ShootingRun::stopRun()
 void ShootingRun::handleCaptureError(const Error& error)
 {
     zlog::warning("Trying to handle error ", error.message);
-    m_captureError = true;
-    if (m_sessionRunning)
+    m_state.captureError = true;
+    if (m_state.sessionRunning)
         stopRun();
     if (error.code == errorOutOfMemory) {
         m_host.showOKAlert("Out Of Memory", "Your device is running low on memory. Please close all running apps "
@@ -378,7 +377,7 @@ void ShootingRun::handleCaptureError(const Error& error)
     m_host.rebuildSession([this, alive] {
         if (!alive.lock())
             return;
-        m_captureError = false;
+        m_state.captureError = false;
         // Resumes into the same photo group: no new group is opened.
         startCapturingPhotos();
     });
@@ -394,9 +393,9 @@ void ShootingRun::checkIfLaunchedFromLockOrControlWidget()
 
 void ShootingRun::checkIfNeedToStartCapture()
 {
-    if (!m_shouldStartAutoOn)
+    if (!m_state.shouldStartAutoOnAfterSessionReady)
         return;
-    m_shouldStartAutoOn = false;
+    m_state.shouldStartAutoOnAfterSessionReady = false;
     m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
     if (m_maxPhotosCount == 0)
         m_maxPhotosCount = defaultPhotosLimit;
@@ -407,7 +406,7 @@ void ShootingRun::checkIfNeedToStartCapture()
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();
     } else {
-        m_sessionRunning = true;
+        m_state.sessionRunning = true;
         checkForCountDown();
     }
 }

@@ -5,12 +5,14 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Result.h"
+#include "src/Classes/CaptureState.h"
 #include "src/Classes/ShootingRunHost.h"
 
 // The capture screen's run controller: the shutter starts and stops runs (one photo, continuous with a delay
 // or none, counted runs of 5, 10 and 25), the self-timer counts down first, and each captured photo decides
 // the next shot, at once or through the delay timer. Runs end at their count, at the photo limit, on capture
 // errors or when stopped. Everything runs on the main thread: the photo output's callbacks hop there first.
+// The run's flags and counters live in the capture screen's shared state.
 class ShootingRun {
 public:
     // "SHOOTING_MODE"
@@ -31,7 +33,7 @@ public:
     static constexpr int errorOutOfMemory = -11801;
     static constexpr int errorDiskFull = -11807;
 
-    ShootingRun(ShootingRunHost& host, std::string machineIdentifier);
+    ShootingRun(ShootingRunHost& host, CaptureState& state);
     ~ShootingRun();
     ShootingRun(const ShootingRun&) = delete;
     ShootingRun& operator=(const ShootingRun&) = delete;
@@ -56,7 +58,6 @@ public:
     // when capture at launch was asked for.
     void checkIfLaunchedFromLockOrControlWidget();
     void checkIfNeedToStartCapture();
-    void setShouldStartAutoOnAfterSessionReady(bool start) { m_shouldStartAutoOn = start; }
 
     // YES, with the limit alert, when the photo limit is reached.
     bool checkForPhotosLimit();
@@ -67,21 +68,13 @@ public:
     // The count-down picture for `seconds` left.
     static std::string countDownImageName(int64_t seconds);
 
-    bool sessionRunning() const { return m_sessionRunning; }
-    void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
-    double delayBetweenCaptures() const { return m_delayBetweenCaptures; }
-    // The application delegate closes the gate when the application leaves the foreground.
-    void setIsValidImageCaptureCall(bool valid) { m_isValidImageCaptureCall = valid; }
+    bool sessionRunning() const { return m_state.sessionRunning; }
     int64_t countDown() const { return m_countDown; }
     int64_t savedImagesCount() const { return m_savedImagesCount; }
-    int64_t iCount() const { return m_iCount; }
+    int64_t iCount() const { return m_state.iCount; }
     void setICount(int64_t count);
     bool photosLimitReached() const { return m_photosLimitReached; }
-    bool captureError() const { return m_captureError; }
-    // The session set-up clears it.
-    void clearCaptureError() { m_captureError = false; }
     double freeSpace() const { return m_freeSpace; }
-    bool isRunning() const { return m_sessionRunning; }
 
 private:
     void startRun();
@@ -96,24 +89,18 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
 
     ShootingRunHost& m_host;
-    const std::string m_machineIdentifier;
+    CaptureState& m_state;
 
-    bool m_sessionRunning = false;
     int64_t m_savedImagesCount = 0;
-    int64_t m_iCount = 0;
     int64_t m_manualCount = 0;
     int64_t m_countDown = 0;
-    double m_delayBetweenCaptures = 0;
-    bool m_isValidImageCaptureCall = false;
     int64_t m_maxPhotosCount = defaultPhotosLimit;
     bool m_photosLimitReached = false;
     double m_freeSpace = 0;
     double m_totalSpace = 0;
     double m_diskSpaceMeasuredAt = 0;
     bool m_memoryAlertShown = false;
-    bool m_captureError = false;
     int m_captureErrorRetries = 0;
-    bool m_shouldStartAutoOn = false;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

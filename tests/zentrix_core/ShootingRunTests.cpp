@@ -79,7 +79,13 @@ protected:
         TempHome::TearDown();
     }
     void set(const char* key, int64_t value) { UserDefaults::standardUserDefaults().setInteger(value, key); }
-    void makeRun(const std::string& machine = "iPhone15,2") { run = std::make_unique<ShootingRun>(host, machine); }
+    void makeRun(const std::string& machine = "iPhone15,2")
+    {
+        run.reset();
+        state = std::make_unique<CaptureState>();
+        state->currentDevice = machine;
+        run = std::make_unique<ShootingRun>(host, *state);
+    }
     // The photo output answers the pending request: captured, then stored.
     void capture()
     {
@@ -101,6 +107,7 @@ protected:
     }
 
     RecordingHost host;
+    std::unique_ptr<CaptureState> state;
     std::unique_ptr<ShootingRun> run;
     int captured = 0;
 };
@@ -126,7 +133,7 @@ TEST_F(ShootingRunTest, DelayRunShootsAtItsDelayUntilStoppedAndKeepsEveryPhoto)
 {
     set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
     makeRun();
-    run->setDelayBetweenCaptures(0.5);
+    state->delayBetweenCaptures = (0.5);
     run->Stop();
     shootUntilIdle(2.2);
     // Asked at 0, then 0.5 s after each capture.
@@ -163,21 +170,21 @@ TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
     set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
     struct Case {
         const char* name;
-        std::function<void(ShootingRun&, ShootingRunTest&)> meanwhile;
+        std::function<void()> meanwhile;
     };
     const std::vector<Case> cases = {
-        {"another capture", [](ShootingRun& r, ShootingRunTest&) { r.photoCaptured(); }},
-        {"run stopped", [](ShootingRun& r, ShootingRunTest&) { r.Stop(); }},
-        {"resigned active", [](ShootingRun& r, ShootingRunTest&) { r.setIsValidImageCaptureCall(false); }},
+        {"another capture", [this] { run->photoCaptured(); }},
+        {"run stopped", [this] { run->Stop(); }},
+        {"resigned active", [this] { state->isValidImageCaptureCall = false; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host = RecordingHost{};
         makeRun();
-        run->setDelayBetweenCaptures(1);
+        state->delayBetweenCaptures = (1);
         run->Stop();
         capture();   // schedules the delayed shot
-        c.meanwhile(*run, *this);
+        c.meanwhile();
         dispatch::RunLoop::main().advance(2);
         EXPECT_EQ(host.requests, 1);
     }
@@ -247,13 +254,13 @@ TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
     makeRun();
-    run->setShouldStartAutoOnAfterSessionReady(true);
+    state->shouldStartAutoOnAfterSessionReady = true;
     run->checkIfNeedToStartCapture();
     EXPECT_EQ(host.groupsOpened, 1);
     EXPECT_EQ(host.requests, 1);
 
     host.storedPhotos = 3000;
-    run->setShouldStartAutoOnAfterSessionReady(true);
+    state->shouldStartAutoOnAfterSessionReady = true;
     run->checkIfNeedToStartCapture();
     EXPECT_EQ(host.requests, 1);
 }
@@ -297,7 +304,7 @@ TEST_F(ShootingRunTest, CaptureErrors)
         host.pendingRebuilds.clear();
         resume();
         EXPECT_TRUE(run->sessionRunning());
-        EXPECT_FALSE(run->captureError());
+        EXPECT_FALSE(state->captureError);
     }
     EXPECT_EQ(host.groupsOpened, groups);
     run->handleCaptureError(makeError("stuck", -11800));
