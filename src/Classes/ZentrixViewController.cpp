@@ -26,6 +26,7 @@
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
@@ -134,6 +135,7 @@ void ZentrixViewController::initWithNibName()
     m_state.forcedTorchOff = false;
     m_state.delayBetweenCaptures = 0;
     m_state.frontCamAvailable = front;
+    m_shooting = std::make_unique<CaptureShooting>(*this);
 
     m_memAlertView = makeLimitAlert(localized("Memory Limit"),
                                     localized("Photo memory limit reached.\nYou must Save or Delete\nyour photos to continue."),
@@ -364,6 +366,8 @@ void ZentrixViewController::requestReviewIfDue()
 
 void ZentrixViewController::viewWillAppearContinue()
 {
+    if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
+        m_state.delayBetweenCaptures = ShootingRun::timeIntervalFromDelayString(delay);
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();
@@ -554,7 +558,11 @@ void ZentrixViewController::updateLensSwitchButtonTitle()
     m_controls->updateLensSwitchButtonTitle(m_session->currentCaptureDevice().get());
 }
 
-void ZentrixViewController::captureSessionDidStart() { setPreviewLayerHidden(false); }
+void ZentrixViewController::captureSessionDidStart()
+{
+    setPreviewLayerHidden(false);
+    m_shooting->run().checkIfNeedToStartCapture();
+}
 
 void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setPreviewLayerHidden(hidden); }
 
@@ -937,23 +945,13 @@ void ZentrixViewController::notifyUnbuilt(const char* operation) const
     zlog::warning(operation, ": not available on the capture screen yet");
 }
 
-bool ZentrixViewController::resetTimer()
-{
-    notifyUnbuilt("resetTimer");
-    return false;
-}
-
-void ZentrixViewController::Stop() { notifyUnbuilt("Stop"); }
+bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
+void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
 void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }
 void ZentrixViewController::switchTorch(bool) { notifyUnbuilt("switchTorch"); }
 void ZentrixViewController::showManualControls() { notifyUnbuilt("showManualControls"); }
 void ZentrixViewController::hideManualControls() { notifyUnbuilt("hideManualControls"); }
 void ZentrixViewController::unlockManualControls() { notifyUnbuilt("unlockManualControls"); }
-void ZentrixViewController::checkForCountDown() { notifyUnbuilt("checkForCountDown"); }
-void ZentrixViewController::startCapturingPhotos() { notifyUnbuilt("startCapturingPhotos"); }
-
-bool ZentrixViewController::checkForPhotosLimit()
-{
-    notifyUnbuilt("checkForPhotosLimit");
-    return false;
-}
+void ZentrixViewController::checkForCountDown() { m_shooting->run().checkForCountDown(); }
+void ZentrixViewController::startCapturingPhotos() { m_shooting->run().startCapturingPhotos(); }
+bool ZentrixViewController::checkForPhotosLimit() { return m_shooting->run().checkForPhotosLimit(); }

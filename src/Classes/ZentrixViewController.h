@@ -14,6 +14,7 @@
 #include <string>
 
 class CaptureControls;
+class CaptureShooting;
 class CapturePreview;
 class LibraryScreen;
 class SettingsScreen;
@@ -51,6 +52,7 @@ public:
     CaptureSessionManager& session() { return *m_session; }
     CapturePreview& preview() { return *m_preview; }
     CaptureControls& controls() { return *m_controls; }
+    CaptureShooting& shooting() { return *m_shooting; }
     const ZentrixViewNib& nib() const { return m_nib; }
 
     // The platform's calls.
@@ -178,6 +180,7 @@ private:
     std::shared_ptr<CaptureSessionManager> m_session;
     std::unique_ptr<CapturePreview> m_preview;
     std::unique_ptr<CaptureControls> m_controls;
+    std::unique_ptr<CaptureShooting> m_shooting;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;
