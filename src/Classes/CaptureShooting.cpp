@@ -171,7 +171,10 @@ void CaptureShooting::rebuildSession(std::function<void()> completion)
 
 void CaptureShooting::startAutoSave()
 {
-    m_autoSaver.start();
+    m_photos->whenStored([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock())
+            m_autoSaver.start();
+    });
 }
 
 void CaptureShooting::logEvent(const std::string& name, const plist::Dict& parameters)

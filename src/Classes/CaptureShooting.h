@@ -63,4 +63,5 @@ private:
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
     std::shared_ptr<ui::AlertView> m_lowSpaceAlert;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -39,9 +39,11 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
         m_shots[settings.uniqueID()] = Shot{stillPhotoKind(request), m_client.waitsForScreenFlash(), false};
     }
     m_takingPhoto = true;
+    m_handOffs.enter();
     try {
         output.capturePhoto(settings, weak_from_this());
     } catch (...) {
+        m_handOffs.leave();
         m_takingPhoto = false;
         std::lock_guard lock(m_mutex);
         m_shots.erase(settings.uniqueID());
@@ -105,13 +107,13 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         const Error failure = error ? *error : makeError("the photo output delivered a photo without data");
         markFailed(settingsID);
         m_livePhotos.requestFailed(settingsID);
+        m_handOffs.leave();
         onMain([failure](PhotoCaptureProcessor& self) {
             self.m_takingPhoto = false;
             self.m_run.handleCaptureError(failure);
         });
         return;
     }
-    m_handOffs.enter();
     onMain([settingsID, kind = current->kind, data = *data](PhotoCaptureProcessor& self) mutable {
         self.processPhoto(settingsID, kind, std::move(data));
     });
@@ -172,6 +174,11 @@ void PhotoCaptureProcessor::captureOutputDidFinishCapture(av::PhotoOutput&, cons
     // A failed RAW shot was already handled as a capture error; asking again here would double the requests.
     if (current && current->kind == StillPhotoKind::RAW && !current->failed)
         onMain([](PhotoCaptureProcessor& self) { self.m_run.checkForStopAndResume(); });
+}
+
+void PhotoCaptureProcessor::whenStored(std::function<void()> block)
+{
+    m_handOffs.notify(dispatch::mainQueue(), std::move(block));
 }
 
 bool PhotoCaptureProcessor::waitForStore(double timeoutSeconds)

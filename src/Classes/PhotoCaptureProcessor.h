@@ -43,7 +43,10 @@ public:
     void capturePhoto(av::PhotoOutput& output);
     bool takingPhoto() const { return m_takingPhoto; }
 
-    // Waits (real time) until every photo handed to the store so far is stored and its movie paired.
+    // Runs `block` on the main queue once every photo asked for so far is stored (or failed), so that a
+    // stopped run's last photos, captured but still being processed, are not left out of its auto-save.
+    void whenStored(std::function<void()> block);
+    // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
 
     void captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&) override;

@@ -3,14 +3,29 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Renderer.h"
+#include "tools/zentrix/StorageReport.h"
 
 #include <charconv>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <sstream>
 
 namespace {
+
+void setUserDefault(const std::string& key, const std::string& value)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    int64_t number = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (error == std::errc() && end == value.data() + value.size()) defaults.setInteger(number, key);
+    else if (value == "true" || value == "false") defaults.setBool(value == "true", key);
+    else defaults.setString(value, key);
+    if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("settings not saved: ", saved.error().message);
+}
 
 // The command word and the rest of the line, trimmed.
 std::pair<std::string, std::string> split(const std::string& line)
@@ -141,6 +156,15 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         if (error) return makeError("cannot make the folder of " + *file + ": " + error.message());
         done = ui::Renderer::writePNG(ui::Renderer::renderScreen(), path);
         if (done) m_screenshots.push_back(*file);
+    } else if (command == "set") {
+        const size_t space = argument.find(' ');
+        if (space == std::string::npos) return makeError("set needs a settings key and a value");
+        setUserDefault(argument.substr(0, space), argument.substr(space + 1));
+    } else if (command == "report") {
+        if (!argument.empty()) return makeError("report takes no argument");
+        // Stored photos go to the store on their own queue: wait until the last one is there.
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
+        std::printf("%s", storageReport().c_str());
     } else {
         return makeError("unknown command \"" + command + "\"");
     }

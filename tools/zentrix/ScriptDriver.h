@@ -15,6 +15,9 @@
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
+//   set <key> <value>                a setting: a whole number, true or false, or else text
+//   report                           print where the photo store and the photo library are and how many
+//                                    photos each holds
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line.
 class ScriptDriver {
