@@ -118,9 +118,9 @@ double shootingRate(int64_t& captured, int64_t& stored)
     run.Stop();
     dispatch::RunLoop::main().runUntil([&] { return now() - start >= seconds; }, seconds + 5);
     run.Stop();
-    captured = run.savedImagesCount();
     host.photos->waitForStore(60);
     dispatch::RunLoop::main().drain();
+    captured = run.savedImagesCount();
     const double elapsed = now() - start;
     stored = host.stored;
     session->stopRunning();
