@@ -87,7 +87,6 @@ public:
     void reviewButtonTouchDownEvent();
     void reviewButtonTouchUpOutsideEvent();
     void moreButtonDidTap();
-    void closeHelp();
 
     // Alerts: the limit alerts made at creation, and the one handler.
     const std::shared_ptr<ui::AlertView>& memAlertView() const { return m_memAlertView; }
@@ -160,6 +159,7 @@ public:
     void showMoreView() override;
 
 private:
+    std::shared_ptr<ZentrixViewController> self();
     void initWithNibName();
     void setCaptureMode();
     void applyDefaultResolution();
@@ -182,7 +182,6 @@ private:
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;
     std::shared_ptr<ui::Label> m_aefLabel;
-    std::shared_ptr<ui::View> m_helpView;
 
     std::shared_ptr<ReviewScreen> m_ric;
     std::shared_ptr<LibraryScreen> m_lvc;

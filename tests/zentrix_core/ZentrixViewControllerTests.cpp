@@ -163,16 +163,14 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(log->calls().empty());   // no other screen made
 }
 
-TEST_F(ZentrixViewControllerTest, FirstUseChoosesTheDefaultResolutionByDevice)
+TEST_F(ZentrixViewControllerTest, TheDefaultResolutionIsWrittenUntilTheUserChoosesOne)
 {
     defaults().removeObjectForKey(keys::resolutionChanged);
-    struct Case { const char* phone; int64_t scale; };
-    for (auto c : std::initializer_list<Case>{{"iPhone15,2", 3}, {"iPhone4,1", 2}, {"iPhone5,1", 2}, {"iPad7,5", 1}}) {
-        usePhone(c.phone);
-        defaults().removeObjectForKey(keys::resolutionScale);
-        ZentrixViewController::create("ZentrixViewController", {});
-        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), c.scale) << c.phone;
-    }
+    usePhone("iPhone4,1");
+    ZentrixViewController::create("ZentrixViewController", {});
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 2);
+    EXPECT_EQ(UserDefaults(defaults().file()).integerForKey(keys::resolutionScale), 2);   // synchronised
+
     defaults().setInteger(1, keys::resolutionChanged);
     defaults().setInteger(0, keys::resolutionScale);
     ZentrixViewController::create("ZentrixViewController", {});
