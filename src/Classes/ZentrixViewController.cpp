@@ -206,16 +206,7 @@ void ZentrixViewController::viewDidLoad()
         || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video, av::DevicePosition::Back);
 
     CaptureControls& controls = *m_controls;
-    controls.createAndAddTorchButton(root);
-    controls.createAndAddSwitchCamButton(root);
-    controls.createManualControlView(root);
-    controls.createAndAddTELEWIDButton(root);
-    controls.createAndAddSettingsButton(root);
-    controls.createAndAddLibraryButton(root);
-    m_state.torchState = 0;
-    controls.updateTorchButtonImage();
-    controls.createAndAddCaptureButton(root);
-    controls.createBadgeLabel(root);
+    controls.createControls(root);
     m_preview->setupConstraintsForPortrait(root, controls);
 
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
@@ -750,12 +741,14 @@ void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUse
 
 void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
 
-void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated)
+void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                                                const std::function<void(ui::NavigationController&)>& style)
 {
     auto navigation = std::make_shared<ui::NavigationController>();
     navigation->pushViewController(screen, pushAnimated);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     navigation->navigationBar().setTranslucent(true);
+    if (style) style(*navigation);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     m_state.isVisible = false;
     presentViewController(navigation, true);
 }
@@ -770,14 +763,10 @@ void ZentrixViewController::openLibraryController()
         return hideActivityIndictor();
     }
     library->aeSetupView(true);
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(library->viewController(), false);
-    navigation->setToolbarHidden(true);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
+    presentInNavigation(library->viewController(), false, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(true);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+    });
     closeOtherScreenOpening();
 }
 
@@ -797,16 +786,12 @@ void ZentrixViewController::openReviewController()
     }
     review->aeSetupView(true);
     review->updateWithFolderContents(false);
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(review->viewController(), true);
-    navigation->setToolbarHidden(false);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    navigation->toolbar().setBarStyle(ui::BarStyle::Black);
-    navigation->toolbar().setTranslucent(true);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
+    presentInNavigation(review->viewController(), true, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(false);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setTranslucent(true);
+    });
     closeOtherScreenOpening();
 }
 
@@ -852,7 +837,7 @@ void ZentrixViewController::showMoreView()
         defaults().setInteger(1, keys::isRawPhotosOn);
         synchronize("48 MP settings");
     }
-    presentInNavigation(m_moreAppsView->viewController(), true);
+    presentInNavigation(m_moreAppsView->viewController(), true, {});
 }
 
 void ZentrixViewController::moreButtonDidTap()

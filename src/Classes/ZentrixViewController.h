@@ -9,12 +9,16 @@
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/ZentrixViewNib.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
 class CaptureControls;
 class CapturePreview;
+namespace ui {
+class NavigationController;
+}
 class LibraryScreen;
 class SettingsScreen;
 
@@ -165,7 +169,9 @@ private:
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     void requestReviewIfDue();
-    void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated);
+    // Full screen in a navigation controller with a translucent bar, styled further by `style`.
+    void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                             const std::function<void(ui::NavigationController&)>& style);
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);

@@ -80,8 +80,8 @@ protected:
         return n;
     }
 
-    // Launches the application with the real capture screen and waits for its camera to run.
-    void launch()
+    // Launches the application with the real capture screen.
+    void startApplication()
     {
         ZentrixAppDelegate::Neighbours shell;
         shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
@@ -91,6 +91,12 @@ protected:
         delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
         app.setDelegate(delegate);
         ASSERT_TRUE(app.launch());
+    }
+
+    // Launches and waits for the camera to run.
+    void launch()
+    {
+        startApplication();
         ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
         dispatch::RunLoop::main().drain();
     }
@@ -435,14 +441,7 @@ TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Denied);
-    ZentrixAppDelegate::Neighbours shell;
-    shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
-        screen = ZentrixViewController::create(nib, neighbours());
-        return screen;
-    };
-    delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
-    app.setDelegate(delegate);
-    ASSERT_TRUE(app.launch());
+    startApplication();
     ASSERT_TRUE(waitFor([&] { return ui::EventInjector::findView("camNoPermLabel") != nullptr; }));
     EXPECT_FALSE(screen->hasCaptureSession());
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
