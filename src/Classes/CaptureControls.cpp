@@ -62,6 +62,20 @@ CaptureControls::CaptureControls(CaptureState& state, Actions actions)
 {
 }
 
+void CaptureControls::createControls(ui::View& root)
+{
+    createAndAddTorchButton(root);
+    createAndAddSwitchCamButton(root);
+    createManualControlView(root);
+    createAndAddTELEWIDButton(root);
+    createAndAddSettingsButton(root);
+    createAndAddLibraryButton(root);
+    m_state.torchState = 0;
+    updateTorchButtonImage();
+    createAndAddCaptureButton(root);
+    createBadgeLabel(root);
+}
+
 std::shared_ptr<ui::Button> CaptureControls::makeSystemButton(ui::View& root, const char* identifier,
                                                              std::function<void()> action)
 {

@@ -46,7 +46,9 @@ public:
 
     CaptureControls(CaptureState& state, Actions actions);
 
-    // Made once and added to the screen's view, in the screen's order.
+    // Every control, in the screen's order, with the torch button showing state 0.
+    void createControls(ui::View& root);
+    // Made once and added to the screen's view.
     void createAndAddTorchButton(ui::View& root);
     void createAndAddSwitchCamButton(ui::View& root);
     void createManualControlView(ui::View& root);

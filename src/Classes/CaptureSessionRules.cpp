@@ -1,11 +1,34 @@
 #include "src/Classes/CaptureSessionRules.h"
 
 #include "src/Classes/CaptureState.h"
+#include "src/Classes/DeviceClass.h"
 
 #include <algorithm>
 #include <array>
 
 namespace capturerules {
+
+namespace {
+
+// Older devices, which take a lower resolution: 1280x720 for the middle setting, and the middle one by default.
+bool isOlderDevice(const std::string& machine)
+{
+    static const std::array<const char*, 7> identifiers = {"iPad2,5", "iPad2,6", "iPad2,7", "iPad3,4",
+                                                           "iPad3,5", "iPad3,6", "iPhone4,1"};
+    return std::find(identifiers.begin(), identifiers.end(), machine) != identifiers.end()
+        || machine.starts_with("iPhone5");
+}
+
+}
+
+int64_t defaultResolutionScale(const std::string& machineIdentifier)
+{
+    const int deviceClass = deviceClassForMachine(machineIdentifier);
+    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4") || deviceClass == 8 || deviceClass == 9)
+        return 2;
+    if (deviceClass == 10 || deviceClass == 11 || (deviceClass >= 28 && deviceClass <= 58)) return 3;
+    return 1;
+}
 
 uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn)
 {
@@ -27,18 +50,6 @@ int32_t photoWidthForResolutionScale(int64_t resolutionScale)
     }
 }
 
-namespace {
-
-// Older devices whose back camera takes 1280x720 at the middle resolution.
-bool prefers720p(const std::string& machine)
-{
-    static const std::array<const char*, 7> identifiers = {"iPad2,5", "iPad2,6", "iPad2,7", "iPad3,4",
-                                                           "iPad3,5", "iPad3,6", "iPhone4,1"};
-    return std::find(identifiers.begin(), identifiers.end(), machine) != identifiers.end()
-        || machine.starts_with("iPhone5");
-}
-
-}
 
 av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<bool(av::SessionPreset)>& canSet)
 {
@@ -53,7 +64,7 @@ av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<
     case 2:
     case 3:
     case 4: return SessionPreset::Photo;
-    case 1: return prefers720p(inputs.machineIdentifier) ? orPhoto(SessionPreset::Preset1280x720) : SessionPreset::Photo;
+    case 1: return isOlderDevice(inputs.machineIdentifier) ? orPhoto(SessionPreset::Preset1280x720) : SessionPreset::Photo;
     default:
         if (inputs.machineIdentifier == "iPhone1,2") return orPhoto(SessionPreset::High);
         return inputs.resolutionChanged != 0 ? orPhoto(SessionPreset::Preset640x480) : SessionPreset::Photo;

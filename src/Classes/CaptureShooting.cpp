@@ -85,7 +85,6 @@ bool CaptureShooting::startTurboRecordingIfSelected()
 void CaptureShooting::runDidStart()
 {
     m_screen.controls().animateCaptureButtonToRecordingState();
-    m_screen.closeHelp();
     m_screen.startUpdatingGPS();
     ui::Application::shared().setIdleTimerDisabled(true);
 }

@@ -26,6 +26,7 @@
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureSessionRules.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/DeviceClass.h"
@@ -71,6 +72,11 @@ bool hasCameraAt(av::DevicePosition position)
 
 // Creation ------------------------------------------------------------------------------------------------
 
+std::shared_ptr<ZentrixViewController> ZentrixViewController::self()
+{
+    return std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+}
+
 std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::string& nibName, CaptureNeighbours neighbours)
 {
     auto screen = std::make_shared<ZentrixViewController>(Token{}, nibName, std::move(neighbours));
@@ -94,9 +100,8 @@ ZentrixViewController::~ZentrixViewController()
 
 void ZentrixViewController::initWithNibName()
 {
-    auto self = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
-    std::weak_ptr<ZentrixViewController> weak = self;
-    m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self),
+    std::weak_ptr<ZentrixViewController> weak = self();
+    m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self()),
                                                         m_neighbours.turbo);
     m_preview = std::make_unique<CapturePreview>(m_state);
     auto call = [weak](void (ZentrixViewController::*method)()) {
@@ -150,7 +155,7 @@ void ZentrixViewController::initWithNibName()
         }));
 
     m_locationManager = services::LocationManager::create();
-    m_locationManager->setDelegate(std::weak_ptr<services::LocationManagerDelegate>(self));
+    m_locationManager->setDelegate(std::weak_ptr<services::LocationManagerDelegate>(self()));
     dispatch::mainQueue().after(launchGPSDuration, [weak] {
         if (auto screen = weak.lock()) screen->stopUpdatingGPS();
     });
@@ -159,8 +164,7 @@ void ZentrixViewController::initWithNibName()
 std::shared_ptr<ui::AlertView> ZentrixViewController::makeLimitAlert(const std::string& title, const std::string& message,
                                                                       std::vector<std::string> buttons, int tag)
 {
-    auto self = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
-    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(self),
+    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(self()),
                                                  std::nullopt, std::move(buttons));
     alert->setTag(tag);
     return alert;
@@ -170,7 +174,7 @@ void ZentrixViewController::loadView()
 {
     m_nib = ZentrixViewNib::build(ui::Screen::main().bounds());
     setView(m_nib.view);
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     m_nib.reviewsButton->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
         if (auto screen = weak.lock()) screen->reviewButtonTouchDownEvent();
     });
@@ -204,16 +208,7 @@ void ZentrixViewController::viewDidLoad()
         || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video, av::DevicePosition::Back);
 
     CaptureControls& controls = *m_controls;
-    controls.createAndAddTorchButton(root);
-    controls.createAndAddSwitchCamButton(root);
-    controls.createManualControlView(root);
-    controls.createAndAddTELEWIDButton(root);
-    controls.createAndAddSettingsButton(root);
-    controls.createAndAddLibraryButton(root);
-    m_state.torchState = 0;
-    controls.updateTorchButtonImage();
-    controls.createAndAddCaptureButton(root);
-    controls.createBadgeLabel(root);
+    controls.createControls(root);
     m_preview->setupConstraintsForPortrait(root, controls);
 
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
@@ -235,7 +230,7 @@ void ZentrixViewController::viewDidLoad()
     m_nib.lblCount->setFont(Font::named("BebasNeue", isPad() ? 21 : 15));
     controls.updateLibraryButtonThumb();
 
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock()) screen->handleLockedCaptureContent();
@@ -245,16 +240,7 @@ void ZentrixViewController::viewDidLoad()
 void ZentrixViewController::applyDefaultResolution()
 {
     if (settings::readInteger(defaults(), keys::resolutionChanged) != 0) return;
-    const std::string& machine = m_state.currentDevice;
-    const int deviceClass = deviceClassForMachine(machine);
-    static const std::vector<std::string> older = {"iPad2,5", "iPad2,6", "iPad2,7", "iPad3,4", "iPad3,5", "iPad3,6", "iPhone4,1"};
-    int64_t scale = 1;
-    if (std::find(older.begin(), older.end(), machine) != older.end() || machine.starts_with("iPhone5")
-        || machine.starts_with("iPad4") || deviceClass == 8 || deviceClass == 9)
-        scale = 2;
-    else if (deviceClass == 10 || deviceClass == 11 || (deviceClass >= 28 && deviceClass <= 58))
-        scale = 3;
-    defaults().setInteger(scale, keys::resolutionScale);
+    defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice), keys::resolutionScale);
     synchronize("Default resolution");
 }
 
@@ -276,7 +262,7 @@ void ZentrixViewController::viewWillAppear(bool)
     ui::Device& device = ui::Device::current();
     device.setOrientation(ui::DeviceOrientation::Portrait);
     device.beginGeneratingDeviceOrientationNotifications();
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
         ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {
@@ -325,7 +311,7 @@ void ZentrixViewController::performViewWillAppearOps()
         viewWillAppearContinue();
     } else {
         m_session->setupCaptureDeviceAndInput();
-        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        std::weak_ptr<ZentrixViewController> weak = self();
         m_session->setupSessionCamPermissionDialogWithCompletion([weak] {
             if (auto screen = weak.lock()) {
                 screen->cleanUpResources();
@@ -338,7 +324,7 @@ void ZentrixViewController::performViewWillAppearOps()
 
 void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session)
 {
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     dispatch::globalQueue(dispatch::Priority::Background).async([weak, session] {
         CaptureSessionManager::startRunning(*session);
         dispatch::mainQueue().async([weak] {
@@ -433,7 +419,7 @@ void ZentrixViewController::viewDidAppear(bool)
     if (m_ric) m_ric->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
-        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::globalQueue(dispatch::Priority::High).async([weak] {
             if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current()) delegate->updateDB();
             dispatch::mainQueue().async([weak] {
@@ -543,7 +529,7 @@ void ZentrixViewController::addNotifObservers()
 {
     if (m_sessionStartObserver) NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
     CaptureState* state = &m_state;
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     // Delivered on the thread that starts the session; it only sets the flag.
     m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
         av::capturesession::DidStartRunningNotification, nullptr, [weak, state](const Notification&) {
@@ -679,7 +665,7 @@ void ZentrixViewController::showActivityIndicator()
 {
     // Long operations end on media queues; the indicator and the views it touches belong to the main thread.
     if (!dispatch::isMainThread()) {
-        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::mainQueue().async([weak] {
             if (auto screen = weak.lock()) screen->showActivityIndicator();
         });
@@ -691,7 +677,7 @@ void ZentrixViewController::showActivityIndicator()
 void ZentrixViewController::hideActivityIndictor()
 {
     if (!dispatch::isMainThread()) {
-        std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+        std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::mainQueue().async([weak] {
             if (auto screen = weak.lock()) screen->hideActivityIndictor();
         });
@@ -709,7 +695,7 @@ void ZentrixViewController::updateLibraryButtonThumb() { m_controls->updateLibra
 
 void ZentrixViewController::handleLockedCaptureContent()
 {
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     dispatch::mainQueue().async([weak] {
         auto screen = weak.lock();
         if (!screen) return;
@@ -748,10 +734,9 @@ void ZentrixViewController::reviewPhotos()
 {
     Analytics::shared().logEvent(kEventLibraryPressed);
     showActivityIndicator();
-    closeHelp();
     reviewButtonTouchUpOutsideEvent();
     if (m_state.sessionRunning) return;
-    std::weak_ptr<ZentrixViewController> weak = std::static_pointer_cast<ZentrixViewController>(shared_from_this());
+    std::weak_ptr<ZentrixViewController> weak = self();
     dispatch::mainQueue().after(reviewOpeningDelay, [weak] {
         auto screen = weak.lock();
         if (!screen) return;
@@ -764,12 +749,14 @@ void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUse
 
 void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
 
-void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated)
+void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                                                const std::function<void(ui::NavigationController&)>& style)
 {
     auto navigation = std::make_shared<ui::NavigationController>();
     navigation->pushViewController(screen, pushAnimated);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     navigation->navigationBar().setTranslucent(true);
+    if (style) style(*navigation);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     m_state.isVisible = false;
     presentViewController(navigation, true);
 }
@@ -784,14 +771,10 @@ void ZentrixViewController::openLibraryController()
         return hideActivityIndictor();
     }
     library->aeSetupView(true);
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(library->viewController(), false);
-    navigation->setToolbarHidden(true);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
+    presentInNavigation(library->viewController(), false, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(true);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+    });
     closeOtherScreenOpening();
 }
 
@@ -811,16 +794,12 @@ void ZentrixViewController::openReviewController()
     }
     review->aeSetupView(true);
     review->updateWithFolderContents(false);
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(review->viewController(), true);
-    navigation->setToolbarHidden(false);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    navigation->toolbar().setBarStyle(ui::BarStyle::Black);
-    navigation->toolbar().setTranslucent(true);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
+    presentInNavigation(review->viewController(), true, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(false);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setTranslucent(true);
+    });
     closeOtherScreenOpening();
 }
 
@@ -850,7 +829,6 @@ void ZentrixViewController::pauseRunForOtherScreen()
 void ZentrixViewController::showMoreView()
 {
     Analytics::shared().logEvent(kEventOpenSettings);
-    closeHelp();
     pauseRunForOtherScreen();
     if (!m_moreAppsView && m_neighbours.makeSettingsScreen)
         m_moreAppsView = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
@@ -867,12 +845,11 @@ void ZentrixViewController::showMoreView()
         defaults().setInteger(1, keys::isRawPhotosOn);
         synchronize("48 MP settings");
     }
-    presentInNavigation(m_moreAppsView->viewController(), true);
+    presentInNavigation(m_moreAppsView->viewController(), true, {});
 }
 
 void ZentrixViewController::moreButtonDidTap()
 {
-    closeHelp();
     pauseRunForOtherScreen();
     if (!m_moreView && m_neighbours.makeMoreScreen) m_moreView = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
     if (!m_moreView) {
@@ -884,13 +861,6 @@ void ZentrixViewController::moreButtonDidTap()
     navigation->navigationBar().setTranslucent(true);
     m_state.isVisible = false;
     presentViewController(navigation, true);
-}
-
-void ZentrixViewController::closeHelp()
-{
-    if (!m_helpView) return;
-    m_helpView->removeFromSuperview();
-    m_helpView.reset();
 }
 
 // Alerts ----------------------------------------------------------------------------------------------------
@@ -942,7 +912,7 @@ void ZentrixViewController::locationManagerDidFailWithError(services::LocationMa
 
 void ZentrixViewController::notifyUnbuilt(const char* operation) const
 {
-    zlog::warning(operation, ": not available on the capture screen yet");
+    zlog::info(operation, ": not available on the capture screen yet");
 }
 
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }

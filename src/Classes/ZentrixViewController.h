@@ -9,6 +9,7 @@
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/ZentrixViewNib.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -16,6 +17,9 @@
 class CaptureControls;
 class CaptureShooting;
 class CapturePreview;
+namespace ui {
+class NavigationController;
+}
 class LibraryScreen;
 class SettingsScreen;
 
@@ -89,7 +93,6 @@ public:
     void reviewButtonTouchDownEvent();
     void reviewButtonTouchUpOutsideEvent();
     void moreButtonDidTap();
-    void closeHelp();
 
     // Alerts: the limit alerts made at creation, and the one handler.
     const std::shared_ptr<ui::AlertView>& memAlertView() const { return m_memAlertView; }
@@ -162,12 +165,15 @@ public:
     void showMoreView() override;
 
 private:
+    std::shared_ptr<ZentrixViewController> self();
     void initWithNibName();
     void setCaptureMode();
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     void requestReviewIfDue();
-    void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated);
+    // Full screen in a navigation controller with a translucent bar, styled further by `style`.
+    void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                             const std::function<void(ui::NavigationController&)>& style);
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);
@@ -185,7 +191,6 @@ private:
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;
     std::shared_ptr<ui::Label> m_aefLabel;
-    std::shared_ptr<ui::View> m_helpView;
 
     std::shared_ptr<ReviewScreen> m_ric;
     std::shared_ptr<LibraryScreen> m_lvc;

@@ -33,16 +33,9 @@ protected:
         CaptureControls::Actions actions;
         actions.stop = [this] { ++stops; };
         controls = std::make_unique<CaptureControls>(state, actions);
-        controls->createAndAddTorchButton(*window);
-        controls->createAndAddSwitchCamButton(*window);
-        controls->createManualControlView(*window);
-        controls->createAndAddTELEWIDButton(*window);
-        controls->createAndAddSettingsButton(*window);
-        controls->createAndAddLibraryButton(*window);
+        controls->createControls(*window);
         controls->libraryButton()->setFrame({20, 702, 50, 50});
-        controls->createAndAddCaptureButton(*window);
         controls->captureButton()->setFrame({161.5, 692, 70, 70});
-        controls->createBadgeLabel(*window);
     }
 
     void TearDown() override

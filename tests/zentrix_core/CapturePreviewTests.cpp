@@ -29,6 +29,17 @@ protected:
     std::shared_ptr<ui::View> screenView = std::make_shared<ui::View>(Rect{0, 0, 393, 852});
 
     void gridSetting(bool on) { defaults().setBool(on, settings::storageKey(keys::grid)); }
+
+    // A session built for the back camera, as the screen's first appearance builds it.
+    std::shared_ptr<CaptureSessionManager> buildSession()
+    {
+        state.isBackCamera = state.backCameraAvailable = true;
+        auto manager = std::make_shared<CaptureSessionManager>(state, std::weak_ptr<CaptureSessionDelegate>(), nullptr);
+        manager->setCaptureMode();
+        manager->setupCaptureDeviceAndInput();
+        manager->setupSessionPre();
+        return manager;
+    }
 };
 
 // The alpha of a rendered pixel (RGBA, premultiplied).
@@ -74,14 +85,7 @@ TEST_F(CapturePreviewTest, ButtonsTakeTheirPlacesAlongTheTopAndBottom)
 {
     CaptureControls controls(state, {});
     ui::View& root = *screenView;
-    controls.createAndAddTorchButton(root);
-    controls.createAndAddSwitchCamButton(root);
-    controls.createManualControlView(root);
-    controls.createAndAddTELEWIDButton(root);
-    controls.createAndAddSettingsButton(root);
-    controls.createAndAddLibraryButton(root);
-    controls.createAndAddCaptureButton(root);
-    controls.createBadgeLabel(root);
+    controls.createControls(root);
     preview.setupConstraintsForPortrait(root, controls);
     root.layoutIfNeeded();
 
@@ -139,11 +143,7 @@ TEST_F(CapturePreviewTest, OnlyUprightOrientationsAreStoredAndTheBoxesTurnWithTh
 
 TEST_F(CapturePreviewTest, ConnectionsTakeTheStoredOrientationAndTurboKeepsVideoFramesPortrait)
 {
-    state.isBackCamera = state.backCameraAvailable = true;
-    auto manager = std::make_shared<CaptureSessionManager>(state, std::weak_ptr<CaptureSessionDelegate>(), nullptr);
-    manager->setCaptureMode();
-    manager->setupCaptureDeviceAndInput();
-    manager->setupSessionPre();
+    auto manager = buildSession();
     auto photoConnection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video,
                                                                          manager->stillPhotoOutput()->connections());
     auto videoConnection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video,
@@ -164,11 +164,7 @@ TEST_F(CapturePreviewTest, ConnectionsTakeTheStoredOrientationAndTurboKeepsVideo
 
 TEST_F(CapturePreviewTest, ThePreviewLayerFillsThePreviewAndShowsTheCamera)
 {
-    state.isBackCamera = state.backCameraAvailable = true;
-    auto manager = std::make_shared<CaptureSessionManager>(state, std::weak_ptr<CaptureSessionDelegate>(), nullptr);
-    manager->setCaptureMode();
-    manager->setupCaptureDeviceAndInput();
-    manager->setupSessionPre();
+    auto manager = buildSession();
     preview.setupPreviewLayer(manager->captureSession());
     preview.setAspectRatio(CaptureState::aspect4by3, *screenView);
     ASSERT_TRUE(preview.previewLayer());

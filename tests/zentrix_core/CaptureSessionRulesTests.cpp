@@ -58,3 +58,12 @@ TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
     EXPECT_EQ(capturerules::sessionPreset({true, true, 1, 1, "iPhone4,1"}, canSet), SessionPreset::Photo);
     EXPECT_EQ(capturerules::sessionPreset({true, true, 0, 1, "iPhone1,2"}, canSet), SessionPreset::Photo);
 }
+
+TEST(CaptureSessionRules, DefaultResolutionByDevice)
+{
+    struct Case { const char* machine; int64_t scale; };
+    for (auto c : std::initializer_list<Case>{{"iPhone4,1", 2}, {"iPhone5,3", 2}, {"iPad4,2", 2}, {"iPad3,4", 2},
+                                              {"iPhone7,2", 2}, {"iPhone8,2", 3}, {"iPhone8,4", 1}, {"iPhone9,1", 3},
+                                              {"iPhone14,4", 3}, {"iPhone17,2", 3}, {"iPad7,5", 1}, {"x86_64", 1}})
+        EXPECT_EQ(capturerules::defaultResolutionScale(c.machine), c.scale) << c.machine;
+}

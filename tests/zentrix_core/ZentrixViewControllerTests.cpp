@@ -80,8 +80,8 @@ protected:
         return n;
     }
 
-    // Launches the application with the real capture screen and waits for its camera to run.
-    void launch()
+    // Launches the application with the real capture screen.
+    void startApplication()
     {
         ZentrixAppDelegate::Neighbours shell;
         shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
@@ -91,6 +91,12 @@ protected:
         delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
         app.setDelegate(delegate);
         ASSERT_TRUE(app.launch());
+    }
+
+    // Launches and waits for the camera to run.
+    void launch()
+    {
+        startApplication();
         ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
         dispatch::RunLoop::main().drain();
     }
@@ -163,16 +169,14 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(log->calls().empty());   // no other screen made
 }
 
-TEST_F(ZentrixViewControllerTest, FirstUseChoosesTheDefaultResolutionByDevice)
+TEST_F(ZentrixViewControllerTest, TheDefaultResolutionIsWrittenUntilTheUserChoosesOne)
 {
     defaults().removeObjectForKey(keys::resolutionChanged);
-    struct Case { const char* phone; int64_t scale; };
-    for (auto c : std::initializer_list<Case>{{"iPhone15,2", 3}, {"iPhone4,1", 2}, {"iPhone5,1", 2}, {"iPad7,5", 1}}) {
-        usePhone(c.phone);
-        defaults().removeObjectForKey(keys::resolutionScale);
-        ZentrixViewController::create("ZentrixViewController", {});
-        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), c.scale) << c.phone;
-    }
+    usePhone("iPhone4,1");
+    ZentrixViewController::create("ZentrixViewController", {});
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 2);
+    EXPECT_EQ(UserDefaults(defaults().file()).integerForKey(keys::resolutionScale), 2);   // synchronised
+
     defaults().setInteger(1, keys::resolutionChanged);
     defaults().setInteger(0, keys::resolutionScale);
     ZentrixViewController::create("ZentrixViewController", {});
@@ -437,14 +441,7 @@ TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Denied);
-    ZentrixAppDelegate::Neighbours shell;
-    shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
-        screen = ZentrixViewController::create(nib, neighbours());
-        return screen;
-    };
-    delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
-    app.setDelegate(delegate);
-    ASSERT_TRUE(app.launch());
+    startApplication();
     ASSERT_TRUE(waitFor([&] { return ui::EventInjector::findView("camNoPermLabel") != nullptr; }));
     EXPECT_FALSE(screen->hasCaptureSession());
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
