@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include "platform/av/CaptureDevice.h"
+#include "platform/av/CaptureDeviceInput.h"
+#include "platform/av/CaptureSession.h"
+#include "platform/av/PhotoOutput.h"
+#include "platform/foundation/FileUtil.h"
+#include "src/Classes/CaptureState.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/PhotoCaptureProcessor.h"
+#include "src/Classes/ShootingRun.h"
+#include "tests/zentrix_core/CaptureScreenFixtures.h"
+#include "tests/zentrix_core/ShootingDoubles.h"
+
+namespace {
+
+struct RecordingClient : PhotoCaptureClient {
+    StillPhotoRequest request;
+    std::vector<std::shared_ptr<PhotoItem>> stored;
+    StillPhotoRequest stillPhotoRequest() const override { return request; }
+    bool waitsForScreenFlash() const override { return false; }
+    std::optional<services::Location> taggingLocation() const override { return std::nullopt; }
+    void photoStored(const std::shared_ptr<PhotoItem>& item) override { stored.push_back(item); }
+};
+
+// The shooting run and the photo path on the simulated camera's photo output, with a recording screen.
+class PhotoCaptureProcessorTest : public CaptureScreenTest {
+protected:
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                       av::DevicePosition::Back);
+        output = av::PhotoOutput::create();
+        session = av::CaptureSession::create();
+        session->beginConfiguration();
+        session->addInput(av::CaptureDeviceInput::deviceInputWithDevice(device).value());
+        session->addOutput(output);
+        for (const auto& format : device->formats())
+            if (format->dimensions() == av::Dimensions{640, 480} && device->lockForConfiguration().ok()) {
+                device->setActiveFormat(format);
+                device->unlockForConfiguration();
+                break;
+            }
+        session->commitConfiguration();
+        output->setMaxPhotoDimensions({640, 480});
+        session->startRunning();
+        run = std::make_unique<ShootingRun>(host, state);
+        photos = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
+        host.onRequest = [this] { photos->capturePhoto(*output); };
+    }
+    void TearDown() override
+    {
+        photos->waitForStore(60);
+        session->stopRunning();
+        photos.reset();
+        run.reset();
+        session.reset();
+        CaptureScreenTest::TearDown();
+    }
+    // Lets the run's 0 s delay timers fall due on the manual clock while the camera works on its own queue.
+    bool shootUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 6000 && !done(); ++i) {
+            advance(0.001);
+            dispatch::RunLoop::main().runUntil(done, 0.01);
+        }
+        return done();
+    }
+
+    RecordingHost host;
+    RecordingClient client;
+    CaptureState state;
+    std::shared_ptr<av::PhotoOutput> output;
+    std::shared_ptr<av::CaptureSession> session;
+    std::unique_ptr<ShootingRun> run;
+    std::shared_ptr<PhotoCaptureProcessor> photos;
+};
+
+TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(60));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.requests, 5);
+    ASSERT_EQ(client.stored.size(), 5u);
+    EXPECT_EQ(PhotoManager::instance().groups().size(), 1u);
+    EXPECT_EQ(run->iCount(), 5);
+    for (const auto& item : client.stored)
+        EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
+}
+
+TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceAndAskForTheNextAtTheFinish)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.request.rawEnabled = true;
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(60));
+    dispatch::RunLoop::main().drain();
+    ASSERT_EQ(client.stored.size(), 5u);
+    const auto& item = client.stored.front();
+    EXPECT_EQ(files::readFile(item->photoFullPath()).valueOr({}), files::readFile(item->rawPhotoPath()).valueOr({}));
+}
+
+TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    output->simulateNextCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !host.alerts.empty(); }));
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_FALSE(photos->takingPhoto());
+    EXPECT_FALSE(run->sessionRunning());
+    ASSERT_TRUE(photos->waitForStore(60));
+    EXPECT_TRUE(client.stored.empty());
+}
+
+}
