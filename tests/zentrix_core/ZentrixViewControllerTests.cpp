@@ -97,7 +97,10 @@ protected:
     void launch()
     {
         startApplication();
-        ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
+        // The running flag is up just before the session posts its start notification on the same thread.
+        ASSERT_TRUE(waitFor([&] {
+            return screen && screen->isCaptureSessionRunning() && screen->state().sessionStartNotificationReceived;
+        }));
         dispatch::RunLoop::main().drain();
     }
 
