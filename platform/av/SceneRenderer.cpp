@@ -102,9 +102,11 @@ void drawOverlay(PixelBuffer& target, const SceneFrame& frame)
     char counter[32];
     std::snprintf(counter, sizeof counter, "%06lld", static_cast<long long>(frame.frameNumber % 1000000));
     const int boxWidth = height * 8;
-    fillRect(target, margin / 2, margin / 2, boxWidth, height * 2 + margin * 2, {0, 0, 0});
-    drawText(target, margin, margin, height, clock, {255, 255, 255});
-    drawText(target, margin, margin + height + margin / 2, height, counter, {255, 220, 0});
+    // A preview filling a tall screen (up to 9 by 19.5) crops the picture's sides; the clock stays in view.
+    const int left = std::max(0, (target.width() - target.height() * 9 * 2 / 39) / 2);
+    fillRect(target, left + margin / 2, margin / 2, boxWidth, height * 2 + margin * 2, {0, 0, 0});
+    drawText(target, left + margin, margin, height, clock, {255, 255, 255});
+    drawText(target, left + margin, margin + height + margin / 2, height, counter, {255, 220, 0});
 }
 
 // Where the moving shapes are at a time, in scene space: x from -1 to 1 across the wide camera's view, y down,

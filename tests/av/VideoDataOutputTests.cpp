@@ -162,14 +162,16 @@ TEST_F(VideoDataOutputTest, PortraitFramesShowTheSceneUprightWithTheClockTopLeft
         // Sky over ground: the top is bluer than the bottom all the way across.
         for (int x : {20, 240, 460})
             EXPECT_GT(blue(x, 160), blue(x, 620) + 40) << x;
-        // The clock's box is wide and short at the top left, with the white clock above the yellow counter.
-        EXPECT_TRUE(dark(230, 12));
-        EXPECT_TRUE(dark(12, 90));
-        EXPECT_FALSE(dark(12, 200));
-        EXPECT_FALSE(dark(300, 12));
+        // The clock's box is wide and short at the top left of what a tall screen's preview keeps (from x = 92),
+        // with the white clock above the yellow counter.
+        EXPECT_TRUE(dark(320, 12));
+        EXPECT_TRUE(dark(102, 90));
+        EXPECT_FALSE(dark(102, 200));
+        EXPECT_FALSE(dark(390, 12));
+        EXPECT_FALSE(dark(80, 12));
         int white = 0, yellow = 0;
         for (int y = 15; y < 45; ++y)
-            for (int x = 15; x < 240; ++x) {
+            for (int x = 107; x < 332; ++x) {
                 uint32_t p = frame.bgraPixel(x, y);
                 white += (p & 0xffffff) == 0xffffff;
                 yellow += (p & 0xffffff) == 0xffdc00;
@@ -177,7 +179,7 @@ TEST_F(VideoDataOutputTest, PortraitFramesShowTheSceneUprightWithTheClockTopLeft
         EXPECT_GT(white, 100);
         EXPECT_EQ(yellow, 0);
         for (int y = 60; y < 90; ++y)
-            for (int x = 15; x < 240; ++x)
+            for (int x = 107; x < 332; ++x)
                 yellow += (frame.bgraPixel(x, y) & 0xffffff) == 0xffdc00;
         EXPECT_GT(yellow, 100);
         running.session->stopRunning();
