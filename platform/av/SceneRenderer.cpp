@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace av {
@@ -91,7 +92,7 @@ int drawText(PixelBuffer& target, int x, int y, int height, const std::string& t
 
 void drawOverlay(PixelBuffer& target, const SceneFrame& frame)
 {
-    const int height = std::max(8, target.height() / 16);
+    const int height = std::max(8, std::min(target.width(), target.height()) / 16);
     const int margin = height / 2;
     double seconds = std::max(0.0, frame.time);
     long total = long(seconds);
@@ -101,9 +102,11 @@ void drawOverlay(PixelBuffer& target, const SceneFrame& frame)
     char counter[32];
     std::snprintf(counter, sizeof counter, "%06lld", static_cast<long long>(frame.frameNumber % 1000000));
     const int boxWidth = height * 8;
-    fillRect(target, margin / 2, margin / 2, boxWidth, height * 2 + margin * 2, {0, 0, 0});
-    drawText(target, margin, margin, height, clock, {255, 255, 255});
-    drawText(target, margin, margin + height + margin / 2, height, counter, {255, 220, 0});
+    // A preview filling a tall screen (up to 9 by 19.5) crops the picture's sides; the clock stays in view.
+    const int left = std::max(0, (target.width() - target.height() * 9 * 2 / 39) / 2);
+    fillRect(target, left + margin / 2, margin / 2, boxWidth, height * 2 + margin * 2, {0, 0, 0});
+    drawText(target, left + margin, margin, height, clock, {255, 255, 255});
+    drawText(target, left + margin, margin + height + margin / 2, height, counter, {255, 220, 0});
 }
 
 // Where the moving shapes are at a time, in scene space: x from -1 to 1 across the wide camera's view, y down,
@@ -143,10 +146,28 @@ Region regionAt(const SceneGeometry& g, double sx, double sy)
     return sy >= SceneGeometry::horizon ? Region::Ground : Region::Sky;
 }
 
+// The sensor is landscape and mounted a quarter turn from a phone held upright: what the upright phone sees
+// (a portrait canvas, sensor height wide and sensor width tall) lies in the sensor turned a quarter anticlockwise,
+// so that the portrait connection's clockwise turn ("right") shows it upright. Sensor (x, y) is canvas
+// (sensorHeight - 1 - y, x).
+template <typename Value>
+std::vector<Value> portraitToSensor(const std::vector<Value>& canvas, int sensorWidth, int sensorHeight)
+{
+    std::vector<Value> sensor(canvas.size());
+    for (int y = 0; y < sensorHeight; ++y)
+        for (int x = 0; x < sensorWidth; ++x)
+            sensor[size_t(y) * size_t(sensorWidth) + size_t(x)] =
+                canvas[size_t(x) * size_t(sensorHeight) + size_t(sensorHeight - 1 - y)];
+    return sensor;
 }
 
-std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame)
+void renderUpright(PixelBuffer& target, const SceneFrame& frame);
+
+}
+
+std::vector<float> renderSceneDepth(int sensorWidth, int sensorHeight, const SceneFrame& frame)
 {
+    const int width = std::max(0, sensorHeight), height = std::max(0, sensorWidth);
     const SceneGeometry g(frame.time);
     const PixelMapper map(width, height, frame);
     std::vector<float> depth(size_t(std::max(0, width)) * size_t(std::max(0, height)));
@@ -162,11 +183,12 @@ std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& fra
             }
             depth[size_t(py) * size_t(width) + size_t(px)] = d;
         }
-    return depth;
+    return portraitToSensor(depth, height, width);
 }
 
-std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame)
+std::vector<uint8_t> renderSceneMatte(int sensorWidth, int sensorHeight, const SceneFrame& frame)
 {
+    const int width = std::max(0, sensorHeight), height = std::max(0, sensorWidth);
     const SceneGeometry g(frame.time);
     const PixelMapper map(width, height, frame);
     std::vector<uint8_t> matte(size_t(std::max(0, width)) * size_t(std::max(0, height)));
@@ -174,10 +196,27 @@ std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& f
         for (int px = 0; px < width; ++px)
             if (regionAt(g, map.sceneX(px), map.sceneY(py)) == Region::Square)
                 matte[size_t(py) * size_t(width) + size_t(px)] = 255;
-    return matte;
+    return portraitToSensor(matte, height, width);
 }
 
 void renderScene(PixelBuffer& target, const SceneFrame& frame)
+{
+    const int width = target.width(), height = target.height();
+    if (width <= 0 || height <= 0)
+        return;
+    auto canvas = PixelBuffer::create(height, width, PixelFormat::BGRA32);
+    renderUpright(*canvas, frame);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(target.baseAddress() + size_t(y) * target.bytesPerRow());
+        const uint8_t* column = canvas->baseAddress() + size_t(height - 1 - y) * 4;
+        for (int x = 0; x < width; ++x)
+            std::memcpy(row + x, column + size_t(x) * canvas->bytesPerRow(), 4);
+    }
+}
+
+namespace {
+
+void renderUpright(PixelBuffer& target, const SceneFrame& frame)
 {
     const int width = target.width(), height = target.height();
     if (width <= 0 || height <= 0)
@@ -226,6 +265,8 @@ void renderScene(PixelBuffer& target, const SceneFrame& frame)
     }
     if (frame.overlay)
         drawOverlay(target, frame);
+}
+
 }
 
 }

@@ -16,14 +16,16 @@ struct SceneFrame {
     bool overlay = true;             // the clock and the frame counter
 };
 
-// Draws the synthetic scene into a BGRA buffer, in the sensor's landscape orientation: a sky over a checked
-// ground, a disc gliding across, a square bouncing, and in the top left a clock (hh:mm:ss.cc of the time)
-// above the frame number. Brightness follows the exposure (2 is a stop over) and each channel the colour cast
+// Draws the synthetic scene into a BGRA sensor buffer as a phone held upright sees it, so the picture lies a
+// quarter turn anticlockwise in the landscape buffer and the portrait orientation ("right") shows it upright:
+// a sky over a checked ground, a disc gliding across, a square bouncing, and in the upright top left a clock
+// (hh:mm:ss.cc of the time) above the frame number. The front camera's buffer is laid out the same; its
+// preview mirrors it. Brightness follows the exposure (2 is a stop over) and each channel the colour cast
 // the white balance leaves; the clock and counter are drawn over the result as they are.
 void renderScene(PixelBuffer& target, const SceneFrame& frame);
 
-// The same scene's distances from the camera in metres (sky 20, the ground nearer toward the bottom, the disc
-// 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
+// The same scene's distances from the camera in metres, laid out as the picture (sky 20, the ground nearer
+// toward the bottom, the disc 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
 std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame);
 std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame);
 

@@ -140,3 +140,74 @@ TEST(SceneRenderer, ExposureAndWhiteBalanceTintThePicture)
     EXPECT_NE(std::vector<uint8_t>(later->baseAddress(), later->baseAddress() + later->bytesPerRow() * 120),
               std::vector<uint8_t>(neutral->baseAddress(), neutral->baseAddress() + neutral->bytesPerRow() * 120));
 }
+
+TEST_F(VideoDataOutputTest, PortraitFramesShowTheSceneUprightWithTheClockTopLeft)
+{
+    usePhone("iPhone15,2");
+    for (auto [type, position] : {std::pair{DeviceType::BuiltInWideAngleCamera, DevicePosition::Back},
+                                  std::pair{DeviceType::BuiltInTrueDepthCamera, DevicePosition::Front}}) {
+        SCOPED_TRACE(position == DevicePosition::Back ? "back" : "front");
+        auto output = VideoDataOutput::create();
+        auto recorder = std::make_shared<FrameRecorder>();
+        output->setSampleBufferDelegate(recorder, dispatch::mainQueue());
+        auto running = capturefixtures::runCamera(capturefixtures::camera(type, position), {output});
+        output->connectionWithMediaType(MediaType::Video)->setVideoOrientation(VideoOrientation::Portrait);
+        dispatch::RunLoop::main().advance(0.5);
+        ASSERT_TRUE(recorder->last);
+        const PixelBuffer& frame = *recorder->last->imageBuffer();
+        ASSERT_EQ(frame.width(), 480);
+        ASSERT_EQ(frame.height(), 640);
+        auto blue = [&](int x, int y) { return int(frame.bgraPixel(x, y) & 0xff); };
+        auto dark = [&](int x, int y) { return (frame.bgraPixel(x, y) & 0xffffff) == 0; };
+        // Sky over ground: the top is bluer than the bottom all the way across.
+        for (int x : {20, 240, 460})
+            EXPECT_GT(blue(x, 160), blue(x, 620) + 40) << x;
+        // The clock's box is wide and short at the top left of what a tall screen's preview keeps (from x = 92),
+        // with the white clock above the yellow counter.
+        EXPECT_TRUE(dark(320, 12));
+        EXPECT_TRUE(dark(102, 90));
+        EXPECT_FALSE(dark(102, 200));
+        EXPECT_FALSE(dark(390, 12));
+        EXPECT_FALSE(dark(80, 12));
+        int white = 0, yellow = 0;
+        for (int y = 15; y < 45; ++y)
+            for (int x = 107; x < 332; ++x) {
+                uint32_t p = frame.bgraPixel(x, y);
+                white += (p & 0xffffff) == 0xffffff;
+                yellow += (p & 0xffffff) == 0xffdc00;
+            }
+        EXPECT_GT(white, 100);
+        EXPECT_EQ(yellow, 0);
+        for (int y = 60; y < 90; ++y)
+            for (int x = 107; x < 332; ++x)
+                yellow += (frame.bgraPixel(x, y) & 0xffffff) == 0xffdc00;
+        EXPECT_GT(yellow, 100);
+        running.session->stopRunning();
+    }
+}
+
+TEST(SceneRenderer, DepthAndMatteLieWherePictureShowsThem)
+{
+    SceneFrame frame;
+    frame.overlay = false;
+    frame.time = 0.3;
+    auto picture = PixelBuffer::create(160, 120, PixelFormat::BGRA32);
+    renderScene(*picture, frame);
+    auto depth = renderSceneDepth(160, 120, frame);
+    auto matte = renderSceneMatte(160, 120, frame);
+    int subject = 0;
+    for (int y = 0; y < 120; ++y)
+        for (int x = 0; x < 160; ++x) {
+            size_t i = size_t(y) * 160 + size_t(x);
+            bool red = (picture->bgraPixel(x, y) & 0xffffff) == 0xc82828;
+            EXPECT_EQ(matte[i] == 255, red) << x << "," << y;
+            if (red) {
+                EXPECT_EQ(depth[i], 1.5f) << x << "," << y;
+            }
+            subject += red;
+        }
+    EXPECT_GT(subject, 50);
+    // The sky, far away, is on the sensor's left: the upright top.
+    EXPECT_EQ(depth[60 * 160 + 0], 20.0f);
+    EXPECT_LT(depth[60 * 160 + 159], 20.0f);
+}
