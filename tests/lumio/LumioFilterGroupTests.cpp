@@ -33,7 +33,7 @@ TEST(LumioFilterGroup, InitialStagesTakeTheInputAndTheTerminalStageGivesTheOutpu
     auto target = std::make_shared<RecordingTarget>();
     group->addTarget(target);
     std::vector<LumioOutput*> completed;
-    group->setFrameProcessingCompletionBlock([&](LumioOutput& output, const LumioFrameTime&) {
+    group->setFrameProcessingCompletionBlock([&](LumioOutput& output, const MediaTime&) {
         completed.push_back(&output);
     });
     EXPECT_EQ(group->nextAvailableTextureIndex(), 0);
@@ -64,14 +64,14 @@ TEST(LumioFilterGroup, ReleasesItsInputOnceEveryInitialStageHasReleasedIt)
     group->setTerminalFilter(right);
     auto delegate = std::make_shared<CountingTextureDelegate>();
     int reportsAfterLeft = -1;
-    left->setFrameProcessingCompletionBlock([&](LumioOutput&, const LumioFrameTime&) { reportsAfterLeft = delegate->m_count; });
+    left->setFrameProcessingCompletionBlock([&](LumioOutput&, const MediaTime&) { reportsAfterLeft = delegate->m_count; });
 
     onQueue([&] {
         group->setTextureDelegate(delegate, 0);
         group->setInputTexture(source->outputTexture(), 0);
         group->setInputSize({2, 2}, 0);
         group->conserveMemoryForNextFrame();
-        group->newFrameReadyAtTime(LumioFrameTime::indefinite(), 0);
+        group->newFrameReadyAtTime(MediaTime::indefinite(), 0);
     });
     EXPECT_EQ(reportsAfterLeft, 0);
     EXPECT_EQ(delegate->m_count, 1);
@@ -105,11 +105,11 @@ TEST(LumioFilterGroup, FollowsItsTerminalStage)
     auto replacement = std::make_shared<LumioFilter>();
     group->setTerminalFilter(old);
     int oldRuns = 0, newRuns = 0;
-    group->setFrameProcessingCompletionBlock([&](LumioOutput&, const LumioFrameTime&) { ++oldRuns; });
+    group->setFrameProcessingCompletionBlock([&](LumioOutput&, const MediaTime&) { ++oldRuns; });
     group->setTerminalFilter(replacement);
-    replacement->setFrameProcessingCompletionBlock([&](LumioOutput&, const LumioFrameTime&) { ++newRuns; });
-    group->frameProcessingCompletionBlock()(*replacement, LumioFrameTime::indefinite());
-    old->frameProcessingCompletionBlock()(*old, LumioFrameTime::indefinite());
+    replacement->setFrameProcessingCompletionBlock([&](LumioOutput&, const MediaTime&) { ++newRuns; });
+    group->frameProcessingCompletionBlock()(*replacement, MediaTime::indefinite());
+    old->frameProcessingCompletionBlock()(*old, MediaTime::indefinite());
     EXPECT_EQ(newRuns, 1);
     EXPECT_EQ(oldRuns, 1) << "the old stage keeps its block";
     EXPECT_TRUE(group->wantsMonochromeInput()) << "no initial stages";

@@ -71,7 +71,7 @@ TEST(LumioOutput, FreesItsImageOnlyOnceEveryTargetHasReleasedIt)
     // The first filter's image is released by its two targets in turn: the framebuffer goes at the second.
     GLuint framebufferAfterFirstRelease = 0;
     end->setFrameProcessingCompletionBlock(
-        [&](LumioOutput&, const LumioFrameTime&) { framebufferAfterFirstRelease = first->filterFramebuffer(); });
+        [&](LumioOutput&, const MediaTime&) { framebufferAfterFirstRelease = first->filterFramebuffer(); });
     source->push();
     EXPECT_NE(framebufferAfterFirstRelease, 0u) << "one target still holds the image";
     EXPECT_EQ(first->filterFramebuffer(), 0u);

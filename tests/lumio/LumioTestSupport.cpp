@@ -67,7 +67,7 @@ RawSource::RawSource(int width, int height)
     onQueue([&] { upload(m_outputTexture, width, height, nullptr); });
 }
 
-void RawSource::push(LumioFrameTime frameTime)
+void RawSource::push(MediaTime frameTime)
 {
     onQueue([&] {
         const auto targets = m_targets;
@@ -100,7 +100,7 @@ void onQueue(const std::function<void()>& work)
     runSynchronouslyOnVideoProcessingQueue(work);
 }
 
-void RecordingTarget::newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex)
+void RecordingTarget::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {
     m_frames.push_back({frameTime, textureIndex});
     if (m_onFrame)

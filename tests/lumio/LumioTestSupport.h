@@ -32,7 +32,7 @@ public:
     explicit RawSource(const Pixels& pixels);
     // A source of that size whose texture has storage but no pixels (for size checks).
     RawSource(int width, int height);
-    void push(LumioFrameTime frameTime = LumioFrameTime::indefinite());
+    void push(MediaTime frameTime = MediaTime::indefinite());
 
 private:
     Size m_size;
@@ -42,11 +42,11 @@ private:
 class RecordingTarget : public LumioInput {
 public:
     struct Frame {
-        LumioFrameTime time;
+        MediaTime time;
         int textureIndex;
     };
 
-    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int) override
     {
         m_texture = texture;

@@ -13,9 +13,9 @@ const char* const s_redGreenShader =
     "void main() { gl_FragColor = vec4(texture2D(inputImageTexture, textureCoordinate).r, "
     "texture2D(inputImageTexture2, textureCoordinate2).g, 0.0, 1.0); }";
 
-LumioFrameTime at(int frame)
+MediaTime at(int frame)
 {
-    return LumioFrameTime::make(frame, 30);
+    return MediaTime::make(frame, 30);
 }
 
 struct TwoSources {
@@ -55,7 +55,7 @@ TEST(LumioTwoInputFilter, DrawsOnceBothInputsHaveArrived)
 TEST(LumioTwoInputFilter, DrawsEachTimedFrameAtOnceOppositeAStill)
 {
     TwoSources graph;
-    graph.overlay->push(LumioFrameTime::indefinite());
+    graph.overlay->push(MediaTime::indefinite());
     EXPECT_TRUE(graph.target->m_frames.empty());
     graph.base->push(at(1));
     graph.base->push(at(2));

@@ -5,7 +5,7 @@ LumioClearFilter::LumioClearFilter()
 {
 }
 
-void LumioClearFilter::informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime)
+void LumioClearFilter::informTargetsAboutNewFrameAtTime(const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
     if (m_finishProcess)

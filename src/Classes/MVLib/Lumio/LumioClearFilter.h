@@ -7,7 +7,7 @@ class LumioClearFilter : public LumioFilter {
 public:
     LumioClearFilter();
 
-    void informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime) override;
+    void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime) override;
 
     bool finishProcess() const { return m_finishProcess; }
     void setFinishProcess(bool finish) { m_finishProcess = finish; }

@@ -73,7 +73,7 @@ void LumioFilter::setupFilterForSize(Size) {}
 
 // One frame
 
-void LumioFilter::newFrameReadyAtTime(const LumioFrameTime& frameTime, int)
+void LumioFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 {
     m_outputTextureRetainCount = m_targets.size();
     renderToTextureWithVertices(s_imageVertices, textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
@@ -110,13 +110,13 @@ void LumioFilter::drawQuad(GLint positionAttribute, GLint textureCoordinateAttri
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 
-void LumioFilter::informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime)
+void LumioFilter::informTargetsAboutNewFrameAtTime(const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
     handFrameToTargets(frameTime);
 }
 
-void LumioFilter::handFrameToTargets(const LumioFrameTime& frameTime)
+void LumioFilter::handFrameToTargets(const MediaTime& frameTime)
 {
     releaseInputTexturesIfNeeded();
     // Copies: a target may change this filter's graph while it draws.
@@ -132,7 +132,7 @@ void LumioFilter::handFrameToTargets(const LumioFrameTime& frameTime)
     }
 }
 
-void LumioFilter::passFrameAtTime(const LumioFrameTime& frameTime)
+void LumioFilter::passFrameAtTime(const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;

@@ -45,7 +45,7 @@ public:
     virtual void setupFilterForSize(Size filterFrameSize);
 
     // LumioInput.
-    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int textureIndex) override;
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override { return 0; }
@@ -63,9 +63,9 @@ public:
     // Rendering and hand-over.
     virtual void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
         GLuint sourceTexture);
-    virtual void informTargetsAboutNewFrameAtTime(const LumioFrameTime& frameTime);
+    virtual void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime);
     // Hands the input on unrendered (for a stage that is the identity).
-    void passFrameAtTime(const LumioFrameTime& frameTime);
+    void passFrameAtTime(const MediaTime& frameTime);
     virtual bool canPassFrame() { return false; }
     virtual Size outputFrameSize() const { return m_inputTextureSize; }
     Size sizeOfFBO();
@@ -147,7 +147,7 @@ protected:
     void createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer, const char* sourceFile);
     // The part of informTargetsAboutNewFrameAtTime after the completion block: releases the input when conserving
     // memory, then hands the frame to every target but the one to ignore.
-    void handFrameToTargets(const LumioFrameTime& frameTime);
+    void handFrameToTargets(const MediaTime& frameTime);
     // Runs `work` on the queue with this filter: at once (waiting) while the filter is still being made, else
     // asynchronously, skipped when the filter has gone by then.
     void runOnQueueWithThisFilter(std::function<void(LumioFilter&)> work);

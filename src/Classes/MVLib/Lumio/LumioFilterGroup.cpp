@@ -139,7 +139,7 @@ void LumioFilterGroup::forceProcessingAtSize(Size frameSize)
 
 // Consumer side (on the processing queue)
 
-void LumioFilterGroup::newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex)
+void LumioFilterGroup::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {
     m_outputTextureRetainCount = m_initialFilters.size();
     for (const std::shared_ptr<LumioOutput>& stage : std::vector<std::shared_ptr<LumioOutput>>(m_initialFilters)) {

@@ -40,7 +40,7 @@ public:
     void forceProcessingAtSize(Size frameSize) override;
 
     // Consumer side: the initial stages'.
-    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int textureIndex) override;
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override { return 0; }

@@ -3,7 +3,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLES2.h"
-#include "src/Classes/MVLib/Lumio/LumioFrameTime.h"
+#include "platform/foundation/MediaTime.h"
 #include "src/Classes/MVLib/Lumio/LumioRotationMode.h"
 
 class LumioTextureDelegate;
@@ -14,7 +14,7 @@ public:
     virtual ~LumioInput() = default;
 
     // A new frame is in the texture last given for that index.
-    virtual void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) = 0;
+    virtual void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) = 0;
     virtual void setInputTexture(GLuint texture, int textureIndex) = 0;
     // The source to tell when its texture is no longer needed (not retained).
     virtual void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) = 0;

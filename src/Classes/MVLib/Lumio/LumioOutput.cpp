@@ -188,7 +188,7 @@ LumioFrameProcessingCompletionBlock LumioOutput::frameProcessingCompletionBlock(
     return m_frameProcessingCompletionBlock;
 }
 
-void LumioOutput::runFrameProcessingCompletionBlock(const LumioFrameTime& frameTime)
+void LumioOutput::runFrameProcessingCompletionBlock(const MediaTime& frameTime)
 {
     if (LumioFrameProcessingCompletionBlock block = frameProcessingCompletionBlock())
         block(*this, frameTime);

@@ -8,14 +8,14 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLES2.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/MVLib/Lumio/LumioFrameTime.h"
+#include "platform/foundation/MediaTime.h"
 #include "src/Classes/MVLib/Lumio/LumioTextureDelegate.h"
 
 class LumioAudioEncodingTarget;
 class LumioInput;
 class LumioOutput;
 
-using LumioFrameProcessingCompletionBlock = std::function<void(LumioOutput& output, const LumioFrameTime& frameTime)>;
+using LumioFrameProcessingCompletionBlock = std::function<void(LumioOutput& output, const MediaTime& frameTime)>;
 
 // The producing side of the pipeline's graph, base of every source and filter: ordered targets with the texture
 // index under which each receives this output, the output texture, memory hints, the completion block run after
@@ -95,7 +95,7 @@ public:
 
 protected:
     // Runs the completion block, when one is set, with this output and the frame time.
-    void runFrameProcessingCompletionBlock(const LumioFrameTime& frameTime);
+    void runFrameProcessingCompletionBlock(const MediaTime& frameTime);
     // The texture index of a present target.
     int textureIndexOfTarget(const LumioInput& target) const;
     bool isTargetToIgnore(const std::shared_ptr<LumioInput>& target) const;

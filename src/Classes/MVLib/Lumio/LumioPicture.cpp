@@ -99,7 +99,7 @@ bool LumioPicture::processImageWithCompletionHandler(std::function<void()> compl
         for (size_t i = 0; i < targets.size(); ++i) {
             targets[i]->setCurrentlyReceivingMonochromeInput(false);
             targets[i]->setInputSize(self->m_pixelSizeOfImage, indices[i]);
-            targets[i]->newFrameReadyAtTime(LumioFrameTime::indefinite(), indices[i]);
+            targets[i]->newFrameReadyAtTime(MediaTime::indefinite(), indices[i]);
         }
         self->m_imageUpdateSemaphore.signal();
         if (completion)
@@ -116,7 +116,7 @@ void LumioPicture::addTarget(const std::shared_ptr<LumioInput>& target, int text
     // The catch-up frame draws: it runs where the GL context is current.
     runSynchronouslyOnVideoProcessingQueue([&] {
         target->setInputSize(m_pixelSizeOfImage, textureLocation);
-        target->newFrameReadyAtTime(LumioFrameTime::indefinite(), textureLocation);
+        target->newFrameReadyAtTime(MediaTime::indefinite(), textureLocation);
     });
 }
 

@@ -122,7 +122,7 @@ Size LumioTwoInputFilter::rotatedSize(Size sizeToRotate, int textureIndex)
     return lumioRotatedSize(sizeToRotate, textureIndex == 0 ? m_inputRotation : m_inputRotation2);
 }
 
-void LumioTwoInputFilter::newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex)
+void LumioTwoInputFilter::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {
     m_outputTextureRetainCount = m_targets.size();
     // Both already in: an update loop brought this frame back; drop it.

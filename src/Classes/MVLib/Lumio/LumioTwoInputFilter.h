@@ -24,7 +24,7 @@ public:
     void setInputSize(Size size, int textureIndex) override;
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     Size rotatedSize(Size sizeToRotate, int textureIndex) override;
-    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
 
 protected:
@@ -32,8 +32,8 @@ protected:
     GLint m_filterInputTextureUniform2 = -1;
     LumioRotationMode m_inputRotation2 = LumioNoRotation;
     GLuint m_filterSourceTexture2 = 0;
-    LumioFrameTime m_firstFrameTime = LumioFrameTime::invalid();
-    LumioFrameTime m_secondFrameTime = LumioFrameTime::invalid();
+    MediaTime m_firstFrameTime = MediaTime::invalid();
+    MediaTime m_secondFrameTime = MediaTime::invalid();
     bool m_hasSetFirstTexture = false;
     bool m_hasReceivedFirstFrame = false;
     bool m_hasReceivedSecondFrame = false;

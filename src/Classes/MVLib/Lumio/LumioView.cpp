@@ -110,7 +110,7 @@ void LumioView::presentFramebuffer()
     LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().presentBufferForDisplay();
 }
 
-void LumioView::newFrameReadyAtTime(const LumioFrameTime&, int)
+void LumioView::newFrameReadyAtTime(const MediaTime&, int)
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::setActiveShaderProgram(m_displayProgram);

@@ -37,7 +37,7 @@ public:
     double contentScaleFactor() const { return m_contentScaleFactor; }
 
     // LumioInput.
-    void newFrameReadyAtTime(const LumioFrameTime& frameTime, int textureIndex) override;
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int textureIndex) override;
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override { return 0; }
