@@ -491,9 +491,8 @@ void PhotoOutput::run(const std::shared_ptr<Request>& request)
 
     if (request->settings.livePhotoMovieFileURL()) {
         // The platform records the movie on for as long after the photo as before it.
-        double remaining = request->runLoopTime + 1.5 - dispatch::RunLoop::main().now();
         std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-        m_callbackQueue->after(std::max(0.0, remaining), [weak, request] {
+        m_callbackQueue->at(request->runLoopTime + 1.5, [weak, request] {
             if (auto self = weak.lock())
                 self->finishLivePhoto(request);
         });

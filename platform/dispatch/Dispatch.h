@@ -104,6 +104,9 @@ public:
     void asyncOrRunHere(Block block);
     // After `seconds` on the main run loop's clock, the block is dispatched asynchronously to this queue.
     void after(double seconds, Block block);
+    // At the main run loop's clock time `time` (at once when it has passed), the block is dispatched
+    // asynchronously to this queue. Unlike after(), a clock that moves on meanwhile cannot push it later.
+    void at(double time, Block block);
 
     // Dispatches asynchronously to this queue and may be kept after the queue is gone (a serial queue that
     // has shut down drops the block with a warning). after() and Group keep these rather than the queue.

@@ -20,8 +20,12 @@ void Queue::asyncOrRunHere(Block block)
 
 void Queue::after(double seconds, Block block)
 {
-    auto& loop = RunLoop::main();
-    loop.scheduleAt(loop.now() + seconds, [target = dispatcher(), block = std::move(block)]() mutable {
+    at(RunLoop::main().now() + seconds, std::move(block));
+}
+
+void Queue::at(double time, Block block)
+{
+    RunLoop::main().scheduleAt(time, [target = dispatcher(), block = std::move(block)]() mutable {
         target(std::move(block));
     });
 }
