@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
-
-class LumioOutput;
+#include "src/Classes/MVLib/Lumio/LumioOutput.h"
 
 // The filter classes and setters that a filter pipeline's configuration may name, each setter with the type of
 // its one argument; a configuration naming anything else is refused, so a configuration file can only build
@@ -30,7 +29,7 @@ public:
     template<class Filter>
     void addFilter(const std::string& className)
     {
-        m_factories[className] = [] { return std::make_shared<Filter>(); };
+        m_factories[className] = [] { return makeLumio<Filter>(); };
     }
 
     // `selector` as the configuration names it: "setBrightness:" for a setter of one argument of a supported type

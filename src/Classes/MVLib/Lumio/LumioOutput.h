@@ -3,6 +3,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
@@ -16,6 +17,20 @@ class LumioInput;
 class LumioOutput;
 
 using LumioFrameProcessingCompletionBlock = std::function<void(LumioOutput& output, const MediaTime& frameTime)>;
+
+// Every Lumio object hands shared_from_this to the processing queue, so it must live in a shared pointer from the
+// start: Lumio classes keep their constructors protected and are made only through makeLumio.
+template<class T>
+struct LumioMade : T {
+    template<class... Args>
+    explicit LumioMade(Args&&... args) : T(std::forward<Args>(args)...) {}
+};
+
+template<class T, class... Args>
+std::shared_ptr<T> makeLumio(Args&&... args)
+{
+    return std::make_shared<LumioMade<T>>(std::forward<Args>(args)...);
+}
 
 // The producing side of the pipeline's graph, base of every source and filter: ordered targets with the texture
 // index under which each receives this output, the output texture, memory hints, the completion block run after
