@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/URLCache.h"
-#include "tests/net/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
