@@ -5,8 +5,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
-#include "platform/net/Url.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/OpenableLinks.h"
 
 #include <algorithm>
 
@@ -30,15 +30,6 @@ EntryKeys keysOf(PromotionEntries::Which which)
     return {keys::promo2Text, keys::promo2Icon, keys::promo2URL, "/promo2/", "Promo2Icon@@2x.png"};
 }
 
-std::string schemeOf(const std::string& address)
-{
-    Result<net::Url> url = net::Url::parse(address);
-    if (!url || url->host.empty()) return {};
-    std::string scheme = url->scheme;
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return scheme;
-}
-
 }
 
 Result<PromotionEntries::Entry> PromotionEntries::entryFromAnswer(Which which, const std::string& answer) const
@@ -52,9 +43,8 @@ Result<PromotionEntries::Entry> PromotionEntries::entryFromAnswer(Which which, c
         fields.push_back(answer.substr(start, bar - start));
     fields.push_back(answer.substr(start));
     if (fields.size() != 3) return makeError(std::to_string(fields.size()) + " fields in place of 3");
-    if (schemeOf(fields[1]) != "https") return makeError("an icon address that is not https");
-    const std::string linkScheme = schemeOf(fields[2]);
-    if (fields[2] != offerWallLink && linkScheme != "http" && linkScheme != "https" && linkScheme != "itms-apps")
+    if (links::schemeOf(fields[1]) != "https") return makeError("an icon address that is not https");
+    if (fields[2] != offerWallLink && !links::isOpenable(fields[2]))
         return makeError("a link that is not a web or store address");
     // The second entry always shows the same text; its answer's first field is not used.
     return Entry{which == Which::First ? fields[0] : localized(moreApps), fields[1], fields[2]};

@@ -3,13 +3,13 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/net/Url.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/services/StoreProductViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "src/Classes/CallbackAlert.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/OpenableLinks.h"
 #include "src/Classes/SettingsTable.h"
 
 #include <algorithm>
@@ -28,17 +28,6 @@ bool isStoreIdentifier(const std::string& value)
 {
     return !value.empty() && value.size() <= 20
         && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
-// Pushed addresses are opened only as web pages or store pages, never as another application's (or this
-// one's own) URL.
-bool isOpenableAddress(const std::string& value)
-{
-    Result<net::Url> url = net::Url::parse(value);
-    if (!url || url->host.empty()) return false;
-    std::string scheme = url->scheme;
-    std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    return scheme == "http" || scheme == "https" || scheme == "itms-apps";
 }
 
 std::string stringValue(const plist::Dict& dict, const char* key)
@@ -78,7 +67,7 @@ PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& pay
         if (isStoreIdentifier(read.value)) read.address = storePageAddress(read.value);
         else zlog::warning("Notification with a store identifier that is not one: ignored");
     } else if (read.param == paramAddress) {
-        if (isOpenableAddress(read.value)) read.address = read.value;
+        if (links::isOpenable(read.value)) read.address = read.value;
         else zlog::warning("Notification with an address that is not a web or store page: ignored");
     }
     return read;
