@@ -2,6 +2,7 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/View.h"
