@@ -59,7 +59,10 @@ PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& pay
     Payload read;
     auto aps = payload.find("aps");
     const plist::Dict* dict = aps == payload.end() ? nullptr : aps->second.dictPtr();
-    if (!dict) return read;
+    if (!dict) {
+        zlog::warning("Notification without an \"aps\" dictionary: nothing to follow");
+        return read;
+    }
     read.alert = stringValue(*dict, "alert");
     read.param = stringValue(*dict, "param");
     read.value = stringValue(*dict, "value");

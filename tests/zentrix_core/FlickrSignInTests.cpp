@@ -273,7 +273,6 @@ TEST_F(FlickrSignInTest, CallbacksAreRefusedUnlessTheyAnswerASignInStartedHere)
         std::lock_guard lock(m_flickrMutex);
         holdRest = true;
     }
-    flickr->flickrContext()->setOAuthToken(accessToken, accessSecret);
     flickr->authorizeFlickr();
     ASSERT_TRUE(waitForRequests(server->requests().size()));
     EXPECT_FALSE(app.openURLFromSystem(callback(requestToken, verifier)));

@@ -80,6 +80,7 @@ TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)
         std::string value;
         std::string opened;   // the address followed; empty: the payload asks for nothing this application does
         bool storeSheet;
+        std::optional<plist::Dict> whole = {};   // in place of an "aps" of param and value
     };
     const std::vector<Case> cases{
         {"store page", "iTunes", "284882215", "itms-apps://itunes.apple.com/app/id284882215", true},
@@ -89,6 +90,10 @@ TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)
         {"this application's own URL", "URL", "zentrix://ztintent", "", false},
         {"a script address", "URL", "javascript:alert(1)", "", false},
         {"a store number that is not one", "iTunes", "284882215&x=1", "", false},
+        {"a value that is not text", "URL", "", "", false,
+         plist::Dict{{"aps", plist::Dict{{"alert", "A new photo pack is out"}, {"param", "URL"}, {"value", 7}}}}},
+        {"no aps", "", "", "", false, plist::Dict{{"alert", "A new photo pack is out"}}},
+        {"an aps that is not a dictionary", "", "", "", false, plist::Dict{{"aps", "URL"}}},
     };
 
     for (const Case& c : cases) {
@@ -97,7 +102,8 @@ TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)
         app.resetForTesting();
         app.addInstalledScheme("itms-apps");
         const size_t before = server->requests().size();
-        push->handleLaunchOptions({{RemoteNotifications::launchOptionsRemoteNotificationKey, payload(c.param, c.value)}});
+        const plist::Dict sent = c.whole ? *c.whole : payload(c.param, c.value);
+        push->handleLaunchOptions({{RemoteNotifications::launchOptionsRemoteNotificationKey, sent}});
         if (c.opened.empty()) {
             EXPECT_TRUE(app.openedURLs().empty());
         } else {
@@ -110,11 +116,12 @@ TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)
         app.addInstalledScheme("itms-apps");
         const size_t beforeRunning = server->requests().size();
         gotPushChanges.clear();
-        push->didReceiveRemoteNotification(payload(c.param, c.value));
+        push->didReceiveRemoteNotification(sent);
         auto alert = frontAlert();
         ASSERT_TRUE(alert);
         EXPECT_EQ(alert->title(), "Notification");
-        EXPECT_EQ(alert->message(), "A new photo pack is out");
+        const bool readableAps = !c.whole || (c.whole->contains("aps") && c.whole->at("aps").dictPtr());
+        EXPECT_EQ(alert->message(), readableAps ? "A new photo pack is out" : "");
         ASSERT_EQ(alert->numberOfButtons(), c.opened.empty() ? 1 : 2);
         EXPECT_EQ(alert->buttonTitleAtIndex(alert->numberOfButtons() - 1), "Close");
         ASSERT_TRUE(waitForRequests(beforeRunning + 1));
