@@ -345,4 +345,26 @@ void TableView::touchesEnded(const Touches& touches)
         delegate->tableViewDidSelectRowAtIndexPath(*this, *indexPath);
 }
 
+
+int TableView::numberOfIndexedCells()
+{
+    int rows = 0;
+    for (int section = 0; section < numberOfSections(); ++section)
+        rows += numberOfRowsInSection(section);
+    return rows;
+}
+
+View* TableView::revealCellAtIndex(int index)
+{
+    for (int section = 0; index >= 0 && section < numberOfSections(); ++section) {
+        int rows = numberOfRowsInSection(section);
+        if (index < rows) {
+            scrollToRowAtIndexPath({section, index}, TableViewScrollPosition::None, false);
+            return cellForRowAtIndexPath({section, index});
+        }
+        index -= rows;
+    }
+    return nullptr;
+}
+
 }

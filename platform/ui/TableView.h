@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/IndexedCells.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TableViewCell.h"
 
@@ -52,7 +53,7 @@ public:
 // scrolling. Only the rows that meet the visible area have cells: a row that scrolls out gives its cell back to
 // the reuse pool (when the cell has a reuse identifier) for `dequeueReusableCell`, and a row that scrolls in
 // asks the data source for one. A tap on a row selects it.
-class TableView : public ScrollView {
+class TableView : public ScrollView, public IndexedCells {
 public:
     static constexpr double editingIndentation = 38;
     explicit TableView(const Rect& frame = {}, TableViewStyle style = TableViewStyle::Plain);
@@ -92,6 +93,10 @@ public:
     void scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosition position, bool animated);
     std::optional<IndexPath> indexPathForSelectedRow() const { return m_selected; }
     void selectRow(std::optional<IndexPath> indexPath);
+
+    // Scripts: rows numbered through all sections.
+    int numberOfIndexedCells() override;
+    View* revealCellAtIndex(int index) override;
 
     void setFrame(const Rect& frame) override;
     void layoutSubviews() override;
