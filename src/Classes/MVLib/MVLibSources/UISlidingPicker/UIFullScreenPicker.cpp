@@ -5,6 +5,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIButtonExt.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
 
 #include <algorithm>
@@ -194,14 +195,7 @@ void UIFullScreenPicker::hide(bool animated)
         if (auto self = weak.lock(); self && self->m_animationState == AnimationState::Hiding)
             self->hideCompleted();
     };
-    auto holder = m_holderView;
-    if (m_animationType == 1) {
-        Rect away = holder->frame();
-        away.origin.x = -away.width();
-        animate(slideDuration, [holder, away] { holder->setFrame(away); }, done);
-    } else {
-        animate(fadeDuration, [holder] { holder->setAlpha(0); }, done);
-    }
+    animatePickerHolderOut(m_holderView, m_animationType, done);
 }
 
 void UIFullScreenPicker::hideCompleted()
@@ -453,8 +447,7 @@ void UIFullScreenPicker::recrop(int step)
     auto item = itemAtIndex(size_t(m_lastSelectedIndex));
     if (!item)
         return;
-    if ((step > 0 && item->cropping() < 1) || (step < 0 && item->cropping() >= 0))
-        item->setCropping(item->cropping() + step);
+    item->stepCropping(step);
     item->setImage({});
     getImageForIndex(m_lastSelectedIndex, true);
 }

@@ -3,6 +3,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
 
 #include <cmath>
 
@@ -76,13 +77,7 @@ void UIFullScreenPicker::checkRange()
     PickerRange visible = visibleRange();
     PickerRange wanted = adjustedRange();
     PickerRange kept = wanted.intersection(m_loadedRange);
-    for (int index = m_loadedRange.location; index < m_loadedRange.end(); ++index) {
-        if (kept.contains(index))
-            continue;
-        if (index < int(m_items.size()))
-            m_items[size_t(index)]->setImage({});
-        m_requests.dropWaiting(index);
-    }
+    pickeritems::forgetLeaving(m_loadedRange, kept, m_items, m_requests);
     m_loadedRange = wanted;
     requestRange(wanted, kept, visible);
 }

@@ -30,6 +30,12 @@ public:
     // Crop step, -1, 0 or 1, passed with each thumbnail request.
     int cropping() const { return m_cropping; }
     void setCropping(int cropping) { m_cropping = cropping; }
+    // One crop step up (+1) or down (-1), never beyond -1..1.
+    void stepCropping(int step)
+    {
+        if ((step > 0 && m_cropping < 1) || (step < 0 && m_cropping >= 0))
+            m_cropping += step > 0 ? 1 : -1;
+    }
     float aspectRatio() const { return m_aspectRatio; }
     void setAspectRatio(float ratio) { m_aspectRatio = ratio; }
     const std::string& name() const { return m_name; }

@@ -91,6 +91,18 @@ List read(const plist::Dict& data, const std::vector<std::filesystem::path>& all
     return list;
 }
 
+void forgetLeaving(const PickerRange& old, const PickerRange& kept, const std::vector<std::shared_ptr<UIPickerItem>>& items,
+                   PickerThumbRequests& requests)
+{
+    for (int index = old.location; index < old.end(); ++index) {
+        if (kept.contains(index))
+            continue;
+        if (index < int(items.size()))
+            items[size_t(index)]->setImage({});
+        requests.dropWaiting(index);
+    }
+}
+
 plist::Dict write(const std::vector<std::shared_ptr<UIPickerItem>>& selected)
 {
     plist::Array elements;

@@ -1,5 +1,7 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbRequests.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItem.h"
 
 #include <filesystem>
@@ -42,6 +44,11 @@ Totals totalsOf(const std::vector<std::shared_ptr<UIPickerItem>>& selected);
 List read(const plist::Dict& data, const std::vector<std::filesystem::path>& allowedFolders);
 // The application's home and its bundle's resources: where item files may come from.
 std::vector<std::filesystem::path> applicationFolders();
+
+// The items of `old` that are not `kept` drop their thumbnails and their waiting requests (a request already
+// sent stays out).
+void forgetLeaving(const PickerRange& old, const PickerRange& kept, const std::vector<std::shared_ptr<UIPickerItem>>& items,
+                   PickerThumbRequests& requests);
 
 // One dictionary per selected item, in selection order, with the totals.
 plist::Dict write(const std::vector<std::shared_ptr<UIPickerItem>>& selected);
