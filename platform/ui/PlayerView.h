@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/View.h"
 
-#include "platform/av/PlayerLayer.h"
+#include "platform/av/media/PlayerLayer.h"
 
 #include <memory>
 
