@@ -7,13 +7,10 @@
 // vipsthumbnail's.
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceModel.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tools/scenephotos/ScenePhotos.h"
+#include "tools/scenephotos/StorePicker.h"
 
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -28,18 +25,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
-
-// Draws thumbnails from the store on the background queue, as an owner with background loading does.
-struct StoreThumbnails : UIFullScreenPickerDelegate {
-    PhotoManager* store = nullptr;
-    std::atomic<int> asked{0};
-    void fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index, int) override
-    {
-        ++asked;
-        picker.gotImage(store->photoThumbAtIndex(index, true), int(index));
-    }
-    bool fullPickerCanSelectItemAtSelectionIndex(UIFullScreenPicker&, unsigned) override { return true; }
-};
 
 struct Pass {
     double seconds = 0;
@@ -124,26 +109,9 @@ int main(int argc, char** argv)
     }
     removeThumbnails(root);
 
-    auto window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
-    window->makeKeyAndVisible();
-    auto owner = std::make_shared<StoreThumbnails>();
-    owner->store = &store;
-    auto picker = UIFullScreenPicker::create();
-    picker->setDelegate(owner);
-    picker->setMaxLoadingAtOnce(std::max(2u, std::thread::hardware_concurrency()));
-    picker->pickerView().setCellSize({127, 127});
-    picker->pickerView().setCellSpacing({2, 2});
-    auto group = std::make_shared<UIPickerItem>();
-    std::vector<std::shared_ptr<UIPickerItem>> items;
-    for (int i = 0; i < photos; ++i) {
-        auto item = std::make_shared<UIPickerItem>();
-        item->setType(UIPickerItem::typePhoto);
-        item->setIndexPath(ui::IndexPath{0, i});
-        items.push_back(item);
-    }
-    group->setSubitems(items);
-    picker->setGroupedItems({group}, {});
-    picker->showInView(*window, 0);
+    StorePicker shown = showStorePicker(store, true, std::max(2u, std::thread::hardware_concurrency()));
+    auto& picker = shown.picker;
+    auto& owner = shown.owner;
 
     Pass cold = scrollThrough(*picker, *owner);
     Pass warm = scrollThrough(*picker, *owner);
