@@ -145,3 +145,23 @@ TEST_F(FullScreenPickerTest, BackgroundQuestionsComeOffTheMainThreadAndAnswersLa
     }, 5));
     EXPECT_TRUE(background->offMain);
 }
+
+TEST_F(FullScreenPickerTest, AnEmptyAnswerClearsTheThumbnailAndFreesItsPlace)
+{
+    picker->setMaxLoadingAtOnce(1);
+    showItems(100);
+    int first = delegate->asked.front();
+    picker->gotImage(Image(Bitmap(1, 1)), first);
+    advance(0);
+    auto* cell = picker->pickerView().getCellAtIndexPath(IndexPath{0, first});
+    ASSERT_NE(cell, nullptr);
+    ASSERT_FALSE(cell->imageView().image().isNull());
+    picker->gotImage(Image(), first);   // a late, empty answer for the same item
+    int second = delegate->asked.back();
+    picker->gotImage(Image(), second);
+    advance(0);
+    EXPECT_TRUE(picker->itemAtIndex(size_t(first))->image().isNull());
+    EXPECT_TRUE(cell->imageView().image().isNull());
+    EXPECT_TRUE(picker->itemAtIndex(size_t(second))->image().isNull());
+    EXPECT_GT(delegate->asked.size(), 2u);   // the empty answer still let the next request go out
+}
