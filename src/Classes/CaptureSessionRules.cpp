@@ -24,9 +24,10 @@ bool isOlderDevice(const std::string& machine)
 int64_t defaultResolutionScale(const std::string& machineIdentifier)
 {
     const int deviceClass = deviceClassForMachine(machineIdentifier);
-    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4") || deviceClass == 8 || deviceClass == 9)
+    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4")
+        || deviceclass::defaultsToReducedResolution(deviceClass))
         return 2;
-    if (deviceClass == 10 || deviceClass == 11 || (deviceClass >= 28 && deviceClass <= 58)) return 3;
+    if (deviceclass::defaultsToFullResolution(deviceClass)) return 3;
     return 1;
 }
 

@@ -25,7 +25,10 @@
 #include "src/Classes/AppContextHelper.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
+#include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CaptureSessionRules.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
@@ -47,10 +50,7 @@
 
 namespace {
 
-// Posted by the lock-screen import after each imported session folder.
-constexpr char lockedCaptureContentNotification[] = "doneReadingLockedCaptureSessionDirectory";
-// The system version from which the lock-screen side keeps a settings snapshot.
-constexpr int appContextSystemVersion = 18;
+using namespace capturescreen;
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 bool isPad() { return ui::Device::current().isPad(); }
@@ -119,6 +119,16 @@ void ZentrixViewController::initWithNibName()
                      .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
                      .stop = call(&ZentrixViewController::Stop),
                  });
+    m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
+    m_alerts = CaptureAlerts::create(
+        {
+            .runActive = [weak] { auto screen = weak.lock(); return screen && screen->m_state.sessionRunning.load(); },
+            .stopRun = call(&ZentrixViewController::Stop),
+            .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
+            .showSettings = call(&ZentrixViewController::showMoreView),
+        },
+        m_neighbours.turbo);
+    m_location = CaptureLocation::create(launchGPSDuration);
 
     m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
     view();   // loads the view: everything of viewDidLoad happens here
@@ -140,34 +150,13 @@ void ZentrixViewController::initWithNibName()
     m_state.forcedTorchOff = false;
     m_state.delayBetweenCaptures = 0;
     m_state.frontCamAvailable = front;
-    m_shooting = std::make_unique<CaptureShooting>(*this);
-
-    m_memAlertView = makeLimitAlert(localized("Memory Limit"),
-                                    localized("Photo memory limit reached.\nYou must Save or Delete\nyour photos to continue."),
-                                    {localized("Review")}, tagMemoryLimit);
-    m_picAlertView = makeLimitAlert(localized("Picture Limit Reached"),
-                                    localized("Increase the picture limit in the\nSETTINGS or go to the\nREVIEW screen and Save or\nDelete your photos to continue."),
-                                    {localized("Settings"), localized("Review")}, 0);
+    m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
+        *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock()) screen->willResignActive();
         }));
-
-    m_locationManager = services::LocationManager::create();
-    m_locationManager->setDelegate(std::weak_ptr<services::LocationManagerDelegate>(self()));
-    dispatch::mainQueue().after(launchGPSDuration, [weak] {
-        if (auto screen = weak.lock()) screen->stopUpdatingGPS();
-    });
-}
-
-std::shared_ptr<ui::AlertView> ZentrixViewController::makeLimitAlert(const std::string& title, const std::string& message,
-                                                                      std::vector<std::string> buttons, int tag)
-{
-    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(self()),
-                                                 std::nullopt, std::move(buttons));
-    alert->setTag(tag);
-    return alert;
 }
 
 void ZentrixViewController::loadView()
@@ -416,7 +405,7 @@ void ZentrixViewController::viewDidAppear(bool)
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
-    if (m_ric) m_ric->resetFilters();
+    if (const auto& review = m_navigator->made()) review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
         std::weak_ptr<ZentrixViewController> weak = self();
@@ -639,6 +628,14 @@ void ZentrixViewController::setSavedImagesCount(int64_t count)
     m_controls->updateBadgeLabel();
 }
 
+void ZentrixViewController::refreshReviewAccess()
+{
+    const bool enable = shouldEnableReviewsButton();
+    m_nib.reviewsButton->setHidden(!enable);
+    m_nib.countContainer->setUserInteractionEnabled(enable);
+    updateLibraryButtonThumb();
+}
+
 void ZentrixViewController::cleanUpResources()
 {
     m_nib.lblCount->setText(std::to_string(m_state.iCount));
@@ -714,93 +711,43 @@ void ZentrixViewController::handleLockedCaptureContent()
 
 std::shared_ptr<ui::ViewController> ZentrixViewController::viewController() { return shared_from_this(); }
 
-std::shared_ptr<ReviewScreen> ZentrixViewController::ric()
-{
-    if (!m_ric && m_neighbours.makeReviewScreen)
-        m_ric = m_neighbours.makeReviewScreen(localized(isPad() ? "reviewImages-iPad" : "reviewImages"));
-    return m_ric;
-}
-
-std::shared_ptr<LibraryScreen> ZentrixViewController::lvc()
-{
-    if (!m_lvc && m_neighbours.makeLibraryScreen) {
-        m_lvc = m_neighbours.makeLibraryScreen("LibraryViewController");
-        if (m_lvc) m_lvc->viewController()->view();
-    }
-    return m_lvc;
-}
-
-void ZentrixViewController::reviewPhotos()
-{
-    Analytics::shared().logEvent(kEventLibraryPressed);
-    showActivityIndicator();
-    reviewButtonTouchUpOutsideEvent();
-    if (m_state.sessionRunning) return;
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().after(reviewOpeningDelay, [weak] {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (settings::readBool(defaults(), keys::createFoldersIsOn)) screen->openLibraryController();
-        else screen->openReviewController();
-    });
-}
+std::shared_ptr<ReviewScreen> ZentrixViewController::ric() { return m_navigator->review(); }
+std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_navigator->library(); }
+void ZentrixViewController::reviewPhotos() { m_navigator->reviewPhotos(); }
+void ZentrixViewController::openReviewController() { m_navigator->openReview(); }
+void ZentrixViewController::openLibraryController() { m_navigator->openLibrary(); }
+void ZentrixViewController::showMoreView() { m_navigator->openSettings(); }
+void ZentrixViewController::moreButtonDidTap() { m_navigator->openMore(); }
 
 void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
 
 void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
 
-void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
-                                                const std::function<void(ui::NavigationController&)>& style)
+CaptureNavigator::Host ZentrixViewController::navigatorHost()
 {
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(screen, pushAnimated);
-    navigation->navigationBar().setTranslucent(true);
-    if (style) style(*navigation);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
-}
-
-void ZentrixViewController::openLibraryController()
-{
-    defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
-    auto library = lvc();
-    if (!library) {
-        zlog::warning("The Library screen is not available");
-        return hideActivityIndictor();
-    }
-    library->aeSetupView(true);
-    presentInNavigation(library->viewController(), false, [](ui::NavigationController& navigation) {
-        navigation.setToolbarHidden(true);
-        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
-    });
-    closeOtherScreenOpening();
-}
-
-void ZentrixViewController::openReviewController()
-{
-    defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) {
-        m_state.isVisible = false;
-        m_neighbours.turbo->loadPreviewForTurboMode();
-        return closeOtherScreenOpening();
-    }
-    auto review = ric();
-    if (!review) {
-        zlog::warning("The review screen is not available");
-        return hideActivityIndictor();
-    }
-    review->aeSetupView(true);
-    review->updateWithFolderContents(false);
-    presentInNavigation(review->viewController(), true, [](ui::NavigationController& navigation) {
-        navigation.setToolbarHidden(false);
-        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
-        navigation.toolbar().setBarStyle(ui::BarStyle::Black);
-        navigation.toolbar().setTranslucent(true);
-    });
-    closeOtherScreenOpening();
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    return {
+        .present =
+            [weak](std::shared_ptr<ui::ViewController> other) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                screen->m_state.isVisible = false;
+                if (other) screen->presentViewController(other, true);
+            },
+        .showActivityIndicator = call(&ZentrixViewController::showActivityIndicator),
+        .hideActivityIndicator = call(&ZentrixViewController::hideActivityIndictor),
+        .releaseHolder = call(&ZentrixViewController::reviewButtonTouchUpOutsideEvent),
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->m_state.sessionRunning.load(); },
+        .leaveForReview = call(&ZentrixViewController::closeOtherScreenOpening),
+        .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
+        .machine = [weak] { auto screen = weak.lock(); return screen ? screen->m_state.currentDevice : std::string(); },
+        .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_state.launchIn48MP; },
+    };
 }
 
 void ZentrixViewController::closeOtherScreenOpening()
@@ -826,87 +773,9 @@ void ZentrixViewController::pauseRunForOtherScreen()
     }
 }
 
-void ZentrixViewController::showMoreView()
-{
-    Analytics::shared().logEvent(kEventOpenSettings);
-    pauseRunForOtherScreen();
-    if (!m_moreAppsView && m_neighbours.makeSettingsScreen)
-        m_moreAppsView = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
-    if (!m_moreAppsView) {
-        zlog::warning("The Settings screen is not available");
-        return;
-    }
-    const int deviceClass = deviceClassForMachine(m_state.currentDevice);
-    m_moreAppsView->setIsProRawSupported(deviceClass >= 49 && deviceClass <= 58);
-    m_state.isVisible = false;
-    if (m_state.launchIn48MP) {
-        defaults().setInteger(4, keys::resolutionScale);
-        defaults().setInteger(1, keys::resolutionChanged);
-        defaults().setInteger(1, keys::isRawPhotosOn);
-        synchronize("48 MP settings");
-    }
-    presentInNavigation(m_moreAppsView->viewController(), true, {});
-}
-
-void ZentrixViewController::moreButtonDidTap()
-{
-    pauseRunForOtherScreen();
-    if (!m_moreView && m_neighbours.makeMoreScreen) m_moreView = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
-    if (!m_moreView) {
-        zlog::warning("The More screen is not available");
-        return;
-    }
-    auto navigation = std::make_shared<ui::NavigationController>(m_moreView);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
-}
-
-// Alerts ----------------------------------------------------------------------------------------------------
-
-void ZentrixViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
-{
-    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
-    if (alert.tag() == tagTurboJoinRetry) {
-        if (!m_neighbours.turbo) return;
-        if (buttonIndex == 0) m_neighbours.turbo->showTurboPreviewWindow();
-        else if (buttonIndex == 1) m_neighbours.turbo->retryLastSubSessionExport();
-    } else if (alert.tag() == tagLowSpace) {
-        if (buttonIndex != alert.firstOtherButtonIndex()) return;
-        if (m_state.sessionRunning) Stop();
-        reviewPhotos();
-    } else if (alert.tag() == tagMemoryLimit && &alert == m_memAlertView.get()) {
-        if (delegate) delegate->setPhotosLimitAlertActive(false);
-        reviewPhotos();
-    } else if (&alert == m_picAlertView.get()) {
-        if (delegate) delegate->setPhotosLimitAlertActive(false);
-        if (buttonIndex == 0) showMoreView();
-        else if (buttonIndex == 1) reviewPhotos();
-    }
-}
-
 // GPS -------------------------------------------------------------------------------------------------------
 
-void ZentrixViewController::startUpdatingGPS()
-{
-    if (!settings::readBool(defaults(), keys::isGPSOn)) return;
-    m_locationManager->requestWhenInUseAuthorization();
-    m_locationManager->startUpdatingLocation();
-}
-
-void ZentrixViewController::stopUpdatingGPS() { m_locationManager->stopUpdatingLocation(); }
-
-void ZentrixViewController::locationManagerDidUpdateLocations(services::LocationManager&,
-                                                              const std::vector<services::Location>& locations)
-{
-    if (!locations.empty()) m_loc = locations.back();
-}
-
-void ZentrixViewController::locationManagerDidFailWithError(services::LocationManager&, const Error& error)
-{
-    zlog::warning("Error: ", error.message);
-}
+void ZentrixViewController::startUpdatingGPS() { m_location->startUpdating(); }
 
 // Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
 

@@ -12,7 +12,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
@@ -136,6 +139,7 @@ protected:
     }
 
     CaptureControls& controls() { return screen->controls(); }
+    std::weak_ptr<ui::AlertViewDelegate> alertHandler() { return screen->alerts().shared_from_this(); }
     double captureButtonAngle() const
     {
         Point turned = screen->controls().captureButton()->transform().apply(Point{1, 0});
@@ -233,7 +237,7 @@ TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAn
 {
     launchWithoutFrames();
     delegate->setPhotosLimitAlertActive(true);
-    screen->picAlertView()->show();
+    screen->alerts().pictureLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Settings").ok());
     advance(1);
     EXPECT_FALSE(delegate->photosLimitAlertActive());
@@ -244,9 +248,9 @@ TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAn
     dismissPresentedWithoutFrames();
 
     delegate->setPhotosLimitAlertActive(true);
-    screen->picAlertView()->show();
+    screen->alerts().pictureLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
-    advance(ZentrixViewController::reviewOpeningDelay / 2);
+    advance(capturescreen::reviewOpeningDelay / 2);
     EXPECT_FALSE(log->contains("aeSetupView:YES"));   // the review opens a little later
     advance(1);
     EXPECT_FALSE(delegate->photosLimitAlertActive());
@@ -260,7 +264,7 @@ TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrThe
 {
     defaults().setBool(true, keys::createFoldersIsOn);
     launchWithoutFrames();
-    screen->memAlertView()->show();
+    screen->alerts().memoryLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
     advance(1);
     EXPECT_TRUE(log->contains("makeLibraryScreen:LibraryViewController"));
@@ -269,9 +273,9 @@ TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrThe
     dismissPresentedWithoutFrames();
     log->clear();
 
-    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", std::weak_ptr<ui::AlertViewDelegate>(screen),
+    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", alertHandler(),
                                                     "IGNORE", std::vector<std::string>{"Stop & Review"});
-    lowSpace->setTag(ZentrixViewController::tagLowSpace);
+    lowSpace->setTag(capturescreen::tagLowSpace);
     lowSpace->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("IGNORE").ok());
     advance(1);
@@ -288,9 +292,9 @@ TEST_F(ZentrixViewControllerTest, TurboJoinRetryAlertGoesToTheRecorder)
     turbo->on = false;
     launchWithoutFrames();
     for (auto [title, call] : {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
-        auto retry = std::make_shared<ui::AlertView>("Error", "", std::weak_ptr<ui::AlertViewDelegate>(screen), std::nullopt,
+        auto retry = std::make_shared<ui::AlertView>("Error", "", alertHandler(), std::nullopt,
                                                      std::vector<std::string>{"NO", "Process"});
-        retry->setTag(ZentrixViewController::tagTurboJoinRetry);
+        retry->setTag(capturescreen::tagTurboJoinRetry);
         retry->show();
         ASSERT_TRUE(ui::EventInjector::pressButton(title).ok());
         EXPECT_TRUE(log->contains(call)) << title;
@@ -434,11 +438,11 @@ TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 {
     defaults().setBool(true, keys::isGPSOn);
     launchWithoutFrames();
-    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
-    advance(ZentrixViewController::launchGPSDuration);
-    EXPECT_FALSE(screen->locationManager()->isUpdatingLocation());
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
+    advance(capturescreen::launchGPSDuration);
+    EXPECT_FALSE(screen->location().manager()->isUpdatingLocation());
     screen->startUpdatingGPS();
-    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
 }
 
 TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
