@@ -1,6 +1,6 @@
 #include "src/Classes/CaptureSessionRules.h"
 
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/CaptureSessionFlags.h"
 #include "src/Classes/DeviceClass.h"
 
 #include <algorithm>
@@ -33,10 +33,10 @@ int64_t defaultResolutionScale(const std::string& machineIdentifier)
 
 uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn)
 {
-    if (!launchIn48MP && portraitOn) return CaptureState::modePortrait;
-    if (!launchIn48MP && livePhotosOn) return CaptureState::modeLivePhoto;
-    if (launchIn48MP || rawOn) return CaptureState::modeRAW;
-    return CaptureState::modeStandard;
+    if (!launchIn48MP && portraitOn) return CaptureSessionFlags::modePortrait;
+    if (!launchIn48MP && livePhotosOn) return CaptureSessionFlags::modeLivePhoto;
+    if (launchIn48MP || rawOn) return CaptureSessionFlags::modeRAW;
+    return CaptureSessionFlags::modeStandard;
 }
 
 int32_t photoWidthForResolutionScale(int64_t resolutionScale)

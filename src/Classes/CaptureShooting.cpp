@@ -153,6 +153,10 @@ void CaptureShooting::rebuildSession(std::function<void()> completion)
     m_parts.session.setupSessionWithCompletion(std::move(completion));
 }
 
+bool CaptureShooting::captureError() const { return m_parts.session.flags().captureError; }
+
+void CaptureShooting::setCaptureError(bool failed) { m_parts.session.setCaptureError(failed); }
+
 void CaptureShooting::startAutoSave()
 {
     m_photos->whenStored([this, alive = std::weak_ptr<bool>(m_alive)] {
@@ -168,12 +172,12 @@ void CaptureShooting::logEvent(const std::string& name, const plist::Dict& param
 
 StillPhotoRequest CaptureShooting::stillPhotoRequest() const
 {
-    const CaptureState& state = m_parts.state;
+    const CaptureSessionFlags& session = m_parts.session.flags();
     StillPhotoRequest request;
     request.portraitSetting = defaults().boolForKey(keys::isPortraitModeOn);
-    request.livePhotoMode = state.isLivePhotoMode;
-    request.rawEnabled = state.isRAWEnabled;
-    request.torchState = state.torchState;
+    request.livePhotoMode = session.isLivePhotoMode;
+    request.rawEnabled = session.isRAWEnabled;
+    request.torchState = m_parts.controls.torchState();
     if (const auto& format = m_parts.session.selectedFormat())
         request.supportedMaxPhotoDimensions = format->supportedMaxPhotoDimensions();
     request.resolutionWidth = m_parts.session.getDimensionFromResolution();
@@ -182,7 +186,7 @@ StillPhotoRequest CaptureShooting::stillPhotoRequest() const
 
 bool CaptureShooting::waitsForScreenFlash() const
 {
-    return !m_parts.state.isBackCamera && m_parts.state.torchState == 2;
+    return !m_parts.session.flags().isBackCamera && m_parts.controls.torchState() == 2;
 }
 
 std::optional<services::Location> CaptureShooting::taggingLocation() const

@@ -32,7 +32,7 @@ public:
         CaptureSessionManager& session;
         CaptureControls& controls;
         const ZentrixViewNib& nib;
-        CaptureState& state;
+        const CaptureState& state;   // the machine identifier
         CaptureLocation& location;
         CaptureAlerts& alerts;
     };
@@ -67,6 +67,8 @@ public:
     void showLowSpaceWarning() override;
     void showOKAlert(const std::string& title, const std::string& message) override;
     void rebuildSession(std::function<void()> completion) override;
+    bool captureError() const override;
+    void setCaptureError(bool failed) override;
     void startAutoSave() override;
     void logEvent(const std::string& name, const plist::Dict& parameters) override;
 

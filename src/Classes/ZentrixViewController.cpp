@@ -103,14 +103,14 @@ void ZentrixViewController::initWithNibName()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self()),
                                                         m_neighbours.turbo);
-    m_preview = std::make_unique<CapturePreview>(m_state);
+    m_preview = std::make_unique<CapturePreview>();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
             if (auto screen = weak.lock()) (screen.get()->*method)();
         };
     };
     m_controls = std::make_unique<CaptureControls>(
-        m_state, CaptureControls::Actions{
+        CaptureControls::Actions{
                      .torchButtonTapped = [this] { notifyUnbuilt("torchButtonTapped"); },
                      .camSwitch = call(&ZentrixViewController::camSwitch),
                      .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
@@ -122,7 +122,7 @@ void ZentrixViewController::initWithNibName()
     m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
     m_alerts = CaptureAlerts::create(
         {
-            .runActive = [weak] { auto screen = weak.lock(); return screen && screen->m_state.sessionRunning.load(); },
+            .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
             .stopRun = call(&ZentrixViewController::Stop),
             .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
             .showSettings = call(&ZentrixViewController::showMoreView),
@@ -130,26 +130,20 @@ void ZentrixViewController::initWithNibName()
         m_neighbours.turbo);
     m_location = CaptureLocation::create(launchGPSDuration);
 
-    m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
+    m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
     m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
 
-    m_state.isTorchON = false;
     const bool front = hasCameraAt(av::DevicePosition::Front);
     const bool back = hasCameraAt(av::DevicePosition::Back);
     if (front && !back) {
-        m_state.isBackCamera = false;
-        m_state.backCameraAvailable = false;
-        m_state.cpos = 1;
+        m_session->setBackCameraAvailable(false);
     } else {
-        m_state.isBackCamera = settings::readInteger(defaults(), keys::defaultCamera) == 0;
-        m_state.backCameraAvailable = true;
-        m_state.cpos = 0;
+        m_session->setUsesBackCamera(settings::readInteger(defaults(), keys::defaultCamera) == 0);
+        m_session->setBackCameraAvailable(true);
     }
     defineRotation(1);
-    m_state.forcedTorchOff = false;
-    m_state.delayBetweenCaptures = 0;
-    m_state.frontCamAvailable = front;
+    m_session->setFrontCameraAvailable(front);
     m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
         *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
 
@@ -208,7 +202,7 @@ void ZentrixViewController::viewDidLoad()
 
     defineRotation(int64_t(ui::Application::shared().statusBarOrientation()));
     m_state.locationPermission = false;
-    controls.switchCameraButton()->setHidden(!m_state.frontCamAvailable || !m_state.backCameraAvailable);
+    controls.switchCameraButton()->setHidden(!m_session->flags().frontCamAvailable || !m_session->flags().backCameraAvailable);
 
     m_state.currentDevice = machineIdentifier();
     zlog::info("current device ", m_state.currentDevice);
@@ -237,7 +231,7 @@ void ZentrixViewController::setCaptureMode()
 {
     m_session->setCaptureMode();
     // At view load the button is not made yet; it is made shown, and every appearance sets it again.
-    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_state.currentCaptureMode == CaptureState::modeRAW);
+    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_session->flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
 }
 
 // Appearance -----------------------------------------------------------------------------------------------
@@ -269,23 +263,20 @@ void ZentrixViewController::viewWillAppear(bool)
 
 void ZentrixViewController::performViewWillAppearOps()
 {
-    if (m_state.launchIn48MP) {
-        m_state.isPortraitMode = false;
-        m_state.isLivePhotoMode = false;
-        m_state.isRAWEnabled = true;
-    } else {
-        m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
-        m_state.isLivePhotoMode = settings::readBool(defaults(), keys::isLivePhotosOn);
-        m_state.isRAWEnabled = settings::readBool(defaults(), keys::isRawPhotosOn);
-    }
-    m_state.shouldShowTeleWideBtn = true;
+    if (m_session->flags().launchIn48MP)
+        m_session->setModeSwitches(false, false, true);
+    else
+        m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
+                                   settings::readBool(defaults(), keys::isLivePhotosOn),
+                                   settings::readBool(defaults(), keys::isRawPhotosOn));
+    m_controls->setShowsTeleWideButton(true);
     setCaptureMode();
     m_session->setupCaptureDeviceAndInput();
 
     std::shared_ptr<av::CaptureSession> session = m_session->captureSession();
-    if (session && m_state.captureSessionNeedsRefresh) {
+    if (session && m_session->flags().captureSessionNeedsRefresh) {
         m_session->configureSessionInputsAndOutputs();
-        m_state.captureSessionNeedsRefresh = false;
+        m_session->setNeedsRefresh(false);
     } else if (session) {
         restartSessionAfterAppearance(session);
     }
@@ -342,18 +333,16 @@ void ZentrixViewController::requestReviewIfDue()
 void ZentrixViewController::viewWillAppearContinue()
 {
     if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
-        m_state.delayBetweenCaptures = ShootingRun::timeIntervalFromDelayString(delay);
+        m_shooting->run().setDelayBetweenCaptures(ShootingRun::timeIntervalFromDelayString(delay));
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();
 
-    if (m_state.frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
-        m_state.isBackCamera = false;
-        m_state.backCameraAvailable = false;
+    if (m_session->flags().frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
+        m_session->setBackCameraAvailable(false);
         m_controls->switchCameraButton()->setHidden(true);
-        m_state.cpos = 1;
     } else {
-        m_state.backCameraAvailable = true;
+        m_session->setBackCameraAvailable(true);
     }
     PhotoManager::instance().setCurrentGroupIndex(-1);
 
@@ -371,8 +360,8 @@ void ZentrixViewController::viewWillAppearContinue()
         m_nib.lblStatus->setHidden(true);
     }
 
-    if (m_state.forcedTorchOff && m_state.isBackCamera) {
-        m_state.forcedTorchOff = false;
+    if (m_controls->torchForcedOff() && m_session->flags().isBackCamera) {
+        m_controls->setTorchForcedOff(false);
         switchTorch(true);
     }
     setSavedImagesCount(saved);
@@ -383,8 +372,8 @@ void ZentrixViewController::viewWillAppearContinue()
     }
     hideActivityIndictor();
 
-    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_state.shouldShowTeleWideBtn);
-    m_state.shouldShowTeleWideBtn = true;
+    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_controls->showsTeleWideButton());
+    m_controls->setShowsTeleWideButton(true);
 }
 
 void ZentrixViewController::updateAppContext()
@@ -392,16 +381,14 @@ void ZentrixViewController::updateAppContext()
     if (ui::Device::current().systemMajorVersion() < appContextSystemVersion) return;
     if (!m_neighbours.appContext) return;
     m_neighbours.appContext->updateAppContextWithContextObj(
-        ZTSettingContext::fromUserDefaults(defaults(), m_state.delayBetweenCaptures));
+        ZTSettingContext::fromUserDefaults(defaults(), m_shooting->run().delayBetweenCaptures()));
 }
 
 void ZentrixViewController::viewDidAppear(bool)
 {
     zlog::info("did appear");
-    if (m_state.sessionPaused) {
+    if (m_shooting->run().resumeAfterOtherScreen()) {
         m_nib.btnStop->setEnabled(true);
-        m_state.sessionPaused = false;
-        m_state.sessionRunning = true;
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
@@ -431,7 +418,7 @@ void ZentrixViewController::viewDidAppear(bool)
 
 void ZentrixViewController::viewWillDisappear(bool)
 {
-    m_state.shouldStartAutoOnAfterSessionReady = false;
+    m_shooting->run().setStartWhenSessionReady(false);
     toggleTopButtonVisibility(true);
     if (auto session = m_session->captureSession(); session && session->isRunning()) {
         session->stopRunning();
@@ -449,7 +436,7 @@ uint32_t ZentrixViewController::supportedInterfaceOrientations() const { return 
 
 bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const
 {
-    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_state.orientation;
+    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_preview->orientation();
 }
 
 void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation, double)
@@ -486,7 +473,7 @@ void ZentrixViewController::moveControlsToPreview(bool toPreview)
 
 Size ZentrixViewController::getAspectRatioForCurrentPreview() const
 {
-    return previewgeometry::aspectSize(m_state.aspectRatio, m_nib.view->bounds().size);
+    return previewgeometry::aspectSize(m_preview->aspectRatio(), m_nib.view->bounds().size);
 }
 
 void ZentrixViewController::setAspectRatio(uint64_t aspectRatio) { m_preview->setAspectRatio(aspectRatio, view()); }
@@ -508,7 +495,7 @@ Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point v
 void ZentrixViewController::willResignActive()
 {
     m_nib.viewTSClone->setHidden(true);
-    m_state.shouldStartAutoOnAfterSessionReady = false;
+    m_shooting->run().setStartWhenSessionReady(false);
     zlog::info("will resign active view controller");
 }
 
@@ -517,12 +504,11 @@ void ZentrixViewController::willResignActive()
 void ZentrixViewController::addNotifObservers()
 {
     if (m_sessionStartObserver) NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
-    CaptureState* state = &m_state;
-    std::weak_ptr<ZentrixViewController> weak = self();
+    std::weak_ptr<CaptureSessionManager> session = m_session;
     // Delivered on the thread that starts the session; it only sets the flag.
     m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
-        av::capturesession::DidStartRunningNotification, nullptr, [weak, state](const Notification&) {
-            if (weak.lock()) state->sessionStartNotificationReceived = true;
+        av::capturesession::DidStartRunningNotification, nullptr, [session](const Notification&) {
+            if (auto alive = session.lock()) alive->setStartNotificationReceived(true);
         });
 }
 
@@ -623,9 +609,8 @@ bool ZentrixViewController::shouldEnableReviewsButton() const
 
 void ZentrixViewController::setSavedImagesCount(int64_t count)
 {
-    m_state.iCount = count;
     m_nib.lblCount->setText(std::to_string(count));
-    m_controls->updateBadgeLabel();
+    m_controls->updateBadgeLabel(count);
 }
 
 void ZentrixViewController::refreshReviewAccess()
@@ -638,9 +623,10 @@ void ZentrixViewController::refreshReviewAccess()
 
 void ZentrixViewController::cleanUpResources()
 {
-    m_nib.lblCount->setText(std::to_string(m_state.iCount));
-    m_controls->updateBadgeLabel();
-    m_controls->updateLibraryButtonState();
+    const int64_t count = m_shooting->run().iCount();
+    m_nib.lblCount->setText(std::to_string(count));
+    m_controls->updateBadgeLabel(count);
+    m_controls->updateLibraryButtonState(count);
 }
 
 void ZentrixViewController::enableButtons()
@@ -696,8 +682,7 @@ void ZentrixViewController::handleLockedCaptureContent()
     dispatch::mainQueue().async([weak] {
         auto screen = weak.lock();
         if (!screen) return;
-        screen->m_state.iCount = int64_t(PhotoManager::instance().allPhotos().size());
-        screen->setSavedImagesCount(screen->m_state.iCount);
+        screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
         screen->updateLibraryButtonThumb();
         // The lock screen's library button asks for the review once, not on every later import.
         if (screen->m_state.openLibraryAfterContentLoading) {
@@ -742,35 +727,34 @@ CaptureNavigator::Host ZentrixViewController::navigatorHost()
         .showActivityIndicator = call(&ZentrixViewController::showActivityIndicator),
         .hideActivityIndicator = call(&ZentrixViewController::hideActivityIndictor),
         .releaseHolder = call(&ZentrixViewController::reviewButtonTouchUpOutsideEvent),
-        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->m_state.sessionRunning.load(); },
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
         .leaveForReview = call(&ZentrixViewController::closeOtherScreenOpening),
         .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
         .machine = [weak] { auto screen = weak.lock(); return screen ? screen->m_state.currentDevice : std::string(); },
-        .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_state.launchIn48MP; },
+        .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_session->flags().launchIn48MP; },
     };
 }
 
 void ZentrixViewController::closeOtherScreenOpening()
 {
-    if (m_state.isTorchON) {
-        m_state.forcedTorchOff = true;
-        switchTorch(false);
-    }
+    turnTorchOffForOtherScreen();
     m_nib.animatorView->setHidden(true);
 }
 
 void ZentrixViewController::pauseRunForOtherScreen()
 {
-    if (m_state.sessionRunning) {
+    if (m_shooting->run().pauseForOtherScreen()) {
         m_nib.btnStop->setEnabled(false);
-        m_state.sessionPaused = true;
-        m_state.sessionRunning = false;
         stopCaptureSessionRunning();
     }
-    if (m_state.isTorchON) {
-        m_state.forcedTorchOff = true;
-        switchTorch(false);
-    }
+    turnTorchOffForOtherScreen();
+}
+
+void ZentrixViewController::turnTorchOffForOtherScreen()
+{
+    if (!m_controls->isTorchOn()) return;
+    m_controls->setTorchForcedOff(true);
+    switchTorch(false);
 }
 
 // GPS -------------------------------------------------------------------------------------------------------
@@ -784,6 +768,7 @@ void ZentrixViewController::notifyUnbuilt(const char* operation) const
     zlog::info(operation, ": not available on the capture screen yet");
 }
 
+bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
 void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
 void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }

@@ -110,15 +110,15 @@ public:
     std::shared_ptr<ReviewScreen> ric() override;
     bool isVisible() const override { return m_state.isVisible; }
     void setIsVisible(bool visible) override { m_state.isVisible = visible; }
-    void setIsValidImageCaptureCall(bool valid) override { m_state.isValidImageCaptureCall = valid; }
+    void setIsValidImageCaptureCall(bool valid) override { m_shooting->run().setValidImageCaptureCall(valid); }
     float actualDeviceBrightness() const override { return m_state.actualDeviceBrightness; }
-    bool isBackCamera() const override { return m_state.isBackCamera; }
+    bool isBackCamera() const override { return m_session->flags().isBackCamera; }
     bool resetTimer() override;
-    bool sessionRunning() const override { return m_state.sessionRunning; }
+    bool sessionRunning() const override { return m_shooting->run().sessionRunning(); }
     void Stop() override;
     bool hasCaptureSession() const override;
     bool isCaptureSessionRunning() const override;
-    bool isSessionUnderConfiguration() const override { return m_state.isSessionUnderConfiguration; }
+    bool isSessionUnderConfiguration() const override { return m_session->flags().isSessionUnderConfiguration; }
     void startCaptureSessionRunning() override;
     void stopCaptureSessionRunning() override;
     void aeAEFLabel(bool shown) override;
@@ -128,9 +128,9 @@ public:
     void setupCameraOrientation() override;
     bool canStartCapture() const override { return true; }
     void setCountContainerUserInteractionEnabled(bool enabled) override;
-    void setShouldStartAutoOnAfterSessionReady(bool start) override { m_state.shouldStartAutoOnAfterSessionReady = start; }
+    void setShouldStartAutoOnAfterSessionReady(bool start) override { m_shooting->run().setStartWhenSessionReady(start); }
     void setLocationPermission(bool permitted) override { m_state.locationPermission = permitted; }
-    bool isTorchON() const override { return m_state.isTorchON; }
+    bool isTorchON() const override;
     void switchTorch(bool on) override;
     void showManualControls() override;
     void hideManualControls() override;
@@ -140,8 +140,8 @@ public:
     bool checkForPhotosLimit() override;
     void checkForCountDown() override;
     void startCapturingPhotos() override;
-    void setLaunchIn48MP(bool launch) override { m_state.launchIn48MP = launch; }
-    void setCaptureSessionNeedsRefresh(bool refresh) override { m_state.captureSessionNeedsRefresh = refresh; }
+    void setLaunchIn48MP(bool launch) override { m_session->setLaunchIn48MP(launch); }
+    void setCaptureSessionNeedsRefresh(bool refresh) override { m_session->setNeedsRefresh(refresh); }
     void performViewWillAppearOps() override;
     void setOpenLibraryAfterContentLoading(bool open) override { m_state.openLibraryAfterContentLoading = open; }
     void showMoreView() override;
@@ -156,6 +156,7 @@ private:
     CaptureNavigator::Host navigatorHost();
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
+    void turnTorchOffForOtherScreen();
     void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);
     void notifyUnbuilt(const char* operation) const;
 

@@ -102,7 +102,7 @@ protected:
         startApplication();
         // The running flag is up just before the session posts its start notification on the same thread.
         ASSERT_TRUE(waitFor([&] {
-            return screen && screen->isCaptureSessionRunning() && screen->state().sessionStartNotificationReceived;
+            return screen && screen->isCaptureSessionRunning() && screen->session().flags().sessionStartNotificationReceived;
         }));
         dispatch::RunLoop::main().drain();
     }
@@ -154,9 +154,9 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     launch();
     EXPECT_EQ(screen->nibName(), "ZentrixViewController");
     EXPECT_TRUE(screen->isVisible());
-    EXPECT_TRUE(screen->state().isBackCamera);
-    EXPECT_TRUE(screen->state().backCameraAvailable);
-    EXPECT_TRUE(screen->state().sessionStartNotificationReceived);
+    EXPECT_TRUE(screen->session().flags().isBackCamera);
+    EXPECT_TRUE(screen->session().flags().backCameraAvailable);
+    EXPECT_TRUE(screen->session().flags().sessionStartNotificationReceived);
 
     ui::View& root = screen->view();
     auto& subviews = root.subviews();
@@ -172,7 +172,7 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_FALSE(ui::EventInjector::findView("badgeLabel"));   // nothing stored yet
     EXPECT_FALSE(controls().libraryButton()->isEnabled());
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeStandard);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
 }
 
@@ -196,10 +196,10 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     for (int i = 0; i < 3; ++i) coverAndUncover();
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
-    EXPECT_EQ(screen->state().orientation, 3);
+    EXPECT_EQ(screen->preview().orientation(), 3);
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::FaceUp);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
-    EXPECT_EQ(screen->state().orientation, 3);   // face up keeps the last upright orientation
+    EXPECT_EQ(screen->preview().orientation(), 3);   // face up keeps the last upright orientation
 
     auto other = std::make_shared<ui::ViewController>();
     other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -212,7 +212,7 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
-    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->state().orientation)));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
 }
 
 TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
@@ -320,18 +320,18 @@ TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheS
     defaults().setBool(true, keys::isPortraitModeOn);
     defaults().setBool(true, keys::isLivePhotosOn);
     launch();
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modePortrait);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modePortrait);
     EXPECT_FALSE(controls().manualControlButton()->isHidden());
 
     screen->setLaunchIn48MP(true);
     screen->setCaptureSessionNeedsRefresh(true);
     screen->performViewWillAppearOps();
-    EXPECT_TRUE(screen->state().isRAWEnabled);
-    EXPECT_FALSE(screen->state().isPortraitMode);
-    EXPECT_FALSE(screen->state().isLivePhotoMode);
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeRAW);
+    EXPECT_TRUE(screen->session().flags().isRAWEnabled);
+    EXPECT_FALSE(screen->session().flags().isPortraitMode);
+    EXPECT_FALSE(screen->session().flags().isLivePhotoMode);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeRAW);
     EXPECT_TRUE(controls().manualControlButton()->isHidden());
-    EXPECT_FALSE(screen->state().captureSessionNeedsRefresh);
+    EXPECT_FALSE(screen->session().flags().captureSessionNeedsRefresh);
 
     screen->showMoreView();
     EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 4);
@@ -459,5 +459,5 @@ TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
     launch();
     screen->setShouldStartAutoOnAfterSessionReady(true);
     app.resignActive();
-    EXPECT_FALSE(screen->state().shouldStartAutoOnAfterSessionReady);
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
 }
