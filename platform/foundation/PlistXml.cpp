@@ -128,6 +128,9 @@ private:
     {
         if (!utf8::isValid(text))
             return failure("string that is not UTF-8");
+        // The two non-characters XML 1.0 excludes; in valid UTF-8 these bytes can only stand for them.
+        if (text.find("\xEF\xBF\xBE") != std::string::npos || text.find("\xEF\xBF\xBF") != std::string::npos)
+            return failure("string with U+FFFE or U+FFFF, which XML cannot carry");
         m_out += indent + '<' + name + '>';
         for (char c : text) {
             switch (c) {

@@ -247,8 +247,9 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
     case Kind::GPSTime: {
         if (count != 3)
             return std::nullopt;
-        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1);
-        if (!h || !m || value.toRational(2).second == 0)
+        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
+        // A crafted photo can hold any 32-bit terms; a time of day outside its range is no time at all.
+        if (!h || !m || !s || !(*h >= 0 && *h < 24) || !(*m >= 0 && *m < 60) || !(*s >= 0 && *s < 61))
             return std::nullopt;
         char text[16];
         std::snprintf(text, sizeof text, "%02d:%02d:", int(*h), int(*m));
