@@ -1,5 +1,6 @@
 #include "tests/support/TestImages.h"
 
+#include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -210,4 +211,20 @@ TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
         EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
         EXPECT_EQ(gps[IP::GPSTimeStamp], read ? plist::Value(read) : plist::Value());
     }
+}
+
+TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
+{
+    // A photo without EXIF has no empty dictionaries; text that is not UTF-8 reads as Latin-1.
+    plist::Value plain = propertiesOf(plainJpeg());
+    EXPECT_EQ(plain.dictPtr()->count(IP::TIFFDictionary), 0u);
+    EXPECT_TRUE(plist::serialize(plain, plist::Format::Xml).ok());
+
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Caf\xE9";
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    plist::Value latin1 = propertiesOf(*jpeg);
+    EXPECT_EQ(latin1[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Caf\xC3\xA9"));
+    EXPECT_TRUE(plist::serialize(latin1, plist::Format::Xml).ok());
 }
