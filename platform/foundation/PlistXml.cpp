@@ -355,7 +355,8 @@ private:
         if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour)
             || !field(14, 2, minute) || !field(17, 2, second))
             return bad();
-        if (month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
+        // Year 0 reads as a date but could never be written again (the writer keeps to the years 1 to 9999).
+        if (year < 1 || month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
             || minute > 59 || second > 60)
             return bad();
         int64_t days = daysFromCivil(year, unsigned(month), unsigned(day));

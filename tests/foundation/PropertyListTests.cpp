@@ -135,6 +135,7 @@ TEST(PropertyList, MalformedInputIsAnError)
                                     std::string("<plist><integer>12x</integer></plist>"),
                                     std::string("<plist><integer>99999999999999999999</integer></plist>"),
                                     std::string("<plist><date>2024-02-30T00:00:00Z</date></plist>"),
+                                    std::string("<plist><date>0000-01-01T00:00:00Z</date></plist>"),
                                     std::string("<plist><data>!!</data></plist>"),
                                     std::string("<plist><string>a<b/></string></plist>"),
                                     std::string("<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"),
