@@ -1,0 +1,6 @@
+#pragma once
+
+class LumioFilterRegistry;
+
+// Enters the stock kernels, their composites and their one-argument setters into the registry.
+void addStockKernels(LumioFilterRegistry& registry);
