@@ -18,26 +18,37 @@
 #include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorPickFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioContrastFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCropFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCrystallizeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDarkenBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDifferenceBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDivideBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioExclusionBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioExposureFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFullPolarizerFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGammaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGaussianSelectiveBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGlowingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGradientAddFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGradientAlphaFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGradientFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGradientOverlayFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGrainFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHDRFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHardLightBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHazeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHighlightShadowFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHueBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHueFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLevelsFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLightenBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLinearBurnBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLinearLightBlendFilter.h"
@@ -45,21 +56,31 @@
 #include "src/Classes/MVLib/Lumio/LumioLookupFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLuminanceThresholdFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLuminosityBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMonochromeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMultiplyBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioNormalBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpacityFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOverlayBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPolarizerFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPosterizeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSaturationBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSaturationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioScreenBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSepiaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSharpenFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSketchFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSoftLightBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSourceOverBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSubtractBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSwirlFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioToonFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioVignetteFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
 
 void addStockKernels(LumioFilterRegistry& registry)
 {
@@ -95,19 +116,35 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioColorPickFilter", "setSmoothing:", &LumioColorPickFilter::setSmoothing);
     registry.addFilter<LumioContrastFilter>("LumioContrastFilter");
     registry.addSetter("LumioContrastFilter", "setContrast:", &LumioContrastFilter::setContrast);
+    registry.addFilter<LumioCropFilter>("LumioCropFilter");
+    registry.addFilter<LumioCrystallizeFilter>("LumioCrystallizeFilter");
+    registry.addSetter("LumioCrystallizeFilter", "setIntensity:", &LumioCrystallizeFilter::setIntensity);
     registry.addFilter<LumioDarkenBlendFilter>("LumioDarkenBlendFilter");
     registry.addFilter<LumioDifferenceBlendFilter>("LumioDifferenceBlendFilter");
     registry.addFilter<LumioDissolveBlendFilter>("LumioDissolveBlendFilter");
     registry.addSetter("LumioDissolveBlendFilter", "setMix:", &LumioDissolveBlendFilter::setMix);
     registry.addFilter<LumioDivideBlendFilter>("LumioDivideBlendFilter");
+    registry.addFilter<LumioDuplicateFilter>("LumioDuplicateFilter");
     registry.addFilter<LumioExclusionBlendFilter>("LumioExclusionBlendFilter");
     registry.addFilter<LumioExposureFilter>("LumioExposureFilter");
     registry.addSetter("LumioExposureFilter", "setExposure:", &LumioExposureFilter::setExposure);
     registry.addFilter<LumioFalseColorFilter>("LumioFalseColorFilter");
+    registry.addFilter<LumioFastBlurFilter>("LumioFastBlurFilter");
+    registry.addSetter("LumioFastBlurFilter", "setBlurSize:", &LumioFastBlurFilter::setBlurSize);
+    registry.addFilter<LumioFrameFilter>("LumioFrameFilter");
+    registry.addSetter("LumioFrameFilter", "setSize:", &LumioFrameFilter::setSize);
     registry.addFilter<LumioFullPolarizerFilter>("LumioFullPolarizerFilter");
     registry.addSetter("LumioFullPolarizerFilter", "setIntensity:", &LumioFullPolarizerFilter::setIntensity);
     registry.addFilter<LumioGammaFilter>("LumioGammaFilter");
     registry.addSetter("LumioGammaFilter", "setGamma:", &LumioGammaFilter::setGamma);
+    registry.addFilter<LumioGaussianBlurFilter>("LumioGaussianBlurFilter");
+    registry.addSetter("LumioGaussianBlurFilter", "setBlurSize:", &LumioGaussianBlurFilter::setBlurSize);
+    registry.addFilter<LumioGaussianSelectiveBlurFilter>("LumioGaussianSelectiveBlurFilter");
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setBlurSize:", &LumioGaussianSelectiveBlurFilter::setBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCircleRadius:", &LumioGaussianSelectiveBlurFilter::setExcludeCircleRadius);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCirclePoint:", &LumioGaussianSelectiveBlurFilter::setExcludeCirclePoint);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeBlurSize:", &LumioGaussianSelectiveBlurFilter::setExcludeBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setAspectRatio:", &LumioGaussianSelectiveBlurFilter::setAspectRatio);
     registry.addFilter<LumioGlowingFilter>("LumioGlowingFilter");
     registry.addFilter<LumioGradientAddFilter>("LumioGradientAddFilter");
     registry.addSetter("LumioGradientAddFilter", "setStartFade:", &LumioGradientAddFilter::setStartFade);
@@ -124,6 +161,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioGradientOverlayFilter", "setWeight:", &LumioGradientOverlayFilter::setWeight);
     registry.addFilter<LumioGrainFilter>("LumioGrainFilter");
     registry.addSetter("LumioGrainFilter", "setIntensity:", &LumioGrainFilter::setIntensity);
+    registry.addFilter<LumioGrayscaleFilter>("LumioGrayscaleFilter");
     registry.addFilter<LumioHDRFilter>("LumioHDRFilter");
     registry.addFilter<LumioHardLightBlendFilter>("LumioHardLightBlendFilter");
     registry.addFilter<LumioHazeFilter>("LumioHazeFilter");
@@ -133,6 +171,10 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioHighlightShadowFilter", "setShadows:", &LumioHighlightShadowFilter::setShadows);
     registry.addSetter("LumioHighlightShadowFilter", "setHighlights:", &LumioHighlightShadowFilter::setHighlights);
     registry.addFilter<LumioHueBlendFilter>("LumioHueBlendFilter");
+    registry.addFilter<LumioHueFilter>("LumioHueFilter");
+    registry.addSetter("LumioHueFilter", "setHue:", &LumioHueFilter::setHue);
+    registry.addFilter<LumioKuwaharaFilter>("LumioKuwaharaFilter");
+    registry.addFilter<LumioLevelsFilter>("LumioLevelsFilter");
     registry.addFilter<LumioLightenBlendFilter>("LumioLightenBlendFilter");
     registry.addFilter<LumioLinearBurnBlendFilter>("LumioLinearBurnBlendFilter");
     registry.addFilter<LumioLinearLightBlendFilter>("LumioLinearLightBlendFilter");
@@ -141,6 +183,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioLuminanceThresholdFilter>("LumioLuminanceThresholdFilter");
     registry.addSetter("LumioLuminanceThresholdFilter", "setThreshold:", &LumioLuminanceThresholdFilter::setThreshold);
     registry.addFilter<LumioLuminosityBlendFilter>("LumioLuminosityBlendFilter");
+    registry.addFilter<LumioMirrorFilter>("LumioMirrorFilter");
     registry.addFilter<LumioMonochromeFilter>("LumioMonochromeFilter");
     registry.addSetter("LumioMonochromeFilter", "setIntensity:", &LumioMonochromeFilter::setIntensity);
     registry.addFilter<LumioMultiplyBlendFilter>("LumioMultiplyBlendFilter");
@@ -148,6 +191,9 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioOpacityFilter>("LumioOpacityFilter");
     registry.addSetter("LumioOpacityFilter", "setOpacity:", &LumioOpacityFilter::setOpacity);
     registry.addFilter<LumioOverlayBlendFilter>("LumioOverlayBlendFilter");
+    registry.addFilter<LumioPixellateFilter>("LumioPixellateFilter");
+    registry.addSetter("LumioPixellateFilter", "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPixellateFilter", "setAspectRatio:", &LumioPixellateFilter::setAspectRatio);
     registry.addFilter<LumioPolarizerFilter>("LumioPolarizerFilter");
     registry.addSetter("LumioPolarizerFilter", "setIntensity:", &LumioPolarizerFilter::setIntensity);
     registry.addFilter<LumioPosterizeFilter>("LumioPosterizeFilter");
@@ -159,11 +205,32 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioSaturationFilter>("LumioSaturationFilter");
     registry.addSetter("LumioSaturationFilter", "setSaturation:", &LumioSaturationFilter::setSaturation);
     registry.addFilter<LumioScreenBlendFilter>("LumioScreenBlendFilter");
+    registry.addFilter<LumioSepiaFilter>("LumioSepiaFilter");
+    registry.addSetter("LumioSepiaFilter", "setIntensity:", &LumioColorMatrixFilter::setIntensity);
+    registry.addFilter<LumioSharpenFilter>("LumioSharpenFilter");
+    registry.addSetter("LumioSharpenFilter", "setSharpness:", &LumioSharpenFilter::setSharpness);
+    registry.addFilter<LumioSketchFilter>("LumioSketchFilter");
+    registry.addSetter("LumioSketchFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
+    registry.addSetter("LumioSketchFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
+    registry.addSetter("LumioSketchFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
+    registry.addFilter<LumioSobelEdgeDetectionFilter>("LumioSobelEdgeDetectionFilter");
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
     registry.addFilter<LumioSoftLightBlendFilter>("LumioSoftLightBlendFilter");
     registry.addFilter<LumioSourceOverBlendFilter>("LumioSourceOverBlendFilter");
     registry.addFilter<LumioSubtractBlendFilter>("LumioSubtractBlendFilter");
+    registry.addFilter<LumioSwirlFilter>("LumioSwirlFilter");
+    registry.addSetter("LumioSwirlFilter", "setRadius:", &LumioSwirlFilter::setRadius);
+    registry.addSetter("LumioSwirlFilter", "setAngle:", &LumioSwirlFilter::setAngle);
+    registry.addSetter("LumioSwirlFilter", "setCenter:", &LumioSwirlFilter::setCenter);
+    registry.addFilter<LumioToonFilter>("LumioToonFilter");
+    registry.addSetter("LumioToonFilter", "setThreshold:", &LumioToonFilter::setThreshold);
+    registry.addSetter("LumioToonFilter", "setQuantizationLevels:", &LumioToonFilter::setQuantizationLevels);
+    registry.addFilter<LumioTransformFilter>("LumioTransformFilter");
     registry.addFilter<LumioVignetteFilter>("LumioVignetteFilter");
     registry.addSetter("LumioVignetteFilter", "setVignetteCenter:", &LumioVignetteFilter::setVignetteCenter);
     registry.addSetter("LumioVignetteFilter", "setVignetteStart:", &LumioVignetteFilter::setVignetteStart);
     registry.addSetter("LumioVignetteFilter", "setVignetteEnd:", &LumioVignetteFilter::setVignetteEnd);
+    registry.addFilter<LumioWhiteBalanceFilter>("LumioWhiteBalanceFilter");
 }
