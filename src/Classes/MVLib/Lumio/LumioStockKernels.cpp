@@ -16,6 +16,7 @@
 #include "src/Classes/MVLib/Lumio/LumioColorGradientFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorPackingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorPickFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioContrastFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioCropFilter.h"
@@ -27,6 +28,7 @@
 #include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioExclusionBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioExposureFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFadedLookupFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
@@ -56,6 +58,7 @@
 #include "src/Classes/MVLib/Lumio/LumioLookupFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLuminanceThresholdFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLuminosityBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMaskFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMonochromeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMultiplyBlendFilter.h"
@@ -63,6 +66,7 @@
 #include "src/Classes/MVLib/Lumio/LumioOpacityFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOverlayBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPoissonBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPolarizerFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPosterizeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBFilter.h"
@@ -73,13 +77,16 @@
 #include "src/Classes/MVLib/Lumio/LumioSharpenFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSketchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSoftEleganceFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSoftLightBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSourceOverBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSubtractBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSwirlFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioToneCurveFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioToonFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioVignetteFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioWarmLookupFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
 
 void addStockKernels(LumioFilterRegistry& registry)
@@ -111,6 +118,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioColorInvertFilter>("LumioColorInvertFilter");
     registry.addFilter<LumioColorMatrixFilter>("LumioColorMatrixFilter");
     registry.addSetter("LumioColorMatrixFilter", "setIntensity:", &LumioColorMatrixFilter::setIntensity);
+    registry.addFilter<LumioColorPackingFilter>("LumioColorPackingFilter");
     registry.addFilter<LumioColorPickFilter>("LumioColorPickFilter");
     registry.addSetter("LumioColorPickFilter", "setThresholdSensitivity:", &LumioColorPickFilter::setThresholdSensitivity);
     registry.addSetter("LumioColorPickFilter", "setSmoothing:", &LumioColorPickFilter::setSmoothing);
@@ -128,6 +136,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioExclusionBlendFilter>("LumioExclusionBlendFilter");
     registry.addFilter<LumioExposureFilter>("LumioExposureFilter");
     registry.addSetter("LumioExposureFilter", "setExposure:", &LumioExposureFilter::setExposure);
+    registry.addFilter<LumioFadedLookupFilter>("LumioFadedLookupFilter");
     registry.addFilter<LumioFalseColorFilter>("LumioFalseColorFilter");
     registry.addFilter<LumioFastBlurFilter>("LumioFastBlurFilter");
     registry.addSetter("LumioFastBlurFilter", "setBlurSize:", &LumioFastBlurFilter::setBlurSize);
@@ -183,6 +192,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioLuminanceThresholdFilter>("LumioLuminanceThresholdFilter");
     registry.addSetter("LumioLuminanceThresholdFilter", "setThreshold:", &LumioLuminanceThresholdFilter::setThreshold);
     registry.addFilter<LumioLuminosityBlendFilter>("LumioLuminosityBlendFilter");
+    registry.addFilter<LumioMaskFilter>("LumioMaskFilter");
     registry.addFilter<LumioMirrorFilter>("LumioMirrorFilter");
     registry.addFilter<LumioMonochromeFilter>("LumioMonochromeFilter");
     registry.addSetter("LumioMonochromeFilter", "setIntensity:", &LumioMonochromeFilter::setIntensity);
@@ -194,6 +204,8 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioPixellateFilter>("LumioPixellateFilter");
     registry.addSetter("LumioPixellateFilter", "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addSetter("LumioPixellateFilter", "setAspectRatio:", &LumioPixellateFilter::setAspectRatio);
+    registry.addFilter<LumioPoissonBlendFilter>("LumioPoissonBlendFilter");
+    registry.addSetter("LumioPoissonBlendFilter", "setMix:", &LumioPoissonBlendFilter::setMix);
     registry.addFilter<LumioPolarizerFilter>("LumioPolarizerFilter");
     registry.addSetter("LumioPolarizerFilter", "setIntensity:", &LumioPolarizerFilter::setIntensity);
     registry.addFilter<LumioPosterizeFilter>("LumioPosterizeFilter");
@@ -217,6 +229,7 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioSobelEdgeDetectionFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
     registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
     registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
+    registry.addFilter<LumioSoftEleganceFilter>("LumioSoftEleganceFilter");
     registry.addFilter<LumioSoftLightBlendFilter>("LumioSoftLightBlendFilter");
     registry.addFilter<LumioSourceOverBlendFilter>("LumioSourceOverBlendFilter");
     registry.addFilter<LumioSubtractBlendFilter>("LumioSubtractBlendFilter");
@@ -224,6 +237,13 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioSwirlFilter", "setRadius:", &LumioSwirlFilter::setRadius);
     registry.addSetter("LumioSwirlFilter", "setAngle:", &LumioSwirlFilter::setAngle);
     registry.addSetter("LumioSwirlFilter", "setCenter:", &LumioSwirlFilter::setCenter);
+    registry.addFilter<LumioToneCurveFilter>("LumioToneCurveFilter");
+    registry.addSetter("LumioToneCurveFilter", "setRgbCompositeControlPoints:", &LumioToneCurveFilter::setRgbCompositeControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setRedControlPoints:", &LumioToneCurveFilter::setRedControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setGreenControlPoints:", &LumioToneCurveFilter::setGreenControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setBlueControlPoints:", &LumioToneCurveFilter::setBlueControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setRGBControlPoints:", &LumioToneCurveFilter::setRGBControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setPointsWithACV:", &LumioToneCurveFilter::setPointsWithACV);
     registry.addFilter<LumioToonFilter>("LumioToonFilter");
     registry.addSetter("LumioToonFilter", "setThreshold:", &LumioToonFilter::setThreshold);
     registry.addSetter("LumioToonFilter", "setQuantizationLevels:", &LumioToonFilter::setQuantizationLevels);
@@ -232,5 +252,6 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioVignetteFilter", "setVignetteCenter:", &LumioVignetteFilter::setVignetteCenter);
     registry.addSetter("LumioVignetteFilter", "setVignetteStart:", &LumioVignetteFilter::setVignetteStart);
     registry.addSetter("LumioVignetteFilter", "setVignetteEnd:", &LumioVignetteFilter::setVignetteEnd);
+    registry.addFilter<LumioWarmLookupFilter>("LumioWarmLookupFilter");
     registry.addFilter<LumioWhiteBalanceFilter>("LumioWhiteBalanceFilter");
 }
