@@ -37,6 +37,20 @@ Rgba bytesOf(const Colour& colour)
 
 }
 
+Colour sampleLinear(const Pixels& pixels, double u, double v)
+{
+    const double px = std::clamp(u * pixels.width - 0.5, 0.0, double(pixels.width - 1));
+    const double py = std::clamp(v * pixels.height - 0.5, 0.0, double(pixels.height - 1));
+    const int x0 = int(px), y0 = int(py);
+    const int x1 = std::min(x0 + 1, pixels.width - 1), y1 = std::min(y0 + 1, pixels.height - 1);
+    const double fx = px - x0, fy = py - y0;
+    auto at = [&](int x, int y) { return colourOf(pixels.at(x, y)); };
+    Colour out;
+    for (int i = 0; i < 4; ++i)
+        out[i] = mixOf(mixOf(at(x0, y0)[i], at(x1, y0)[i], fx), mixOf(at(x0, y1)[i], at(x1, y1)[i], fx), fy);
+    return out;
+}
+
 void expectKernelMatchesReference(const KernelCase& kernel)
 {
     const Pixels base = kernelBasePicture();

@@ -53,6 +53,10 @@ inline std::ostream& operator<<(std::ostream& stream, const KernelCase& kernel) 
 Pixels kernelBasePicture();
 Pixels kernelOverlayPicture();
 
+// The picture sampled as the GPU does with linear filtering and clamped edges, at texture coordinates.
+Colour sampleLinear(const Pixels& pixels, double u, double v);
+inline Colour sampleBase(double u, double v) { return sampleLinear(kernelBasePicture(), u, v); }
+
 // Renders the base (and, for two-input kernels, the overlay on index 1) through the kernel and checks every
 // pixel against the reference.
 void expectKernelMatchesReference(const KernelCase& kernel);
