@@ -18,9 +18,11 @@
 #include "src/Classes/MVLib/Lumio/LumioLinearBurnBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLinearLightBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLuminosityBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMaskFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMultiplyBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioNormalBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOverlayBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPoissonBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSaturationBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioScreenBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSoftLightBlendFilter.h"
@@ -255,5 +257,87 @@ TEST(LumioBlendKernels, EdgeCasesOfTheirRules)
         overlay->push();
         base->push();
         EXPECT_TRUE(near(readFramebuffer(*filter).at(1, 1), c.expected)) << c.name;
+    }
+}
+
+TEST(LumioBlendKernels, TheMaskCutsTheBaseOutByTheOverlaysBrightness)
+{
+    struct Case {
+        Rgba overlay;
+        Rgba expected;
+    };
+    for (const Case& c : {Case{{255, 255, 255, 255}, {200, 100, 50, 255}}, Case{{0, 0, 0, 255}, {0, 0, 0, 0}}}) {
+        auto mask = makeLumio<LumioMaskFilter>();
+        auto base = std::make_shared<RawSource>(Pixels::filled(4, 4, {200, 100, 50, 255}));
+        auto overlay = std::make_shared<RawSource>(Pixels::filled(4, 4, c.overlay));
+        base->addTarget(mask);
+        overlay->addTarget(mask);
+        overlay->push();
+        base->push();
+        EXPECT_TRUE(near(readFramebuffer(*mask).at(1, 1), c.expected));
+    }
+}
+
+namespace {
+
+// The Poisson passes on the CPU: each pass works on the previous one's stored (8-bit) result.
+Pixels poissonReference(const Pixels& base, const Pixels& overlay, int passes, double mix)
+{
+    Pixels current = base;
+    for (int pass = 0; pass < passes; ++pass) {
+        Pixels next = current;
+        auto clamped = [](const Pixels& p, int x, int y) {
+            return p.at(std::clamp(x, 0, p.width - 1), std::clamp(y, 0, p.height - 1));
+        };
+        for (int y = 0; y < base.height; ++y) {
+            for (int x = 0; x < base.width; ++x) {
+                Rgba b = current.at(x, y);
+                Rgba o = overlay.at(x, y);
+                Rgba out = b;
+                for (size_t i = 0; i < 3; ++i) {
+                    auto mean = [&](const Pixels& p) {
+                        return (clamped(p, x - 1, y)[i] + clamped(p, x + 1, y)[i] + clamped(p, x, y - 1)[i]
+                            + clamped(p, x, y + 1)[i]) / (4 * 255.0);
+                    };
+                    double guided = mean(current) + (o[i] / 255.0 - mean(overlay));
+                    double value = mixOf(b[i] / 255.0, guided, o[3] / 255.0 * mix);
+                    out[i] = int(std::lround(std::clamp(value, 0.0, 1.0) * 255));
+                }
+                next.set(x, y, out);
+            }
+        }
+        current = next;
+    }
+    return current;
+}
+
+}
+
+// Each pass builds on the last, and both the targets and a read-back get the last pass's result.
+TEST(LumioBlendKernels, PoissonDeliversItsLastPass)
+{
+    const Pixels base = kernelBasePicture();
+    const Pixels overlay = kernelOverlayPicture();
+    for (int passes : {1, 2, 3, 10}) {
+        auto poisson = makeLumio<LumioPoissonBlendFilter>();
+        poisson->setNumIterations(uint64_t(passes));
+        poisson->setMix(0.8);
+        auto next = makeLumio<LumioFilter>();
+        poisson->addTarget(next);
+        auto baseSource = std::make_shared<RawSource>(base);
+        auto overlaySource = std::make_shared<RawSource>(overlay);
+        baseSource->addTarget(poisson);
+        overlaySource->addTarget(poisson);
+        overlaySource->push();
+        baseSource->push();
+        const Pixels expected = poissonReference(base, overlay, passes, 0.8);
+        const Pixels readBack = readFramebuffer(*poisson);
+        const Pixels delivered = readFramebuffer(*next);
+        for (int y = 0; y < base.height; ++y) {
+            for (int x = 0; x < base.width; ++x) {
+                ASSERT_TRUE(near(readBack.at(x, y), expected.at(x, y), 2 + passes / 4)) << passes << " at " << x << ", " << y;
+                ASSERT_TRUE(near(delivered.at(x, y), readBack.at(x, y), 0)) << passes << " at " << x << ", " << y;
+            }
+        }
     }
 }
