@@ -173,7 +173,7 @@ Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurat
         }
         filters.push_back(std::move(filter));
     }
-    return std::make_shared<LumioFilterPipeline>(std::move(filters), std::move(input), std::move(output));
+    return makeLumio<LumioFilterPipeline>(std::move(filters), std::move(input), std::move(output));
 }
 
 Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurationFile(const std::filesystem::path& path,
@@ -248,6 +248,16 @@ void LumioFilterPipeline::replaceAllFilters(std::vector<std::shared_ptr<LumioOut
 {
     m_filters = std::move(filters);
     refreshFilters();
+}
+
+Image LumioFilterPipeline::currentFilteredFrame()
+{
+    return m_filters.empty() ? Image() : m_filters.back()->imageFromCurrentlyProcessedOutput();
+}
+
+Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrame()
+{
+    return m_filters.empty() ? Image() : m_filters.back()->newCGImageFromCurrentlyProcessedOutput();
 }
 
 Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation orientation)

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/MediaTime.h"
 #include "platform/gl/GLES2.h"
 #include "platform/graphics/Image.h"
-#include "platform/foundation/MediaTime.h"
+#include "platform/ui/Orientation.h"
 #include "src/Classes/MVLib/Lumio/LumioTextureDelegate.h"
 
 class LumioAudioEncodingTarget;
@@ -38,7 +39,6 @@ std::shared_ptr<T> makeLumio(Args&&... args)
 // delegate, so a graph has no ownership cycles. Target lists and textures change only on the processing queue.
 class LumioOutput : public LumioTextureDelegate, public std::enable_shared_from_this<LumioOutput> {
 public:
-    LumioOutput();
     ~LumioOutput() override;
 
     LumioOutput(const LumioOutput&) = delete;
@@ -95,6 +95,10 @@ public:
     virtual Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size size);
     // The read-back carrying the orientation, at scale 1.
     Image imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
+    // The same two with the orientation the device is held in (lying flat or unknown counts as upright).
+    Image imageFromCurrentlyProcessedOutput();
+    Image newCGImageFromCurrentlyProcessedOutput();
+    static ImageOrientation imageOrientationForDeviceOrientation(ui::DeviceOrientation orientation);
     Image ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
     // Runs the image through this output (a filter or group) with a temporary still picture and reads it back:
     // the bitmap as stored, read back as a bitmap; the one taking an Image keeps its orientation and scale.
@@ -109,6 +113,8 @@ public:
     uint64_t outputTextureRetainCount() const { return m_outputTextureRetainCount; }
 
 protected:
+    LumioOutput();
+
     // Runs the completion block, when one is set, with this output and the frame time.
     void runFrameProcessingCompletionBlock(const MediaTime& frameTime);
     // The texture index of a present target.
