@@ -1,28 +1,49 @@
-# The README's two commands: `make run` (the application's demonstration) and `make test`.
-.PHONY: deps configure build test test-asan run bench clean
+# The README's two commands: `make run` (the application's demonstration) and `make test`. docs/DEVELOPING.md
+# describes the rest.
+.PHONY: deps build test test-release test-asan test-tsan bench run format clean
+
+# Parallel jobs for building and testing (`make test JOBS=4` on a shared machine).
+JOBS ?= $(shell nproc)
 
 deps:
 	scripts/install-deps
 
 build: deps
 	cmake --preset debug >/dev/null
-	cmake --build --preset debug
+	cmake --build --preset debug -j$(JOBS)
 
 test: build
-	ctest --preset debug
+	ctest --preset debug -j$(JOBS)
 
+# The optimised build: the tests, and each benchmark once on a tiny input.
+test-release: deps
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j$(JOBS)
+	ctest --preset release -j$(JOBS)
+
+# The tests under the address, leak and undefined-behaviour sanitizers.
 test-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
+	cmake --build --preset asan -j$(JOBS)
+	ctest --preset asan -j$(JOBS)
+
+# The tests of the threaded parts under the thread sanitizer.
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j$(JOBS)
+	ctest --preset tsan -j$(JOBS)
 
 bench: deps
 	cmake --preset release >/dev/null
-	cmake --build --preset release
+	cmake --build --preset release -j$(JOBS)
 
 # The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
 run: build
 	build/debug/tools/zentrix/zentrix --script scripts/demo.zts
+
+# Formats every C++ file git knows with .clang-format.
+format:
+	git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build
