@@ -5,8 +5,8 @@
 // encoders' defaults otherwise: libx264 at its default preset and quality, Motion-JPEG at quantiser scale 5
 // (the writer's quality 0.6), all cores.
 #include "bench/Smoke.h"
-#include "platform/av/AssetWriter.h"
-#include "platform/av/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <chrono>
