@@ -1,8 +1,8 @@
 // How long the simulated camera takes to make a frame and a photo: a frame must come well inside its frame
 // time (33 ms at 30 per second, 4 ms at 240) for the session to keep the camera's rate on the real clock.
-#include "platform/av/FrameOrientation.h"
-#include "platform/av/SceneRenderer.h"
-#include "platform/av/StillPhotoEncoder.h"
+#include "platform/av/capture/FrameOrientation.h"
+#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/capture/StillPhotoEncoder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -55,10 +55,10 @@ Steps runLumio(const Image& image)
 {
     Steps steps;
     Clock::time_point start = Clock::now();
-    auto picture = std::make_shared<LumioPicture>(image);
+    auto picture = makeLumio<LumioPicture>(image);
     steps.upload = secondsSince(start);
 
-    auto filter = std::make_shared<LumioColorAdjustFilter>();
+    auto filter = makeLumio<LumioColorAdjustFilter>();
     filter->setBrightness(0.1);
     filter->setContrast(0.2);
     picture->addTarget(filter);

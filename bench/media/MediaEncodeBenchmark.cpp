@@ -4,8 +4,8 @@
 // Both sides get the same frames from the same generator in this process (the tool through a pipe), and use the
 // encoders' defaults otherwise: libx264 at its default preset and quality, Motion-JPEG at quantiser scale 5
 // (the writer's quality 0.6), all cores.
-#include "platform/av/AssetWriter.h"
-#include "platform/av/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <chrono>

@@ -15,13 +15,13 @@
 #include <thread>
 #include <vector>
 
-#include "platform/av/CaptureAuthorization.h"
-#include "platform/av/CaptureDevice.h"
-#include "platform/av/CaptureDeviceInput.h"
-#include "platform/av/CaptureSession.h"
-#include "platform/av/CaptureSystem.h"
-#include "platform/av/PhotoOutput.h"
-#include "platform/av/SceneRenderer.h"
+#include "platform/av/capture/CaptureAuthorization.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureState.h"

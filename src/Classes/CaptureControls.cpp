@@ -1,6 +1,6 @@
 #include "src/Classes/CaptureControls.h"
 
-#include "platform/av/CaptureDevice.h"
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,9 +1,9 @@
 #include "src/Classes/CapturePreview.h"
 
-#include "platform/av/CaptureConnection.h"
-#include "platform/av/CaptureDeviceInput.h"
-#include "platform/av/PhotoOutput.h"
-#include "platform/av/VideoDataOutput.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/VideoDataOutput.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Button.h"

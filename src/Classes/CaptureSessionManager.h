@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/CaptureDeviceFormat.h"
-#include "platform/av/CaptureTypes.h"
-#include "platform/av/MediaType.h"
+#include "platform/av/capture/CaptureDeviceFormat.h"
+#include "platform/av/capture/CaptureTypes.h"
+#include "platform/av/media/MediaType.h"
 
 #include <functional>
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/CaptureSession.h"
+#include "platform/av/capture/CaptureSession.h"
 
 #include <cstdint>
 #include <functional>

@@ -5,8 +5,8 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/av/PhotoCaptureDelegate.h"
-#include "platform/av/PhotoOutput.h"
+#include "platform/av/capture/PhotoCaptureDelegate.h"
+#include "platform/av/capture/PhotoOutput.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/Location.h"
 #include "src/Classes/LivePhotoPairing.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/av/CaptureTypes.h"
-#include "platform/av/PreviewLayer.h"
+#include "platform/av/capture/CaptureTypes.h"
+#include "platform/av/capture/PreviewLayer.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/ui/Orientation.h"
 

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/av/PhotoOutput.h"
-#include "platform/av/PhotoSettings.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/PhotoSettings.h"
 
 // The photo settings of one shot, by capture mode: portrait (HEVC with depth and matte), live (HEVC when
 // available, with a movie in the temporary folder), RAW (the output's first RAW format), or standard (speed

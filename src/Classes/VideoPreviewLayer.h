@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/PreviewLayer.h"
+#include "platform/av/capture/PreviewLayer.h"
 #include "platform/ui/Layer.h"
 
 #include <memory>

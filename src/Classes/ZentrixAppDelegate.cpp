@@ -1,6 +1,6 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 
-#include "platform/av/AudioSession.h"
+#include "platform/av/media/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

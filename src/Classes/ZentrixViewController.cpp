@@ -1,8 +1,8 @@
 #include "src/Classes/ZentrixViewController.h"
 
-#include "platform/av/CaptureDevice.h"
-#include "platform/av/CaptureSession.h"
-#include "platform/av/DiscoverySession.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/DiscoverySession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"

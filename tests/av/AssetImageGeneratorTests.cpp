@@ -1,4 +1,4 @@
-#include "platform/av/AssetImageGenerator.h"
+#include "platform/av/media/AssetImageGenerator.h"
 #include "tests/av/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 

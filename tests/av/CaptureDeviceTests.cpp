@@ -1,4 +1,4 @@
-#include "platform/av/WhiteBalanceModel.h"
+#include "platform/av/simulation/WhiteBalanceModel.h"
 #include "platform/foundation/PlatformException.h"
 #include "tests/av/CaptureFixtures.h"
 

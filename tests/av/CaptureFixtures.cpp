@@ -1,7 +1,7 @@
 #include "tests/av/CaptureFixtures.h"
 
-#include "platform/av/CaptureOutput.h"
-#include "platform/av/DiscoverySession.h"
+#include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/capture/DiscoverySession.h"
 
 using namespace av;
 

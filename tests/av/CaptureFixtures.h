@@ -1,9 +1,9 @@
 #pragma once
-#include "platform/av/CaptureAuthorization.h"
-#include "platform/av/CaptureDevice.h"
-#include "platform/av/CaptureDeviceInput.h"
-#include "platform/av/CaptureSession.h"
-#include "platform/av/CaptureSystem.h"
+#include "platform/av/capture/CaptureAuthorization.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/support/TempHome.h"
 

@@ -1,5 +1,5 @@
-#include "platform/av/DeviceCatalogue.h"
-#include "platform/av/DiscoverySession.h"
+#include "platform/av/simulation/DeviceCatalogue.h"
+#include "platform/av/capture/DiscoverySession.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "tests/av/MovieFixtures.h"
 
-#include "platform/av/AssetReader.h"
-#include "platform/av/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/AssetReader.h"
-#include "platform/av/AssetWriter.h"
-#include "platform/av/OutputSettings.h"
+#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/OutputSettings.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 

@@ -1,5 +1,5 @@
-#include "platform/av/AudioSession.h"
-#include "platform/av/PixelBufferPool.h"
+#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/PixelBufferPool.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "platform/av/CaptureConnection.h"
-#include "platform/av/PreviewLayer.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/PreviewLayer.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "platform/av/CaptureConnection.h"
-#include "platform/av/SceneRenderer.h"
-#include "platform/av/VideoDataOutput.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/capture/VideoDataOutput.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>

@@ -28,7 +28,7 @@ TEST(LumioColorAdjustFilter, AdjustsInOrderWithClampedSettings)
              {"temperature and tint change nothing", [](auto& f) { f.setTemperature(0.7); f.setTint(-0.3); },
                  {10, 128, 250, 255}, {10, 128, 250, 255}}}) {
         auto source = std::make_shared<RawSource>(Pixels::filled(1, 1, c.input));
-        auto filter = std::make_shared<LumioColorAdjustFilter>();
+        auto filter = makeLumio<LumioColorAdjustFilter>();
         c.set(*filter);
         source->addTarget(filter);
         source->push();
@@ -38,17 +38,17 @@ TEST(LumioColorAdjustFilter, AdjustsInOrderWithClampedSettings)
 
 TEST(LumioColorAdjustFilter, StoresClampedSettingsAndKnowsWhenItIsTheIdentity)
 {
-    LumioColorAdjustFilter filter;
-    EXPECT_TRUE(filter.canPassFrame());
-    filter.setContrast(3);
-    filter.setSaturation(-1);
-    filter.setGamma(-2);
-    EXPECT_EQ(filter.contrast(), 1);
-    EXPECT_EQ(filter.saturation(), 0);
-    EXPECT_EQ(filter.gamma(), -1);
-    EXPECT_FALSE(filter.canPassFrame());
-    filter.setContrast(0);
-    filter.setSaturation(1);
-    filter.setGamma(0);
-    EXPECT_TRUE(filter.canPassFrame());
+    auto filter = makeLumio<LumioColorAdjustFilter>();
+    EXPECT_TRUE(filter->canPassFrame());
+    filter->setContrast(3);
+    filter->setSaturation(-1);
+    filter->setGamma(-2);
+    EXPECT_EQ(filter->contrast(), 1);
+    EXPECT_EQ(filter->saturation(), 0);
+    EXPECT_EQ(filter->gamma(), -1);
+    EXPECT_FALSE(filter->canPassFrame());
+    filter->setContrast(0);
+    filter->setSaturation(1);
+    filter->setGamma(0);
+    EXPECT_TRUE(filter->canPassFrame());
 }

@@ -20,9 +20,9 @@ TEST(LumioFilterGroup, InitialStagesTakeTheInputAndTheTerminalStageGivesTheOutpu
     Pixels input = Pixels::filled(2, 1, {0, 0, 0, 255});
     input.set(1, 0, {100, 150, 200, 255});
     auto source = std::make_shared<RawSource>(input);
-    auto group = std::make_shared<LumioFilterGroup>();
-    auto first = std::make_shared<LumioClearFilter>();
-    auto last = std::make_shared<LumioColorAdjustFilter>();
+    auto group = makeLumio<LumioFilterGroup>();
+    auto first = makeLumio<LumioClearFilter>();
+    auto last = makeLumio<LumioColorAdjustFilter>();
     last->setBrightness(0.2);
     group->addFilter(first);
     group->addFilter(last);
@@ -55,9 +55,9 @@ TEST(LumioFilterGroup, InitialStagesTakeTheInputAndTheTerminalStageGivesTheOutpu
 TEST(LumioFilterGroup, ReleasesItsInputOnceEveryInitialStageHasReleasedIt)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {10, 20, 30, 255}));
-    auto group = std::make_shared<LumioFilterGroup>();
-    auto left = std::make_shared<LumioFilter>();
-    auto right = std::make_shared<LumioFilter>();
+    auto group = makeLumio<LumioFilterGroup>();
+    auto left = makeLumio<LumioFilter>();
+    auto right = makeLumio<LumioFilter>();
     group->addFilter(left);
     group->addFilter(right);
     group->setInitialFilters({left, right});
@@ -79,9 +79,9 @@ TEST(LumioFilterGroup, ReleasesItsInputOnceEveryInitialStageHasReleasedIt)
 
 TEST(LumioFilterGroup, ForcedSizesReachEveryStageInputSizesOnlyTheInitialOnes)
 {
-    auto group = std::make_shared<LumioFilterGroup>();
-    auto first = std::make_shared<LumioFilter>();
-    auto inner = std::make_shared<LumioFilter>();
+    auto group = makeLumio<LumioFilterGroup>();
+    auto first = makeLumio<LumioFilter>();
+    auto inner = makeLumio<LumioFilter>();
     group->addFilter(first);
     group->addFilter(inner);
     group->setInitialFilters({first});
@@ -97,12 +97,12 @@ TEST(LumioFilterGroup, ForcedSizesReachEveryStageInputSizesOnlyTheInitialOnes)
 
 TEST(LumioFilterGroup, FollowsItsTerminalStage)
 {
-    auto group = std::make_shared<LumioFilterGroup>();
+    auto group = makeLumio<LumioFilterGroup>();
     EXPECT_FALSE(group->frameProcessingCompletionBlock()) << "no terminal stage: nothing to answer";
     group->addTarget(std::make_shared<RecordingTarget>());   // goes nowhere, harmlessly
 
-    auto old = std::make_shared<LumioFilter>();
-    auto replacement = std::make_shared<LumioFilter>();
+    auto old = makeLumio<LumioFilter>();
+    auto replacement = makeLumio<LumioFilter>();
     group->setTerminalFilter(old);
     int oldRuns = 0, newRuns = 0;
     group->setFrameProcessingCompletionBlock([&](LumioOutput&, const MediaTime&) { ++oldRuns; });

@@ -20,16 +20,16 @@ TEST(LumioFilterPipeline, ChainsItsFiltersBetweenInputAndOutput)
     auto stray = std::make_shared<RecordingTarget>();
     source->addTarget(stray);
     auto output = std::make_shared<RecordingTarget>();
-    LumioFilterPipeline pipeline({}, source, output);
+    auto pipeline = makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{}, source, output);
     EXPECT_EQ(source->targets(), (std::vector<std::shared_ptr<LumioInput>>{output}))
         << "empty: the input goes straight to the output, and its other targets are dropped";
 
-    auto brighter = std::make_shared<LumioColorAdjustFilter>();
+    auto brighter = makeLumio<LumioColorAdjustFilter>();
     brighter->setBrightness(0.2);
-    pipeline.addFilter(brighter);
+    pipeline->addFilter(brighter);
     source->push();
     EXPECT_EQ(output->m_frames.size(), 1u);
-    Image frame = pipeline.newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation::Up);
+    Image frame = pipeline->newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation::Up);
     ASSERT_TRUE(frame);
     EXPECT_NEAR((*frame.bitmap())->pixel(0, 0)[0], 151, 2);
 }

@@ -40,7 +40,7 @@ TEST(LumioFilter, RotationsMoveAMarkedPixelWhereTheyShould)
              {LumioRotateRightFlipVertical, 2, 3, 0, 0},
              {LumioRotateRightFlipHorizontal, 2, 3, 1, 2},
              {LumioRotate180, 3, 2, 2, 1}}) {
-        auto filter = std::make_shared<LumioFilter>();
+        auto filter = makeLumio<LumioFilter>();
         filter->setInputRotation(c.rotation, 0);
         source->addTarget(filter);
         source->push();
@@ -103,7 +103,7 @@ TEST(LumioFilter, CapsTheFramebufferKeepingTheAspectRatio)
              {{2160, 3840}, {1080, 1920}},
              {{2000, 2000}, {1444, 1444}},   // a square stays square
              {{6000, 4000}, {1920, 1280}}}) {
-        auto filter = std::make_shared<LumioFilter>();
+        auto filter = makeLumio<LumioFilter>();
         Size size;
         onQueue([&] {
             filter->setInputSize(input, 0);
@@ -117,7 +117,7 @@ TEST(LumioFilter, CapsTheFramebufferKeepingTheAspectRatio)
 TEST(LumioFilter, DrawsALargeInputAtTheCapAndTellsTargetsTheInputSize)
 {
     auto source = std::make_shared<RawSource>(4032, 3024);
-    auto filter = std::make_shared<LumioFilter>();
+    auto filter = makeLumio<LumioFilter>();
     auto target = std::make_shared<RecordingTarget>();
     source->addTarget(filter);
     filter->addTarget(target);
@@ -132,7 +132,7 @@ TEST(LumioFilter, DrawsALargeInputAtTheCapAndTellsTargetsTheInputSize)
 TEST(LumioFilter, RebuildsTheFramebufferOnlyWhenTheSizeChanges)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
-    auto filter = std::make_shared<LumioFilter>();
+    auto filter = makeLumio<LumioFilter>();
     auto target = std::make_shared<RecordingTarget>();
     source->addTarget(filter);
     filter->addTarget(target);
@@ -153,7 +153,7 @@ TEST(LumioFilter, RebuildsTheFramebufferOnlyWhenTheSizeChanges)
 TEST(LumioFilter, AForcedSizeHoldsUntilItIsLifted)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(4, 2, {1, 2, 3, 255}));
-    auto filter = std::make_shared<LumioFilter>();
+    auto filter = makeLumio<LumioFilter>();
     source->addTarget(filter);
     filter->forceProcessingAtSize({3, 3});
     source->push();

@@ -55,10 +55,10 @@ TEST(LumioOpenGLESContext, FiltersWithTheSameShaderTextsShareOneProgram)
 {
     const std::string fragment = "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
                                  "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate).bgra; }";
-    auto first = std::make_shared<LumioFilter>(fragment);
+    auto first = makeLumio<LumioFilter>(fragment);
     ASSERT_TRUE(first->filterProgram()->initialized());
-    auto second = std::make_shared<LumioFilter>(fragment);
-    auto differsByABlank = std::make_shared<LumioFilter>(fragment + " ");
+    auto second = makeLumio<LumioFilter>(fragment);
+    auto differsByABlank = makeLumio<LumioFilter>(fragment + " ");
 
     EXPECT_EQ(first->filterProgram(), second->filterProgram());
     EXPECT_NE(first->filterProgram(), differsByABlank->filterProgram());

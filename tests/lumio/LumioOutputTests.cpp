@@ -1,7 +1,15 @@
+#include <type_traits>
+
 #include <gtest/gtest.h>
 
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
+
+// shared_from_this would throw for an object outside a shared pointer, so none can be made that way.
+static_assert(!std::is_constructible_v<LumioFilter>);
+static_assert(!std::is_constructible_v<LumioPicture, const Image&>);
+static_assert(std::is_same_v<decltype(makeLumio<LumioFilter>()), std::shared_ptr<LumioFilter>>);
 
 TEST(LumioOutput, AddingTwiceKeepsOneEntryAndHandsTheTextureAgain)
 {
@@ -41,7 +49,7 @@ TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
 TEST(LumioOutput, ATargetThatAsksToBeIgnoredGetsNoFramesNorMemoryHints)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
-    auto filter = std::make_shared<LumioFilter>();
+    auto filter = makeLumio<LumioFilter>();
     auto ignored = std::make_shared<RecordingTarget>();
     ignored->m_ignoreUpdates = true;
     auto plain = std::make_shared<RecordingTarget>();
@@ -60,9 +68,9 @@ TEST(LumioOutput, ATargetThatAsksToBeIgnoredGetsNoFramesNorMemoryHints)
 TEST(LumioOutput, FreesItsImageOnlyOnceEveryTargetHasReleasedIt)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
-    auto first = std::make_shared<LumioFilter>();
-    auto second = std::make_shared<LumioFilter>();
-    auto end = std::make_shared<LumioFilter>();
+    auto first = makeLumio<LumioFilter>();
+    auto second = makeLumio<LumioFilter>();
+    auto end = makeLumio<LumioFilter>();
     source->addTarget(first);
     first->addTarget(second);
     first->addTarget(end);

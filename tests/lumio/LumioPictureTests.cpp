@@ -46,7 +46,7 @@ void expectTestImage(const Image& image)
 
 TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
 {
-    auto picture = std::make_shared<LumioPicture>(testImage());
+    auto picture = makeLumio<LumioPicture>(testImage());
     auto target = std::make_shared<RecordingTarget>();
     dispatch::Semaphore frameStarted, releaseFrame;
     target->m_onFrame = [&](const RecordingTarget::Frame&) {
@@ -80,7 +80,7 @@ TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
 TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
 {
     for (auto [width, conserves] : std::initializer_list<std::pair<int, int>>{{1000, 0}, {1001, 1}}) {
-        auto picture = std::make_shared<LumioPicture>(Image(Bitmap(width, 2)));
+        auto picture = makeLumio<LumioPicture>(Image(Bitmap(width, 2)));
         auto target = std::make_shared<RecordingTarget>();
         picture->addTarget(target);
         picture->processImage();
@@ -92,7 +92,7 @@ TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
 
 TEST(LumioPicture, ALateTargetCatchesUpUntilTheTargetsAreRemoved)
 {
-    auto picture = std::make_shared<LumioPicture>(testImage());
+    auto picture = makeLumio<LumioPicture>(testImage());
     auto early = std::make_shared<RecordingTarget>();
     picture->addTarget(early);
     picture->processImage();
@@ -108,8 +108,8 @@ TEST(LumioPicture, ALateTargetCatchesUpUntilTheTargetsAreRemoved)
 
 TEST(LumioPicture, SmoothScalingKeepsTheReportedSize)
 {
-    auto picture = std::make_shared<LumioPicture>(testImage(), true);
-    auto filter = std::make_shared<LumioFilter>();
+    auto picture = makeLumio<LumioPicture>(testImage(), true);
+    auto filter = makeLumio<LumioFilter>();
     picture->addTarget(filter);
     picture->processImage();
     onQueue([] {});
@@ -120,8 +120,8 @@ TEST(LumioPicture, SmoothScalingKeepsTheReportedSize)
 TEST(LumioReadBack, CopiesOrReadsThePixelBufferWithTheInputsRowOrder)
 {
     for (bool prepared : {false, true}) {
-        auto picture = std::make_shared<LumioPicture>(testImage());
-        auto filter = std::make_shared<LumioFilter>();
+        auto picture = makeLumio<LumioPicture>(testImage());
+        auto filter = makeLumio<LumioFilter>();
         if (prepared)
             filter->prepareForImageCapture();
         picture->addTarget(filter);
@@ -138,8 +138,8 @@ TEST(LumioReadBack, CopiesOrReadsThePixelBufferWithTheInputsRowOrder)
 
 TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
 {
-    auto group = std::make_shared<LumioFilterGroup>();
-    auto stage = std::make_shared<LumioFilter>();
+    auto group = makeLumio<LumioFilterGroup>();
+    auto stage = makeLumio<LumioFilter>();
     group->addFilter(stage);
     group->setInitialFilters({stage});
     group->setTerminalFilter(stage);
@@ -149,7 +149,7 @@ TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
     EXPECT_EQ(filtered.orientation(), ImageOrientation::Right);
     EXPECT_EQ(filtered.scale(), 2);
 
-    auto picture = std::make_shared<LumioPicture>(testImage());
+    auto picture = makeLumio<LumioPicture>(testImage());
     picture->addTarget(group);
     picture->processImage();
     Image thumb = group->ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Down);
@@ -157,8 +157,8 @@ TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
     EXPECT_EQ(thumb.scale(), 1);
     EXPECT_EQ(thumb.orientation(), ImageOrientation::Down);
 
-    EXPECT_FALSE(std::make_shared<LumioFilterGroup>()->imageFromCurrentlyProcessedOutputWithOrientation(
+    EXPECT_FALSE(makeLumio<LumioFilterGroup>()->imageFromCurrentlyProcessedOutputWithOrientation(
         ImageOrientation::Up)) << "no terminal stage: no image";
-    EXPECT_FALSE(std::make_shared<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(
+    EXPECT_FALSE(makeLumio<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(
         ImageOrientation::Up)) << "nothing drawn yet";
 }

@@ -21,7 +21,7 @@ MediaTime at(int frame)
 struct TwoSources {
     std::shared_ptr<RawSource> base = std::make_shared<RawSource>(Pixels::filled(2, 2, {200, 0, 0, 255}));
     std::shared_ptr<RawSource> overlay = std::make_shared<RawSource>(Pixels::filled(4, 4, {0, 100, 0, 255}));
-    std::shared_ptr<LumioTwoInputFilter> blend = std::make_shared<LumioTwoInputFilter>(s_redGreenShader);
+    std::shared_ptr<LumioTwoInputFilter> blend = makeLumio<LumioTwoInputFilter>(s_redGreenShader);
     std::shared_ptr<RecordingTarget> target = std::make_shared<RecordingTarget>();
 
     TwoSources()
@@ -88,8 +88,8 @@ TEST(Lumio3x3TextureSamplingFilter, KeepsItsOwnTexelStepAlongTheRotatedAxes)
                          "0.0, 0.0, 1.0); }";
     auto wide = std::make_shared<RawSource>(Pixels::filled(8, 2, {0, 0, 0, 255}));
     auto tall = std::make_shared<RawSource>(Pixels::filled(2, 4, {0, 0, 0, 255}));
-    auto eighth = std::make_shared<Lumio3x3TextureSamplingFilter>(shader);
-    auto rotated = std::make_shared<Lumio3x3TextureSamplingFilter>(shader);
+    auto eighth = makeLumio<Lumio3x3TextureSamplingFilter>(shader);
+    auto rotated = makeLumio<Lumio3x3TextureSamplingFilter>(shader);
     rotated->setInputRotation(LumioRotateLeft, 0);   // 2 x 4 in, 4 x 2 out: width steps along the input's height
     wide->addTarget(eighth);
     tall->addTarget(rotated);

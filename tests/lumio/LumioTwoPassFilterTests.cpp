@@ -11,7 +11,7 @@ namespace {
 // First pass: inverted red, its own level in green. Second: the first's green and red swapped, its level in blue.
 std::shared_ptr<LumioTwoPassFilter> makeFilter()
 {
-    auto filter = std::make_shared<LumioTwoPassFilter>(
+    auto filter = makeLumio<LumioTwoPassFilter>(
         "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; uniform lowp float level; "
         "void main() { lowp vec4 c = texture2D(inputImageTexture, textureCoordinate); "
         "gl_FragColor = vec4(1.0 - c.r, level, 0.0, 1.0); }",
@@ -92,7 +92,7 @@ TEST(LumioTwoPassTextureSamplingFilter, StepsAlongTheHeightFirstThenTheWidth)
     // step in blue.
     const std::string vertex = kLumioVertexShaderString;
     auto makeSampler = [&] {
-        return std::make_shared<LumioTwoPassTextureSamplingFilter>(vertex,
+        return makeLumio<LumioTwoPassTextureSamplingFilter>(vertex,
             "varying highp vec2 textureCoordinate; uniform highp float texelWidthOffset; "
             "uniform highp float texelHeightOffset; "
             "void main() { gl_FragColor = vec4(texelWidthOffset, texelHeightOffset, 0.0, 1.0); }",

@@ -36,18 +36,18 @@ TEST(LumioView, FitsItsInputByTheFillMode)
              {LumioFillModePreserveAspectRatio, 1, 0.5f},          // bars above and below
              {LumioFillModePreserveAspectRatioAndFill, 2, 1},      // left and right cut off
              {LumioFillModeStretch, 1, 1}}) {
-        LumioView view(Rect(0, 0, 100, 200));
-        view.setFillMode(c.mode);
-        view.setInputSize({100, 100}, 0);
-        EXPECT_EQ(view.imageVertices(), (std::array<GLfloat, 8>{-c.x, -c.y, c.x, -c.y, -c.x, c.y, c.x, c.y}))
+        auto view = makeLumio<LumioView>(Rect(0, 0, 100, 200));
+        view->setFillMode(c.mode);
+        view->setInputSize({100, 100}, 0);
+        EXPECT_EQ(view->imageVertices(), (std::array<GLfloat, 8>{-c.x, -c.y, c.x, -c.y, -c.x, c.y, c.x, c.y}))
             << "fill mode " << c.mode;
     }
 }
 
 TEST(LumioView, PresentsAnUprightPictureWithBarsInTheBackgroundColour)
 {
-    auto picture = std::make_shared<LumioPicture>(twoRows(4));
-    auto view = std::make_shared<LumioView>(Rect(0, 0, 4, 4), 2);   // 8 x 8 pixels
+    auto picture = makeLumio<LumioPicture>(twoRows(4));
+    auto view = makeLumio<LumioView>(Rect(0, 0, 4, 4), 2);   // 8 x 8 pixels
     view->setBackgroundColor(0, 1, 0, 1);
     picture->addTarget(view);
     picture->processImage();
@@ -65,8 +65,8 @@ TEST(LumioView, PresentsAnUprightPictureWithBarsInTheBackgroundColour)
 
 TEST(LumioView, PresentsOnlyWhileEnabledAndTheApplicationIsActive)
 {
-    auto picture = std::make_shared<LumioPicture>(twoRows(2));
-    auto view = std::make_shared<LumioView>(Rect(0, 0, 2, 2));
+    auto picture = makeLumio<LumioPicture>(twoRows(2));
+    auto view = makeLumio<LumioView>(Rect(0, 0, 2, 2));
     picture->addTarget(view);
 
     view->setEnabled(false);
@@ -87,19 +87,19 @@ TEST(LumioView, PresentsOnlyWhileEnabledAndTheApplicationIsActive)
 
 TEST(LumioView, ALockedRotationIgnoresTheSource)
 {
-    LumioView view(Rect(0, 0, 10, 10));
-    view.setInputRotation(LumioRotateLeft, 0);
-    view.setInputSize({640, 480}, 0);
-    EXPECT_EQ(view.inputImageSize(), (Size{480, 640}));
-    view.setInputRotationLocked(true, LumioRotate180);
-    view.setInputRotation(LumioRotateRight, 0);
-    EXPECT_EQ(view.inputRotation(), LumioRotate180);
+    auto view = makeLumio<LumioView>(Rect(0, 0, 10, 10));
+    view->setInputRotation(LumioRotateLeft, 0);
+    view->setInputSize({640, 480}, 0);
+    EXPECT_EQ(view->inputImageSize(), (Size{480, 640}));
+    view->setInputRotationLocked(true, LumioRotate180);
+    view->setInputRotation(LumioRotateRight, 0);
+    EXPECT_EQ(view->inputRotation(), LumioRotate180);
 }
 
 TEST(LumioView, AViewWithoutPixelsKeepsNoFramebufferAndDrawsHarmlessly)
 {
-    auto picture = std::make_shared<LumioPicture>(twoRows(2));
-    auto view = std::make_shared<LumioView>(Rect(0, 0, 0, 0));
+    auto picture = makeLumio<LumioPicture>(twoRows(2));
+    auto view = makeLumio<LumioView>(Rect(0, 0, 0, 0));
     picture->addTarget(view);
     picture->processImage();
     onQueue([] {});

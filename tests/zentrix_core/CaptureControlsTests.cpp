@@ -1,6 +1,6 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
-#include "platform/av/CaptureDevice.h"
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventInjector.h"

@@ -1,9 +1,9 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
-#include "platform/av/CaptureConnection.h"
-#include "platform/av/CaptureSession.h"
-#include "platform/av/PhotoOutput.h"
-#include "platform/av/VideoDataOutput.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/VideoDataOutput.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/VideoDataOutput.h"
+#include "platform/av/capture/VideoDataOutput.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/AppContextHelper.h"
 #include "src/Classes/LibraryScreen.h"

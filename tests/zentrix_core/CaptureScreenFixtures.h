@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/CaptureAuthorization.h"
-#include "platform/av/CaptureDeviceInput.h"
-#include "platform/av/CaptureSystem.h"
+#include "platform/av/capture/CaptureAuthorization.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Application.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/CaptureDevice.h"
-#include "platform/av/CaptureDeviceInput.h"
-#include "platform/av/CaptureSession.h"
-#include "platform/av/PhotoOutput.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/AudioSession.h"
+#include "platform/av/media/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"

@@ -1,6 +1,6 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 
-#include "platform/av/AudioSession.h"
+#include "platform/av/media/AudioSession.h"
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"

@@ -1,7 +1,7 @@
 #include "tests/zentrix_core/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
-#include "platform/av/CaptureSession.h"
+#include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"

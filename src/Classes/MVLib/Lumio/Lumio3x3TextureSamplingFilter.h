@@ -6,8 +6,6 @@
 // (leftTextureCoordinate ... bottomRightTextureCoordinate), one texel apart. Base of the 3x3 kernels.
 class Lumio3x3TextureSamplingFilter : public LumioFilter {
 public:
-    explicit Lumio3x3TextureSamplingFilter(const std::string& fragmentShader);
-    Lumio3x3TextureSamplingFilter(const std::string& vertexShader, const std::string& fragmentShader);
 
     void setupFilterForSize(Size filterFrameSize) override;
     void setTexelWidth(double texelWidth);
@@ -16,5 +14,8 @@ public:
     double texelHeight() const { return m_texelSize.texelHeight(); }
 
 protected:
+    explicit Lumio3x3TextureSamplingFilter(const std::string& fragmentShader);
+    Lumio3x3TextureSamplingFilter(const std::string& vertexShader, const std::string& fragmentShader);
+
     LumioTexelSize m_texelSize;
 };

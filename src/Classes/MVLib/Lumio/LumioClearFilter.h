@@ -5,12 +5,14 @@
 // graphs, the splitter at the head of many presets. With finishProcess it waits for the GPU after each frame.
 class LumioClearFilter : public LumioFilter {
 public:
-    LumioClearFilter();
 
     void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime) override;
 
     bool finishProcess() const { return m_finishProcess; }
     void setFinishProcess(bool finish) { m_finishProcess = finish; }
+
+protected:
+    LumioClearFilter();
 
 private:
     bool m_finishProcess = false;

@@ -6,7 +6,6 @@
 // gamma to [-1, 1] (neutral 0), saturation to [0, 2] (neutral 1).
 class LumioColorAdjustFilter : public LumioFilter {
 public:
-    LumioColorAdjustFilter();
 
     void setContrast(double contrast);
     void setBrightness(double brightness);
@@ -28,6 +27,9 @@ public:
 
     // A setting of [-1, 1] as the shader's factor: 0.5 at -1, 1 at 0, 2 at 1.
     static double factorForSetting(double setting);
+
+protected:
+    LumioColorAdjustFilter();
 
 private:
     GLint m_contrastUniform = -1;

@@ -31,11 +31,6 @@ using LumioMatrix4x4 = std::array<GLfloat, 16>;   // four rows of four
 // (a 4:3 input gets the cap itself); targets are told the input's size.
 class LumioFilter : public LumioOutput, public LumioInput {
 public:
-    // `extraAttributes` are bound after "position" (0) and "inputTextureCoordinate" (1), before the link.
-    LumioFilter(const std::string& vertexShader, const std::string& fragmentShader,
-        const std::vector<std::string>& extraAttributes = {});
-    explicit LumioFilter(const std::string& fragmentShader);
-    LumioFilter();   // pass-through
     // The text of the bundle's fragment shader resource of that name (type "fsh"); empty, with a log line, when
     // it is missing, so that the program fails to link.
     static std::string fragmentShaderFromFile(const std::string& name);
@@ -137,6 +132,12 @@ public:
     GLuint filterSourceTexture() const { return m_filterSourceTexture; }
 
 protected:
+    // `extraAttributes` are bound after "position" (0) and "inputTextureCoordinate" (1), before the link.
+    LumioFilter(const std::string& vertexShader, const std::string& fragmentShader,
+        const std::vector<std::string>& extraAttributes = {});
+    explicit LumioFilter(const std::string& fragmentShader);
+    LumioFilter();   // pass-through
+
     // The start of a one-pass draw: the filter's program active, its framebuffer bound, its uniforms replayed,
     // the background cleared.
     void prepareFirstPass();

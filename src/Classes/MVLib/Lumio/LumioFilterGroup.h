@@ -11,7 +11,6 @@
 // stage is a LumioOutput that is also a LumioInput (a filter or another group). The group renders nothing.
 class LumioFilterGroup : public LumioOutput, public LumioInput {
 public:
-    LumioFilterGroup();
     ~LumioFilterGroup() override;
 
     void addFilter(std::shared_ptr<LumioOutput> filter);
@@ -57,6 +56,8 @@ public:
     void textureNoLongerNeededForTarget(LumioInput& target) override;
 
 protected:
+    LumioFilterGroup();
+
     static LumioInput* inputOf(const std::shared_ptr<LumioOutput>& stage);
     // The initial stages as targets, in order (stages that are no targets are left out, with a log line).
     std::vector<std::shared_ptr<LumioInput>> initialInputs() const;

@@ -173,7 +173,7 @@ Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurat
         }
         filters.push_back(std::move(filter));
     }
-    return std::make_shared<LumioFilterPipeline>(std::move(filters), std::move(input), std::move(output));
+    return makeLumio<LumioFilterPipeline>(std::move(filters), std::move(input), std::move(output));
 }
 
 Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurationFile(const std::filesystem::path& path,

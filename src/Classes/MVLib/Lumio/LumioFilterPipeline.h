@@ -17,9 +17,6 @@ class LumioOutput;
 // "NSString(text)", or a list of such), all of which must be in the filter registry.
 class LumioFilterPipeline {
 public:
-    // Filters are outputs that are also inputs (filters or filter groups).
-    LumioFilterPipeline(std::vector<std::shared_ptr<LumioOutput>> filters, std::shared_ptr<LumioOutput> input,
-        std::shared_ptr<LumioInput> output);
     // An error ("Sorry, a parsing error occurred." is logged) for a configuration the registry does not allow.
     static Result<std::shared_ptr<LumioFilterPipeline>> withConfiguration(const plist::Dict& configuration,
         std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output,
@@ -49,6 +46,11 @@ public:
     // One attribute value of a configuration as the argument of a setter of `type`; an error when it is not.
     static Result<LumioFilterRegistry::Argument> parseArgument(const plist::Value& value,
         LumioFilterRegistry::ArgumentType type);
+
+protected:
+    // Filters are outputs that are also inputs (filters or filter groups).
+    LumioFilterPipeline(std::vector<std::shared_ptr<LumioOutput>> filters, std::shared_ptr<LumioOutput> input,
+        std::shared_ptr<LumioInput> output);
 
 private:
     void refreshFilters();

@@ -231,7 +231,7 @@ Image LumioOutput::newCGImageByFilteringCGImage(const Image& image, ImageOrienta
     if (!input || !image)
         return {};
     std::shared_ptr<LumioInput> self(shared_from_this(), input);
-    auto picture = std::make_shared<LumioPicture>(image);
+    auto picture = makeLumio<LumioPicture>(image);
     prepareForImageCapture();
     picture->addTarget(self);
     picture->processImage();

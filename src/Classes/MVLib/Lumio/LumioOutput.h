@@ -38,7 +38,6 @@ std::shared_ptr<T> makeLumio(Args&&... args)
 // delegate, so a graph has no ownership cycles. Target lists and textures change only on the processing queue.
 class LumioOutput : public LumioTextureDelegate, public std::enable_shared_from_this<LumioOutput> {
 public:
-    LumioOutput();
     ~LumioOutput() override;
 
     LumioOutput(const LumioOutput&) = delete;
@@ -109,6 +108,8 @@ public:
     uint64_t outputTextureRetainCount() const { return m_outputTextureRetainCount; }
 
 protected:
+    LumioOutput();
+
     // Runs the completion block, when one is set, with this output and the frame time.
     void runFrameProcessingCompletionBlock(const MediaTime& frameTime);
     // The texture index of a present target.

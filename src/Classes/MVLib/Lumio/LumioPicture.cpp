@@ -37,7 +37,7 @@ Result<std::shared_ptr<LumioPicture>> LumioPicture::withData(std::span<const uin
     Result<Image> image = Image::decode(data);
     if (!image.ok())
         return image.error();
-    return std::make_shared<LumioPicture>(*image);
+    return makeLumio<LumioPicture>(*image);
 }
 
 Result<std::shared_ptr<LumioPicture>> LumioPicture::withContentsOfURL(const std::filesystem::path& path)
@@ -45,7 +45,7 @@ Result<std::shared_ptr<LumioPicture>> LumioPicture::withContentsOfURL(const std:
     Result<Image> image = Image::withContentsOfFile(path);
     if (!image.ok())
         return image.error();
-    return std::make_shared<LumioPicture>(*image);
+    return makeLumio<LumioPicture>(*image);
 }
 
 void LumioPicture::upload(const Bitmap& bitmap)

@@ -15,7 +15,6 @@
 // The image's orientation is not applied: the bitmap goes up as stored.
 class LumioPicture : public LumioOutput {
 public:
-    explicit LumioPicture(const Image& image, bool smoothlyScaleOutput = false);
     // From encoded data, or a file's contents.
     static Result<std::shared_ptr<LumioPicture>> withData(std::span<const uint8_t> data);
     static Result<std::shared_ptr<LumioPicture>> withContentsOfURL(const std::filesystem::path& path);
@@ -34,6 +33,9 @@ public:
     void removeAllTargets() override;
 
     static constexpr double conserveMemoryAboveSide = 1000;
+
+protected:
+    explicit LumioPicture(const Image& image, bool smoothlyScaleOutput = false);
 
 private:
     void upload(const Bitmap& bitmap);

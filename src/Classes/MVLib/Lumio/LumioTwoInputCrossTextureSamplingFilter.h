@@ -6,7 +6,6 @@
 // in both inputs (leftTextureCoordinate ... bottomTextureCoordinate, and the same names ending in 2).
 class LumioTwoInputCrossTextureSamplingFilter : public LumioTwoInputFilter {
 public:
-    explicit LumioTwoInputCrossTextureSamplingFilter(const std::string& fragmentShader);
 
     void setupFilterForSize(Size filterFrameSize) override;
     void setTexelWidth(double texelWidth);
@@ -15,5 +14,7 @@ public:
     double texelHeight() const { return m_texelSize.texelHeight(); }
 
 protected:
+    explicit LumioTwoInputCrossTextureSamplingFilter(const std::string& fragmentShader);
+
     LumioTexelSize m_texelSize;
 };

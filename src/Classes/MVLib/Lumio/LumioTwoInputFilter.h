@@ -7,9 +7,6 @@
 // second input is sampled at the same normalised coordinates whatever its own size. Base of the blends.
 class LumioTwoInputFilter : public LumioFilter {
 public:
-    explicit LumioTwoInputFilter(const std::string& fragmentShader);
-    LumioTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
-        const std::vector<std::string>& extraAttributes = {});
 
     void disableFirstFrameCheck();
     void disableSecondFrameCheck();
@@ -28,6 +25,10 @@ public:
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
 
 protected:
+    explicit LumioTwoInputFilter(const std::string& fragmentShader);
+    LumioTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
+        const std::vector<std::string>& extraAttributes = {});
+
     GLint m_filterSecondTextureCoordinateAttribute = 2;
     GLint m_filterInputTextureUniform2 = -1;
     LumioRotationMode m_inputRotation2 = LumioNoRotation;

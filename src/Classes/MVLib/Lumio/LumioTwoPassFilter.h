@@ -8,9 +8,6 @@
 // separable kernels.
 class LumioTwoPassFilter : public LumioFilter {
 public:
-    LumioTwoPassFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
-        const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
-    LumioTwoPassFilter(const std::string& firstStageFragmentShader, const std::string& secondStageFragmentShader);
     ~LumioTwoPassFilter() override;
 
     GLuint textureForOutput() const override { return m_secondFilterOutputTexture; }
@@ -37,6 +34,10 @@ public:
     GLuint secondFilterFramebuffer() const { return m_secondFilterFramebuffer; }
 
 protected:
+    LumioTwoPassFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
+        const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
+    LumioTwoPassFilter(const std::string& firstStageFragmentShader, const std::string& secondStageFragmentShader);
+
     GLuint m_secondFilterOutputTexture = 0;
     std::shared_ptr<GLProgram> m_secondFilterProgram;
     GLint m_secondFilterPositionAttribute = 0;

@@ -7,9 +7,6 @@
 // and the morphology filters.
 class LumioTwoPassTextureSamplingFilter : public LumioTwoPassFilter {
 public:
-    LumioTwoPassTextureSamplingFilter(const std::string& firstStageVertexShader,
-        const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-        const std::string& secondStageFragmentShader);
 
     void setupFilterForSize(Size filterFrameSize) override;
     void setUniformsForProgramAtIndex(unsigned programIndex) override;
@@ -20,6 +17,10 @@ public:
     double horizontalTexelSpacing() const { return m_horizontalTexelSpacing; }
 
 protected:
+    LumioTwoPassTextureSamplingFilter(const std::string& firstStageVertexShader,
+        const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
+        const std::string& secondStageFragmentShader);
+
     GLint m_verticalPassTexelWidthOffsetUniform = -1;
     GLint m_verticalPassTexelHeightOffsetUniform = -1;
     GLint m_horizontalPassTexelWidthOffsetUniform = -1;

@@ -23,7 +23,6 @@ enum LumioFillMode : int {
 // Geometry is in points; the drawable has bounds times the content scale factor in pixels.
 class LumioView : public LumioInput {
 public:
-    explicit LumioView(const Rect& frame, double contentScaleFactor = 1);
     ~LumioView() override;
 
     LumioView(const LumioView&) = delete;
@@ -73,6 +72,9 @@ public:
 
     // The view's coordinates for the rotation: its rows run the other way from a filter's.
     static const GLfloat* textureCoordinatesForRotation(LumioRotationMode rotation);
+
+protected:
+    explicit LumioView(const Rect& frame, double contentScaleFactor = 1);
 
 private:
     Rect m_frame;

@@ -1,0 +1,573 @@
+#include "platform/av/capture/CaptureSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/capture/PreviewLayer.h"
+#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/capture/VideoDataOutput.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PlatformException.h"
+
+namespace av {
+
+namespace {
+
+// The format a preset runs the camera in, or none when the camera cannot run it.
+CaptureDeviceFormatRef formatForPreset(const CaptureDevice& device, SessionPreset preset)
+{
+    auto area = [](Dimensions d) { return int64_t(d.width) * d.height; };
+    auto photoArea = [&](const CaptureDeviceFormat& f) {
+        int64_t largest = 0;
+        for (auto d : f.supportedMaxPhotoDimensions())
+            largest = std::max(largest, area(d));
+        return largest;
+    };
+    auto exactly = [&](int w, int h) -> CaptureDeviceFormatRef {
+        for (const auto& f : device.formats())
+            if (f->mediaSubType() == pixelformat::BiPlanar420VideoRange && f->dimensions() == Dimensions{w, h})
+                return f;
+        return nullptr;
+    };
+    CaptureDeviceFormatRef best;
+    switch (preset) {
+    case SessionPreset::Photo:
+        // The largest photos, from the smallest frames that give them.
+        for (const auto& f : device.formats()) {
+            if (f->mediaSubType() != pixelformat::BiPlanar420VideoRange)
+                continue;
+            if (!best || photoArea(*f) > photoArea(*best)
+                || (photoArea(*f) == photoArea(*best) && area(f->dimensions()) < area(best->dimensions())))
+                best = f;
+        }
+        return best;
+    case SessionPreset::High:
+        for (const auto& f : device.formats())
+            if (f->mediaSubType() == pixelformat::BiPlanar420VideoRange && f->dimensions().width <= 1920
+                && f->dimensions().height <= 1080 && f->highestFrameRate() >= 30
+                && (!best || area(f->dimensions()) > area(best->dimensions())))
+                best = f;
+        return best;
+    case SessionPreset::Medium:
+    case SessionPreset::Low:
+    case SessionPreset::Preset640x480: return exactly(640, 480);
+    case SessionPreset::Preset1280x720: return exactly(1280, 720);
+    case SessionPreset::Preset1920x1080: return exactly(1920, 1080);
+    case SessionPreset::Preset3840x2160: return exactly(3840, 2160);
+    case SessionPreset::InputPriority: return device.activeFormat();
+    }
+    return nullptr;
+}
+
+// Preview-only frames are rendered at most this long on their longer side.
+constexpr int previewLongSide = 1280;
+
+}
+
+std::string sessionPresetName(SessionPreset preset)
+{
+    switch (preset) {
+    case SessionPreset::Photo: return "AVCaptureSessionPresetPhoto";
+    case SessionPreset::High: return "AVCaptureSessionPresetHigh";
+    case SessionPreset::Medium: return "AVCaptureSessionPresetMedium";
+    case SessionPreset::Low: return "AVCaptureSessionPresetLow";
+    case SessionPreset::Preset640x480: return "AVCaptureSessionPreset640x480";
+    case SessionPreset::Preset1280x720: return "AVCaptureSessionPreset1280x720";
+    case SessionPreset::Preset1920x1080: return "AVCaptureSessionPreset1920x1080";
+    case SessionPreset::Preset3840x2160: return "AVCaptureSessionPreset3840x2160";
+    case SessionPreset::InputPriority: return "AVCaptureSessionPresetInputPriority";
+    }
+    return "";
+}
+
+struct CaptureSession::Consumers {
+    std::vector<std::pair<std::shared_ptr<VideoDataOutput>, std::shared_ptr<CaptureConnection>>> outputs;
+    std::vector<std::shared_ptr<PreviewLayer>> layers;
+    bool empty() const { return outputs.empty() && layers.empty(); }
+};
+
+std::shared_ptr<CaptureSession> CaptureSession::create()
+{
+    return std::shared_ptr<CaptureSession>(new CaptureSession());
+}
+
+CaptureSession::CaptureSession()
+    : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture"))
+{
+}
+
+CaptureSession::~CaptureSession()
+{
+    if (m_frameTimer)
+        m_frameTimer->invalidate();
+    if (auto device = videoDeviceLocked())
+        device->setClientFormatListener({});
+    for (const auto& output : m_outputs)
+        output->detach();
+}
+
+// Presets --------------------------------------------------------------------------------------------------
+
+bool CaptureSession::canSetSessionPreset(SessionPreset preset) const
+{
+    auto device = videoDevice();
+    return !device || preset == SessionPreset::InputPriority || formatForPreset(*device, preset) != nullptr;
+}
+
+SessionPreset CaptureSession::sessionPreset() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preset;
+}
+
+void CaptureSession::setSessionPreset(SessionPreset preset)
+{
+    if (!canSetSessionPreset(preset))
+        throw PlatformException(InvalidArgumentException,
+                                "Cannot set session preset " + sessionPresetName(preset) + " for the current inputs");
+    std::shared_ptr<CaptureDevice> device;
+    {
+        std::lock_guard lock(m_mutex);
+        m_preset = preset;
+        device = videoDeviceLocked();
+    }
+    applyPreset(preset, device);
+    restartFramesIfRunning();
+}
+
+void CaptureSession::applyPreset(SessionPreset preset, const std::shared_ptr<CaptureDevice>& device)
+{
+    if (!device || preset == SessionPreset::InputPriority)
+        return;
+    if (auto format = formatForPreset(*device, preset))
+        device->applyFormatForPreset(format);
+}
+
+// Inputs and outputs -------------------------------------------------------------------------------------
+
+std::vector<std::shared_ptr<CaptureDeviceInput>> CaptureSession::inputs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_inputs;
+}
+
+bool CaptureSession::canAddInput(const std::shared_ptr<CaptureDeviceInput>& input) const
+{
+    if (!input)
+        return false;
+    std::lock_guard lock(m_mutex);
+    for (const auto& existing : m_inputs)
+        if (existing == input || existing->device()->mediaType() == input->device()->mediaType())
+            return false;
+    if (input->device()->mediaType() == MediaType::Video && m_preset != SessionPreset::InputPriority)
+        return formatForPreset(*input->device(), m_preset) != nullptr;
+    return true;
+}
+
+void CaptureSession::addInput(const std::shared_ptr<CaptureDeviceInput>& input)
+{
+    if (!canAddInput(input))
+        throw PlatformException(InvalidArgumentException, "Cannot add input to the session");
+    SessionPreset preset;
+    {
+        std::lock_guard lock(m_mutex);
+        m_inputs.push_back(input);
+        for (const auto& port : input->ports())
+            connectPortLocked(port);
+        preset = m_preset;
+    }
+    if (input->device()->mediaType() == MediaType::Video) {
+        std::weak_ptr<CaptureSession> weak = weak_from_this();
+        input->device()->setClientFormatListener([weak] {
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_mutex);
+                self->m_preset = SessionPreset::InputPriority;
+            }
+        });
+        applyPreset(preset, input->device());
+    }
+    restartFramesIfRunning();
+}
+
+void CaptureSession::removeInput(const std::shared_ptr<CaptureDeviceInput>& input)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = std::find(m_inputs.begin(), m_inputs.end(), input);
+        if (found == m_inputs.end())
+            return;
+        m_inputs.erase(found);
+        disconnectPortsLocked(input->ports());
+    }
+    input->device()->setClientFormatListener({});
+    restartFramesIfRunning();
+}
+
+std::vector<std::shared_ptr<CaptureOutput>> CaptureSession::outputs() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_outputs;
+}
+
+bool CaptureSession::canAddOutput(const std::shared_ptr<CaptureOutput>& output) const
+{
+    if (!output || output->session())
+        return false;
+    std::lock_guard lock(m_mutex);
+    for (const auto& existing : m_outputs)
+        if (existing == output || typeid(*existing) == typeid(*output))
+            return false;   // one output of each kind, as a phone's session allows
+    return true;
+}
+
+void CaptureSession::addOutput(const std::shared_ptr<CaptureOutput>& output)
+{
+    if (!canAddOutput(output))
+        throw PlatformException(InvalidArgumentException, "Cannot add output to the session");
+    {
+        std::lock_guard lock(m_mutex);
+        m_outputs.push_back(output);
+        output->attach(weak_from_this());
+        for (const auto& input : m_inputs)
+            for (const auto& port : input->ports())
+                if (output->acceptsMediaType(port->mediaType())) {
+                    auto connection = std::make_shared<CaptureConnection>(port, output.get(), nullptr,
+                                                                          output->defaultVideoOrientation());
+                    m_connections.push_back(connection);
+                    output->addConnection(connection);
+                }
+    }
+    restartFramesIfRunning();
+}
+
+void CaptureSession::removeOutput(const std::shared_ptr<CaptureOutput>& output)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        auto found = std::find(m_outputs.begin(), m_outputs.end(), output);
+        if (found == m_outputs.end())
+            return;
+        m_outputs.erase(found);
+        std::erase_if(m_connections, [&](const auto& connection) { return connection->output() == output.get(); });
+        output->detach();
+    }
+    restartFramesIfRunning();
+}
+
+std::vector<std::shared_ptr<CaptureConnection>> CaptureSession::connections() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::shared_ptr<CaptureConnection>> result;
+    for (const auto& connection : m_connections)
+        if (connection->output())
+            result.push_back(connection);
+    return result;
+}
+
+void CaptureSession::connectPortLocked(const std::shared_ptr<CaptureInputPort>& port)
+{
+    for (const auto& output : m_outputs)
+        if (output->acceptsMediaType(port->mediaType())) {
+            auto connection = std::make_shared<CaptureConnection>(port, output.get(), nullptr,
+                                                                  output->defaultVideoOrientation());
+            m_connections.push_back(connection);
+            output->addConnection(connection);
+        }
+    if (port->mediaType() != MediaType::Video)
+        return;
+    for (const auto& weak : m_layers)
+        if (auto layer = weak.lock()) {
+            auto connection = std::make_shared<CaptureConnection>(port, nullptr, layer.get(), VideoOrientation::Portrait);
+            m_connections.push_back(connection);
+            layer->setConnection(connection);
+        }
+}
+
+void CaptureSession::disconnectPortsLocked(const std::vector<std::shared_ptr<CaptureInputPort>>& ports)
+{
+    std::vector<std::shared_ptr<CaptureConnection>> gone;
+    for (const auto& connection : m_connections)
+        if (std::find(ports.begin(), ports.end(), connection->inputPorts().front()) != ports.end())
+            gone.push_back(connection);
+    for (const auto& connection : gone) {
+        if (auto* output = connection->output())
+            output->removeConnections({connection});
+        if (auto* layer = connection->videoPreviewLayer())
+            layer->setConnection(nullptr);
+    }
+    std::erase_if(m_connections, [&](const auto& c) { return std::find(gone.begin(), gone.end(), c) != gone.end(); });
+}
+
+void CaptureSession::attachPreviewLayer(const std::shared_ptr<PreviewLayer>& layer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_layers.push_back(layer);
+        for (const auto& input : m_inputs)
+            for (const auto& port : input->ports())
+                if (port->mediaType() == MediaType::Video) {
+                    auto connection = std::make_shared<CaptureConnection>(port, nullptr, layer.get(),
+                                                                          VideoOrientation::Portrait);
+                    m_connections.push_back(connection);
+                    layer->setConnection(connection);
+                }
+    }
+    restartFramesIfRunning();
+}
+
+void CaptureSession::detachPreviewLayer(const PreviewLayer* layer)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_layers, [&](const auto& weak) {
+        auto locked = weak.lock();
+        return !locked || locked.get() == layer;
+    });
+    std::erase_if(m_connections, [&](const auto& connection) { return connection->videoPreviewLayer() == layer; });
+}
+
+std::shared_ptr<CaptureDevice> CaptureSession::videoDeviceLocked() const
+{
+    for (const auto& input : m_inputs)
+        if (input->device()->mediaType() == MediaType::Video)
+            return input->device();
+    return nullptr;
+}
+
+std::shared_ptr<CaptureDevice> CaptureSession::videoDevice() const
+{
+    std::lock_guard lock(m_mutex);
+    return videoDeviceLocked();
+}
+
+// Configuration and running ------------------------------------------------------------------------------
+
+void CaptureSession::beginConfiguration()
+{
+    std::lock_guard lock(m_mutex);
+    ++m_configurationDepth;
+}
+
+void CaptureSession::commitConfiguration()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_configurationDepth == 0) {
+            zlog::warning("capture session: commitConfiguration without beginConfiguration");
+            return;
+        }
+        --m_configurationDepth;
+    }
+    restartFramesIfRunning();
+}
+
+void CaptureSession::startRunning()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_configurationDepth > 0)
+            throw PlatformException(GenericException,
+                                    "startRunning may not be called between calls to beginConfiguration and commitConfiguration");
+        if (m_running)
+            return;
+        m_running = true;
+        startFramesLocked();
+    }
+    postNotification(capturesession::DidStartRunningNotification);
+}
+
+void CaptureSession::stopRunning()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_running)
+            return;
+        m_running = false;
+        stopFramesLocked();
+    }
+    // Returns once no frame of this run is being rendered.
+    if (!m_captureQueue->isCurrent())
+        m_captureQueue->sync([] {});
+    postNotification(capturesession::DidStopRunningNotification);
+}
+
+bool CaptureSession::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+bool CaptureSession::isInterrupted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_interrupted;
+}
+
+void CaptureSession::simulateRuntimeError(const Error& error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+        stopFramesLocked();
+    }
+    plist::Dict details{{"code", error.code}, {"localizedDescription", error.message}};
+    zlog::warning("capture session: runtime error ", error.code, " ", error.message);
+    postNotification(capturesession::RuntimeErrorNotification, {{capturesession::ErrorKey, details}});
+    postNotification(capturesession::DidStopRunningNotification);
+}
+
+void CaptureSession::simulateInterruption(int reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_interrupted = true;
+        stopFramesLocked();
+    }
+    postNotification(capturesession::WasInterruptedNotification, {{capturesession::InterruptionReasonKey, reason}});
+}
+
+void CaptureSession::simulateInterruptionEnded()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_interrupted)
+            return;
+        m_interrupted = false;
+        startFramesLocked();
+    }
+    postNotification(capturesession::InterruptionEndedNotification);
+}
+
+void CaptureSession::postNotification(const char* name, const plist::Dict& userInfo)
+{
+    NotificationCenter::defaultCenter().post(name, this, userInfo);
+}
+
+// Frames -------------------------------------------------------------------------------------------------
+
+void CaptureSession::restartFramesIfRunning()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_running || m_configurationDepth > 0)
+        return;
+    stopFramesLocked();
+    startFramesLocked();
+}
+
+void CaptureSession::startFramesLocked()
+{
+    if (!m_running || m_interrupted || m_frameTimer)
+        return;
+    m_frameDevice = videoDeviceLocked();
+    if (!m_frameDevice)
+        return;
+    m_frameDuration = m_frameDevice->activeVideoMinFrameDuration();
+    m_frameStart = dispatch::RunLoop::main().now();
+    std::weak_ptr<CaptureSession> weak = weak_from_this();
+    m_frameTimer = dispatch::Timer::scheduled(m_frameDuration.seconds(), true, [weak](dispatch::Timer&) {
+        if (auto self = weak.lock())
+            self->frameTick();
+    });
+}
+
+void CaptureSession::stopFramesLocked()
+{
+    if (m_frameTimer) {
+        m_frameTimer->invalidate();
+        m_frameTimer.reset();
+    }
+    m_frameDevice.reset();
+    ++m_frameGeneration;
+}
+
+void CaptureSession::frameTick()
+{
+    std::shared_ptr<CaptureDevice> device;
+    Consumers consumers;
+    int64_t number;
+    MediaTime presentationTime, duration;
+    double sceneTime;
+    uint64_t generation;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_frameTimer || !m_frameDevice)
+            return;
+        // A new frame rate takes effect from the next frame.
+        if (m_frameDevice->activeVideoMinFrameDuration() != m_frameDuration) {
+            stopFramesLocked();
+            startFramesLocked();
+            return;
+        }
+        device = m_frameDevice;
+        const double now = dispatch::RunLoop::main().now();
+        const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
+        presentationTime = MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale)
+            + m_frameDuration.multiply(int32_t(index));
+        duration = m_frameDuration;
+        sceneTime = now;
+        number = m_frameCount++;
+        generation = m_frameGeneration;
+        for (const auto& connection : m_connections) {
+            if (!connection->isEnabled() || connection->mediaType() != MediaType::Video)
+                continue;
+            if (auto* layer = connection->videoPreviewLayer()) {
+                for (const auto& weak : m_layers)
+                    if (auto locked = weak.lock(); locked.get() == layer)
+                        consumers.layers.push_back(locked);
+            } else if (auto* output = dynamic_cast<VideoDataOutput*>(connection->output())) {
+                consumers.outputs.emplace_back(std::static_pointer_cast<VideoDataOutput>(output->shared_from_this()),
+                                               connection);
+            }
+        }
+    }
+    if (consumers.empty())
+        return;
+    if (dispatch::RunLoop::main().usesManualClock()) {
+        produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
+        return;
+    }
+    if (m_renderPending.exchange(true))
+        return;   // the sensor cannot start a frame while the last one is still being read out
+    std::weak_ptr<CaptureSession> weak = weak_from_this();
+    m_captureQueue->async([weak, device, consumers, number, presentationTime, duration, sceneTime, generation] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        bool current;
+        {
+            std::lock_guard lock(self->m_mutex);
+            current = generation == self->m_frameGeneration;
+        }
+        if (current)
+            self->produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
+        self->m_renderPending = false;
+    });
+}
+
+void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers,
+                                  int64_t number, MediaTime presentationTime, MediaTime duration, double sceneTime)
+{
+    auto format = device->activeFormat();
+    if (!format)
+        return;
+    Dimensions size = format->dimensions();
+    if (consumers.outputs.empty()) {
+        double scale = std::min(1.0, double(previewLongSide) / std::max(size.width, size.height));
+        size = {std::max(2, int(size.width * scale)), std::max(2, int(size.height * scale))};
+    }
+    auto frame = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
+    renderScene(*frame, {sceneTime, number, device->position(), device->currentExposure(), true});
+    std::shared_ptr<const PixelBuffer> shared = frame;
+    for (const auto& [output, connection] : consumers.outputs)
+        output->deliverFrame(shared, presentationTime, duration, connection);
+    for (const auto& layer : consumers.layers)
+        layer->showFrame(shared, presentationTime);
+}
+
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/av/capture/CaptureTypes.h"
+#include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
+
+namespace av::dng {
+
+// A RAW picture as the sensor read it, before white balance: either a Bayer mosaic (one sample a pixel,
+// red-green over green-blue) or, for a linear RAW (ProRAW), three samples a pixel. The sensor's primaries are
+// those of sRGB, so the colour matrix is the standard XYZ-to-linear-sRGB one under D65.
+struct RawPicture {
+    int width = 0;
+    int height = 0;
+    bool linear = false;
+    std::vector<uint16_t> samples;   // rows top to bottom
+    uint16_t whiteLevel = 16383;     // 14-bit
+    WhiteBalanceGains asShotGains;   // the gains the camera would apply; written as the neutral 1/gain
+    int exifOrientation = 1;
+    std::string make;
+    std::string model;
+    std::string dateTime;            // "yyyy:MM:dd HH:mm:ss"
+};
+
+// The picture as a DNG 1.4 file (uncompressed, one image in the first directory), written through libtiff.
+Result<plist::Data> write(const RawPicture& picture);
+
+}

@@ -1,0 +1,536 @@
+#include "platform/av/capture/PhotoOutput.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/av/media/LivePhotoMovieWriter.h"
+#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlatformException.h"
+#include "platform/foundation/UUID.h"
+
+namespace av {
+
+namespace {
+
+[[noreturn]] void raise(const std::string& reason)
+{
+    zlog::error("photo output: ", reason);
+    throw PlatformException(InvalidArgumentException, reason);
+}
+
+bool contains(const std::vector<Dimensions>& list, Dimensions d)
+{
+    return std::find(list.begin(), list.end(), d) != list.end();
+}
+
+// Live-photo movies are at most this long on their longer side.
+constexpr int liveMovieLongSide = 1440;
+
+Dimensions scaledToLongSide(Dimensions d, int longSide)
+{
+    double scale = std::min(1.0, double(longSide) / std::max(d.width, d.height));
+    // H.264 wants even sides.
+    return {std::max(2, int(d.width * scale) & ~1), std::max(2, int(d.height * scale) & ~1)};
+}
+
+double secondsSince1970()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}
+
+struct PhotoOutput::Request {
+    Request(PhotoSettings s, std::weak_ptr<PhotoCaptureDelegate> d) : settings(std::move(s)), delegate(std::move(d)) {}
+    PhotoSettings settings;
+    std::weak_ptr<PhotoCaptureDelegate> delegate;
+    ResolvedPhotoSettings resolved;
+    std::optional<Error> error;
+    SceneFrame frame;
+    StillDescription still;
+    std::optional<PhotoCodec> codec;
+    uint32_t rawFormat = 0;
+    bool depth = false;
+    bool matte = false;
+    Dimensions depthDimensions;
+    double runLoopTime = 0;
+    std::string contentIdentifier;
+};
+
+std::shared_ptr<PhotoOutput> PhotoOutput::create()
+{
+    return std::shared_ptr<PhotoOutput>(new PhotoOutput());
+}
+
+PhotoOutput::PhotoOutput()
+    : m_callbackQueue(dispatch::SerialQueue::create("com.zentrix.av.photo-output"))
+{
+}
+
+PhotoOutput::~PhotoOutput() = default;
+
+std::shared_ptr<CaptureDevice> PhotoOutput::device() const
+{
+    auto connection = connectionWithMediaType(MediaType::Video);
+    return connection ? connection->device() : nullptr;
+}
+
+// What the phone and its camera support ------------------------------------------------------------------
+
+std::vector<PhotoCodec> PhotoOutput::availablePhotoCodecTypes() const
+{
+    if (!device())
+        return {};
+    if (CaptureSystem::instance().model().photo.hevc)
+        return {PhotoCodec::HEVC, PhotoCodec::JPEG};
+    return {PhotoCodec::JPEG};
+}
+
+std::vector<uint32_t> PhotoOutput::availableRawPhotoPixelFormatTypes() const
+{
+    auto camera = device();
+    if (!camera)
+        return {};
+    std::vector<uint32_t> formats;
+    if (isAppleProRAWEnabled())
+        formats.push_back(pixelformat::AppleProRAW);
+    // Bayer RAW comes from one physical camera, not a virtual one.
+    if (CaptureSystem::instance().model().photo.bayerRAW && !camera->isVirtualDevice())
+        formats.push_back(pixelformat::Bayer14RGGB);
+    return formats;
+}
+
+std::vector<FlashMode> PhotoOutput::supportedFlashModes() const
+{
+    auto camera = device();
+    if (camera && camera->hasFlash())
+        return {FlashMode::Off, FlashMode::On, FlashMode::Auto};
+    return {FlashMode::Off};
+}
+
+bool PhotoOutput::isAppleProRAWSupported() const
+{
+    auto camera = device();
+    return camera && camera->position() == DevicePosition::Back && CaptureSystem::instance().model().photo.appleProRAW;
+}
+
+bool PhotoOutput::isAppleProRAWEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_proRAW;
+}
+
+void PhotoOutput::setAppleProRAWEnabled(bool enabled)
+{
+    if (enabled && !isAppleProRAWSupported())
+        raise("Apple ProRAW is not supported - use isAppleProRAWSupported");
+    std::lock_guard lock(m_mutex);
+    m_proRAW = enabled;
+}
+
+bool PhotoOutput::isLivePhotoCaptureSupported() const
+{
+    return device() && CaptureSystem::instance().model().photo.livePhoto;
+}
+
+bool PhotoOutput::isLivePhotoCaptureEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_livePhoto;
+}
+
+void PhotoOutput::setLivePhotoCaptureEnabled(bool enabled)
+{
+    if (enabled && !isLivePhotoCaptureSupported())
+        raise("Live photo capture is not supported - use isLivePhotoCaptureSupported");
+    std::lock_guard lock(m_mutex);
+    m_livePhoto = enabled;
+}
+
+bool PhotoOutput::isDepthDataDeliverySupported() const
+{
+    auto camera = device();
+    auto format = camera ? camera->activeFormat() : nullptr;
+    return format && !format->supportedDepthDataFormats().empty();
+}
+
+bool PhotoOutput::isDepthDataDeliveryEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_depth;
+}
+
+void PhotoOutput::setDepthDataDeliveryEnabled(bool enabled)
+{
+    if (enabled && !isDepthDataDeliverySupported())
+        raise("Depth data delivery is not supported - use isDepthDataDeliverySupported");
+    std::lock_guard lock(m_mutex);
+    m_depth = enabled;
+    if (!enabled)
+        m_matte = false;
+}
+
+bool PhotoOutput::isPortraitEffectsMatteDeliverySupported() const
+{
+    auto camera = device();
+    auto format = camera ? camera->activeFormat() : nullptr;
+    // The matte is made from the depth, so depth delivery comes first.
+    return format && format->isPortraitEffectsMatteStillImageDeliverySupported() && isDepthDataDeliveryEnabled();
+}
+
+bool PhotoOutput::isPortraitEffectsMatteDeliveryEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_matte;
+}
+
+void PhotoOutput::setPortraitEffectsMatteDeliveryEnabled(bool enabled)
+{
+    if (enabled && !isPortraitEffectsMatteDeliverySupported())
+        raise("Portrait effects matte delivery is not supported - use isPortraitEffectsMatteDeliverySupported");
+    std::lock_guard lock(m_mutex);
+    m_matte = enabled;
+}
+
+bool PhotoOutput::isZeroShutterLagSupported() const
+{
+    return device() && CaptureSystem::instance().model().photo.zeroShutterLag;
+}
+
+bool PhotoOutput::isZeroShutterLagEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_zeroShutterLag;
+}
+
+void PhotoOutput::setZeroShutterLagEnabled(bool enabled)
+{
+    if (enabled && !isZeroShutterLagSupported())
+        raise("Zero shutter lag is not supported - use isZeroShutterLagSupported");
+    std::lock_guard lock(m_mutex);
+    m_zeroShutterLag = enabled;
+}
+
+bool PhotoOutput::isResponsiveCaptureSupported() const
+{
+    return device() && CaptureSystem::instance().model().photo.responsiveCapture;
+}
+
+bool PhotoOutput::isResponsiveCaptureEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_responsive;
+}
+
+void PhotoOutput::setResponsiveCaptureEnabled(bool enabled)
+{
+    if (enabled && !isResponsiveCaptureSupported())
+        raise("Responsive capture is not supported - use isResponsiveCaptureSupported");
+    std::lock_guard lock(m_mutex);
+    m_responsive = enabled;
+    if (!enabled)
+        m_fastCapture = false;
+}
+
+bool PhotoOutput::isFastCapturePrioritizationSupported() const
+{
+    return isResponsiveCaptureSupported() && isResponsiveCaptureEnabled();
+}
+
+bool PhotoOutput::isFastCapturePrioritizationEnabled() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fastCapture;
+}
+
+void PhotoOutput::setFastCapturePrioritizationEnabled(bool enabled)
+{
+    if (enabled && !isFastCapturePrioritizationSupported())
+        raise("Fast capture prioritization is not supported - use isFastCapturePrioritizationSupported");
+    std::lock_guard lock(m_mutex);
+    m_fastCapture = enabled;
+}
+
+bool PhotoOutput::isStillImageStabilizationSupported() const
+{
+    return device() != nullptr;
+}
+
+bool PhotoOutput::isVirtualDeviceFusionSupported() const
+{
+    auto camera = device();
+    return camera && camera->isVirtualDevice();
+}
+
+QualityPrioritization PhotoOutput::maxPhotoQualityPrioritization() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maxQuality;
+}
+
+void PhotoOutput::setMaxPhotoQualityPrioritization(QualityPrioritization quality)
+{
+    std::lock_guard lock(m_mutex);
+    m_maxQuality = quality;
+}
+
+Dimensions PhotoOutput::maxPhotoDimensions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_maxDimensions;
+}
+
+void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
+{
+    auto camera = device();
+    auto format = camera ? camera->activeFormat() : nullptr;
+    if (format && !dimensions.isZero() && !contains(format->supportedMaxPhotoDimensions(), dimensions))
+        raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
+    std::lock_guard lock(m_mutex);
+    m_maxDimensions = dimensions;
+}
+
+void PhotoOutput::simulateNextCaptureError(Error error)
+{
+    std::lock_guard lock(m_mutex);
+    m_nextError = std::move(error);
+}
+
+// Requests -----------------------------------------------------------------------------------------------
+
+void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
+{
+    auto connection = connectionWithMediaType(MediaType::Video);
+    auto owner = session();
+    if (!connection || !connection->isEnabled() || !owner || !owner->isRunning())
+        raise("No active and enabled video connection");
+    auto camera = connection->device();
+    auto format = camera->activeFormat();
+
+    auto request = std::make_shared<Request>(settings, std::move(delegate));
+    request->codec = settings.processedCodec();
+    request->rawFormat = settings.rawPhotoPixelFormatType();
+    if (!request->codec && !request->rawFormat)
+        raise("The settings ask for no photo");
+    if (request->codec) {
+        auto codecs = availablePhotoCodecTypes();
+        if (std::find(codecs.begin(), codecs.end(), *request->codec) == codecs.end())
+            raise("Unsupported photo codec " + photoCodecName(*request->codec) + " - use availablePhotoCodecTypes");
+    }
+    if (request->rawFormat) {
+        auto raws = availableRawPhotoPixelFormatTypes();
+        if (std::find(raws.begin(), raws.end(), request->rawFormat) == raws.end())
+            raise("Unsupported RAW pixel format " + fourCCString(request->rawFormat)
+                  + " - use availableRawPhotoPixelFormatTypes");
+    }
+    auto flashModes = supportedFlashModes();
+    if (std::find(flashModes.begin(), flashModes.end(), settings.flashMode()) == flashModes.end())
+        raise("Unsupported flash mode - use supportedFlashModes");
+    if (settings.livePhotoMovieFileURL() && !isLivePhotoCaptureEnabled())
+        raise("livePhotoMovieFileURL may only be set when livePhotoCaptureEnabled is YES");
+    if (settings.livePhotoMovieFileURL() && !request->codec)
+        raise("A live photo needs a processed photo");
+    if (settings.isDepthDataDeliveryEnabled() && !isDepthDataDeliveryEnabled())
+        raise("depthDataDeliveryEnabled may only be set when the photo output's depthDataDeliveryEnabled is YES");
+    if (settings.isPortraitEffectsMatteDeliveryEnabled() && !isPortraitEffectsMatteDeliveryEnabled())
+        raise("portraitEffectsMatteDeliveryEnabled may only be set when the photo output's is YES");
+    if (settings.photoQualityPrioritization() > maxPhotoQualityPrioritization())
+        raise("photoQualityPrioritization may not exceed the photo output's maxPhotoQualityPrioritization");
+
+    // Dimensions: the settings' own, else the output's, else the format's first; never above the output's.
+    const std::vector<Dimensions> supported = format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
+    const Dimensions outputMaximum = maxPhotoDimensions();
+    Dimensions dimensions = settings.maxPhotoDimensions();
+    if (!dimensions.isZero()) {
+        if (!contains(supported, dimensions))
+            raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
+        if (!outputMaximum.isZero() && int64_t(dimensions.width) * dimensions.height
+                > int64_t(outputMaximum.width) * outputMaximum.height)
+            raise("settings.maxPhotoDimensions may not exceed the photo output's maxPhotoDimensions");
+    } else if (!outputMaximum.isZero() && contains(supported, outputMaximum)) {
+        dimensions = outputMaximum;
+    } else if (!supported.empty()) {
+        dimensions = supported.front();
+    } else {
+        raise("The camera's active format takes no photos");
+    }
+
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_usedSettings.insert(settings.uniqueID()).second)
+            raise("Settings may not be re-used: make a new settings object with photoSettingsFromPhotoSettings");
+        request->error = std::exchange(m_nextError, std::nullopt);
+    }
+
+    const CaptureDevice::Exposure exposure = camera->currentExposure();
+    const bool flash = camera->hasFlash()
+        && (settings.flashMode() == FlashMode::On
+            || (settings.flashMode() == FlashMode::Auto && exposure.ISO >= 0.75f * format->maxISO()));
+    ResolvedPhotoSettings& resolved = request->resolved;
+    resolved.uniqueID = settings.uniqueID();
+    resolved.photoDimensions = request->codec ? dimensions : Dimensions{};
+    resolved.rawPhotoDimensions = request->rawFormat ? dimensions : Dimensions{};
+    resolved.isFlashEnabled = flash;
+    resolved.isStillImageStabilizationEnabled = settings.isAutoStillImageStabilizationEnabled() && !flash;
+    resolved.expectedPhotoCount = (request->codec && request->rawFormat) ? 2 : 1;
+    if (settings.livePhotoMovieFileURL())
+        resolved.livePhotoMovieDimensions = scaledToLongSide(format->dimensions(), liveMovieLongSide);
+    request->depth = settings.isDepthDataDeliveryEnabled();
+    request->matte = settings.isPortraitEffectsMatteDeliveryEnabled();
+    if (request->depth)
+        request->depthDimensions = format->supportedDepthDataFormats().back()->dimensions();
+    if (request->matte)
+        resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
+
+    const PhoneModel model = CaptureSystem::instance().model();
+    request->runLoopTime = dispatch::RunLoop::main().now();
+    request->frame = {request->runLoopTime, owner->frameCount(), camera->position(), exposure, true};
+    if (flash)
+        request->frame.exposure.brightness *= 2;
+    StillDescription& still = request->still;
+    still.orientation = connection->frameOrientation();
+    still.model = model.marketingName;
+    const CameraDescription& lens = camera->description();
+    char lensModel[128];
+    std::snprintf(lensModel, sizeof lensModel, "%s %s camera %.2fmm f/%.2f", model.marketingName.c_str(),
+                  camera->position() == DevicePosition::Front ? "front" : "back", double(lens.focalLength),
+                  double(lens.fNumber));
+    still.lensModel = lensModel;
+    still.fNumber = lens.fNumber;
+    still.focalLength = lens.focalLength;
+    still.exposureSeconds = exposure.exposureSeconds;
+    still.ISO = exposure.ISO;
+    still.exposureBias = camera->exposureTargetBias();
+    still.flashFired = flash;
+    still.captureTime = secondsSince1970();
+    still.gains = exposure.gains;
+    request->contentIdentifier = newUUIDString();
+
+    std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
+    m_callbackQueue->async([weak, request] {
+        if (auto self = weak.lock())
+            self->run(request);
+    });
+}
+
+void PhotoOutput::run(const std::shared_ptr<Request>& request)
+{
+    const ResolvedPhotoSettings& resolved = request->resolved;
+    auto tell = [&](auto&& call) {
+        if (auto delegate = request->delegate.lock())
+            call(*delegate);
+    };
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
+
+    const MediaTime timestamp = MediaTime::makeWithSeconds(request->runLoopTime, 1000000000);
+    auto deliver = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
+        CapturePhoto::Fields fields;
+        fields.fileData = std::move(data);
+        fields.isRawPhoto = raw;
+        fields.timestamp = timestamp;
+        fields.resolvedSettings = resolved;
+        fields.photoCount = count;
+        Dimensions size = raw ? resolved.rawPhotoDimensions : resolved.photoDimensions;
+        if (!error)
+            fields.metadata = stillMetadata(request->still, size.width, size.height);
+        if (!raw && !error && request->depth) {
+            Dimensions d = request->depthDimensions;
+            fields.depthData = DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request->frame)};
+        }
+        if (!raw && !error && request->matte) {
+            Dimensions d = resolved.portraitEffectsMatteDimensions;
+            fields.portraitEffectsMatte = PortraitEffectsMatte{d, renderSceneMatte(d.width, d.height, request->frame)};
+        }
+        CapturePhoto photo(std::move(fields));
+        tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
+    };
+
+    if (request->error) {
+        deliver(request->rawFormat != 0, std::nullopt, request->error, 1);
+        if (request->settings.livePhotoMovieFileURL())
+            tell([&](PhotoCaptureDelegate& d) {
+                d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, *request->settings.livePhotoMovieFileURL(),
+                                                                       MediaTime::invalid(), MediaTime::invalid(),
+                                                                       resolved, request->error);
+            });
+        tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
+        return;
+    }
+
+    const Dimensions size = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
+    auto picture = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
+    renderScene(*picture, request->frame);
+
+    std::optional<Error> failure;
+    int count = 0;
+    if (request->rawFormat) {
+        auto data = encodeRawPhoto(*picture, request->still, PhotoOutput::isAppleProRAWPixelFormat(request->rawFormat));
+        if (!data)
+            failure = data.error();
+        deliver(true, data ? std::optional(std::move(data.value())) : std::nullopt, failure, ++count);
+    }
+    if (request->codec) {
+        auto data = encodeProcessedPhoto(*picture, request->still, *request->codec);
+        if (!data)
+            failure = data.error();
+        deliver(false, data ? std::optional(std::move(data.value())) : std::nullopt,
+                data ? std::nullopt : std::optional(data.error()), ++count);
+    }
+    picture.reset();
+
+    if (request->settings.livePhotoMovieFileURL()) {
+        // The platform records the movie on for as long after the photo as before it.
+        std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
+        m_callbackQueue->at(request->runLoopTime + 1.5, [weak, request] {
+            if (auto self = weak.lock())
+                self->finishLivePhoto(request);
+        });
+        return;
+    }
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, failure); });
+}
+
+void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
+{
+    const ResolvedPhotoSettings& resolved = request->resolved;
+    const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
+    auto tell = [&](auto&& call) {
+        if (auto delegate = request->delegate.lock())
+            call(*delegate);
+    };
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
+
+    LivePhotoMovie movie;
+    movie.path = path;
+    movie.dimensions = resolved.livePhotoMovieDimensions;
+    movie.photoFrame = request->frame;
+    movie.orientation = request->still.orientation;
+    movie.contentIdentifier = request->contentIdentifier;
+    auto written = writeLivePhotoMovie(movie);
+    std::optional<Error> error;
+    MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();
+    if (written) {
+        duration = written.value();
+        displayTime = MediaTime::makeWithSeconds(movie.halfLength, 600);
+    } else {
+        error = written.error();
+        zlog::warning("photo output: the live-photo movie failed: ", error->message);
+    }
+    tell([&](PhotoCaptureDelegate& d) {
+        d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, path, duration, displayTime, resolved, error);
+    });
+    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
+}
+
+}

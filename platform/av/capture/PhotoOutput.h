@@ -1,0 +1,105 @@
+#pragma once
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <vector>
+
+#include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/capture/PhotoCaptureDelegate.h"
+#include "platform/av/capture/PhotoSettings.h"
+#include "platform/foundation/Result.h"
+
+namespace dispatch {
+class SerialQueue;
+}
+
+namespace av {
+
+class CaptureDevice;
+
+// Takes still photos of the session's camera. What it supports follows the simulated phone and the camera's
+// active format; switching on something unsupported, or asking capturePhoto for it, throws PlatformException
+// as the platform raises.
+//
+// A request is answered on the output's own serial callback queue, in the platform's order (see
+// PhotoCaptureDelegate). The photo is the synthetic scene at the moment of the request, at the resolved
+// dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (Bayer, or linear for
+// ProRAW), depth and matte when asked for. A live photo's movie covers 1.5 s either side of the photo; it is
+// written once the run loop's clock has passed the photo by 1.5 s, as the platform finishes it after
+// recording the rest.
+class PhotoOutput : public CaptureOutput {
+public:
+    static std::shared_ptr<PhotoOutput> create();
+    ~PhotoOutput() override;
+
+    std::vector<PhotoCodec> availablePhotoCodecTypes() const;
+    std::vector<uint32_t> availableRawPhotoPixelFormatTypes() const;
+    static bool isBayerRAWPixelFormat(uint32_t format) { return format == pixelformat::Bayer14RGGB; }
+    static bool isAppleProRAWPixelFormat(uint32_t format) { return format == pixelformat::AppleProRAW; }
+    std::vector<FlashMode> supportedFlashModes() const;
+
+    bool isAppleProRAWSupported() const;
+    bool isAppleProRAWEnabled() const;
+    void setAppleProRAWEnabled(bool enabled);
+    bool isLivePhotoCaptureSupported() const;
+    bool isLivePhotoCaptureEnabled() const;
+    void setLivePhotoCaptureEnabled(bool enabled);
+    bool isDepthDataDeliverySupported() const;
+    bool isDepthDataDeliveryEnabled() const;
+    void setDepthDataDeliveryEnabled(bool enabled);
+    bool isPortraitEffectsMatteDeliverySupported() const;
+    bool isPortraitEffectsMatteDeliveryEnabled() const;
+    void setPortraitEffectsMatteDeliveryEnabled(bool enabled);
+    bool isZeroShutterLagSupported() const;
+    bool isZeroShutterLagEnabled() const;
+    void setZeroShutterLagEnabled(bool enabled);
+    bool isResponsiveCaptureSupported() const;
+    bool isResponsiveCaptureEnabled() const;
+    void setResponsiveCaptureEnabled(bool enabled);
+    // Needs responsive capture.
+    bool isFastCapturePrioritizationSupported() const;
+    bool isFastCapturePrioritizationEnabled() const;
+    void setFastCapturePrioritizationEnabled(bool enabled);
+    bool isStillImageStabilizationSupported() const;
+    bool isVirtualDeviceFusionSupported() const;
+    QualityPrioritization maxPhotoQualityPrioritization() const;
+    void setMaxPhotoQualityPrioritization(QualityPrioritization quality);
+
+    // The largest photos a request may ask for; one of the camera's active format's photo dimensions.
+    Dimensions maxPhotoDimensions() const;
+    void setMaxPhotoDimensions(Dimensions dimensions);
+
+    // The delegate is not retained, as the platform's photo output does not retain it.
+    void capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate);
+
+    VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::Portrait; }
+    bool acceptsMediaType(MediaType) const override { return true; }
+
+    // Simulation: the next request fails with this error: its photo has no data, and its movie and its
+    // finish carry the error.
+    void simulateNextCaptureError(Error error);
+
+private:
+    PhotoOutput();
+    std::shared_ptr<CaptureDevice> device() const;
+    struct Request;
+    void run(const std::shared_ptr<Request>& request);
+    void finishLivePhoto(const std::shared_ptr<Request>& request);
+
+    mutable std::mutex m_mutex;   // guards everything below
+    bool m_proRAW = false;
+    bool m_livePhoto = false;
+    bool m_depth = false;
+    bool m_matte = false;
+    bool m_zeroShutterLag = false;
+    bool m_responsive = false;
+    bool m_fastCapture = false;
+    QualityPrioritization m_maxQuality = QualityPrioritization::Balanced;
+    Dimensions m_maxDimensions;
+    std::set<int64_t> m_usedSettings;
+    std::optional<Error> m_nextError;
+    std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
+};
+
+}

@@ -1,0 +1,65 @@
+#include "platform/av/capture/VideoDataOutput.h"
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/FrameOrientation.h"
+#include "platform/foundation/PlatformException.h"
+
+namespace av {
+
+std::shared_ptr<VideoDataOutput> VideoDataOutput::create()
+{
+    return std::shared_ptr<VideoDataOutput>(new VideoDataOutput());
+}
+
+void VideoDataOutput::setVideoPixelFormat(uint32_t pixelFormat)
+{
+    if (pixelFormat != pixelformat::BGRA32)
+        throw PlatformException(InvalidArgumentException,
+                                "Unsupported pixel format " + fourCCString(pixelFormat) + " - use availableVideoPixelFormatTypes");
+}
+
+void VideoDataOutput::setSampleBufferDelegate(std::weak_ptr<VideoDataOutputDelegate> delegate, dispatch::Queue& queue)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+    m_dispatcher = queue.dispatcher();
+}
+
+std::shared_ptr<VideoDataOutputDelegate> VideoDataOutput::sampleBufferDelegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+void VideoDataOutput::deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
+                                   MediaTime duration, const std::shared_ptr<CaptureConnection>& connection)
+{
+    std::weak_ptr<VideoDataOutputDelegate> delegate;
+    dispatch::Queue::Dispatcher dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        delegate = m_delegate;
+        dispatcher = m_dispatcher;
+    }
+    if (!dispatcher || delegate.expired())
+        return;
+    auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
+    auto frame = orientedCopy(*sensorFrame, connection->frameOrientation());
+    auto sample = SampleBuffer::makeVideo(std::move(frame), presentationTime, duration);
+    auto atDelegate = m_framesAtDelegate;
+    if (m_discardsLateFrames && atDelegate->load() > 0) {
+        dispatcher([self, delegate, sample, connection] {
+            if (auto target = delegate.lock())
+                target->captureOutputDidDropSampleBuffer(*self, sample, *connection);
+        });
+        return;
+    }
+    ++*atDelegate;
+    dispatcher([self, delegate, sample, connection, atDelegate] {
+        if (auto target = delegate.lock())
+            target->captureOutputDidOutputSampleBuffer(*self, sample, *connection);
+        --*atDelegate;
+    });
+}
+
+}

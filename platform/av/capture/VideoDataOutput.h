@@ -1,0 +1,64 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/media/SampleBuffer.h"
+#include "platform/dispatch/Dispatch.h"
+
+namespace av {
+
+class CaptureConnection;
+class VideoDataOutput;
+
+class VideoDataOutputDelegate {
+public:
+    virtual ~VideoDataOutputDelegate() = default;
+    virtual void captureOutputDidOutputSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
+                                                    CaptureConnection&) {}
+    // A frame that came while the delegate was still busy with the one before, with late frames discarded.
+    virtual void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
+                                                  CaptureConnection&) {}
+};
+
+// Hands every camera frame to its delegate, on the delegate's queue, as a BGRA sample buffer turned and
+// mirrored as its connection says (the sensor's own orientation is LandscapeRight). With late frames
+// discarded (the default), a frame that arrives while the delegate still holds an earlier one is dropped and
+// reported as dropped; otherwise frames wait on the queue.
+class VideoDataOutput : public CaptureOutput {
+public:
+    static std::shared_ptr<VideoDataOutput> create();
+
+    // 32-bit BGRA is the one pixel format frames are delivered in.
+    std::vector<uint32_t> availableVideoPixelFormatTypes() const { return {pixelformat::BGRA32}; }
+    uint32_t videoPixelFormat() const { return pixelformat::BGRA32; }
+    // Throws PlatformException for any format but BGRA.
+    void setVideoPixelFormat(uint32_t pixelFormat);
+
+    bool alwaysDiscardsLateVideoFrames() const { return m_discardsLateFrames; }
+    void setAlwaysDiscardsLateVideoFrames(bool discard) { m_discardsLateFrames = discard; }
+
+    // The delegate is not retained; the queue is kept through its dispatcher.
+    void setSampleBufferDelegate(std::weak_ptr<VideoDataOutputDelegate> delegate, dispatch::Queue& queue);
+    std::shared_ptr<VideoDataOutputDelegate> sampleBufferDelegate() const;
+
+    VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::LandscapeRight; }
+    bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::Video; }
+
+    // From the session: one frame of the sensor.
+    void deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
+                      MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
+
+private:
+    VideoDataOutput() = default;
+
+    std::atomic<bool> m_discardsLateFrames{true};
+    mutable std::mutex m_mutex;   // guards the delegate and its dispatcher
+    std::weak_ptr<VideoDataOutputDelegate> m_delegate;
+    dispatch::Queue::Dispatcher m_dispatcher;
+    std::shared_ptr<std::atomic<int>> m_framesAtDelegate = std::make_shared<std::atomic<int>>(0);
+};
+
+}

@@ -1,0 +1,44 @@
+#pragma once
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/foundation/Result.h"
+
+extern "C" {
+#include <libavutil/frame.h>
+#include <libavutil/pixfmt.h>
+}
+
+struct SwsContext;
+
+namespace av {
+
+// Converts and scales pictures between pixel buffers and FFmpeg frames (FFmpeg's scaler), keeping its set-up
+// between calls of the same shape.
+class FrameScaler {
+public:
+    FrameScaler() = default;
+    ~FrameScaler();
+    FrameScaler(const FrameScaler&) = delete;
+    FrameScaler& operator=(const FrameScaler&) = delete;
+
+    // A pixel buffer into `frame`, whose size, format and planes are already set.
+    Result<void> scale(const PixelBuffer& source, AVFrame& frame);
+    // A decoded frame into a BGRA `destination` of any size.
+    Result<void> scale(const AVFrame& frame, PixelBuffer& destination);
+
+private:
+    struct Picture {
+        const uint8_t* const* planes;
+        const int* strides;
+        int width;
+        int height;
+        AVPixelFormat format;
+        bool fullRange;
+    };
+    Result<void> scale(const Picture& source, uint8_t* const* planes, const int* strides, int width, int height,
+                       AVPixelFormat format, bool fullRange);
+
+    SwsContext* m_context = nullptr;
+    int m_ranges = -1;   // the colour ranges m_context was set up for
+};
+
+}

@@ -1,0 +1,67 @@
+#include "platform/av/media/LivePhotoMovieWriter.h"
+
+#include "platform/av/media/AssetWriter.h"
+#include "platform/dispatch/Dispatch.h"
+
+namespace av {
+
+namespace {
+
+// The track matrix that shows a picture stored as the sensor gives it the way `orientation` turns it.
+AffineTransform displayMatrix(ImageOrientation orientation, Dimensions d)
+{
+    switch (orientation) {
+    case ImageOrientation::Right: return {0, 1, -1, 0, double(d.height), 0};
+    case ImageOrientation::Left: return {0, -1, 1, 0, 0, double(d.width)};
+    case ImageOrientation::Down: return {-1, 0, 0, -1, double(d.width), double(d.height)};
+    default: return {};
+    }
+}
+
+}
+
+Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
+{
+    auto created = AssetWriter::create(movie.path, FileType::QuickTimeMovie);
+    if (!created)
+        return created.error();
+    auto writer = created.value();
+    VideoSettings settings;
+    settings.codec = VideoCodec::H264;
+    settings.width = movie.dimensions.width;
+    settings.height = movie.dimensions.height;
+    settings.expectedSourceFrameRate = movie.framesPerSecond;
+    auto input = AssetWriterInput::createVideo(settings);
+    input->setTransform(displayMatrix(movie.orientation, movie.dimensions));
+    input->setMediaTimeScale(600);
+    writer->addInput(input);
+    writer->setMetadata({{metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.content.identifier",
+                          movie.contentIdentifier, ""}});
+    if (!writer->startWriting())
+        return writer->error();
+    writer->startSessionAtSourceTime(MediaTime::zero());
+
+    const int frames = int(2 * movie.halfLength * movie.framesPerSecond);
+    auto picture = PixelBuffer::create(movie.dimensions.width, movie.dimensions.height, PixelFormat::BGRA32);
+    for (int i = 0; i < frames; ++i) {
+        SceneFrame frame = movie.photoFrame;
+        frame.time = movie.photoFrame.time - movie.halfLength + double(i) / movie.framesPerSecond;
+        frame.frameNumber = movie.photoFrame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + i;
+        renderScene(*picture, frame);
+        if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))) {
+            writer->cancelWriting();
+            return writer->error().message.empty() ? makeError("The live-photo movie refused a frame") : writer->error();
+        }
+    }
+    input->markAsFinished();
+    const MediaTime duration = MediaTime::make(frames, movie.framesPerSecond);
+    writer->endSessionAtSourceTime(duration);
+    dispatch::Semaphore finished;
+    writer->finishWriting([&finished] { finished.signal(); });
+    finished.wait();
+    if (writer->status() != AssetWriter::Status::Completed)
+        return writer->error();
+    return duration;
+}
+
+}

@@ -1,0 +1,144 @@
+#include "platform/av/media/VideoEncoder.h"
+
+#include <algorithm>
+#include <cmath>
+
+extern "C" {
+#include <libavutil/opt.h>
+}
+
+namespace av {
+
+namespace {
+
+// The Motion-JPEG quantiser scale for a picture quality of 0 to 1, following libjpeg's quality scaling of the
+// standard tables (quality 0.6 is 80 % of them); file sizes measured against libjpeg match at FFmpeg's scale =
+// that percentage / 16, so quality 0.6 is scale 5.
+int jpegQuantiserScale(double quality)
+{
+    double percent = std::clamp(quality * 100, 1.0, 100.0);
+    double tableScale = percent < 50 ? 5000 / percent : 200 - 2 * percent;
+    return std::clamp(int(std::lround(tableScale / 16)), 2, 31);
+}
+
+constexpr int64_t defaultLastFrameTicksDivisor = 30;   // a lone frame lasts 1/30 s
+
+}
+
+Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& settings, int32_t timescale,
+                                                         bool globalHeader)
+{
+    ffmpeg::initialize();
+    if (settings.width <= 0 || settings.height <= 0)
+        return makeError("video settings need a width and a height");
+    bool h264 = settings.codec == VideoCodec::H264;
+    // By name: looking H.264 up by codec id can give a hardware wrapper that is not there.
+    const AVCodec* codec = h264 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (!codec)
+        return makeError(h264 ? "the H.264 encoder (libx264) is missing" : "the Motion-JPEG encoder is missing");
+    ffmpeg::CodecContextPtr context(avcodec_alloc_context3(codec));
+    context->width = settings.width;
+    context->height = settings.height;
+    context->time_base = AVRational{1, timescale};
+    if (settings.expectedSourceFrameRate > 0)
+        context->framerate = av_d2q(settings.expectedSourceFrameRate, 100000);
+    context->pix_fmt = h264 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVJ420P;
+    context->color_range = h264 ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
+    context->thread_count = 0;
+    if (settings.averageBitRate > 0)
+        context->bit_rate = settings.averageBitRate;
+    if (!h264 && settings.quality >= 0) {
+        context->flags |= AV_CODEC_FLAG_QSCALE;
+        context->global_quality = FF_QP2LAMBDA * jpegQuantiserScale(settings.quality);
+    }
+    if (globalHeader)
+        context->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    int status = avcodec_open2(context.get(), codec, nullptr);
+    if (status < 0)
+        return ffmpeg::error("cannot open the video encoder", status);
+    return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context)));
+}
+
+VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context)
+    : m_context(std::move(context))
+    , m_frame(ffmpeg::makeFrame())
+{
+    m_frame->width = m_context->width;
+    m_frame->height = m_context->height;
+    m_frame->format = m_context->pix_fmt;
+    m_frame->color_range = m_context->color_range;
+    // A fixed quantiser is read from each picture.
+    m_frame->quality = m_context->global_quality;
+}
+
+Result<void> VideoEncoder::encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink)
+{
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
+        return makeError("video frames must come in increasing time order");
+    int status = m_frame->buf[0] ? av_frame_make_writable(m_frame.get()) : av_frame_get_buffer(m_frame.get(), 0);
+    if (status < 0)
+        return ffmpeg::error("cannot make a frame", status);
+    if (auto scaled = m_scaler.scale(buffer, *m_frame); !scaled)
+        return scaled;
+    m_frame->pts = pts;
+    if (m_lastPts != AV_NOPTS_VALUE) {
+        m_lastDuration = pts - m_lastPts;
+        m_durations[m_lastPts] = m_lastDuration;
+    }
+    m_lastPts = pts;
+    status = avcodec_send_frame(m_context.get(), m_frame.get());
+    if (status < 0)
+        return ffmpeg::error("video encoding failed", status);
+    return receivePackets(sink);
+}
+
+Result<void> VideoEncoder::finish(int64_t endPts, const PacketSink& sink)
+{
+    if (m_lastPts != AV_NOPTS_VALUE) {
+        int64_t duration;
+        if (endPts != AV_NOPTS_VALUE && endPts > m_lastPts)
+            duration = endPts - m_lastPts;
+        else if (m_lastDuration > 0)
+            duration = m_lastDuration;
+        else
+            duration = std::max<int64_t>(1, m_context->time_base.den / m_context->time_base.num
+                                                / defaultLastFrameTicksDivisor);
+        m_durations[m_lastPts] = duration;
+    }
+    int status = avcodec_send_frame(m_context.get(), nullptr);
+    if (status < 0 && status != AVERROR_EOF)
+        return ffmpeg::error("video encoding failed", status);
+    return receivePackets(sink);
+}
+
+Result<void> VideoEncoder::receivePackets(const PacketSink& sink)
+{
+    while (true) {
+        ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+        int status = avcodec_receive_packet(m_context.get(), packet.get());
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+            break;
+        if (status < 0)
+            return ffmpeg::error("video encoding failed", status);
+        m_waiting.push_back(std::move(packet));
+    }
+    return handOnTimedPackets(sink);
+}
+
+Result<void> VideoEncoder::handOnTimedPackets(const PacketSink& sink)
+{
+    while (!m_waiting.empty()) {
+        auto found = m_durations.find(m_waiting.front()->pts);
+        if (found == m_durations.end())
+            break;
+        ffmpeg::PacketPtr packet = std::move(m_waiting.front());
+        m_waiting.pop_front();
+        packet->duration = found->second;
+        m_durations.erase(found);
+        if (auto written = sink(std::move(packet)); !written)
+            return written;
+    }
+    return {};
+}
+
+}

@@ -1,0 +1,86 @@
+#include "platform/av/simulation/CaptureSystem.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/MachineIdentifier.h"
+
+namespace av {
+
+CaptureSystem& CaptureSystem::instance()
+{
+    static CaptureSystem system;
+    return system;
+}
+
+void CaptureSystem::loadLocked()
+{
+    if (m_loaded)
+        return;
+    if (m_model.machineIdentifier.empty())
+        m_model = DeviceCatalogue::model(machineIdentifier());
+    m_cameras.clear();
+    for (const CameraDescription& camera : m_model.cameras)
+        m_cameras.push_back(CaptureDevice::makeCamera(camera));
+    for (size_t i = 0; i < m_cameras.size(); ++i) {
+        std::vector<std::weak_ptr<CaptureDevice>> constituents;
+        for (size_t index : m_model.cameras[i].constituents)
+            constituents.push_back(m_cameras.at(index));
+        m_cameras[i]->setConstituents(std::move(constituents));
+        m_cameras[i]->sceneChanged(m_scene);
+    }
+    std::string microphoneName = m_model.known ? m_model.marketingName.substr(0, m_model.marketingName.find(' ')) : "Built-In";
+    m_microphone = m_model.hasMicrophone ? CaptureDevice::makeMicrophone(microphoneName + " Microphone") : nullptr;
+    m_loaded = true;
+    zlog::debug("capture: simulated ", m_model.marketingName, " (", m_model.machineIdentifier, ") with ",
+               m_cameras.size(), " cameras");
+}
+
+void CaptureSystem::usePhoneModel(const std::string& machineIdentifier)
+{
+    std::lock_guard lock(m_mutex);
+    m_model = DeviceCatalogue::model(machineIdentifier);
+    m_loaded = false;
+    loadLocked();
+}
+
+PhoneModel CaptureSystem::model()
+{
+    std::lock_guard lock(m_mutex);
+    loadLocked();
+    return m_model;
+}
+
+std::vector<std::shared_ptr<CaptureDevice>> CaptureSystem::videoDevices()
+{
+    std::lock_guard lock(m_mutex);
+    loadLocked();
+    return m_cameras;
+}
+
+std::shared_ptr<CaptureDevice> CaptureSystem::microphone()
+{
+    std::lock_guard lock(m_mutex);
+    loadLocked();
+    return m_microphone;
+}
+
+SceneConditions CaptureSystem::scene()
+{
+    std::lock_guard lock(m_mutex);
+    return m_scene;
+}
+
+void CaptureSystem::setScene(const SceneConditions& scene)
+{
+    std::vector<std::shared_ptr<CaptureDevice>> cameras;
+    {
+        std::lock_guard lock(m_mutex);
+        loadLocked();
+        m_scene = scene;
+        cameras = m_cameras;
+    }
+    for (const auto& camera : cameras)
+        camera->sceneChanged(scene);
+}
+
+}

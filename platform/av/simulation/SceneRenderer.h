@@ -1,0 +1,32 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/media/PixelBuffer.h"
+
+namespace av {
+
+// What one synthetic picture shows: the scene at a time, through a camera's exposure, white balance and zoom.
+struct SceneFrame {
+    double time = 0;                 // seconds on the run loop's clock: moves the shapes and sets the clock
+    int64_t frameNumber = 0;         // shown under the clock
+    DevicePosition position = DevicePosition::Back;   // the front camera looks at a warmer room
+    CaptureDevice::Exposure exposure;
+    bool overlay = true;             // the clock and the frame counter
+};
+
+// Draws the synthetic scene into a BGRA sensor buffer as a phone held upright sees it, so the picture lies a
+// quarter turn anticlockwise in the landscape buffer and the portrait orientation ("right") shows it upright:
+// a sky over a checked ground, a disc gliding across, a square bouncing, and in the upright top left a clock
+// (hh:mm:ss.cc of the time) above the frame number. The front camera's buffer is laid out the same; its
+// preview mirrors it. Brightness follows the exposure (2 is a stop over) and each channel the colour cast
+// the white balance leaves; the clock and counter are drawn over the result as they are.
+void renderScene(PixelBuffer& target, const SceneFrame& frame);
+
+// The same scene's distances from the camera in metres, laid out as the picture (sky 20, the ground nearer
+// toward the bottom, the disc 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
+std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame);
+std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame);
+
+}
