@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/VideoDataOutput.h"
+#include "platform/av/capture/VideoDataOutput.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/ExportSynchronouslyWithProgress.h"
 #include "src/Classes/TurboFormat.h"

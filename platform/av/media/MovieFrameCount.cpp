@@ -1,7 +1,7 @@
-#include "platform/av/MovieFrameCount.h"
+#include "platform/av/media/MovieFrameCount.h"
 
-#include "platform/av/FFmpegSupport.h"
-#include "platform/av/MovieFile.h"
+#include "platform/av/media/FFmpegSupport.h"
+#include "platform/av/media/MovieFile.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
