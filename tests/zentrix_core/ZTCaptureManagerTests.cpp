@@ -1,11 +1,15 @@
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/MachineIdentifier.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageCodec.h"
@@ -17,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -63,6 +68,7 @@ protected:
     {
         settle();
         recorder.reset();
+        av::CaptureSystem::instance().usePhoneModel(machineIdentifier());
         for (const auto& alert : ui::AlertPanelView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         dispatch::RunLoop::main().drain();
@@ -411,4 +417,47 @@ TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCan
     EXPECT_EQ(device->activeVideoMinFrameDuration(), MediaTime::make(1, 240));
     EXPECT_EQ(device->activeVideoMaxFrameDuration(), MediaTime::make(1, 240));
     EXPECT_EQ(recorder->selectedFps(), 240);
+}
+
+TEST_F(ZTCaptureManagerTest, TheSimulatedCameraRecordsAPortraitMotionJpegMovieThatFfprobeReads)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                   av::DevicePosition::Back);
+    auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+    ASSERT_TRUE(input.ok());
+    auto session = av::CaptureSession::create();
+    session->beginConfiguration();
+    session->addInput(*input);
+    session->addOutput(output);
+    session->commitConfiguration();
+    output->setSampleBufferDelegate(recorder, dispatch::globalQueue(dispatch::Priority::Background));
+    output->connectionWithMediaType(av::MediaType::Video)->setVideoOrientation(av::VideoOrientation::Portrait);
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+    session->startRunning();
+    start();
+
+    // One frame at a time, each handled before the next comes, so none is late.
+    const int64_t first = session->frameCount();
+    while (session->frameCount() - first < 16) {
+        dispatch::RunLoop::main().advance(1.0 / 240);
+        const int64_t made = session->frameCount() - first;
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->frames.load() == made; }, 10));
+    }
+    stop();
+    session->stopRunning();
+    EXPECT_EQ(recorder->framesCount(), 16);
+
+    const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '"
+        + recorder->filePath().string() + "' 2>&1";
+    std::string probed;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            probed += buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(probed, "mjpeg,720,1280,16\n");
 }
