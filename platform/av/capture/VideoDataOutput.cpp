@@ -62,4 +62,24 @@ void VideoDataOutput::deliverFrame(const std::shared_ptr<const PixelBuffer>& sen
     });
 }
 
+void VideoDataOutput::dropFrame(MediaTime presentationTime, MediaTime duration,
+                                const std::shared_ptr<CaptureConnection>& connection)
+{
+    std::weak_ptr<VideoDataOutputDelegate> delegate;
+    dispatch::Queue::Dispatcher dispatcher;
+    {
+        std::lock_guard lock(m_mutex);
+        delegate = m_delegate;
+        dispatcher = m_dispatcher;
+    }
+    if (!dispatcher || delegate.expired())
+        return;
+    auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
+    auto sample = SampleBuffer::makeVideo(nullptr, presentationTime, duration);
+    dispatcher([self, delegate, sample, connection] {
+        if (auto target = delegate.lock())
+            target->captureOutputDidDropSampleBuffer(*self, sample, *connection);
+    });
+}
+
 }

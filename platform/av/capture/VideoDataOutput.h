@@ -50,6 +50,9 @@ public:
     // From the session: one frame of the sensor.
     void deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
                       MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
+    // From the session: a frame of the sensor that could not be made in time, reported to the delegate as
+    // dropped (its sample has the times but no picture).
+    void dropFrame(MediaTime presentationTime, MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
 
 private:
     VideoDataOutput() = default;
