@@ -2,6 +2,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/av/capture/CaptureOutput.h"
@@ -56,6 +57,10 @@ public:
 
 private:
     VideoDataOutput() = default;
+    // The delegate and its queue, or nothing when either is gone.
+    std::pair<std::weak_ptr<VideoDataOutputDelegate>, dispatch::Queue::Dispatcher> target() const;
+    void reportDrop(const dispatch::Queue::Dispatcher& dispatcher, const std::weak_ptr<VideoDataOutputDelegate>& delegate,
+                    const std::shared_ptr<SampleBuffer>& sample, const std::shared_ptr<CaptureConnection>& connection);
 
     std::atomic<bool> m_discardsLateFrames{true};
     mutable std::mutex m_mutex;   // guards the delegate and its dispatcher
