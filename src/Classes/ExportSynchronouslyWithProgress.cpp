@@ -9,20 +9,22 @@ constexpr double progressInterval = 0.1;
 ExportSynchronouslyWithProgress::ExportSynchronouslyWithProgress(std::shared_ptr<av::MutableComposition> composition,
                                                                  const std::string& presetName)
     : m_session(av::AssetExportSession::create(std::move(composition), presetName))
+    , m_progress(std::make_shared<Progress>())
 {
+    m_progress->session = m_session;
 }
 
 ExportSynchronouslyWithProgress::~ExportSynchronouslyWithProgress() { stopProgressTimer(); }
 
 void ExportSynchronouslyWithProgress::setNotifyProgress(std::function<void(float)> notify)
 {
-    std::lock_guard lock(m_mutex);
-    m_notifyProgress = std::move(notify);
+    std::lock_guard lock(m_progress->mutex);
+    m_progress->notify = std::move(notify);
 }
 
 bool ExportSynchronouslyWithProgress::hasProgressTimer() const
 {
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_timerMutex);
     return m_progressTimer != nullptr;
 }
 
@@ -30,22 +32,24 @@ void ExportSynchronouslyWithProgress::stopProgressTimer()
 {
     std::shared_ptr<dispatch::Timer> timer;
     {
-        std::lock_guard lock(m_mutex);
+        std::lock_guard lock(m_timerMutex);
         timer = std::move(m_progressTimer);
     }
     if (timer)
         timer->invalidate();
 }
 
-void ExportSynchronouslyWithProgress::notifyExportProgress()
+void ExportSynchronouslyWithProgress::notifyExportProgress() { m_progress->report(); }
+
+void ExportSynchronouslyWithProgress::Progress::report()
 {
-    std::function<void(float)> notify;
+    std::function<void(float)> current;
     {
-        std::lock_guard lock(m_mutex);
-        notify = m_notifyProgress;
+        std::lock_guard lock(mutex);
+        current = notify;
     }
-    if (notify)
-        notify(m_session->progress());
+    if (current)
+        current(session->progress());
 }
 
 void ExportSynchronouslyWithProgress::exportSynchronously()
@@ -55,10 +59,9 @@ void ExportSynchronouslyWithProgress::exportSynchronously()
     stopProgressTimer();
     // The timer is made here, before the export starts, so that the completion always finds and stops it.
     {
-        std::lock_guard lock(m_mutex);
-        m_progressTimer = dispatch::Timer::scheduled(progressInterval, true, [this](dispatch::Timer&) {
-            notifyExportProgress();
-        });
+        std::lock_guard lock(m_timerMutex);
+        m_progressTimer = dispatch::Timer::scheduled(progressInterval, true,
+                                                     [progress = m_progress](dispatch::Timer&) { progress->report(); });
     }
     dispatch::Group group;
     group.enter();

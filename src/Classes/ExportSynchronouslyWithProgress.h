@@ -38,9 +38,17 @@ public:
 private:
     void stopProgressTimer();
 
+    // What the timer reads: shared with its block, so a firing on main never outlives it.
+    struct Progress {
+        std::shared_ptr<av::AssetExportSession> session;
+        std::mutex mutex;   // guards notify: the timer fires on main, the export ends elsewhere
+        std::function<void(float)> notify;
+        void report();
+    };
+
     std::shared_ptr<av::AssetExportSession> m_session;
+    std::shared_ptr<Progress> m_progress;
     std::weak_ptr<ExportSynchronouslyWithProgressDelegate> m_delegate;
-    mutable std::mutex m_mutex;   // guards the two below: the timer fires on main, the export ends elsewhere
-    std::function<void(float)> m_notifyProgress;
+    mutable std::mutex m_timerMutex;   // guards the timer: made on the caller's queue, stopped on the export's
     std::shared_ptr<dispatch::Timer> m_progressTimer;
 };

@@ -1,4 +1,6 @@
+#include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/Composition.h"
 #include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureConnection.h"
@@ -23,6 +25,7 @@
 
 #include <cstdio>
 #include <mutex>
+#include <thread>
 
 namespace {
 
@@ -460,4 +463,47 @@ TEST_F(ZTCaptureManagerTest, TheSimulatedCameraRecordsAPortraitMotionJpegMovieTh
         pclose(pipe);
     }
     EXPECT_EQ(probed, "mjpeg,720,1280,16\n");
+}
+
+namespace {
+
+class ExportResult : public ExportSynchronouslyWithProgressDelegate {
+public:
+    void exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress&, int64_t s, const Error&) override { status = s; }
+    std::atomic<int64_t> status{-1};
+};
+
+}
+
+TEST_F(ZTCaptureManagerTest, ASynchronousExportHasTheResultAndItsProgressTimerOnlyWhileItRuns)
+{
+    record(3);
+    auto movie = av::Asset::create(recorder->filePath());
+    auto composition = av::MutableComposition::create();
+    auto track = composition->addMutableTrack(av::MediaType::Video, 1001);
+    const auto source = movie->tracksWithMediaType(av::MediaType::Video).front();
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), movie->duration()}, *source, MediaTime::invalid()).ok());
+
+    ExportSynchronouslyWithProgress exporter(composition, av::AssetExportSession::presetPassthrough);
+    auto result = std::make_shared<ExportResult>();
+    exporter.setDelegate(result);
+    std::atomic<int> reports{0};
+    exporter.setNotifyProgress([&](float) { ++reports; });
+    exporter.session().setOutputPath(home() / "copy.mov");
+    std::atomic<bool> returned{false};
+    int64_t statusOnReturn = -1;
+    std::thread caller([&] {
+        exporter.exportSynchronously();
+        statusOnReturn = result->status;
+        returned = true;
+    });
+    while (!returned)
+        dispatch::RunLoop::main().advance(0.1);
+    caller.join();
+    EXPECT_EQ(statusOnReturn, 3);
+    EXPECT_EQ(framesIn(home() / "copy.mov"), 3);
+    EXPECT_FALSE(exporter.hasProgressTimer());
+    const int afterExport = reports;
+    dispatch::RunLoop::main().advance(1.0);
+    EXPECT_EQ(reports.load(), afterExport);
 }
