@@ -124,9 +124,11 @@ std::optional<Timing> timeOurs(const std::string& input, const std::string& outp
     for (size_t at = 0; at < wav->samples.size(); at += size_t(buffer)) {
         const long count = std::min<long>(buffer, long(wav->samples.size() - at));
         chunk.resize(size_t(float(count) * ratio));
-        if (!stretcher.process(wav->samples.data() + at, count, wav->channels, wav->rate, ratio, chunk.data()))
+        auto stretched = stretcher.process(wav->samples.data() + at, count, wav->channels, wav->rate, ratio,
+            chunk.data());
+        if (!stretched)
             return std::nullopt;
-        out.samples.insert(out.samples.end(), chunk.begin(), chunk.end());
+        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + stretched->written);
     }
     if (!out.write(output))
         return std::nullopt;

@@ -52,7 +52,7 @@ public:
     Point center() const { return m_layer->position(); }
     void setCenter(Point center) { m_layer->setPosition(center); }
     const AffineTransform& transform() const { return m_layer->transform(); }
-    void setTransform(const AffineTransform& transform) { m_layer->setTransform(transform); }
+    virtual void setTransform(const AffineTransform& transform) { m_layer->setTransform(transform); }
 
     // Appearance
     Layer& layer() const { return *m_layer; }

@@ -3,10 +3,14 @@
 #include <vector>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+#include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
+#include "tests/lumio/LumioTestSupport.h"
 
 TEST(LumioProcessingQueue, RunsInlineFromTheQueueAndInOrderFromOutside)
 {
@@ -65,4 +69,33 @@ TEST(LumioOpenGLESContext, FiltersWithTheSameShaderTextsShareOneProgram)
     EXPECT_EQ(second->filterProgram()->attributeIndex("position"), 0u);
     EXPECT_EQ(second->filterProgram()->attributeIndex("inputTextureCoordinate"), 1u);
     EXPECT_EQ(first->filterProgram()->uniformIndex("noSuchUniform"), -1);
+}
+
+TEST(LumioOpenGLESContext, AShaderThatDoesNotLinkIsThrownToTheCaller)
+{
+    const std::string broken = "void main() { gl_FragColor = undeclared; }";
+    auto previous = zlog::setSink([](zlog::Level, std::string_view) {});
+    EXPECT_THROW(makeLumio<LumioFilter>(broken), LumioShaderLinkError);
+    EXPECT_THROW(makeLumio<LumioTwoPassFilter>(kLumioPassthroughFragmentShaderString, broken), LumioShaderLinkError)
+        << "the second stage";
+    bool thrownOnQueue = false;
+    onQueue([&] {
+        try {
+            makeLumio<LumioFilter>(broken);
+        } catch (const LumioShaderLinkError&) {
+            thrownOnQueue = true;
+        }
+    });
+    zlog::setSink(previous);
+    EXPECT_TRUE(thrownOnQueue);
+
+    // The queue lives on and the pair is tried afresh, failing the same way.
+    auto source = std::make_shared<RawSource>(Pixels::filled(1, 1, {10, 20, 30, 255}));
+    auto filter = makeLumio<LumioFilter>();
+    source->addTarget(filter);
+    source->push();
+    EXPECT_TRUE(near(readFramebuffer(*filter).at(0, 0), {10, 20, 30, 255}));
+    previous = zlog::setSink([](zlog::Level, std::string_view) {});
+    EXPECT_THROW(makeLumio<LumioFilter>(broken), LumioShaderLinkError);
+    zlog::setSink(previous);
 }

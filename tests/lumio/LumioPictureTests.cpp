@@ -3,8 +3,10 @@
 #include <thread>
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/Device.h"
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterPipeline.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
 
@@ -161,4 +163,33 @@ TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
         ImageOrientation::Up)) << "no terminal stage: no image";
     EXPECT_FALSE(makeLumio<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(
         ImageOrientation::Up)) << "nothing drawn yet";
+}
+
+TEST(LumioReadBack, WithoutAnOrientationTheDeviceOrientationIsUsed)
+{
+    auto picture = makeLumio<LumioPicture>(testImage());
+    auto filter = makeLumio<LumioFilter>();
+    auto pipeline = makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{filter}, picture,
+        nullptr);
+    picture->processImage();
+
+    ui::Device& device = ui::Device::current();
+    const ui::DeviceOrientation held = device.orientation();
+    using D = ui::DeviceOrientation;
+    using I = ImageOrientation;
+    struct Case { D device; I image; };
+    for (const Case& c : std::initializer_list<Case>{{D::Portrait, I::Up}, {D::PortraitUpsideDown, I::Down},
+             {D::LandscapeLeft, I::Left}, {D::LandscapeRight, I::Right}, {D::FaceUp, I::Up}, {D::FaceDown, I::Up},
+             {D::Unknown, I::Up}}) {
+        device.setOrientation(c.device);
+        const Image image = filter->imageFromCurrentlyProcessedOutput();
+        expectTestImage(image);
+        EXPECT_EQ(image.orientation(), c.image) << int(c.device);
+        EXPECT_EQ(pipeline->currentFilteredFrame().orientation(), c.image) << int(c.device);
+    }
+    device.setOrientation(held);
+    expectTestImage(filter->newCGImageFromCurrentlyProcessedOutput());
+    expectTestImage(pipeline->newCGImageFromCurrentFilteredFrame());
+    EXPECT_FALSE(makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{}, picture, nullptr)
+                     ->currentFilteredFrame()) << "no filters: no frame";
 }

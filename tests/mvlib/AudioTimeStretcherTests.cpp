@@ -44,9 +44,10 @@ std::vector<short> stretch(const std::vector<short>& in, long channels, float ra
         const long count = std::min(calls[i % calls.size()], long(in.size() - at));
         const size_t owed = size_t(float(count) * ratio);
         std::vector<short> chunk(owed);
-        auto produced = stretcher.process(in.data() + at, count, channels, 44100, ratio, chunk.data());
-        EXPECT_TRUE(produced.ok());
-        out.insert(out.end(), chunk.begin(), chunk.end());
+        auto stretched = stretcher.process(in.data() + at, count, channels, 44100, ratio, chunk.data());
+        EXPECT_TRUE(stretched.ok());
+        if (stretched.ok())
+            out.insert(out.end(), chunk.begin(), chunk.begin() + stretched->written);
         at += size_t(count);
     }
     return out;
@@ -91,17 +92,19 @@ TEST(AudioTimeStretcher, FirstCallLeadsWithTheLatencyThenWholeHopsComeOutAsOwed)
         AudioTimeStretcher stretcher;
         stretcher.initialize();
         std::vector<short> first(size_t(4096 * c.ratio), 7), second(first.size(), 7);
-        auto produced = stretcher.process(in.data(), 4096, c.channels, 44100, c.ratio, first.data());
-        ASSERT_TRUE(produced.ok());
-        EXPECT_EQ(*produced, c.firstProduced) << c.channels << " " << c.ratio;
+        auto stretched = stretcher.process(in.data(), 4096, c.channels, 44100, c.ratio, first.data());
+        ASSERT_TRUE(stretched.ok());
+        EXPECT_EQ(stretched->produced, c.firstProduced) << c.channels << " " << c.ratio;
+        EXPECT_EQ(stretched->written, long(first.size()));
         EXPECT_EQ(stretcher.latency(), c.latency);
         const long lead = c.latency * c.channels;
         EXPECT_TRUE(std::all_of(first.begin(), first.begin() + lead, [](short v) { return v == 0; }));
         EXPECT_TRUE(std::any_of(first.begin() + lead, first.begin() + lead + 64, [](short v) { return v != 0; }));
 
-        produced = stretcher.process(in.data() + 4096, 4096, c.channels, 44100, c.ratio, second.data());
-        ASSERT_TRUE(produced.ok());
-        EXPECT_EQ(*produced, c.laterProduced);
+        stretched = stretcher.process(in.data() + 4096, 4096, c.channels, 44100, c.ratio, second.data());
+        ASSERT_TRUE(stretched.ok());
+        EXPECT_EQ(stretched->produced, c.laterProduced);
+        EXPECT_EQ(stretched->written, long(second.size()));
         EXPECT_TRUE(std::none_of(second.begin(), second.end(), [](short v) { return v == 7; }));
     }
 }
@@ -114,9 +117,10 @@ TEST(AudioTimeStretcher, ALaterRatioOnlySetsHowManySamplesThatCallWrites)
     std::vector<short> out(4096);
     ASSERT_TRUE(stretcher.process(in.data(), 4096, 1, 44100, 0.5f, out.data()).ok());
     std::vector<short> quarter(1025, 7);
-    auto produced = stretcher.process(in.data() + 4096, 4096, 1, 44100, 0.25f, quarter.data());
-    ASSERT_TRUE(produced.ok());
-    EXPECT_EQ(*produced, 2048);        // the vocoders still run at 0.5
+    auto stretched = stretcher.process(in.data() + 4096, 4096, 1, 44100, 0.25f, quarter.data());
+    ASSERT_TRUE(stretched.ok());
+    EXPECT_EQ(stretched->produced, 2048);   // the vocoders still run at 0.5
+    EXPECT_EQ(stretched->written, 1024);
     EXPECT_EQ(quarter.back(), 7);      // and the call wrote its own 1024
 }
 
@@ -208,8 +212,8 @@ TEST(AudioTimeStretcher, ToneLastsAsLongAsTheRatioSays)
             std::vector<short> chunk(size_t(float(count) * ratio));
             auto made = stretcher.process(in.data() + at, count, 1, 44100, ratio, chunk.data());
             ASSERT_TRUE(made.ok());
-            produced += *made;
-            out.insert(out.end(), chunk.begin(), chunk.end());
+            produced += made->produced;
+            out.insert(out.end(), chunk.begin(), chunk.begin() + made->written);
         }
         // What the stream yields, with its leading silence, is the ratio's share of the input.
         EXPECT_NEAR(double(produced + stretcher.latency()), double(length) * ratio, hop) << ratio;
@@ -238,6 +242,35 @@ TEST(AudioTimeStretcher, SilenceStaysSilentAndChannelsStayApart)
             const auto loud = channel(out, sounding, 2), silent = channel(out, 1 - sounding, 2);
             EXPECT_TRUE(std::all_of(silent.begin(), silent.end(), [](double v) { return v == 0; }));
             EXPECT_GT(*std::max_element(loud.begin(), loud.end()), 5000);
+        }
+    }
+}
+
+TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
+{
+    // Effective ratios 38/128, 127/85 and 63/128 fall short of the asked ones; at 0.5 an odd first call leaves
+    // the following calls owing more than whole hops give.
+    struct Case { long channels; float ratio; std::vector<long> calls; };
+    for (const auto& c : std::initializer_list<Case>{
+             {1, 0.3f, {1024}}, {1, 1.5f, {1024}}, {1, 0.4995f, {4096}}, {2, 0.4995f, {2048}},
+             {1, 0.5f, {1023, 1024}}, {2, 0.5f, {1001, 1024}}}) {
+        const size_t frames = 5 * size_t(rate);
+        const auto out = stretch(tone(frames, std::vector<double>(size_t(c.channels), 440)), c.channels, c.ratio,
+            c.calls);
+        AudioTimeStretcher probe;
+        probe.initialize();
+        std::vector<short> scratch(size_t(float(c.calls[0]) * c.ratio));
+        ASSERT_TRUE(probe.process(std::vector<short>(size_t(c.calls[0])).data(), c.calls[0], c.channels, 44100,
+            c.ratio, scratch.data()).ok());
+        const size_t latency = size_t(probe.latency());
+        for (size_t ch = 0; ch < size_t(c.channels); ++ch) {
+            const auto s = channel(out, ch, size_t(c.channels), latency + 1);
+            // A 440 Hz tone of amplitude 10000 moves hundreds per sample: two zeros in a row are a gap.
+            size_t gaps = 0;
+            for (size_t t = 1; t < s.size(); ++t)
+                gaps += s[t - 1] == 0 && s[t] == 0;
+            EXPECT_EQ(gaps, 0u) << c.channels << " channels at " << c.ratio;
+            EXPECT_GT(double(s.size()), 0.95 * double(frames) * c.ratio) << c.ratio;   // it runs on, a little short
         }
     }
 }

@@ -3,12 +3,16 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/IndexedCells.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Renderer.h"
 #include "tools/zentrix/StorageReport.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -76,6 +80,35 @@ Result<ui::View*> visibleView(const std::string& identifier)
     return makeError("no view \"" + identifier + "\" on screen");
 }
 
+// The view itself or the nearest view around it of the wanted kind.
+template<typename Kind> Kind* enclosing(ui::View* view)
+{
+    for (; view; view = view->superview())
+        if (auto* kind = dynamic_cast<Kind*>(view)) return kind;
+    return nullptr;
+}
+
+Result<void> scrollBy(ui::View& view, double points)
+{
+    auto* scroll = enclosing<ui::ScrollView>(&view);
+    if (!scroll) return makeError("\"" + view.accessibilityIdentifier() + "\" does not scroll");
+    Point offset = scroll->contentOffset();
+    Point minimum = scroll->minimumContentOffset(), maximum = scroll->maximumContentOffset();
+    offset.y = std::clamp(offset.y + points, minimum.y, maximum.y);
+    scroll->setContentOffset(offset);
+    return {};
+}
+
+Result<void> tapCell(ui::View& view, double index)
+{
+    auto* cells = enclosing<ui::IndexedCells>(&view);
+    if (!cells) return makeError("\"" + view.accessibilityIdentifier() + "\" has no numbered cells");
+    ui::View* cell = index >= 0 && index < cells->numberOfIndexedCells() ? cells->revealCellAtIndex(int(index)) : nullptr;
+    if (!cell) return makeError("no cell " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+    dispatch::RunLoop::main().drain();   // the rows that came into view are laid out
+    return ui::EventInjector::tap(*cell);
+}
+
 Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 {
     static const std::map<std::string, ui::DeviceOrientation> names = {
@@ -123,6 +156,13 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = ui::EventInjector::longPress(**view, target->second);
+    } else if (command == "scroll" || command == "tapcell") {
+        auto target = viewAndNumber(command, argument, std::nan(""), command == "scroll" ? "points" : "cells");
+        if (!target) return target.error();
+        if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
+        auto view = visibleView(target->first);
+        if (!view) return view.error();
+        done = command == "scroll" ? scrollBy(**view, target->second) : tapCell(**view, target->second);
     } else if (command == "press") {
         auto title = required(argument, command, "a button title");
         if (!title) return title.error();

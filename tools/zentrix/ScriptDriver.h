@@ -9,6 +9,9 @@
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
 //   press <title>                    press the frontmost visible button with this title (alert buttons)
+//   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
+//                                    within what a finger could reach
+//   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running

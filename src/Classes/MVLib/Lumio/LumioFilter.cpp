@@ -237,7 +237,7 @@ Size LumioFilter::sizeOfFBO()
     const double ratioToCap = (input.width / input.height) / (cap.width / cap.height);
     if (std::abs(ratioToCap - 1) < s_capAspectTolerance)
         return cap;
-    // The Part's cap would stretch other shapes (16:9, square): fit inside it keeping the aspect ratio.
+    // Stretching to the cap would distort other shapes (16:9, square): fit inside it keeping the aspect ratio.
     Size fitted = rectWithAspectRatioInsideRect(input, Rect(Point{}, cap)).size;
     return {std::round(fitted.width), std::round(fitted.height)};
 }

@@ -250,6 +250,16 @@ void LumioFilterPipeline::replaceAllFilters(std::vector<std::shared_ptr<LumioOut
     refreshFilters();
 }
 
+Image LumioFilterPipeline::currentFilteredFrame()
+{
+    return m_filters.empty() ? Image() : m_filters.back()->imageFromCurrentlyProcessedOutput();
+}
+
+Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrame()
+{
+    return m_filters.empty() ? Image() : m_filters.back()->newCGImageFromCurrentlyProcessedOutput();
+}
+
 Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation orientation)
 {
     return m_filters.empty() ? Image() : m_filters.back()->newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);

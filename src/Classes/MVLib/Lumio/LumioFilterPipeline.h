@@ -32,7 +32,9 @@ public:
     void removeAllFilters();
     void replaceAllFilters(std::vector<std::shared_ptr<LumioOutput>> filters);
 
-    // The last filter's read-back.
+    // The last filter's read-back (a null image without filters); the first two in the device's orientation.
+    Image currentFilteredFrame();
+    Image newCGImageFromCurrentFilteredFrame();
     Image newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation orientation);
 
     // Plain accessors: the setters do not rewire (replaceAllFilters does).

@@ -12,6 +12,11 @@ namespace {
 
 const int s_contextKeyStorage = 0;   // its address is the queue-specific key
 
+std::string programCacheKey(const std::string& vertexShader, const std::string& fragmentShader)
+{
+    return "V: " + vertexShader + " - F: " + fragmentShader;
+}
+
 std::mutex s_activeQueryMutex;   // guards s_activeQuery
 std::function<bool()> s_activeQuery;
 
@@ -160,7 +165,7 @@ void LumioOpenGLESContext::presentBufferForDisplay()
 std::shared_ptr<GLProgram> LumioOpenGLESContext::programForVertexShaderString(const std::string& vertexShader,
     const std::string& fragmentShader)
 {
-    std::string key = "V: " + vertexShader + " - F: " + fragmentShader;
+    std::string key = programCacheKey(vertexShader, fragmentShader);
     auto found = m_shaderProgramCache.find(key);
     if (found != m_shaderProgramCache.end())
         return found->second;
@@ -181,10 +186,14 @@ std::shared_ptr<GLProgram> LumioOpenGLESContext::setUpProgram(const std::string&
         for (const std::string& attribute : extraAttributes)
             program->addAttribute(attribute);
         if (!program->link()) {
-            zlog::error("Program link log: ", program->programLog().value_or("(null)"));
+            const std::string programLog = program->programLog().value_or("(null)");
+            zlog::error("Program link log: ", programLog);
             zlog::error("Fragment shader compile log: ", program->fragmentShaderLog().value_or("(null)"));
             zlog::error("Vertex shader compile log: ", program->vertexShaderLog().value_or("(null)"));
-            zlog::assertionFailedOrLog(sourceFile, sourceLine, "Filter shader link failed");
+            // A later user of the pair gets a fresh program that fails the same way, not this half-made one.
+            m_shaderProgramCache.erase(programCacheKey(vertexShader, fragmentShader));
+            throw LumioShaderLinkError(
+                zlog::concat("Filter shader link failed (", sourceFile, ":", sourceLine, "): ", programLog));
         }
     }
     setActiveShaderProgram(program);

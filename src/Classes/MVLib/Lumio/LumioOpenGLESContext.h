@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,13 @@ class GLSharegroup;
 // "com.halvane.Lumio.openGLESContextQueue", with the cache of compiled shader programs and the device queries.
 // The queue runs on a thread of its own; the context is made there and stays current there, so every GL call of
 // the pipeline runs on the queue (the queries below hop there when called from elsewhere).
+// A shader pair that does not link. The constructor of the filter or view using it throws it (across the
+// processing queue to the caller), so a broken shader stops its user in every build instead of drawing nothing.
+class LumioShaderLinkError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 class LumioOpenGLESContext {
 public:
     static constexpr const char* queueLabel = "com.halvane.Lumio.openGLESContextQueue";
@@ -55,8 +63,8 @@ public:
         const std::string& fragmentShader);
     // Runs the standard set-up of a drawing class's program once it is created: context current, the cached
     // program, linked with "position" (0), "inputTextureCoordinate" (1) and `extraAttributes` when it is new,
-    // made active with the two attribute arrays enabled. A link failure is an assertion failure naming
-    // `sourceFile` ("Filter shader link failed"). On the processing queue.
+    // made active with the two attribute arrays enabled. A link failure throws LumioShaderLinkError naming
+    // `sourceFile` ("Filter shader link failed"), and the pair leaves the cache. On the processing queue.
     std::shared_ptr<GLProgram> setUpProgram(const std::string& vertexShader, const std::string& fragmentShader,
         const std::vector<std::string>& extraAttributes, const char* sourceFile, int sourceLine);
 

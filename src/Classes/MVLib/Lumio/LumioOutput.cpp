@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLTexture.h"
+#include "platform/ui/Device.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
@@ -213,6 +214,32 @@ Image LumioOutput::imageFromCurrentlyProcessedOutputWithOrientation(ImageOrienta
 {
     Image image = newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
     return image ? image.withOrientation(orientation, 1.0) : image;
+}
+
+Image LumioOutput::imageFromCurrentlyProcessedOutput()
+{
+    return imageFromCurrentlyProcessedOutputWithOrientation(
+        imageOrientationForDeviceOrientation(ui::Device::current().orientation()));
+}
+
+Image LumioOutput::newCGImageFromCurrentlyProcessedOutput()
+{
+    return newCGImageFromCurrentlyProcessedOutputWithOrientation(
+        imageOrientationForDeviceOrientation(ui::Device::current().orientation()));
+}
+
+ImageOrientation LumioOutput::imageOrientationForDeviceOrientation(ui::DeviceOrientation orientation)
+{
+    switch (orientation) {
+    case ui::DeviceOrientation::PortraitUpsideDown: return ImageOrientation::Down;
+    case ui::DeviceOrientation::LandscapeLeft: return ImageOrientation::Left;
+    case ui::DeviceOrientation::LandscapeRight: return ImageOrientation::Right;
+    case ui::DeviceOrientation::Portrait:
+    case ui::DeviceOrientation::Unknown:
+    case ui::DeviceOrientation::FaceUp:
+    case ui::DeviceOrientation::FaceDown: break;
+    }
+    return ImageOrientation::Up;
 }
 
 Image LumioOutput::ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation)

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/MediaTime.h"
 #include "platform/gl/GLES2.h"
 #include "platform/graphics/Image.h"
-#include "platform/foundation/MediaTime.h"
+#include "platform/ui/Orientation.h"
 #include "src/Classes/MVLib/Lumio/LumioTextureDelegate.h"
 
 class LumioAudioEncodingTarget;
@@ -94,6 +95,10 @@ public:
     virtual Image newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size size);
     // The read-back carrying the orientation, at scale 1.
     Image imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
+    // The same two with the orientation the device is held in (lying flat or unknown counts as upright).
+    Image imageFromCurrentlyProcessedOutput();
+    Image newCGImageFromCurrentlyProcessedOutput();
+    static ImageOrientation imageOrientationForDeviceOrientation(ui::DeviceOrientation orientation);
     Image ThumbImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation);
     // Runs the image through this output (a filter or group) with a temporary still picture and reads it back:
     // the bitmap as stored, read back as a bitmap; the one taking an Image keeps its orientation and scale.

@@ -1,5 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
+#include <exception>
+
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 
@@ -12,10 +14,21 @@ bool isOnVideoProcessingQueue()
 void runSynchronouslyOnVideoProcessingQueue(const std::function<void()>& block)
 {
     dispatch::SerialQueue& queue = LumioOpenGLESContext::sharedOpenGLESQueue();
-    if (dispatch::SerialQueue::getCurrentSpecific(LumioOpenGLESContext::contextKey()))
+    if (dispatch::SerialQueue::getCurrentSpecific(LumioOpenGLESContext::contextKey())) {
         block();
-    else
-        queue.sync(block);
+        return;
+    }
+    // An exception must not end the queue's thread: it goes back to the caller that waits for the block.
+    std::exception_ptr failure;
+    queue.sync([&] {
+        try {
+            block();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    });
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 void runAsynchronouslyOnVideoProcessingQueue(std::function<void()> block)

@@ -4,7 +4,7 @@
 
 // Work on the pipeline's serial processing queue, where the one GL context is current. A block issued from the
 // queue itself runs at once on the calling thread, for both functions, so pipeline operations may call each other
-// from inside a queued block without deadlock.
+// from inside a queued block without deadlock. An exception of a synchronous block reaches the caller.
 void runSynchronouslyOnVideoProcessingQueue(const std::function<void()>& block);
 void runAsynchronouslyOnVideoProcessingQueue(std::function<void()> block);
 

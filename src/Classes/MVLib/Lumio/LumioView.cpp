@@ -1,9 +1,12 @@
 #include "src/Classes/MVLib/Lumio/LumioView.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLDrawable.h"
+#include "platform/ui/Screen.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
@@ -24,13 +27,31 @@ const GLfloat s_viewCoordinates[8][8] = {
 
 }
 
-LumioView::LumioView(const Rect& frame, double contentScaleFactor)
-    : m_frame(frame)
-    , m_contentScaleFactor(contentScaleFactor)
-    , m_layer(std::make_shared<GLDrawable>())
+LumioView::LumioView(const Rect& frame)
+    : LumioView(frame, ui::Screen::main().scale())
 {
-    m_layer->setOpaque(true);
-    m_layer->setPixelSize(int(frame.width() * contentScaleFactor), int(frame.height() * contentScaleFactor));
+}
+
+LumioView::LumioView(const Rect& frame, double contentScaleFactor)
+    : ui::View(frame)
+    , m_contentScaleFactor(contentScaleFactor)
+    , m_drawable(std::make_shared<GLDrawable>())
+    , m_boundsSize(bounds().size)
+{
+    m_drawable->setOpaque(true);
+    m_drawable->setPixelSize(int(m_boundsSize.width * contentScaleFactor), int(m_boundsSize.height * contentScaleFactor));
+    std::weak_ptr<GLDrawable> drawable = m_drawable;
+    layer().setContentsProvider([drawable, contentScaleFactor]() -> Image {
+        auto shown = drawable.lock();
+        return shown ? shown->presentedImage(contentScaleFactor) : Image();
+    });
+
+    m_overView = std::make_shared<ui::View>(Rect(Point{}, m_boundsSize));
+    m_overView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_overView->setUserInteractionEnabled(false);
+    m_overView->setBackgroundColor(Color::clear());
+    addSubview(m_overView);
+
     // Set up at once rather than later: nothing can draw into the view before it returns.
     runSynchronouslyOnVideoProcessingQueue([this] {
         m_displayProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
@@ -44,18 +65,53 @@ LumioView::LumioView(const Rect& frame, double contentScaleFactor)
 
 LumioView::~LumioView()
 {
+    if (m_overView) {
+        for (const std::shared_ptr<ui::Layer>& sublayer : std::vector(m_overView->layer().sublayers()))
+            sublayer->removeFromSuperlayer();
+        m_overView->removeFromSuperview();
+        m_overView.reset();
+    }
     runSynchronouslyOnVideoProcessingQueue([this] { destroyDisplayFramebuffer(); });
 }
 
 void LumioView::setFrame(const Rect& frame)
 {
-    // The queue reads the bounds while it draws.
+    ui::View::setFrame(frame);
+    adoptBounds();
+    updateOverTransform();
+}
+
+void LumioView::setBounds(const Rect& bounds)
+{
+    ui::View::setBounds(bounds);
+    adoptBounds();
+}
+
+void LumioView::setTransform(const AffineTransform& transform)
+{
+    ui::View::setTransform(transform);
+    updateOverTransform();
+}
+
+void LumioView::updateOverTransform()
+{
+    if (!m_overView)
+        return;
+    const Rect full(Point{}, m_overView->bounds().size);
+    for (const std::shared_ptr<ui::Layer>& sublayer : std::vector(m_overView->layer().sublayers()))
+        sublayer->setFrame(full);
+}
+
+void LumioView::adoptBounds()
+{
+    const Size size = bounds().size;
+    // The queue reads the size while it draws.
     runSynchronouslyOnVideoProcessingQueue([&] {
-        const bool resized = !(frame.size == m_frame.size);
-        m_frame = frame;
-        if (!resized || frame.size == Size{})
+        const bool resized = !(size == m_boundsSize);
+        m_boundsSize = size;
+        if (!resized || size == Size{})
             return;
-        m_layer->setPixelSize(int(frame.width() * m_contentScaleFactor), int(frame.height() * m_contentScaleFactor));
+        m_drawable->setPixelSize(int(size.width * m_contentScaleFactor), int(size.height * m_contentScaleFactor));
         destroyDisplayFramebuffer();
         createDisplayFramebuffer();
     });
@@ -69,7 +125,7 @@ void LumioView::createDisplayFramebuffer()
     glBindFramebuffer(GL_FRAMEBUFFER, m_displayFramebuffer);
     glGenRenderbuffers(1, &m_displayRenderbuffer);
     glBindRenderbuffer(GL_RENDERBUFFER, m_displayRenderbuffer);
-    context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, m_layer);
+    context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, m_drawable);
     GLint width = 0, height = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &height);
@@ -165,15 +221,16 @@ void LumioView::setInputRotationLocked(bool locked, LumioRotationMode rotation)
 
 Size LumioView::maximumOutputSize()
 {
-    return {m_frame.width() * m_contentScaleFactor, m_frame.height() * m_contentScaleFactor};
+    const Size size = readOnVideoProcessingQueue([&] { return m_boundsSize; });
+    return {size.width * m_contentScaleFactor, size.height * m_contentScaleFactor};
 }
 
 Size LumioView::sizeInPixels() const
 {
-    const Size size = readOnVideoProcessingQueue([&] { return m_sizeInPixels; });
-    if (size == Size{})
-        return {m_frame.width() * m_contentScaleFactor, m_frame.height() * m_contentScaleFactor};
-    return size;
+    const auto [pixels, points] = readOnVideoProcessingQueue([&] { return std::pair(m_sizeInPixels, m_boundsSize); });
+    if (pixels == Size{})
+        return {points.width * m_contentScaleFactor, points.height * m_contentScaleFactor};
+    return pixels;
 }
 
 void LumioView::setFillMode(LumioFillMode fillMode)
@@ -187,8 +244,8 @@ void LumioView::setFillMode(LumioFillMode fillMode)
 void LumioView::recalculateViewGeometry()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
-        const Size view = bounds().size;
-        const Rect inset = rectWithAspectRatioInsideRect(m_inputImageSize, bounds());
+        const Size view = m_boundsSize;
+        const Rect inset = rectWithAspectRatioInsideRect(m_inputImageSize, Rect(Point{}, view));
         double sx = 1, sy = 1;
         if (m_fillMode == LumioFillModePreserveAspectRatio) {
             sx = inset.width() / view.width;

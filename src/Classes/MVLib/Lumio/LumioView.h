@@ -2,8 +2,10 @@
 #include <array>
 #include <atomic>
 #include <memory>
+#include <utility>
 
 #include "platform/foundation/Geometry.h"
+#include "platform/ui/View.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 
 class GLDrawable;
@@ -16,24 +18,27 @@ enum LumioFillMode : int {
     LumioFillModePreserveAspectRatioAndFill = 2,  // fills the view keeping the aspect ratio, the overflow cut off
 };
 
-// Shows its input texture on screen, at the end of a graph: draws it, fitted by the fill mode and cleared around
-// with the background colour, into a display framebuffer whose renderbuffer takes its storage from the view's
-// drawable layer, and presents it there while enabled and while the application is active. The view toolkit
-// shows a LumioView by drawing its layer's presented frame (GLDrawable::presentedImage) into the view's bounds.
-// Geometry is in points; the drawable has bounds times the content scale factor in pixels.
-class LumioView : public LumioInput {
+// A view of the toolkit that shows its input texture, at the end of a graph: draws it, fitted by the fill mode and
+// cleared around with the background colour, into a display framebuffer whose renderbuffer takes its storage
+// from the view's drawable, and presents it there while enabled and while the application is active. The view's
+// layer draws the last presented frame, so the view shows in its window and in renders of its tree. An overlay
+// view (overView) lies over the picture; its sublayers are kept at its full size. Geometry is in points; the
+// drawable has bounds times the content scale factor in pixels.
+class LumioView : public ui::View, public LumioInput {
 public:
     ~LumioView() override;
 
-    LumioView(const LumioView&) = delete;
-    LumioView& operator=(const LumioView&) = delete;
-
-    const std::shared_ptr<GLDrawable>& layer() const { return m_layer; }
-    Rect frame() const { return m_frame; }
-    Rect bounds() const { return Rect(Point{}, m_frame.size); }
+    const std::shared_ptr<GLDrawable>& drawable() const { return m_drawable; }
     // A new size rebuilds the display framebuffer; the geometry is recomputed by recalculateViewGeometry.
-    void setFrame(const Rect& frame);
+    void setFrame(const Rect& frame) override;
+    void setBounds(const Rect& bounds) override;
+    void setTransform(const AffineTransform& transform) override;
     double contentScaleFactor() const { return m_contentScaleFactor; }
+
+    const std::shared_ptr<ui::View>& overView() const { return m_overView; }
+    void setOverView(std::shared_ptr<ui::View> overView) { m_overView = std::move(overView); }
+    // Every sublayer of the overlay's layer gets the overlay's full size.
+    void updateOverTransform();
 
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
@@ -58,6 +63,7 @@ public:
     void setFillMode(LumioFillMode fillMode);
     void recalculateViewGeometry();
     void setBackgroundColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
+    using ui::View::setBackgroundColor;
     // The renderbuffer's size once known, else maximumOutputSize().
     Size sizeInPixels() const;
     Size inputImageSize() const { return m_inputImageSize; }
@@ -74,12 +80,18 @@ public:
     static const GLfloat* textureCoordinatesForRotation(LumioRotationMode rotation);
 
 protected:
-    explicit LumioView(const Rect& frame, double contentScaleFactor = 1);
+    // At the main screen's scale.
+    explicit LumioView(const Rect& frame);
+    LumioView(const Rect& frame, double contentScaleFactor);
 
 private:
-    Rect m_frame;
+    // After the bounds changed on the caller's thread: the queue's copy, the drawable and the framebuffer follow.
+    void adoptBounds();
+
     double m_contentScaleFactor;
-    std::shared_ptr<GLDrawable> m_layer;
+    std::shared_ptr<GLDrawable> m_drawable;
+    std::shared_ptr<ui::View> m_overView;
+    Size m_boundsSize;   // the bounds' size as the processing queue reads it
 
     // Touched on the processing queue.
     LumioRotationMode m_inputRotation = LumioNoRotation;

@@ -44,7 +44,8 @@ Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
     m_decim = m_channel[0].inpv->anal_overlap();
     m_interp = m_channel[0].outpv->syn_interp();
     if (m_channel[0].outpv->tscale() != ratio)
-        zlog::info("audio stretcher: ratio ", ratio, " runs at ", m_interp, "/", m_decim);
+        zlog::info("audio stretcher: ratio ", ratio, " runs at ", m_interp, "/", m_decim,
+            "; calls write a little less than they owe");
     // The synthesis's own delay, and one hop more so that calls cut between hops never run short.
     m_latency = m_channel[0].outpv->syn_delay() + m_interp;
     m_output.appendZeros(size_t(m_latency * channels));
@@ -56,7 +57,7 @@ Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
     return {};
 }
 
-Result<long> AudioTimeStretcher::process(const short* in, long count, long channels, long srate, float ratio,
+Result<AudioTimeStretcher::Stretched> AudioTimeStretcher::process(const short* in, long count, long channels, long srate, float ratio,
     short* out)
 {
     if (count < 0)
@@ -69,8 +70,7 @@ Result<long> AudioTimeStretcher::process(const short* in, long count, long chann
 
     floatsFromSamples(in, count, m_input.append(size_t(count)));
     const long produced = runHops();
-    writeOutput(out, expected);
-    return produced;
+    return Stretched{writeOutput(out, expected), produced};
 }
 
 long AudioTimeStretcher::runHops()
@@ -100,17 +100,11 @@ long AudioTimeStretcher::runHops()
     return produced;
 }
 
-void AudioTimeStretcher::writeOutput(short* out, int expected)
+long AudioTimeStretcher::writeOutput(short* out, int expected)
 {
-    const int available = int(std::min(size_t(expected), m_output.size()));
-    samplesFromFloats(m_output.front(), available, out);
-    m_output.discard(size_t(available));
-    if (available < expected) {
-        // Only a ratio whose hops run slower than asked, or a later call asking a larger ratio, gets here.
-        std::fill(out + available, out + expected, short(0));
-        if (!m_reportedShortfall) {
-            zlog::warning("audio stretcher: output ran ", expected - available, " samples short; filled with silence");
-            m_reportedShortfall = true;
-        }
-    }
+    // Silence to make up a shortfall would be a gap in the middle of the sound: the caller gets fewer samples.
+    const size_t written = std::min(size_t(expected), m_output.size());
+    samplesFromFloats(m_output.front(), long(written), out);
+    m_output.discard(written);
+    return long(written);
 }

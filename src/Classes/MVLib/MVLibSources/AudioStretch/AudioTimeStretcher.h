@@ -15,14 +15,20 @@ public:
     // Makes the stretcher fresh for a new stream; the next process call sets it up.
     void initialize();
 
-    // Takes count interleaved samples of in and writes exactly (int)(count × ratio) samples to out. The
-    // output is the stretched stream delayed by a fixed start-up latency of silence; samples come out in order
-    // however the input is cut into calls. Returns the samples the synthesis produced in this call (all
-    // channels), which can differ from the number written. The first call fixes channels, srate and the ratio
-    // the vocoders run at; a later call's ratio sets only how many samples it writes. An error, with out
-    // untouched, when the channel count is not 1 or 2 or a vocoder cannot be set up (ratio not above 0 or
-    // below 1/128).
-    Result<long> process(const short* in, long count, long channels, long srate, float ratio, short* out);
+    // What one call did, in samples of all channels together.
+    struct Stretched {
+        long written = 0;    // samples put at the front of out; the caller uses these and only these
+        long produced = 0;   // samples the synthesis made in this call
+    };
+
+    // Takes count interleaved samples of in and writes at most (int)(count × ratio) samples to out. The
+    // written samples, call after call, are one continuous stream: the stretched input delayed by a fixed
+    // start-up latency of silence, whatever way the input is cut into calls. A call writes less than it owes
+    // when the synthesis is behind (a ratio the hops cannot hit exactly runs a little slower than asked); it
+    // never fills the gap with silence. The first call fixes channels, srate and the ratio the vocoders run
+    // at; a later call's ratio sets only how many samples it may write. An error, with out untouched, when the
+    // channel count is not 1 or 2 or a vocoder cannot be set up (ratio not above 0 or below 1/128).
+    Result<Stretched> process(const short* in, long count, long channels, long srate, float ratio, short* out);
 
     // Output samples per channel of silence that lead the stream; 0 before the first call.
     long latency() const { return m_latency; }
@@ -36,7 +42,7 @@ private:
 
     Result<void> setUp(long channels, long srate, float ratio);
     long runHops();
-    void writeOutput(short* out, int expected);
+    long writeOutput(short* out, int expected);
 
     static constexpr long frame_len = 1024;
     static constexpr int wintype = pvoc_window_hamming;
@@ -48,7 +54,6 @@ private:
     long m_decim = 0;                   // analysis hop
     long m_interp = 0;                  // synthesis hop
     long m_latency = 0;
-    bool m_reportedShortfall = false;
     std::array<Channel, 2> m_channel;
     SampleQueue m_input;                // interleaved input not yet analysed (less than a hop after a call)
     SampleQueue m_output;               // interleaved output not yet written, the leading silence first
