@@ -4,6 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/AlertView.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/ZTCaptureManager.h"
 
@@ -98,7 +99,7 @@ void TurboHandOff::openWhenThumbnailsAreMade()
             localized("Process Last Session ?"),
             localized("There was an error with Processing of your photos from last shoot. Do you want to retry Processing ?"),
             host->alertDelegate(), localized("NO"), std::vector<std::string>{localized("Process")});
-        alert->setTag(tagProcessLastSession);
+        alert->setTag(capturescreen::tagTurboJoinRetry);
         alert->show();
         return;
     }

@@ -22,12 +22,8 @@ class TurboHandOff : public TurboCapture,
                      public ZTTurboPreviewControllerDelegate,
                      public std::enable_shared_from_this<TurboHandOff> {
 public:
-    static constexpr int tagProcessLastSession = 9941212;
-
     TurboHandOff(std::shared_ptr<ZTCaptureManager> recorder,
                  std::function<std::shared_ptr<TurboPreviewScreen>()> makeTurboPreview);
-    // The host outlives the hand-off's use of it (the capture screen lives as long as the process).
-    void setHost(std::weak_ptr<TurboHandOffHost> host) { m_host = std::move(host); }
 
     // TurboCapture
     bool shouldStartBufferBasedCapture() const override;
@@ -35,14 +31,13 @@ public:
     std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() override;
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) override;
     int64_t framesCount() const override;
+    void setHost(std::weak_ptr<TurboHandOffHost> host) override { m_host = std::move(host); }
+    void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
+    void stopRecording() override;
     void loadPreviewForTurboMode() override;
     void checkForResumeAndLoadLastSession() override;
     void showTurboPreviewWindow() override;
     void retryLastSubSessionExport() override;
-
-    // A Turbo run starts on the back camera, and stops.
-    void startRecording(std::shared_ptr<av::CaptureDevice> backCamera);
-    void stopRecording();
 
     // ZTCaptureManagerDelegate
     void captureManagerDidCaptureOneImage() override;

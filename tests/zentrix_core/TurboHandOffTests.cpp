@@ -4,6 +4,7 @@
 #include "platform/ui/AlertPanelView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/TurboHandOff.h"
@@ -150,7 +151,7 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
     const auto alerts = ui::AlertPanelView::visibleAlerts();
     ASSERT_EQ(alerts.size(), 1u);
     EXPECT_EQ(alerts[0]->title(), "Process Last Session ?");
-    EXPECT_EQ(alerts[0]->tag(), TurboHandOff::tagProcessLastSession);
+    EXPECT_EQ(alerts[0]->tag(), capturescreen::tagTurboJoinRetry);
     EXPECT_TRUE(made.empty());
 
     // "NO" opens the recording as it stands.

@@ -4,6 +4,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/LoggedTurboPreview.h"
+#include "src/Classes/TurboHandOff.h"
+#include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 
@@ -62,7 +65,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
 {
     ZentrixAppDelegate::Neighbours neighbours;
     neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        return ZentrixViewController::create(nibName, CaptureNeighbours{});
+        CaptureNeighbours neighbours;
+        neighbours.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
+                                                          [] { return std::make_shared<LoggedTurboPreview>(); });
+        return ZentrixViewController::create(nibName, std::move(neighbours));
     };
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
 }
