@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioMovie.h"
 
-#include <chrono>
-
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -11,7 +9,6 @@
 #include "src/Classes/MVLib/Lumio/LumioMovieDelegate.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
-#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 namespace {
@@ -47,13 +44,6 @@ LumioMovie::LumioMovie(std::shared_ptr<av::Asset> asset)
 LumioMovie::~LumioMovie()
 {
     zlog::debug("REMOVED");
-    if (m_frameTexture) {
-        const GLuint texture = m_frameTexture;
-        runSynchronouslyOnVideoProcessingQueue([texture] {
-            LumioOpenGLESContext::useImageProcessingContext();
-            glDeleteTextures(1, &texture);
-        });
-    }
 }
 
 std::shared_ptr<av::Asset> LumioMovie::asset() const
@@ -167,14 +157,14 @@ void LumioMovie::readUnbound()
                 m_previousActualFrameTime = std::max(due, now);
                 if (due > now) {
                     queue.at(due, [self, frame] {
-                        self->processMovieFrameOnQueue(frame);
+                        self->processMovieFrameOnQueue(frame->imageBuffer(), frame->outputPresentationTime());
                         self->readNextAudioSampleFromOutput();
                         self->readUnbound();
                     });
                     return;
                 }
             }
-            processMovieFrameOnQueue(frame);
+            processMovieFrameOnQueue(frame->imageBuffer(), frame->outputPresentationTime());
         }
         readNextAudioSampleFromOutput();
         if (m_failed)
@@ -202,7 +192,7 @@ void LumioMovie::readNextVideoFrameFromCurrentOutput()
     if (!canRead())
         return;
     if (std::shared_ptr<av::SampleBuffer> frame = copyNextVideoFrame())
-        processMovieFrameOnQueue(frame);
+        processMovieFrameOnQueue(frame->imageBuffer(), frame->outputPresentationTime());
 }
 
 std::shared_ptr<av::SampleBuffer> LumioMovie::copyNextVideoFrame()
@@ -285,41 +275,6 @@ void LumioMovie::failReading(const Error& error)
         owner->cancelConvert(*this, error);
 }
 
-void LumioMovie::processMovieFrameOnQueue(const std::shared_ptr<av::SampleBuffer>& buffer)
-{
-    if (!buffer->imageBuffer())
-        return;
-    std::weak_ptr<LumioMovie> weak = std::static_pointer_cast<LumioMovie>(shared_from_this());
-    runSynchronouslyOnVideoProcessingQueue([weak, buffer] {
-        if (auto self = weak.lock())
-            self->processMovieFrame(*buffer->imageBuffer(), buffer->outputPresentationTime());
-    });
-}
-
-void LumioMovie::processMovieFrame(const av::PixelBuffer& image, const MediaTime& frameTime)
-{
-    const auto started = std::chrono::steady_clock::now();
-    LumioOpenGLESContext::useImageProcessingContext();
-    glActiveTexture(GL_TEXTURE0);
-    m_frameTexture = lumioUploadPixelBuffer(image, m_frameTexture);
-    m_outputTexture = m_frameTexture;
-    const Size size{double(image.width()), double(image.height())};
-    const auto targets = m_targets;
-    const auto indices = m_targetTextureIndices;
-    std::weak_ptr<LumioTextureDelegate> self = weak_from_this();
-    for (size_t i = 0; i < targets.size(); ++i) {
-        targets[i]->setInputSize(size, indices[i]);
-        targets[i]->setInputTexture(m_outputTexture, indices[i]);
-        targets[i]->setTextureDelegate(self, indices[i]);
-        targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
-    }
-    m_outputTexture = 0;
-    if (m_runBenchmark) {
-        const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
-        zlog::info("Current frame time : ", milliseconds, " ms");
-    }
-}
-
 void LumioMovie::processDummyFrame()
 {
     std::shared_ptr<av::Asset> movie = asset();
@@ -332,9 +287,7 @@ void LumioMovie::processDummyFrame()
 
 void LumioMovie::endProcessing()
 {
-    const auto targets = readOnVideoProcessingQueue([this] { return m_targets; });
-    for (const auto& target : targets)
-        target->endProcessing();
+    sendEndProcessingToTargets();
     if (m_synchronizedMovieWriter) {
         m_synchronizedMovieWriter->setVideoInputReadyCallback([] {});
         m_synchronizedMovieWriter->setAudioInputReadyCallback([] {});

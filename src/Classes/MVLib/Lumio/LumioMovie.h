@@ -7,7 +7,7 @@
 
 #include "platform/av/media/AssetReader.h"
 #include "platform/av/media/MetadataItem.h"
-#include "src/Classes/MVLib/Lumio/LumioOutput.h"
+#include "src/Classes/MVLib/Lumio/LumioPixelBufferSource.h"
 
 namespace av {
 class Asset;
@@ -22,7 +22,7 @@ class LumioMovieWriter;
 // own it reads as fast as it can, or at the movie's own pace on the main run loop's clock (playAtActualSpeed);
 // bound to a writer, the writer pulls a frame or an audio buffer whenever it can take one. A movie that cannot be
 // read, or a read that fails, reaches the delegate as cancelConvert.
-class LumioMovie : public LumioOutput {
+class LumioMovie : public LumioPixelBufferSource {
 public:
     ~LumioMovie() override;
 
@@ -31,8 +31,6 @@ public:
     std::shared_ptr<av::Asset> asset() const;
     bool playAtActualSpeed() const { return m_playAtActualSpeed; }
     void setPlayAtActualSpeed(bool paced) { m_playAtActualSpeed = paced; }
-    bool runBenchmark() const { return m_runBenchmark; }
-    void setRunBenchmark(bool benchmark) { m_runBenchmark = benchmark; }
 
     void enableSynchronizedEncodingUsingMovieWriter(std::shared_ptr<LumioMovieWriter> writer);
     void startProcessing();
@@ -60,8 +58,6 @@ private:
     // The next decoded frame, or null at the end of the track (then the end is handled).
     std::shared_ptr<av::SampleBuffer> copyNextVideoFrame();
     void readNextAudioSampleFromOutput();
-    void processMovieFrame(const av::PixelBuffer& image, const MediaTime& frameTime);
-    void processMovieFrameOnQueue(const std::shared_ptr<av::SampleBuffer>& buffer);
     void checkFinished();
     void failReading(const Error& error);
     bool canRead() const;
@@ -83,8 +79,6 @@ private:
     std::atomic<bool> m_failed{false};
     std::atomic<bool> m_paused{false};
     bool m_playAtActualSpeed = false;
-    bool m_runBenchmark = false;
     MediaTime m_previousFrameTime = MediaTime::zero();
     double m_previousActualFrameTime = 0;   // the main run loop's clock
-    GLuint m_frameTexture = 0;              // processing queue: every frame is uploaded into it
 };

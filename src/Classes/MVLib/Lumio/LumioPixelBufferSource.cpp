@@ -1,0 +1,80 @@
+#include "src/Classes/MVLib/Lumio/LumioPixelBufferSource.h"
+
+#include <chrono>
+
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/foundation/Log.h"
+#include "src/Classes/MVLib/Lumio/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+LumioPixelBufferSource::~LumioPixelBufferSource()
+{
+    if (!m_frameTexture)
+        return;
+    const GLuint texture = m_frameTexture;
+    runSynchronouslyOnVideoProcessingQueue([texture] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        glDeleteTextures(1, &texture);
+    });
+}
+
+void LumioPixelBufferSource::processMovieFrameOnQueue(std::shared_ptr<av::PixelBuffer> image, const MediaTime& frameTime)
+{
+    std::weak_ptr<LumioOutput> weak = weak_from_this();
+    runSynchronouslyOnVideoProcessingQueue([weak, image, frameTime] {
+        if (auto self = std::static_pointer_cast<LumioPixelBufferSource>(weak.lock()))
+            self->processMovieFrame(*image, frameTime);
+    });
+}
+
+void LumioPixelBufferSource::processMovieFrame(const av::PixelBuffer& image, const MediaTime& frameTime)
+{
+    const auto started = std::chrono::steady_clock::now();
+    LumioOpenGLESContext::useImageProcessingContext();
+    glActiveTexture(GL_TEXTURE0);
+    m_frameTexture = lumioUploadPixelBuffer(image, m_frameTexture);
+    m_outputTexture = m_frameTexture;
+    const Size size{double(image.width()), double(image.height())};
+    const auto targets = m_targets;
+    const auto indices = m_targetTextureIndices;
+    std::weak_ptr<LumioTextureDelegate> self = weak_from_this();
+    for (size_t i = 0; i < targets.size(); ++i) {
+        targets[i]->setInputSize(size, indices[i]);
+        targets[i]->setInputTexture(m_outputTexture, indices[i]);
+        targets[i]->setTextureDelegate(self, indices[i]);
+        targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
+    }
+    // The texture is the source's own: it is not handed out as an output texture between frames.
+    m_outputTexture = 0;
+    if (m_runBenchmark) {
+        const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        zlog::info("Current frame time : ", milliseconds, " ms");
+    }
+}
+
+LumioRotationMode LumioPixelBufferSource::rotationForInterfaceOrientation(int64_t orientation)
+{
+    switch (orientation) {
+    case 2: return LumioRotate180;
+    case 3: return LumioRotateRight;
+    case 4: return LumioRotateLeft;
+    default: return LumioNoRotation;
+    }
+}
+
+void LumioPixelBufferSource::sendEndProcessingToTargets()
+{
+    const auto targets = readOnVideoProcessingQueue([this] { return m_targets; });
+    for (const auto& target : targets)
+        target->endProcessing();
+}
+
+void LumioPixelBufferSource::sendRotationToTargets(LumioRotationMode rotation)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        for (size_t i = 0; i < m_targets.size(); ++i)
+            m_targets[i]->setInputRotation(rotation, m_targetTextureIndices[i]);
+    });
+}
