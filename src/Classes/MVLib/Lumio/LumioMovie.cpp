@@ -31,12 +31,12 @@ const char* statusName(av::AssetReader::Status status)
 }
 
 LumioMovie::LumioMovie(std::filesystem::path url)
-    : m_url(std::move(url))
+    : LumioPixelBufferSource(std::move(url))
 {
 }
 
 LumioMovie::LumioMovie(std::shared_ptr<av::Asset> asset)
-    : m_asset(std::move(asset))
+    : LumioPixelBufferSource(std::move(asset))
 {
     zlog::debug("CREATED");
 }
@@ -44,12 +44,6 @@ LumioMovie::LumioMovie(std::shared_ptr<av::Asset> asset)
 LumioMovie::~LumioMovie()
 {
     zlog::debug("REMOVED");
-}
-
-std::shared_ptr<av::Asset> LumioMovie::asset() const
-{
-    std::lock_guard lock(m_assetMutex);
-    return m_asset;
 }
 
 void LumioMovie::enableSynchronizedEncodingUsingMovieWriter(std::shared_ptr<LumioMovieWriter> writer)
@@ -67,22 +61,11 @@ void LumioMovie::startProcessing()
     m_previousFrameTime = MediaTime::zero();
     m_previousActualFrameTime = dispatch::RunLoop::main().now();
     std::error_code error;
-    if (!std::filesystem::is_regular_file(m_url, error)) {
-        failReading({"Error reading from file at URL: " + m_url.string() + " (not a movie file)"});
+    if (!std::filesystem::is_regular_file(url(), error)) {
+        failReading({"Error reading from file at URL: " + url().string() + " (not a movie file)"});
         return;
     }
-    auto movie = av::Asset::create(m_url);
-    std::weak_ptr<LumioMovie> weak = std::static_pointer_cast<LumioMovie>(shared_from_this());
-    movie->loadTracksAsynchronously([weak, movie] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        {
-            std::lock_guard lock(self->m_assetMutex);
-            self->m_asset = movie;
-        }
-        self->processAsset();
-    });
+    loadAssetForURL([this] { processAsset(); });
 }
 
 void LumioMovie::processAsset()
@@ -90,13 +73,13 @@ void LumioMovie::processAsset()
     std::shared_ptr<av::Asset> movie = asset();
     Result<std::shared_ptr<av::AssetReader>> reader = av::AssetReader::create(movie);
     if (!reader.ok()) {
-        failReading({"Error reading from file at URL: " + m_url.string() + ": " + reader.error().message});
+        failReading({"Error reading from file at URL: " + url().string() + ": " + reader.error().message});
         return;
     }
     m_reader = *reader;
     std::vector<std::shared_ptr<av::AssetTrack>> videoTracks = movie->tracksWithMediaType(av::MediaType::Video);
     if (videoTracks.empty()) {
-        failReading({"Error reading from file at URL: " + m_url.string() + ": no video track"});
+        failReading({"Error reading from file at URL: " + url().string() + ": no video track"});
         return;
     }
     m_currentReaderVideoTrackOutput = av::AssetReaderTrackOutput::createVideo(videoTracks.front());
@@ -114,7 +97,7 @@ void LumioMovie::processAsset()
     m_videoEncodingIsFinished = false;
 
     if (!m_reader->startReading()) {
-        failReading({"Error reading from file at URL: " + m_url.string() + ": " + m_reader->error().message});
+        failReading({"Error reading from file at URL: " + url().string() + ": " + m_reader->error().message});
         return;
     }
     if (m_synchronizedMovieWriter) {
@@ -279,7 +262,7 @@ void LumioMovie::processDummyFrame()
 {
     std::shared_ptr<av::Asset> movie = asset();
     if (!movie)
-        movie = av::Asset::create(m_url);
+        movie = av::Asset::create(url());
     const Size size = dimentionsOfAsset(*movie, true);
     std::shared_ptr<av::PixelBuffer> white = clearPixelBufferWithSize(size);
     runSynchronouslyOnVideoProcessingQueue([&] { processMovieFrame(*white, MediaTime::make(0, 1)); });

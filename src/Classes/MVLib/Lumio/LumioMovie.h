@@ -27,8 +27,6 @@ public:
     ~LumioMovie() override;
 
     void setDelegate(std::weak_ptr<LumioMovieDelegate> delegate) { m_delegate = std::move(delegate); }
-    const std::filesystem::path& url() const { return m_url; }
-    std::shared_ptr<av::Asset> asset() const;
     bool playAtActualSpeed() const { return m_playAtActualSpeed; }
     void setPlayAtActualSpeed(bool paced) { m_playAtActualSpeed = paced; }
 
@@ -66,9 +64,6 @@ private:
     void endUnbound();
     std::shared_ptr<LumioMovieDelegate> delegate() const { return m_delegate.lock(); }
 
-    std::filesystem::path m_url;
-    mutable std::mutex m_assetMutex;   // guards m_asset, set on the loading thread
-    std::shared_ptr<av::Asset> m_asset;
     std::weak_ptr<LumioMovieDelegate> m_delegate;
     std::shared_ptr<LumioMovieWriter> m_synchronizedMovieWriter;
     std::shared_ptr<av::AssetReader> m_reader;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/av/media/Asset.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
@@ -76,5 +77,30 @@ void LumioPixelBufferSource::sendRotationToTargets(LumioRotationMode rotation)
     runSynchronouslyOnVideoProcessingQueue([&] {
         for (size_t i = 0; i < m_targets.size(); ++i)
             m_targets[i]->setInputRotation(rotation, m_targetTextureIndices[i]);
+    });
+}
+
+std::shared_ptr<av::Asset> LumioPixelBufferSource::asset() const
+{
+    std::lock_guard lock(m_assetMutex);
+    return m_asset;
+}
+
+void LumioPixelBufferSource::setAsset(std::shared_ptr<av::Asset> asset)
+{
+    std::lock_guard lock(m_assetMutex);
+    m_asset = std::move(asset);
+}
+
+void LumioPixelBufferSource::loadAssetForURL(std::function<void()> then)
+{
+    auto movie = av::Asset::create(m_url);
+    std::weak_ptr<LumioOutput> weak = weak_from_this();
+    movie->loadTracksAsynchronously([weak, movie, then = std::move(then)] {
+        auto self = std::static_pointer_cast<LumioPixelBufferSource>(weak.lock());
+        if (!self)
+            return;
+        self->setAsset(movie);
+        then();
     });
 }

@@ -17,19 +17,13 @@ MediaTime inMilliseconds(const MediaTime& time)
 }
 
 LumioVideoFramer::LumioVideoFramer(std::filesystem::path url)
-    : m_url(std::move(url))
+    : LumioPixelBufferSource(std::move(url))
 {
 }
 
 LumioVideoFramer::LumioVideoFramer(std::shared_ptr<av::Asset> asset)
-    : m_asset(std::move(asset))
+    : LumioPixelBufferSource(std::move(asset))
 {
-}
-
-std::shared_ptr<av::Asset> LumioVideoFramer::asset() const
-{
-    std::lock_guard lock(m_assetMutex);
-    return m_asset;
 }
 
 void LumioVideoFramer::startProcessing()
@@ -40,22 +34,12 @@ void LumioVideoFramer::startProcessing()
 void LumioVideoFramer::startProcessingFromTime(const MediaTime& time)
 {
     m_currentTime = time;
-    if (m_url.empty()) {
+    if (url().empty()) {
         processAsset();
         return;
     }
-    auto movie = av::Asset::create(m_url);
-    std::weak_ptr<LumioOutput> weak = weak_from_this();
-    movie->loadTracksAsynchronously([weak, movie] {
-        auto self = std::static_pointer_cast<LumioVideoFramer>(weak.lock());
-        if (!self)
-            return;
-        {
-            std::lock_guard lock(self->m_assetMutex);
-            self->m_asset = movie;
-        }
-        self->processAsset();
-    });
+    // Every start from a file opens the movie anew.
+    loadAssetForURL([this] { processAsset(); });
 }
 
 void LumioVideoFramer::processAsset()

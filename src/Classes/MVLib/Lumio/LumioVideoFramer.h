@@ -29,8 +29,6 @@ public:
     int64_t outputImageOrientation() const { return m_outputImageOrientation; }
     LumioRotationMode outputRotation() const { return m_outputRotation; }
 
-    const std::filesystem::path& url() const { return m_url; }
-    std::shared_ptr<av::Asset> asset() const;
     // The start of the run, then the time of the frame last taken by readVideoFrameWithTime.
     MediaTime currentTime() const { return m_currentTime; }
     bool videoEncodingIsFinished() const { return m_videoEncodingIsFinished; }
@@ -43,9 +41,6 @@ private:
     void processAsset();
     void showEndOfTrack();
 
-    std::filesystem::path m_url;
-    mutable std::mutex m_assetMutex;   // guards m_asset, set on the loading thread
-    std::shared_ptr<av::Asset> m_asset;
     std::shared_ptr<av::AssetReader> m_reader;
     std::shared_ptr<av::AssetReaderTrackOutput> m_currentReaderVideoTrackOutput;
     MediaTime m_currentTime = MediaTime::zero();

@@ -9,12 +9,12 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 LumioVideoStreamFramer::LumioVideoStreamFramer(std::filesystem::path url)
-    : m_url(std::move(url))
+    : LumioPixelBufferSource(std::move(url))
 {
 }
 
 LumioVideoStreamFramer::LumioVideoStreamFramer(std::shared_ptr<av::Asset> asset)
-    : m_asset(std::move(asset))
+    : LumioPixelBufferSource(std::move(asset))
 {
 }
 
@@ -22,12 +22,6 @@ LumioVideoStreamFramer::~LumioVideoStreamFramer()
 {
     if (m_timer)
         m_timer->invalidate();
-}
-
-std::shared_ptr<av::Asset> LumioVideoStreamFramer::asset() const
-{
-    std::lock_guard lock(m_assetMutex);
-    return m_asset;
 }
 
 void LumioVideoStreamFramer::startProcessing()
@@ -38,10 +32,8 @@ void LumioVideoStreamFramer::startProcessing()
 void LumioVideoStreamFramer::startProcessingFromTime(const MediaTime& time)
 {
     m_currentTime = time;
-    if (!asset()) {
-        std::lock_guard lock(m_assetMutex);
-        m_asset = av::Asset::create(m_url);
-    }
+    if (!asset())
+        setAsset(av::Asset::create(url()));
     processAsset();
 }
 

@@ -33,7 +33,6 @@ public:
     int64_t outputImageOrientation() const { return m_outputImageOrientation; }
 
     const std::shared_ptr<av::Player>& player() const { return m_player; }
-    std::shared_ptr<av::Asset> asset() const;
     MediaTime currentTime() const { return m_currentTime; }
     bool videoEncodingIsFinished() const { return m_videoEncodingIsFinished; }
 
@@ -46,9 +45,6 @@ private:
     // Main thread: reads the frame at the item's current time when it is new.
     void readNextVideoFrameFromCurrentOutput();
 
-    std::filesystem::path m_url;
-    mutable std::mutex m_assetMutex;   // guards m_asset
-    std::shared_ptr<av::Asset> m_asset;
     // Main thread.
     std::shared_ptr<av::Player> m_player;
     std::shared_ptr<av::PlayerItem> m_playerItem;
