@@ -10,21 +10,14 @@
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/gl/GLTexture.h"
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioByteRing.h"
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriterDelegate.h"
+#include "src/Classes/MVLib/Lumio/LumioOffscreenDrawing.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 namespace {
-
-// The picture with its channels swapped, so that reading the framebuffer as RGBA gives BGRA bytes.
-constexpr const char* kColorSwizzlingFragmentShaderString =
-    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
-    "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate).bgra; }";
 
 bool isWriting(const std::shared_ptr<av::AssetWriter>& writer)
 {
@@ -38,18 +31,14 @@ LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size, st
     , m_videoSize(size)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
-        m_colorSwizzlingProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
-            kLumioVertexShaderString, kColorSwizzlingFragmentShaderString, {}, "LumioMovieWriter", __LINE__);
-        m_colorSwizzlingPositionAttribute = m_colorSwizzlingProgram->attributeIndex("position");
-        m_colorSwizzlingTextureCoordinateAttribute = m_colorSwizzlingProgram->attributeIndex("inputTextureCoordinate");
-        m_colorSwizzlingInputTextureUniform = m_colorSwizzlingProgram->uniformIndex("inputImageTexture");
+        m_movieDrawing = std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
     });
     initializeMovieWithOutputSettings(std::move(outputSettings));
 }
 
 LumioMovieWriter::~LumioMovieWriter()
 {
-    runSynchronouslyOnVideoProcessingQueue([this] { destroyDataFBO(); });
+    runSynchronouslyOnVideoProcessingQueue([this] { m_movieDrawing.reset(); });
 }
 
 void LumioMovieWriter::initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings)
@@ -288,8 +277,7 @@ void LumioMovieWriter::newFrameReadyAtTime(const MediaTime& frameTime, int)
             zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
             return;
         }
-        LumioOpenGLESContext::useImageProcessingContext();
-        renderAtInternalSize();
+        m_movieDrawing->draw(m_inputTextureForMovieRendering);
         lumioReadFramebufferInto(*buffer);
         addFrame(*buffer, frameTime);
         m_prevFrameTime = frameTime;
@@ -328,50 +316,6 @@ void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const MediaTime& frameT
     }
     checkCancel();
     m_imageUpdateSemaphore.signal();
-}
-
-void LumioMovieWriter::renderAtInternalSize()
-{
-    if (!m_movieFramebuffer)
-        createDataFBO();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_movieFramebuffer);
-    glViewport(0, 0, GLsizei(m_videoSize.width), GLsizei(m_videoSize.height));
-    LumioOpenGLESContext::setActiveShaderProgram(m_colorSwizzlingProgram);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT);
-    static const GLfloat textureCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, m_inputTextureForMovieRendering);
-    glUniform1i(m_colorSwizzlingInputTextureUniform, 4);
-    glVertexAttribPointer(GLuint(m_colorSwizzlingPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0, LumioFilter::imageVertices());
-    glVertexAttribPointer(GLuint(m_colorSwizzlingTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-}
-
-void LumioMovieWriter::createDataFBO()
-{
-    glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &m_movieFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_movieFramebuffer);
-    m_movieRenderTexture = createLinearClampedTexture();
-    glBindTexture(GL_TEXTURE_2D, m_movieRenderTexture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_videoSize.width), GLsizei(m_videoSize.height), 0, GL_RGBA,
-        GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_movieRenderTexture, 0);
-    ZASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "Incomplete filter FBO");
-}
-
-void LumioMovieWriter::destroyDataFBO()
-{
-    if (!m_movieFramebuffer && !m_movieRenderTexture)
-        return;
-    LumioOpenGLESContext::useImageProcessingContext();
-    if (m_movieFramebuffer)
-        glDeleteFramebuffers(1, &m_movieFramebuffer);
-    if (m_movieRenderTexture)
-        glDeleteTextures(1, &m_movieRenderTexture);
-    m_movieFramebuffer = 0;
-    m_movieRenderTexture = 0;
 }
 
 // Audio

@@ -19,8 +19,8 @@ class AssetWriterInput;
 class AssetWriterInputPixelBufferAdaptor;
 struct AudioBuffer;
 }
-class GLProgram;
 class LumioByteRing;
+class LumioOffscreenDrawing;
 class LumioMovieWriterDelegate;
 
 // The sink of the graph: draws every frame that reaches it into a BGRA pixel buffer and appends it to a
@@ -124,9 +124,6 @@ private:
     void startSessionIfNeeded(const MediaTime& time);
     bool recordingOnTime(const MediaTime& time) const;
     void addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime);
-    void renderAtInternalSize();
-    void createDataFBO();
-    void destroyDataFBO();
     void processAdjustedAudioBuffer(const av::SampleBuffer& buffer);
     void appendRetimedAudio(const av::SampleBuffer& buffer);
     // Moves up to one chunk from the ring to the audio input.
@@ -146,12 +143,7 @@ private:
     std::shared_ptr<av::AssetWriterInput> m_assetWriterAudioInput;
 
     // Processing queue.
-    std::shared_ptr<GLProgram> m_colorSwizzlingProgram;
-    GLint m_colorSwizzlingPositionAttribute = 0;
-    GLint m_colorSwizzlingTextureCoordinateAttribute = 1;
-    GLint m_colorSwizzlingInputTextureUniform = -1;
-    GLuint m_movieFramebuffer = 0;
-    GLuint m_movieRenderTexture = 0;
+    std::unique_ptr<LumioOffscreenDrawing> m_movieDrawing;   // draws frames with their channels swizzled to BGRA
     GLuint m_inputTextureForMovieRendering = 0;
     std::weak_ptr<LumioTextureDelegate> m_textureDelegate;
 

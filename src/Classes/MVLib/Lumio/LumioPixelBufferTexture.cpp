@@ -21,17 +21,21 @@ std::vector<uint8_t>& scratch(size_t bytes)
 
 GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture)
 {
+    return lumioUploadBGRA(buffer.baseAddress(), buffer.width(), buffer.height(), buffer.bytesPerRow(), texture);
+}
+
+GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t bytesPerRow, GLuint texture)
+{
     static const bool nativeBGRA = LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_texture_format_BGRA8888");
     if (!texture)
         texture = createLinearClampedTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
-    const int width = buffer.width(), height = buffer.height();
     const size_t packedRow = size_t(width) * 4;
-    const uint8_t* pixels = buffer.baseAddress();
-    if (buffer.bytesPerRow() != packedRow || !nativeBGRA) {
+    const uint8_t* pixels = source;
+    if (bytesPerRow != packedRow || !nativeBGRA) {
         std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
         for (int y = 0; y < height; ++y) {
-            const uint8_t* from = buffer.baseAddress() + size_t(y) * buffer.bytesPerRow();
+            const uint8_t* from = source + size_t(y) * bytesPerRow;
             uint8_t* to = rows.data() + size_t(y) * packedRow;
             if (nativeBGRA) {
                 std::memcpy(to, from, packedRow);
