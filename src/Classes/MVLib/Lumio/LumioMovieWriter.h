@@ -12,7 +12,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
-#include "src/Classes/MVLib/Lumio/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
 
 namespace av {
 class AssetWriterInput;
@@ -32,7 +32,7 @@ class LumioMovieWriterDelegate;
 //
 // Frames and audio arrive on the processing queue, which also runs the inputs' requests. Finishing and
 // cancelling come from the owner's thread: m_writingMutex lets a frame in flight end before either acts.
-class LumioMovieWriter : public LumioInput, public LumioAudioEncodingTarget,
+class LumioMovieWriter : public LumioSinkInput, public LumioAudioEncodingTarget,
                          public std::enable_shared_from_this<LumioMovieWriter> {
 public:
     static constexpr const char* readyForNewFrameNotification = "MovieWriterReadyForNewFrame";
@@ -53,7 +53,6 @@ public:
     void setCompletionBlock(std::function<void()> block);
     void setFailureBlock(std::function<void(const Error&)> block) { m_failureBlock = std::move(block); }
     void setInitialFPS(MediaTime frameDuration) { m_initialFPS = frameDuration; }
-    void setEnabled(bool enabled) { m_enabled = enabled; }
     void setHasAudioTrack(bool hasAudioTrack) override { setHasAudioTrack(hasAudioTrack, std::nullopt); }
     void setHasAudioTrack(bool hasAudioTrack, std::optional<av::AudioSettings> audioSettings);
     bool hasAudioTrack() const { return m_hasAudioTrack; }
@@ -79,17 +78,8 @@ public:
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int) override { m_inputTextureForMovieRendering = texture; }
-    void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int) override { m_textureDelegate = delegate; }
-    int nextAvailableTextureIndex() override { return 0; }
-    void setInputSize(Size, int) override {}
-    void setInputRotation(LumioRotationMode, int) override {}
     Size maximumOutputSize() override { return m_videoSize; }
     void endProcessing() override;
-    bool shouldIgnoreUpdatesToThisTarget() const override { return false; }
-    bool enabled() const override { return m_enabled; }
-    void conserveMemoryForNextFrame() override {}
-    bool wantsMonochromeInput() override { return false; }
-    void setCurrentlyReceivingMonochromeInput(bool) override {}
 
     // Audio.
     void processAudioBuffer(const std::shared_ptr<av::SampleBuffer>& buffer) override;
@@ -145,7 +135,6 @@ private:
     // Processing queue.
     std::unique_ptr<LumioOffscreenDrawing> m_movieDrawing;   // draws frames with their channels swizzled to BGRA
     GLuint m_inputTextureForMovieRendering = 0;
-    std::weak_ptr<LumioTextureDelegate> m_textureDelegate;
 
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
@@ -166,7 +155,6 @@ private:
     bool m_stereoAudio = false;
     bool m_encodingLiveVideo = true;
     bool m_shouldPassthroughAudio = false;
-    bool m_enabled = true;
     float m_rate = 1.0f;
     std::atomic<bool> m_callbackLock{false};
     std::atomic<bool> m_allowReadNewFrames{true};

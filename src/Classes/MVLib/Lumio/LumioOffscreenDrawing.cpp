@@ -48,6 +48,8 @@ void LumioOffscreenDrawing::draw(GLuint inputTexture)
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     glUniform1i(m_inputTextureUniform, 4);
+    glEnableVertexAttribArray(GLuint(m_positionAttribute));
+    glEnableVertexAttribArray(GLuint(m_textureCoordinateAttribute));
     glVertexAttribPointer(GLuint(m_positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, LumioFilter::imageVertices());
     glVertexAttribPointer(GLuint(m_textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
