@@ -63,6 +63,8 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void showLowSpaceWarning() override {}
     void showOKAlert(const std::string& title, const std::string&) override { std::fprintf(stderr, "alert: %s\n", title.c_str()); }
     void rebuildSession(std::function<void()>) override {}
+    bool captureError() const override { return false; }
+    void setCaptureError(bool) override {}
     void startAutoSave() override {}
     void logEvent(const std::string&, const plist::Dict&) override {}
 

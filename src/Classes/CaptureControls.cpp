@@ -16,7 +16,6 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewAnimation.h"
 #include "src/Classes/AnalyticsEvents.h"
-#include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
@@ -56,9 +55,8 @@ std::string numberText(double value)
 
 }
 
-CaptureControls::CaptureControls(CaptureState& state, Actions actions)
-    : m_state(state)
-    , m_actions(std::move(actions))
+CaptureControls::CaptureControls(Actions actions)
+    : m_actions(std::move(actions))
 {
 }
 
@@ -70,7 +68,7 @@ void CaptureControls::createControls(ui::View& root)
     createAndAddTELEWIDButton(root);
     createAndAddSettingsButton(root);
     createAndAddLibraryButton(root);
-    m_state.torchState = 0;
+    m_torchState = 0;
     updateTorchButtonImage();
     createAndAddCaptureButton(root);
     createBadgeLabel(root);
@@ -119,13 +117,13 @@ void CaptureControls::createManualControlView(ui::View& root)
     if (m_manualControlButton) return;
     m_manualControlButton = makeSystemButton(root, "manualControlButton", m_actions.manualControlButtonPressed);
     m_manualControlButton->setImage(ui::systemSymbolImage("plusminus", bySize(36, 18)), ui::ControlState::Normal);
-    m_state.manualControlState = 0;
+    m_manualControlState = 0;
 }
 
 void CaptureControls::createAndAddTELEWIDButton(ui::View& root)
 {
     m_teleWideButton = makeSystemButton(root, "teleWideButton", m_actions.teleWideButtonPressed);
-    m_teleWideButton->setHidden(!m_state.shouldShowTeleWideBtn);
+    m_teleWideButton->setHidden(!m_showsTeleWideButton);
     addShadowToButton(*m_teleWideButton);
 }
 
@@ -291,7 +289,7 @@ void CaptureControls::hideActivityIndictor(ui::View& vholder, ui::View* reviewsB
 
 int64_t CaptureControls::getFlashMode() const
 {
-    switch (m_state.torchState) {
+    switch (m_torchState) {
     case 1: return 2;
     case 2: return 1;
     default: return 0;
@@ -300,8 +298,8 @@ int64_t CaptureControls::getFlashMode() const
 
 void CaptureControls::updateTorchButtonImage()
 {
-    if (!m_torchButton || m_state.torchState >= torchSymbols.size()) return;
-    m_torchButton->setImage(ui::systemSymbolImage(torchSymbols[m_state.torchState], bySize(25, 15)),
+    if (!m_torchButton || m_torchState >= torchSymbols.size()) return;
+    m_torchButton->setImage(ui::systemSymbolImage(torchSymbols[m_torchState], bySize(25, 15)),
                             ui::ControlState::Normal);
 }
 
@@ -343,7 +341,7 @@ void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camer
         lens = "UltraWide";
         break;
     case av::DeviceType::BuiltInWideAngleCamera:
-        title = m_state.isInDigital2x ? "2x" : "1x";
+        title = m_inDigital2x ? "2x" : "1x";
         lens = "Wide";
         break;
     case av::DeviceType::BuiltInTelephotoCamera:
@@ -390,26 +388,26 @@ void CaptureControls::updateLibraryButtonWithImage(Image image)
     });
 }
 
-void CaptureControls::updateBadgeLabel()
+void CaptureControls::updateBadgeLabel(int64_t count)
 {
-    updateLibraryButtonState();
+    updateLibraryButtonState(count);
     if (!m_badgeLabel) return;
-    if (m_state.iCount == 0) {
+    if (count == 0) {
         m_badgeLabel->setHidden(true);
         if (PhotoManager::instance().allPhotos().empty()) updateLibraryButtonWithImage(Image());
         return;
     }
     m_badgeLabel->setHidden(false);
-    m_badgeLabel->setText(std::to_string(m_state.iCount));
+    m_badgeLabel->setText(std::to_string(count));
     const double textWidth = ui::measureText(m_badgeLabel->text(), m_badgeLabel->font()).width;
     m_badgeWidthConstraint->setConstant(std::max(badgeSide, textWidth + badgeTextPadding));
     m_badgeLabel->layer().setCornerRadius(badgeCornerRadius);
 }
 
-void CaptureControls::updateLibraryButtonState()
+void CaptureControls::updateLibraryButtonState(int64_t count)
 {
     if (!m_libraryButton) return;
-    const bool enabled = m_state.iCount != 0;
+    const bool enabled = count != 0;
     m_libraryButton->setEnabled(enabled);
     m_libraryButton->setAlpha(enabled ? 1.0 : 0.5);
 }

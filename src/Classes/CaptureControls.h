@@ -18,8 +18,6 @@ class LayoutConstraint;
 class View;
 }
 
-struct CaptureState;
-
 // The capture screen's controls, made in code when its view loads: the shutter with its inner disc and long
 // press, the torch, switch-camera, manual-control and lens buttons along the top, the settings button, the
 // library button with the newest photo's thumbnail and the count badge; the activity indicator that covers long
@@ -44,7 +42,7 @@ public:
     static constexpr double thumbnailAppearDuration = 0.2;
     static constexpr double longPressDuration = 0.2;
 
-    CaptureControls(CaptureState& state, Actions actions);
+    explicit CaptureControls(Actions actions);
 
     // Every control, in the screen's order, with the torch button showing state 0.
     void createControls(ui::View& root);
@@ -83,8 +81,23 @@ public:
 
     void updateLibraryButtonThumb();
     void updateLibraryButtonWithImage(Image image);
-    void updateBadgeLabel();
-    void updateLibraryButtonState();
+    // The badge and the library button for `count` photos handed to the store.
+    void updateBadgeLabel(int64_t count);
+    void updateLibraryButtonState(int64_t count);
+
+    // Torch and lens, which the controls own. The torch state: 0 flash off, 1 automatic, 2 flash on, 3 torch on.
+    uint64_t torchState() const { return m_torchState; }
+    void setTorchState(uint64_t state) { m_torchState = state; }
+    bool isTorchOn() const { return m_torchOn; }
+    void setTorchOn(bool on) { m_torchOn = on; }
+    // The torch went off because another screen opened; it comes back when the capture screen does.
+    bool torchForcedOff() const { return m_torchForcedOff; }
+    void setTorchForcedOff(bool forced) { m_torchForcedOff = forced; }
+    // The wide-angle camera zoomed to 2 by the lens button.
+    bool isInDigital2x() const { return m_inDigital2x; }
+    void setInDigital2x(bool zoomed) { m_inDigital2x = zoomed; }
+    bool showsTeleWideButton() const { return m_showsTeleWideButton; }
+    void setShowsTeleWideButton(bool shows) { m_showsTeleWideButton = shows; }
 
     const std::shared_ptr<ui::Button>& torchButton() const { return m_torchButton; }
     const std::shared_ptr<ui::Button>& switchCameraButton() const { return m_switchCameraButton; }
@@ -103,8 +116,13 @@ private:
     std::shared_ptr<ui::Button> makeSystemButton(ui::View& root, const char* identifier, std::function<void()> action);
     void animateShutterDisc(double cornerRadius, const Rect& frame);
 
-    CaptureState& m_state;
     Actions m_actions;
+    uint64_t m_torchState = 0;
+    uint64_t m_manualControlState = 0;
+    bool m_torchOn = false;
+    bool m_torchForcedOff = false;
+    bool m_inDigital2x = false;
+    bool m_showsTeleWideButton = false;
     std::shared_ptr<ui::Button> m_torchButton;
     std::shared_ptr<ui::Button> m_switchCameraButton;
     std::shared_ptr<ui::Button> m_manualControlButton;

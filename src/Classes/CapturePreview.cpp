@@ -15,7 +15,6 @@
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PreviewGeometry.h"
 #include "src/Classes/SettingsTable.h"
@@ -23,9 +22,8 @@
 
 #include <algorithm>
 
-CapturePreview::CapturePreview(CaptureState& state)
-    : m_state(state)
-    , m_previewImage(std::make_shared<CamPreviewView>())
+CapturePreview::CapturePreview()
+    : m_previewImage(std::make_shared<CamPreviewView>())
     , m_mconHolder(std::make_shared<ui::View>())
 {
     m_previewImage->setAccessibilityIdentifier("previewImage");
@@ -55,7 +53,7 @@ void CapturePreview::setPreviewLayerHidden(bool hidden)
 
 void CapturePreview::setAspectRatio(uint64_t aspectRatio, ui::View& screenView)
 {
-    m_state.aspectRatio = aspectRatio;
+    m_aspectRatio = aspectRatio;
     updatePreviewLayerFrame(screenView.frame().size);
     if (!settings::readBool(UserDefaults::standardUserDefaults(), keys::grid)) return;
     if (m_gridView) m_gridView->removeFromSuperview();
@@ -68,7 +66,7 @@ void CapturePreview::setAspectRatio(uint64_t aspectRatio, ui::View& screenView)
 
 void CapturePreview::updatePreviewLayerFrame(Size screenViewSize)
 {
-    m_previewImage->setFrame(previewgeometry::previewFrame(m_state.aspectRatio, screenViewSize, ui::Screen::main().bounds()));
+    m_previewImage->setFrame(previewgeometry::previewFrame(m_aspectRatio, screenViewSize, ui::Screen::main().bounds()));
     m_previewImage->layoutIfNeeded();
 }
 
@@ -140,7 +138,7 @@ void CapturePreview::setupConstraintsForPortrait(ui::View& screenView, const Cap
 
 void CapturePreview::defineRotation(int64_t orientation)
 {
-    if (orientation >= 1 && orientation <= 4) m_state.orientation = orientation;
+    if (orientation >= 1 && orientation <= 4) m_orientation = orientation;
 }
 
 void CapturePreview::setOrientation(int64_t orientation)
@@ -154,10 +152,10 @@ void CapturePreview::moveControlsToPreview(bool toPreview, const std::vector<std
     ui::View& target = toPreview ? static_cast<ui::View&>(*m_previewImage) : *m_mconHolder;
     for (const auto& box : boxes) {
         target.addSubview(box);
-        box->setTransform(previewgeometry::transformForOrientation(m_state.orientation));
+        box->setTransform(previewgeometry::transformForOrientation(m_orientation));
     }
     if (toPreview) return;
-    m_mconHolder->setTransform(previewgeometry::transformBackForOrientation(m_state.orientation));
+    m_mconHolder->setTransform(previewgeometry::transformBackForOrientation(m_orientation));
     m_mconHolder->setFrame({0, 0, vholder.bounds().width(), vholder.bounds().height()});
 }
 
@@ -165,14 +163,14 @@ void CapturePreview::setupCameraOrientation(const av::PhotoOutput* photoOutput)
 {
     if (!photoOutput) return;
     auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, photoOutput->connections());
-    setupCameraOrientationTo(m_state.orientation, connection.get());
+    setupCameraOrientationTo(m_orientation, connection.get());
 }
 
 void CapturePreview::setupCameraOrientationOnVideoConnection(const av::VideoDataOutput* videoDataOutput, bool turboOn)
 {
     if (!videoDataOutput) return;
     auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, videoDataOutput->connections());
-    setupCameraOrientationTo(turboOn ? 1 : m_state.orientation, connection.get());
+    setupCameraOrientationTo(turboOn ? 1 : m_orientation, connection.get());
 }
 
 void CapturePreview::setupCameraOrientationTo(int64_t orientation, av::CaptureConnection* connection)

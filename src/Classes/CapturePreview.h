@@ -1,4 +1,5 @@
 #pragma once
+#include "src/Classes/PreviewGeometry.h"
 #include "platform/foundation/Geometry.h"
 
 #include <cstdint>
@@ -21,7 +22,6 @@ class CamPreviewView;
 class CameraGridView;
 class CaptureControls;
 class VideoPreviewLayer;
-struct CaptureState;
 
 // How the capture screen shows the camera and keeps it and its controls in line with the device: the preview
 // layer inside the preview image view, the preview's aspect and its grid, the fixed layout of the buttons, the
@@ -29,7 +29,7 @@ struct CaptureState;
 // touch on the preview as the camera's point of interest. Main thread.
 class CapturePreview {
 public:
-    explicit CapturePreview(CaptureState& state);
+    CapturePreview();
     ~CapturePreview();
 
     const std::shared_ptr<CamPreviewView>& previewImage() const { return m_previewImage; }
@@ -42,10 +42,11 @@ public:
     void setupPreviewLayer(const std::shared_ptr<av::CaptureSession>& session);
     void setPreviewLayerHidden(bool hidden);
 
-    // The aspect (a CaptureState aspect) sizes the preview image view in `screenView`; with the grid setting on,
+    // The aspect (a previewgeometry aspect) sizes the preview image view in `screenView`; with the grid setting on,
     // a new grid over the preview replaces the old one.
     void setAspectRatio(uint64_t aspectRatio, ui::View& screenView);
     void updatePreviewLayerFrame(Size screenViewSize);
+    uint64_t aspectRatio() const { return m_aspectRatio; }
 
     // The top row from the right edge leftwards (torch, camera switch, lens, manual control), the settings
     // button at the top left, the shutter at the bottom centre and the library button beside it.
@@ -56,6 +57,8 @@ public:
     // Stores an interface orientation of 1 to 4; other values are ignored.
     void defineRotation(int64_t orientation);
     void setOrientation(int64_t orientation);
+    // The stored interface orientation, 1 to 4.
+    int64_t orientation() const { return m_orientation; }
     // The boxes go onto the preview (YES) or into their holder, turned for the stored orientation.
     void moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                const ui::View& vholder);
@@ -68,7 +71,8 @@ public:
                                                       const av::CaptureDeviceInput* cameraInput) const;
 
 private:
-    CaptureState& m_state;
+    uint64_t m_aspectRatio = previewgeometry::aspectFull;
+    int64_t m_orientation = 1;
     std::shared_ptr<CamPreviewView> m_previewImage;
     std::shared_ptr<VideoPreviewLayer> m_previewLayer;
     std::shared_ptr<CameraGridView> m_gridView;

@@ -29,12 +29,27 @@ UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 }
 
-CaptureSessionManager::CaptureSessionManager(CaptureState& state, std::weak_ptr<CaptureSessionDelegate> delegate,
+CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
-    : m_state(state)
+    : m_screen(screen)
     , m_delegate(std::move(delegate))
     , m_turbo(std::move(turbo))
 {
+}
+
+void CaptureSessionManager::setModeSwitches(bool portrait, bool livePhoto, bool raw)
+{
+    m_flags.isPortraitMode = portrait;
+    m_flags.isLivePhotoMode = livePhoto;
+    m_flags.isRAWEnabled = raw;
+}
+
+void CaptureSessionManager::setBackCameraAvailable(bool available)
+{
+    m_flags.backCameraAvailable = available;
+    if (available) return;
+    m_flags.isBackCamera = false;
+    m_flags.cpos = 1;
 }
 
 bool CaptureSessionManager::turboOn() const { return m_turbo && m_turbo->shouldStartBufferBasedCapture(); }
@@ -53,7 +68,7 @@ void CaptureSessionManager::setCaptureSession(std::shared_ptr<av::CaptureSession
 
 void CaptureSessionManager::setCaptureMode()
 {
-    m_state.currentCaptureMode = capturerules::captureMode(m_state.launchIn48MP,
+    m_flags.currentCaptureMode = capturerules::captureMode(m_flags.launchIn48MP,
                                                            settings::readBool(defaults(), keys::isPortraitModeOn),
                                                            settings::readBool(defaults(), keys::isLivePhotosOn),
                                                            settings::readBool(defaults(), keys::isRawPhotosOn));
@@ -64,7 +79,7 @@ CaptureSessionManager::getAvailableCaptureDevicesForPosition(av::DevicePosition 
 {
     using av::DeviceType;
     std::vector<DeviceType> types;
-    if (m_state.currentCaptureMode == CaptureState::modePortrait)
+    if (m_flags.currentCaptureMode == CaptureSessionFlags::modePortrait)
         types = position == av::DevicePosition::Front
             ? std::vector<DeviceType>{DeviceType::BuiltInTrueDepthCamera}
             : std::vector<DeviceType>{DeviceType::BuiltInDualWideCamera, DeviceType::BuiltInDualCamera};
@@ -82,7 +97,7 @@ CaptureSessionManager::getAvailableCaptureDevicesForPosition(av::DevicePosition 
 
 void CaptureSessionManager::setupCaptureDeviceAndInput()
 {
-    m_availableDevices = getAvailableCaptureDevicesForPosition(m_state.isBackCamera ? av::DevicePosition::Back
+    m_availableDevices = getAvailableCaptureDevicesForPosition(m_flags.isBackCamera ? av::DevicePosition::Back
                                                                                      : av::DevicePosition::Front);
     m_currentDeviceIndex = 0;
     m_currentCaptureDevice = m_availableDevices.empty() ? nullptr : m_availableDevices.front();
@@ -145,16 +160,16 @@ void CaptureSessionManager::setupSessionPre()
 {
     auto delegate = m_delegate.lock();
     setCaptureSession(av::CaptureSession::create());
-    if (!m_state.captureError && delegate) delegate->addNotifObservers();
+    if (!m_flags.captureError && delegate) delegate->addNotifObservers();
     setSessionPreset();
     if (delegate) delegate->setupPreviewLayer();
     setupOutputs();
     configureSessionInputsAndOutputs();
-    m_state.isTorchAvailable = m_currentCaptureDevice && m_currentCaptureDevice->hasFlash();
-    m_state.flashState = settings::readInteger(defaults(), keys::flashState);
+    m_flags.isTorchAvailable = m_currentCaptureDevice && m_currentCaptureDevice->hasFlash();
+    m_flags.flashState = settings::readInteger(defaults(), keys::flashState);
     if (delegate) delegate->updateTorchButton();
     if (delegate) delegate->setupCameraOrientation();
-    m_state.captureError = false;
+    m_flags.captureError = false;
 }
 
 void CaptureSessionManager::setSessionPreset()
@@ -163,15 +178,15 @@ void CaptureSessionManager::setSessionPreset()
     auto session = captureSession();
     if (!session) return;
     capturerules::PresetInputs inputs;
-    inputs.backCameraAvailable = m_state.backCameraAvailable;
-    inputs.isBackCamera = m_state.isBackCamera;
+    inputs.backCameraAvailable = m_flags.backCameraAvailable;
+    inputs.isBackCamera = m_flags.isBackCamera;
     inputs.resolutionScale = settings::readInteger(defaults(), keys::resolutionScale);
     inputs.resolutionChanged = settings::readInteger(defaults(), keys::resolutionChanged);
-    inputs.machineIdentifier = m_state.currentDevice;
+    inputs.machineIdentifier = m_screen.currentDevice;
     session->setSessionPreset(
         capturerules::sessionPreset(inputs, [&](av::SessionPreset preset) { return session->canSetSessionPreset(preset); }));
 
-    if (turboOn() && m_state.isBackCamera && m_state.backCameraAvailable)
+    if (turboOn() && m_flags.isBackCamera && m_flags.backCameraAvailable)
         m_turbo->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(getCameraWithPosition(av::DevicePosition::Back));
 }
 
@@ -205,27 +220,27 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     zlog::info("Toggle session");
     session->stopRunning();
 
-    m_state.isSessionUnderConfiguration = true;
+    m_flags.isSessionUnderConfiguration = true;
     session->beginConfiguration();
     for (auto& input : session->inputs()) session->removeInput(input);
     for (auto& output : session->outputs()) session->removeOutput(output);
 
     updateCameraInput();
     if (auto delegate = m_delegate.lock()) delegate->updateLensSwitchButtonTitle();
-    if (m_state.isLivePhotoMode) addMicrophone(*session);
+    if (m_flags.isLivePhotoMode) addMicrophone(*session);
     addPhotoOutput(*session);
     if (session->canAddOutput(m_videoDataOutput)) session->addOutput(m_videoDataOutput);
 
-    if (m_state.currentCaptureMode != CaptureState::modeLivePhoto) setDeviceActiveFormat();
-    if (!m_state.isLivePhotoMode && !m_state.isPortraitMode
+    if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto) setDeviceActiveFormat();
+    if (!m_flags.isLivePhotoMode && !m_flags.isPortraitMode
         && ui::Device::current().systemMajorVersion() >= fastCaptureSystemVersion)
         enableFastCaptureOptions();
-    if (settings::readInteger(defaults(), keys::resolutionScale) == 4 || m_state.launchIn48MP
-        || m_state.currentCaptureMode == CaptureState::modeRAW)
+    if (settings::readInteger(defaults(), keys::resolutionScale) == 4 || m_flags.launchIn48MP
+        || m_flags.currentCaptureMode == CaptureSessionFlags::modeRAW)
         m_stillPhotoOutput->setAppleProRAWEnabled(m_stillPhotoOutput->isAppleProRAWSupported());
 
     session->commitConfiguration();
-    m_state.isSessionUnderConfiguration = false;
+    m_flags.isSessionUnderConfiguration = false;
     startCapturSession();
 }
 
@@ -240,11 +255,11 @@ void CaptureSessionManager::addMicrophone(av::CaptureSession& session)
 void CaptureSessionManager::addPhotoOutput(av::CaptureSession& session)
 {
     av::PhotoOutput& photo = *m_stillPhotoOutput;
-    if ((m_state.isPortraitMode || m_state.isLivePhotoMode) && session.canAddOutput(m_stillPhotoOutput)) {
+    if ((m_flags.isPortraitMode || m_flags.isLivePhotoMode) && session.canAddOutput(m_stillPhotoOutput)) {
         if (session.canSetSessionPreset(av::SessionPreset::Photo)) session.setSessionPreset(av::SessionPreset::Photo);
         session.addOutput(m_stillPhotoOutput);
-        if (m_state.isLivePhotoMode && photo.isLivePhotoCaptureSupported()) photo.setLivePhotoCaptureEnabled(true);
-        if (m_state.isPortraitMode) {
+        if (m_flags.isLivePhotoMode && photo.isLivePhotoCaptureSupported()) photo.setLivePhotoCaptureEnabled(true);
+        if (m_flags.isPortraitMode) {
             photo.setDepthDataDeliveryEnabled(photo.isDepthDataDeliverySupported());
             photo.setPortraitEffectsMatteDeliveryEnabled(photo.isPortraitEffectsMatteDeliverySupported());
         }
@@ -296,7 +311,7 @@ bool CaptureSessionManager::shouldUseThisFormat(const av::CaptureDeviceFormat& f
     for (const av::Dimensions& dimensions : format.supportedMaxPhotoDimensions())
         widthMatches = widthMatches || dimensions.width == width;
     if (!widthMatches) return false;
-    return m_state.currentCaptureMode != CaptureState::modePortrait || !format.supportedDepthDataFormats().empty();
+    return m_flags.currentCaptureMode != CaptureSessionFlags::modePortrait || !format.supportedDepthDataFormats().empty();
 }
 
 void CaptureSessionManager::setDeviceActiveFormat()
@@ -326,7 +341,7 @@ void CaptureSessionManager::setDeviceActiveFormat()
 
 void CaptureSessionManager::startCapturSession()
 {
-    if (m_state.isSessionUnderConfiguration) return;
+    if (m_flags.isSessionUnderConfiguration) return;
     auto session = captureSession();
     if (!session) return;
     std::weak_ptr<CaptureSessionManager> weak = weak_from_this();

@@ -2,6 +2,7 @@
 #include "platform/av/capture/CaptureDeviceFormat.h"
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/av/media/MediaType.h"
+#include "src/Classes/CaptureSessionFlags.h"
 
 #include <functional>
 #include <memory>
@@ -47,8 +48,22 @@ class CaptureSessionManager : public std::enable_shared_from_this<CaptureSession
 public:
     using Completion = std::function<void()>;
 
-    CaptureSessionManager(CaptureState& state, std::weak_ptr<CaptureSessionDelegate> delegate,
+    // `screen` gives the machine identifier.
+    CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                           std::shared_ptr<TurboCapture> turbo);
+
+    // The session's flags, and their setters.
+    const CaptureSessionFlags& flags() const { return m_flags; }
+    // The switches the mode comes from, as the settings or a 48 MP launch give them.
+    void setModeSwitches(bool portrait, bool livePhoto, bool raw);
+    void setLaunchIn48MP(bool launch) { m_flags.launchIn48MP = launch; }
+    void setUsesBackCamera(bool back) { m_flags.isBackCamera = back; }
+    // Without a back camera the front one is used.
+    void setBackCameraAvailable(bool available);
+    void setFrontCameraAvailable(bool available) { m_flags.frontCamAvailable = available; }
+    void setNeedsRefresh(bool refresh) { m_flags.captureSessionNeedsRefresh = refresh; }
+    void setCaptureError(bool failed) { m_flags.captureError = failed; }
+    void setStartNotificationReceived(bool received) { m_flags.sessionStartNotificationReceived = received; }
 
     // The mode from the settings (portrait over live photo over RAW; a 48 MP launch forces RAW).
     void setCaptureMode();
@@ -108,7 +123,8 @@ private:
     void enableFastCaptureOptions();
     bool turboOn() const;
 
-    CaptureState& m_state;
+    const CaptureState& m_screen;
+    CaptureSessionFlags m_flags;
     std::weak_ptr<CaptureSessionDelegate> m_delegate;
     std::shared_ptr<TurboCapture> m_turbo;
 

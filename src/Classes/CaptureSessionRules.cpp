@@ -1,6 +1,6 @@
 #include "src/Classes/CaptureSessionRules.h"
 
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/CaptureSessionFlags.h"
 #include "src/Classes/DeviceClass.h"
 
 #include <algorithm>
@@ -24,18 +24,19 @@ bool isOlderDevice(const std::string& machine)
 int64_t defaultResolutionScale(const std::string& machineIdentifier)
 {
     const int deviceClass = deviceClassForMachine(machineIdentifier);
-    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4") || deviceClass == 8 || deviceClass == 9)
+    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4")
+        || deviceclass::defaultsToReducedResolution(deviceClass))
         return 2;
-    if (deviceClass == 10 || deviceClass == 11 || (deviceClass >= 28 && deviceClass <= 58)) return 3;
+    if (deviceclass::defaultsToFullResolution(deviceClass)) return 3;
     return 1;
 }
 
 uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn)
 {
-    if (!launchIn48MP && portraitOn) return CaptureState::modePortrait;
-    if (!launchIn48MP && livePhotosOn) return CaptureState::modeLivePhoto;
-    if (launchIn48MP || rawOn) return CaptureState::modeRAW;
-    return CaptureState::modeStandard;
+    if (!launchIn48MP && portraitOn) return CaptureSessionFlags::modePortrait;
+    if (!launchIn48MP && livePhotosOn) return CaptureSessionFlags::modeLivePhoto;
+    if (launchIn48MP || rawOn) return CaptureSessionFlags::modeRAW;
+    return CaptureSessionFlags::modeStandard;
 }
 
 int32_t photoWidthForResolutionScale(int64_t resolutionScale)

@@ -10,7 +10,7 @@
 namespace capturerules {
 
 // Portrait wins over live photo, live photo over RAW; a 48 MP launch ignores the portrait and live switches
-// and forces RAW. Answers a CaptureState mode.
+// and forces RAW. Answers a CaptureSessionFlags mode.
 uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn);
 
 // The "RESOLUTIONSCALE" a device starts with, until the user chooses one: 2 for older devices, 3 for the

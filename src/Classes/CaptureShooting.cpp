@@ -12,12 +12,15 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
+#include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CaptureSessionManager.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/TurboCapture.h"
 #include "src/Classes/ZentrixAppDelegate.h"
-#include "src/Classes/ZentrixViewController.h"
+#include "src/Classes/ZentrixViewNib.h"
 
 namespace {
 
@@ -25,20 +28,20 @@ UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 }
 
-CaptureShooting::CaptureShooting(ZentrixViewController& screen)
-    : m_screen(screen),
-      m_run(*this, screen.state()),
+CaptureShooting::CaptureShooting(Parts parts)
+    : m_parts(parts),
+      m_run(*this, parts.state),
       m_photos(PhotoCaptureProcessor::create(m_run, *this, PhotoManager::instance())),
       m_autoSaver(PhotoAutoSaver::Panel{
           [this](size_t count) {
-              if (m_screen.nib().viewTSClone)
-                  m_screen.nib().viewTSClone->setHidden(false);
+              if (m_parts.nib.viewTSClone)
+                  m_parts.nib.viewTSClone->setHidden(false);
               zlog::info(PhotoAutoSaver::panelTitle(count));
           },
           [this] {
-              if (m_screen.nib().viewTSClone)
-                  m_screen.nib().viewTSClone->setHidden(true);
-              m_screen.enableButtons();
+              if (m_parts.nib.viewTSClone)
+                  m_parts.nib.viewTSClone->setHidden(true);
+              m_parts.screen.enableButtons();
           },
           [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
       })
@@ -49,7 +52,7 @@ CaptureShooting::~CaptureShooting() = default;
 
 void CaptureShooting::requestPhoto()
 {
-    const auto& output = m_screen.session().stillPhotoOutput();
+    const auto& output = m_parts.session.stillPhotoOutput();
     if (!output) {
         zlog::warning("no photo output to take a photo with");
         return;
@@ -63,7 +66,7 @@ bool CaptureShooting::isAppActive() const
     return !delegate || delegate->isAppActive();
 }
 
-int64_t CaptureShooting::savedPhotosCount() const { return m_screen.savedPhotosCount(); }
+int64_t CaptureShooting::savedPhotosCount() const { return m_parts.screen.savedPhotosCount(); }
 
 void CaptureShooting::openNewPhotoGroup() { PhotoManager::instance().setAddGroupFlag(true); }
 
@@ -84,31 +87,28 @@ bool CaptureShooting::startTurboRecordingIfSelected()
 
 void CaptureShooting::runDidStart()
 {
-    m_screen.controls().animateCaptureButtonToRecordingState();
-    m_screen.startUpdatingGPS();
+    m_parts.controls.animateCaptureButtonToRecordingState();
+    m_parts.location.startUpdating();
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
 void CaptureShooting::shootingDidBegin()
 {
-    m_screen.nib().moreButton->setEnabled(false);
+    m_parts.nib.moreButton->setEnabled(false);
 }
 
 void CaptureShooting::runDidStop(bool)
 {
-    m_screen.controls().animateCaptureButtonToIdleState();
-    m_screen.nib().moreButton->setEnabled(true);
-    m_screen.stopUpdatingGPS();
+    m_parts.controls.animateCaptureButtonToIdleState();
+    m_parts.nib.moreButton->setEnabled(true);
+    m_parts.location.stopUpdating();
     ui::Application::shared().setIdleTimerDisabled(false);
-    const bool enable = m_screen.shouldEnableReviewsButton();
-    m_screen.nib().reviewsButton->setHidden(!enable);
-    m_screen.nib().countContainer->setUserInteractionEnabled(enable);
-    m_screen.updateLibraryButtonThumb();
+    m_parts.screen.refreshReviewAccess();
 }
 
 void CaptureShooting::showCountDownImage(const std::string& name)
 {
-    const auto& view = m_screen.nib().countDownImageView;
+    const auto& view = m_parts.nib.countDownImageView;
     if (!view)
         return;
     view->setImage(name.empty() ? Image() : ui::imageNamed(name));
@@ -117,46 +117,31 @@ void CaptureShooting::showCountDownImage(const std::string& name)
 
 void CaptureShooting::addStealthModeView()
 {
-    ui::View& root = *m_screen.nib().view;
-    if (root.viewWithTag(stealthViewTag))
+    ui::View& root = *m_parts.nib.view;
+    if (root.viewWithTag(capturescreen::stealthViewTag))
         return;
     auto overlay = std::make_shared<ui::Button>();
-    overlay->setFrame(m_screen.nib().vholder->frame());
+    overlay->setFrame(m_parts.nib.vholder->frame());
     overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.95));
-    overlay->setTag(stealthViewTag);
+    overlay->setTag(capturescreen::stealthViewTag);
     overlay->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { m_run.Stop(); });
     root.addSubview(overlay);
 }
 
 void CaptureShooting::removeStealthModeView()
 {
-    if (ui::View* overlay = m_screen.nib().view->viewWithTag(stealthViewTag))
+    if (ui::View* overlay = m_parts.nib.view->viewWithTag(capturescreen::stealthViewTag))
         overlay->removeFromSuperview();
 }
 
 void CaptureShooting::updateCounters(int64_t iCount)
 {
-    m_screen.setSavedImagesCount(iCount);
+    m_parts.screen.setSavedImagesCount(iCount);
 }
 
-void CaptureShooting::showPhotosLimitAlert(bool defaultLimit)
-{
-    const auto& alert = defaultLimit ? m_screen.memAlertView() : m_screen.picAlertView();
-    if (alert && !alert->isVisible())
-        alert->show();
-    if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current())
-        delegate->setPhotosLimitAlertActive(true);
-}
+void CaptureShooting::showPhotosLimitAlert(bool defaultLimit) { m_parts.alerts.showPhotosLimitAlert(defaultLimit); }
 
-void CaptureShooting::showLowSpaceWarning()
-{
-    auto screen = std::dynamic_pointer_cast<ui::AlertViewDelegate>(m_screen.shared_from_this());
-    m_lowSpaceAlert = std::make_shared<ui::AlertView>(
-        "WARNING", "Remaining free space is only 100MBs. Please stop capturing and review photos", screen, "IGNORE",
-        std::vector<std::string>{"Stop & Review"});
-    m_lowSpaceAlert->setTag(ZentrixViewController::tagLowSpace);
-    m_lowSpaceAlert->show();
-}
+void CaptureShooting::showLowSpaceWarning() { m_parts.alerts.showLowSpaceWarning(); }
 
 void CaptureShooting::showOKAlert(const std::string& title, const std::string& message)
 {
@@ -165,8 +150,12 @@ void CaptureShooting::showOKAlert(const std::string& title, const std::string& m
 
 void CaptureShooting::rebuildSession(std::function<void()> completion)
 {
-    m_screen.session().setupSessionWithCompletion(std::move(completion));
+    m_parts.session.setupSessionWithCompletion(std::move(completion));
 }
+
+bool CaptureShooting::captureError() const { return m_parts.session.flags().captureError; }
+
+void CaptureShooting::setCaptureError(bool failed) { m_parts.session.setCaptureError(failed); }
 
 void CaptureShooting::startAutoSave()
 {
@@ -183,37 +172,37 @@ void CaptureShooting::logEvent(const std::string& name, const plist::Dict& param
 
 StillPhotoRequest CaptureShooting::stillPhotoRequest() const
 {
-    const CaptureState& state = m_screen.state();
+    const CaptureSessionFlags& session = m_parts.session.flags();
     StillPhotoRequest request;
     request.portraitSetting = defaults().boolForKey(keys::isPortraitModeOn);
-    request.livePhotoMode = state.isLivePhotoMode;
-    request.rawEnabled = state.isRAWEnabled;
-    request.torchState = state.torchState;
-    if (const auto& format = m_screen.session().selectedFormat())
+    request.livePhotoMode = session.isLivePhotoMode;
+    request.rawEnabled = session.isRAWEnabled;
+    request.torchState = m_parts.controls.torchState();
+    if (const auto& format = m_parts.session.selectedFormat())
         request.supportedMaxPhotoDimensions = format->supportedMaxPhotoDimensions();
-    request.resolutionWidth = m_screen.session().getDimensionFromResolution();
+    request.resolutionWidth = m_parts.session.getDimensionFromResolution();
     return request;
 }
 
 bool CaptureShooting::waitsForScreenFlash() const
 {
-    return !m_screen.state().isBackCamera && m_screen.state().torchState == 2;
+    return !m_parts.session.flags().isBackCamera && m_parts.controls.torchState() == 2;
 }
 
 std::optional<services::Location> CaptureShooting::taggingLocation() const
 {
-    if (!defaults().boolForKey(keys::isGPSOn) || !m_screen.loc())
+    if (!defaults().boolForKey(keys::isGPSOn) || !m_parts.location.lastLocation())
         return std::nullopt;
     const auto status = services::LocationManager::authorizationStatus();
     if (status != services::LocationAuthorizationStatus::AuthorizedAlways &&
         status != services::LocationAuthorizationStatus::AuthorizedWhenInUse)
         return std::nullopt;
-    return m_screen.loc();
+    return m_parts.location.lastLocation();
 }
 
 void CaptureShooting::photoStored(const std::shared_ptr<PhotoItem>& item)
 {
     if (defaults().boolForKey(keys::autoSave))
         m_autoSaver.enqueue(item);
-    m_screen.updateLibraryButtonThumb();
+    m_parts.controls.updateLibraryButtonThumb();
 }

@@ -5,17 +5,38 @@
 #include "src/Classes/PhotoCaptureProcessor.h"
 #include "src/Classes/ShootingRun.h"
 
-class ZentrixViewController;
+class CaptureAlerts;
+class CaptureControls;
+class CaptureLocation;
+class CaptureSessionManager;
+struct CaptureState;
+struct ZentrixViewNib;
 
-namespace ui {
-class AlertView;
-}
+// What the shooting needs of the capture screen itself, beside its parts.
+class CaptureShootingScreen {
+public:
+    virtual ~CaptureShootingScreen() = default;
+    virtual int64_t savedPhotosCount() const = 0;
+    virtual void setSavedImagesCount(int64_t count) = 0;
+    virtual void enableButtons() = 0;
+    // The library button, the counter area and the thumbnail follow what is stored now.
+    virtual void refreshReviewAccess() = 0;
+};
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
-// screen's session, controls, alerts and photo store. Main thread.
+// screen's session, controls, alerts, GPS and photo store. Main thread.
 class CaptureShooting : public ShootingRunHost, public PhotoCaptureClient {
 public:
-    explicit CaptureShooting(ZentrixViewController& screen);
+    struct Parts {
+        CaptureShootingScreen& screen;
+        CaptureSessionManager& session;
+        CaptureControls& controls;
+        const ZentrixViewNib& nib;
+        const CaptureState& state;   // the machine identifier
+        CaptureLocation& location;
+        CaptureAlerts& alerts;
+    };
+    explicit CaptureShooting(Parts parts);
     ~CaptureShooting() override;
 
     ShootingRun& run() { return m_run; }
@@ -46,6 +67,8 @@ public:
     void showLowSpaceWarning() override;
     void showOKAlert(const std::string& title, const std::string& message) override;
     void rebuildSession(std::function<void()> completion) override;
+    bool captureError() const override;
+    void setCaptureError(bool failed) override;
     void startAutoSave() override;
     void logEvent(const std::string& name, const plist::Dict& parameters) override;
 
@@ -55,13 +78,10 @@ public:
     std::optional<services::Location> taggingLocation() const override;
     void photoStored(const std::shared_ptr<PhotoItem>& item) override;
 
-    static constexpr int stealthViewTag = 1974;
-
 private:
-    ZentrixViewController& m_screen;
+    Parts m_parts;
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
-    std::shared_ptr<ui::AlertView> m_lowSpaceAlert;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/PreviewGeometry.h"
 
-#include "src/Classes/CaptureState.h"
 
 #include <numbers>
 
@@ -9,8 +8,8 @@ namespace previewgeometry {
 Rect previewFrame(uint64_t aspectRatio, Size viewSize, const Rect& screenBounds)
 {
     double ratio = 0;
-    if (aspectRatio == CaptureState::aspect16by9) ratio = 16.0 / 9.0;
-    else if (aspectRatio == CaptureState::aspect4by3) ratio = 4.0 / 3.0;
+    if (aspectRatio == aspect16by9) ratio = 16.0 / 9.0;
+    else if (aspectRatio == aspect4by3) ratio = 4.0 / 3.0;
     else return screenBounds;
 
     const double w = viewSize.width, h = viewSize.height;
@@ -20,16 +19,16 @@ Rect previewFrame(uint64_t aspectRatio, Size viewSize, const Rect& screenBounds)
 
 Size aspectSize(uint64_t aspectRatio, Size viewBoundsSize)
 {
-    if (aspectRatio == CaptureState::aspectFull) return viewBoundsSize;
-    if (aspectRatio == CaptureState::aspect16by9) return {16, 9};
+    if (aspectRatio == aspectFull) return viewBoundsSize;
+    if (aspectRatio == aspect16by9) return {16, 9};
     return {4, 3};
 }
 
 uint64_t aspectForSetting(int64_t previewAspectSetting)
 {
-    if (previewAspectSetting == 0) return CaptureState::aspect16by9;
-    if (previewAspectSetting == 1) return CaptureState::aspect4by3;
-    return CaptureState::aspectFull;
+    if (previewAspectSetting == 0) return aspect16by9;
+    if (previewAspectSetting == 1) return aspect4by3;
+    return aspectFull;
 }
 
 AffineTransform transformForOrientation(int64_t orientation)

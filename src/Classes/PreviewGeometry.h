@@ -12,7 +12,12 @@
 // touch on the preview as the camera's point of interest.
 namespace previewgeometry {
 
-// The preview image view's frame for a CaptureState aspect inside a view of `viewSize`: the screen's bounds
+// Preview aspects.
+inline constexpr uint64_t aspectFull = 0;
+inline constexpr uint64_t aspect16by9 = 1;
+inline constexpr uint64_t aspect4by3 = 2;
+
+// The preview image view's frame for an aspect inside a view of `viewSize`: the screen's bounds
 // for the full aspect, else the largest 16:9 or 4:3 (long side over short side) picture centred in the view.
 Rect previewFrame(uint64_t aspectRatio, Size viewSize, const Rect& screenBounds);
 // The size handed to the grid: the view's bounds size for the full aspect, 16 by 9, or 4 by 3.

@@ -35,8 +35,26 @@ int64_t runLength(int64_t mode)
 
 }
 
-ShootingRun::ShootingRun(ShootingRunHost& host, CaptureState& state) : m_host(host), m_state(state)
+ShootingRun::ShootingRun(ShootingRunHost& host, const CaptureState& screen) : m_host(host), m_screen(screen)
 {
+}
+
+bool ShootingRun::pauseForOtherScreen()
+{
+    if (!m_sessionRunning)
+        return false;
+    m_paused = true;
+    m_sessionRunning = false;
+    return true;
+}
+
+bool ShootingRun::resumeAfterOtherScreen()
+{
+    if (!m_paused)
+        return false;
+    m_paused = false;
+    m_sessionRunning = true;
+    return true;
 }
 
 ShootingRun::~ShootingRun()
@@ -86,7 +104,7 @@ int64_t ShootingRun::timerSeconds(int64_t timerKey)
 
 void ShootingRun::Stop()
 {
-    if (m_state.sessionRunning)
+    if (m_sessionRunning)
         stopRun();
     else
         startRun();
@@ -100,7 +118,7 @@ void ShootingRun::startRun()
         m_maxPhotosCount = defaultPhotosLimit;
     if (checkForPhotosLimit())
         return;
-    m_state.sessionRunning = true;
+    m_sessionRunning = true;
     m_host.openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
@@ -160,7 +178,7 @@ void ShootingRun::cancelCountDown()
 {
     m_countDown = 0;
     resetTimer();
-    if (m_state.sessionRunning)
+    if (m_sessionRunning)
         Stop();
 }
 
@@ -173,7 +191,7 @@ void ShootingRun::startCapturingPhotos()
     setDiskSpaceValues();
     m_host.shootingDidBegin();
     if (m_host.startTurboRecordingIfSelected()) {
-        m_state.sessionRunning = true;
+        m_sessionRunning = true;
         m_host.checkAndToggleFrontFlash(true);
         return;
     }
@@ -182,7 +200,7 @@ void ShootingRun::startCapturingPhotos()
 
 void ShootingRun::fastLoop()
 {
-    m_state.sessionRunning = true;
+    m_sessionRunning = true;
     defaults().setBool(false, keys::isReviewTapped);
     if (Result<void> saved = defaults().synchronize(); !saved)
         zlog::warning("settings not saved: ", saved.error().message);
@@ -204,7 +222,7 @@ void ShootingRun::captureStillImage()
         // The shot is lost: end the run instead of leaving it marked active with nothing pending.
         m_host.logEvent(eventCaptureException);
         zlog::error("Exception: ", exception.what());
-        if (m_state.sessionRunning)
+        if (m_sessionRunning)
             stopRun();
     }
 }
@@ -221,21 +239,21 @@ void ShootingRun::checkForStopAndResume()
         setDiskSpaceValues();
     warnIfLowOnSpace();
     if (checkForPhotosLimit()) {
-        if (m_state.sessionRunning)
+        if (m_sessionRunning)
             stopRun();
         return;
     }
-    if (!m_state.sessionRunning)
+    if (!m_sessionRunning)
         return;
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
     switch (mode) {
     case modeContinuousWithDelay:
-        if (isSlowOldDevice(m_state.currentDevice))
-            scheduleDelayedShot(m_state.delayBetweenCaptures + 0.05);
-        else if (m_state.delayBetweenCaptures == 0)
+        if (isSlowOldDevice(m_screen.currentDevice))
+            scheduleDelayedShot(m_delayBetweenCaptures + 0.05);
+        else if (m_delayBetweenCaptures == 0)
             captureStillImage();
         else
-            scheduleDelayedShot(m_state.delayBetweenCaptures);
+            scheduleDelayedShot(m_delayBetweenCaptures);
         return;
     case modeBurst:
         captureStillImage();
@@ -246,7 +264,7 @@ void ShootingRun::checkForStopAndResume()
     case modeRunOf25:
         m_manualCount += 1;
         if (m_manualCount < runLength(mode)) {
-            scheduleDelayedShot(m_state.delayBetweenCaptures);
+            scheduleDelayedShot(m_delayBetweenCaptures);
         } else {
             m_manualCount = 0;
             stopRun();
@@ -259,7 +277,7 @@ void ShootingRun::checkForStopAndResume()
 
 void ShootingRun::scheduleDelayedShot(double delay)
 {
-    m_state.isValidImageCaptureCall = true;
+    m_validImageCaptureCall = true;
     dropDelayTimer();
     zlog::debug("delay ", delay);
     const int64_t count = m_savedImagesCount;
@@ -273,7 +291,7 @@ void ShootingRun::scheduleDelayedShot(double delay)
 void ShootingRun::callCaptureStillImage(int64_t scheduledAtCount)
 {
     m_captureThreadTimer.reset();
-    if (scheduledAtCount == m_savedImagesCount && m_state.sessionRunning && m_state.isValidImageCaptureCall) {
+    if (scheduledAtCount == m_savedImagesCount && m_sessionRunning && m_validImageCaptureCall) {
         m_countDown = 0;
         captureStillImage();
     }
@@ -289,12 +307,12 @@ void ShootingRun::dropDelayTimer()
 
 void ShootingRun::photoStored()
 {
-    setICount(m_state.iCount + 1);
+    setICount(m_iCount + 1);
 }
 
 void ShootingRun::setICount(int64_t count)
 {
-    m_state.iCount = count;
+    m_iCount = count;
     m_host.updateCounters(count);
 }
 
@@ -338,7 +356,7 @@ void ShootingRun::stopRun()
         resetTimer();
     if (defaults().boolForKey(keys::stealthModeIsOn))
         m_host.removeStealthModeView();
-    m_state.sessionRunning = false;
+    m_sessionRunning = false;
     dropDelayTimer();
     if (m_countDownTimer) {
         m_countDownTimer->invalidate();
@@ -346,7 +364,7 @@ void ShootingRun::stopRun()
         m_host.showCountDownImage({});
     }
     m_countDown = 0;
-    m_host.runDidStop(m_state.captureError);
+    m_host.runDidStop(m_host.captureError());
     if (defaults().boolForKey(keys::autoSave) && !m_host.cameraSwitchRunning() && !m_host.cameraSwitchWaiting())
         m_host.startAutoSave();
 }
@@ -354,8 +372,8 @@ void ShootingRun::stopRun()
 void ShootingRun::handleCaptureError(const Error& error)
 {
     zlog::warning("Trying to handle error ", error.message);
-    m_state.captureError = true;
-    if (m_state.sessionRunning)
+    m_host.setCaptureError(true);
+    if (m_sessionRunning)
         stopRun();
     if (error.code == errorOutOfMemory) {
         m_host.showOKAlert("Out Of Memory", "Your device is running low on memory. Please close all running apps "
@@ -377,7 +395,7 @@ void ShootingRun::handleCaptureError(const Error& error)
     m_host.rebuildSession([this, alive] {
         if (!alive.lock())
             return;
-        m_state.captureError = false;
+        m_host.setCaptureError(false);
         // Resumes into the same photo group: no new group is opened.
         startCapturingPhotos();
     });
@@ -393,9 +411,9 @@ void ShootingRun::checkIfLaunchedFromLockOrControlWidget()
 
 void ShootingRun::checkIfNeedToStartCapture()
 {
-    if (!m_state.shouldStartAutoOnAfterSessionReady)
+    if (!m_startWhenSessionReady)
         return;
-    m_state.shouldStartAutoOnAfterSessionReady = false;
+    m_startWhenSessionReady = false;
     m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
     if (m_maxPhotosCount == 0)
         m_maxPhotosCount = defaultPhotosLimit;
@@ -406,7 +424,7 @@ void ShootingRun::checkIfNeedToStartCapture()
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();
     } else {
-        m_state.sessionRunning = true;
+        m_sessionRunning = true;
         checkForCountDown();
     }
 }

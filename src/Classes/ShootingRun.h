@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,7 +13,7 @@
 // or none, counted runs of 5, 10 and 25), the self-timer counts down first, and each captured photo decides
 // the next shot, at once or through the delay timer. Runs end at their count, at the photo limit, on capture
 // errors or when stopped. Everything runs on the main thread: the photo output's callbacks hop there first.
-// The run's flags and counters live in the capture screen's shared state.
+// The run owns its flags and counters; the screen changes them through the setters below.
 class ShootingRun {
 public:
     // "SHOOTING_MODE"
@@ -33,7 +34,8 @@ public:
     static constexpr int errorOutOfMemory = -11801;
     static constexpr int errorDiskFull = -11807;
 
-    ShootingRun(ShootingRunHost& host, CaptureState& state);
+    // `screen` gives the machine identifier.
+    ShootingRun(ShootingRunHost& host, const CaptureState& screen);
     ~ShootingRun();
     ShootingRun(const ShootingRun&) = delete;
     ShootingRun& operator=(const ShootingRun&) = delete;
@@ -68,10 +70,21 @@ public:
     // The count-down picture for `seconds` left.
     static std::string countDownImageName(int64_t seconds);
 
-    bool sessionRunning() const { return m_state.sessionRunning; }
+    // Any thread.
+    bool sessionRunning() const { return m_sessionRunning; }
+    // Cleared when the application resigns active, so a delayed shot due then is not taken.
+    void setValidImageCaptureCall(bool valid) { m_validImageCaptureCall = valid; }
+    double delayBetweenCaptures() const { return m_delayBetweenCaptures; }
+    void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
+    // A run starts once the session runs (capture at launch).
+    bool startsWhenSessionReady() const { return m_startWhenSessionReady; }
+    void setStartWhenSessionReady(bool start) { m_startWhenSessionReady = start; }
+    // Another screen covers the capture screen: an active run pauses (YES) and resumes when it closes.
+    bool pauseForOtherScreen();
+    bool resumeAfterOtherScreen();
     int64_t countDown() const { return m_countDown; }
     int64_t savedImagesCount() const { return m_savedImagesCount; }
-    int64_t iCount() const { return m_state.iCount; }
+    int64_t iCount() const { return m_iCount; }
     void setICount(int64_t count);
     bool photosLimitReached() const { return m_photosLimitReached; }
     double freeSpace() const { return m_freeSpace; }
@@ -89,7 +102,14 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
 
     ShootingRunHost& m_host;
-    CaptureState& m_state;
+    const CaptureState& m_screen;
+
+    std::atomic<bool> m_sessionRunning{false};
+    std::atomic<bool> m_validImageCaptureCall{false};
+    bool m_paused = false;
+    bool m_startWhenSessionReady = false;
+    double m_delayBetweenCaptures = 0;
+    int64_t m_iCount = 0;   // photos handed to the store, shown in the count label and the badge
 
     int64_t m_savedImagesCount = 0;
     int64_t m_manualCount = 0;

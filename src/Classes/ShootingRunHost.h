@@ -53,6 +53,9 @@ public:
 
     // The session is built again; `completion` runs on the main queue once it is.
     virtual void rebuildSession(std::function<void()> completion) = 0;
+    // The session's record of a failed capture, which the next build clears.
+    virtual bool captureError() const = 0;
+    virtual void setCaptureError(bool failed) = 0;
     // The saving of the stopped run's photos to the photo library.
     virtual void startAutoSave() = 0;
     virtual void logEvent(const std::string& name, const plist::Dict& parameters = {}) = 0;

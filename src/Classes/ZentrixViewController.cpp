@@ -10,33 +10,31 @@
 #include "platform/foundation/MachineIdentifier.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/Analytics.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/AnalyticsEvents.h"
 #include "src/Classes/AppContextHelper.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
+#include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CaptureSessionRules.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
-#include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/PreviewGeometry.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/ReviewScreen.h"
-#include "src/Classes/SettingsScreen.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/TurboCapture.h"
 #include "src/Classes/VideoPreviewLayer.h"
@@ -47,10 +45,7 @@
 
 namespace {
 
-// Posted by the lock-screen import after each imported session folder.
-constexpr char lockedCaptureContentNotification[] = "doneReadingLockedCaptureSessionDirectory";
-// The system version from which the lock-screen side keeps a settings snapshot.
-constexpr int appContextSystemVersion = 18;
+using namespace capturescreen;
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 bool isPad() { return ui::Device::current().isPad(); }
@@ -103,14 +98,14 @@ void ZentrixViewController::initWithNibName()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self()),
                                                         m_neighbours.turbo);
-    m_preview = std::make_unique<CapturePreview>(m_state);
+    m_preview = std::make_unique<CapturePreview>();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
             if (auto screen = weak.lock()) (screen.get()->*method)();
         };
     };
     m_controls = std::make_unique<CaptureControls>(
-        m_state, CaptureControls::Actions{
+        CaptureControls::Actions{
                      .torchButtonTapped = [this] { notifyUnbuilt("torchButtonTapped"); },
                      .camSwitch = call(&ZentrixViewController::camSwitch),
                      .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
@@ -119,55 +114,38 @@ void ZentrixViewController::initWithNibName()
                      .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
                      .stop = call(&ZentrixViewController::Stop),
                  });
+    m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
+    m_alerts = CaptureAlerts::create(
+        {
+            .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+            .stopRun = call(&ZentrixViewController::Stop),
+            .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
+            .showSettings = call(&ZentrixViewController::showMoreView),
+        },
+        m_neighbours.turbo);
+    m_location = CaptureLocation::create(launchGPSDuration);
 
-    m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
+    m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
     m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
 
-    m_state.isTorchON = false;
     const bool front = hasCameraAt(av::DevicePosition::Front);
     const bool back = hasCameraAt(av::DevicePosition::Back);
     if (front && !back) {
-        m_state.isBackCamera = false;
-        m_state.backCameraAvailable = false;
-        m_state.cpos = 1;
+        m_session->setBackCameraAvailable(false);
     } else {
-        m_state.isBackCamera = settings::readInteger(defaults(), keys::defaultCamera) == 0;
-        m_state.backCameraAvailable = true;
-        m_state.cpos = 0;
+        m_session->setUsesBackCamera(settings::readInteger(defaults(), keys::defaultCamera) == 0);
+        m_session->setBackCameraAvailable(true);
     }
     defineRotation(1);
-    m_state.forcedTorchOff = false;
-    m_state.delayBetweenCaptures = 0;
-    m_state.frontCamAvailable = front;
-    m_shooting = std::make_unique<CaptureShooting>(*this);
-
-    m_memAlertView = makeLimitAlert(localized("Memory Limit"),
-                                    localized("Photo memory limit reached.\nYou must Save or Delete\nyour photos to continue."),
-                                    {localized("Review")}, tagMemoryLimit);
-    m_picAlertView = makeLimitAlert(localized("Picture Limit Reached"),
-                                    localized("Increase the picture limit in the\nSETTINGS or go to the\nREVIEW screen and Save or\nDelete your photos to continue."),
-                                    {localized("Settings"), localized("Review")}, 0);
+    m_session->setFrontCameraAvailable(front);
+    m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
+        *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock()) screen->willResignActive();
         }));
-
-    m_locationManager = services::LocationManager::create();
-    m_locationManager->setDelegate(std::weak_ptr<services::LocationManagerDelegate>(self()));
-    dispatch::mainQueue().after(launchGPSDuration, [weak] {
-        if (auto screen = weak.lock()) screen->stopUpdatingGPS();
-    });
-}
-
-std::shared_ptr<ui::AlertView> ZentrixViewController::makeLimitAlert(const std::string& title, const std::string& message,
-                                                                      std::vector<std::string> buttons, int tag)
-{
-    auto alert = std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(self()),
-                                                 std::nullopt, std::move(buttons));
-    alert->setTag(tag);
-    return alert;
 }
 
 void ZentrixViewController::loadView()
@@ -219,7 +197,7 @@ void ZentrixViewController::viewDidLoad()
 
     defineRotation(int64_t(ui::Application::shared().statusBarOrientation()));
     m_state.locationPermission = false;
-    controls.switchCameraButton()->setHidden(!m_state.frontCamAvailable || !m_state.backCameraAvailable);
+    controls.switchCameraButton()->setHidden(!m_session->flags().frontCamAvailable || !m_session->flags().backCameraAvailable);
 
     m_state.currentDevice = machineIdentifier();
     zlog::info("current device ", m_state.currentDevice);
@@ -248,7 +226,7 @@ void ZentrixViewController::setCaptureMode()
 {
     m_session->setCaptureMode();
     // At view load the button is not made yet; it is made shown, and every appearance sets it again.
-    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_state.currentCaptureMode == CaptureState::modeRAW);
+    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_session->flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
 }
 
 // Appearance -----------------------------------------------------------------------------------------------
@@ -280,23 +258,20 @@ void ZentrixViewController::viewWillAppear(bool)
 
 void ZentrixViewController::performViewWillAppearOps()
 {
-    if (m_state.launchIn48MP) {
-        m_state.isPortraitMode = false;
-        m_state.isLivePhotoMode = false;
-        m_state.isRAWEnabled = true;
-    } else {
-        m_state.isPortraitMode = settings::readBool(defaults(), keys::isPortraitModeOn);
-        m_state.isLivePhotoMode = settings::readBool(defaults(), keys::isLivePhotosOn);
-        m_state.isRAWEnabled = settings::readBool(defaults(), keys::isRawPhotosOn);
-    }
-    m_state.shouldShowTeleWideBtn = true;
+    if (m_session->flags().launchIn48MP)
+        m_session->setModeSwitches(false, false, true);
+    else
+        m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
+                                   settings::readBool(defaults(), keys::isLivePhotosOn),
+                                   settings::readBool(defaults(), keys::isRawPhotosOn));
+    m_controls->setShowsTeleWideButton(true);
     setCaptureMode();
     m_session->setupCaptureDeviceAndInput();
 
     std::shared_ptr<av::CaptureSession> session = m_session->captureSession();
-    if (session && m_state.captureSessionNeedsRefresh) {
+    if (session && m_session->flags().captureSessionNeedsRefresh) {
         m_session->configureSessionInputsAndOutputs();
-        m_state.captureSessionNeedsRefresh = false;
+        m_session->setNeedsRefresh(false);
     } else if (session) {
         restartSessionAfterAppearance(session);
     }
@@ -353,18 +328,16 @@ void ZentrixViewController::requestReviewIfDue()
 void ZentrixViewController::viewWillAppearContinue()
 {
     if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
-        m_state.delayBetweenCaptures = ShootingRun::timeIntervalFromDelayString(delay);
+        m_shooting->run().setDelayBetweenCaptures(ShootingRun::timeIntervalFromDelayString(delay));
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();
 
-    if (m_state.frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
-        m_state.isBackCamera = false;
-        m_state.backCameraAvailable = false;
+    if (m_session->flags().frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
+        m_session->setBackCameraAvailable(false);
         m_controls->switchCameraButton()->setHidden(true);
-        m_state.cpos = 1;
     } else {
-        m_state.backCameraAvailable = true;
+        m_session->setBackCameraAvailable(true);
     }
     PhotoManager::instance().setCurrentGroupIndex(-1);
 
@@ -382,8 +355,8 @@ void ZentrixViewController::viewWillAppearContinue()
         m_nib.lblStatus->setHidden(true);
     }
 
-    if (m_state.forcedTorchOff && m_state.isBackCamera) {
-        m_state.forcedTorchOff = false;
+    if (m_controls->torchForcedOff() && m_session->flags().isBackCamera) {
+        m_controls->setTorchForcedOff(false);
         switchTorch(true);
     }
     setSavedImagesCount(saved);
@@ -394,8 +367,8 @@ void ZentrixViewController::viewWillAppearContinue()
     }
     hideActivityIndictor();
 
-    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_state.shouldShowTeleWideBtn);
-    m_state.shouldShowTeleWideBtn = true;
+    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_controls->showsTeleWideButton());
+    m_controls->setShowsTeleWideButton(true);
 }
 
 void ZentrixViewController::updateAppContext()
@@ -403,20 +376,18 @@ void ZentrixViewController::updateAppContext()
     if (ui::Device::current().systemMajorVersion() < appContextSystemVersion) return;
     if (!m_neighbours.appContext) return;
     m_neighbours.appContext->updateAppContextWithContextObj(
-        ZTSettingContext::fromUserDefaults(defaults(), m_state.delayBetweenCaptures));
+        ZTSettingContext::fromUserDefaults(defaults(), m_shooting->run().delayBetweenCaptures()));
 }
 
 void ZentrixViewController::viewDidAppear(bool)
 {
     zlog::info("did appear");
-    if (m_state.sessionPaused) {
+    if (m_shooting->run().resumeAfterOtherScreen()) {
         m_nib.btnStop->setEnabled(true);
-        m_state.sessionPaused = false;
-        m_state.sessionRunning = true;
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
-    if (m_ric) m_ric->resetFilters();
+    if (const auto& review = m_navigator->made()) review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
         std::weak_ptr<ZentrixViewController> weak = self();
@@ -442,7 +413,7 @@ void ZentrixViewController::viewDidAppear(bool)
 
 void ZentrixViewController::viewWillDisappear(bool)
 {
-    m_state.shouldStartAutoOnAfterSessionReady = false;
+    m_shooting->run().setStartWhenSessionReady(false);
     toggleTopButtonVisibility(true);
     if (auto session = m_session->captureSession(); session && session->isRunning()) {
         session->stopRunning();
@@ -460,7 +431,7 @@ uint32_t ZentrixViewController::supportedInterfaceOrientations() const { return 
 
 bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const
 {
-    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_state.orientation;
+    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_preview->orientation();
 }
 
 void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation, double)
@@ -497,7 +468,7 @@ void ZentrixViewController::moveControlsToPreview(bool toPreview)
 
 Size ZentrixViewController::getAspectRatioForCurrentPreview() const
 {
-    return previewgeometry::aspectSize(m_state.aspectRatio, m_nib.view->bounds().size);
+    return previewgeometry::aspectSize(m_preview->aspectRatio(), m_nib.view->bounds().size);
 }
 
 void ZentrixViewController::setAspectRatio(uint64_t aspectRatio) { m_preview->setAspectRatio(aspectRatio, view()); }
@@ -519,7 +490,7 @@ Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point v
 void ZentrixViewController::willResignActive()
 {
     m_nib.viewTSClone->setHidden(true);
-    m_state.shouldStartAutoOnAfterSessionReady = false;
+    m_shooting->run().setStartWhenSessionReady(false);
     zlog::info("will resign active view controller");
 }
 
@@ -528,12 +499,11 @@ void ZentrixViewController::willResignActive()
 void ZentrixViewController::addNotifObservers()
 {
     if (m_sessionStartObserver) NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
-    CaptureState* state = &m_state;
-    std::weak_ptr<ZentrixViewController> weak = self();
+    std::weak_ptr<CaptureSessionManager> session = m_session;
     // Delivered on the thread that starts the session; it only sets the flag.
     m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
-        av::capturesession::DidStartRunningNotification, nullptr, [weak, state](const Notification&) {
-            if (weak.lock()) state->sessionStartNotificationReceived = true;
+        av::capturesession::DidStartRunningNotification, nullptr, [session](const Notification&) {
+            if (auto alive = session.lock()) alive->setStartNotificationReceived(true);
         });
 }
 
@@ -634,16 +604,24 @@ bool ZentrixViewController::shouldEnableReviewsButton() const
 
 void ZentrixViewController::setSavedImagesCount(int64_t count)
 {
-    m_state.iCount = count;
     m_nib.lblCount->setText(std::to_string(count));
-    m_controls->updateBadgeLabel();
+    m_controls->updateBadgeLabel(count);
+}
+
+void ZentrixViewController::refreshReviewAccess()
+{
+    const bool enable = shouldEnableReviewsButton();
+    m_nib.reviewsButton->setHidden(!enable);
+    m_nib.countContainer->setUserInteractionEnabled(enable);
+    updateLibraryButtonThumb();
 }
 
 void ZentrixViewController::cleanUpResources()
 {
-    m_nib.lblCount->setText(std::to_string(m_state.iCount));
-    m_controls->updateBadgeLabel();
-    m_controls->updateLibraryButtonState();
+    const int64_t count = m_shooting->run().iCount();
+    m_nib.lblCount->setText(std::to_string(count));
+    m_controls->updateBadgeLabel(count);
+    m_controls->updateLibraryButtonState(count);
 }
 
 void ZentrixViewController::enableButtons()
@@ -699,8 +677,7 @@ void ZentrixViewController::handleLockedCaptureContent()
     dispatch::mainQueue().async([weak] {
         auto screen = weak.lock();
         if (!screen) return;
-        screen->m_state.iCount = int64_t(PhotoManager::instance().allPhotos().size());
-        screen->setSavedImagesCount(screen->m_state.iCount);
+        screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
         screen->updateLibraryButtonThumb();
         // The lock screen's library button asks for the review once, not on every later import.
         if (screen->m_state.openLibraryAfterContentLoading) {
@@ -714,199 +691,70 @@ void ZentrixViewController::handleLockedCaptureContent()
 
 std::shared_ptr<ui::ViewController> ZentrixViewController::viewController() { return shared_from_this(); }
 
-std::shared_ptr<ReviewScreen> ZentrixViewController::ric()
-{
-    if (!m_ric && m_neighbours.makeReviewScreen)
-        m_ric = m_neighbours.makeReviewScreen(localized(isPad() ? "reviewImages-iPad" : "reviewImages"));
-    return m_ric;
-}
-
-std::shared_ptr<LibraryScreen> ZentrixViewController::lvc()
-{
-    if (!m_lvc && m_neighbours.makeLibraryScreen) {
-        m_lvc = m_neighbours.makeLibraryScreen("LibraryViewController");
-        if (m_lvc) m_lvc->viewController()->view();
-    }
-    return m_lvc;
-}
-
-void ZentrixViewController::reviewPhotos()
-{
-    Analytics::shared().logEvent(kEventLibraryPressed);
-    showActivityIndicator();
-    reviewButtonTouchUpOutsideEvent();
-    if (m_state.sessionRunning) return;
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().after(reviewOpeningDelay, [weak] {
-        auto screen = weak.lock();
-        if (!screen) return;
-        if (settings::readBool(defaults(), keys::createFoldersIsOn)) screen->openLibraryController();
-        else screen->openReviewController();
-    });
-}
+std::shared_ptr<ReviewScreen> ZentrixViewController::ric() { return m_navigator->review(); }
+std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_navigator->library(); }
+void ZentrixViewController::reviewPhotos() { m_navigator->reviewPhotos(); }
+void ZentrixViewController::openReviewController() { m_navigator->openReview(); }
+void ZentrixViewController::openLibraryController() { m_navigator->openLibrary(); }
+void ZentrixViewController::showMoreView() { m_navigator->openSettings(); }
+void ZentrixViewController::moreButtonDidTap() { m_navigator->openMore(); }
 
 void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
 
 void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
 
-void ZentrixViewController::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
-                                                const std::function<void(ui::NavigationController&)>& style)
+CaptureNavigator::Host ZentrixViewController::navigatorHost()
 {
-    auto navigation = std::make_shared<ui::NavigationController>();
-    navigation->pushViewController(screen, pushAnimated);
-    navigation->navigationBar().setTranslucent(true);
-    if (style) style(*navigation);
-    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
-}
-
-void ZentrixViewController::openLibraryController()
-{
-    defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
-    auto library = lvc();
-    if (!library) {
-        zlog::warning("The Library screen is not available");
-        return hideActivityIndictor();
-    }
-    library->aeSetupView(true);
-    presentInNavigation(library->viewController(), false, [](ui::NavigationController& navigation) {
-        navigation.setToolbarHidden(true);
-        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
-    });
-    closeOtherScreenOpening();
-}
-
-void ZentrixViewController::openReviewController()
-{
-    defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) {
-        m_state.isVisible = false;
-        m_neighbours.turbo->loadPreviewForTurboMode();
-        return closeOtherScreenOpening();
-    }
-    auto review = ric();
-    if (!review) {
-        zlog::warning("The review screen is not available");
-        return hideActivityIndictor();
-    }
-    review->aeSetupView(true);
-    review->updateWithFolderContents(false);
-    presentInNavigation(review->viewController(), true, [](ui::NavigationController& navigation) {
-        navigation.setToolbarHidden(false);
-        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
-        navigation.toolbar().setBarStyle(ui::BarStyle::Black);
-        navigation.toolbar().setTranslucent(true);
-    });
-    closeOtherScreenOpening();
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    return {
+        .present =
+            [weak](std::shared_ptr<ui::ViewController> other) {
+                auto screen = weak.lock();
+                if (!screen) return;
+                screen->m_state.isVisible = false;
+                if (other) screen->presentViewController(other, true);
+            },
+        .showActivityIndicator = call(&ZentrixViewController::showActivityIndicator),
+        .hideActivityIndicator = call(&ZentrixViewController::hideActivityIndictor),
+        .releaseHolder = call(&ZentrixViewController::reviewButtonTouchUpOutsideEvent),
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .leaveForReview = call(&ZentrixViewController::closeOtherScreenOpening),
+        .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
+        .machine = [weak] { auto screen = weak.lock(); return screen ? screen->m_state.currentDevice : std::string(); },
+        .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_session->flags().launchIn48MP; },
+    };
 }
 
 void ZentrixViewController::closeOtherScreenOpening()
 {
-    if (m_state.isTorchON) {
-        m_state.forcedTorchOff = true;
-        switchTorch(false);
-    }
+    turnTorchOffForOtherScreen();
     m_nib.animatorView->setHidden(true);
 }
 
 void ZentrixViewController::pauseRunForOtherScreen()
 {
-    if (m_state.sessionRunning) {
+    if (m_shooting->run().pauseForOtherScreen()) {
         m_nib.btnStop->setEnabled(false);
-        m_state.sessionPaused = true;
-        m_state.sessionRunning = false;
         stopCaptureSessionRunning();
     }
-    if (m_state.isTorchON) {
-        m_state.forcedTorchOff = true;
-        switchTorch(false);
-    }
+    turnTorchOffForOtherScreen();
 }
 
-void ZentrixViewController::showMoreView()
+void ZentrixViewController::turnTorchOffForOtherScreen()
 {
-    Analytics::shared().logEvent(kEventOpenSettings);
-    pauseRunForOtherScreen();
-    if (!m_moreAppsView && m_neighbours.makeSettingsScreen)
-        m_moreAppsView = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
-    if (!m_moreAppsView) {
-        zlog::warning("The Settings screen is not available");
-        return;
-    }
-    const int deviceClass = deviceClassForMachine(m_state.currentDevice);
-    m_moreAppsView->setIsProRawSupported(deviceClass >= 49 && deviceClass <= 58);
-    m_state.isVisible = false;
-    if (m_state.launchIn48MP) {
-        defaults().setInteger(4, keys::resolutionScale);
-        defaults().setInteger(1, keys::resolutionChanged);
-        defaults().setInteger(1, keys::isRawPhotosOn);
-        synchronize("48 MP settings");
-    }
-    presentInNavigation(m_moreAppsView->viewController(), true, {});
-}
-
-void ZentrixViewController::moreButtonDidTap()
-{
-    pauseRunForOtherScreen();
-    if (!m_moreView && m_neighbours.makeMoreScreen) m_moreView = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
-    if (!m_moreView) {
-        zlog::warning("The More screen is not available");
-        return;
-    }
-    auto navigation = std::make_shared<ui::NavigationController>(m_moreView);
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    navigation->navigationBar().setTranslucent(true);
-    m_state.isVisible = false;
-    presentViewController(navigation, true);
-}
-
-// Alerts ----------------------------------------------------------------------------------------------------
-
-void ZentrixViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
-{
-    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
-    if (alert.tag() == tagTurboJoinRetry) {
-        if (!m_neighbours.turbo) return;
-        if (buttonIndex == 0) m_neighbours.turbo->showTurboPreviewWindow();
-        else if (buttonIndex == 1) m_neighbours.turbo->retryLastSubSessionExport();
-    } else if (alert.tag() == tagLowSpace) {
-        if (buttonIndex != alert.firstOtherButtonIndex()) return;
-        if (m_state.sessionRunning) Stop();
-        reviewPhotos();
-    } else if (alert.tag() == tagMemoryLimit && &alert == m_memAlertView.get()) {
-        if (delegate) delegate->setPhotosLimitAlertActive(false);
-        reviewPhotos();
-    } else if (&alert == m_picAlertView.get()) {
-        if (delegate) delegate->setPhotosLimitAlertActive(false);
-        if (buttonIndex == 0) showMoreView();
-        else if (buttonIndex == 1) reviewPhotos();
-    }
+    if (!m_controls->isTorchOn()) return;
+    m_controls->setTorchForcedOff(true);
+    switchTorch(false);
 }
 
 // GPS -------------------------------------------------------------------------------------------------------
 
-void ZentrixViewController::startUpdatingGPS()
-{
-    if (!settings::readBool(defaults(), keys::isGPSOn)) return;
-    m_locationManager->requestWhenInUseAuthorization();
-    m_locationManager->startUpdatingLocation();
-}
-
-void ZentrixViewController::stopUpdatingGPS() { m_locationManager->stopUpdatingLocation(); }
-
-void ZentrixViewController::locationManagerDidUpdateLocations(services::LocationManager&,
-                                                              const std::vector<services::Location>& locations)
-{
-    if (!locations.empty()) m_loc = locations.back();
-}
-
-void ZentrixViewController::locationManagerDidFailWithError(services::LocationManager&, const Error& error)
-{
-    zlog::warning("Error: ", error.message);
-}
+void ZentrixViewController::startUpdatingGPS() { m_location->startUpdating(); }
 
 // Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
 
@@ -915,6 +763,7 @@ void ZentrixViewController::notifyUnbuilt(const char* operation) const
     zlog::info(operation, ": not available on the capture screen yet");
 }
 
+bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
 void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
 void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }

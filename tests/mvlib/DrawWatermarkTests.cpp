@@ -5,7 +5,29 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
+#include <functional>
+
+#include <cairo.h>
+#include <dlfcn.h>
+
+namespace {
+
+// Runs before each line of text is drawn into a picture, while a test sets it.
+std::function<void()> beforeTextDrawn;
+
+}
+
+// Every text drawn into a picture passes here on its way to cairo, so a test can see what was still alive then.
+extern "C" void cairo_show_text(cairo_t* cairo, const char* utf8)
+{
+    using Real = void (*)(cairo_t*, const char*);
+    static const Real real = reinterpret_cast<Real>(dlsym(RTLD_NEXT, "cairo_show_text"));
+    if (beforeTextDrawn)
+        beforeTextDrawn();
+    real(cairo, utf8);
+}
 
 namespace {
 
@@ -109,4 +131,37 @@ TEST(DrawWatermark, ReplacingLetsTheSourceGo)
     Image stamped = DrawWatermark::imageFromImageReplacing(std::move(source), localMarchFifth());
     EXPECT_TRUE(pixels.expired());
     EXPECT_FALSE(stamped.isNull());
+}
+
+TEST(DrawWatermark, TheStampIsLightGreyOverAnyPicture)
+{
+    Image black(testimages::solidBitmap(320, 240, 0, 0, 0));
+    Image stamped = DrawWatermark::addDateTime(black, localMarchFifth());
+    ASSERT_FALSE(stamped.isNull());
+    const Bitmap& out = **stamped.bitmap();
+    int brightest = 0;
+    for (int y = 0; y < out.height; ++y)
+        for (int x = 0; x < out.width; ++x) {
+            const uint8_t* p = out.pixel(x, y);
+            ASSERT_TRUE(p[0] == p[1] && p[1] == p[2]) << x << "," << y;   // no tint
+            brightest = std::max(brightest, int(p[0]));
+        }
+    EXPECT_NEAR(brightest, 0.9 * 255, 1.5);
+}
+
+TEST(DrawWatermark, TheSourceIsLetGoBeforeTheTextIsDrawn)
+{
+    Image source(testimages::photoLikeBitmap(64, 48));
+    std::weak_ptr<const Bitmap> pixels = *source.bitmap();
+    int texts = 0;
+    bool sourceAliveAtText = false;
+    beforeTextDrawn = [&] {
+        ++texts;
+        sourceAliveAtText = sourceAliveAtText || !pixels.expired();
+    };
+    Image stamped = DrawWatermark::imageFromImageReplacing(std::move(source), localMarchFifth());
+    beforeTextDrawn = nullptr;
+    ASSERT_FALSE(stamped.isNull());
+    EXPECT_GT(texts, 0);
+    EXPECT_FALSE(sourceAliveAtText);
 }

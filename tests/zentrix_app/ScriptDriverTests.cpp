@@ -1,5 +1,7 @@
 #include "tools/zentrix/ScriptDriver.h"
 
+#include "platform/ui/TableView.h"
+
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Screen.h"
@@ -129,4 +131,63 @@ TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
     EXPECT_EQ(picture->pixelWidth(), int(393 * ui::Screen::main().scale()));
     EXPECT_EQ(driver.screenshots(), (std::vector<std::string>{file.string()}));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ScriptDriverTest, TheSimulatedSocialNetworkAnswersAsTheScriptSays)
+{
+    auto network = std::make_shared<SimulatedSocialNetwork>();
+    ScriptDriver withNetwork(network);
+    std::istringstream script("socialnetwork reachable false\nsocialnetwork loggedin true\nsocialnetwork cancels true\n");
+    ASSERT_TRUE(withNetwork.run(script, "social.zts"));
+    EXPECT_FALSE(network->isReachable());
+    EXPECT_TRUE(network->answers().loggedIn);
+    EXPECT_TRUE(network->answers().userCancels);
+    EXPECT_TRUE(network->answers().permissionGranted);
+
+    for (const char* bad : {"socialnetwork friends true", "socialnetwork granted maybe", "socialnetwork"})
+        EXPECT_FALSE(withNetwork.runCommand(bad)) << bad;
+    EXPECT_FALSE(driver.runCommand("socialnetwork reachable true"));   // a driver without one
+}
+
+namespace {
+
+struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {
+    std::vector<int> selected;
+    int tableViewNumberOfRowsInSection(ui::TableView&, int) override { return 100; }
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath) override
+    {
+        return std::make_shared<ui::TableViewCell>();
+    }
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override
+    {
+        selected.push_back(indexPath.row);
+    }
+};
+
+}
+
+TEST_F(ScriptDriverTest, ScrollAndTapCellReachRowsByNumber)
+{
+    auto rows = std::make_shared<Rows>();
+    auto table = std::make_shared<ui::TableView>(Rect{0, 0, 393, 440});
+    table->setAccessibilityIdentifier("list");
+    table->setDelegate(rows);
+    table->setDataSource(rows);
+    window->addSubview(table);
+    ASSERT_TRUE(run("tapcell list 50\ntapcell list 0").ok());
+    EXPECT_EQ(rows->selected, (std::vector<int>{50, 0}));
+    ASSERT_TRUE(run("scroll list 400").ok());
+    EXPECT_EQ(table->contentOffset().y, 400);
+    ASSERT_TRUE(run("scroll list 100000").ok());
+    EXPECT_EQ(table->contentOffset().y, 100 * 44 - 440);
+    struct Case { const char* script; const char* message; };
+    for (auto [script, message] : std::initializer_list<Case>{
+             {"tapcell list 100", "demo.zts:1: no cell 100 in \"list\""},
+             {"tapcell captureButton 1", "demo.zts:1: \"captureButton\" has no numbered cells"},
+             {"scroll captureButton 10", "demo.zts:1: \"captureButton\" does not scroll"},
+             {"scroll list", "demo.zts:1: scroll needs a number after the identifier"}}) {
+        auto done = run(script);
+        ASSERT_FALSE(done.ok()) << script;
+        EXPECT_EQ(done.error().message, message);
+    }
 }

@@ -9,7 +9,6 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/CaptureControls.h"
-#include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
 
@@ -17,7 +16,6 @@ namespace {
 
 class CaptureControlsTest : public CaptureScreenTest {
 protected:
-    CaptureState state;
     int stops = 0;
     std::unique_ptr<CaptureControls> controls;
     std::shared_ptr<ui::Window> window;
@@ -32,7 +30,7 @@ protected:
         window->addSubview(vholder);
         CaptureControls::Actions actions;
         actions.stop = [this] { ++stops; };
-        controls = std::make_unique<CaptureControls>(state, actions);
+        controls = std::make_unique<CaptureControls>(actions);
         controls->createControls(*window);
         controls->libraryButton()->setFrame({20, 702, 50, 50});
         controls->captureButton()->setFrame({161.5, 692, 70, 70});
@@ -56,22 +54,19 @@ protected:
 
 TEST_F(CaptureControlsTest, TheBadgeShowsTheCountAndWidensForLongNumbers)
 {
-    state.iCount = 0;
-    controls->updateBadgeLabel();
+    controls->updateBadgeLabel(0);
     EXPECT_TRUE(controls->badgeLabel()->isHidden());
     EXPECT_FALSE(controls->libraryButton()->isEnabled());
     EXPECT_EQ(controls->libraryButton()->alpha(), 0.5);
 
-    state.iCount = 7;
-    controls->updateBadgeLabel();
+    controls->updateBadgeLabel(7);
     EXPECT_FALSE(controls->badgeLabel()->isHidden());
     EXPECT_EQ(controls->badgeLabel()->text(), "7");
     EXPECT_EQ(badgeWidth(), 24);
     EXPECT_TRUE(controls->libraryButton()->isEnabled());
     EXPECT_EQ(controls->libraryButton()->alpha(), 1.0);
 
-    state.iCount = 1234;
-    controls->updateBadgeLabel();
+    controls->updateBadgeLabel(1234);
     const double textWidth = ui::measureText("1234", controls->badgeLabel()->font()).width;
     ASSERT_GT(textWidth + 10, 24);
     EXPECT_DOUBLE_EQ(badgeWidth(), textWidth + 10);
@@ -89,8 +84,7 @@ TEST_F(CaptureControlsTest, AnEmptyStoreClearsTheThumbnailAfterItsAnimation)
     EXPECT_TRUE(imageLayer.sublayers().empty());
     EXPECT_FALSE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
 
-    state.iCount = 0;
-    controls->updateBadgeLabel();
+    controls->updateBadgeLabel(0);
     advance(CaptureControls::thumbnailAppearDuration);
     EXPECT_TRUE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
 }
@@ -99,7 +93,7 @@ TEST_F(CaptureControlsTest, FlashModeOfEachTorchState)
 {
     struct Case { uint64_t torch; int64_t flash; };
     for (auto c : std::initializer_list<Case>{{0, 0}, {1, 2}, {2, 1}, {3, 0}}) {
-        state.torchState = c.torch;
+        controls->setTorchState(c.torch);
         EXPECT_EQ(controls->getFlashMode(), c.flash) << c.torch;
     }
 }
@@ -180,7 +174,7 @@ TEST_F(CaptureControlsTest, TheLensTitleNamesTheCameraInUse)
         return controls->teleWideButton()->titleForState(ui::ControlState::Normal).value_or("");
     };
     EXPECT_EQ(titleFor(av::DeviceType::BuiltInWideAngleCamera), "1x");
-    state.isInDigital2x = true;
+    controls->setInDigital2x(true);
     EXPECT_EQ(titleFor(av::DeviceType::BuiltInWideAngleCamera), "2x");
     EXPECT_EQ(titleFor(av::DeviceType::BuiltInUltraWideCamera), "0.5x");
     EXPECT_EQ(titleFor(av::DeviceType::BuiltInTelephotoCamera), "3x");

@@ -25,7 +25,7 @@ namespace {
 class CapturePreviewTest : public CaptureScreenTest {
 protected:
     CaptureState state;
-    CapturePreview preview{state};
+    CapturePreview preview;
     std::shared_ptr<ui::View> screenView = std::make_shared<ui::View>(Rect{0, 0, 393, 852});
 
     void gridSetting(bool on) { defaults().setBool(on, settings::storageKey(keys::grid)); }
@@ -33,8 +33,9 @@ protected:
     // A session built for the back camera, as the screen's first appearance builds it.
     std::shared_ptr<CaptureSessionManager> buildSession()
     {
-        state.isBackCamera = state.backCameraAvailable = true;
         auto manager = std::make_shared<CaptureSessionManager>(state, std::weak_ptr<CaptureSessionDelegate>(), nullptr);
+        manager->setUsesBackCamera(true);
+        manager->setBackCameraAvailable(true);
         manager->setCaptureMode();
         manager->setupCaptureDeviceAndInput();
         manager->setupSessionPre();
@@ -50,7 +51,7 @@ uint8_t alphaAt(const Image& image, int x, int y) { return (*image.bitmap())->pi
 TEST_F(CapturePreviewTest, EachAspectWithTheGridOnReplacesTheGridOverThePreview)
 {
     gridSetting(true);
-    preview.setAspectRatio(CaptureState::aspect16by9, *screenView);
+    preview.setAspectRatio(previewgeometry::aspect16by9, *screenView);
     auto first = preview.gridView();
     ASSERT_TRUE(first);
     EXPECT_EQ(first->superview(), screenView.get());
@@ -58,14 +59,14 @@ TEST_F(CapturePreviewTest, EachAspectWithTheGridOnReplacesTheGridOverThePreview)
     EXPECT_EQ(first->aspectRatio(), (Size{16, 9}));
     EXPECT_FALSE(first->isUserInteractionEnabled());
 
-    preview.setAspectRatio(CaptureState::aspect4by3, *screenView);
+    preview.setAspectRatio(previewgeometry::aspect4by3, *screenView);
     EXPECT_EQ(first->superview(), nullptr);
     ASSERT_NE(preview.gridView(), first);
     EXPECT_EQ(preview.gridView()->frame(), (Rect{0, 164, 393, 524}));
 
     gridSetting(false);
     auto kept = preview.gridView();
-    preview.setAspectRatio(CaptureState::aspectFull, *screenView);
+    preview.setAspectRatio(previewgeometry::aspectFull, *screenView);
     EXPECT_EQ(preview.gridView(), kept);   // left for the controls' toggle to hide
     EXPECT_EQ(preview.previewImage()->frame(), ui::Screen::main().bounds());
 }
@@ -83,7 +84,7 @@ TEST_F(CapturePreviewTest, TheGridDividesItsWholeViewInThirdsWithCornerMarks)
 
 TEST_F(CapturePreviewTest, ButtonsTakeTheirPlacesAlongTheTopAndBottom)
 {
-    CaptureControls controls(state, {});
+    CaptureControls controls({});
     ui::View& root = *screenView;
     controls.createControls(root);
     preview.setupConstraintsForPortrait(root, controls);
@@ -125,7 +126,7 @@ TEST_F(CapturePreviewTest, OnlyUprightOrientationsAreStoredAndTheBoxesTurnWithTh
 {
     preview.setOrientation(3);
     preview.setOrientation(5);   // face up keeps the last upright orientation
-    EXPECT_EQ(state.orientation, 3);
+    EXPECT_EQ(preview.orientation(), 3);
 
     auto box = std::make_shared<ui::View>(Rect{0, 0, 75, 75});
     auto vholder = std::make_shared<ui::View>(Rect{0, 0, 393, 852});
@@ -166,7 +167,7 @@ TEST_F(CapturePreviewTest, ThePreviewLayerFillsThePreviewAndShowsTheCamera)
 {
     auto manager = buildSession();
     preview.setupPreviewLayer(manager->captureSession());
-    preview.setAspectRatio(CaptureState::aspect4by3, *screenView);
+    preview.setAspectRatio(previewgeometry::aspect4by3, *screenView);
     ASSERT_TRUE(preview.previewLayer());
     EXPECT_EQ(preview.previewLayer()->frame(), preview.previewImage()->bounds());
     EXPECT_EQ(preview.previewLayer()->preview().frame(), preview.previewImage()->bounds());

@@ -41,19 +41,18 @@ protected:
 
     void makeManager(std::shared_ptr<TurboCapture> turbo = nullptr)
     {
-        state.isBackCamera = true;
-        state.backCameraAvailable = true;
         state.currentDevice = getenv("ZENTRIX_MACHINE");
         manager = std::make_shared<CaptureSessionManager>(state, delegate, std::move(turbo));
+        manager->setUsesBackCamera(true);
+        manager->setBackCameraAvailable(true);
     }
 
     // The switches as an appearance fills them, then the mode, the cameras and the first build.
     void build()
     {
         if (!manager) makeManager();
-        state.isPortraitMode = defaults().boolForKey(keys::isPortraitModeOn);
-        state.isLivePhotoMode = defaults().boolForKey(keys::isLivePhotosOn);
-        state.isRAWEnabled = defaults().boolForKey(keys::isRawPhotosOn);
+        manager->setModeSwitches(defaults().boolForKey(keys::isPortraitModeOn), defaults().boolForKey(keys::isLivePhotosOn),
+                                 defaults().boolForKey(keys::isRawPhotosOn));
         manager->setCaptureMode();
         manager->setupCaptureDeviceAndInput();
         const int startsBefore = delegate->starts;
@@ -140,8 +139,8 @@ TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderAndFeedsBgraFramesD
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"addNotifObservers", "setupPreviewLayer"}));
     EXPECT_EQ(manager->videoDataOutput()->videoPixelFormat(), av::pixelformat::BGRA32);
     EXPECT_TRUE(manager->videoDataOutput()->alwaysDiscardsLateVideoFrames());
-    EXPECT_TRUE(state.isTorchAvailable);
-    EXPECT_FALSE(state.isSessionUnderConfiguration);
+    EXPECT_TRUE(manager->flags().isTorchAvailable);
+    EXPECT_FALSE(manager->flags().isSessionUnderConfiguration);
 }
 
 TEST_F(CaptureSessionManagerTest, ACameraThatCannotBeLockedKeepsItsFormat)
@@ -170,7 +169,7 @@ TEST_F(CaptureSessionManagerTest, FastCaptureOptionsStayOnAfterSwitchingToLivePh
     build();
     ASSERT_TRUE(manager->stillPhotoOutput()->isZeroShutterLagEnabled());
     defaults().setBool(true, keys::isLivePhotosOn);
-    state.isLivePhotoMode = true;
+    manager->setModeSwitches(false, true, false);
     manager->setCaptureMode();
     const int starts = delegate->starts;
     manager->configureSessionInputsAndOutputs();
@@ -190,7 +189,9 @@ TEST_F(CaptureSessionManagerTest, CameraListsPerModeAndPosition)
     };
     EXPECT_EQ(types(av::DevicePosition::Back), (std::vector{DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera,
                                                             DeviceType::BuiltInUltraWideCamera}));
-    state.currentCaptureMode = CaptureState::modePortrait;
+    defaults().setBool(true, keys::isPortraitModeOn);
+    manager->setCaptureMode();
+    ASSERT_EQ(manager->flags().currentCaptureMode, CaptureSessionFlags::modePortrait);
     EXPECT_EQ(types(av::DevicePosition::Back), (std::vector{DeviceType::BuiltInDualWideCamera, DeviceType::BuiltInDualCamera}));
     EXPECT_EQ(types(av::DevicePosition::Front), (std::vector{DeviceType::BuiltInTrueDepthCamera}));
 

@@ -1,5 +1,5 @@
 #include "src/Classes/CaptureSessionRules.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/CaptureSessionFlags.h"
 
 #include <gtest/gtest.h>
 
@@ -11,12 +11,12 @@ TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLa
 {
     struct Case { bool launch48, portrait, live, raw; uint64_t mode; };
     for (auto c : std::initializer_list<Case>{
-             {false, false, false, false, CaptureState::modeStandard},
-             {false, true, true, true, CaptureState::modePortrait},
-             {false, false, true, true, CaptureState::modeLivePhoto},
-             {false, false, false, true, CaptureState::modeRAW},
-             {true, true, true, false, CaptureState::modeRAW},
-             {true, false, false, false, CaptureState::modeRAW},
+             {false, false, false, false, CaptureSessionFlags::modeStandard},
+             {false, true, true, true, CaptureSessionFlags::modePortrait},
+             {false, false, true, true, CaptureSessionFlags::modeLivePhoto},
+             {false, false, false, true, CaptureSessionFlags::modeRAW},
+             {true, true, true, false, CaptureSessionFlags::modeRAW},
+             {true, false, false, false, CaptureSessionFlags::modeRAW},
          })
         EXPECT_EQ(capturerules::captureMode(c.launch48, c.portrait, c.live, c.raw), c.mode)
             << c.launch48 << c.portrait << c.live << c.raw;

@@ -8,6 +8,7 @@
 #include "tests/support/TempHome.h"
 
 #include <fstream>
+#include <map>
 
 namespace fs = std::filesystem;
 
@@ -141,6 +142,46 @@ TEST_F(LegacyPhotoMigrationTest, AFailedMoveKeepsThePhotoAndItsListsForTheNextRu
     EXPECT_EQ(groupSizes(), (std::vector<size_t>{2, 1}));
     EXPECT_EQ((*store->allPhotos()[2]->photoMetadata())["time"], plist::Value(1001.0));
     EXPECT_TRUE(legacyKeysGone());
+}
+
+TEST_F(LegacyPhotoMigrationTest, AGroupWhosePhotosAllFailToMoveIsRemoved)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_1.jpg"), folder("IMG_2.jpg", "IMG_2.jpg")},
+                         keys::foldersArrayNew);
+    auto failingFirst = [&](const fs::path& source, const plist::Dict& metadata,
+                            const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        if (source.filename() == "IMG_1.jpg") return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library, failingFirst);
+
+    EXPECT_EQ(outcome.moved, 1);
+    EXPECT_EQ(outcome.kept, 1);
+    EXPECT_EQ(groupSizes(), std::vector<size_t>{1});
+}
+
+TEST_F(LegacyPhotoMigrationTest, ANameInTwoOverlappingFoldersIsTriedOnce)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_2.jpg"), folder("IMG_2.jpg", "IMG_3.jpg")},
+                         keys::foldersArrayNew);
+    std::map<std::string, int> tries;
+    auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
+                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        ++tries[source.filename().string()];
+        if (source.filename() == "IMG_2.jpg") return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library, failingSecond);
+
+    EXPECT_EQ(tries, (std::map<std::string, int>{{"IMG_1.jpg", 1}, {"IMG_2.jpg", 1}, {"IMG_3.jpg", 1}}));
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.kept, 1);
+    EXPECT_EQ(defaults().arrayForKey(keys::fullImageNamesArray), plist::Array{"IMG_2.jpg"});
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{1, 1}));
 }
 
 TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)

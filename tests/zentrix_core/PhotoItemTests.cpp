@@ -116,6 +116,7 @@ TEST_F(PhotoItemTest, AskingForTheScreenCopyMakesNoThumbnail)
     store().setScreenDim(500);
     store().setThumbDim(100);
     auto item = add(jpegOf(1000, 800));
+    ASSERT_TRUE(item);
     EXPECT_EQ(shownSize(item->photoScreenCreateMissing(true)), "500x400");
     EXPECT_TRUE(fs::exists(item->photoPathWithType(photofiles::kScreen)));
     EXPECT_FALSE(fs::exists(item->photoPathWithType(photofiles::kThumb)));
@@ -130,6 +131,7 @@ TEST_F(PhotoItemTest, WithoutCreationAMissingCopyIsTheFullPhoto)
     store().setThumbDim(100);
     const plist::Data photo = jpegOf(1000, 800);
     auto item = add(photo);
+    ASSERT_TRUE(item);
     EXPECT_EQ(shownSize(item->photoThumbCreateMissing(false)), "1000x800");
     EXPECT_EQ(item->getDataWithType(photofiles::kScreen), photo);
     EXPECT_EQ(item->photoFullData(), photo);
@@ -147,6 +149,7 @@ TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
     store().setScreenDim(500);
     store().setThumbDim(100);
     auto item = add(jpegOf(1000, 800));
+    ASSERT_TRUE(item);
     std::ofstream(item->photoPathWithType(photofiles::kThumb), std::ios::binary) << "garbage";
     EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
     EXPECT_EQ(shownSizeOfFile(item->photoPathWithType(photofiles::kThumb)), "100x80");

@@ -157,10 +157,13 @@ TEST_F(PhotoManagerTest, NewGroupIsOneAboveTheHighestFolderNumber)
     EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{0, 1, 2, 7}));
 
     auto eighth = add("a");
+    ASSERT_TRUE(eighth && eighth->group());
     EXPECT_EQ(eighth->group()->iden(), 8);
     ASSERT_TRUE(store().removeGroup(eighth->group()).ok());
     EXPECT_FALSE(fs::exists(root() / "0008"));
-    EXPECT_EQ(add("b")->group()->iden(), 8);   // a removed highest number comes back
+    auto ninth = add("b");
+    ASSERT_TRUE(ninth && ninth->group());
+    EXPECT_EQ(ninth->group()->iden(), 8);   // a removed highest number comes back
 }
 
 TEST_F(PhotoManagerTest, FolderNamesReadAsNumbersTheWayThePlatformReadsThem)
@@ -196,7 +199,7 @@ TEST_F(PhotoManagerTest, LoadKeepsTheOrderPhotosWereTakenWhateverTheFolderDates)
         fs::last_write_time(root() / group, now - std::chrono::hours(++step));
     }
     store().reloadData();
-    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{2, 9999, 10000}));
+    ASSERT_EQ(idensOf(store().groups()), (std::vector<int>{2, 9999, 10000}));
     std::vector<int> photos;
     for (const auto& item : store().groups().front()->subItems())
         photos.push_back(item->iden());
@@ -217,11 +220,12 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
 
     store().reloadData();
     EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {1, 3}}));
-    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{1, 2}));
+    ASSERT_EQ(idensOf(store().groups()), (std::vector<int>{1, 2}));
     EXPECT_TRUE(fs::exists(root() / "0001" / "0002"));   // skipped, not deleted
 
     // A photo added to that group later never reuses the skipped number.
     auto item = add("new", store().groups().front());
+    ASSERT_TRUE(item);
     EXPECT_EQ(item->iden(), 4);
 }
 
@@ -254,6 +258,7 @@ TEST_F(PhotoManagerTest, CompanionFilesGoBesideThePhoto)
     EXPECT_EQ(readText((*item)->portraitPhotoPath()), "portrait photo");
 
     auto plain = add("plain");
+    ASSERT_TRUE(plain);
     for (auto path : {plain->rawPhotoPath(), plain->livePhotoPath(), plain->portraitPhotoPath()})
         EXPECT_FALSE(fs::exists(path)) << path;
 }
@@ -266,7 +271,9 @@ TEST_F(PhotoManagerTest, MovingInTakesTheFileAndRefusesAMissingOne)
     ASSERT_TRUE(item.ok()) << item.error().message;
     EXPECT_FALSE(fs::exists(legacy));
     EXPECT_EQ(readText((*item)->photoFullPath()), "legacy");
-    EXPECT_EQ((*(*item)->photoMetadata())["time"].numberOr(0), 3);
+    auto metadata = (*item)->photoMetadata();
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ((*metadata)["time"].numberOr(0), 3);
 
     auto missing = store().movePhotoFromPath(legacy, metadataAt(4));
     EXPECT_FALSE(missing.ok());
@@ -350,6 +357,7 @@ TEST_F(PhotoManagerTest, ProducersWithTheirOwnGroupsNeverMixOrSplitTheRun)
 {
     // The capture run is under way in the current group when two imports run at the same time.
     auto firstShot = add("capture");
+    ASSERT_TRUE(firstShot && firstShot->group());
     std::vector<std::thread> imports;
     std::vector<GroupPtr> importGroups(2);
     for (int p = 0; p < 2; ++p) {
@@ -393,15 +401,19 @@ TEST_F(PhotoManagerTest, RemovingTheLastPhotoRemovesItsGroup)
     EXPECT_TRUE(store().allPhotos().empty());
     EXPECT_TRUE(store().loadedPhotos().empty());
     EXPECT_TRUE(store().addGroupFlag());
-    EXPECT_EQ(add("c")->photoFullPath(), root() / "0001" / "0001" / "p.im");
+    auto again = add("c");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->photoFullPath(), root() / "0001" / "0001" / "p.im");
 }
 
 TEST_F(PhotoManagerTest, RecordNoLongerInTheStoreCannotRemoveAnotherPhoto)
 {
     auto old = add("old");
+    ASSERT_TRUE(old);
     GroupPtr oldGroup = old->group();   // a screen holds the group it shows as well
     ASSERT_TRUE(store().removeGroup(oldGroup).ok());
     auto reused = add("new");   // same numbers, 0001/0001
+    ASSERT_TRUE(reused);
     ASSERT_EQ(reused->photoFullPath(), old->photoFullPath());
     EXPECT_FALSE(store().removePhoto(old).ok());
     EXPECT_FALSE(store().removeGroup(oldGroup).ok());
@@ -420,11 +432,13 @@ TEST_F(PhotoManagerTest, RemovingNeverReachesOutsideTheStore)
     const fs::path outside = home() / "Documents" / "keep";
     writeText(outside / "precious.txt", "precious");
     auto item = add("a");
+    ASSERT_TRUE(item);
     add("b");
     fs::create_directory_symlink(outside, item->photoPathWithType("link"));
     fs::create_directory_symlink(outside, root() / "0002");   // a group folder that is a link
     store().reloadData();
 
+    ASSERT_FALSE(store().groups().empty());
     ASSERT_TRUE(store().removePhotos(store().groups().front()->subItems()).ok());
     ASSERT_TRUE(store().removeGroupAtIndex(0).ok());
     EXPECT_FALSE(fs::exists(root() / "0002", *std::make_unique<std::error_code>()));
@@ -473,7 +487,9 @@ TEST_F(PhotoManagerTest, RemoveAllLeavesAnEmptyStore)
     EXPECT_TRUE(fs::is_empty(root()));
     EXPECT_TRUE(store().groups().empty());
     EXPECT_TRUE(store().allPhotos().empty());
-    EXPECT_EQ(add("c")->photoFullPath(), root() / "0001" / "0001" / "p.im");
+    auto again = add("c");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->photoFullPath(), root() / "0001" / "0001" / "p.im");
 }
 
 TEST_F(PhotoManagerTest, OneStoreUnderTheLibraryFolder)

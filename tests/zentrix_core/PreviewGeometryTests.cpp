@@ -1,4 +1,3 @@
-#include "src/Classes/CaptureState.h"
 #include "src/Classes/PreviewGeometry.h"
 
 #include <gtest/gtest.h>
@@ -43,9 +42,9 @@ TEST(PreviewGeometry, PreviewFrameForEachAspectSetting)
 
 TEST(PreviewGeometry, AspectSizeHandedToTheGrid)
 {
-    EXPECT_EQ(aspectSize(CaptureState::aspectFull, {390, 844}), (Size{390, 844}));
-    EXPECT_EQ(aspectSize(CaptureState::aspect16by9, {390, 844}), (Size{16, 9}));
-    EXPECT_EQ(aspectSize(CaptureState::aspect4by3, {390, 844}), (Size{4, 3}));
+    EXPECT_EQ(aspectSize(previewgeometry::aspectFull, {390, 844}), (Size{390, 844}));
+    EXPECT_EQ(aspectSize(previewgeometry::aspect16by9, {390, 844}), (Size{16, 9}));
+    EXPECT_EQ(aspectSize(previewgeometry::aspect4by3, {390, 844}), (Size{4, 3}));
 }
 
 TEST(PreviewGeometry, TurnsOfTheControlsAndBoxes)

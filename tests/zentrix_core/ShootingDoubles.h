@@ -57,6 +57,9 @@ struct RecordingHost : ShootingRunHost {
     void updateCounters(int64_t) override {}
     void showPhotosLimitAlert(bool defaultLimit) override { limitAlerts.push_back(defaultLimit); }
     void showLowSpaceWarning() override { ++lowSpaceWarnings; }
+    bool captureFailed = false;
+    bool captureError() const override { return captureFailed; }
+    void setCaptureError(bool failed) override { captureFailed = failed; }
     void showOKAlert(const std::string& title, const std::string&) override { alerts.push_back(title); }
     void rebuildSession(std::function<void()> completion) override { pendingRebuilds.push_back(std::move(completion)); }
     void startAutoSave() override { ++autoSaves; }

@@ -82,7 +82,7 @@ TEST_F(ShootingRunTest, DelayRunShootsAtItsDelayUntilStoppedAndKeepsEveryPhoto)
 {
     set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
     makeRun();
-    state->delayBetweenCaptures = (0.5);
+    run->setDelayBetweenCaptures(0.5);
     run->Stop();
     shootUntilIdle(2.2);
     // Asked at 0, then 0.5 s after each capture.
@@ -124,13 +124,13 @@ TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
     const std::vector<Case> cases = {
         {"another capture", [this] { run->photoCaptured(); }},
         {"run stopped", [this] { run->Stop(); }},
-        {"resigned active", [this] { state->isValidImageCaptureCall = false; }},
+        {"resigned active", [this] { run->setValidImageCaptureCall(false); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         host = RecordingHost{};
         makeRun();
-        state->delayBetweenCaptures = (1);
+        run->setDelayBetweenCaptures(1);
         run->Stop();
         capture();   // schedules the delayed shot
         c.meanwhile();
@@ -203,13 +203,13 @@ TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
     makeRun();
-    state->shouldStartAutoOnAfterSessionReady = true;
+    run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
     EXPECT_EQ(host.groupsOpened, 1);
     EXPECT_EQ(host.requests, 1);
 
     host.storedPhotos = 3000;
-    state->shouldStartAutoOnAfterSessionReady = true;
+    run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
     EXPECT_EQ(host.requests, 1);
 }
@@ -253,7 +253,7 @@ TEST_F(ShootingRunTest, CaptureErrors)
         host.pendingRebuilds.clear();
         resume();
         EXPECT_TRUE(run->sessionRunning());
-        EXPECT_FALSE(state->captureError);
+        EXPECT_FALSE(host.captureFailed);
     }
     EXPECT_EQ(host.groupsOpened, groups);
     run->handleCaptureError(makeError("stuck", -11800));

@@ -16,6 +16,11 @@
 #include "src/Classes/SettingsTable.h"
 #include "tests/zentrix_core/ShellTestFixture.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
 using Calls = std::vector<std::string>;
@@ -23,6 +28,28 @@ using Calls = std::vector<std::string>;
 namespace {
 
 int64_t readInteger(UserDefaults& defaults, const char* key) { return settings::readInteger(defaults, key); }
+
+// A loopback port that accepts connections (the kernel completes them) while the listener lives.
+class LoopbackListener {
+public:
+    LoopbackListener()
+    {
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (bind(m_fd, reinterpret_cast<sockaddr*>(&address), length) != 0 || listen(m_fd, 4) != 0
+            || getsockname(m_fd, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ADD_FAILURE() << "no loopback listener";
+        m_port = ntohs(address.sin_port);
+    }
+    ~LoopbackListener() { close(m_fd); }
+    std::string host() const { return "127.0.0.1:" + std::to_string(m_port); }
+
+private:
+    int m_fd = socket(AF_INET, SOCK_STREAM, 0);
+    int m_port = 0;
+};
 
 }
 
@@ -295,6 +322,52 @@ TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOver
     }
 }
 
+TEST_F(ShellTest, TheBackgroundHidesThePreviewAndTheForegroundStartsTheSessionAndShowsItAgain)
+{
+    launch();
+    log->clear();
+    app.sendToBackground();
+    EXPECT_TRUE(log->contains("setPreviewLayerHidden:YES"));
+    EXPECT_FALSE(log->contains("setPreviewLayerHidden:NO"));
+
+    log->clear();
+    app.enterForeground();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("setPreviewLayerHidden:NO"); }));
+    EXPECT_TRUE(log->contains("startCaptureSessionRunning"));
+    EXPECT_FALSE(log->contains("setPreviewLayerHidden:YES"));
+}
+
+TEST_F(ShellTest, ActivationRestartsOnlyASessionThatExistsIsStoppedAndIsNotBeingReconfigured)
+{
+    struct Case { const char* name; bool exists, running, reconfiguring, starts; };
+    launch();
+    for (const Case& c : {Case{"stopped", true, false, false, true}, Case{"none", false, false, false, false},
+                          Case{"running", true, true, false, false}, Case{"reconfiguring", true, false, true, false}}) {
+        app.resignActive();
+        capture->sessionExists = c.exists;
+        capture->sessionIsRunning = c.running;
+        capture->underConfiguration = c.reconfiguring;
+        const long held = capture.use_count();
+        log->clear();
+        app.becomeActive();
+        // The check runs on a background queue holding the screen; it is done once the screen is let go.
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return capture.use_count() == held; })) << c.name;
+        EXPECT_EQ(log->contains("startCaptureSessionRunning"), c.starts) << c.name;
+    }
+}
+
+TEST_F(ShellTest, AHostIsReachableOnlyWhileItAcceptsConnections)
+{
+    std::string closed;
+    {
+        LoopbackListener listener;
+        EXPECT_TRUE(delegate->isReachable(listener.host()));
+        closed = listener.host();
+    }
+    EXPECT_FALSE(delegate->isReachable(closed));
+    EXPECT_TRUE(logged("Not Reachable"));
+}
+
 TEST_F(ShellTest, TheTorchComesBackOnlyWhileTheFrontCameraWasNeverSetUp)
 {
     launch();
@@ -415,4 +488,43 @@ TEST_F(ShellTest, TheProgressPopupIsMadeOnceCentredOnItsHostAndTheCancelReachesT
     delegate->removePopup();
     EXPECT_EQ(popup->view().superview(), nullptr);
     EXPECT_EQ(delegate->objScreenPopup(), popup);
+}
+
+TEST_F(ShellTest, ANotificationWhileRunningIsDroppedOnlyDuringASingleShotRunOnTheVisibleCaptureScreen)
+{
+    launch();
+    struct Case {
+        bool running;
+        bool visible;
+        int shootingMode;
+        bool shown;
+    };
+    const plist::Dict payload{{"aps", plist::Dict{{"alert", "New"}}}};
+    for (const Case& c : {Case{true, true, 0, false}, Case{true, true, 1, true}, Case{true, false, 0, true},
+                          Case{false, true, 0, true}}) {
+        log->clear();
+        delegate->setGotPush(false);
+        capture->runInProgress = c.running;
+        capture->visible = c.visible;
+        defaults().setInteger(c.shootingMode, keys::shootingMode);
+        RemoteNotifications::shared().deliver(payload);
+        dispatch::RunLoop::main().drain();
+        EXPECT_TRUE(delegate->gotPush());
+        EXPECT_EQ(log->contains("didReceiveRemoteNotification"), c.shown)
+            << c.running << c.visible << " mode " << c.shootingMode;
+    }
+}
+
+TEST_F(ShellTest, ARegistrationHandsTheTokenToTheServerRequestsAndAFailureIsOnlyLogged)
+{
+    launch();
+    delegate->registerForRemoteNotifications();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(log->contains("didRegister:32"));
+
+    RemoteNotifications::shared().setRegistrationError(makeError("no network"));
+    delegate->registerForRemoteNotifications();
+    dispatch::RunLoop::main().drain();
+    RemoteNotifications::shared().resetForTesting();
+    EXPECT_TRUE(logged("Failed to get token, error: no network"));
 }

@@ -12,7 +12,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
@@ -99,7 +102,7 @@ protected:
         startApplication();
         // The running flag is up just before the session posts its start notification on the same thread.
         ASSERT_TRUE(waitFor([&] {
-            return screen && screen->isCaptureSessionRunning() && screen->state().sessionStartNotificationReceived;
+            return screen && screen->isCaptureSessionRunning() && screen->session().flags().sessionStartNotificationReceived;
         }));
         dispatch::RunLoop::main().drain();
     }
@@ -136,6 +139,7 @@ protected:
     }
 
     CaptureControls& controls() { return screen->controls(); }
+    std::weak_ptr<ui::AlertViewDelegate> alertHandler() { return screen->alerts().shared_from_this(); }
     double captureButtonAngle() const
     {
         Point turned = screen->controls().captureButton()->transform().apply(Point{1, 0});
@@ -150,9 +154,9 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     launch();
     EXPECT_EQ(screen->nibName(), "ZentrixViewController");
     EXPECT_TRUE(screen->isVisible());
-    EXPECT_TRUE(screen->state().isBackCamera);
-    EXPECT_TRUE(screen->state().backCameraAvailable);
-    EXPECT_TRUE(screen->state().sessionStartNotificationReceived);
+    EXPECT_TRUE(screen->session().flags().isBackCamera);
+    EXPECT_TRUE(screen->session().flags().backCameraAvailable);
+    EXPECT_TRUE(screen->session().flags().sessionStartNotificationReceived);
 
     ui::View& root = screen->view();
     auto& subviews = root.subviews();
@@ -168,7 +172,7 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_FALSE(ui::EventInjector::findView("badgeLabel"));   // nothing stored yet
     EXPECT_FALSE(controls().libraryButton()->isEnabled());
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeStandard);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
 }
 
@@ -192,10 +196,10 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     for (int i = 0; i < 3; ++i) coverAndUncover();
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
-    EXPECT_EQ(screen->state().orientation, 3);
+    EXPECT_EQ(screen->preview().orientation(), 3);
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::FaceUp);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
-    EXPECT_EQ(screen->state().orientation, 3);   // face up keeps the last upright orientation
+    EXPECT_EQ(screen->preview().orientation(), 3);   // face up keeps the last upright orientation
 
     auto other = std::make_shared<ui::ViewController>();
     other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
@@ -208,7 +212,7 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
-    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->state().orientation)));
+    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
 }
 
 TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
@@ -233,7 +237,7 @@ TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAn
 {
     launchWithoutFrames();
     delegate->setPhotosLimitAlertActive(true);
-    screen->picAlertView()->show();
+    screen->alerts().pictureLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Settings").ok());
     advance(1);
     EXPECT_FALSE(delegate->photosLimitAlertActive());
@@ -244,9 +248,9 @@ TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAn
     dismissPresentedWithoutFrames();
 
     delegate->setPhotosLimitAlertActive(true);
-    screen->picAlertView()->show();
+    screen->alerts().pictureLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
-    advance(ZentrixViewController::reviewOpeningDelay / 2);
+    advance(capturescreen::reviewOpeningDelay / 2);
     EXPECT_FALSE(log->contains("aeSetupView:YES"));   // the review opens a little later
     advance(1);
     EXPECT_FALSE(delegate->photosLimitAlertActive());
@@ -260,7 +264,7 @@ TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrThe
 {
     defaults().setBool(true, keys::createFoldersIsOn);
     launchWithoutFrames();
-    screen->memAlertView()->show();
+    screen->alerts().memoryLimitAlert()->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
     advance(1);
     EXPECT_TRUE(log->contains("makeLibraryScreen:LibraryViewController"));
@@ -269,9 +273,9 @@ TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrThe
     dismissPresentedWithoutFrames();
     log->clear();
 
-    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", std::weak_ptr<ui::AlertViewDelegate>(screen),
+    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", alertHandler(),
                                                     "IGNORE", std::vector<std::string>{"Stop & Review"});
-    lowSpace->setTag(ZentrixViewController::tagLowSpace);
+    lowSpace->setTag(capturescreen::tagLowSpace);
     lowSpace->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("IGNORE").ok());
     advance(1);
@@ -288,9 +292,9 @@ TEST_F(ZentrixViewControllerTest, TurboJoinRetryAlertGoesToTheRecorder)
     turbo->on = false;
     launchWithoutFrames();
     for (auto [title, call] : {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
-        auto retry = std::make_shared<ui::AlertView>("Error", "", std::weak_ptr<ui::AlertViewDelegate>(screen), std::nullopt,
+        auto retry = std::make_shared<ui::AlertView>("Error", "", alertHandler(), std::nullopt,
                                                      std::vector<std::string>{"NO", "Process"});
-        retry->setTag(ZentrixViewController::tagTurboJoinRetry);
+        retry->setTag(capturescreen::tagTurboJoinRetry);
         retry->show();
         ASSERT_TRUE(ui::EventInjector::pressButton(title).ok());
         EXPECT_TRUE(log->contains(call)) << title;
@@ -316,18 +320,18 @@ TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheS
     defaults().setBool(true, keys::isPortraitModeOn);
     defaults().setBool(true, keys::isLivePhotosOn);
     launch();
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modePortrait);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modePortrait);
     EXPECT_FALSE(controls().manualControlButton()->isHidden());
 
     screen->setLaunchIn48MP(true);
     screen->setCaptureSessionNeedsRefresh(true);
     screen->performViewWillAppearOps();
-    EXPECT_TRUE(screen->state().isRAWEnabled);
-    EXPECT_FALSE(screen->state().isPortraitMode);
-    EXPECT_FALSE(screen->state().isLivePhotoMode);
-    EXPECT_EQ(screen->state().currentCaptureMode, CaptureState::modeRAW);
+    EXPECT_TRUE(screen->session().flags().isRAWEnabled);
+    EXPECT_FALSE(screen->session().flags().isPortraitMode);
+    EXPECT_FALSE(screen->session().flags().isLivePhotoMode);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeRAW);
     EXPECT_TRUE(controls().manualControlButton()->isHidden());
-    EXPECT_FALSE(screen->state().captureSessionNeedsRefresh);
+    EXPECT_FALSE(screen->session().flags().captureSessionNeedsRefresh);
 
     screen->showMoreView();
     EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 4);
@@ -434,11 +438,11 @@ TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 {
     defaults().setBool(true, keys::isGPSOn);
     launchWithoutFrames();
-    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
-    advance(ZentrixViewController::launchGPSDuration);
-    EXPECT_FALSE(screen->locationManager()->isUpdatingLocation());
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
+    advance(capturescreen::launchGPSDuration);
+    EXPECT_FALSE(screen->location().manager()->isUpdatingLocation());
     screen->startUpdatingGPS();
-    EXPECT_TRUE(screen->locationManager()->isUpdatingLocation());
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
 }
 
 TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
@@ -455,5 +459,5 @@ TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
     launch();
     screen->setShouldStartAutoOnAfterSessionReady(true);
     app.resignActive();
-    EXPECT_FALSE(screen->state().shouldStartAutoOnAfterSessionReady);
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
 }

@@ -62,6 +62,17 @@ void line(BitmapContext& c, Point a, Point b)
 
 }
 
+// n x n small squares: the picker's thumb-size button.
+Image thumbGrid(int n)
+{
+    return icon({44, 44}, 1, [n](BitmapContext& c) {
+        double side = 24.0 / n, gap = n > 1 ? 2 : 0;
+        for (int row = 0; row < n; ++row)
+            for (int column = 0; column < n; ++column)
+                c.fillRect({10 + column * side, 10 + row * side, side - gap, side - gap});
+    });
+}
+
 const std::vector<Picture>& applicationPictures()
 {
     static const std::vector<Picture> pictures = {
@@ -103,6 +114,74 @@ const std::vector<Picture>& applicationPictures()
         {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
         {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
         {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
+        // The pickers: back, the thumb sizes, selecting, play, the badge and the strip's close.
+        {"Back.png",
+         [] {
+             return icon({44, 44}, 3, [](BitmapContext& c) {
+                 line(c, {26, 12}, {16, 22});
+                 line(c, {16, 22}, {26, 32});
+             });
+         }},
+        {"Tiny-Thumbs.png", [] { return thumbGrid(3); }},
+        {"Med-Thumbs.png", [] { return thumbGrid(2); }},
+        {"Big-Thumbs.png", [] { return thumbGrid(1); }},
+        {"sel_edit_pr.png",
+         [] {
+             return icon({44, 44}, 3, [](BitmapContext& c) {
+                 line(c, {12, 23}, {19, 30});
+                 line(c, {19, 30}, {32, 14});
+             });
+         }},
+        {"play.png",
+         [] {
+             return icon({50, 50}, 2, [](BitmapContext& c) {
+                 c.setFillColor(Color::white(0, 0.45));
+                 c.beginPath();
+                 c.addEllipseInRect({1, 1, 48, 48});
+                 c.fillPath();
+                 c.strokePath();
+                 c.setFillColor(Color::white(1));
+                 c.beginPath();
+                 c.moveTo({19, 14});
+                 c.lineTo({37, 25});
+                 c.lineTo({19, 36});
+                 c.closePath();
+                 c.fillPath();
+             });
+         }},
+        {"round_check.png",
+         [] {
+             return icon({40, 40}, 2.5, [](BitmapContext& c) {
+                 c.setFillColor(Color::rgba(0.16, 0.47, 0.96));
+                 c.beginPath();
+                 c.addEllipseInRect({6, 6, 28, 28});
+                 c.fillPath();
+                 c.beginPath();
+                 c.addEllipseInRect({6, 6, 28, 28});
+                 c.strokePath();
+                 line(c, {13, 20}, {18, 25});
+                 line(c, {18, 25}, {27, 15});
+             });
+         }},
+        {"round_empty.png",
+         [] {
+             return icon({40, 40}, 2, [](BitmapContext& c) {
+                 c.setFillColor(Color::white(0, 0.25));
+                 c.beginPath();
+                 c.addEllipseInRect({6, 6, 28, 28});
+                 c.fillPath();
+                 c.beginPath();
+                 c.addEllipseInRect({6, 6, 28, 28});
+                 c.strokePath();
+             });
+         }},
+        {"314-close-window.png",
+         [] {
+             return icon({44, 44}, 3, [](BitmapContext& c) {
+                 line(c, {14, 14}, {30, 30});
+                 line(c, {30, 14}, {14, 30});
+             });
+         }},
     };
     return pictures;
 }

@@ -1,4 +1,5 @@
-// Draws the alerts a reader may want to look at into PNG files: zentrix-ui-screenshots <folder>.
+// Draws the alerts and the full-screen picker a reader may want to look at into PNG files:
+// zentrix-ui-screenshots <folder>.
 // A callback alert (as the push notification shows it) and a queued custom alert, each over a plain screen of
 // the default phone.
 
@@ -11,6 +12,7 @@
 #include "src/Classes/CallbackAlert.h"
 #include "src/Classes/PZAlertView/PZAlertView.h"
 #include "src/RoundBlackButton.h"
+#include "tools/screenshots/PickerScreenshot.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -76,5 +78,5 @@ int main(int argc, char** argv)
                                "Cancel", {"Review"});
     if (!save(folder / "custom-alert.png"))
         return 1;
-    return 0;
+    return savePickerScreenshot(folder / "full-screen-picker.png") ? 0 : 1;
 }

@@ -3,12 +3,16 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/IndexedCells.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Renderer.h"
 #include "tools/zentrix/StorageReport.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -76,6 +80,35 @@ Result<ui::View*> visibleView(const std::string& identifier)
     return makeError("no view \"" + identifier + "\" on screen");
 }
 
+// The view itself or the nearest view around it of the wanted kind.
+template<typename Kind> Kind* enclosing(ui::View* view)
+{
+    for (; view; view = view->superview())
+        if (auto* kind = dynamic_cast<Kind*>(view)) return kind;
+    return nullptr;
+}
+
+Result<void> scrollBy(ui::View& view, double points)
+{
+    auto* scroll = enclosing<ui::ScrollView>(&view);
+    if (!scroll) return makeError("\"" + view.accessibilityIdentifier() + "\" does not scroll");
+    Point offset = scroll->contentOffset();
+    Point minimum = scroll->minimumContentOffset(), maximum = scroll->maximumContentOffset();
+    offset.y = std::clamp(offset.y + points, minimum.y, maximum.y);
+    scroll->setContentOffset(offset);
+    return {};
+}
+
+Result<void> tapCell(ui::View& view, double index)
+{
+    auto* cells = enclosing<ui::IndexedCells>(&view);
+    if (!cells) return makeError("\"" + view.accessibilityIdentifier() + "\" has no numbered cells");
+    ui::View* cell = index >= 0 && index < cells->numberOfIndexedCells() ? cells->revealCellAtIndex(int(index)) : nullptr;
+    if (!cell) return makeError("no cell " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+    dispatch::RunLoop::main().drain();   // the rows that came into view are laid out
+    return ui::EventInjector::tap(*cell);
+}
+
 Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 {
     static const std::map<std::string, ui::DeviceOrientation> names = {
@@ -91,6 +124,26 @@ Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
     return found->second;
 }
 
+}
+
+Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
+{
+    if (!m_socialNetwork) return makeError("socialnetwork: no simulated social network here");
+    const size_t space = argument.find(' ');
+    const std::string name = argument.substr(0, space);
+    const std::string value = space == std::string::npos ? std::string() : argument.substr(space + 1);
+    if (value != "true" && value != "false") return makeError("socialnetwork needs an answer and true or false");
+    SimulatedSocialNetwork::Answers answers = m_socialNetwork->answers();
+    const std::map<std::string, bool*> fields{{"reachable", &answers.reachable},
+                                              {"loggedin", &answers.loggedIn},
+                                              {"cancels", &answers.userCancels},
+                                              {"granted", &answers.permissionGranted},
+                                              {"profilefails", &answers.profileFails}};
+    auto field = fields.find(name);
+    if (field == fields.end()) return makeError("unknown social network answer \"" + name + "\"");
+    *field->second = value == "true";
+    m_socialNetwork->setAnswers(answers);
+    return {};
 }
 
 Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceName)
@@ -123,6 +176,13 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = ui::EventInjector::longPress(**view, target->second);
+    } else if (command == "scroll" || command == "tapcell") {
+        auto target = viewAndNumber(command, argument, std::nan(""), command == "scroll" ? "points" : "cells");
+        if (!target) return target.error();
+        if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
+        auto view = visibleView(target->first);
+        if (!view) return view.error();
+        done = command == "scroll" ? scrollBy(**view, target->second) : tapCell(**view, target->second);
     } else if (command == "press") {
         auto title = required(argument, command, "a button title");
         if (!title) return title.error();
@@ -160,6 +220,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         const size_t space = argument.find(' ');
         if (space == std::string::npos) return makeError("set needs a settings key and a value");
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
+    } else if (command == "socialnetwork") {
+        done = setSocialNetworkAnswer(argument);
     } else if (command == "report") {
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.

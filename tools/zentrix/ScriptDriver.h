@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/foundation/Result.h"
+#include "platform/services/SimulatedSocialNetwork.h"
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +11,9 @@
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
 //   press <title>                    press the frontmost visible button with this title (alert buttons)
+//   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
+//                                    within what a finger could reach
+//   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
@@ -16,12 +21,18 @@
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
 //   set <key> <value>                a setting: a whole number, true or false, or else text
+//   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
+//                                    loggedin (a kept login), cancels (the user cancels), granted (publish
+//                                    permission), profilefails
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line.
 class ScriptDriver {
 public:
+    ScriptDriver() = default;
+    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork) : m_socialNetwork(std::move(socialNetwork)) {}
+
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
 
@@ -29,5 +40,8 @@ public:
     const std::vector<std::string>& screenshots() const { return m_screenshots; }
 
 private:
+    Result<void> setSocialNetworkAnswer(const std::string& argument);
+
+    std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     std::vector<std::string> m_screenshots;
 };

@@ -1,0 +1,69 @@
+#include "platform/ui/PlayerView.h"
+
+namespace ui {
+
+namespace {
+
+Image imageOfFrame(const av::PixelBuffer& frame)
+{
+    Bitmap bitmap(frame.width(), frame.height());
+    for (int y = 0; y < frame.height(); ++y) {
+        const uint8_t* source = frame.baseAddress() + size_t(y) * frame.bytesPerRow();
+        uint8_t* target = bitmap.row(y);
+        for (int x = 0; x < frame.width(); ++x, source += 4, target += 4) {
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+            target[3] = 255;
+        }
+    }
+    return Image(std::move(bitmap));
+}
+
+ContentsGravity contentsGravity(av::PlayerLayer::VideoGravity gravity)
+{
+    switch (gravity) {
+    case av::PlayerLayer::VideoGravity::ResizeAspect: return ContentsGravity::ResizeAspect;
+    case av::PlayerLayer::VideoGravity::ResizeAspectFill: return ContentsGravity::ResizeAspectFill;
+    case av::PlayerLayer::VideoGravity::Resize: return ContentsGravity::Resize;
+    }
+    return ContentsGravity::Resize;
+}
+
+}
+
+PlayerView::PlayerView(const Rect& frame)
+    : View(frame)
+    , m_playerLayer(av::PlayerLayer::create())
+{
+    m_playerLayer->setFrame({0, 0, frame.width(), frame.height()});
+    layer().setContentsGravity(contentsGravity(m_playerLayer->videoGravity()));
+    std::weak_ptr<av::PlayerLayer> weak = m_playerLayer;
+    layer().setContentsProvider([weak]() -> Image {
+        auto playerLayer = weak.lock();
+        if (!playerLayer || playerLayer->isHidden())
+            return {};
+        auto frame = playerLayer->currentFrame();
+        return frame ? imageOfFrame(*frame) : Image();
+    });
+}
+
+void PlayerView::setVideoGravity(av::PlayerLayer::VideoGravity gravity)
+{
+    m_playerLayer->setVideoGravity(gravity);
+    layer().setContentsGravity(contentsGravity(gravity));
+}
+
+void PlayerView::setFrame(const Rect& frame)
+{
+    View::setFrame(frame);
+    m_playerLayer->setFrame({0, 0, frame.width(), frame.height()});
+}
+
+void PlayerView::setBounds(const Rect& bounds)
+{
+    View::setBounds(bounds);
+    m_playerLayer->setFrame({0, 0, bounds.width(), bounds.height()});
+}
+
+}

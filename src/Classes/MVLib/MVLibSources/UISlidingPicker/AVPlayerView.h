@@ -1,0 +1,42 @@
+#pragma once
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/PlayerView.h"
+
+#include <memory>
+#include <string>
+
+class AVPlayerView;
+
+class AVPlayerViewDelegate {
+public:
+    virtual ~AVPlayerViewDelegate() = default;
+    // The movie reached its end, or could not be played.
+    virtual void playerViewDidStopPlaying(AVPlayerView&) {}
+};
+
+// Plays one movie file inside a thumbnail cell, filling it (cropped), and tells its delegate when the movie has
+// ended. A file that cannot be played is reported ended a moment later, so the delegate always hears of the end.
+class AVPlayerView : public ui::PlayerView {
+public:
+    static constexpr double unplayableReportDelay = 0.2;
+
+    explicit AVPlayerView(const Rect& frame = {});
+    ~AVPlayerView() override;
+
+    void setDelegate(std::weak_ptr<AVPlayerViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    void playVideoWithURL(const std::string& url);
+    // Stops and tells the delegate.
+    void ended();
+    // Stops without a word.
+    void stopPlaying();
+    av::PlayerLayer& getLayer() const { return *playerLayer(); }
+
+private:
+    void stopObservingEnd();
+
+    std::shared_ptr<av::Player> m_player;
+    std::weak_ptr<AVPlayerViewDelegate> m_delegate;
+    NotificationCenter::Token m_endObserver{};
+    bool m_observing = false;
+    uint64_t m_generation = 0;   // a late report of an unplayable file is dropped once another plays
+};

@@ -1,0 +1,159 @@
+#include "tests/mvlib/FullScreenPickerFixture.h"
+
+#include "platform/ui/EventInjector.h"
+
+using namespace ui;
+using State = UIFullScreenPicker::AnimationState;
+
+TEST_F(FullScreenPickerTest, ARefusedSelectionChangesNothingYetTheClickIsTold)
+{
+    showItems(5);
+    delegate->allowSelect = false;
+    picker->setItemSelected(true, 3);
+    EXPECT_TRUE(picker->selectedIndexes().empty());
+    EXPECT_EQ(delegate->told, std::vector<std::string>{"clicked 3"});
+    EXPECT_TRUE(delegate->totals.empty());
+}
+
+TEST_F(FullScreenPickerTest, DeselectingKeepsTheOrderOfTheRestAndRefreshesTheCellsThatMoved)
+{
+    showItems(10, {9}, {7, 2, 9});
+    for (int index : {7, 2, 9})
+        picker->pickerView().getCellAtIndexPath(IndexPath{0, index})->setSelected(true);
+    picker->setItemSelected(false, 7);
+    EXPECT_EQ(picker->selectedIndexes(), (std::vector<int>{2, 9}));
+    EXPECT_FALSE(picker->pickerView().getCellAtIndexPath(IndexPath{0, 7})->selected());
+    ASSERT_EQ(delegate->totals.size(), 1u);
+    EXPECT_EQ(delegate->totals[0].duration, 4 + 12.5);
+    EXPECT_EQ(picker->selectionIndexOfCellAtIndex(9), 1u);
+    EXPECT_EQ(picker->selectionIndexOfCellAtIndex(7), UIFullScreenPicker::notFound);
+}
+
+TEST_F(FullScreenPickerTest, SelectionTotalsCountPhotosAsFourSeconds)
+{
+    showItems(5, {1});
+    for (int index : {0, 1, 2, 3})
+        picker->setItemSelected(true, index);
+    auto last = delegate->totals.back();
+    EXPECT_EQ(last.duration, 24.5);
+    EXPECT_EQ(last.photos, 3u);
+    EXPECT_EQ(last.videos, 1u);
+}
+
+TEST_F(FullScreenPickerTest, SelectAllAsksNobodyAndSendsNoTotals)
+{
+    showItems(5);
+    delegate->allowSelect = false;
+    picker->selectAllItems();
+    EXPECT_EQ(picker->selectedIndexes(), (std::vector<int>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(delegate->totals.empty());
+    picker->setSelecting(true);   // entering selecting mode starts from nothing
+    EXPECT_TRUE(picker->selectedIndexes().empty());
+    picker->selectAllItems();
+    picker->setSelecting(true);   // no change of mode: the selection stays
+    EXPECT_EQ(picker->selectedIndexes().size(), 5u);
+}
+
+TEST_F(FullScreenPickerTest, WithoutADelegateNothingCanBeSelected)
+{
+    picker->setDelegate({});
+    showItems(3);
+    picker->toggleItemSelectionAtIndex(1);
+    EXPECT_TRUE(picker->selectedIndexes().empty());
+}
+
+TEST_F(FullScreenPickerTest, TappingACellTogglesItsItem)
+{
+    showItems(20);
+    picker->toolbar().setHidden(true);   // the bar lies over the one row this owner view shows
+    advance(1);   // the layout pass places the rows
+    auto* cell = picker->pickerView().revealCellAtIndex(4);
+    ASSERT_NE(cell, nullptr);
+    ASSERT_TRUE(EventInjector::tap(*cell));
+    EXPECT_EQ(picker->selectedIndexes(), std::vector<int>{4});
+    EXPECT_TRUE(static_cast<UIPickerViewCell*>(cell)->selected());
+}
+
+TEST_F(FullScreenPickerTest, ShowAndHideFollowTheirStates)
+{
+    showItems(0);   // shown at once (type 0)
+    EXPECT_EQ(picker->animationState(), State::Shown);
+    picker->hide(false);
+    EXPECT_EQ(picker->animationState(), State::Hidden);
+    EXPECT_EQ(picker->holderView().superview(), nullptr);
+
+    picker->showInView(*owner, 2);
+    EXPECT_EQ(picker->animationState(), State::Showing);
+    picker->hide(true);   // during the show animation: ignored
+    picker->showInView(*owner, 1);   // not hidden: ignored
+    advance(0.3);
+    EXPECT_EQ(picker->animationState(), State::Shown);
+    EXPECT_FALSE(picker->toolbar().isHidden());
+    picker->hide(true);
+    EXPECT_EQ(picker->animationState(), State::Hiding);
+    EXPECT_TRUE(picker->isHidden());
+    advance(0.3);
+    EXPECT_EQ(picker->animationState(), State::Hidden);
+    EXPECT_EQ(delegate->told.back(), "hidden");
+
+    picker->showInView(*owner, 7);   // no such animation: showing for ever, nothing shown
+    EXPECT_EQ(picker->animationState(), State::Showing);
+    EXPECT_EQ(picker->holderView().superview(), nullptr);
+}
+
+TEST_F(FullScreenPickerTest, ARectangleHidesTheToolbarAndTheCloseAnswerDecides)
+{
+    picker->showWithRectNoClose({0, 0, 200, 32}, *owner, 0, 0);
+    EXPECT_TRUE(picker->toolbar().isHidden());
+    delegate->closeAnswer = false;
+    picker->closePicker();
+    EXPECT_EQ(picker->animationState(), State::Shown);
+    delegate->closeAnswer = std::nullopt;   // no answer: the picker closes
+    picker->closePicker();
+    EXPECT_EQ(picker->animationState(), State::Hidden);
+}
+
+TEST_F(FullScreenPickerTest, RemoveButtonsFollowTheOwnersAnswerElseAllowRemove)
+{
+    showItems(3, {}, {1});
+    struct Case { std::optional<bool> answer; bool allow, selecting, hides, onlySelected; int index; bool shown; };
+    for (auto c : std::initializer_list<Case>{
+             {std::nullopt, true, false, true, false, 0, true},
+             {std::nullopt, false, false, true, false, 0, false},
+             {false, true, false, true, false, 0, false},
+             {true, false, false, true, false, 0, true},
+             {true, false, true, true, false, 0, false},    // hidden while selecting
+             {true, false, true, false, false, 0, true},    // ... unless told not to hide
+             {true, false, false, false, true, 0, false},   // only for selected items
+             {true, false, false, false, true, 1, true}}) {
+        delegate->removeAnswer = c.answer;
+        picker->setAllowRemove(c.allow);
+        picker->setHidesRemoveButtonsInSelectingMode(c.hides);
+        picker->setShowRemoveButtonsOnlyForSelected(c.onlySelected);
+        if (picker->selecting() != c.selecting) {
+            picker->setSelecting(c.selecting);
+            picker->setItemSelectedSilenced(true, 1);
+        }
+        auto cell = UIPickerViewCell::create();
+        picker->updateCloseButtonForCell(*cell, c.index);
+        EXPECT_EQ(!cell->closeImageView().isHidden(), c.shown)
+            << c.answer.value_or(-1) << c.allow << c.selecting << c.hides << c.onlySelected << c.index;
+    }
+}
+
+TEST_F(FullScreenPickerTest, ASecondActionOnThePlayingCellOnlyStopsIt)
+{
+    showItems(3, {0});
+    auto item = picker->itemAtIndex(0);
+    item->setUrl("/nowhere/movie.mov");
+    picker->pickerViewDidActionItemAtIndexPath(picker->pickerView(), IndexPath{0, 0});
+    ASSERT_NE(picker->playingCell(), nullptr);
+    EXPECT_EQ(picker->playingCell()->playImageView().alpha(), 0);
+    picker->pickerViewDidActionItemAtIndexPath(picker->pickerView(), IndexPath{0, 0});
+    EXPECT_EQ(picker->playingCell(), nullptr);
+    EXPECT_EQ(delegate->told, std::vector<std::string>{"action 0"});
+    // A file that cannot play is reported ended, which stops the preview.
+    picker->pickerViewDidActionItemAtIndexPath(picker->pickerView(), IndexPath{0, 0});
+    advance(0.3);
+    EXPECT_EQ(picker->playingCell(), nullptr);
+}
