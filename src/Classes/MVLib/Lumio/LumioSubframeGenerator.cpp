@@ -4,27 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-namespace {
-
-// The cross-fade: mix(first, second, mixturePercent) over RGBA.
-class SubframeMixFilter : public LumioTwoInputFilter {
-public:
-    void setMix(float mix) { setFloat(mix, "mixturePercent"); }
-
-protected:
-    SubframeMixFilter()
-        : LumioTwoInputFilter("varying highp vec2 textureCoordinate; varying highp vec2 textureCoordinate2; "
-                              "uniform sampler2D inputImageTexture; uniform sampler2D inputImageTexture2; "
-                              "uniform lowp float mixturePercent; void main() { "
-                              "gl_FragColor = mix(texture2D(inputImageTexture, textureCoordinate), "
-                              "texture2D(inputImageTexture2, textureCoordinate2), mixturePercent); }")
-    {
-    }
-};
-
-}
+#include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 
 LumioSubframeGenerator::LumioSubframeGenerator()
     : m_clearInFilter(makeLumio<LumioClearFilter>())
@@ -33,7 +13,7 @@ LumioSubframeGenerator::LumioSubframeGenerator()
     , m_clearOutFilter(makeLumio<LumioClearFilter>())
     , m_prev2Filter(makeLumio<LumioClearFilter>())
     , m_next2Filter(makeLumio<LumioClearFilter>())
-    , m_dissolveBlendFilter(makeLumio<SubframeMixFilter>())
+    , m_dissolveBlendFilter(makeLumio<LumioDissolveBlendFilter>())
 {
     for (const std::shared_ptr<LumioOutput>& stage : std::initializer_list<std::shared_ptr<LumioOutput>>{m_clearOutFilter,
              m_dissolveBlendFilter, m_clearInFilter, m_prevFilter, m_nextFilter, m_prev2Filter, m_next2Filter})
@@ -49,7 +29,7 @@ LumioSubframeGenerator::LumioSubframeGenerator()
         buffer->setFinishProcess(true);
     setInitialFilters({m_clearInFilter});
     setTerminalFilter(m_clearOutFilter);
-    setMix(1.0f);
+    m_dissolveBlendFilter->setMix(1.0);
 
     // The callbacks run while the generator lives: it owns the stages that call them.
     m_prev2Filter->setFrameProcessingCompletionBlock([this](LumioOutput&, const MediaTime& time) { updatedPrev(time); });
@@ -61,11 +41,6 @@ LumioSubframeGenerator::LumioSubframeGenerator()
 LumioSubframeGenerator::~LumioSubframeGenerator()
 {
     NotificationCenter::defaultCenter().removeObserver(m_observer);
-}
-
-void LumioSubframeGenerator::setMix(float mix)
-{
-    static_cast<SubframeMixFilter&>(*m_dissolveBlendFilter).setMix(mix);
 }
 
 std::shared_ptr<LumioMovieWriter> LumioSubframeGenerator::writer() const
@@ -164,7 +139,7 @@ void LumioSubframeGenerator::generateSubframe()
 void LumioSubframeGenerator::createSubFrameWithShift(float shift)
 {
     // The newer frame's share is the shift, whichever buffer holds it.
-    setMix(m_usePrevForPrev ? 1 - shift : shift);
+    m_dissolveBlendFilter->setMix(m_usePrevForPrev ? 1 - shift : shift);
     MediaTime step = m_nextFrameTime - m_prevFrameTime;
     step.value = int64_t(float(step.value) * (float(m_subFrameIndex) / float(m_subFrameCount)));
     const MediaTime outputTime = m_prevFrameTime + step;

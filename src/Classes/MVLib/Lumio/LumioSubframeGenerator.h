@@ -6,7 +6,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
 
 class LumioClearFilter;
-class LumioFilter;
+class LumioDissolveBlendFilter;
 class LumioMovieWriter;
 
 // Smooth slow motion between the last filter and the movie writer: every source frame after the first becomes
@@ -38,7 +38,6 @@ private:
     void generateSubframe();
     void createSubFrameWithShift(float shift);
     void allowNewFrame(bool allow);
-    void setMix(float mix);
 
     std::shared_ptr<LumioClearFilter> m_clearInFilter;
     std::shared_ptr<LumioClearFilter> m_prevFilter;    // buffer A
@@ -46,7 +45,7 @@ private:
     std::shared_ptr<LumioClearFilter> m_clearOutFilter;
     std::shared_ptr<LumioClearFilter> m_prev2Filter;   // re-emits buffer A into the blend
     std::shared_ptr<LumioClearFilter> m_next2Filter;   // re-emits buffer B into the blend
-    std::shared_ptr<LumioFilter> m_dissolveBlendFilter;
+    std::shared_ptr<LumioDissolveBlendFilter> m_dissolveBlendFilter;
     // Processing queue.
     bool m_isFirstFrame = true;
     int32_t m_subFrameIndex = 0;
