@@ -1,7 +1,8 @@
-// Times a 10-second 1080p H.264 movie with stereo AAC read by LumioMovie, drawn through one colour kernel and
-// written by LumioMovieWriter (H.264 at the encoder's defaults, AAC 64 kbit/s), against ffmpeg decoding, applying
-// `eq` and re-encoding with the same settings, in one run. The time is split into its steps by timing each one
-// alone: decode, upload, draw, read-back and encode (read-back is what the whole conversion leaves over).
+// Times a 10-second 1080p H.264 movie with stereo AAC read by LumioMovie, drawn through the brightness kernel (what
+// `eq=brightness` computes) and written by LumioMovieWriter (H.264 at the encoder's defaults, AAC 64 kbit/s),
+// against ffmpeg decoding, applying `eq` and re-encoding with the same settings, in one run. The time is split into
+// its steps by timing each one alone: decode, upload, draw, read-back and encode (read-back is what the whole
+// conversion leaves over).
 // Usage: lumio_movie_conversion_bench [seconds]
 
 #include <atomic>
@@ -16,7 +17,7 @@
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovie.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieDelegate.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
@@ -120,9 +121,9 @@ public:
     std::atomic<bool> m_ended{false};
 };
 
-std::shared_ptr<LumioColorAdjustFilter> colourKernel()
+std::shared_ptr<LumioBrightnessFilter> colourKernel()
 {
-    auto filter = makeLumio<LumioColorAdjustFilter>();
+    auto filter = makeLumio<LumioBrightnessFilter>();
     filter->setBrightness(0.1);
     return filter;
 }
