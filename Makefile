@@ -20,9 +20,11 @@ bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
 
-# The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
+# The demonstration starts from an empty home and photo library of its own, so it prints the same counts each time.
+DEMO := $(CURDIR)/build/demo
 run: build
-	build/debug/tools/zentrix/zentrix --script scripts/demo.zts
+	rm -rf $(DEMO)/home $(DEMO)/library
+	ZENTRIX_HOME=$(DEMO)/home ZENTRIX_PHOTO_LIBRARY=$(DEMO)/library build/debug/tools/zentrix/zentrix --script scripts/demo.zts
 
 clean:
 	rm -rf build

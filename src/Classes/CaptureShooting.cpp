@@ -50,14 +50,15 @@ CaptureShooting::CaptureShooting(Parts parts)
 
 CaptureShooting::~CaptureShooting() = default;
 
-void CaptureShooting::requestPhoto()
+bool CaptureShooting::requestPhoto()
 {
     const auto& output = m_parts.session.stillPhotoOutput();
     if (!output) {
         zlog::warning("no photo output to take a photo with");
-        return;
+        return false;
     }
     m_photos->capturePhoto(*output);
+    return true;
 }
 
 bool CaptureShooting::isAppActive() const

@@ -44,7 +44,7 @@ public:
     PhotoAutoSaver& autoSaver() { return m_autoSaver; }
 
     // ShootingRunHost
-    void requestPhoto() override;
+    bool requestPhoto() override;
     bool isAppActive() const override;
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}

@@ -140,6 +140,7 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, StillPhotoKind kind, pli
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         m_livePhotos.requestFailed(settingsID);
+        onMain([](PhotoCaptureProcessor& self) { self.m_run.photoNotStored(); });
     } else {
         if (kind == StillPhotoKind::LivePhoto)
             m_livePhotos.photoStored(settingsID, item.value()->livePhotoPath());

@@ -46,6 +46,8 @@ public:
     // Runs `block` on the main queue once every photo asked for so far is stored (or failed), so that a
     // stopped run's last photos, captured but still being processed, are not left out of its auto-save.
     void whenStored(std::function<void()> block);
+    // Every photo asked for so far is stored (or failed).
+    bool idle() { return m_handOffs.wait(0); }
     // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
 

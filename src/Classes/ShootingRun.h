@@ -54,6 +54,8 @@ public:
     void checkForStopAndResume();
     // A photo was handed to the photo store.
     void photoStored();
+    // A photo asked for will never be in the store (its file could not be written).
+    void photoNotStored();
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
@@ -61,7 +63,8 @@ public:
     void checkIfLaunchedFromLockOrControlWidget();
     void checkIfNeedToStartCapture();
 
-    // YES, with the limit alert, when the photo limit is reached.
+    // YES, with the limit alert, when the photo limit is reached. Photos asked for and still being processed
+    // count, so a run stops at the limit rather than past it.
     bool checkForPhotosLimit();
     void setDiskSpaceValues();
 
@@ -75,6 +78,9 @@ public:
     // Cleared when the application resigns active, so a delayed shot due then is not taken.
     void setValidImageCaptureCall(bool valid) { m_validImageCaptureCall = valid; }
     double delayBetweenCaptures() const { return m_delayBetweenCaptures; }
+    // Takes the delay between shots from "DELAY_STRING" when it holds one: at every appearance of the screen
+    // and at the start of shooting, so a changed setting counts from the next run.
+    void loadDelaySetting();
     void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
     // A run starts once the session runs (capture at launch).
     bool startsWhenSessionReady() const { return m_startWhenSessionReady; }
@@ -100,6 +106,8 @@ private:
     void dropDelayTimer();
     void warnIfLowOnSpace();
     static int64_t timerSeconds(int64_t timerKey);
+    int64_t photosCounted() const;
+    void startCountingPhotos();
 
     ShootingRunHost& m_host;
     const CaptureState& m_screen;
@@ -121,6 +129,10 @@ private:
     double m_diskSpaceMeasuredAt = 0;
     bool m_memoryAlertShown = false;
     int m_captureErrorRetries = 0;
+    // Since the shooting started: the photos in the store then, the photos asked for and those lost since.
+    int64_t m_photosAtStart = 0;
+    int64_t m_photosAsked = 0;
+    int64_t m_photosLost = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

@@ -12,8 +12,9 @@ class ShootingRunHost {
 public:
     virtual ~ShootingRunHost() = default;
 
-    // Asks the photo output for one photo; may throw PlatformException as the platform raises.
-    virtual void requestPhoto() = 0;
+    // Asks the photo output for one photo, answering whether it was asked; may throw PlatformException as the
+    // platform raises.
+    virtual bool requestPhoto() = 0;
     virtual bool isAppActive() const = 0;
     // A camera switch waits for the current photo: it runs instead of the next shot.
     virtual bool cameraSwitchWaiting() const = 0;

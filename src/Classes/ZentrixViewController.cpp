@@ -327,8 +327,7 @@ void ZentrixViewController::requestReviewIfDue()
 
 void ZentrixViewController::viewWillAppearContinue()
 {
-    if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
-        m_shooting->run().setDelayBetweenCaptures(ShootingRun::timeIntervalFromDelayString(delay));
+    m_shooting->run().loadDelaySetting();
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/foundation/Result.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <istream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
+//   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
+//                                    camera, run-ended, photos <N> (in the store), library <N>
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
@@ -25,6 +29,8 @@
 // script with a message naming the line.
 class ScriptDriver {
 public:
+    explicit ScriptDriver(ScriptWaits waits = {}) : m_waits(std::move(waits)) {}
+
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
 
@@ -32,5 +38,6 @@ public:
     const std::vector<std::string>& screenshots() const { return m_screenshots; }
 
 private:
+    ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
 };

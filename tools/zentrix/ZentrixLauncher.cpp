@@ -2,10 +2,13 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
 
@@ -65,6 +68,35 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
         return ZentrixViewController::create(nibName, CaptureNeighbours{});
     };
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+}
+
+namespace {
+
+ZentrixViewController* captureScreen()
+{
+    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
+    return delegate ? dynamic_cast<ZentrixViewController*>(delegate->viewController().get()) : nullptr;
+}
+
+}
+
+ScriptWaits applicationWaits()
+{
+    return ScriptWaits{
+        .cameraRunning = [] {
+            ZentrixViewController* screen = captureScreen();
+            return screen && screen->isCaptureSessionRunning();
+        },
+        .runEnded = [] {
+            ZentrixViewController* screen = captureScreen();
+            if (!screen) return true;
+            CaptureShooting& shooting = screen->shooting();
+            return !shooting.run().sessionRunning() && shooting.run().countDown() == 0 && shooting.photos().idle() &&
+                   !shooting.autoSaver().isSaving();
+        },
+        .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
+        .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+    };
 }
 
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 class ZentrixAppDelegate;
+struct ScriptWaits;
 
 // How the application is started here: which simulated phone, which home, which script.
 struct LaunchOptions {
@@ -27,5 +28,8 @@ Result<void> prepareProcess(const LaunchOptions& options);
 
 // The application delegate whose capture screen is the real one.
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate();
+
+// The states of the running application that a script waits for.
+ScriptWaits applicationWaits();
 
 }

@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ScriptDriver driver;
+    ScriptDriver driver(launcher::applicationWaits());
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     endApplication(application);
