@@ -21,6 +21,7 @@ public:
     virtual void enableButtons() = 0;
     // The library button, the counter area and the thumbnail follow what is stored now.
     virtual void refreshReviewAccess() = 0;
+    virtual void setupCameraOrientation() = 0;
 };
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
@@ -46,6 +47,7 @@ public:
     // ShootingRunHost
     bool requestPhoto() override;
     bool isAppActive() const override;
+    void setupCameraOrientation() override { m_parts.screen.setupCameraOrientation(); }
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return false; }

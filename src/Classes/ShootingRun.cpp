@@ -203,6 +203,7 @@ void ShootingRun::startCapturingPhotos()
         m_host.checkAndToggleFrontFlash(true);
         return;
     }
+    m_host.setupCameraOrientation();
     fastLoop();
 }
 

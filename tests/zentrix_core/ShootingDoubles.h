@@ -35,6 +35,7 @@ struct RecordingHost : ShootingRunHost {
         return true;
     }
     bool isAppActive() const override { return true; }
+    void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return false; }

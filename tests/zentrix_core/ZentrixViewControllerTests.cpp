@@ -1,6 +1,7 @@
 #include "tests/zentrix_core/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
+#include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/StoreReviewController.h"
@@ -16,6 +17,7 @@
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureLocation.h"
 #include "src/Classes/CaptureScreenConstants.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
@@ -40,6 +42,7 @@ protected:
     std::shared_ptr<ZentrixAppDelegate> delegate;
     std::shared_ptr<ZentrixViewController> screen;
     ui::Application& app = ui::Application::shared();
+    bool withoutSettingsScreen = false;
 
     void SetUp() override
     {
@@ -73,7 +76,7 @@ protected:
             library = std::make_shared<RecordingLibraryScreen>(log);
             return library;
         };
-        n.makeSettingsScreen = [this](const std::string& nib) {
+        if (!withoutSettingsScreen) n.makeSettingsScreen = [this](const std::string& nib) {
             log->add("makeSettingsScreen:" + nib);
             settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
             return settingsScreen;
@@ -460,4 +463,34 @@ TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
     screen->setShouldStartAutoOnAfterSessionReady(true);
     app.resignActive();
     EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+}
+
+TEST_F(ZentrixViewControllerTest, SettingsAndMoreWithoutTheirScreensLeaveTheRunAndTheCameraGoing)
+{
+    withoutSettingsScreen = true;   // and no More screen either
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // a count-down of 3 s, during which More can be tapped
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->moreButtonDidTap();
+    screen->showMoreView();   // the Settings screen's way in
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_TRUE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->isVisible());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+}
+
+TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsHeldIn)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    screen->Stop();
+    auto connection = screen->session().stillPhotoOutput()->connectionWithMediaType(av::MediaType::Video);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->videoOrientation(), av::VideoOrientation::LandscapeRight);
+    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
 }
