@@ -26,6 +26,8 @@ namespace {
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
+constexpr double photoWriteTimeout = 30;
+
 }
 
 CaptureShooting::CaptureShooting(Parts parts)
@@ -48,7 +50,11 @@ CaptureShooting::CaptureShooting(Parts parts)
 {
 }
 
-CaptureShooting::~CaptureShooting() = default;
+CaptureShooting::~CaptureShooting()
+{
+    // The photo path outlives the screen while its blocks are queued; they must not reach it.
+    m_photos->close(photoWriteTimeout);
+}
 
 bool CaptureShooting::requestPhoto()
 {

@@ -146,6 +146,10 @@ void ZentrixViewController::initWithNibName()
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock()) screen->willResignActive();
         }));
+    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock()) screen->didBecomeActive();
+        }));
 }
 
 void ZentrixViewController::loadView()
@@ -484,6 +488,13 @@ Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point v
 {
     return m_preview->convertToPointOfInterestFromViewCoordinates(viewPoint, m_session->stillPhotoOutput().get(),
                                                                   m_session->currentDeviceInput().get());
+}
+
+void ZentrixViewController::didBecomeActive()
+{
+    m_shooting->run().checkIfLaunchedFromLockOrControlWidget();
+    // Capture at launch waits for a running camera: a session still starting asks again once it runs.
+    if (isCaptureSessionRunning()) m_shooting->run().checkIfNeedToStartCapture();
 }
 
 void ZentrixViewController::willResignActive()

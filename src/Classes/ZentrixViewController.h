@@ -75,6 +75,7 @@ public:
     void moveControlsToPreview(bool toPreview);
     void setupCameraOrientationOnVideoConnection() override;
     Point convertToPointOfInterestFromViewCoordinates(Point viewPoint) const;
+    void didBecomeActive();
     void willResignActive();
     void handleLockedCaptureContent();
 

@@ -5,6 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ImageNamed.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ShootingRun.h"
 #include "tests/support/TempHome.h"
@@ -167,6 +168,12 @@ TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
     EXPECT_EQ(host.countDownImages[20], "012-countdown-10.png");
     EXPECT_EQ(host.countDownImages[21], "012-countdown-09.png");
     EXPECT_EQ(host.countDownImages.back(), "012-countdown-01.png");
+}
+
+TEST_F(ShootingRunTest, EveryCountDownPictureIsInTheBundle)
+{
+    for (int64_t seconds = 1; seconds <= 30; ++seconds)
+        EXPECT_TRUE(ui::imageNamed(ShootingRun::countDownImageName(seconds))) << seconds;
 }
 
 TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)

@@ -3,7 +3,9 @@
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -493,4 +495,47 @@ TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsH
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection->videoOrientation(), av::VideoOrientation::LandscapeRight);
     ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosAndNothingReachesIt)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    defaults().setBool(true, keys::autoSave);
+    screen->Stop();
+    ASSERT_TRUE(waitFor([&] { return PhotoManager::instance().allPhotos().size() >= 2; }));
+    std::weak_ptr<PhotoCaptureProcessor> photos = screen->shooting().photos().weak_from_this();
+    // As at the end of the process: the screen goes with photos captured, being processed and being written.
+    app.resetForTesting();
+    delegate.reset();
+    screen.reset();
+    ASSERT_TRUE(waitFor([&] { return photos.expired(); }));
+    dispatch::RunLoop::main().drain();
+    for (const auto& item : PhotoManager::instance().allPhotos()) {
+        auto file = files::readFile(item->photoFullPath());
+        ASSERT_TRUE(file.ok()) << item->photoFullPath();
+        EXPECT_TRUE(Image::decode(*file).ok()) << item->photoFullPath();
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunchOrFromTheLockScreen)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // the run counts down first: no photo is taken here
+
+    app.resignActive();
+    defaults().setInteger(1, keys::launchedFromLockOrControlCenter);
+    app.becomeActive();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(defaults().integerForKey(keys::launchedFromLockOrControlCenter), 0);
+    screen->Stop();
+
+    // Capture at launch on the return to the foreground: the delegate asks, the screen's activation starts it.
+    app.resignActive();
+    defaults().setBool(true, keys::isAutoOn);
+    app.becomeActive();
+    ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    screen->Stop();
 }
