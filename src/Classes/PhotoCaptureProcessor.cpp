@@ -24,7 +24,7 @@ std::shared_ptr<PhotoCaptureProcessor> PhotoCaptureProcessor::create(ShootingRun
 }
 
 PhotoCaptureProcessor::PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store)
-    : m_run(run), m_client(client), m_store(store)
+    : m_run(run), m_client(client), m_store(store), m_storeQueue(dispatch::SerialQueue::create("photo-store"))
 {
 }
 
@@ -125,9 +125,10 @@ void PhotoCaptureProcessor::processPhoto(int64_t settingsID, StillPhotoKind kind
     plist::Dict metadata = capturemetadata::metadata(secondsSince1970(), m_client.taggingLocation());
     m_run.photoStored();
     m_writes.enter();
-    // File work stays off the main queue so the next shot is not held up by the disk.
-    dispatch::globalQueue(dispatch::Priority::High)
-        .async([self = shared_from_this(), settingsID, kind, data = std::move(data), metadata = std::move(metadata)]() mutable {
+    // File work stays off the main queue so the next shot is not held up by the disk; one queue keeps the
+    // store's numbering in capture order.
+    m_storeQueue->async(
+        [self = shared_from_this(), settingsID, kind, data = std::move(data), metadata = std::move(metadata)]() mutable {
             self->handOff(settingsID, kind, std::move(data), std::move(metadata));
         });
 }

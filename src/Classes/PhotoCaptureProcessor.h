@@ -82,6 +82,7 @@ private:
     PhotoCaptureClient& m_client;
     PhotoManager& m_store;
     LivePhotoPairing m_livePhotos;
+    std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;
     dispatch::Group m_writes;       // photo files being written
     bool m_closed = false;          // main thread
