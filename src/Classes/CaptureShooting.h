@@ -19,6 +19,7 @@ public:
     virtual int64_t savedPhotosCount() const = 0;
     virtual void setSavedImagesCount(int64_t count) = 0;
     virtual void enableButtons() = 0;
+    virtual void disableButtons() = 0;
     // The library button, the counter area and the thumbnail follow what is stored now.
     virtual void refreshReviewAccess() = 0;
     virtual void setupCameraOrientation() = 0;
@@ -81,6 +82,9 @@ public:
     void photoStored(const std::shared_ptr<PhotoItem>& item) override;
 
 private:
+    void showSavingPanel(size_t count);
+    void hideSavingPanel();
+
     Parts m_parts;
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;

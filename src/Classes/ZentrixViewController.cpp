@@ -636,12 +636,23 @@ void ZentrixViewController::cleanUpResources()
 
 void ZentrixViewController::enableButtons()
 {
+    setButtonsEnabled(true);
+    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
+}
+
+void ZentrixViewController::disableButtons()
+{
+    setButtonsEnabled(false);
+    m_nib.countContainer->setUserInteractionEnabled(false);
+}
+
+void ZentrixViewController::setButtonsEnabled(bool enabled)
+{
     for (ui::View* view : {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
                            static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
                            static_cast<ui::View*>(m_controls->switchCameraButton().get()),
                            static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
-        view->setUserInteractionEnabled(true);
-    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
+        view->setUserInteractionEnabled(enabled);
 }
 
 void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)

@@ -76,6 +76,8 @@ public:
     void setupCameraOrientationOnVideoConnection() override;
     Point convertToPointOfInterestFromViewCoordinates(Point viewPoint) const;
     void didBecomeActive();
+    void disableButtons() override;
+    void setButtonsEnabled(bool enabled);
     void willResignActive();
     void handleLockedCaptureContent();
 

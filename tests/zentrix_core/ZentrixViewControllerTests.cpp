@@ -5,7 +5,12 @@
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/ZentrixViewNib.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -538,4 +543,28 @@ TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunch
     ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
     EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
     screen->Stop();
+}
+
+TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)
+{
+    launchWithoutFrames();
+    photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+    const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
+    PhotoAutoSaver& saver = screen->shooting().autoSaver();
+    for (int i = 0; i < 3; ++i)
+        saver.enqueue(PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000 + i, std::nullopt)).value());
+    saver.start();
+
+    const ZentrixViewNib& nib = screen->nib();
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
+    EXPECT_EQ(nib.lblTSTitle->text(), "Saving 3 Photos to Camera Roll");
+    EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
+    EXPECT_FALSE(nib.btnStop->isUserInteractionEnabled());
+    EXPECT_FALSE(controls().switchCameraButton()->isUserInteractionEnabled());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    EXPECT_TRUE(nib.btnStop->isUserInteractionEnabled());
+    EXPECT_EQ(saver.queuedCount(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
 }
