@@ -72,7 +72,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 {
     int64_t stored = 0;
     bool running = true;
-    ScriptDriver waiting(ScriptWaits{
+    ScriptDriver waiting(nullptr, ScriptWaits{
         .cameraRunning = [] { return true; },
         .runEnded = [&] { return !running; },
         .storedPhotos = [&] { return stored; },
@@ -169,6 +169,22 @@ TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
     EXPECT_EQ(picture->pixelWidth(), int(393 * ui::Screen::main().scale()));
     EXPECT_EQ(driver.screenshots(), (std::vector<std::string>{file.string()}));
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ScriptDriverTest, TheSimulatedSocialNetworkAnswersAsTheScriptSays)
+{
+    auto network = std::make_shared<SimulatedSocialNetwork>();
+    ScriptDriver withNetwork(network);
+    std::istringstream script("socialnetwork reachable false\nsocialnetwork loggedin true\nsocialnetwork cancels true\n");
+    ASSERT_TRUE(withNetwork.run(script, "social.zts"));
+    EXPECT_FALSE(network->isReachable());
+    EXPECT_TRUE(network->answers().loggedIn);
+    EXPECT_TRUE(network->answers().userCancels);
+    EXPECT_TRUE(network->answers().permissionGranted);
+
+    for (const char* bad : {"socialnetwork friends true", "socialnetwork granted maybe", "socialnetwork"})
+        EXPECT_FALSE(withNetwork.runCommand(bad)) << bad;
+    EXPECT_FALSE(driver.runCommand("socialnetwork reachable true"));   // a driver without one
 }
 
 namespace {
