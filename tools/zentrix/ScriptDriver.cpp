@@ -201,6 +201,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto value = parseNumber(*seconds, "seconds");
         if (!value) return value.error();
         ui::EventInjector::wait(*value);
+    } else if (command == "waitfor") {
+        done = scriptwaits::waitFor(m_waits, argument);
     } else if (command == "rotate") {
         auto name = required(argument, command, "an orientation");
         if (!name) return name.error();

@@ -1,9 +1,11 @@
 #pragma once
 #include "platform/foundation/Result.h"
 #include "platform/services/SimulatedSocialNetwork.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <istream>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -17,6 +19,8 @@
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
+//   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
+//                                    camera, run-ended, photos <N> (in the store), library <N>
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
@@ -31,7 +35,10 @@
 class ScriptDriver {
 public:
     ScriptDriver() = default;
-    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork) : m_socialNetwork(std::move(socialNetwork)) {}
+    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork, ScriptWaits waits = {})
+        : m_socialNetwork(std::move(socialNetwork)), m_waits(std::move(waits))
+    {
+    }
 
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
@@ -43,5 +50,6 @@ private:
     Result<void> setSocialNetworkAnswer(const std::string& argument);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
+    ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
@@ -15,7 +16,9 @@
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
 
@@ -95,6 +98,35 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
                              UserDefaults::standardUserDefaults()));
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+}
+
+namespace {
+
+ZentrixViewController* captureScreen()
+{
+    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
+    return delegate ? dynamic_cast<ZentrixViewController*>(delegate->viewController().get()) : nullptr;
+}
+
+}
+
+ScriptWaits applicationWaits()
+{
+    return ScriptWaits{
+        .cameraRunning = [] {
+            ZentrixViewController* screen = captureScreen();
+            return screen && screen->isCaptureSessionRunning();
+        },
+        .runEnded = [] {
+            ZentrixViewController* screen = captureScreen();
+            if (!screen) return true;
+            CaptureShooting& shooting = screen->shooting();
+            return !shooting.run().sessionRunning() && shooting.run().countDown() == 0 && shooting.photos().idle() &&
+                   !shooting.autoSaver().isSaving();
+        },
+        .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
+        .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+    };
 }
 
 }

@@ -68,7 +68,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ScriptDriver driver(socialNetwork);
+    ScriptDriver driver(socialNetwork, launcher::applicationWaits());
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     endApplication(application);
