@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 
@@ -62,7 +63,11 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
 {
     ZentrixAppDelegate::Neighbours neighbours;
     neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        return ZentrixViewController::create(nibName, CaptureNeighbours{});
+        CaptureNeighbours capture;
+        capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
+            return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        };
+        return ZentrixViewController::create(nibName, std::move(capture));
     };
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
 }
