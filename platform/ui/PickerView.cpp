@@ -21,12 +21,14 @@ void PickerView::reloadAllComponents()
         for (int row = 0; row < rows; ++row) m_titles.push_back(source->pickerViewTitleForRow(*this, row));
     }
     m_selected = m_titles.empty() ? -1 : std::clamp(m_selected, 0, int(m_titles.size()) - 1);
+    rebuildLabels();
     setNeedsLayout();
 }
 
 void PickerView::selectRow(int row, bool)
 {
     m_selected = m_titles.empty() ? -1 : std::clamp(row, 0, int(m_titles.size()) - 1);
+    for (size_t i = 0; i < m_labels.size(); ++i) m_labels[i]->setTextColor(int(i) == m_selected ? Color::black() : Color::white(0.45));
     setNeedsLayout();
 }
 
@@ -37,15 +39,12 @@ void PickerView::spinToRow(int row)
     if (auto delegate = m_delegate.lock()) delegate->pickerViewDidSelectRow(*this, m_selected);
 }
 
-void PickerView::layoutSubviews()
+void PickerView::rebuildLabels()
 {
     for (auto& label : m_labels) label->removeFromSuperview();
     m_labels.clear();
-    const double middle = bounds().height() / 2 - rowHeight / 2;
     for (int row = 0; row < numberOfRows(); ++row) {
-        const double y = middle + (row - m_selected) * rowHeight;
-        if (y + rowHeight < 0 || y > bounds().height()) continue;
-        auto label = std::make_shared<Label>(Rect{0, y, bounds().width(), rowHeight});
+        auto label = std::make_shared<Label>();
         label->setText(m_titles[size_t(row)]);
         label->setTextAlignment(TextAlignment::Center);
         label->setFont(Font::boldSystemFont(20));
@@ -53,6 +52,13 @@ void PickerView::layoutSubviews()
         addSubview(label);
         m_labels.push_back(label);
     }
+}
+
+void PickerView::layoutSubviews()
+{
+    const double middle = bounds().height() / 2 - rowHeight / 2;
+    for (size_t row = 0; row < m_labels.size(); ++row)
+        m_labels[row]->setFrame({0, middle + (double(row) - m_selected) * rowHeight, bounds().width(), rowHeight});
 }
 
 void PickerView::touchesEnded(const Touches& touches)

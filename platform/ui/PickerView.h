@@ -46,6 +46,7 @@ public:
     void touchesEnded(const Touches& touches) override;
 
 private:
+    void rebuildLabels();
     std::weak_ptr<PickerViewDataSource> m_dataSource;
     std::weak_ptr<PickerViewDelegate> m_delegate;
     std::vector<std::string> m_titles;

@@ -184,19 +184,25 @@ void SettingsView::configureNavigationBar()
     setTitle(localized("Settings"));
     ui::NavigationController* navigation = navigationController();
     if (!navigation) return;
-    navigation->navigationBar().titleLabel().setText(title());
-    if (m_doneButton) return;
-    m_doneButton = ui::Button::create(ui::ButtonType::System);
-    m_doneButton->setTitle("Done", ui::ControlState::Normal);
-    m_doneButton->titleLabel().setFont(Font::boldSystemFont(16));
-    m_doneButton->setAccessibilityIdentifier("settings-done");
-    const double width = navigation->navigationBar().bounds().width();
-    m_doneButton->setFrame({width - 70, 0, 60, ui::NavigationBar::height});
-    std::weak_ptr<SettingsView> weak = self();
-    m_doneButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->dismissAnimated();
-    });
-    navigation->navigationBar().addSubview(m_doneButton);
+    ui::NavigationBar& bar = navigation->navigationBar();
+    bar.titleLabel().setText(title());
+    if (!m_doneButton) {
+        m_doneButton = ui::Button::create(ui::ButtonType::System);
+        m_doneButton->setTitle("Done", ui::ControlState::Normal);
+        m_doneButton->titleLabel().setFont(Font::boldSystemFont(16));
+        m_doneButton->setAccessibilityIdentifier("settings-done");
+        std::weak_ptr<SettingsView> weak = self();
+        m_doneButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto screen = weak.lock()) screen->dismissAnimated();
+        });
+    }
+    // The button belongs to this screen: each opening puts it on the bar of the navigation that shows it.
+    if (m_doneButton->superview() != &bar) {
+        m_doneButton->removeFromSuperview();
+        bar.addSubview(m_doneButton);
+    }
+    m_doneButton->setFrame({bar.bounds().width() - 70, 0, 60, ui::NavigationBar::height});
+    m_doneButton->setHidden(false);
 }
 
 void SettingsView::viewWillLayoutSubviews() { layoutViews(); }
@@ -247,6 +253,7 @@ void SettingsView::viewWillDisappear(bool)
         m_host.setLaunchIn48MP(false);
     if (m_host.captureSessionNeedsRefresh) m_host.captureSessionNeedsRefresh();
     m_animatorView->setHidden(false);
+    if (m_doneButton) m_doneButton->setHidden(true);
 }
 
 void SettingsView::viewDidDisappear(bool) { m_animatorView->setHidden(true); }

@@ -214,6 +214,7 @@ private:
     std::shared_ptr<ui::DatePicker> m_reminderDate;
     std::optional<NotificationCenter::Token> m_helpObserver;
     std::shared_ptr<StoreProductSheet> m_productSheet;
+    std::weak_ptr<ui::ViewController> m_mailSheet;
 
     // The controls of the rows the answers to the questions turn back; rebound whenever their row is drawn.
     std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch, m_timeStamSwitch;

@@ -295,6 +295,7 @@ void SettingsView::displayComposerSheet()
     mail.setSubject(localized(settingsmail::subject));
     mail.setMessageBody(supportmail::body(facts, Bundle::main()), true);
     mail.setToRecipients({AppInfo::main().supportEmail()});
+    m_mailSheet = sheet;
     presentViewController(sheet, false);
 }
 
@@ -305,7 +306,7 @@ void SettingsView::launchMailAppOnDevice()
 
 void SettingsView::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
 {
-    dismissViewController(true);
+    if (auto sheet = m_mailSheet.lock()) sheet->dismissViewController(true);
 }
 
 void SettingsView::reviewApp()
