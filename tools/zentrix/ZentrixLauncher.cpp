@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
@@ -66,6 +67,9 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
         CaptureNeighbours capture;
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
             return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        };
+        capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
+            return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
         return ZentrixViewController::create(nibName, std::move(capture));
     };

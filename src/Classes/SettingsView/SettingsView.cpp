@@ -21,6 +21,7 @@
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
 #include "src/Classes/ZentrixAppDelegate.h"
@@ -233,7 +234,7 @@ void SettingsView::viewWillAppear(bool)
     configureNavigationBar();
     if (!m_helpObserver) {
         std::weak_ptr<SettingsView> weak = self();
-        m_helpObserver = NotificationCenter::defaultCenter().addObserver(helpDismissedNotification, nullptr,
+        m_helpObserver = NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
                                                                           [weak](const Notification&) {
                                                                               if (auto screen = weak.lock()) screen->m_dismissHelp = false;
                                                                           });

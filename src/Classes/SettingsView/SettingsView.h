@@ -54,13 +54,11 @@ public:
         // The maker's other applications: dictionaries with at least "appname" and "appleid".
         std::function<plist::Array()> otherApps;
         std::function<std::optional<std::string>(const std::string& appleID)> otherAppIcon;
-        std::function<std::shared_ptr<ui::ViewController>(const std::string& nibName)> makeHelpScreen;
         std::function<void()> registerForNotifications;
     };
     // The host that reaches the running application's capture screen.
     static Host applicationHost();
 
-    static constexpr char helpDismissedNotification[] = "HelpDismissed";
     static constexpr double closingDelay = 0.2;
     static constexpr double locationPermissionDelay = 1.0;
     static constexpr double reminderPreset = 3600;
@@ -69,7 +67,6 @@ public:
     static constexpr int burstAlertTag = 147852;
     static constexpr int dimScreenAlertTag = 147851;
     static constexpr int gpsAlertTag = 2222;
-    static constexpr char reachabilityHost[] = "www.apple.com";
 
     static std::shared_ptr<SettingsView> create(const std::string& nibName, Host host);
     SettingsView(const std::string& nibName, Host host);

@@ -18,6 +18,8 @@
 #include "src/Classes/AppInfo.h"
 #include "src/Classes/DiskStatistics.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
+#include "src/Classes/MoreView/OtherAppStore.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SupportMail.h"
@@ -266,11 +268,9 @@ void SettingsView::changeLanguageTo(const std::string& code)
 
 void SettingsView::openHelp()
 {
-    auto guide = m_host.makeHelpScreen ? m_host.makeHelpScreen(isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController") : nullptr;
-    if (!guide || !navigationController()) {
-        zlog::warning("The user guide is not available");
-        return;
-    }
+    if (!navigationController()) return;
+    auto guide = std::make_shared<HelpTextViewController>(isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController",
+                                                          HelpTextViewController::Opener::Settings, m_host.setCaptureScreenVisible);
     m_dismissHelp = true;
     navigationController()->pushViewController(guide, true);
 }
@@ -318,14 +318,10 @@ void SettingsView::reviewApp()
 
 void SettingsView::goToApp(ui::IndexPath indexPath)
 {
-    if (!m_host.isReachable || !m_host.isReachable(reachabilityHost)) return;
     if (indexPath.row < 0 || indexPath.row >= int(m_otherApps.size())) return;
-    m_productSheet = std::make_shared<StoreProductSheet>();
-    m_productSheet->setDelegate(self());
-    m_productSheet->loadProductWithIdentifier(m_otherApps[size_t(indexPath.row)]["appleid"].stringOr(""), [](Result<void> loaded) {
-        if (!loaded) zlog::error("Error ", loaded.error().message, " with User Info {}.");
-    });
-    m_table->selectRow(std::nullopt);
+    m_productSheet = otherappstore::openProductSheet(m_otherApps[size_t(indexPath.row)], m_host.isReachable, self());
+    // Unreachable, the row stays selected.
+    if (m_productSheet) m_table->selectRow(std::nullopt);
 }
 
 void SettingsView::productViewControllerDidFinish(StoreProductSheet&) { m_productSheet.reset(); }
