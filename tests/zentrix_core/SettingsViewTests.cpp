@@ -359,6 +359,7 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
     tapRow("Email Comments");
     ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
     EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("mailto:", 0), 0u);
+    MailComposer::setCanSendMail(true);
 }
 
 TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleState)

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/foundation/Result.h"
+#include "platform/services/SimulatedSocialNetwork.h"
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,18 @@
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
 //   set <key> <value>                a setting: a whole number, true or false, or else text
+//   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
+//                                    loggedin (a kept login), cancels (the user cancels), granted (publish
+//                                    permission), profilefails
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line.
 class ScriptDriver {
 public:
+    ScriptDriver() = default;
+    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork) : m_socialNetwork(std::move(socialNetwork)) {}
+
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
 
@@ -34,5 +42,8 @@ public:
     const std::vector<std::string>& screenshots() const { return m_screenshots; }
 
 private:
+    Result<void> setSocialNetworkAnswer(const std::string& argument);
+
+    std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     std::vector<std::string> m_screenshots;
 };

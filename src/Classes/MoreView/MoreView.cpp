@@ -6,7 +6,6 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
-#include "platform/net/Url.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -18,6 +17,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/MoreView/OtherAppStore.h"
+#include "src/Classes/OpenableLinks.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 
 namespace {
@@ -49,14 +49,6 @@ MoreView::MoreView(const std::string& nibName, Host host)
     : ui::ViewController(nibName)
     , m_host(std::move(host))
 {
-}
-
-bool MoreView::mayOpenPromotionLink(const std::string& url)
-{
-    Result<net::Url> parsed = net::Url::parse(url);
-    if (!parsed) return false;
-    const std::string& scheme = parsed->scheme;
-    return scheme == "https" || scheme == "http" || scheme == "itms-apps";
 }
 
 uint32_t MoreView::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
@@ -252,7 +244,7 @@ void MoreView::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath in
         openHelpScreen();
     } else if (indexPath.section == 0) {
         if (const std::string* link = m_promoURL.stringPtr()) {
-            if (mayOpenPromotionLink(*link)) ui::Application::shared().openURL(*link);
+            if (links::isOpenable(*link)) ui::Application::shared().openURL(*link);
             else zlog::warning("A promotion link that is neither a web nor a store address is not opened");
         }
     }

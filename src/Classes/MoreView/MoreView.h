@@ -37,9 +37,6 @@ public:
 
     MoreView(const std::string& nibName, Host host);
 
-    // A promotion link from the maker's server opens only as a web or store address.
-    static bool mayOpenPromotionLink(const std::string& url);
-
     void loadView() override;
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
