@@ -363,7 +363,12 @@ std::optional<ui::IndexPath> SettingsView::tableViewWillSelectRowAtIndexPath(ui:
 
 std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath)
 {
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
+    // A row that shows nothing at its right lends its whole width to the title.
+    static const std::set<std::string> titleOnly = {"Zentrix Quick User Guide", "Launch Reminder", "Choose Language",
+                                                    "Support", "Email Comments", "Review Zentrix"};
+    const settingsrows::Row* shown = row(indexPath);
+    auto cell = std::make_shared<ui::TableViewCell>(shown && titleOnly.contains(shown->titleKey) ? ui::TableViewCellStyle::Default
+                                                                                                 : ui::TableViewCellStyle::Value1);
     cell->contentView().setBackgroundColor(cellBackground);
     cell->setBackgroundColor(cellBackground);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
