@@ -192,6 +192,7 @@ void Application::resetForTesting()
     m_state = ApplicationState::Active;
     m_openedURLs.clear();
     m_installedSchemes.clear();
+    m_localNotifications.clear();
     m_idleTimerDisabled = false;
     m_statusBarHidden = false;
     m_statusBarOrientation = InterfaceOrientation::Portrait;

@@ -24,6 +24,15 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 enum class ApplicationState { Active, Inactive, Background };
 
 // A hand-over from elsewhere (the lock-screen capture opens the application with one).
+// A notice the system shows at its fire date (seconds since 1970), once.
+struct LocalNotification {
+    double fireDate = 0;
+    std::string timeZone;
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;
+};
+
 struct UserActivity {
     std::string activityType;
     plist::Dict userInfo;
@@ -84,6 +93,10 @@ public:
     void setInstalledSchemes(std::set<std::string> schemes) { m_installedSchemes = std::move(schemes); }
     void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
 
+    // Local notifications handed to the system, in order; nothing fires them here.
+    void scheduleLocalNotification(LocalNotification notification) { m_localNotifications.push_back(std::move(notification)); }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return m_localNotifications; }
+
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
     bool isStatusBarHidden() const { return m_statusBarHidden; }
@@ -116,6 +129,7 @@ private:
     uint64_t m_visibleCounter = 0;
     std::vector<std::string> m_openedURLs;
     std::set<std::string> m_installedSchemes;
+    std::vector<LocalNotification> m_localNotifications;
     bool m_idleTimerDisabled = false;
     bool m_statusBarHidden = false;
     InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;

@@ -16,6 +16,8 @@
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
 //                                    within what a finger could reach
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
+//   segment <identifier> <index>     tap segment <index> (from 0) of a segmented control
+//   pick <identifier> <index>        turn a picker's wheel until row <index> (from 0) stops in the middle
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
