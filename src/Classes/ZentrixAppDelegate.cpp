@@ -46,9 +46,6 @@ constexpr char urlHostCaptureAtLaunch[] = "openCaptureAtLaunch";
 constexpr char urlHostFrontCamera[] = "openFrontCam";
 constexpr char urlHost48MP[] = "open48MP";
 
-constexpr char activityButtonKey[] = "buttonPressed";
-constexpr char activityLibraryButton[] = "libraryButton";
-constexpr char activitySettingsButton[] = "settingsButton";
 
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;

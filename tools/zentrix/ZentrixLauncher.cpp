@@ -11,6 +11,7 @@
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
+#include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 
@@ -68,8 +69,12 @@ Result<void> prepareProcess(const LaunchOptions& options)
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
-    neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        return ZentrixViewController::create(nibName, CaptureNeighbours{});
+    auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
+    neighbours.lockScreenImporter = lockScreenBridge;
+    neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+        CaptureNeighbours captureNeighbours;
+        captureNeighbours.appContext = lockScreenBridge;
+        return ZentrixViewController::create(nibName, std::move(captureNeighbours));
     };
 
     PushNotifications::Host pushHost;

@@ -1,0 +1,77 @@
+#include "platform/services/LockedCameraCapture.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+
+#include <algorithm>
+#include <cstdio>
+
+LockedCameraCaptureManager& LockedCameraCaptureManager::shared()
+{
+    static LockedCameraCaptureManager manager;
+    return manager;
+}
+
+std::filesystem::path LockedCameraCaptureManager::contentRoot() const
+{
+    return paths::library() / "SystemServices" / "LockedCameraCapture";
+}
+
+std::vector<LockedCameraCaptureManager::Listener> LockedCameraCaptureManager::listeners() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<Listener> all;
+    for (const auto& [token, listener] : m_listeners) all.push_back(listener);
+    return all;
+}
+
+uint64_t LockedCameraCaptureManager::addListener(Listener listener)
+{
+    SessionContentUpdate initial;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(contentRoot(), error))
+        if (entry.is_directory(error)) initial.folders.push_back(entry.path());
+    std::sort(initial.folders.begin(), initial.folders.end());
+    uint64_t token = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        token = m_nextToken++;
+        m_listeners[token] = listener;
+    }
+    listener(initial);
+    return token;
+}
+
+void LockedCameraCaptureManager::removeListener(uint64_t token)
+{
+    std::lock_guard lock(m_mutex);
+    m_listeners.erase(token);
+}
+
+Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
+{
+    std::error_code error;
+    std::filesystem::create_directories(contentRoot(), error);
+    if (error) return makeError("cannot make the capture content folder: " + error.message());
+    // create_directory answers false for a folder that exists, so two sessions never share one.
+    for (int number = 1; number < 1000000; ++number) {
+        char name[32];
+        std::snprintf(name, sizeof name, "session-%06d", number);
+        const std::filesystem::path folder = contentRoot() / name;
+        if (std::filesystem::create_directory(folder, error)) return folder;
+        if (error) return makeError("cannot make a session folder: " + error.message());
+    }
+    return makeError("no session folder name is left");
+}
+
+void LockedCameraCaptureManager::endSession(const std::filesystem::path& folder)
+{
+    for (const Listener& listener : listeners()) listener({SessionContentUpdate::Kind::Added, {folder}});
+}
+
+Result<void> LockedCameraCaptureManager::invalidateSessionContent(const std::filesystem::path& folder)
+{
+    if (Result<void> removed = files::removeTreeWithin(folder, contentRoot()); !removed) return removed;
+    for (const Listener& listener : listeners()) listener({SessionContentUpdate::Kind::Removed, {folder}});
+    return {};
+}
