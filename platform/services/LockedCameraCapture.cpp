@@ -2,9 +2,9 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/UUID.h"
 
 #include <algorithm>
-#include <cstdio>
 
 LockedCameraCaptureManager& LockedCameraCaptureManager::shared()
 {
@@ -53,15 +53,14 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
     std::error_code error;
     std::filesystem::create_directories(contentRoot(), error);
     if (error) return makeError("cannot make the capture content folder: " + error.message());
-    // create_directory answers false for a folder that exists, so two sessions never share one.
-    for (int number = 1; number < 1000000; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "session-%06d", number);
-        const std::filesystem::path folder = contentRoot() / name;
+    // A name never given before, even after its folder is gone: what the application keeps about a folder
+    // must never be taken for a later one. create_directory answers false for a folder that exists.
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        const std::filesystem::path folder = contentRoot() / ("session-" + newUUIDString());
         if (std::filesystem::create_directory(folder, error)) return folder;
         if (error) return makeError("cannot make a session folder: " + error.message());
     }
-    return makeError("no session folder name is left");
+    return makeError("no new session folder could be made");
 }
 
 void LockedCameraCaptureManager::endSession(const std::filesystem::path& folder)
