@@ -1,0 +1,172 @@
+#include "src/Classes/LockScreenShooting.h"
+
+#include "platform/av/capture/CapturePhoto.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/foundation/FileUtil.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class LockScreenShootingTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+        output = av::PhotoOutput::create();
+    }
+    void TearDown() override
+    {
+        shooting.reset();
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+
+    void make(LockScreenShooting::Settings settings)
+    {
+        LockScreenShooting::Host host;
+        host.capturePhoto = [this](const std::shared_ptr<av::PhotoCaptureDelegate>&, const fs::path& movie) {
+            ++requests;
+            lastMovie = movie;
+        };
+        host.performCameraSwitch = [this] { ++switches; };
+        host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
+        shooting = LockScreenShooting::create(home() / "content", settings, host);
+    }
+
+    // The photo output answers the request in flight.
+    void deliver(bool succeeds = true)
+    {
+        av::ResolvedPhotoSettings resolved;
+        shooting->captureOutputDidCapturePhoto(*output, resolved);
+        av::CapturePhoto::Fields fields;
+        if (succeeds) fields.fileData = plist::Data{1, 2, uint8_t(shots())};
+        shooting->captureOutputDidFinishProcessingPhoto(*output, av::CapturePhoto(fields),
+                                                        succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
+        shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
+    }
+
+    size_t shots() const
+    {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(home() / "content", error)) count += entry.is_directory();
+        return count;
+    }
+
+    std::shared_ptr<av::PhotoOutput> output;
+    std::shared_ptr<LockScreenShooting> shooting;
+    int requests = 0;
+    int switches = 0;
+    fs::path lastMovie;
+    std::vector<int> countDowns;
+};
+
+TEST_F(LockScreenShootingTest, CountedRunsTakeTheirPhotosThenStop)
+{
+    const std::pair<int64_t, int> runs[] = {{2, 1}, {3, 5}, {4, 10}, {5, 25}};
+    for (const auto& [mode, photos] : runs) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(home() / "content");
+        requests = 0;
+        make({mode, 0, 0.5});
+        shooting->Stop();
+        for (int guard = 0; guard < 40 && shooting->sessionRunning(); ++guard) {
+            ASSERT_EQ(requests, guard + 1);
+            deliver();
+            dispatch::RunLoop::main().advance(0.5);
+        }
+        EXPECT_FALSE(shooting->sessionRunning());
+        EXPECT_EQ(requests, photos);
+        EXPECT_EQ(shooting->iCount(), photos);
+        EXPECT_EQ(shots(), size_t(photos));
+    }
+    EXPECT_TRUE(fs::exists(home() / "content" / "0025" / photofiles::kPhoto));
+}
+
+TEST_F(LockScreenShootingTest, SelfTimerCountsDownAndAStopClearsIt)
+{
+    make({0, 2, 0});
+    shooting->Stop();
+    EXPECT_EQ(requests, 0);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(countDowns, (std::vector<int>{5, 4, 3, 2, 1, -1, -1}));
+    EXPECT_EQ(requests, 1);
+
+    shooting->Stop();
+    countDowns.clear();
+    shooting->Stop();
+    dispatch::RunLoop::main().advance(2);
+    shooting->Stop();   // during the count-down: the label is cleared, the run ends
+    EXPECT_EQ(countDowns.back(), -1);
+    EXPECT_FALSE(shooting->sessionRunning());
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(requests, 1);
+
+    make({1, 2, 0});   // mode 1 has no self-timer
+    shooting->Stop();
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(LockScreenShootingTest, ADelayTimerOutrunByACaptureShootsNothing)
+{
+    make({0, 0, 2.0});
+    shooting->Stop();
+    deliver();   // the next shot waits 2 s
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidCapturePhoto(*output, resolved);   // a later capture reschedules
+    dispatch::RunLoop::main().advance(2.0);
+    EXPECT_EQ(requests, 2);   // the second timer only
+    dispatch::RunLoop::main().advance(5.0);
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(LockScreenShootingTest, AFailedPhotoIsNotCountedAndWritesNoFolder)
+{
+    LogCapture log;
+    make({3, 0, 0});
+    shooting->Stop();
+    deliver(false);
+    dispatch::RunLoop::main().advance(0);
+    deliver();
+    EXPECT_EQ(shooting->iCount(), 1);
+    EXPECT_EQ(shots(), 1u);
+    EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kPhoto));
+    EXPECT_TRUE(log.containsPart("Photo failed: sensor"));
+}
+
+TEST_F(LockScreenShootingTest, ACameraSwitchDuringAPhotoWaitsForTheNextShot)
+{
+    make({1, 0, 0});
+    shooting->Stop();
+    ASSERT_TRUE(shooting->takingPhoto());
+    shooting->requestCameraSwitch();
+    EXPECT_EQ(switches, 0);
+    deliver();   // the next shot is the switch, then shooting goes on
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(requests, 2);
+    shooting->Stop();
+    shooting->requestCameraSwitch();   // nothing in flight: at once
+    EXPECT_EQ(switches, 2);
+}
+
+TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsForThem)
+{
+    make({0, 0, 0, LockScreenShooting::CaptureMode::Live});
+    shooting->Stop();
+    const fs::path firstMovie = lastMovie;
+    deliver();
+    EXPECT_EQ(requests, 1);   // waits for the movie
+    fs::create_directories(firstMovie.parent_path());
+    std::ofstream(firstMovie) << "movie one";
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, firstMovie, MediaTime::invalid(),
+                                                                   MediaTime::invalid(), resolved, std::nullopt);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive), (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
+}
