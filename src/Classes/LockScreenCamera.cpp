@@ -1,0 +1,40 @@
+#include "src/Classes/LockScreenCamera.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+
+Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(bool rearCamera)
+{
+    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                   rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front);
+    if (!device) return makeError("Could not add camera input to session");
+    auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+    if (!input) return makeError("Error configuring camera input: " + input.error().message);
+    auto camera = std::make_shared<LockScreenCamera>();
+    camera->m_session = av::CaptureSession::create();
+    camera->m_output = av::PhotoOutput::create();
+    camera->m_session->beginConfiguration();
+    if (!camera->m_session->canAddInput(*input)) {
+        camera->m_session->commitConfiguration();
+        return makeError("Could not add camera input to session");
+    }
+    camera->m_session->addInput(*input);
+    camera->m_session->addOutput(camera->m_output);
+    camera->m_session->commitConfiguration();
+    return camera;
+}
+
+void LockScreenCamera::start() { m_session->startRunning(); }
+void LockScreenCamera::stop() { m_session->stopRunning(); }
+bool LockScreenCamera::isRunning() const { return m_session->isRunning(); }
+
+void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate)
+{
+    av::PhotoSettings settings = av::PhotoSettings::photoSettings();
+    settings.setPhotoQualityPrioritization(av::QualityPrioritization::Speed);
+    settings.setAutoRedEyeReductionEnabled(false);
+    settings.setAutoVirtualDeviceFusionEnabled(false);
+    settings.setAutoDualCameraFusionEnabled(false);
+    if (m_output->isStillImageStabilizationSupported()) settings.setAutoStillImageStabilizationEnabled(false);
+    m_output->capturePhoto(settings, delegate);
+}

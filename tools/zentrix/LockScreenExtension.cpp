@@ -1,0 +1,75 @@
+#include "tools/zentrix/LockScreenExtension.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/LockedCameraCapture.h"
+#include "src/Classes/LockScreenCamera.h"
+#include "src/Classes/LockScreenShooting.h"
+#include "src/Classes/ZTAppContextHelper.h"
+
+namespace {
+
+// The settings as the lock-screen screen reads them: the stored ones, else the defaults.
+ZTSettingContext fetchSettings(ZTAppContextHelper& bridge)
+{
+    auto fetched = std::make_shared<std::optional<ZTSettingContext>>();
+    auto answered = std::make_shared<bool>(false);
+    bridge.fetchAppContextWithCompletion([fetched, answered](std::optional<ZTSettingContext> context, std::optional<Error> error) {
+        if (error) zlog::info("Lock screen works with default settings: ", error->message);
+        *fetched = context;
+        *answered = true;
+    });
+    dispatch::RunLoop::main().runUntil([answered] { return *answered; }, 5);
+    return fetched->value_or(ZTSettingContext::withDefaultValues());
+}
+
+}
+
+Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
+{
+    Result<std::filesystem::path> folder = LockedCameraCaptureManager::shared().beginSession();
+    if (!folder) return folder.error();
+    std::unique_ptr<LockScreenExtension> extension(new LockScreenExtension);
+    extension->m_folder = *folder;
+    extension->m_bridge = std::make_shared<ZTAppContextHelper>();
+    extension->m_bridge->setSession(std::make_shared<LockedCameraCaptureSession>(*folder, [](const ui::UserActivity& activity) {
+        dispatch::mainQueue().async([activity] { ui::Application::shared().continueUserActivity(activity); });
+        return Result<void>();
+    }));
+
+    const ZTSettingContext settings = fetchSettings(*extension->m_bridge);
+    Result<std::shared_ptr<LockScreenCamera>> camera = LockScreenCamera::open(settings.defaultCameraIsRear == 0);
+    if (!camera) return camera.error();
+    extension->m_camera = *camera;
+
+    LockScreenShooting::Settings run;
+    run.shootingMode = settings.shootingMode;
+    run.timerSeconds = settings.timerSeconds;
+    run.delayBetweenCaptures = settings.delayBetweenPics;
+    LockScreenShooting::Host host;
+    host.capturePhoto = [camera = extension->m_camera](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                                                       const std::filesystem::path&) { camera->capturePhoto(delegate); };
+    extension->m_shooting = LockScreenShooting::create(extension->m_bridge->getSessionContentUrl(), run, std::move(host));
+
+    extension->m_camera->start();
+    if (settings.captureAtLaunchFromWidgetEnabled) extension->m_shooting->startCapturingPhotos();
+    return extension;
+}
+
+LockScreenExtension::~LockScreenExtension() { close(); }
+
+void LockScreenExtension::pressShutter() { m_shooting->Stop(); }
+void LockScreenExtension::pressLibrary() { m_bridge->libraryButtonPressed(); }
+void LockScreenExtension::pressSettings() { m_bridge->settingsButtonPressed(); }
+int LockScreenExtension::shotCount() const { return m_shooting->iCount(); }
+
+void LockScreenExtension::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (m_shooting->sessionRunning()) m_shooting->Stop();
+    // A photo still being processed lands before the folder is handed over.
+    dispatch::RunLoop::main().runUntil([this] { return !m_shooting->takingPhoto(); }, 5);
+    m_camera->stop();
+    LockedCameraCaptureManager::shared().endSession(m_folder);
+}
