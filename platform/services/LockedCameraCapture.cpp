@@ -5,6 +5,11 @@
 #include "platform/foundation/UUID.h"
 
 #include <algorithm>
+#include <fstream>
+
+namespace {
+constexpr const char* openMarker = ".session-open";
+}
 
 LockedCameraCaptureManager& LockedCameraCaptureManager::shared()
 {
@@ -30,7 +35,8 @@ uint64_t LockedCameraCaptureManager::addListener(Listener listener)
     SessionContentUpdate initial;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(contentRoot(), error))
-        if (entry.is_directory(error)) initial.folders.push_back(entry.path());
+        if (entry.is_directory(error) && !std::filesystem::exists(entry.path() / openMarker, error))
+            initial.folders.push_back(entry.path());
     std::sort(initial.folders.begin(), initial.folders.end());
     uint64_t token = 0;
     {
@@ -57,7 +63,11 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
     // must never be taken for a later one. create_directory answers false for a folder that exists.
     for (int attempt = 0; attempt < 8; ++attempt) {
         const std::filesystem::path folder = contentRoot() / ("session-" + newUUIDString());
-        if (std::filesystem::create_directory(folder, error)) return folder;
+        if (std::filesystem::create_directory(folder, error)) {
+            // Marks the session as still running, for any process that lists the content meanwhile.
+            std::ofstream(folder / openMarker).flush();
+            return folder;
+        }
         if (error) return makeError("cannot make a session folder: " + error.message());
     }
     return makeError("no new session folder could be made");
@@ -65,6 +75,8 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
 
 void LockedCameraCaptureManager::endSession(const std::filesystem::path& folder)
 {
+    std::error_code error;
+    std::filesystem::remove(folder / openMarker, error);
     for (const Listener& listener : listeners()) listener({SessionContentUpdate::Kind::Added, {folder}});
 }
 

@@ -34,7 +34,7 @@ public:
     // The folder holding every session's content folder.
     std::filesystem::path contentRoot() const;
 
-    // The listener hears at once, on the calling thread, the folders already held (Initial), then each folder
+    // The listener hears at once, on the calling thread, the folders of ended sessions (Initial), then each folder
     // as its session ends (Added, on the ending thread) and as it is invalidated (Removed).
     uint64_t addListener(Listener listener);
     void removeListener(uint64_t token);

@@ -222,6 +222,9 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     ASSERT_TRUE(earlier);
     ASSERT_TRUE(LockShotWriter(*earlier).writeShot(photoBytes(1), 1));
     manager.endSession(*earlier);
+    Result<fs::path> running = manager.beginSession();   // still shooting: not to be taken yet
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(LockShotWriter(*running).writeShot(photoBytes(9), 9));
 
     PhotoManager store(photosRoot());
     store.reloadData();
@@ -231,6 +234,7 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
         helper.retrieveCapturedContentWithCompletion([] {});
         helper.waitForPendingWork();
         EXPECT_EQ(store.allPhotos().size(), 1u);
+        EXPECT_TRUE(fs::exists(*running / "0001" / photofiles::kPhoto));
 
         Result<fs::path> later = manager.beginSession();
         ASSERT_TRUE(later);
@@ -244,6 +248,7 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     }
     EXPECT_EQ(store.allPhotos().size(), 3u);
     EXPECT_EQ(store.groups().size(), 2u);
+    fs::remove_all(*running);
 }
 
 TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)
