@@ -5,8 +5,12 @@
 
 Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(bool rearCamera)
 {
-    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
-                                                   rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front);
+    // Front cameras of the depth-sensing kind are the front's only camera on many models.
+    std::shared_ptr<av::CaptureDevice> device;
+    for (av::DeviceType type : {av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera}) {
+        if (!device) device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video,
+                                                               rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front);
+    }
     if (!device) return makeError("Could not add camera input to session");
     auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
     if (!input) return makeError("Error configuring camera input: " + input.error().message);

@@ -118,10 +118,10 @@ void LockScreenShooting::startCapturingPhotos()
     captureStillImage();
 }
 
-void LockScreenShooting::requestCameraSwitch()
+void LockScreenShooting::resumeAfterCameraSwitch()
 {
-    if (m_takingPhoto) m_switchingCamFlag = true;
-    else if (m_host.performCameraSwitch) m_host.performCameraSwitch();
+    m_switchingCamFlag = false;
+    if (m_sessionRunning) captureStillImage();
 }
 
 void LockScreenShooting::captureStillImage()
@@ -130,9 +130,7 @@ void LockScreenShooting::captureStillImage()
     if (m_switchingCamFlag) {
         m_switchingCamFlag = false;
         if (m_host.performCameraSwitch) m_host.performCameraSwitch();
-        // The shot it replaced is asked for once the camera has switched, so the run goes on.
-        if (m_sessionRunning) checkForStopAndResume();
-        return;
+        return;   // the switch asks for the next shot once the camera has changed sides
     }
     m_takingPhoto = true;
     std::filesystem::path liveMovie;

@@ -41,8 +41,10 @@ public:
     void Stop();
     // Starts shooting at once, as the automatic run after a launch from the widget or an intent does.
     void startCapturingPhotos();
-    // A camera switch asked for while a photo is in flight waits for the next shot.
-    void requestCameraSwitch();
+    // A camera switch asked for while a photo is in flight: the next shot performs it instead of shooting.
+    void deferCameraSwitch() { m_switchingCamFlag = true; }
+    // After a camera switch: the next shot of a run that is on.
+    void resumeAfterCameraSwitch();
 
     bool sessionRunning() const { return m_sessionRunning; }
     bool takingPhoto() const { return m_takingPhoto; }

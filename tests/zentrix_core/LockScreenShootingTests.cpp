@@ -1,5 +1,7 @@
 #include "src/Classes/LockScreenShooting.h"
 
+#include "src/Classes/LockScreenCameraSwitch.h"
+
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
@@ -140,19 +142,17 @@ TEST_F(LockScreenShootingTest, AFailedPhotoIsNotCountedAndWritesNoFolder)
     EXPECT_TRUE(log.containsPart("Photo failed: sensor"));
 }
 
-TEST_F(LockScreenShootingTest, ACameraSwitchDuringAPhotoWaitsForTheNextShot)
+TEST_F(LockScreenShootingTest, ADeferredCameraSwitchTakesThePlaceOfTheNextShot)
 {
     make({1, 0, 0});
     shooting->Stop();
     ASSERT_TRUE(shooting->takingPhoto());
-    shooting->requestCameraSwitch();
-    EXPECT_EQ(switches, 0);
-    deliver();   // the next shot is the switch, then shooting goes on
+    shooting->deferCameraSwitch();
+    deliver();   // the next shot is the switch
     EXPECT_EQ(switches, 1);
+    EXPECT_EQ(requests, 1);
+    shooting->resumeAfterCameraSwitch();
     EXPECT_EQ(requests, 2);
-    shooting->Stop();
-    shooting->requestCameraSwitch();   // nothing in flight: at once
-    EXPECT_EQ(switches, 2);
 }
 
 TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsForThem)
@@ -169,4 +169,80 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
                                                                    MediaTime::invalid(), resolved, std::nullopt);
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive), (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
+}
+
+class LockScreenCameraSwitchTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+    }
+    void TearDown() override
+    {
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+    std::shared_ptr<LockScreenCameraSwitch> make(bool raw, int resolution)
+    {
+        LockScreenCameraSwitch::Host host;
+        host.takingPhoto = [this] { return taking; };
+        host.sessionRunning = [this] { return running; };
+        host.deferToNextShot = [this] { ++deferred; };
+        host.reconfigureSession = [this](bool back) { sides.push_back(back); };
+        host.showAlert = [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); };
+        host.resumeRun = [this] { ++resumed; };
+        return LockScreenCameraSwitch::create(true, raw, resolution, host);
+    }
+    bool taking = false;
+    bool running = false;
+    int deferred = 0;
+    int resumed = 0;
+    std::vector<bool> sides;
+    std::vector<std::string> alerts;
+};
+
+TEST_F(LockScreenCameraSwitchTest, RawAt48MPDropsTo12MPOnTheFrontAndComesBack)
+{
+    auto camera = make(true, 4);
+    camera->camSwitchPost();
+    EXPECT_TRUE(camera->switchingCam());
+    camera->camSwitchPost();   // one switch at a time
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_FALSE(camera->isBackCamera());
+    EXPECT_EQ(camera->rearCamResolution(), 3);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"RAW Mode: Front camera only supports RAW photo capture at 12MP."}));
+    camera->camSwitchPost();
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_TRUE(camera->isBackCamera());
+    EXPECT_EQ(camera->rearCamResolution(), 4);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(sides, (std::vector<bool>{false, true}));
+
+    auto standard = make(false, 4);
+    standard->camSwitchPost();
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_EQ(standard->rearCamResolution(), 4);
+    EXPECT_EQ(alerts.size(), 1u);
+}
+
+TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightThenResumes)
+{
+    auto camera = make(false, 3);
+    running = true;
+    taking = true;
+    camera->camSwitchPost();
+    EXPECT_EQ(deferred, 1);
+    EXPECT_FALSE(camera->switchingCam());
+
+    camera->performCamSwitch();   // the run's next shot hands it over while the photo is still processed
+    dispatch::RunLoop::main().advance(1.0);
+    EXPECT_TRUE(camera->isBackCamera());
+    taking = false;
+    dispatch::RunLoop::main().advance(0.1);
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_FALSE(camera->isBackCamera());
+    EXPECT_FALSE(camera->switchingCam());
+    EXPECT_EQ(resumed, 1);
 }

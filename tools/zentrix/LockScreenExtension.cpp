@@ -4,6 +4,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "src/Classes/LockScreenCamera.h"
+#include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
 #include "src/Classes/ZTAppContextHelper.h"
 
@@ -46,10 +47,31 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
     run.shootingMode = settings.shootingMode;
     run.timerSeconds = settings.timerSeconds;
     run.delayBetweenCaptures = settings.delayBetweenPics;
+    LockScreenExtension* self = extension.get();   // owns both parts below; they end with it
     LockScreenShooting::Host host;
-    host.capturePhoto = [camera = extension->m_camera](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-                                                       const std::filesystem::path&) { camera->capturePhoto(delegate); };
+    host.capturePhoto = [self](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate, const std::filesystem::path&) {
+        self->m_camera->capturePhoto(delegate);
+    };
+    host.performCameraSwitch = [self] { self->m_cameraSwitch->performCamSwitch(); };
     extension->m_shooting = LockScreenShooting::create(extension->m_bridge->getSessionContentUrl(), run, std::move(host));
+
+    LockScreenCameraSwitch::Host switchHost;
+    switchHost.takingPhoto = [self] { return self->m_shooting->takingPhoto(); };
+    switchHost.sessionRunning = [self] { return self->m_shooting->sessionRunning(); };
+    switchHost.deferToNextShot = [self] { self->m_shooting->deferCameraSwitch(); };
+    switchHost.reconfigureSession = [self](bool back) {
+        self->m_camera->stop();
+        Result<std::shared_ptr<LockScreenCamera>> reopened = LockScreenCamera::open(back);
+        if (!reopened) {
+            zlog::error(reopened.error().message);
+            return;
+        }
+        self->m_camera = *reopened;
+        self->m_camera->start();
+    };
+    switchHost.resumeRun = [self] { self->m_shooting->resumeAfterCameraSwitch(); };
+    extension->m_cameraSwitch = LockScreenCameraSwitch::create(settings.defaultCameraIsRear == 0, settings.rawPhotosEnabled,
+                                                               int(settings.rearCamResolution), std::move(switchHost));
 
     extension->m_camera->start();
     if (settings.captureAtLaunchFromWidgetEnabled) extension->m_shooting->startCapturingPhotos();
@@ -59,6 +81,7 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
 LockScreenExtension::~LockScreenExtension() { close(); }
 
 void LockScreenExtension::pressShutter() { m_shooting->Stop(); }
+void LockScreenExtension::pressCameraSwitch() { m_cameraSwitch->camSwitchPost(); }
 void LockScreenExtension::pressLibrary() { m_bridge->libraryButtonPressed(); }
 void LockScreenExtension::pressSettings() { m_bridge->settingsButtonPressed(); }
 int LockScreenExtension::shotCount() const { return m_shooting->iCount(); }

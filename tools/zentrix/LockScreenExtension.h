@@ -5,6 +5,7 @@
 #include <memory>
 
 class LockScreenCamera;
+class LockScreenCameraSwitch;
 class LockScreenShooting;
 class ZTAppContextHelper;
 
@@ -18,6 +19,7 @@ public:
     ~LockScreenExtension();
 
     void pressShutter();
+    void pressCameraSwitch();
     void pressLibrary();
     void pressSettings();
     // Stops any run and ends the session.
@@ -32,5 +34,6 @@ private:
     std::shared_ptr<ZTAppContextHelper> m_bridge;
     std::shared_ptr<LockScreenCamera> m_camera;
     std::shared_ptr<LockScreenShooting> m_shooting;
+    std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
     bool m_closed = false;
 };
