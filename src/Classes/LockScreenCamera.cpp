@@ -3,6 +3,8 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 
+#include <algorithm>
+
 Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(bool rearCamera)
 {
     // Front cameras of the depth-sensing kind are the front's only camera on many models.
@@ -15,6 +17,7 @@ Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(bool rearCamera
     auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
     if (!input) return makeError("Error configuring camera input: " + input.error().message);
     auto camera = std::make_shared<LockScreenCamera>();
+    camera->m_device = device;
     camera->m_session = av::CaptureSession::create();
     camera->m_output = av::PhotoOutput::create();
     camera->m_session->beginConfiguration();
@@ -40,5 +43,16 @@ void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelega
     settings.setAutoVirtualDeviceFusionEnabled(false);
     settings.setAutoDualCameraFusionEnabled(false);
     if (m_output->isStillImageStabilizationSupported()) settings.setAutoStillImageStabilizationEnabled(false);
+    const std::vector<av::FlashMode> flashModes = m_output->supportedFlashModes();
+    if (std::find(flashModes.begin(), flashModes.end(), m_flashMode) != flashModes.end()) settings.setFlashMode(m_flashMode);
     m_output->capturePhoto(settings, delegate);
+}
+
+void LockScreenCamera::setTorch(bool on)
+{
+    const av::TorchMode mode = on ? av::TorchMode::On : av::TorchMode::Off;
+    if (!m_device->hasTorch() || !m_device->isTorchModeSupported(mode)) return;
+    if (Result<void> locked = m_device->lockForConfiguration(); !locked) return;
+    m_device->setTorchMode(mode);
+    m_device->unlockForConfiguration();
 }

@@ -15,10 +15,16 @@ public:
     void start();
     void stop();
     bool isRunning() const;
-    // One photo of the standard mode; throws what the photo output throws.
+    // One photo of the standard mode, with the flash chosen when the camera has it; throws what the photo
+    // output throws.
     void capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate);
+    void setFlashMode(av::FlashMode mode) { m_flashMode = mode; }
+    // Only on a camera whose torch has the mode.
+    void setTorch(bool on);
 
 private:
     std::shared_ptr<av::CaptureSession> m_session;
+    std::shared_ptr<av::CaptureDevice> m_device;
     std::shared_ptr<av::PhotoOutput> m_output;
+    av::FlashMode m_flashMode = av::FlashMode::Off;
 };

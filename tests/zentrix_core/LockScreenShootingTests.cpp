@@ -1,6 +1,9 @@
 #include "src/Classes/LockScreenShooting.h"
 
 #include "src/Classes/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreenTorch.h"
+
+#include <algorithm>
 
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/av/capture/PhotoOutput.h"
@@ -245,4 +248,42 @@ TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightTh
     EXPECT_FALSE(camera->isBackCamera());
     EXPECT_FALSE(camera->switchingCam());
     EXPECT_EQ(resumed, 1);
+}
+
+TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)
+{
+    bool back = false;
+    double brightness = 0.4;
+    std::vector<std::string> calls;
+    LockScreenTorch::Host host;
+    host.isBackCamera = [&] { return back; };
+    host.setFlashMode = [&](av::FlashMode mode) { calls.push_back("flash " + std::to_string(int(mode))); };
+    host.setTorch = [&](bool on) { calls.push_back(on ? "torch on" : "torch off"); };
+    host.showFrontFlash = [&](bool shown) { calls.push_back(shown ? "front flash" : "no front flash"); };
+    host.brightness = [&] { return brightness; };
+    host.setBrightness = [&](double value) { brightness = value; };
+    LockScreenTorch torch(host);
+
+    const struct {
+        const char* symbol;
+        av::FlashMode flash;
+        double brightness;
+    } states[] = {{"bolt.badge.automatic", av::FlashMode::Auto, 0.4},
+                  {"bolt.fill", av::FlashMode::On, 0.4},
+                  {"bolt.badge.checkmark", av::FlashMode::Off, 1.0},
+                  {"bolt.slash.fill", av::FlashMode::Off, 0.4}};
+    for (const auto& state : states) {
+        torch.torchButtonTapped();
+        EXPECT_EQ(std::string(torch.symbolName()), state.symbol);
+        EXPECT_EQ(torch.getFlashMode(), state.flash);
+        EXPECT_DOUBLE_EQ(brightness, state.brightness);
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "front flash"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "no front flash"), 1);
+
+    back = true;
+    calls.clear();
+    for (int tap = 0; tap < 3; ++tap) torch.torchButtonTapped();
+    EXPECT_EQ(calls.back(), "torch on");
+    EXPECT_DOUBLE_EQ(brightness, 0.4);
 }

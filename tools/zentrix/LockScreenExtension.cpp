@@ -6,6 +6,8 @@
 #include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
+#include "src/Classes/LockScreenTorch.h"
+#include "platform/ui/Screen.h"
 #include "src/Classes/ZTAppContextHelper.h"
 
 namespace {
@@ -68,8 +70,18 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
         }
         self->m_camera = *reopened;
         self->m_camera->start();
+        self->applyTorchTo(back);
     };
     switchHost.resumeRun = [self] { self->m_shooting->resumeAfterCameraSwitch(); };
+    LockScreenTorch::Host torchHost;
+    torchHost.isBackCamera = [self] { return self->m_cameraSwitch->isBackCamera(); };
+    torchHost.setFlashMode = [self](av::FlashMode) { self->applyTorchTo(self->m_cameraSwitch->isBackCamera()); };
+    torchHost.setTorch = [self](bool on) { self->m_camera->setTorch(on); };
+    torchHost.showFrontFlash = [](bool shown) { zlog::info(shown ? "front flash shown" : "front flash hidden"); };
+    torchHost.brightness = [] { return ui::Screen::main().brightness(); };
+    torchHost.setBrightness = [](double value) { ui::Screen::main().setBrightness(value); };
+    extension->m_torch = std::make_unique<LockScreenTorch>(std::move(torchHost));
+
     extension->m_cameraSwitch = LockScreenCameraSwitch::create(settings.defaultCameraIsRear == 0, settings.rawPhotosEnabled,
                                                                int(settings.rearCamResolution), std::move(switchHost));
 
@@ -82,6 +94,17 @@ LockScreenExtension::~LockScreenExtension() { close(); }
 
 void LockScreenExtension::pressShutter() { m_shooting->Stop(); }
 void LockScreenExtension::pressCameraSwitch() { m_cameraSwitch->camSwitchPost(); }
+void LockScreenExtension::pressTorch() { m_torch->torchButtonTapped(); }
+
+// A camera opened again keeps the torch button's flash; on the front camera a flash that is on makes each
+// next-shot decision wait for it.
+void LockScreenExtension::applyTorchTo(bool backCamera)
+{
+    m_camera->setFlashMode(m_torch->getFlashMode());
+    LockScreenShooting::Settings changed = m_shooting->settings();
+    changed.frontCameraWithFlash = !backCamera && m_torch->getFlashMode() == av::FlashMode::On;
+    m_shooting->setSettings(changed);
+}
 void LockScreenExtension::pressLibrary() { m_bridge->libraryButtonPressed(); }
 void LockScreenExtension::pressSettings() { m_bridge->settingsButtonPressed(); }
 int LockScreenExtension::shotCount() const { return m_shooting->iCount(); }

@@ -7,6 +7,7 @@
 class LockScreenCamera;
 class LockScreenCameraSwitch;
 class LockScreenShooting;
+class LockScreenTorch;
 class ZTAppContextHelper;
 
 // The lock-screen capture extension as the system runs it beside the application: one capture session with
@@ -20,6 +21,7 @@ public:
 
     void pressShutter();
     void pressCameraSwitch();
+    void pressTorch();
     void pressLibrary();
     void pressSettings();
     // Stops any run and ends the session.
@@ -30,10 +32,12 @@ public:
 
 private:
     LockScreenExtension() = default;
+    void applyTorchTo(bool backCamera);
     std::filesystem::path m_folder;
     std::shared_ptr<ZTAppContextHelper> m_bridge;
     std::shared_ptr<LockScreenCamera> m_camera;
     std::shared_ptr<LockScreenShooting> m_shooting;
     std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
+    std::unique_ptr<LockScreenTorch> m_torch;
     bool m_closed = false;
 };

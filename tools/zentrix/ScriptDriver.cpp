@@ -168,6 +168,7 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (!m_lockScreen) return makeError("the lock-screen capture is not open");
     if (argument == "shutter") m_lockScreen->pressShutter();
     else if (argument == "switch") m_lockScreen->pressCameraSwitch();
+    else if (argument == "torch") m_lockScreen->pressTorch();
     else if (argument == "library") m_lockScreen->pressLibrary();
     else if (argument == "settings") m_lockScreen->pressSettings();
     else if (argument == "close") {
@@ -175,7 +176,7 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         std::printf("lock-screen shots: %d\n", m_lockScreen->shotCount());
         m_lockScreen.reset();
     } else {
-        return makeError("lockscreen needs open, shutter, switch, library, settings or close");
+        return makeError("lockscreen needs open, shutter, switch, torch, library, settings or close");
     }
     return {};
 }

@@ -27,7 +27,7 @@
 //                                    permission), profilefails
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself when the settings ask for it
-//   lockscreen shutter|switch|library|settings  press that button of the lock-screen capture
+//   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
