@@ -23,6 +23,10 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// The option of a URL handed to the application that names the application that opened it; the system sets
+// it, so an opener cannot claim another's name. Absent when the system itself or an unknown opener opened it.
+inline constexpr const char* OpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+
 // A hand-over from elsewhere (the lock-screen capture opens the application with one).
 // A notice the system shows at its fire date (seconds since 1970), once.
 struct LocalNotification {
@@ -89,6 +93,13 @@ public:
     bool canOpenURL(const std::string& url) const;
     void openURL(const std::string& url, std::function<void(bool success)> completion = {});
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    // This application's own URL scheme and identifier: opening such a URL from inside hands it back to the
+    // delegate, on the main queue, with this application as its source.
+    void setOwnURLScheme(std::string scheme, std::string bundleIdentifier)
+    {
+        m_ownScheme = std::move(scheme);
+        m_bundleIdentifier = std::move(bundleIdentifier);
+    }
     // URL schemes of the applications installed beside this one (web addresses always open).
     void setInstalledSchemes(std::set<std::string> schemes) { m_installedSchemes = std::move(schemes); }
     void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
@@ -130,6 +141,8 @@ private:
     std::vector<std::string> m_openedURLs;
     std::set<std::string> m_installedSchemes;
     std::vector<LocalNotification> m_localNotifications;
+    std::string m_ownScheme;
+    std::string m_bundleIdentifier;
     bool m_idleTimerDisabled = false;
     bool m_statusBarHidden = false;
     InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;

@@ -184,6 +184,31 @@ Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceNa
     return {};
 }
 
+Result<void> ScriptDriver::lockScreen(const std::string& argument)
+{
+    if (argument == "open") {
+        if (m_lockScreen) return makeError("the lock-screen capture is open already");
+        Result<std::unique_ptr<LockScreenExtension>> opened = LockScreenExtension::open();
+        if (!opened) return makeError("the lock-screen capture did not open: " + opened.error().message);
+        m_lockScreen = std::move(*opened);
+        return {};
+    }
+    if (!m_lockScreen) return makeError("the lock-screen capture is not open");
+    if (argument == "shutter") m_lockScreen->pressShutter();
+    else if (argument == "switch") m_lockScreen->pressCameraSwitch();
+    else if (argument == "torch") m_lockScreen->pressTorch();
+    else if (argument == "library") m_lockScreen->pressLibrary();
+    else if (argument == "settings") m_lockScreen->pressSettings();
+    else if (argument == "close") {
+        m_lockScreen->close();
+        std::printf("lock-screen shots: %d\n", m_lockScreen->shotCount());
+        m_lockScreen.reset();
+    } else {
+        return makeError("lockscreen needs open, shutter, switch, torch, library, settings or close");
+    }
+    return {};
+}
+
 Result<void> ScriptDriver::runCommand(const std::string& line)
 {
     const std::string uncommented = line.substr(0, line.find('#'));
@@ -259,6 +284,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
     } else if (command == "socialnetwork") {
         done = setSocialNetworkAnswer(argument);
+    } else if (command == "lockscreen") {
+        done = lockScreen(argument);
     } else if (command == "report") {
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.

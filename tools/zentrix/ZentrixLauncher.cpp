@@ -17,6 +17,7 @@
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/ZTCaptureManager.h"
+#include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
@@ -76,8 +77,11 @@ Result<void> prepareProcess(const LaunchOptions& options)
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
-    neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
+    neighbours.lockScreenImporter = lockScreenBridge;
+    neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
+        capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
                                                        [] { return std::make_shared<LoggedTurboPreview>(); });
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
