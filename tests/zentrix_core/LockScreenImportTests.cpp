@@ -73,7 +73,11 @@ protected:
             found.photos.push_back(files::readFile(photo->photoFullPath()).valueOr({}));
             if (fs::exists(photo->rawPhotoPath())) ++found.withRaw;
         }
+// GCC 12 at -O3 sees an impossible length in the byte comparison the sort inlines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
         std::sort(found.photos.begin(), found.photos.end());
+#pragma GCC diagnostic pop
         return found;
     }
 
