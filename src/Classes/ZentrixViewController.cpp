@@ -20,6 +20,8 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/AppContextHelper.h"
+#include "src/Classes/CameraSwitch.h"
+#include "src/Classes/CaptureTorch.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureAlerts.h"
@@ -106,10 +108,10 @@ void ZentrixViewController::initWithNibName()
     };
     m_controls = std::make_unique<CaptureControls>(
         CaptureControls::Actions{
-                     .torchButtonTapped = [this] { notifyUnbuilt("torchButtonTapped"); },
+                     .torchButtonTapped = [weak] { if (auto screen = weak.lock()) screen->m_torch->torchButtonTapped(); },
                      .camSwitch = call(&ZentrixViewController::camSwitch),
                      .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
-                     .teleWideButtonPressed = [this] { notifyUnbuilt("teleWideButtonPressed"); },
+                     .teleWideButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_cameraSwitch->teleWideButtonPressed(); },
                      .showMoreView = call(&ZentrixViewController::showMoreView),
                      .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
                      .stop = call(&ZentrixViewController::Stop),
@@ -124,6 +126,7 @@ void ZentrixViewController::initWithNibName()
         },
         m_neighbours.turbo);
     m_location = CaptureLocation::create(launchGPSDuration);
+    m_torch = std::make_unique<CaptureTorch>(*m_session, *m_controls, m_state, m_nib);
 
     m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
@@ -141,6 +144,7 @@ void ZentrixViewController::initWithNibName()
     m_session->setFrontCameraAvailable(front);
     m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
         *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
+    m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
@@ -187,6 +191,7 @@ void ZentrixViewController::viewDidLoad()
 
     CaptureControls& controls = *m_controls;
     controls.createControls(root);
+    m_torch->initializeFrontFlashView();
     m_preview->setupConstraintsForPortrait(root, controls);
 
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
@@ -387,6 +392,7 @@ void ZentrixViewController::viewDidAppear(bool)
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
+    m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
     if (const auto& review = m_navigator->made()) review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
@@ -766,8 +772,49 @@ void ZentrixViewController::notifyUnbuilt(const char* operation) const
 bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
 void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
-void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }
-void ZentrixViewController::switchTorch(bool) { notifyUnbuilt("switchTorch"); }
+void ZentrixViewController::camSwitch() { m_cameraSwitch->camSwitchPost(); }
+void ZentrixViewController::switchTorch(bool on) { m_torch->switchTorch(on); }
+void ZentrixViewController::updateTorchButton() { m_torch->updateTorchButton(); }
+void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_torch->checkAndToggleFrontFlash(on); }
+bool ZentrixViewController::cameraSwitchWaiting() const { return m_cameraSwitch->switchingCamFlag(); }
+bool ZentrixViewController::cameraSwitchRunning() const { return m_cameraSwitch->switchingCam(); }
+
+void ZentrixViewController::runCameraSwitch()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    dispatch::mainQueue().async([weak] {
+        if (auto screen = weak.lock()) screen->m_cameraSwitch->camSwitchPost();
+    });
+}
+
+CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    return CameraSwitch::Host{
+        .takingPhoto = [weak] { auto screen = weak.lock(); return screen && screen->m_shooting->photos().takingPhoto(); },
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .stopRun = call(&ZentrixViewController::Stop),
+        .canStartCapture = [weak] { auto screen = weak.lock(); return screen && screen->canStartCapture(); },
+        .startCapturingPhotos = call(&ZentrixViewController::startCapturingPhotos),
+        .fastLoop = [weak] { if (auto screen = weak.lock()) screen->m_shooting->run().fastLoop(); },
+        .switchTorch = [weak](bool on) { if (auto screen = weak.lock()) screen->switchTorch(on); },
+        .showManualControls = call(&ZentrixViewController::showManualControls),
+        .hideManualControls = call(&ZentrixViewController::hideManualControls),
+        .setupCameraOrientation = call(&ZentrixViewController::setupCameraOrientation),
+        .flipTransition = [weak](std::function<void()> changes) {
+            if (auto screen = weak.lock()) ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
+        },
+        .showOKAlert = [](const char* title, const char* message) {
+            std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+        },
+        .teleOrUltrawideLensPresent = [weak] { auto screen = weak.lock(); return screen && screen->m_state.isTeleOrUltrawideLensPresent; },
+    };
+}
 void ZentrixViewController::showManualControls() { notifyUnbuilt("showManualControls"); }
 void ZentrixViewController::hideManualControls() { notifyUnbuilt("hideManualControls"); }
 void ZentrixViewController::unlockManualControls() { notifyUnbuilt("unlockManualControls"); }
