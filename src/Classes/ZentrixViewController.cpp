@@ -22,6 +22,7 @@
 #include "src/Classes/AppContextHelper.h"
 #include "src/Classes/CameraSwitch.h"
 #include "src/Classes/CaptureTorch.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureAlerts.h"
@@ -110,7 +111,7 @@ void ZentrixViewController::initWithNibName()
         CaptureControls::Actions{
                      .torchButtonTapped = [weak] { if (auto screen = weak.lock()) screen->m_torch->torchButtonTapped(); },
                      .camSwitch = call(&ZentrixViewController::camSwitch),
-                     .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
+                     .manualControlButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_manual->manualControlButtonPressed(); },
                      .teleWideButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_cameraSwitch->teleWideButtonPressed(); },
                      .showMoreView = call(&ZentrixViewController::showMoreView),
                      .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
@@ -130,6 +131,7 @@ void ZentrixViewController::initWithNibName()
 
     m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
+    makePointBoxes();
     m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
 
     const bool front = hasCameraAt(av::DevicePosition::Front);
@@ -364,6 +366,10 @@ void ZentrixViewController::viewWillAppearContinue()
         m_controls->setTorchForcedOff(false);
         switchTorch(true);
     }
+    if (settings::readBool(defaults(), keys::manualControlsIsOn))
+        showManualControls();
+    else
+        hideManualControls();
     setSavedImagesCount(saved);
 
     if (defaults().hasKey(keys::imageNamesArray)) {
@@ -577,6 +583,7 @@ void ZentrixViewController::aeCamNoPermLbl(bool shown)
 
 void ZentrixViewController::aeAEFLabel(bool shown)
 {
+    if (m_manual) m_manual->boxes().setLockedFE(shown);
     if (!shown) return showLabel(m_aefLabel, nullptr);
     const double h = m_nib.vholder->bounds().height();
     auto label = std::make_shared<ui::Label>(isPad() ? Rect{14, h - 130, 120, 20} : Rect{8, h - 70, 80, 20});
@@ -764,11 +771,6 @@ void ZentrixViewController::startUpdatingGPS() { m_location->startUpdating(); }
 
 // Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
 
-void ZentrixViewController::notifyUnbuilt(const char* operation) const
-{
-    zlog::info(operation, ": not available on the capture screen yet");
-}
-
 bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
 void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
@@ -815,9 +817,49 @@ CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
         .teleOrUltrawideLensPresent = [weak] { auto screen = weak.lock(); return screen && screen->m_state.isTeleOrUltrawideLensPresent; },
     };
 }
-void ZentrixViewController::showManualControls() { notifyUnbuilt("showManualControls"); }
-void ZentrixViewController::hideManualControls() { notifyUnbuilt("hideManualControls"); }
-void ZentrixViewController::unlockManualControls() { notifyUnbuilt("unlockManualControls"); }
+void ZentrixViewController::showManualControls() { m_manual->showManualControls(); }
+void ZentrixViewController::hideManualControls() { m_manual->hideManualControls(); }
+
+void ZentrixViewController::unlockManualControls()
+{
+    CapturePointBoxes& boxes = m_manual->boxes();
+    for (const auto& box : {boxes.btnWb(), boxes.btnFocus(), boxes.btnExposure()})
+        if (box) box->unlockControl();
+}
+
+void ZentrixViewController::makePointBoxes()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto device = [weak] {
+        auto screen = weak.lock();
+        return screen ? screen->m_session->currentCaptureDevice() : nullptr;
+    };
+    CapturePointBoxes::Host host{
+        .currentCaptureDevice = device,
+        .pointOfInterest = [weak](Point point) {
+            auto screen = weak.lock();
+            return screen ? screen->convertToPointOfInterestFromViewCoordinates(point) : Point{0.5, 0.5};
+        },
+        .updateManualButtonStateForlockFocusExposureWithLock = [weak](bool lock) {
+            if (auto screen = weak.lock()) screen->m_manual->updateManualButtonStateForlockFocusExposureWithLock(lock);
+        },
+        .panel = [weak]() -> ui::View* {
+            auto screen = weak.lock();
+            return screen ? screen->m_manual->panel() : nullptr;
+        },
+        .panelLocked = [weak] {
+            auto screen = weak.lock();
+            return screen && screen->m_manual->panel() && screen->m_manual->panel()->isManualControlViewLocked();
+        },
+        .manualControlButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->manualControlButton()->frame() : Rect(); },
+        .previewFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_preview->previewImage()->frame() : Rect(); },
+        .captureButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->captureButton()->frame() : Rect(); },
+    };
+    auto boxes = CapturePointBoxes::create(view(), *m_nib.vholder, *m_nib.vholder, std::move(host));
+    boxes->buildHiddenBoxes();
+    m_manual = std::make_shared<CaptureManualControls>(view(), *m_controls, boxes, device);
+    m_manual->schedulePanelCreation();
+}
 void ZentrixViewController::checkForCountDown() { m_shooting->run().checkForCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_shooting->run().startCapturingPhotos(); }
 bool ZentrixViewController::checkForPhotosLimit() { return m_shooting->run().checkForPhotosLimit(); }

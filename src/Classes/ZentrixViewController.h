@@ -18,6 +18,7 @@
 class CaptureAlerts;
 class CaptureControls;
 class CaptureLocation;
+class CaptureManualControls;
 class CaptureTorch;
 class CapturePreview;
 class LibraryScreen;
@@ -54,6 +55,7 @@ public:
     CaptureLocation& location() { return *m_location; }
     CameraSwitch& cameraSwitch() { return *m_cameraSwitch; }
     CaptureTorch& torch() { return *m_torch; }
+    CaptureManualControls& manualControls() { return *m_manual; }
     const ZentrixViewNib& nib() const { return m_nib; }
 
     // The platform's calls.
@@ -164,11 +166,11 @@ private:
     void requestReviewIfDue();
     CaptureNavigator::Host navigatorHost();
     CameraSwitch::Host cameraSwitchHost();
+    void makePointBoxes();
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void turnTorchOffForOtherScreen();
     void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);
-    void notifyUnbuilt(const char* operation) const;
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -181,6 +183,7 @@ private:
     std::shared_ptr<CaptureLocation> m_location;
     std::unique_ptr<CaptureTorch> m_torch;
     std::shared_ptr<CameraSwitch> m_cameraSwitch;
+    std::shared_ptr<CaptureManualControls> m_manual;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;
