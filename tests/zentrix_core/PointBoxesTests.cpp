@@ -209,6 +209,11 @@ TEST_F(PointBoxesTest, DragsAndLocksReportPointsAndModesToTheCamera)
     EXPECT_EQ(camera->exposureMode(), av::ExposureMode::ContinuousAutoExposure);
     EXPECT_NEAR(box->relativePos().x, box->lastTouch().x / 393, 1e-9);
 
+    // Dropped beyond the picture: the point is stored as it is, the camera meters at the picture's edge.
+    ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {50, -400}));
+    EXPECT_LT(defaults().integerForKey(keys::manualControlsExposureY), 0);
+    EXPECT_EQ(camera->exposurePointOfInterest().y, 0);
+
     // Closing a locked box leaves the camera locked.
     box->lockButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     box->closeButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);

@@ -13,6 +13,7 @@
 #include "platform/ui/TapGestureRecognizer.h"
 #include "src/Classes/Keys.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -22,6 +23,9 @@ constexpr float phoneBoxBase = 75;
 constexpr double blinkRepeatCount = 4294967296.0;
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+
+// A box dropped beyond the picture still reports; the camera refuses (raises on) a point outside its frame.
+Point insidePicture(Point point) { return {std::clamp(point.x, 0.0, 1.0), std::clamp(point.y, 0.0, 1.0)}; }
 
 }
 
@@ -295,7 +299,7 @@ void CapturePointBoxes::updateExposure(Point pointOfInterest, av::ExposureMode m
     auto device = m_host.currentCaptureDevice();
     if (!device || !device->isExposurePointOfInterestSupported() || !device->isExposureModeSupported(mode)) return;
     configure("exposure point", [&](av::CaptureDevice& camera) {
-        camera.setExposurePointOfInterest(pointOfInterest);
+        camera.setExposurePointOfInterest(insidePicture(pointOfInterest));
         camera.setExposureMode(mode);
     });
 }
@@ -305,7 +309,7 @@ void CapturePointBoxes::updateFocus(Point pointOfInterest, av::FocusMode mode)
     auto device = m_host.currentCaptureDevice();
     if (!device || !device->isFocusPointOfInterestSupported() || !device->isFocusModeSupported(mode)) return;
     configure("focus point", [&](av::CaptureDevice& camera) {
-        camera.setFocusPointOfInterest(pointOfInterest);
+        camera.setFocusPointOfInterest(insidePicture(pointOfInterest));
         camera.setFocusMode(mode);
     });
 }
