@@ -1,5 +1,5 @@
 # The README's two commands: `make run` (the application's demonstration) and `make test`.
-.PHONY: deps configure build test test-asan run bench clean
+.PHONY: deps configure build test test-asan run bench fuzz clean
 
 deps:
 	scripts/install-deps
@@ -19,6 +19,10 @@ test-asan: deps
 bench: deps
 	cmake --preset release >/dev/null
 	cmake --build --preset release
+
+# Every fuzzing harness for FUZZ_SECONDS seconds (default 20), built with clang in build/fuzz; see fuzz/README.md.
+fuzz: deps
+	scripts/fuzz
 
 # The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
 run: build

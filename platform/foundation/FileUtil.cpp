@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <system_error>
@@ -87,7 +88,8 @@ int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
     return 0;
 }
 
-Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true)
+Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes, bool flush, bool replace = true,
+                            std::optional<mode_t> newMode = {})
 {
     fs::path folder = path.parent_path().empty() ? fs::path(".") : path.parent_path();
     std::string pattern = (folder / ("." + path.filename().string() + ".tmp-XXXXXX")).string();
@@ -102,7 +104,7 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
     };
 
     struct stat existing;
-    mode_t mode = ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
+    mode_t mode = newMode ? *newMode : ::stat(path.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0644;
     if (::fchmod(fd.get(), mode) != 0)
         return fail(systemError("cannot set the mode of", temporary));
     if (auto written = writeAll(fd.get(), bytes, temporary); !written)
@@ -135,6 +137,11 @@ Result<void> writeReplacing(const fs::path& path, std::span<const uint8_t> bytes
 Result<void> writeAtomically(const fs::path& path, std::span<const uint8_t> bytes)
 {
     return writeReplacing(path, bytes, true);
+}
+
+Result<void> writeAtomicallyWithMode(const fs::path& path, std::span<const uint8_t> bytes, unsigned mode)
+{
+    return writeReplacing(path, bytes, true, true, mode_t(mode));
 }
 
 Result<void> writeAtomicallyUnflushed(const fs::path& path, std::span<const uint8_t> bytes)

@@ -15,6 +15,10 @@ namespace files {
 // a step fails.
 Result<void> writeAtomically(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
+// As writeAtomically, the file getting `mode` (and having it from its creation, so no other reader can open it
+// in between): for secrets, 0600.
+Result<void> writeAtomicallyWithMode(const std::filesystem::path& path, std::span<const uint8_t> bytes, unsigned mode);
+
 // As writeAtomically without the flushes: a process that dies mid-way still leaves the old content or the new,
 // whole, but a power cut may lose the new. For bulk data (photos) where flushing costs several times the write.
 Result<void> writeAtomicallyUnflushed(const std::filesystem::path& path, std::span<const uint8_t> bytes);

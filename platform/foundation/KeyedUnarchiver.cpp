@@ -12,6 +12,8 @@ namespace {
 
 Error failure(const std::string& what) { return makeError("keyed archive: " + what); }
 
+constexpr const char* kTooMuchBuilt = "shared entries expand far beyond the archive's size";
+
 const char* typeName(Type type)
 {
     switch (type) {
@@ -41,8 +43,8 @@ bool isOneOf(const std::string& name, std::initializer_list<const char*> names)
 
 class Decoder {
 public:
-    Decoder(const plist::Array& objects, const std::map<std::string, ArchiveClass>& classes)
-        : m_objects(objects), m_classes(classes), m_onPath(objects.size(), false)
+    Decoder(const plist::Array& objects, const std::map<std::string, ArchiveClass>& classes, size_t archiveSize)
+        : m_objects(objects), m_classes(classes), m_onPath(objects.size(), false), m_budget(archiveSize)
     {
     }
 
@@ -61,6 +63,8 @@ public:
             return failure("nested too deeply");
         if (++m_valuesMade > plist::kMaxValuesPerFile)
             return failure("too many values");
+        if (!m_budget.spend(0))
+            return failure(kTooMuchBuilt);
         if (auto shared = m_decodedObjects.find(*index); shared != m_decodedObjects.end())
             return ArchiveValue(shared->second);
         m_onPath[*index] = true;
@@ -79,14 +83,29 @@ private:
         case plist::Type::Bool: return ArchiveValue(*entry.boolPtr());
         case plist::Type::Integer: return ArchiveValue(static_cast<long long>(*entry.integerPtr()));
         case plist::Type::Real: return ArchiveValue(*entry.realPtr());
-        case plist::Type::String: return ArchiveValue(*entry.stringPtr());
-        case plist::Type::Data: return ArchiveValue(*entry.dataPtr());
+        case plist::Type::String: return text(*entry.stringPtr());
+        case plist::Type::Data: return bytes(*entry.dataPtr());
         case plist::Type::Dict:
             if (plist::uidValue(entry))
                 return referenced(entry, depth + 1);
             return instance(entry, depth);
         default: return failure("unexpected entry in the objects table");
         }
+    }
+
+    // Strings and data are copied each time they are referred to, so each copy is paid for.
+    Result<ArchiveValue> text(const std::string& value)
+    {
+        if (!m_budget.spend(value.size()))
+            return failure(kTooMuchBuilt);
+        return ArchiveValue(value);
+    }
+
+    Result<ArchiveValue> bytes(const plist::Data& value)
+    {
+        if (!m_budget.spend(value.size()))
+            return failure(kTooMuchBuilt);
+        return ArchiveValue(value);
     }
 
     Result<ArchiveValue> instance(const plist::Value& entry, int depth)
@@ -101,12 +120,12 @@ private:
         if (isOneOf(name, {"NSString", "NSMutableString"})) {
             if (!entry["NS.string"].isString())
                 return failure(name + " without NS.string");
-            return ArchiveValue(*entry["NS.string"].stringPtr());
+            return text(*entry["NS.string"].stringPtr());
         }
         if (isOneOf(name, {"NSData", "NSMutableData"})) {
             if (!entry["NS.data"].isData())
                 return failure(name + " without NS.data");
-            return ArchiveValue(*entry["NS.data"].dataPtr());
+            return bytes(*entry["NS.data"].dataPtr());
         }
         if (name == "NSDate") {
             const plist::Value& time = entry["NS.time"];
@@ -218,6 +237,7 @@ private:
     std::vector<bool> m_onPath;   // entries being decoded on the way down, to refuse cycles
     std::map<uint64_t, ArchiveValue::ObjectPtr> m_decodedObjects;   // objects of our classes, by entry
     size_t m_valuesMade = 0;
+    plist::ExpansionBudget m_budget;
 };
 
 }
@@ -244,7 +264,7 @@ Result<ArchiveValue> KeyedUnarchiver::unarchive(std::span<const uint8_t> archive
     const plist::Value& top = root["$top"][kRootKey];
     if (!plist::uidValue(top))
         return failure("$top has no root reference");
-    return Decoder(*objects, m_classes).referenced(top, 0);
+    return Decoder(*objects, m_classes, archive.size()).referenced(top, 0);
 }
 
 Result<ArchiveValue> KeyedUnarchiver::unarchiveFile(const std::filesystem::path& file) const

@@ -18,6 +18,8 @@ constexpr size_t kTrailerSize = 32;
 
 Error failure(const std::string& what) { return makeError("binary property list: " + what); }
 
+constexpr const char* kTooMuchBuilt = "shared objects expand far beyond the file's size";
+
 uint64_t readBigEndian(const uint8_t* p, size_t size)
 {
     uint64_t v = 0;
@@ -52,7 +54,7 @@ int log2Of(size_t size) { return size == 1 ? 0 : size == 2 ? 1 : size == 4 ? 2 :
 
 class Reader {
 public:
-    explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes) {}
+    explicit Reader(std::span<const uint8_t> bytes) : m_bytes(bytes), m_budget(bytes.size()) {}
 
     Result<Value> parse()
     {
@@ -85,6 +87,8 @@ private:
             return failure("an object contains itself");
         if (++m_valuesMade > kMaxValuesPerFile)
             return failure("too many values");
+        if (!m_budget.spend(0))
+            return failure(kTooMuchBuilt);
         uint64_t offset = readBigEndian(m_bytes.data() + m_offsetTable + index * m_offsetSize, m_offsetSize);
         if (offset < kMagicSize || offset >= m_offsetTable)
             return failure("object offset out of range");
@@ -119,18 +123,24 @@ private:
         case 0x4: {
             auto count = readCount(info, 1);
             if (!count) return count.error();
+            if (!m_budget.spend(*count))
+                return failure(kTooMuchBuilt);
             const uint8_t* p = m_bytes.data() + m_position;
             return Value(Data(p, p + *count));
         }
         case 0x5: {
             auto count = readCount(info, 1);
             if (!count) return count.error();
+            if (!m_budget.spend(2 * *count))   // Latin-1 grows to at most two bytes a character in UTF-8
+                return failure(kTooMuchBuilt);
             std::string_view text(reinterpret_cast<const char*>(m_bytes.data() + m_position), *count);
             return Value(utf8::fromLatin1(text));
         }
         case 0x6: {
             auto count = readCount(info, 2);
             if (!count) return count.error();
+            if (!m_budget.spend(3 * *count))
+                return failure(kTooMuchBuilt);
             std::u16string units(*count, u'\0');
             for (uint64_t i = 0; i < *count; ++i)
                 units[i] = char16_t(readBigEndian(m_bytes.data() + m_position + 2 * i, 2));
@@ -244,6 +254,7 @@ private:
     uint64_t m_position = 0;
     std::vector<bool> m_onPath;   // objects being read on the way down, to refuse cycles
     size_t m_valuesMade = 0;
+    ExpansionBudget m_budget;
 };
 
 // ---- writing ----

@@ -128,6 +128,9 @@ private:
     {
         if (!utf8::isValid(text))
             return failure("string that is not UTF-8");
+        // The two non-characters XML 1.0 excludes; in valid UTF-8 these bytes can only stand for them.
+        if (text.find("\xEF\xBF\xBE") != std::string::npos || text.find("\xEF\xBF\xBF") != std::string::npos)
+            return failure("string with U+FFFE or U+FFFF, which XML cannot carry");
         m_out += indent + '<' + name + '>';
         for (char c : text) {
             switch (c) {
@@ -352,7 +355,8 @@ private:
         if (!field(0, 4, year) || !field(5, 2, month) || !field(8, 2, day) || !field(11, 2, hour)
             || !field(14, 2, minute) || !field(17, 2, second))
             return bad();
-        if (month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
+        // Year 0 reads as a date but could never be written again (the writer keeps to the years 1 to 9999).
+        if (year < 1 || month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
             || minute > 59 || second > 60)
             return bad();
         int64_t days = daysFromCivil(year, unsigned(month), unsigned(day));

@@ -34,6 +34,9 @@ Result<void> writeFile(const std::filesystem::path& path, const Value& value, Fo
     auto bytes = serialize(value, format);
     if (!bytes)
         return bytes.error();
+    // The file replaced must stay readable: what the reader would refuse is not written at all.
+    if (auto readBack = parse(*bytes); !readBack)
+        return makeError(path.string() + ": not written, it would not read back: " + readBack.error().message);
     return files::writeAtomically(path, *bytes);
 }
 

@@ -8,7 +8,8 @@
 
 // Property-list files in the platform's two forms: XML ("<plist version="1.0">") and binary ("bplist00").
 // Dates are stored counting from 2001 and read back counting from 1970. Null has no form in either file and
-// is refused. Strings must be valid UTF-8; the XML form also refuses control characters it cannot carry.
+// is refused. Strings must be valid UTF-8; the XML form also refuses the control characters and the
+// non-characters U+FFFE and U+FFFF that XML cannot carry.
 namespace plist {
 
 enum class Format { Xml, Binary };
@@ -18,7 +19,8 @@ Result<Value> parse(std::span<const uint8_t> bytes);
 Result<Data> serialize(const Value& value, Format format);
 
 Result<Value> readFile(const std::filesystem::path& path);
-// Replaces the file atomically: a reader sees the old file or the new one, never a part.
+// Replaces the file atomically: a reader sees the old file or the new one, never a part. Bytes the reader would
+// refuse are not written; the old file stays.
 Result<void> writeFile(const std::filesystem::path& path, const Value& value, Format format);
 
 // Keyed archives refer to their objects by UID. The binary form has a type for it; in a Value (as in the XML

@@ -33,7 +33,7 @@ public:
     plist::Data dataForKey(const std::string& key) const;
 
     // Null removes the key. A value no property-list file can hold (null inside a collection, a string that is
-    // not UTF-8 or carries a control character) is refused with a log line, so the store stays writable.
+    // not UTF-8 or carries a character XML cannot hold) is refused with a log line, so the store stays writable.
     void setObject(const plist::Value& value, const std::string& key);
     void setBool(bool value, const std::string& key);
     void setInteger(int64_t value, const std::string& key);

@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 
@@ -183,7 +184,8 @@ std::string trimmedText(const Exiv2::Value& value)
     std::string text = value.toString();
     while (!text.empty() && (text.back() == '\0' || text.back() == ' '))
         text.pop_back();
-    return text;
+    // EXIF text is any bytes; one that is not UTF-8 was most likely written in Latin-1.
+    return utf8::isValid(text) ? text : utf8::fromLatin1(text);
 }
 
 std::string formatSeconds(const Exiv2::Value& value)
@@ -247,8 +249,9 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
     case Kind::GPSTime: {
         if (count != 3)
             return std::nullopt;
-        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1);
-        if (!h || !m || value.toRational(2).second == 0)
+        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
+        // A crafted photo can hold any 32-bit terms; a time of day outside its range is no time at all.
+        if (!h || !m || !s || !(*h >= 0 && *h < 24) || !(*m >= 0 && *m < 60) || !(*s >= 0 && *s < 61))
             return std::nullopt;
         char text[16];
         std::snprintf(text, sizeof text, "%02d:%02d:", int(*h), int(*m));
@@ -465,7 +468,7 @@ void setTag(Exiv2::ExifData& exif, const Tag& tag, const plist::Value& value)
         return;
     }
     auto text = exiv2Text(value, tag.kind);
-    Exiv2::Value::AutoPtr exivValue = Exiv2::Value::create(key.defaultTypeId());
+    auto exivValue = Exiv2::Value::create(key.defaultTypeId());
     if (!text || exivValue->read(*text) != 0) {
         zlog::warning("image property ", tag.dictionary, " ", tag.key, " left out: its value does not fit the tag");
         return;
@@ -548,8 +551,11 @@ plist::Dict read(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
             dictionary = plist::Dict{};
         (*dictionary.dictPtr())[datum.tagName()] = datum.toString();
     }
-    if (auto orientation = properties[TIFFDictionary][TIFFOrientation]; orientation.isInteger())
-        properties[Orientation] = orientation;
+    // Looked up without operator[], which would leave a null {TIFF} behind in a photo that has none.
+    if (auto tiff = properties.find(TIFFDictionary); tiff != properties.end()) {
+        if (const plist::Value& orientation = tiff->second[TIFFOrientation]; orientation.isInteger())
+            properties[Orientation] = orientation;
+    }
     return properties;
 }
 

@@ -7,6 +7,7 @@
 #include <libheif/heif.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/DecodeLimits.h"
 
 namespace heif {
 
@@ -50,6 +51,10 @@ Result<OpenedFile> open(std::span<const uint8_t> data)
 
 Result<HeifImage> decodeHandle(heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma)
 {
+    if (auto size = decodelimits::checkPictureSize("HEIC", heif_image_handle_get_width(handle),
+                                                   heif_image_handle_get_height(handle));
+        !size)
+        return size.error();
     std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
     options->strict_decoding = 1;
     options->convert_hdr_to_8bit = 1;

@@ -1,5 +1,6 @@
 #include "platform/graphics/ImageCodec.h"
 
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
@@ -29,12 +30,14 @@ Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide)
     auto format = imageFormatOfData(data);
     if (!format)
         return unknownFormat(data);
-    switch (*format) {
-    case ImageFormat::Jpeg: return jpeg::decode(data, minimumLongSide);
-    case ImageFormat::Png: return png::decode(data);
-    case ImageFormat::Heic: return heif::decode(data);
-    }
-    return unknownFormat(data);
+    return decodelimits::catchingAllocationFailure<DecodedImage>([&]() -> Result<DecodedImage> {
+        switch (*format) {
+        case ImageFormat::Jpeg: return jpeg::decode(data, minimumLongSide);
+        case ImageFormat::Png: return png::decode(data);
+        case ImageFormat::Heic: return heif::decode(data);
+        }
+        return unknownFormat(data);
+    });
 }
 
 }

@@ -1,6 +1,7 @@
 #include "platform/graphics/ImageProperties.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/HeifCodec.h"
@@ -86,7 +87,8 @@ Result<plist::Data> rewriteHeif(std::span<const uint8_t> data, const plist::Dict
             return packet.error();
         blocks.xmpPacket = std::move(*packet);
     }
-    return heif::rewrite(data, imageOrientationFromExif(orientation), blocks);
+    return decodelimits::catchingAllocationFailure<plist::Data>(
+        [&] { return heif::rewrite(data, imageOrientationFromExif(orientation), blocks); });
 }
 
 }

@@ -11,6 +11,7 @@
 #include <jerror.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/Exiv2Support.h"
 
 namespace jpeg {
@@ -138,6 +139,9 @@ static Result<void> decompress(std::span<const uint8_t> data, Decompressor& stat
     jpeg_read_header(&cinfo, TRUE);
     if (!readPixels)
         return {};
+    // Checked at full size: a scaled decode still keeps full-size buffers for progressive pictures.
+    if (auto size = decodelimits::checkPictureSize("JPEG", cinfo.image_width, cinfo.image_height); !size)
+        return size.error();
 
     bool cmyk = cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
     cinfo.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;

@@ -3,6 +3,7 @@
 #include <png.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/DecodeLimits.h"
 
 namespace png {
 
@@ -41,6 +42,8 @@ Result<DecodedImage> decode(std::span<const uint8_t> data)
     ImageReader reader;
     if (auto started = begin(reader, data); !started)
         return started.error();
+    if (auto size = decodelimits::checkPictureSize("PNG", reader.image.width, reader.image.height); !size)
+        return size.error();
     reader.image.format = PNG_FORMAT_RGBA;
     DecodedImage decoded;
     decoded.bitmap = Bitmap(int(reader.image.width), int(reader.image.height));

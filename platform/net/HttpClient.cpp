@@ -22,10 +22,20 @@ bool equalsIgnoringCase(const std::string& a, const std::string& b)
            });
 }
 
+struct BodySink {
+    std::vector<uint8_t>& body;
+    size_t cap;   // 0: none
+    bool overflowed = false;
+};
+
 size_t appendBody(char* data, size_t size, size_t count, void* target)
 {
-    auto& body = *static_cast<std::vector<uint8_t>*>(target);
-    body.insert(body.end(), data, data + size * count);
+    auto& sink = *static_cast<BodySink*>(target);
+    if (sink.cap && sink.body.size() + size * count > sink.cap) {
+        sink.overflowed = true;
+        return 0;   // libcurl ends the exchange
+    }
+    sink.body.insert(sink.body.end(), data, data + size * count);
     return size * count;
 }
 
@@ -82,8 +92,23 @@ void HttpClient::sendAsync(HttpRequest request, Completion completion, dispatch:
         });
 }
 
+void HttpClient::setCertificateAuthorityFile(std::string pemFile)
+{
+    std::lock_guard lock(m_mutex);
+    m_certificateAuthorityFile = std::move(pemFile);
+}
+
+std::string HttpClient::certificateAuthorityFile() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_certificateAuthorityFile;
+}
+
 Result<HttpResponse> HttpClient::load(const HttpRequest& request)
 {
+    if (request.httpsOnly && request.url.rfind("https://", 0) != 0)
+        return makeError("Refused a request that is not HTTPS", httpErrorNotHttps);
+
     CurlHandle curl = makeCurlHandle();
     if (!curl) return makeError("Cannot start a request to " + request.url);
 
@@ -95,15 +120,21 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
 
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    const char* protocols = request.httpsOnly ? "https" : "http,https";
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, protocols);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
+    const std::string authorities = certificateAuthorityFile();
+    if (!authorities.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, authorities.c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);   // time-outs without signals: requests run on worker threads
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, long(request.timeout * 1000));
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errorText);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, appendBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &response.body);
+    BodySink sink{response.body, request.maxBodyBytes};
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, appendHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
@@ -120,6 +151,10 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     }
 
     if (CURLcode code = curl_easy_perform(h); code != CURLE_OK) {
+        if (sink.overflowed)
+            return makeError(request.method + " " + request.url + " failed: the answer is larger than "
+                                 + std::to_string(request.maxBodyBytes) + " bytes",
+                             httpErrorTooLarge);
         std::string why = errorText[0] ? errorText : curl_easy_strerror(code);
         return makeError(request.method + " " + request.url + " failed: " + why,
                          code == CURLE_OPERATION_TIMEDOUT ? httpErrorTimedOut : httpErrorTransport);

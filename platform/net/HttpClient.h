@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -27,6 +28,10 @@ struct HttpRequest {
     std::string body;
     double timeout = 60;   // seconds for the whole exchange
     CachePolicy cachePolicy = CachePolicy::UseProtocolCachePolicy;
+    // A longer answer ends the exchange with an error; 0: no cap.
+    size_t maxBodyBytes = 0;
+    // Refuses plain HTTP, for the URL and for every redirection; certificates are always checked.
+    bool httpsOnly = false;
 };
 
 struct HttpResponse {
@@ -42,7 +47,7 @@ struct HttpResponse {
 };
 
 // Error::code of a failed exchange.
-enum HttpErrorCode { httpErrorTransport = 1, httpErrorTimedOut = 2 };
+enum HttpErrorCode { httpErrorTransport = 1, httpErrorTimedOut = 2, httpErrorTooLarge = 3, httpErrorNotHttps = 4 };
 
 // HTTP and HTTPS over libcurl. A transport failure (no such host, refused, timed out) is an error; an answer
 // with any status, 404 or 500 included, is a response the caller judges.
@@ -58,9 +63,17 @@ public:
     void sendAsync(HttpRequest request, Completion completion,
                    dispatch::Queue& completionQueue = dispatch::mainQueue());
 
+    // Certificate authorities (a PEM file) trusted in place of the system's; empty: the system's. Tests trust
+    // the certificate of their loopback server this way.
+    void setCertificateAuthorityFile(std::string pemFile);
+
 private:
     HttpClient() = default;   // the one shared client, so a request in flight never outlives it
     Result<HttpResponse> load(const HttpRequest& request);
+    std::string certificateAuthorityFile() const;
+
+    mutable std::mutex m_mutex;   // guards m_certificateAuthorityFile: requests read it from worker threads
+    std::string m_certificateAuthorityFile;
 };
 
 }

@@ -1,6 +1,10 @@
 #include "platform/ui/Device.h"
 
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UUID.h"
 
 namespace ui {
 
@@ -16,6 +20,23 @@ void Device::configure(const DeviceModel& model)
 {
     m_model = model;
     m_systemVersion = model.systemVersion;
+    m_name.clear();
+}
+
+std::string Device::identifierForVendor() const
+{
+    const std::filesystem::path file = paths::library() / "Device" / "identifierForVendor";
+    if (Result<std::vector<uint8_t>> kept = files::readFile(file); kept && kept->size() == 36)
+        return std::string(kept->begin(), kept->end());
+    const std::string made = newUUIDString();
+    std::error_code error;
+    std::filesystem::create_directories(file.parent_path(), error);
+    const std::vector<uint8_t> bytes(made.begin(), made.end());
+    if (Result<void> written = files::writeAtomically(file, bytes); !written) {
+        zlog::error("Vendor identifier not kept: ", written.error().message);
+        return {};
+    }
+    return made;
 }
 
 int Device::systemMajorVersion() const

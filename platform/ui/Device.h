@@ -17,7 +17,9 @@ public:
 
     UserInterfaceIdiom userInterfaceIdiom() const { return m_model.idiom; }
     bool isPad() const { return m_model.idiom == UserInterfaceIdiom::Pad; }
-    std::string name() const { return m_model.marketingName; }
+    // The name the user gave the device; the model's name until one is given.
+    std::string name() const { return m_name.empty() ? m_model.marketingName : m_name; }
+    void setName(std::string name) { m_name = std::move(name); }
     std::string systemName() const { return "iOS"; }
     const std::string& systemVersion() const { return m_systemVersion; }
     // The system version's leading number ("17.5" gives 17).
@@ -25,6 +27,9 @@ public:
     const std::string& model() const { return m_model.model; }
     const std::string& localizedModel() const { return m_model.model; }
     const std::string& machineIdentifier() const { return m_model.machineIdentifier; }
+    // This installation's identifier for the application's maker: a UUID made on first use and kept under the
+    // home; empty when it can be neither read nor kept.
+    std::string identifierForVendor() const;
 
     DeviceOrientation orientation() const { return m_orientation; }
     void setOrientation(DeviceOrientation orientation);
@@ -41,6 +46,7 @@ private:
     Device();
     DeviceModel m_model;
     std::string m_systemVersion;
+    std::string m_name;
     DeviceOrientation m_orientation = DeviceOrientation::Portrait;
     int m_orientationNotificationCount = 0;
 };

@@ -72,6 +72,7 @@ inline constexpr char promoURL[] = "PromoURL";
 inline constexpr char promo2Text[] = "Promo2Text";
 inline constexpr char promo2Icon[] = "Promo2Icon";
 inline constexpr char promo2URL[] = "Promo2URL";
+// Where older versions kept the Flickr token, in the clear; moved to the secret store once and removed.
 inline constexpr char flickrOAuthToken[] = "FlickrOAuthToken";
 inline constexpr char flickrOAuthTokenSecret[] = "FlickrOAuthTokenSecret";
 

@@ -1,7 +1,10 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
 
-// The requests to the maker's server and the push payloads: what the shell starts of them at launch.
+#include <cstdint>
+#include <vector>
+
+// The requests to the maker's server and the push payloads: what the shell hands them.
 class ServerRequests {
 public:
     virtual ~ServerRequests() = default;
@@ -10,4 +13,8 @@ public:
     // The two promotion entries, fetched in the background.
     virtual void getPromoLinks() = 0;
     virtual void getPromo2Links() = 0;
+    // The system's answer to a registration for remote notifications.
+    virtual void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) = 0;
+    // A notification while the application runs, once the shell has decided to show it.
+    virtual void didReceiveRemoteNotification(const plist::Dict& payload) = 0;
 };

@@ -79,8 +79,6 @@ const std::vector<Entry>& table()
         {.key = keys::promo2Text, .type = String},
         {.key = keys::promo2Icon, .type = String},
         {.key = keys::promo2URL, .type = String},
-        {.key = keys::flickrOAuthToken, .type = String},
-        {.key = keys::flickrOAuthTokenSecret, .type = String},
     };
     return entries;
 }

@@ -14,6 +14,7 @@
 #include "platform/foundation/MachineIdentifier.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MusicPlayerController.h"
+#include "platform/services/RemoteNotifications.h"
 #include "platform/services/VolumeView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -83,6 +84,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     device.beginGeneratingDeviceOrientationNotifications();
     if (Result<void> configured = Analytics::shared().configure(); !configured)
         zlog::error("Analytics not configured: ", configured.error().message);
+    RemoteNotifications::shared().setDelegate(weak_from_this());
     application.setStatusBarHidden(true);
     application.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     av::AudioSession::sharedInstance().setCategory(av::AudioSession::categoryAmbient);
@@ -252,7 +254,7 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
 {
     Result<net::Url> parsed = net::Url::parse(url);
     if (!parsed) {
-        zlog::warning("URL not opened: ", parsed.error().message);
+        zlog::warning("URL not opened: it is malformed");   // not named: a callback's query carries tokens
         return false;
     }
     const std::string& host = parsed->host;
@@ -401,6 +403,32 @@ void ZentrixAppDelegate::gotoReviews()
         : "itms-apps://itunes.apple.com/WebObjects/MZStore.woa/wa/viewContentsUserReviews?type=Purple+Software&id="
             + identifier;
     ui::Application::shared().openURL(url);
+}
+
+void ZentrixAppDelegate::registerForRemoteNotifications()
+{
+    RemoteNotifications::shared().registerForRemoteNotifications();
+}
+
+void ZentrixAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)
+{
+    if (m_neighbours.serverRequests) m_neighbours.serverRequests->didRegisterForRemoteNotificationsWithDeviceToken(token);
+}
+
+void ZentrixAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const Error& error)
+{
+    zlog::warning("Failed to get token, error: ", error.message);
+}
+
+void ZentrixAppDelegate::didReceiveRemoteNotification(const plist::Dict& payload)
+{
+    m_gotPush = true;
+    if (m_viewController && m_viewController->sessionRunning() && m_viewController->isVisible()
+        && settings::readInteger(defaults(), keys::shootingMode) == 0) {
+        zlog::info("Notification dropped: a run is under way");
+        return;
+    }
+    if (m_neighbours.serverRequests) m_neighbours.serverRequests->didReceiveRemoteNotification(payload);
 }
 
 void ZentrixAppDelegate::updateDB()

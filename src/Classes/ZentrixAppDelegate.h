@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/services/MailComposer.h"
+#include "platform/services/RemoteNotifications.h"
 #include "platform/ui/Application.h"
 #include "src/Classes/ExportPopupRoute.h"
 #include "src/Classes/LaunchCounter.h"
@@ -29,6 +30,7 @@ class Window;
 // other screens reach through it.
 class ZentrixAppDelegate : public ui::ApplicationDelegate,
                            public MailComposerDelegate,
+                           public RemoteNotificationsDelegate,
                            public ExportPopupRoute,
                            public std::enable_shared_from_this<ZentrixAppDelegate> {
 public:
@@ -62,6 +64,11 @@ public:
     bool applicationContinueUserActivity(ui::Application&, const ui::UserActivity& activity) override;
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
     void dismissExportPopupOfReviewScreen() override;
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override;
+    void didFailToRegisterForRemoteNotificationsWithError(const Error& error) override;
+    // A notification while running: dropped during a run on the visible capture screen in single-shot mode,
+    // shown otherwise.
+    void didReceiveRemoteNotification(const plist::Dict& payload) override;
 
     // Services for other screens.
     const std::shared_ptr<CaptureScreen>& viewController() const { return m_viewController; }
@@ -85,6 +92,9 @@ public:
     void showIssueMailView();
     // The store's page for writing a review of the application.
     void gotoReviews();
+    // Asks for notification permission and registers for remote notifications (the settings screen's
+    // reminder).
+    void registerForRemoteNotifications();
     // The legacy-photo migration; the capture screen runs it on the high-priority global queue.
     void updateDB();
     void stopVolumeViewFromAppearing();

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <numeric>
 
 using namespace av;
@@ -123,4 +124,20 @@ TEST_F(AssetExportSessionTest, RefusesWhatItCannotExport)
     cancelled->cancelExport();
     EXPECT_EQ(exportAndWait(*cancelled), AssetExportSession::Status::Cancelled);
     EXPECT_FALSE(std::filesystem::exists(home() / "never.mov"));
+}
+
+TEST_F(AssetExportSessionTest, AMovieWhoseSamplesCannotBeReadIsAFailedExport)
+{
+    // Found by fuzzing: a live-photo movie with most of its media data and the start of its header zeroed. Its
+    // one track opens, yet no sample of it can be read.
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    auto path = std::filesystem::path(source) / "fuzz/regressions/movie_open/unreadable-samples.mov";
+    auto asset = Asset::create(path);
+    ASSERT_EQ(asset->tracks().size(), 1u);
+    auto session = AssetExportSession::create(asset, AssetExportSession::presetPassthrough);
+    session->setOutputPath(home() / "copy.mov");
+    EXPECT_EQ(exportAndWait(*session), AssetExportSession::Status::Failed);
+    EXPECT_NE(session->error().message.find("no sample"), std::string::npos) << session->error().message;
+    EXPECT_FALSE(std::filesystem::exists(home() / "copy.mov"));
 }

@@ -125,3 +125,27 @@ TEST(KeyedArchive, SharedObjectsStaySharedAndSelfContainingOnesAreRefused)
     EXPECT_FALSE(KeyedArchiver::archivedData(ArchiveValue(loop)));
     loop->fields.clear();   // lets the object go
 }
+
+TEST(KeyedArchive, SharedArraysCannotExpandFarBeyondTheArchive)
+{
+    // Entry i is an array that refers twice to entry i + 1; the last one is a long string.
+    auto doubling = [](int depth) {
+        plist::Array objects{"$null", plist::Dict{{"$classname", "NSArray"}, {"$classes", plist::Array{"NSArray", "NSObject"}}}};
+        for (int i = 0; i < depth; ++i) {
+            auto next = plist::uid(uint64_t(objects.size() + 1));
+            objects.push_back(plist::Dict{{"$class", plist::uid(1)}, {"NS.objects", plist::Array{next, next}}});
+        }
+        objects.push_back(std::string(3000, 'x'));
+        return plist::Dict{{"$archiver", "NSKeyedArchiver"}, {"$version", 100000}, {"$objects", objects},
+                           {"$top", plist::Dict{{"root", plist::uid(2)}}}};
+    };
+    auto few = KeyedUnarchiver({}).unarchive(bytesOf(doubling(3)));
+    ASSERT_TRUE(few) << few.error().message;
+    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0], ArchiveValue(ArchiveValue::Array{std::string(3000, 'x'), std::string(3000, 'x')}));
+
+    plist::Data bomb = *plist::serialize(doubling(30), plist::Format::Binary);   // 2^30 copies of 3 KB
+    EXPECT_LT(bomb.size(), 5000u);
+    auto refused = KeyedUnarchiver({}).unarchive(bomb);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("expand"), std::string::npos) << refused.error().message;
+}

@@ -118,6 +118,8 @@ TEST(PropertyList, RefusesWhatAFileCannotHold)
              {"null", Dict{{"x", nullptr}}, true, true},
              {"invalid UTF-8", Array{"\xC3("}, true, true},
              {"control character", Array{std::string("a\x01")}, true, false},
+             {"U+FFFE", Array{"a\xEF\xBF\xBE"}, true, false},
+             {"U+FFFF as a key", Dict{{"\xEF\xBF\xBF", 1}}, true, false},
              {"year 20000", Array{Date{5e11}}, true, false}}) {
         EXPECT_EQ(!serialize(value, Format::Xml), xmlFails) << name;
         EXPECT_EQ(!serialize(value, Format::Binary), binaryFails) << name;
@@ -133,6 +135,7 @@ TEST(PropertyList, MalformedInputIsAnError)
                                     std::string("<plist><integer>12x</integer></plist>"),
                                     std::string("<plist><integer>99999999999999999999</integer></plist>"),
                                     std::string("<plist><date>2024-02-30T00:00:00Z</date></plist>"),
+                                    std::string("<plist><date>0000-01-01T00:00:00Z</date></plist>"),
                                     std::string("<plist><data>!!</data></plist>"),
                                     std::string("<plist><string>a<b/></string></plist>"),
                                     std::string("<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"),
@@ -218,6 +221,33 @@ TEST(PropertyList, HostileBinaryIsAnError)
     }
 }
 
+// Each array refers twice to the next and the last to one long string: a few kilobytes of file that would
+// copy the string 2^depth times.
+Data doublingArrays(int depth, size_t stringSize)
+{
+    std::vector<Data> objects;
+    for (int i = 0; i < depth; ++i)
+        objects.push_back(arrayOf({uint16_t(i + 1), uint16_t(i + 1)}));
+    Data text{0x5F, 0x11, uint8_t(stringSize >> 8), uint8_t(stringSize)};
+    text.insert(text.end(), stringSize, 'x');
+    objects.push_back(text);
+    return binaryFile(objects);
+}
+
+TEST(PropertyList, SharedObjectsCannotExpandFarBeyondTheFile)
+{
+    auto few = parse(doublingArrays(4, 3000));
+    ASSERT_TRUE(few) << few.error().message;
+    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0], Value(Array{Array{std::string(3000, 'x'), std::string(3000, 'x')},
+                                                              Array{std::string(3000, 'x'), std::string(3000, 'x')}}));
+
+    Data bomb = doublingArrays(30, 3000);   // 2^30 copies of 3 KB
+    EXPECT_LT(bomb.size(), 4096u);
+    auto refused = parse(bomb);
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().message.find("expand"), std::string::npos) << refused.error().message;
+}
+
 TEST_F(TempHome, PlistFilesAreWrittenWholeAndReadBack)
 {
     auto path = home() / "settings.plist";
@@ -226,4 +256,14 @@ TEST_F(TempHome, PlistFilesAreWrittenWholeAndReadBack)
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, everyType());
     EXPECT_FALSE(readFile(home() / "missing.plist"));
+}
+
+TEST_F(TempHome, AFileItsReaderWouldRefuseIsNotWritten)
+{
+    auto path = home() / "kept.plist";
+    ASSERT_TRUE(writeFile(path, Dict{{"kept", 1}}, Format::Binary));
+    // The writer shares equal strings; copied back on reading, these would build far more than the file allows.
+    Array copies(200, std::string(256 * 1024, 'x'));
+    EXPECT_FALSE(writeFile(path, copies, Format::Binary));
+    EXPECT_EQ(*readFile(path), Value(Dict{{"kept", 1}}));
 }

@@ -126,6 +126,23 @@ TEST_F(UserDefaultsTest, ValuesNoFileCanHoldAreRefused)
     EXPECT_TRUE(defaults.synchronize());
 }
 
+TEST_F(UserDefaultsTest, ANonCharacterIsRefusedAndEverySettingSurvives)
+{
+    {
+        UserDefaults defaults(home() / "d.plist");
+        defaults.setInteger(7, "PHOTOS_LIMIT");
+        LogCapture log;
+        defaults.setString("name \xEF\xBF\xBF", "NAME");
+        defaults.setObject(plist::Dict{{"\xEF\xBF\xBE", 1}}, "NESTED");
+        EXPECT_EQ(log.lines.size(), 2u);
+        EXPECT_TRUE(defaults.synchronize());
+    }
+    UserDefaults reread(home() / "d.plist");
+    EXPECT_EQ(reread.integerForKey("PHOTOS_LIMIT"), 7);
+    EXPECT_FALSE(reread.hasKey("NAME"));
+    EXPECT_EQ(filesIn(home()), std::vector<std::filesystem::path>{home() / "d.plist"});
+}
+
 TEST_F(UserDefaultsTest, CrashBetweenWriteAndRenameLeavesTheOldFileWhole)
 {
     std::filesystem::path file = home() / "d.plist";

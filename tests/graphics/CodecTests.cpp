@@ -1,5 +1,6 @@
 #include "tests/support/TestImages.h"
 
+#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
@@ -134,4 +135,66 @@ TEST(ImageCodecs, HeicRewriteKeepsDecodedPixelsExactly)
     auto after = Image::decode(*rewritten);
     ASSERT_TRUE(after.ok());
     EXPECT_EQ(meanDifference(**before->bitmap(), **after->bitmap()), 0);
+}
+
+namespace {
+
+// A small real picture whose header then claims another size.
+plist::Data jpegClaiming(uint16_t width, uint16_t height)
+{
+    plist::Data data = encoded(Image(testimages::photoLikeBitmap(16, 16)), ImageFormat::Jpeg);
+    for (size_t i = 2; i + 9 < data.size(); ++i) {
+        if (data[i] == 0xFF && data[i + 1] == 0xC0) {   // start of frame: length, precision, height, width
+            data[i + 5] = uint8_t(height >> 8), data[i + 6] = uint8_t(height);
+            data[i + 7] = uint8_t(width >> 8), data[i + 8] = uint8_t(width);
+            break;
+        }
+    }
+    return data;
+}
+
+uint32_t crc32Of(const uint8_t* bytes, size_t size)
+{
+    uint32_t crc = 0xFFFFFFFF;
+    for (size_t i = 0; i < size; ++i) {
+        crc ^= bytes[i];
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+plist::Data pngClaiming(uint32_t width, uint32_t height)
+{
+    plist::Data data = encoded(Image(testimages::photoLikeBitmap(16, 16)), ImageFormat::Png);
+    uint8_t* header = data.data() + 12;   // "IHDR", width, height, then the chunk's CRC at 29
+    for (int i = 0; i < 4; ++i) {
+        header[4 + i] = uint8_t(width >> (24 - 8 * i));
+        header[8 + i] = uint8_t(height >> (24 - 8 * i));
+    }
+    uint32_t crc = crc32Of(header, 17);
+    for (int i = 0; i < 4; ++i)
+        data[29 + i] = uint8_t(crc >> (24 - 8 * i));
+    return data;
+}
+
+}
+
+TEST(ImageCodecs, PicturesBeyondTheLimitAreRefusedBeforeTheirPixelsAreMade)
+{
+    struct Case { const char* name; plist::Data data; int width; };
+    for (const auto& [name, data, width] : std::initializer_list<Case>{
+             {"JPEG claiming 65500 x 65500", jpegClaiming(65500, 65500), 65500},
+             {"PNG claiming 30000 x 30000", pngClaiming(30000, 30000), 30000}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(data.size(), 2000u);
+        auto info = imagecodec::readInfo(data);
+        ASSERT_TRUE(info.ok());
+        EXPECT_EQ(info->pixelWidth, width);
+        auto decoded = imagecodec::decode(data);
+        ASSERT_FALSE(decoded.ok());
+        EXPECT_NE(decoded.error().message.find("megapixels"), std::string::npos) << decoded.error().message;
+    }
+    // The largest sensor of the catalogue is well inside the limit.
+    EXPECT_TRUE(decodelimits::checkPictureSize("JPEG", 8064, 6048));
 }

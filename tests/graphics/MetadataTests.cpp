@@ -1,9 +1,12 @@
 #include "tests/support/TestImages.h"
 
+#include "platform/foundation/PropertyList.h"
+#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/JpegCodec.h"
 
 #include <gtest/gtest.h>
 
@@ -188,4 +191,40 @@ TEST(ImageProperties, UnusableInputGivesAnError)
     plist::Data truncated = plainJpeg();
     truncated.resize(20);
     EXPECT_FALSE(copyImageProperties(truncated).ok());
+}
+
+TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
+{
+    struct Case { const char* stored; const char* read; };
+    for (auto [stored, read] : std::initializer_list<Case>{{"3/1 7/1 925/100", "03:07:09.25"},
+                                                          {"4294967295/1 7/1 9/1", nullptr},
+                                                          {"3/1 4294967295/1 9/1", nullptr},
+                                                          {"3/1 7/1 4294967295/1", nullptr},
+                                                          {"24/1 0/1 0/1", nullptr}}) {
+        SCOPED_TRACE(stored);
+        Exiv2::ExifData exif;
+        exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
+        exif["Exif.GPSInfo.GPSTimeStamp"] = stored;   // exiv2 reads text into the tag's unsigned rationals
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value gps = propertiesOf(*jpeg)[IP::GPSDictionary];
+        EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
+        EXPECT_EQ(gps[IP::GPSTimeStamp], read ? plist::Value(read) : plist::Value());
+    }
+}
+
+TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
+{
+    // A photo without EXIF has no empty dictionaries; text that is not UTF-8 reads as Latin-1.
+    plist::Value plain = propertiesOf(plainJpeg());
+    EXPECT_EQ(plain.dictPtr()->count(IP::TIFFDictionary), 0u);
+    EXPECT_TRUE(plist::serialize(plain, plist::Format::Xml).ok());
+
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Make"] = "Caf\xE9";
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    plist::Value latin1 = propertiesOf(*jpeg);
+    EXPECT_EQ(latin1[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Caf\xC3\xA9"));
+    EXPECT_TRUE(plist::serialize(latin1, plist::Format::Xml).ok());
 }

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/URLCache.h"
-#include "tests/net/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 
@@ -129,4 +129,38 @@ TEST(HttpClient, ReturnCacheElseLoadServesTheCachedAnswerWhileTheCacheHasRoom)
     EXPECT_EQ(HttpClient::shared().send(request)->bodyText(), "answer 2");
     EXPECT_EQ(HttpClient::shared().send(request)->bodyText(), "answer 3");
     cache.setMemoryCapacity(capacity);
+}
+
+TEST(HttpClient, HttpsChecksTheCertificateAndAnHttpsOnlyRequestRefusesPlainHttp)
+{
+    LoopbackHttpServer secure(echo, LoopbackHttpServer::Transport::Tls);
+    HttpRequest trusted(secure.url("/push/zentrix.php"));
+    trusted.httpsOnly = true;
+    auto answered = HttpClient::shared().send(trusted);
+    ASSERT_TRUE(answered) << answered.error().message;
+    EXPECT_EQ(answered->bodyText(), "GET /push/zentrix.php ");
+
+    // Without the test authority the self-signed certificate is refused.
+    HttpClient::shared().setCertificateAuthorityFile({});
+    EXPECT_FALSE(HttpClient::shared().send(secure.url("/")));
+
+    LoopbackHttpServer plain(echo);
+    HttpRequest downgraded(plain.url("/push/zentrix.php"));
+    downgraded.httpsOnly = true;
+    auto refused = HttpClient::shared().send(downgraded);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, net::httpErrorNotHttps);
+    EXPECT_TRUE(plain.requests().empty());
+}
+
+TEST(HttpClient, AnAnswerLongerThanTheCapIsAnError)
+{
+    LoopbackHttpServer server([](const auto&) { return LoopbackHttpServer::Reply{200, {}, std::string(5000, 'x')}; });
+    HttpRequest capped(server.url("/promo/"));
+    capped.maxBodyBytes = 4096;
+    auto tooLarge = HttpClient::shared().send(capped);
+    ASSERT_FALSE(tooLarge);
+    EXPECT_EQ(tooLarge.error().code, net::httpErrorTooLarge);
+    capped.maxBodyBytes = 5000;
+    EXPECT_TRUE(HttpClient::shared().send(capped));
 }

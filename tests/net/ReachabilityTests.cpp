@@ -1,6 +1,6 @@
 #include "platform/net/Reachability.h"
 
-#include "tests/net/LoopbackHttpServer.h"
+#include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
 

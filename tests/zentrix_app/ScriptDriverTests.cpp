@@ -137,6 +137,22 @@ TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
     std::filesystem::remove_all(folder);
 }
 
+TEST_F(ScriptDriverTest, TheSimulatedSocialNetworkAnswersAsTheScriptSays)
+{
+    auto network = std::make_shared<SimulatedSocialNetwork>();
+    ScriptDriver withNetwork(network);
+    std::istringstream script("socialnetwork reachable false\nsocialnetwork loggedin true\nsocialnetwork cancels true\n");
+    ASSERT_TRUE(withNetwork.run(script, "social.zts"));
+    EXPECT_FALSE(network->isReachable());
+    EXPECT_TRUE(network->answers().loggedIn);
+    EXPECT_TRUE(network->answers().userCancels);
+    EXPECT_TRUE(network->answers().permissionGranted);
+
+    for (const char* bad : {"socialnetwork friends true", "socialnetwork granted maybe", "socialnetwork"})
+        EXPECT_FALSE(withNetwork.runCommand(bad)) << bad;
+    EXPECT_FALSE(driver.runCommand("socialnetwork reachable true"));   // a driver without one
+}
+
 namespace {
 
 struct Rows : ui::TableViewDataSource, ui::TableViewDelegate {

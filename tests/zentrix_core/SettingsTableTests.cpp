@@ -46,7 +46,7 @@ TEST_F(SettingsTableTest, MissingKeysReadAsTheTableSays)
     struct StringCase { const char* key; const char* absent; };
     for (auto [key, absent] : std::initializer_list<StringCase>{
              {keys::devicePushToken, "UNREG"}, {keys::delayString, ""}, {keys::promoText, ""},
-             {keys::promo2URL, ""}, {keys::flickrOAuthToken, ""}}) {
+             {keys::promo2URL, ""}}) {
         EXPECT_EQ(readString(*defaults, key), absent) << key;
     }
 

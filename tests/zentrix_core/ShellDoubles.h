@@ -190,6 +190,11 @@ public:
     }
     void getPromoLinks() override { m_log->add("getPromoLinks"); }
     void getPromo2Links() override { m_log->add("getPromo2Links"); }
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override
+    {
+        m_log->add("didRegister:" + std::to_string(token.size()));
+    }
+    void didReceiveRemoteNotification(const plist::Dict&) override { m_log->add("didReceiveRemoteNotification"); }
 
 private:
     std::shared_ptr<CallLog> m_log;

@@ -7,6 +7,7 @@
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_core/ShellDoubles.h"
 
@@ -29,10 +30,7 @@ protected:
     void SetUp() override
     {
         TempHome::SetUp();
-        m_previousSink = zlog::setSink([this](zlog::Level, std::string_view line) {
-            std::lock_guard lock(m_logMutex);
-            m_logLines.emplace_back(line);
-        });
+        m_log = std::make_unique<LogCapture>();
         dispatch::RunLoop::main().useManualClock();
         useDevice("iPhone16,1");
         PhotoManager::destroyInstance();
@@ -52,7 +50,7 @@ protected:
         ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
         av::AudioSession::sharedInstance().setCategory(av::AudioSession::categorySoloAmbient);
         av::AudioSession::sharedInstance().setOutputVolume(0.5f);
-        zlog::setSink(m_previousSink);
+        m_log.reset();
         TempHome::TearDown();
     }
 
@@ -100,20 +98,10 @@ protected:
     }
 
     // Whether the shell logged this line (its log is kept off standard error).
-    bool logged(const std::string& line)
-    {
-        std::lock_guard lock(m_logMutex);
-        return std::find(m_logLines.begin(), m_logLines.end(), line) != m_logLines.end();
-    }
+    bool logged(const std::string& line) { return m_log->containsLine(line); }
 
-    void clearLogLines()
-    {
-        std::lock_guard lock(m_logMutex);
-        m_logLines.clear();
-    }
+    void clearLogLines() { m_log->clear(); }
 
 private:
-    zlog::Sink m_previousSink;
-    std::mutex m_logMutex;   // guards m_logLines: lines may come from any thread
-    std::vector<std::string> m_logLines;
+    std::unique_ptr<LogCapture> m_log;
 };

@@ -489,3 +489,42 @@ TEST_F(ShellTest, TheProgressPopupIsMadeOnceCentredOnItsHostAndTheCancelReachesT
     EXPECT_EQ(popup->view().superview(), nullptr);
     EXPECT_EQ(delegate->objScreenPopup(), popup);
 }
+
+TEST_F(ShellTest, ANotificationWhileRunningIsDroppedOnlyDuringASingleShotRunOnTheVisibleCaptureScreen)
+{
+    launch();
+    struct Case {
+        bool running;
+        bool visible;
+        int shootingMode;
+        bool shown;
+    };
+    const plist::Dict payload{{"aps", plist::Dict{{"alert", "New"}}}};
+    for (const Case& c : {Case{true, true, 0, false}, Case{true, true, 1, true}, Case{true, false, 0, true},
+                          Case{false, true, 0, true}}) {
+        log->clear();
+        delegate->setGotPush(false);
+        capture->runInProgress = c.running;
+        capture->visible = c.visible;
+        defaults().setInteger(c.shootingMode, keys::shootingMode);
+        RemoteNotifications::shared().deliver(payload);
+        dispatch::RunLoop::main().drain();
+        EXPECT_TRUE(delegate->gotPush());
+        EXPECT_EQ(log->contains("didReceiveRemoteNotification"), c.shown)
+            << c.running << c.visible << " mode " << c.shootingMode;
+    }
+}
+
+TEST_F(ShellTest, ARegistrationHandsTheTokenToTheServerRequestsAndAFailureIsOnlyLogged)
+{
+    launch();
+    delegate->registerForRemoteNotifications();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(log->contains("didRegister:32"));
+
+    RemoteNotifications::shared().setRegistrationError(makeError("no network"));
+    delegate->registerForRemoteNotifications();
+    dispatch::RunLoop::main().drain();
+    RemoteNotifications::shared().resetForTesting();
+    EXPECT_TRUE(logged("Failed to get token, error: no network"));
+}

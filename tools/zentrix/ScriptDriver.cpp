@@ -130,6 +130,26 @@ Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 
 }
 
+Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
+{
+    if (!m_socialNetwork) return makeError("socialnetwork: no simulated social network here");
+    const size_t space = argument.find(' ');
+    const std::string name = argument.substr(0, space);
+    const std::string value = space == std::string::npos ? std::string() : argument.substr(space + 1);
+    if (value != "true" && value != "false") return makeError("socialnetwork needs an answer and true or false");
+    SimulatedSocialNetwork::Answers answers = m_socialNetwork->answers();
+    const std::map<std::string, bool*> fields{{"reachable", &answers.reachable},
+                                              {"loggedin", &answers.loggedIn},
+                                              {"cancels", &answers.userCancels},
+                                              {"granted", &answers.permissionGranted},
+                                              {"profilefails", &answers.profileFails}};
+    auto field = fields.find(name);
+    if (field == fields.end()) return makeError("unknown social network answer \"" + name + "\"");
+    *field->second = value == "true";
+    m_socialNetwork->setAnswers(answers);
+    return {};
+}
+
 Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceName)
 {
     std::string line;
@@ -204,6 +224,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         const size_t space = argument.find(' ');
         if (space == std::string::npos) return makeError("set needs a settings key and a value");
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
+    } else if (command == "socialnetwork") {
+        done = setSocialNetworkAnswer(argument);
     } else if (command == "report") {
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.

@@ -1,7 +1,9 @@
 #pragma once
 #include "platform/foundation/Result.h"
+#include "platform/services/SimulatedSocialNetwork.h"
 
 #include <istream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,9 @@
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
 //   set <key> <value>                a setting: a whole number, true or false, or else text
+//   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
+//                                    loggedin (a kept login), cancels (the user cancels), granted (publish
+//                                    permission), profilefails
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
 // What a person does with the camera controls:
@@ -31,6 +36,9 @@
 // script with a message naming the line.
 class ScriptDriver {
 public:
+    ScriptDriver() = default;
+    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork) : m_socialNetwork(std::move(socialNetwork)) {}
+
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
 
@@ -40,6 +48,8 @@ public:
 private:
     // The commands of the camera controls; NO in `handled` for any other command.
     Result<void> runControlCommand(const std::string& command, const std::string& argument, bool& handled);
+    Result<void> setSocialNetworkAnswer(const std::string& argument);
 
+    std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     std::vector<std::string> m_screenshots;
 };

@@ -3,7 +3,14 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/ui/DeviceModel.h"
+#include "platform/foundation/SecretStore.h"
+#include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/CaptureScreen.h"
+#include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/MakerServerRequests.h"
+#include "src/Classes/SignIns.h"
+#include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 
@@ -58,12 +65,29 @@ Result<void> prepareProcess(const LaunchOptions& options)
     return {};
 }
 
-std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate()
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
     neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         return ZentrixViewController::create(nibName, CaptureNeighbours{});
     };
+
+    PushNotifications::Host pushHost;
+    pushHost.setGotPush = [](bool got) {
+        if (ZentrixAppDelegate* shell = ZentrixAppDelegate::current()) shell->setGotPush(got);
+    };
+    pushHost.presenter = []() -> std::shared_ptr<ui::ViewController> {
+        ZentrixAppDelegate* shell = ZentrixAppDelegate::current();
+        return shell && shell->viewController() ? shell->viewController()->viewController() : nullptr;
+    };
+    const MakerServer server = MakerServer::fromAppInfo();
+    neighbours.serverRequests = std::make_shared<MakerServerRequests>(
+        std::make_shared<PushNotifications>(server, std::move(pushHost)),
+        std::make_shared<PromotionEntries>(server, paths::documents()));
+    neighbours.signIns = std::make_shared<SignIns>(
+        std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork)),
+        FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
+                             UserDefaults::standardUserDefaults()));
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
 }
 

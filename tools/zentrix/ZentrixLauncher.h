@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+class SocialNetwork;
 class ZentrixAppDelegate;
 
 // How the application is started here: which simulated phone, which home, which script.
@@ -25,7 +26,8 @@ std::string usage();
 // Makes the process the chosen phone with its home, on the real clock, with this thread as the main thread.
 Result<void> prepareProcess(const LaunchOptions& options);
 
-// The application delegate whose capture screen is the real one.
-std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate();
+// The application delegate whose capture screen is the real one, with the maker's server, Flickr and the
+// social network behind it.
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork);
 
 }

@@ -3,6 +3,7 @@
 // fails); without one, runs until interrupted.
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/Application.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "tools/zentrix/ScriptDriver.h"
@@ -50,7 +51,8 @@ int main(int argc, char** argv)
     }
 
     ui::Application& application = ui::Application::shared();
-    application.setDelegate(launcher::makeApplicationDelegate());
+    auto socialNetwork = std::make_shared<SimulatedSocialNetwork>();
+    application.setDelegate(launcher::makeApplicationDelegate(socialNetwork));
     if (!application.launch()) return fail("the application did not finish launching");
 
     if (!options->script) {
@@ -66,7 +68,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ScriptDriver driver;
+    ScriptDriver driver(socialNetwork);
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     endApplication(application);

@@ -76,6 +76,12 @@ public:
             if (auto copied = copy(pass); !copied)
                 return copied;
         }
+        // A damaged sample table can name samples that cannot be read: a track left empty is a failed export,
+        // not a finished movie without it.
+        for (const auto& track : m_trackList) {
+            if (track->lastDts == AV_NOPTS_VALUE)
+                return makeError("no sample of track " + std::to_string(track->source->trackID()) + " could be read");
+        }
         int status = av_write_trailer(m_output);
         if (status < 0)
             return ffmpeg::error("cannot finish " + m_job.outputPath.string(), status);

@@ -63,7 +63,7 @@ public:
     void passFrameAtTime(const MediaTime& frameTime);
     virtual bool canPassFrame() { return false; }
     virtual Size outputFrameSize() const { return m_inputTextureSize; }
-    Size sizeOfFBO();
+    virtual Size sizeOfFBO();
     virtual void releaseInputTexturesIfNeeded();
 
     // Framebuffer and texture.

@@ -2,6 +2,7 @@
 
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
 
 const LumioFilterRegistry& LumioFilterRegistry::standard()
 {
@@ -16,6 +17,7 @@ const LumioFilterRegistry& LumioFilterRegistry::standard()
         table.addSetter("LumioColorAdjustFilter", "setGamma:", &LumioColorAdjustFilter::setGamma);
         table.addSetter("LumioColorAdjustFilter", "setTemperature:", &LumioColorAdjustFilter::setTemperature);
         table.addSetter("LumioColorAdjustFilter", "setTint:", &LumioColorAdjustFilter::setTint);
+        addStockKernels(table);
         return table;
     }();
     return registry;

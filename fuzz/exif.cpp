@@ -1,0 +1,78 @@
+// The EXIF, TIFF and GPS reader and writer: the input is the EXIF block of a small JPEG. The properties read
+// are written into the photo again and read back, and a second pass changes nothing more.
+#include "FuzzSupport.h"
+#include "platform/graphics/ImageProperties.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The photo with the block as its APP1 "Exif" segment, placed right after the start of image.
+plist::Data photoWithExif(const uint8_t* block, size_t size)
+{
+    size_t length = size + 8;
+    plist::Data out{0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
+    out.insert(out.end(), block, block + size);
+    out.insert(out.end(), fuzzsupport::smallPhoto().begin() + 2, fuzzsupport::smallPhoto().end());
+    return out;
+}
+
+// Equal, but for reals within a billionth: the writer stores them as fractions of at most a million.
+bool nearlySame(const plist::Value& a, const plist::Value& b)
+{
+    if (a.isReal() && b.isReal())
+        return std::fabs(*a.realPtr() - *b.realPtr()) <= 1e-9 * std::max(std::fabs(*a.realPtr()), 1.0);
+    if (a.isArray() && b.isArray()) {
+        if (a.arrayPtr()->size() != b.arrayPtr()->size())
+            return false;
+        for (size_t i = 0; i < a.arrayPtr()->size(); ++i)
+            if (!nearlySame((*a.arrayPtr())[i], (*b.arrayPtr())[i]))
+                return false;
+        return true;
+    }
+    if (a.isDict() && b.isDict()) {
+        if (a.dictPtr()->size() != b.dictPtr()->size())
+            return false;
+        for (const auto& [key, value] : *a.dictPtr())
+            if (!b.dictPtr()->count(key) || !nearlySame(value, b.dictPtr()->at(key)))
+                return false;
+        return true;
+    }
+    return fuzzsupport::sameValue(a, b);
+}
+
+plist::Dict metadataOf(plist::Dict properties)
+{
+    for (const char* derived : {"PixelWidth", "PixelHeight", "ColorModel", "Depth", "HasAlpha"})
+        properties.erase(derived);
+    return properties;
+}
+
+}
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    fuzzsupport::quietLog();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size > 65000)
+        return 0;
+    auto properties = copyImageProperties(photoWithExif(data, size));
+    if (!properties)
+        return 0;
+    auto rewritten = imageDataWithProperties(fuzzsupport::smallPhoto(), metadataOf(*properties));
+    FUZZ_CHECK(rewritten, "properties read are not written: " + rewritten.error().message);
+    auto back = copyImageProperties(*rewritten);
+    FUZZ_CHECK(back, "properties written do not read back: " + back.error().message);
+    auto twice = imageDataWithProperties(fuzzsupport::smallPhoto(), metadataOf(*back));
+    FUZZ_CHECK(twice, "properties read back are not written: " + twice.error().message);
+    auto again = copyImageProperties(*twice);
+    FUZZ_CHECK(again && nearlySame(metadataOf(*again), metadataOf(*back)),
+               "a second pass through the writer changes the properties:\n" + fuzzsupport::describe(metadataOf(*back))
+                   + "\nbecame\n" + (again ? fuzzsupport::describe(metadataOf(*again)) : again.error().message));
+    return 0;
+}

@@ -1,0 +1,153 @@
+#include "platform/services/FlickrAPIRequest.h"
+
+#include "platform/services/FlickrResponse.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace {
+
+// Flickr's codes for a refused signature or token, or a token without the permission asked.
+constexpr std::array authenticationCodes{96, 97, 98, 99};
+
+FlickrError transportOrBadResponse(const Error& error)
+{
+    if (error.code == net::httpErrorTooLarge) return {FlickrErrorKind::BadResponse, 0, "The answer is too large"};
+    return {FlickrErrorKind::Transport, 0, error.message};
+}
+
+// An answer that is not 200: refused credentials, a server unavailable, or something unreadable.
+std::optional<FlickrError> statusError(long status)
+{
+    if (status == 200) return std::nullopt;
+    const std::string description = "Flickr answered with status " + std::to_string(status);
+    if (status == 401 || status == 403) return FlickrError{FlickrErrorKind::Authentication, int(status), description};
+    if (status >= 500) return FlickrError{FlickrErrorKind::Transport, int(status), description};
+    return FlickrError{FlickrErrorKind::BadResponse, int(status), description};
+}
+
+}
+
+std::shared_ptr<FlickrAPIRequest> FlickrAPIRequest::create(std::shared_ptr<FlickrAPIContext> context)
+{
+    return std::shared_ptr<FlickrAPIRequest>(new FlickrAPIRequest(std::move(context)));
+}
+
+void FlickrAPIRequest::setDelegate(std::weak_ptr<FlickrAPIRequestDelegate> delegate)
+{
+    std::lock_guard lock(m_mutex);
+    m_delegate = std::move(delegate);
+}
+
+std::shared_ptr<FlickrAPIRequestDelegate> FlickrAPIRequest::delegate() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_delegate.lock();
+}
+
+std::string FlickrAPIRequest::sessionInfo() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionInfo;
+}
+
+void FlickrAPIRequest::setSessionInfo(std::string marker)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionInfo = std::move(marker);
+}
+
+bool FlickrAPIRequest::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_running;
+}
+
+bool FlickrAPIRequest::callAPIMethodWithGET(const std::string& method, const net::QueryItems& arguments)
+{
+    net::QueryItems query{{"method", method}};
+    query.insert(query.end(), arguments.begin(), arguments.end());
+    const std::string url = m_context->endpoints().restURL + "?" + net::buildQuery(query);
+    return start(Kind::Rest, url,
+                 {m_context->key(), m_context->sharedSecret(), m_context->OAuthToken(), m_context->OAuthTokenSecret()},
+                 {});
+}
+
+bool FlickrAPIRequest::fetchOAuthRequestTokenWithCallbackURL(const std::string& callbackURL)
+{
+    return start(Kind::RequestToken, m_context->endpoints().requestTokenURL,
+                 {m_context->key(), m_context->sharedSecret(), {}, {}}, {{"oauth_callback", callbackURL}});
+}
+
+bool FlickrAPIRequest::fetchOAuthAccessTokenWithRequestToken(const std::string& requestToken,
+                                                             const std::string& requestTokenSecret,
+                                                             const std::string& verifier)
+{
+    return start(Kind::AccessToken, m_context->endpoints().accessTokenURL,
+                 {m_context->key(), m_context->sharedSecret(), requestToken, requestTokenSecret},
+                 {{"oauth_verifier", verifier}});
+}
+
+bool FlickrAPIRequest::start(Kind kind, const std::string& url, const net::oauth1::Credentials& credentials,
+                             const net::QueryItems& extraOAuth)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_running) return false;
+        m_running = true;
+    }
+    net::HttpRequest request(url);
+    request.httpsOnly = true;
+    request.timeout = m_timeout;
+    request.maxBodyBytes = maxAnswerBytes;
+    request.cachePolicy = net::CachePolicy::ReloadIgnoringCacheData;
+    request.headers.emplace_back(
+        "Authorization",
+        net::oauth1::authorizationHeader("GET", url, {}, credentials, net::oauth1::currentTimestamp(),
+                                         net::oauth1::randomNonce(), extraOAuth));
+    net::HttpClient::shared().sendAsync(std::move(request),
+                                        [self = shared_from_this(), kind](Result<net::HttpResponse> answer) {
+                                            self->finish(kind, answer);
+                                        });
+    return true;
+}
+
+void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_running = false;
+    }
+    auto target = delegate();
+    if (!target) return;
+    auto fail = [&](FlickrError error) { target->flickrAPIRequestDidFailWithError(*this, error); };
+
+    if (!answer) return fail(transportOrBadResponse(answer.error()));
+    if (auto error = statusError(answer->status)) return fail(*error);
+
+    if (kind == Kind::Rest) {
+        Result<plist::Dict> response = flickr::parseRestResponse(answer->body);
+        if (!response) return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer cannot be read: " + response.error().message});
+        const std::string stat = flickr::stringAtKeyPath(*response, "stat").value_or("");
+        if (stat == "ok") return target->flickrAPIRequestDidCompleteWithResponse(*this, *response);
+        if (stat != "fail") return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer has no status"});
+        const int code = std::atoi(flickr::stringAtKeyPath(*response, "err.code").value_or("0").c_str());
+        const std::string message = flickr::stringAtKeyPath(*response, "err.msg").value_or("Flickr refused the request");
+        const bool authentication = std::find(authenticationCodes.begin(), authenticationCodes.end(), code) != authenticationCodes.end();
+        return fail({authentication ? FlickrErrorKind::Authentication : FlickrErrorKind::Api, code, message});
+    }
+
+    Result<net::QueryItems> tokens = flickr::parseTokenAnswer(answer->body);
+    if (!tokens) return fail({FlickrErrorKind::BadResponse, 0, "Flickr's token answer was refused: " + tokens.error().message});
+    const std::string token = flickr::valueOf(*tokens, "oauth_token");
+    const std::string secret = flickr::valueOf(*tokens, "oauth_token_secret");
+    if (kind == Kind::RequestToken) {
+        if (flickr::valueOf(*tokens, "oauth_callback_confirmed") != "true")
+            return fail({FlickrErrorKind::BadResponse, 0, "Flickr did not confirm the callback address"});
+        return target->flickrAPIRequestDidObtainOAuthRequestToken(*this, token, secret);
+    }
+    target->flickrAPIRequestDidObtainOAuthAccessToken(*this, token, secret, flickr::valueOf(*tokens, "fullname"),
+                                                      flickr::valueOf(*tokens, "username"),
+                                                      flickr::valueOf(*tokens, "user_nsid"));
+}

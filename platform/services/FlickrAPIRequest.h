@@ -1,0 +1,82 @@
+#pragma once
+#include "platform/foundation/PlistValue.h"
+#include "platform/net/HttpClient.h"
+#include "platform/net/OAuth1.h"
+#include "platform/net/PercentEncoding.h"
+#include "platform/services/FlickrAPIContext.h"
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+class FlickrAPIRequest;
+
+enum class FlickrErrorKind {
+    Transport,        // no answer: no network, time-out, the server unavailable (5xx)
+    Authentication,   // the token, its secret or the signature refused
+    Api,              // another refusal of the method
+    BadResponse,      // an answer that cannot be read
+};
+
+struct FlickrError {
+    FlickrErrorKind kind;
+    int code = 0;   // Flickr's error code, or the HTTP status
+    std::string description;
+};
+
+class FlickrAPIRequestDelegate {
+public:
+    virtual ~FlickrAPIRequestDelegate() = default;
+    virtual void flickrAPIRequestDidObtainOAuthRequestToken(FlickrAPIRequest&, const std::string& /*token*/,
+                                                            const std::string& /*secret*/) {}
+    virtual void flickrAPIRequestDidObtainOAuthAccessToken(FlickrAPIRequest&, const std::string& /*token*/,
+                                                           const std::string& /*secret*/,
+                                                           const std::string& /*userFullName*/,
+                                                           const std::string& /*userName*/,
+                                                           const std::string& /*userNSID*/) {}
+    virtual void flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest&, const plist::Dict& /*response*/) {}
+    virtual void flickrAPIRequestDidFailWithError(FlickrAPIRequest&, const FlickrError&) {}
+};
+
+// One exchange with Flickr at a time, signed with OAuth 1.0a (HMAC-SHA1, in the Authorization header, so no
+// token or signature ever stands in an address), over HTTPS with certificate checks. Answers reach the
+// delegate on the main queue; the request is busy until then.
+class FlickrAPIRequest : public std::enable_shared_from_this<FlickrAPIRequest> {
+public:
+    static std::shared_ptr<FlickrAPIRequest> create(std::shared_ptr<FlickrAPIContext> context);
+
+    void setDelegate(std::weak_ptr<FlickrAPIRequestDelegate> delegate);
+    const std::shared_ptr<FlickrAPIContext>& context() const { return m_context; }
+
+    // What the owner is waiting for; empty when idle. Any thread.
+    std::string sessionInfo() const;
+    void setSessionInfo(std::string marker);
+    bool isRunning() const;
+
+    void setRequestTimeoutInterval(double seconds) { m_timeout = seconds; }
+
+    // Each answers false, starting nothing, while an exchange is running.
+    bool callAPIMethodWithGET(const std::string& method, const net::QueryItems& arguments = {});
+    bool fetchOAuthRequestTokenWithCallbackURL(const std::string& callbackURL);
+    // Signed with the request token's secret, as the protocol asks.
+    bool fetchOAuthAccessTokenWithRequestToken(const std::string& requestToken, const std::string& requestTokenSecret,
+                                               const std::string& verifier);
+
+    // Answers are capped: a longer one is a bad response.
+    static constexpr size_t maxAnswerBytes = 256 * 1024;
+
+private:
+    enum class Kind { Rest, RequestToken, AccessToken };
+    explicit FlickrAPIRequest(std::shared_ptr<FlickrAPIContext> context) : m_context(std::move(context)) {}
+    bool start(Kind kind, const std::string& url, const net::oauth1::Credentials& credentials,
+               const net::QueryItems& extraOAuth);
+    void finish(Kind kind, const Result<net::HttpResponse>& answer);
+    std::shared_ptr<FlickrAPIRequestDelegate> delegate() const;
+
+    const std::shared_ptr<FlickrAPIContext> m_context;
+    double m_timeout = 30;
+    mutable std::mutex m_mutex;   // guards the members below: the start-up test starts from a background thread
+    std::weak_ptr<FlickrAPIRequestDelegate> m_delegate;
+    std::string m_sessionInfo;
+    bool m_running = false;
+};

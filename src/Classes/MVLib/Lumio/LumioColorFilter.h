@@ -1,0 +1,21 @@
+#pragma once
+#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+
+// Tints the colour towards the filter colour.
+class LumioColorFilter : public LumioFilter {
+public:
+    void setIntensity(double intensity);
+    double intensity() const { return m_intensity; }
+    void setColor(const LumioVector4& color);
+    void setColorRed(GLfloat red, GLfloat green, GLfloat blue);
+    const LumioVector4& color() const { return m_color; }
+
+protected:
+    LumioColorFilter();
+
+private:
+    GLint m_intensityUniform = -1;
+    double m_intensity = {};
+    GLint m_filterColorUniform = -1;
+    LumioVector4 m_color = {};
+};

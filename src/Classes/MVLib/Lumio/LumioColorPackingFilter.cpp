@@ -1,0 +1,76 @@
+#include "src/Classes/MVLib/Lumio/LumioColorPackingFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_vertexShader = R"(attribute vec4 position;
+attribute vec4 inputTextureCoordinate;
+uniform float texelWidth;
+uniform float texelHeight;
+varying vec2 upperLeftInputTextureCoordinate;
+varying vec2 upperRightInputTextureCoordinate;
+varying vec2 lowerLeftInputTextureCoordinate;
+varying vec2 lowerRightInputTextureCoordinate;
+void main()
+{
+    gl_Position = position;
+    upperLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, -texelHeight);
+    upperRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, -texelHeight);
+    lowerLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, texelHeight);
+    lowerRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, texelHeight);
+}
+)";
+
+const char* const s_fragmentShader = R"(precision lowp float;
+uniform sampler2D inputImageTexture;
+varying highp vec2 upperLeftInputTextureCoordinate;
+varying highp vec2 upperRightInputTextureCoordinate;
+varying highp vec2 lowerLeftInputTextureCoordinate;
+varying highp vec2 lowerRightInputTextureCoordinate;
+void main()
+{
+    float upperLeft = texture2D(inputImageTexture, upperLeftInputTextureCoordinate).r;
+    float upperRight = texture2D(inputImageTexture, upperRightInputTextureCoordinate).r;
+    float lowerLeft = texture2D(inputImageTexture, lowerLeftInputTextureCoordinate).r;
+    float lowerRight = texture2D(inputImageTexture, lowerRightInputTextureCoordinate).r;
+    gl_FragColor = vec4(upperLeft, upperRight, lowerLeft, lowerRight);
+}
+)";
+
+}
+
+LumioColorPackingFilter::LumioColorPackingFilter()
+    : LumioFilter(s_vertexShader, s_fragmentShader)
+{
+    m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
+    m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");
+}
+
+void LumioColorPackingFilter::setupFilterForSize(Size)
+{
+    if (m_inputTextureSize.isEmpty())
+        return;
+    m_texelWidth = GLfloat(0.5 / m_inputTextureSize.width);
+    m_texelHeight = GLfloat(0.5 / m_inputTextureSize.height);
+}
+
+void LumioColorPackingFilter::setUniformsForProgramAtIndex(unsigned programIndex)
+{
+    LumioFilter::setUniformsForProgramAtIndex(programIndex);
+    glUniform1f(m_texelWidthUniform, m_texelWidth);
+    glUniform1f(m_texelHeightUniform, m_texelHeight);
+}
+
+Size LumioColorPackingFilter::sizeOfFBO()
+{
+    const Size maximum = maximumOutputSize();
+    if (maximum == Size{} || m_inputTextureSize.width < maximum.width)
+        return outputFrameSize();
+    return maximum;
+}
+
+Size LumioColorPackingFilter::outputFrameSize() const
+{
+    return {m_inputTextureSize.width / 2, m_inputTextureSize.height / 2};
+}

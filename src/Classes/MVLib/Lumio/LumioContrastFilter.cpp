@@ -1,0 +1,31 @@
+#include "src/Classes/MVLib/Lumio/LumioContrastFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform lowp float contrast;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4((c.rgb - vec3(0.5)) * contrast + vec3(0.5), c.a);
+}
+)";
+
+}
+
+LumioContrastFilter::LumioContrastFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_contrastUniform = m_filterProgram->uniformIndex("contrast");
+    setContrast(1.0);
+}
+
+void LumioContrastFilter::setContrast(double contrast)
+{
+    m_contrast = contrast;
+    setFloat(GLfloat(contrast), m_contrastUniform);
+}

@@ -1,0 +1,49 @@
+#include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
+
+#include <cstdint>
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float mstep;
+uniform int left;
+highp float strip(highp float v)
+{
+    return v - floor(v / mstep) * mstep + 0.5 - mstep / 2.0;
+}
+void main()
+{
+    highp vec2 p = textureCoordinate;
+    if (left == 1)
+        p.x = strip(p.x);
+    else
+        p.y = strip(p.y);
+    gl_FragColor = texture2D(inputImageTexture, p);
+}
+)";
+
+}
+
+LumioDuplicateFilter::LumioDuplicateFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
+    m_leftUniform = m_filterProgram->uniformIndex("left");
+    setCount(1);
+    setLeft(true);
+}
+
+void LumioDuplicateFilter::setCount(uint64_t count)
+{
+    m_count = count;
+    setFloat(1.0f / GLfloat(2 * count + 1), m_mstepUniform);
+}
+
+void LumioDuplicateFilter::setLeft(bool left)
+{
+    m_left = left;
+    setInteger(left ? 1 : 0, m_leftUniform);
+}

@@ -1,0 +1,31 @@
+#include "src/Classes/MVLib/Lumio/LumioExposureFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float exposure;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(c.rgb * pow(2.0, exposure), c.a);
+}
+)";
+
+}
+
+LumioExposureFilter::LumioExposureFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_exposureUniform = m_filterProgram->uniformIndex("exposure");
+    setExposure(0.0);
+}
+
+void LumioExposureFilter::setExposure(double exposure)
+{
+    m_exposure = exposure;
+    setFloat(GLfloat(exposure), m_exposureUniform);
+}

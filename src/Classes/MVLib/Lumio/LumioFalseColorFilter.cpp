@@ -1,0 +1,51 @@
+#include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
+uniform lowp vec3 firstColor;
+uniform lowp vec3 secondColor;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(mix(firstColor, secondColor, dot(c.rgb, W)), c.a);
+}
+)";
+
+}
+
+LumioFalseColorFilter::LumioFalseColorFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_firstColorUniform = m_filterProgram->uniformIndex("firstColor");
+    m_secondColorUniform = m_filterProgram->uniformIndex("secondColor");
+    setFirstColor(LumioVector4{0, 0, 0.5f, 1});
+    setSecondColor(LumioVector4{1, 0, 0, 1});
+}
+
+void LumioFalseColorFilter::setFirstColor(const LumioVector4& firstColor)
+{
+    m_firstColor = firstColor;
+    setFirstColorRed(firstColor[0], firstColor[1], firstColor[2]);
+}
+
+void LumioFalseColorFilter::setFirstColorRed(GLfloat red, GLfloat green, GLfloat blue)
+{
+    setVec3({red, green, blue}, m_firstColorUniform);
+}
+
+void LumioFalseColorFilter::setSecondColor(const LumioVector4& secondColor)
+{
+    m_secondColor = secondColor;
+    setSecondColorRed(secondColor[0], secondColor[1], secondColor[2]);
+}
+
+void LumioFalseColorFilter::setSecondColorRed(GLfloat red, GLfloat green, GLfloat blue)
+{
+    setVec3({red, green, blue}, m_secondColorUniform);
+}

@@ -1,0 +1,22 @@
+#pragma once
+#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+
+// Maps the luminance onto a ramp between two colours.
+class LumioFalseColorFilter : public LumioFilter {
+public:
+    void setFirstColor(const LumioVector4& firstColor);
+    void setFirstColorRed(GLfloat red, GLfloat green, GLfloat blue);
+    const LumioVector4& firstColor() const { return m_firstColor; }
+    void setSecondColor(const LumioVector4& secondColor);
+    void setSecondColorRed(GLfloat red, GLfloat green, GLfloat blue);
+    const LumioVector4& secondColor() const { return m_secondColor; }
+
+protected:
+    LumioFalseColorFilter();
+
+private:
+    GLint m_firstColorUniform = -1;
+    LumioVector4 m_firstColor = {};
+    GLint m_secondColorUniform = -1;
+    LumioVector4 m_secondColor = {};
+};

@@ -1,0 +1,31 @@
+#include "src/Classes/MVLib/Lumio/LumioGammaFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform lowp float gamma;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(pow(c.rgb, vec3(gamma)), c.a);
+}
+)";
+
+}
+
+LumioGammaFilter::LumioGammaFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_gammaUniform = m_filterProgram->uniformIndex("gamma");
+    setGamma(1.0);
+}
+
+void LumioGammaFilter::setGamma(double gamma)
+{
+    m_gamma = gamma;
+    setFloat(GLfloat(gamma), m_gammaUniform);
+}

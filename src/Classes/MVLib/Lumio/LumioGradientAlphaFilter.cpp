@@ -1,0 +1,74 @@
+#include "src/Classes/MVLib/Lumio/LumioGradientAlphaFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform mediump float endPointTop;
+uniform mediump float endPointBottom;
+uniform mediump float weight;
+uniform int mixType;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    mediump float y = textureCoordinate.y;
+    mediump vec3 r = c.rgb;
+    if (endPointTop > 0.0) {
+        mediump float g = min(y / endPointTop, 1.0);
+        if (mixType == 0)
+            r = c.rgb * g;
+        else if (mixType == 1)
+            r = c.rgb * smoothstep(0.0, 1.0, g);
+    }
+    if (endPointBottom < 1.0) {
+        mediump float g = max((y - endPointBottom) / (1.0 - endPointBottom), 0.0);
+        if (mixType == 0)
+            r = r * (1.0 - g);
+        else if (mixType == 1)
+            r = r * (1.0 - smoothstep(0.0, 1.0, g));
+    }
+    gl_FragColor = vec4(mix(c.rgb, r, weight), c.a);
+}
+)";
+
+}
+
+LumioGradientAlphaFilter::LumioGradientAlphaFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_endPointTopUniform = m_filterProgram->uniformIndex("endPointTop");
+    m_endPointBottomUniform = m_filterProgram->uniformIndex("endPointBottom");
+    m_weightUniform = m_filterProgram->uniformIndex("weight");
+    m_mixTypeUniform = m_filterProgram->uniformIndex("mixType");
+    setEndPointTop(0.3);
+    setEndPointBottom(1.0);
+    setWeight(0.7);
+    setMixType(1);
+}
+
+void LumioGradientAlphaFilter::setEndPointTop(double endPointTop)
+{
+    m_endPointTop = endPointTop;
+    setFloat(GLfloat(endPointTop), m_endPointTopUniform);
+}
+
+void LumioGradientAlphaFilter::setEndPointBottom(double endPointBottom)
+{
+    m_endPointBottom = endPointBottom;
+    setFloat(GLfloat(endPointBottom), m_endPointBottomUniform);
+}
+
+void LumioGradientAlphaFilter::setWeight(double weight)
+{
+    m_weight = weight;
+    setFloat(GLfloat(weight), m_weightUniform);
+}
+
+void LumioGradientAlphaFilter::setMixType(GLint mixType)
+{
+    m_mixType = mixType;
+    setInteger(mixType, m_mixTypeUniform);
+}

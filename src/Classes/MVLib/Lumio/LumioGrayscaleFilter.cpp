@@ -1,0 +1,58 @@
+#include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision highp float;
+varying vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+const highp vec3 W = vec3(0.2125, 0.7154, 0.0721);
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(vec3(dot(c.rgb, W)), c.a);
+}
+)";
+
+}
+
+LumioGrayscaleFilter::LumioGrayscaleFilter()
+    : LumioFilter(s_fragmentShader)
+{
+}
+
+GLuint LumioGrayscaleFilter::textureForOutput() const
+{
+    return m_currentlyReceivingMonochromeInput ? m_filterSourceTexture : m_outputTexture;
+}
+
+void LumioGrayscaleFilter::setInputTexture(GLuint texture, int textureIndex)
+{
+    LumioFilter::setInputTexture(texture, textureIndex);
+    if (m_currentlyReceivingMonochromeInput)
+        notifyTargetsAboutNewOutputTexture();
+}
+
+void LumioGrayscaleFilter::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
+{
+    if (m_currentlyReceivingMonochromeInput)
+        handInputOnAtTime(frameTime);
+    else
+        LumioFilter::newFrameReadyAtTime(frameTime, textureIndex);
+}
+
+void LumioGrayscaleFilter::handInputOnAtTime(const MediaTime& frameTime)
+{
+    runFrameProcessingCompletionBlock(frameTime);
+    releaseInputTexturesIfNeeded();
+    // Nothing was drawn, so the rotation is still to be applied: the targets get it with the unrotated size.
+    const Size size = lumioRotatedSize(outputFrameSize(), m_inputRotation);
+    const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;
+    const std::vector<int> indices = m_targetTextureIndices;
+    for (size_t i = 0; i < targets.size(); ++i) {
+        if (isTargetToIgnore(targets[i]))
+            continue;
+        targets[i]->setInputRotation(m_inputRotation, indices[i]);
+        targets[i]->setInputSize(size, indices[i]);
+        targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
+    }
+}

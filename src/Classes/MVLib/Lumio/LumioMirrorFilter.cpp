@@ -1,0 +1,51 @@
+#include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
+
+#include <cstdint>
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float mstep;
+uniform int left;
+highp float strip(highp float v)
+{
+    highp float k = floor(v / mstep);
+    highp float inside = v - k * mstep;
+    return mod(k, 2.0) < 0.5 ? inside : mstep - inside;
+}
+void main()
+{
+    highp vec2 p = textureCoordinate;
+    if (left == 1)
+        p.x = strip(p.x);
+    else
+        p.y = strip(p.y);
+    gl_FragColor = texture2D(inputImageTexture, p);
+}
+)";
+
+}
+
+LumioMirrorFilter::LumioMirrorFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
+    m_leftUniform = m_filterProgram->uniformIndex("left");
+    setCount(2);
+    setLeft(true);
+}
+
+void LumioMirrorFilter::setCount(uint64_t count)
+{
+    m_count = count;
+    setFloat(GLfloat(1.0 / double(count)), m_mstepUniform);
+}
+
+void LumioMirrorFilter::setLeft(bool left)
+{
+    m_left = left;
+    setInteger(left ? 1 : 0, m_leftUniform);
+}

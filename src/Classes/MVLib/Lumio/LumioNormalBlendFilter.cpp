@@ -1,0 +1,23 @@
+#include "src/Classes/MVLib/Lumio/LumioNormalBlendFilter.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+varying highp vec2 textureCoordinate2;
+uniform sampler2D inputImageTexture2;
+void main()
+{
+    mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
+    mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
+    gl_FragColor = vec4(o.rgb + b.rgb * b.a * (1.0 - o.a), o.a + b.a * (1.0 - o.a));
+}
+)";
+
+}
+
+LumioNormalBlendFilter::LumioNormalBlendFilter()
+    : LumioTwoInputFilter(s_fragmentShader)
+{
+}

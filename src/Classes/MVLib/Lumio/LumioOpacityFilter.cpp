@@ -1,0 +1,31 @@
+#include "src/Classes/MVLib/Lumio/LumioOpacityFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform lowp float opacity;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(c.rgb, c.a * opacity);
+}
+)";
+
+}
+
+LumioOpacityFilter::LumioOpacityFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_opacityUniform = m_filterProgram->uniformIndex("opacity");
+    setOpacity(1.0);
+}
+
+void LumioOpacityFilter::setOpacity(double opacity)
+{
+    m_opacity = opacity;
+    setFloat(GLfloat(opacity), m_opacityUniform);
+}

@@ -1,0 +1,57 @@
+#include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
+
+#include <algorithm>
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float fractionalWidthOfPixel;
+uniform highp float aspectRatio;
+void main()
+{
+    highp vec2 sampleDivisor = vec2(fractionalWidthOfPixel, fractionalWidthOfPixel / aspectRatio);
+    highp vec2 samplePos = textureCoordinate - mod(textureCoordinate, sampleDivisor) + 0.5 * sampleDivisor;
+    gl_FragColor = texture2D(inputImageTexture, samplePos);
+}
+)";
+
+}
+
+LumioPixellateFilter::LumioPixellateFilter()
+    : LumioPixellateFilter(s_fragmentShader)
+{
+}
+
+LumioPixellateFilter::LumioPixellateFilter(const std::string& fragmentShader)
+    : LumioFilter(fragmentShader)
+{
+    m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
+    m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");
+    setFractionalWidthOfAPixel(0.05);
+}
+
+void LumioPixellateFilter::setFractionalWidthOfAPixel(double fraction)
+{
+    const double texel = m_inputTextureSize.width > 0 ? 1 / m_inputTextureSize.width : 1.0 / 2048;
+    m_fractionalWidthOfAPixel = std::max(fraction, texel);
+    setFloat(GLfloat(m_fractionalWidthOfAPixel), m_fractionalWidthOfPixelUniform);
+}
+
+void LumioPixellateFilter::setAspectRatio(double aspectRatio)
+{
+    m_aspectRatio = aspectRatio;
+    setFloat(GLfloat(aspectRatio), m_aspectRatioUniform);
+}
+
+void LumioPixellateFilter::setInputSize(Size newSize, int textureIndex)
+{
+    const Size previous = m_inputTextureSize;
+    LumioFilter::setInputSize(newSize, textureIndex);
+    if (newSize.isEmpty() || m_inputTextureSize == previous)
+        return;
+    setAspectRatio(lumioRotationSwapsWidthAndHeight(m_inputRotation) ? newSize.width / newSize.height
+                                                                     : newSize.height / newSize.width);
+}

@@ -1,0 +1,31 @@
+#include "src/Classes/MVLib/Lumio/LumioPosterizeFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float colorLevels;
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = floor(c * colorLevels + vec4(0.5)) / colorLevels;
+}
+)";
+
+}
+
+LumioPosterizeFilter::LumioPosterizeFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_colorLevelsUniform = m_filterProgram->uniformIndex("colorLevels");
+    setColorLevels(10);
+}
+
+void LumioPosterizeFilter::setColorLevels(unsigned colorLevels)
+{
+    m_colorLevels = colorLevels;
+    setFloat(GLfloat(colorLevels), m_colorLevelsUniform);
+}

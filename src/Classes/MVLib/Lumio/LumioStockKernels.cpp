@@ -1,0 +1,351 @@
+#include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
+
+#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
+#include "src/Classes/MVLib/Lumio/LumioAddBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCGAColorspaceFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioChannelFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioChromaKeyBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioChromaKeyFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorBurnBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorDodgeBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorFilter2.h"
+#include "src/Classes/MVLib/Lumio/LumioColorGradientFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorPackingFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorPickFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioContrastFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCropFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCrystallizeFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDarkenBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDifferenceBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDivideBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioExclusionBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioExposureFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFadedLookupFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFullPolarizerFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGammaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGaussianSelectiveBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGlowingFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGradientAddFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGradientAlphaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGradientFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGradientOverlayFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGrainFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHDRFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHardLightBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHazeFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHighlightShadowFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHueBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHueFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLevelsFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLightenBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLinearBurnBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLinearLightBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLinearLightFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLookupFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLuminanceThresholdFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLuminosityBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMaskFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMonochromeFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMultiplyBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioNormalBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioOpacityFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioOverlayBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPoissonBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPolarizerFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPosterizeFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioRGBFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSaturationBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSaturationFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioScreenBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSepiaFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSharpenFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSketchFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSoftEleganceFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSoftLightBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSourceOverBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSubtractBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSwirlFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioToneCurveFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioToonFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioVignetteFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioWarmLookupFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
+
+void addStockKernels(LumioFilterRegistry& registry)
+{
+    registry.addFilter<LumioAddBlendFilter>("LumioAddBlendFilter");
+    registry.addFilter<LumioAlphaBlendFilter>("LumioAlphaBlendFilter");
+    registry.addSetter("LumioAlphaBlendFilter", "setMix:", &LumioAlphaBlendFilter::setMix);
+    registry.addFilter<LumioBrightnessFilter>("LumioBrightnessFilter");
+    registry.addSetter("LumioBrightnessFilter", "setBrightness:", &LumioBrightnessFilter::setBrightness);
+    registry.addFilter<LumioCGAColorspaceFilter>("LumioCGAColorspaceFilter");
+    registry.addFilter<LumioChannelFilter>("LumioChannelFilter");
+    registry.addSetter("LumioChannelFilter", "setIntensity:", &LumioChannelFilter::setIntensity);
+    registry.addFilter<LumioChromaKeyBlendFilter>("LumioChromaKeyBlendFilter");
+    registry.addSetter("LumioChromaKeyBlendFilter", "setThresholdSensitivity:", &LumioChromaKeyBlendFilter::setThresholdSensitivity);
+    registry.addSetter("LumioChromaKeyBlendFilter", "setSmoothing:", &LumioChromaKeyBlendFilter::setSmoothing);
+    registry.addFilter<LumioChromaKeyFilter>("LumioChromaKeyFilter");
+    registry.addSetter("LumioChromaKeyFilter", "setThresholdSensitivity:", &LumioChromaKeyFilter::setThresholdSensitivity);
+    registry.addSetter("LumioChromaKeyFilter", "setSmoothing:", &LumioChromaKeyFilter::setSmoothing);
+    registry.addFilter<LumioColorBlendFilter>("LumioColorBlendFilter");
+    registry.addFilter<LumioColorBurnBlendFilter>("LumioColorBurnBlendFilter");
+    registry.addFilter<LumioColorDodgeBlendFilter>("LumioColorDodgeBlendFilter");
+    registry.addFilter<LumioColorFilter>("LumioColorFilter");
+    registry.addSetter("LumioColorFilter", "setIntensity:", &LumioColorFilter::setIntensity);
+    registry.addFilter<LumioColorFilter2>("LumioColorFilter2");
+    registry.addSetter("LumioColorFilter2", "setIntensity:", &LumioColorFilter2::setIntensity);
+    registry.addFilter<LumioColorGradientFilter>("LumioColorGradientFilter");
+    registry.addSetter("LumioColorGradientFilter", "setEndPoint:", &LumioColorGradientFilter::setEndPoint);
+    registry.addSetter("LumioColorGradientFilter", "setIntensity:", &LumioColorGradientFilter::setIntensity);
+    registry.addFilter<LumioColorInvertFilter>("LumioColorInvertFilter");
+    registry.addFilter<LumioColorMatrixFilter>("LumioColorMatrixFilter");
+    registry.addSetter("LumioColorMatrixFilter", "setIntensity:", &LumioColorMatrixFilter::setIntensity);
+    registry.addFilter<LumioColorPackingFilter>("LumioColorPackingFilter");
+    registry.addFilter<LumioColorPickFilter>("LumioColorPickFilter");
+    registry.addSetter("LumioColorPickFilter", "setThresholdSensitivity:", &LumioColorPickFilter::setThresholdSensitivity);
+    registry.addSetter("LumioColorPickFilter", "setSmoothing:", &LumioColorPickFilter::setSmoothing);
+    registry.addFilter<LumioContrastFilter>("LumioContrastFilter");
+    registry.addSetter("LumioContrastFilter", "setContrast:", &LumioContrastFilter::setContrast);
+    registry.addFilter<LumioCropFilter>("LumioCropFilter");
+    registry.addFilter<LumioCrystallizeFilter>("LumioCrystallizeFilter");
+    registry.addSetter("LumioCrystallizeFilter", "setIntensity:", &LumioCrystallizeFilter::setIntensity);
+    registry.addFilter<LumioDarkenBlendFilter>("LumioDarkenBlendFilter");
+    registry.addFilter<LumioDifferenceBlendFilter>("LumioDifferenceBlendFilter");
+    registry.addFilter<LumioDissolveBlendFilter>("LumioDissolveBlendFilter");
+    registry.addSetter("LumioDissolveBlendFilter", "setMix:", &LumioDissolveBlendFilter::setMix);
+    registry.addFilter<LumioDivideBlendFilter>("LumioDivideBlendFilter");
+    registry.addFilter<LumioDuplicateFilter>("LumioDuplicateFilter");
+    registry.addFilter<LumioExclusionBlendFilter>("LumioExclusionBlendFilter");
+    registry.addFilter<LumioExposureFilter>("LumioExposureFilter");
+    registry.addSetter("LumioExposureFilter", "setExposure:", &LumioExposureFilter::setExposure);
+    registry.addFilter<LumioFadedLookupFilter>("LumioFadedLookupFilter");
+    registry.addFilter<LumioFalseColorFilter>("LumioFalseColorFilter");
+    registry.addFilter<LumioFastBlurFilter>("LumioFastBlurFilter");
+    registry.addSetter("LumioFastBlurFilter", "setBlurSize:", &LumioFastBlurFilter::setBlurSize);
+    registry.addFilter<LumioFrameFilter>("LumioFrameFilter");
+    registry.addSetter("LumioFrameFilter", "setSize:", &LumioFrameFilter::setSize);
+    registry.addFilter<LumioFullPolarizerFilter>("LumioFullPolarizerFilter");
+    registry.addSetter("LumioFullPolarizerFilter", "setIntensity:", &LumioFullPolarizerFilter::setIntensity);
+    registry.addFilter<LumioGammaFilter>("LumioGammaFilter");
+    registry.addSetter("LumioGammaFilter", "setGamma:", &LumioGammaFilter::setGamma);
+    registry.addFilter<LumioGaussianBlurFilter>("LumioGaussianBlurFilter");
+    registry.addSetter("LumioGaussianBlurFilter", "setBlurSize:", &LumioGaussianBlurFilter::setBlurSize);
+    registry.addFilter<LumioGaussianSelectiveBlurFilter>("LumioGaussianSelectiveBlurFilter");
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setBlurSize:", &LumioGaussianSelectiveBlurFilter::setBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCircleRadius:", &LumioGaussianSelectiveBlurFilter::setExcludeCircleRadius);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCirclePoint:", &LumioGaussianSelectiveBlurFilter::setExcludeCirclePoint);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeBlurSize:", &LumioGaussianSelectiveBlurFilter::setExcludeBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setAspectRatio:", &LumioGaussianSelectiveBlurFilter::setAspectRatio);
+    registry.addFilter<LumioGlowingFilter>("LumioGlowingFilter");
+    registry.addFilter<LumioGradientAddFilter>("LumioGradientAddFilter");
+    registry.addSetter("LumioGradientAddFilter", "setStartFade:", &LumioGradientAddFilter::setStartFade);
+    registry.addSetter("LumioGradientAddFilter", "setEndFade:", &LumioGradientAddFilter::setEndFade);
+    registry.addFilter<LumioGradientAlphaFilter>("LumioGradientAlphaFilter");
+    registry.addSetter("LumioGradientAlphaFilter", "setEndPointTop:", &LumioGradientAlphaFilter::setEndPointTop);
+    registry.addSetter("LumioGradientAlphaFilter", "setEndPointBottom:", &LumioGradientAlphaFilter::setEndPointBottom);
+    registry.addSetter("LumioGradientAlphaFilter", "setWeight:", &LumioGradientAlphaFilter::setWeight);
+    registry.addFilter<LumioGradientFilter>("LumioGradientFilter");
+    registry.addSetter("LumioGradientFilter", "setStartFade:", &LumioGradientFilter::setStartFade);
+    registry.addSetter("LumioGradientFilter", "setEndFade:", &LumioGradientFilter::setEndFade);
+    registry.addFilter<LumioGradientOverlayFilter>("LumioGradientOverlayFilter");
+    registry.addSetter("LumioGradientOverlayFilter", "setEndPoint:", &LumioGradientOverlayFilter::setEndPoint);
+    registry.addSetter("LumioGradientOverlayFilter", "setWeight:", &LumioGradientOverlayFilter::setWeight);
+    registry.addFilter<LumioGrainFilter>("LumioGrainFilter");
+    registry.addSetter("LumioGrainFilter", "setIntensity:", &LumioGrainFilter::setIntensity);
+    registry.addFilter<LumioGrayscaleFilter>("LumioGrayscaleFilter");
+    registry.addFilter<LumioHDRFilter>("LumioHDRFilter");
+    registry.addFilter<LumioHardLightBlendFilter>("LumioHardLightBlendFilter");
+    registry.addFilter<LumioHazeFilter>("LumioHazeFilter");
+    registry.addSetter("LumioHazeFilter", "setDistance:", &LumioHazeFilter::setDistance);
+    registry.addSetter("LumioHazeFilter", "setSlope:", &LumioHazeFilter::setSlope);
+    registry.addFilter<LumioHighlightShadowFilter>("LumioHighlightShadowFilter");
+    registry.addSetter("LumioHighlightShadowFilter", "setShadows:", &LumioHighlightShadowFilter::setShadows);
+    registry.addSetter("LumioHighlightShadowFilter", "setHighlights:", &LumioHighlightShadowFilter::setHighlights);
+    registry.addFilter<LumioHueBlendFilter>("LumioHueBlendFilter");
+    registry.addFilter<LumioHueFilter>("LumioHueFilter");
+    registry.addSetter("LumioHueFilter", "setHue:", &LumioHueFilter::setHue);
+    registry.addFilter<LumioKuwaharaFilter>("LumioKuwaharaFilter");
+    registry.addFilter<LumioLevelsFilter>("LumioLevelsFilter");
+    registry.addFilter<LumioLightenBlendFilter>("LumioLightenBlendFilter");
+    registry.addFilter<LumioLinearBurnBlendFilter>("LumioLinearBurnBlendFilter");
+    registry.addFilter<LumioLinearLightBlendFilter>("LumioLinearLightBlendFilter");
+    registry.addFilter<LumioLinearLightFilter>("LumioLinearLightFilter");
+    registry.addFilter<LumioLookupFilter>("LumioLookupFilter");
+    registry.addFilter<LumioLuminanceThresholdFilter>("LumioLuminanceThresholdFilter");
+    registry.addSetter("LumioLuminanceThresholdFilter", "setThreshold:", &LumioLuminanceThresholdFilter::setThreshold);
+    registry.addFilter<LumioLuminosityBlendFilter>("LumioLuminosityBlendFilter");
+    registry.addFilter<LumioMaskFilter>("LumioMaskFilter");
+    registry.addFilter<LumioMirrorFilter>("LumioMirrorFilter");
+    registry.addFilter<LumioMonochromeFilter>("LumioMonochromeFilter");
+    registry.addSetter("LumioMonochromeFilter", "setIntensity:", &LumioMonochromeFilter::setIntensity);
+    registry.addFilter<LumioMultiplyBlendFilter>("LumioMultiplyBlendFilter");
+    registry.addFilter<LumioNormalBlendFilter>("LumioNormalBlendFilter");
+    registry.addFilter<LumioOpacityFilter>("LumioOpacityFilter");
+    registry.addSetter("LumioOpacityFilter", "setOpacity:", &LumioOpacityFilter::setOpacity);
+    registry.addFilter<LumioOverlayBlendFilter>("LumioOverlayBlendFilter");
+    registry.addFilter<LumioPixellateFilter>("LumioPixellateFilter");
+    registry.addSetter("LumioPixellateFilter", "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPixellateFilter", "setAspectRatio:", &LumioPixellateFilter::setAspectRatio);
+    registry.addFilter<LumioPoissonBlendFilter>("LumioPoissonBlendFilter");
+    registry.addSetter("LumioPoissonBlendFilter", "setMix:", &LumioPoissonBlendFilter::setMix);
+    registry.addFilter<LumioPolarizerFilter>("LumioPolarizerFilter");
+    registry.addSetter("LumioPolarizerFilter", "setIntensity:", &LumioPolarizerFilter::setIntensity);
+    registry.addFilter<LumioPosterizeFilter>("LumioPosterizeFilter");
+    registry.addFilter<LumioRGBFilter>("LumioRGBFilter");
+    registry.addSetter("LumioRGBFilter", "setRed:", &LumioRGBFilter::setRed);
+    registry.addSetter("LumioRGBFilter", "setGreen:", &LumioRGBFilter::setGreen);
+    registry.addSetter("LumioRGBFilter", "setBlue:", &LumioRGBFilter::setBlue);
+    registry.addFilter<LumioSaturationBlendFilter>("LumioSaturationBlendFilter");
+    registry.addFilter<LumioSaturationFilter>("LumioSaturationFilter");
+    registry.addSetter("LumioSaturationFilter", "setSaturation:", &LumioSaturationFilter::setSaturation);
+    registry.addFilter<LumioScreenBlendFilter>("LumioScreenBlendFilter");
+    registry.addFilter<LumioSepiaFilter>("LumioSepiaFilter");
+    registry.addSetter("LumioSepiaFilter", "setIntensity:", &LumioColorMatrixFilter::setIntensity);
+    registry.addFilter<LumioSharpenFilter>("LumioSharpenFilter");
+    registry.addSetter("LumioSharpenFilter", "setSharpness:", &LumioSharpenFilter::setSharpness);
+    registry.addFilter<LumioSketchFilter>("LumioSketchFilter");
+    registry.addSetter("LumioSketchFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
+    registry.addSetter("LumioSketchFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
+    registry.addSetter("LumioSketchFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
+    registry.addFilter<LumioSobelEdgeDetectionFilter>("LumioSobelEdgeDetectionFilter");
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
+    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
+    registry.addFilter<LumioSoftEleganceFilter>("LumioSoftEleganceFilter");
+    registry.addFilter<LumioSoftLightBlendFilter>("LumioSoftLightBlendFilter");
+    registry.addFilter<LumioSourceOverBlendFilter>("LumioSourceOverBlendFilter");
+    registry.addFilter<LumioSubtractBlendFilter>("LumioSubtractBlendFilter");
+    registry.addFilter<LumioSwirlFilter>("LumioSwirlFilter");
+    registry.addSetter("LumioSwirlFilter", "setRadius:", &LumioSwirlFilter::setRadius);
+    registry.addSetter("LumioSwirlFilter", "setAngle:", &LumioSwirlFilter::setAngle);
+    registry.addSetter("LumioSwirlFilter", "setCenter:", &LumioSwirlFilter::setCenter);
+    registry.addFilter<LumioToneCurveFilter>("LumioToneCurveFilter");
+    registry.addSetter("LumioToneCurveFilter", "setRgbCompositeControlPoints:", &LumioToneCurveFilter::setRgbCompositeControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setRedControlPoints:", &LumioToneCurveFilter::setRedControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setGreenControlPoints:", &LumioToneCurveFilter::setGreenControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setBlueControlPoints:", &LumioToneCurveFilter::setBlueControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setRGBControlPoints:", &LumioToneCurveFilter::setRGBControlPoints);
+    registry.addSetter("LumioToneCurveFilter", "setPointsWithACV:", &LumioToneCurveFilter::setPointsWithACV);
+    registry.addFilter<LumioToonFilter>("LumioToonFilter");
+    registry.addSetter("LumioToonFilter", "setThreshold:", &LumioToonFilter::setThreshold);
+    registry.addSetter("LumioToonFilter", "setQuantizationLevels:", &LumioToonFilter::setQuantizationLevels);
+    registry.addFilter<LumioTransformFilter>("LumioTransformFilter");
+    registry.addFilter<LumioVignetteFilter>("LumioVignetteFilter");
+    registry.addSetter("LumioVignetteFilter", "setVignetteCenter:", &LumioVignetteFilter::setVignetteCenter);
+    registry.addSetter("LumioVignetteFilter", "setVignetteStart:", &LumioVignetteFilter::setVignetteStart);
+    registry.addSetter("LumioVignetteFilter", "setVignetteEnd:", &LumioVignetteFilter::setVignetteEnd);
+    registry.addFilter<LumioWarmLookupFilter>("LumioWarmLookupFilter");
+    registry.addFilter<LumioWhiteBalanceFilter>("LumioWhiteBalanceFilter");
+}
+
+const std::vector<std::string>& stockKernelClassNames()
+{
+    static const std::vector<std::string> names = {
+        "LumioAddBlendFilter",
+        "LumioAlphaBlendFilter",
+        "LumioBrightnessFilter",
+        "LumioCGAColorspaceFilter",
+        "LumioChannelFilter",
+        "LumioChromaKeyBlendFilter",
+        "LumioChromaKeyFilter",
+        "LumioColorBlendFilter",
+        "LumioColorBurnBlendFilter",
+        "LumioColorDodgeBlendFilter",
+        "LumioColorFilter",
+        "LumioColorFilter2",
+        "LumioColorGradientFilter",
+        "LumioColorInvertFilter",
+        "LumioColorMatrixFilter",
+        "LumioColorPackingFilter",
+        "LumioColorPickFilter",
+        "LumioContrastFilter",
+        "LumioCropFilter",
+        "LumioCrystallizeFilter",
+        "LumioDarkenBlendFilter",
+        "LumioDifferenceBlendFilter",
+        "LumioDissolveBlendFilter",
+        "LumioDivideBlendFilter",
+        "LumioDuplicateFilter",
+        "LumioExclusionBlendFilter",
+        "LumioExposureFilter",
+        "LumioFadedLookupFilter",
+        "LumioFalseColorFilter",
+        "LumioFastBlurFilter",
+        "LumioFrameFilter",
+        "LumioFullPolarizerFilter",
+        "LumioGammaFilter",
+        "LumioGaussianBlurFilter",
+        "LumioGaussianSelectiveBlurFilter",
+        "LumioGlowingFilter",
+        "LumioGradientAddFilter",
+        "LumioGradientAlphaFilter",
+        "LumioGradientFilter",
+        "LumioGradientOverlayFilter",
+        "LumioGrainFilter",
+        "LumioGrayscaleFilter",
+        "LumioHDRFilter",
+        "LumioHardLightBlendFilter",
+        "LumioHazeFilter",
+        "LumioHighlightShadowFilter",
+        "LumioHueBlendFilter",
+        "LumioHueFilter",
+        "LumioKuwaharaFilter",
+        "LumioLevelsFilter",
+        "LumioLightenBlendFilter",
+        "LumioLinearBurnBlendFilter",
+        "LumioLinearLightBlendFilter",
+        "LumioLinearLightFilter",
+        "LumioLookupFilter",
+        "LumioLuminanceThresholdFilter",
+        "LumioLuminosityBlendFilter",
+        "LumioMaskFilter",
+        "LumioMirrorFilter",
+        "LumioMonochromeFilter",
+        "LumioMultiplyBlendFilter",
+        "LumioNormalBlendFilter",
+        "LumioOpacityFilter",
+        "LumioOverlayBlendFilter",
+        "LumioPixellateFilter",
+        "LumioPoissonBlendFilter",
+        "LumioPolarizerFilter",
+        "LumioPosterizeFilter",
+        "LumioRGBFilter",
+        "LumioSaturationBlendFilter",
+        "LumioSaturationFilter",
+        "LumioScreenBlendFilter",
+        "LumioSepiaFilter",
+        "LumioSharpenFilter",
+        "LumioSketchFilter",
+        "LumioSobelEdgeDetectionFilter",
+        "LumioSoftEleganceFilter",
+        "LumioSoftLightBlendFilter",
+        "LumioSourceOverBlendFilter",
+        "LumioSubtractBlendFilter",
+        "LumioSwirlFilter",
+        "LumioToneCurveFilter",
+        "LumioToonFilter",
+        "LumioTransformFilter",
+        "LumioVignetteFilter",
+        "LumioWarmLookupFilter",
+        "LumioWhiteBalanceFilter",
+    };
+    return names;
+}

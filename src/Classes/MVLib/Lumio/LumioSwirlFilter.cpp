@@ -1,0 +1,63 @@
+#include "src/Classes/MVLib/Lumio/LumioSwirlFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp vec2 center;
+uniform highp float radius;
+uniform highp float angle;
+void main()
+{
+    highp vec2 p = textureCoordinate - center;
+    highp float d = length(p);
+    if (d < radius) {
+        highp float percent = (radius - d) / radius;
+        highp float theta = percent * percent * angle * 8.0;
+        highp float s = sin(theta);
+        highp float c = cos(theta);
+        p = vec2(dot(p, vec2(c, -s)), dot(p, vec2(s, c)));
+    }
+    gl_FragColor = texture2D(inputImageTexture, p + center);
+}
+)";
+
+}
+
+LumioSwirlFilter::LumioSwirlFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_radiusUniform = m_filterProgram->uniformIndex("radius");
+    m_angleUniform = m_filterProgram->uniformIndex("angle");
+    m_centerUniform = m_filterProgram->uniformIndex("center");
+    setCenter({0.5, 0.5});
+    setRadius(0.5);
+    setAngle(1.0);
+}
+
+void LumioSwirlFilter::setRadius(double radius)
+{
+    m_radius = radius;
+    setFloat(GLfloat(radius), m_radiusUniform);
+}
+
+void LumioSwirlFilter::setAngle(double angle)
+{
+    m_angle = angle;
+    setFloat(GLfloat(angle), m_angleUniform);
+}
+
+void LumioSwirlFilter::setCenter(Point center)
+{
+    m_center = center;
+    setPoint(rotatedPoint(center, m_inputRotation), m_centerUniform);
+}
+
+void LumioSwirlFilter::setInputRotation(LumioRotationMode rotation, int textureIndex)
+{
+    LumioFilter::setInputRotation(rotation, textureIndex);
+    setCenter(m_center);
+}

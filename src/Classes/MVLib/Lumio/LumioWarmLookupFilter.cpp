@@ -1,0 +1,6 @@
+#include "src/Classes/MVLib/Lumio/LumioWarmLookupFilter.h"
+
+LumioWarmLookupFilter::LumioWarmLookupFilter()
+    : LumioLookupPresetFilter("LumioWarmLookupFilter", "lookup_warm.png")
+{
+}

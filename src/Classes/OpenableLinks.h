@@ -1,0 +1,14 @@
+#pragma once
+#include <string>
+
+// Links from outside (push notifications, promotion entries) are followed only as web pages or store pages,
+// never as another application's, or this one's own, URL.
+namespace links {
+
+// The scheme of an absolute address with a host, in lower case; empty for anything else.
+std::string schemeOf(const std::string& address);
+
+// An http, https or store ("itms-apps") address with a host.
+bool isOpenable(const std::string& address);
+
+}

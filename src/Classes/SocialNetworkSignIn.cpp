@@ -1,0 +1,75 @@
+#include "src/Classes/SocialNetworkSignIn.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr char publishActions[] = "publish_actions";
+constexpr char publishStream[] = "publish_stream";
+constexpr char friendsAudience[] = "friends";
+
+}
+
+bool SocialNetworkSignIn::openSessionWithAllowLoginUI(bool allowLoginUI)
+{
+    if (!m_network->isReachable()) return false;
+    m_inFb = true;
+    std::weak_ptr<SocialNetworkSignIn> weakSelf = weak_from_this();
+    return m_network->openActiveSessionWithReadPermissions(
+        allowLoginUI, [weakSelf](SocialSessionState state, const std::optional<SocialNetworkError>& error) {
+            auto self = weakSelf.lock();
+            if (!self) return;
+            if (error) zlog::info("FB Error ", error->localizedDescription);
+            zlog::info("Open Session called..");
+            self->sessionStateChanged(state, error);
+        });
+}
+
+void SocialNetworkSignIn::sessionStateChanged(SocialSessionState state, const std::optional<SocialNetworkError>& error)
+{
+    zlog::info("Facebook session state changed...");
+    switch (state) {
+    case SocialSessionState::Open:
+        if (m_network->isOpen()) {
+            m_network->requestMe([](const std::optional<SocialNetworkError>& failed) {
+                if (!failed) NotificationCenter::defaultCenter().post(sessionOpenNotification);
+            });
+        }
+        break;
+    case SocialSessionState::Closed:
+        zlog::info("Facebook session state closed...");
+        m_inFb = false;
+        [[fallthrough]];
+    case SocialSessionState::ClosedLoginFailed:
+        zlog::info("Facebook session failed...");
+        m_inFb = false;
+        m_network->closeAndClearTokenInformation();
+        break;
+    case SocialSessionState::Created:
+    case SocialSessionState::Opening:
+        break;
+    }
+    if (error) Utils::showOKAlert(localized("Sorry"), localized(error->localizedDescription));
+}
+
+void SocialNetworkSignIn::performPublishAction(std::function<void()> action)
+{
+    const std::vector<std::string> held = m_network->permissions();
+    if (std::find(held.begin(), held.end(), publishActions) != held.end()) {
+        action();
+        return;
+    }
+    m_network->requestNewPublishPermissions(
+        {publishStream}, friendsAudience, [action = std::move(action)](const std::optional<SocialNetworkError>& error) {
+            if (!error) action();
+            else if (!error->userCancelled)
+                Utils::showOKAlert(localized("Permission Denied"), localized("Unable to get permission to post"));
+        });
+}
+
+void SocialNetworkSignIn::ClearFBCredentials() { m_network->closeAndClearTokenInformation(); }

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/services/SocialNetwork.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+// The social network's sign-in the application keeps for the process: opening the session, testing it with
+// the user's profile, asking for publish permission before the first post, and the login's URL callback.
+class SocialNetworkSignIn : public std::enable_shared_from_this<SocialNetworkSignIn> {
+public:
+    // Posted (no object) once an opened session's profile request succeeded.
+    static constexpr char sessionOpenNotification[] = "SessionOpen";
+
+    explicit SocialNetworkSignIn(std::shared_ptr<SocialNetwork> network) : m_network(std::move(network)) {}
+
+    // A sign-in is under way: the network's login callbacks are expected.
+    bool inFb() const { return m_inFb; }
+
+    // Opens the session when the network can be reached, with the login interface only when allowed; answers
+    // what the network answers, or false when it cannot be reached.
+    bool openSessionWithAllowLoginUI(bool allowLoginUI);
+    void sessionStateChanged(SocialSessionState state, const std::optional<SocialNetworkError>& error);
+    // Runs the block once publish permission is held, asking for it first when it is not.
+    void performPublishAction(std::function<void()> action);
+    void ClearFBCredentials();
+
+    bool handleOpenURL(const std::string& url) { return m_network->handleOpenURL(url); }
+    void applicationDidBecomeActive() { m_network->handleDidBecomeActive(); }
+
+private:
+    std::shared_ptr<SocialNetwork> m_network;
+    bool m_inFb = false;   // main thread only
+};

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
+#include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
+#include "tests/lumio/LumioTestSupport.h"
+
+namespace {
+
+const char* const s_stockKernels[] = {
+    "LumioAddBlendFilter",
+    "LumioAlphaBlendFilter",
+    "LumioBrightnessFilter",
+    "LumioCGAColorspaceFilter",
+    "LumioChannelFilter",
+    "LumioChromaKeyBlendFilter",
+    "LumioChromaKeyFilter",
+    "LumioColorBlendFilter",
+    "LumioColorBurnBlendFilter",
+    "LumioColorDodgeBlendFilter",
+    "LumioColorFilter",
+    "LumioColorFilter2",
+    "LumioColorGradientFilter",
+    "LumioColorInvertFilter",
+    "LumioColorMatrixFilter",
+    "LumioColorPackingFilter",
+    "LumioColorPickFilter",
+    "LumioContrastFilter",
+    "LumioCropFilter",
+    "LumioCrystallizeFilter",
+    "LumioDarkenBlendFilter",
+    "LumioDifferenceBlendFilter",
+    "LumioDissolveBlendFilter",
+    "LumioDivideBlendFilter",
+    "LumioDuplicateFilter",
+    "LumioExclusionBlendFilter",
+    "LumioExposureFilter",
+    "LumioFadedLookupFilter",
+    "LumioFalseColorFilter",
+    "LumioFastBlurFilter",
+    "LumioFrameFilter",
+    "LumioFullPolarizerFilter",
+    "LumioGammaFilter",
+    "LumioGaussianBlurFilter",
+    "LumioGaussianSelectiveBlurFilter",
+    "LumioGlowingFilter",
+    "LumioGradientAddFilter",
+    "LumioGradientAlphaFilter",
+    "LumioGradientFilter",
+    "LumioGradientOverlayFilter",
+    "LumioGrainFilter",
+    "LumioGrayscaleFilter",
+    "LumioHDRFilter",
+    "LumioHardLightBlendFilter",
+    "LumioHazeFilter",
+    "LumioHighlightShadowFilter",
+    "LumioHueBlendFilter",
+    "LumioHueFilter",
+    "LumioKuwaharaFilter",
+    "LumioLevelsFilter",
+    "LumioLightenBlendFilter",
+    "LumioLinearBurnBlendFilter",
+    "LumioLinearLightBlendFilter",
+    "LumioLinearLightFilter",
+    "LumioLookupFilter",
+    "LumioLuminanceThresholdFilter",
+    "LumioLuminosityBlendFilter",
+    "LumioMaskFilter",
+    "LumioMirrorFilter",
+    "LumioMonochromeFilter",
+    "LumioMultiplyBlendFilter",
+    "LumioNormalBlendFilter",
+    "LumioOpacityFilter",
+    "LumioOverlayBlendFilter",
+    "LumioPixellateFilter",
+    "LumioPoissonBlendFilter",
+    "LumioPolarizerFilter",
+    "LumioPosterizeFilter",
+    "LumioRGBFilter",
+    "LumioSaturationBlendFilter",
+    "LumioSaturationFilter",
+    "LumioScreenBlendFilter",
+    "LumioSepiaFilter",
+    "LumioSharpenFilter",
+    "LumioSketchFilter",
+    "LumioSobelEdgeDetectionFilter",
+    "LumioSoftEleganceFilter",
+    "LumioSoftLightBlendFilter",
+    "LumioSourceOverBlendFilter",
+    "LumioSubtractBlendFilter",
+    "LumioSwirlFilter",
+    "LumioToneCurveFilter",
+    "LumioToonFilter",
+    "LumioTransformFilter",
+    "LumioVignetteFilter",
+    "LumioWarmLookupFilter",
+    "LumioWhiteBalanceFilter",
+};
+
+}
+
+// Each stock class is made by name, its shaders link, and a frame pushed through it (both inputs for the blends)
+// reaches its target.
+TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
+{
+    const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
+    for (const char* name : s_stockKernels) {
+        std::shared_ptr<LumioOutput> made = registry.makeFilter(name);
+        ASSERT_TRUE(made) << name;
+        auto input = std::dynamic_pointer_cast<LumioInput>(made);
+        ASSERT_TRUE(input) << name;
+        if (auto filter = std::dynamic_pointer_cast<LumioFilter>(made)) {
+            EXPECT_TRUE(filter->filterProgram()->initialized()) << name;
+            if (auto twoPass = std::dynamic_pointer_cast<LumioTwoPassFilter>(made)) {
+                EXPECT_TRUE(twoPass->secondFilterProgram()->initialized()) << name;
+            }
+        }
+        auto target = std::make_shared<RecordingTarget>();
+        made->addTarget(target);
+        auto source = std::make_shared<RawSource>(Pixels::filled(4, 4, {100, 150, 200, 255}));
+        auto second = std::make_shared<RawSource>(Pixels::filled(4, 4, {50, 60, 70, 255}));
+        source->addTarget(input);
+        if (input->nextAvailableTextureIndex() == 1)
+            second->addTarget(input);
+        second->push();
+        source->push();
+        EXPECT_EQ(target->m_frames.size(), 1u) << name;
+    }
+}
