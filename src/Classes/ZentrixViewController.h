@@ -20,6 +20,7 @@ class CaptureControls;
 class CaptureLocation;
 class CaptureManualControls;
 class CaptureTorch;
+class CaptureTurboHost;
 class CapturePreview;
 class LibraryScreen;
 namespace ui {
@@ -184,6 +185,7 @@ private:
     std::unique_ptr<CaptureTorch> m_torch;
     std::shared_ptr<CameraSwitch> m_cameraSwitch;
     std::shared_ptr<CaptureManualControls> m_manual;
+    std::shared_ptr<CaptureTurboHost> m_turboHost;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;
