@@ -558,7 +558,14 @@ bool ZentrixViewController::isCaptureSessionRunning() const
 
 void ZentrixViewController::startCaptureSessionRunning()
 {
-    if (auto session = m_session->captureSession()) CaptureSessionManager::startRunning(*session);
+    auto session = m_session->captureSession();
+    if (!session) return;
+    CaptureSessionManager::startRunning(*session);
+    // A capture asked for at launch waits for the camera: tell the screen it runs, as the screen's own start does.
+    if (!session->isRunning()) return;
+    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock()) screen->captureSessionDidStart();
+    });
 }
 
 void ZentrixViewController::stopCaptureSessionRunning()

@@ -587,6 +587,8 @@ TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunch
     EXPECT_TRUE(screen->sessionRunning());
     EXPECT_EQ(defaults().integerForKey(keys::launchedFromLockOrControlCenter), 0);
     screen->Stop();
+    // The camera restarts on a background queue; the next return starts from a running camera, as a person's would.
+    ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
 
     // Capture at launch on the return to the foreground: the delegate asks, the screen's activation starts it.
     app.resignActive();
