@@ -65,3 +65,11 @@ Colour gaussianNineTaps(const std::function<Colour(double offset)>& sampleAt, do
     }
     return sum;
 }
+
+Pixels render(const std::shared_ptr<LumioOutput>& kernel, const Pixels& input)
+{
+    auto source = std::make_shared<RawSource>(input);
+    source->addTarget(std::dynamic_pointer_cast<LumioInput>(kernel));
+    source->push();
+    return readFramebuffer(deliveringFilter(*kernel));
+}

@@ -19,3 +19,6 @@ Pixels separable(const Pixels& input, const SeparablePass& pass);
 Pixels separable(const Pixels& input, const SeparablePass& firstPass, const SeparablePass& secondPass);
 // The nine-tap Gaussian weights at -4 .. 4 steps.
 Colour gaussianNineTaps(const std::function<Colour(double offset)>& sampleAt, double step);
+
+// What `kernel` (a filter or a group) makes of `input`.
+Pixels render(const std::shared_ptr<LumioOutput>& kernel, const Pixels& input);

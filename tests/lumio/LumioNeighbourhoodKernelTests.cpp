@@ -252,14 +252,6 @@ INSTANTIATE_TEST_SUITE_P(Neighbourhood, LumioKernelTest, testing::ValuesIn(s_nei
 
 namespace {
 
-Pixels render(const std::shared_ptr<LumioOutput>& kernel, const Pixels& input)
-{
-    auto source = std::make_shared<RawSource>(input);
-    source->addTarget(std::dynamic_pointer_cast<LumioInput>(kernel));
-    source->push();
-    return readFramebuffer(deliveringFilter(*kernel));
-}
-
 // Black left of x = 8, white from it, in a 16 x 8 picture.
 Pixels stepEdge()
 {

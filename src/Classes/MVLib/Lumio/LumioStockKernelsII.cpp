@@ -6,7 +6,9 @@
 #include "src/Classes/MVLib/Lumio/LumioBilateralFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBlurredTwoInputFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBoxBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioBulgeDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioCannyEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCenteredDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioClosingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioCrosshatchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDilationFilter.h"
@@ -18,16 +20,25 @@
 #include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurPositionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGlassSphereFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGlowFilter2.h"
 #include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneColorFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioLocalBinaryPatternFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMedianFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioNonMaximumSuppressionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpeningFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPerlinNoiseFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPinchDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPixellatePositionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPolarPixellateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioPolkaDotFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPrewittEdgeDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBClosingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBDilationFilter.h"
@@ -38,12 +49,16 @@
 #include "src/Classes/MVLib/Lumio/LumioSketchFilter2.h"
 #include "src/Classes/MVLib/Lumio/LumioSmoothToonFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter2.h"
+#include "src/Classes/MVLib/Lumio/LumioSolidColorGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioSpaceFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioSphereRefractionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioStretchDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdEdgeDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdSketchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioTiltShiftFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioUnsharpMaskFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioVoronoiConsumerFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioWeakPixelInclusionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioXYDerivativeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioZoomBlurFilter.h"
@@ -59,6 +74,11 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioBilateralFilter", "setBlurSize:", &LumioGaussianBlurFilter::setBlurSize);
     registry.addFilter<LumioBoxBlurFilter>("LumioBoxBlurFilter");
     registry.addSetter("LumioBoxBlurFilter", "setBlurSize:", &LumioBoxBlurFilter::setBlurSize);
+    registry.addFilter<LumioBulgeDistortionFilter>("LumioBulgeDistortionFilter");
+    registry.addSetter("LumioBulgeDistortionFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
+    registry.addSetter("LumioBulgeDistortionFilter", "setScale:", &LumioCenteredDistortionFilter::setScale);
+    registry.addSetter("LumioBulgeDistortionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
+    registry.addSetter("LumioBulgeDistortionFilter", "setAspectRatio:", &LumioCenteredDistortionFilter::setAspectRatio);
     registry.addFilter<LumioCannyEdgeDetectionFilter>("LumioCannyEdgeDetectionFilter");
     registry.addSetter("LumioCannyEdgeDetectionFilter", "setBlurSize:", &LumioCannyEdgeDetectionFilter::setBlurSize);
     registry.addSetter("LumioCannyEdgeDetectionFilter", "setUpperThreshold:",
@@ -94,6 +114,11 @@ void addStockKernelsII(LumioFilterRegistry& registry)
         &LumioGaussianBlurPositionFilter::setBlurRadius);
     registry.addSetter("LumioGaussianBlurPositionFilter", "setAspectRatio:",
         &LumioGaussianBlurPositionFilter::setAspectRatio);
+    registry.addFilter<LumioGlassSphereFilter>("LumioGlassSphereFilter");
+    registry.addSetter("LumioGlassSphereFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
+    registry.addSetter("LumioGlassSphereFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
+    registry.addSetter("LumioGlassSphereFilter", "setRefractiveIndex:",
+        &LumioSphereRefractionFilter::setRefractiveIndex);
     registry.addFilter<LumioGlowFilter2>("LumioGlowFilter2");
     registry.addSetter("LumioGlowFilter2", "setThreshold:", &LumioGlowFilter2::setThreshold);
     registry.addSetter("LumioGlowFilter2", "setQuantizationLevels:", &LumioGlowFilter2::setQuantizationLevels);
@@ -101,7 +126,13 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioHalftoneColorFilter>("LumioHalftoneColorFilter");
     registry.addSetter("LumioHalftoneColorFilter", "setFractionalWidthOfAPixel:",
         &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addFilter<LumioHalftoneFilter>("LumioHalftoneFilter");
+    registry.addSetter("LumioHalftoneFilter", "setFractionalWidthOfAPixel:",
+        &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addFilter<LumioJFAVoronoiFilter>("LumioJFAVoronoiFilter");
     registry.addFilter<LumioLanczosResamplingFilter>("LumioLanczosResamplingFilter");
+    registry.addFilter<LumioLineGenerator>("LumioLineGenerator");
+    registry.addSetter("LumioLineGenerator", "setLineWidth:", &LumioLineGenerator::setLineWidth);
     registry.addFilter<LumioLocalBinaryPatternFilter>("LumioLocalBinaryPatternFilter");
     registry.addFilter<LumioMedianFilter>("LumioMedianFilter");
     registry.addFilter<LumioMotionBlurFilter>("LumioMotionBlurFilter");
@@ -109,6 +140,24 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioMotionBlurFilter", "setBlurAngle:", &LumioMotionBlurFilter::setBlurAngle);
     registry.addFilter<LumioNonMaximumSuppressionFilter>("LumioNonMaximumSuppressionFilter");
     registry.addFilter<LumioOpeningFilter>("LumioOpeningFilter");
+    registry.addFilter<LumioPerlinNoiseFilter>("LumioPerlinNoiseFilter");
+    registry.addSetter("LumioPerlinNoiseFilter", "setScale:", &LumioPerlinNoiseFilter::setScale);
+    registry.addFilter<LumioPinchDistortionFilter>("LumioPinchDistortionFilter");
+    registry.addSetter("LumioPinchDistortionFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
+    registry.addSetter("LumioPinchDistortionFilter", "setScale:", &LumioCenteredDistortionFilter::setScale);
+    registry.addSetter("LumioPinchDistortionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
+    registry.addSetter("LumioPinchDistortionFilter", "setAspectRatio:", &LumioCenteredDistortionFilter::setAspectRatio);
+    registry.addFilter<LumioPixellatePositionFilter>("LumioPixellatePositionFilter");
+    registry.addSetter("LumioPixellatePositionFilter", "setFractionalWidthOfAPixel:",
+        &LumioPixellatePositionFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPixellatePositionFilter", "setCenter:", &LumioPixellatePositionFilter::setCenter);
+    registry.addSetter("LumioPixellatePositionFilter", "setRadius:", &LumioPixellatePositionFilter::setRadius);
+    registry.addFilter<LumioPolarPixellateFilter>("LumioPolarPixellateFilter");
+    registry.addSetter("LumioPolarPixellateFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
+    registry.addFilter<LumioPolkaDotFilter>("LumioPolkaDotFilter");
+    registry.addSetter("LumioPolkaDotFilter", "setDotScaling:", &LumioPolkaDotFilter::setDotScaling);
+    registry.addSetter("LumioPolkaDotFilter", "setFractionalWidthOfAPixel:",
+        &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addFilter<LumioPrewittEdgeDetectionFilter>("LumioPrewittEdgeDetectionFilter");
     registry.addFilter<LumioRGBClosingFilter>("LumioRGBClosingFilter");
     registry.addFilter<LumioRGBDilationFilter>("LumioRGBDilationFilter");
@@ -131,8 +180,16 @@ void addStockKernelsII(LumioFilterRegistry& registry)
         &LumioSobelEdgeDetectionFilter2::setThreshold);
     registry.addSetter("LumioSobelEdgeDetectionFilter2", "setQuantizationLevels:",
         &LumioSobelEdgeDetectionFilter2::setQuantizationLevels);
+    registry.addFilter<LumioSolidColorGenerator>("LumioSolidColorGenerator");
     registry.addFilter<LumioSpaceFilter>("LumioSpaceFilter");
     registry.addSetter("LumioSpaceFilter", "setSize:", &LumioSpaceFilter::setSize);
+    registry.addFilter<LumioSphereRefractionFilter>("LumioSphereRefractionFilter");
+    registry.addSetter("LumioSphereRefractionFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
+    registry.addSetter("LumioSphereRefractionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
+    registry.addSetter("LumioSphereRefractionFilter", "setRefractiveIndex:",
+        &LumioSphereRefractionFilter::setRefractiveIndex);
+    registry.addFilter<LumioStretchDistortionFilter>("LumioStretchDistortionFilter");
+    registry.addSetter("LumioStretchDistortionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
     registry.addFilter<LumioThresholdEdgeDetectionFilter>("LumioThresholdEdgeDetectionFilter");
     registry.addSetter("LumioThresholdEdgeDetectionFilter", "setThreshold:",
         &LumioThresholdEdgeDetectionFilter::setThreshold);
@@ -149,6 +206,7 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioUnsharpMaskFilter>("LumioUnsharpMaskFilter");
     registry.addSetter("LumioUnsharpMaskFilter", "setIntensity:", &LumioUnsharpMaskFilter::setIntensity);
     registry.addSetter("LumioUnsharpMaskFilter", "setBlurSize:", &LumioBlurredTwoInputFilter::setBlurSize);
+    registry.addFilter<LumioVoronoiConsumerFilter>("LumioVoronoiConsumerFilter");
     registry.addFilter<LumioWeakPixelInclusionFilter>("LumioWeakPixelInclusionFilter");
     registry.addFilter<LumioXYDerivativeFilter>("LumioXYDerivativeFilter");
     registry.addFilter<LumioZoomBlurFilter>("LumioZoomBlurFilter");
@@ -163,6 +221,7 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioAdaptiveThresholdFilter",
         "LumioBilateralFilter",
         "LumioBoxBlurFilter",
+        "LumioBulgeDistortionFilter",
         "LumioCannyEdgeDetectionFilter",
         "LumioClosingFilter",
         "LumioCrosshatchFilter",
@@ -173,15 +232,24 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioErosionFilter",
         "LumioExtrudeFilter",
         "LumioGaussianBlurPositionFilter",
+        "LumioGlassSphereFilter",
         "LumioGlowFilter2",
         "LumioGridFilter",
         "LumioHalftoneColorFilter",
+        "LumioHalftoneFilter",
+        "LumioJFAVoronoiFilter",
         "LumioLanczosResamplingFilter",
+        "LumioLineGenerator",
         "LumioLocalBinaryPatternFilter",
         "LumioMedianFilter",
         "LumioMotionBlurFilter",
         "LumioNonMaximumSuppressionFilter",
         "LumioOpeningFilter",
+        "LumioPerlinNoiseFilter",
+        "LumioPinchDistortionFilter",
+        "LumioPixellatePositionFilter",
+        "LumioPolarPixellateFilter",
+        "LumioPolkaDotFilter",
         "LumioPrewittEdgeDetectionFilter",
         "LumioRGBClosingFilter",
         "LumioRGBDilationFilter",
@@ -192,12 +260,16 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioSketchFilter2",
         "LumioSmoothToonFilter",
         "LumioSobelEdgeDetectionFilter2",
+        "LumioSolidColorGenerator",
         "LumioSpaceFilter",
+        "LumioSphereRefractionFilter",
+        "LumioStretchDistortionFilter",
         "LumioThresholdEdgeDetectionFilter",
         "LumioThresholdSketchFilter",
         "LumioThresholdedNonMaximumSuppressionFilter",
         "LumioTiltShiftFilter",
         "LumioUnsharpMaskFilter",
+        "LumioVoronoiConsumerFilter",
         "LumioWeakPixelInclusionFilter",
         "LumioXYDerivativeFilter",
         "LumioZoomBlurFilter",
