@@ -4,6 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioAdaptiveThresholdFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBoxBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBulgeDistortionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCrosshairGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurPositionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGlassSphereFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
@@ -343,4 +344,25 @@ TEST(LumioDistortionKernels, CentresStayAndCirclesFollowTheInput)
     const Pixels glass = render(sphere, input);
     EXPECT_TRUE(near(glass.at(0, 0), {0, 0, 0, 0})) << "transparent outside the sphere";
     EXPECT_EQ(glass.at(4, 4)[3], 255);
+}
+
+TEST(LumioGeneratorKernels, CrosshairsAreDrawnAtTheirPoints)
+{
+    auto crosshairs = makeLumio<LumioCrosshairGenerator>();
+    crosshairs->forceProcessingAtSize({32, 32});
+    const GLfloat points[] = {0.25f, 0.25f, 0.75f, 0.75f};
+    crosshairs->renderCrosshairsFromArray(points, 2, MediaTime::make(1, 30));
+    const Pixels drawn = readFramebuffer(*crosshairs);
+    int lit = 0;
+    for (int y = 0; y < 32; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            if (drawn.at(x, y)[3] == 0)
+                continue;
+            ++lit;
+            EXPECT_EQ(drawn.at(x, y)[0], 0) << "green crosses";
+            EXPECT_TRUE((std::abs(x - 8) <= 3 && std::abs(y - 8) <= 3) || (std::abs(x - 24) <= 3 && std::abs(y - 24) <= 3))
+                << x << ", " << y;
+        }
+    }
+    EXPECT_GE(lit, 8) << "two crosses";
 }

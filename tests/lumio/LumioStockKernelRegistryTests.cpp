@@ -106,6 +106,7 @@ const char* const s_stockKernelsII[] = {
     "LumioBulgeDistortionFilter",
     "LumioCannyEdgeDetectionFilter",
     "LumioClosingFilter",
+    "LumioCrosshairGenerator",
     "LumioCrosshatchFilter",
     "LumioDilationFilter",
     "LumioDirectionalNonMaximumSuppressionFilter",

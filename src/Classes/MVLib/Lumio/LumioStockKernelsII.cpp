@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioCannyEdgeDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioCenteredDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioClosingFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioCrosshairGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioCrosshatchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDilationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioDirectionalNonMaximumSuppressionFilter.h"
@@ -86,6 +87,8 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioCannyEdgeDetectionFilter", "setLowerThreshold:",
         &LumioCannyEdgeDetectionFilter::setLowerThreshold);
     registry.addFilter<LumioClosingFilter>("LumioClosingFilter");
+    registry.addFilter<LumioCrosshairGenerator>("LumioCrosshairGenerator");
+    registry.addSetter("LumioCrosshairGenerator", "setCrosshairWidth:", &LumioCrosshairGenerator::setCrosshairWidth);
     registry.addFilter<LumioCrosshatchFilter>("LumioCrosshatchFilter");
     registry.addSetter("LumioCrosshatchFilter", "setCrossHatchSpacing:", &LumioCrosshatchFilter::setCrossHatchSpacing);
     registry.addSetter("LumioCrosshatchFilter", "setLineWidth:", &LumioCrosshatchFilter::setLineWidth);
@@ -224,6 +227,7 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioBulgeDistortionFilter",
         "LumioCannyEdgeDetectionFilter",
         "LumioClosingFilter",
+        "LumioCrosshairGenerator",
         "LumioCrosshatchFilter",
         "LumioDilationFilter",
         "LumioDirectionalNonMaximumSuppressionFilter",
