@@ -1,24 +1,41 @@
-# The README's two commands: `make run` (the application's demonstration) and `make test`.
-.PHONY: deps configure build test test-asan run bench fuzz clean
+# The README's two commands: `make run` (the application's demonstration) and `make test`. docs/DEVELOPING.md
+# describes the rest.
+.PHONY: deps build test test-debug test-asan test-tsan bench run fuzz format clean
+
+# Parallel jobs for building and testing (`make test JOBS=4` on a shared machine).
+JOBS ?= $(shell nproc)
 
 deps:
 	scripts/install-deps
 
+# The optimised build serves the README's two commands and CI: the application, the tests, and each benchmark,
+# which the tests run once on a tiny input.
 build: deps
-	cmake --preset debug >/dev/null
-	cmake --build --preset debug
+	cmake --preset release >/dev/null
+	cmake --build --preset release -j$(JOBS)
 
 test: build
-	ctest --preset debug
+	ctest --preset release -j$(JOBS)
 
+# The unoptimised build with debugging symbols, for a developer's own iterations.
+test-debug: deps
+	cmake --preset debug >/dev/null
+	cmake --build --preset debug -j$(JOBS)
+	ctest --preset debug -j$(JOBS)
+
+# The tests under the address, leak and undefined-behaviour sanitizers.
 test-asan: deps
 	cmake --preset asan >/dev/null
-	cmake --build --preset asan
-	ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --preset asan
+	cmake --build --preset asan -j$(JOBS)
+	ctest --preset asan -j$(JOBS)
 
-bench: deps
-	cmake --preset release >/dev/null
-	cmake --build --preset release
+# The tests of the threaded parts under the thread sanitizer.
+test-tsan: deps
+	cmake --preset tsan >/dev/null
+	cmake --build --preset tsan -j$(JOBS)
+	ctest --preset tsan -j$(JOBS)
+
+bench: build
 
 # Every fuzzing harness for FUZZ_SECONDS seconds (default 20), built with clang in build/fuzz; see fuzz/README.md.
 fuzz: deps
@@ -26,7 +43,11 @@ fuzz: deps
 
 # The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
 run: build
-	build/debug/tools/zentrix/zentrix --script scripts/demo.zts
+	build/release/tools/zentrix/zentrix --script scripts/demo.zts
+
+# Formats every C++ file git knows with .clang-format.
+format:
+	git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format -i
 
 clean:
 	rm -rf build

@@ -29,31 +29,62 @@ function(zentrix_library name)
   endif()
 endfunction()
 
-# zentrix_tests(NAME DIR <folder> DEPS <targets...>)
-# One test binary for a library: every .cpp in its folder, GoogleTest, registered with CTest as one test.
+include(GoogleTest)
+
+# zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>])
+# One test binary for a library: every .cpp in its folder, GoogleTest, each case registered with CTest on its
+# own so that a failure names it and cases run in parallel. PICTURES: its tests read the drawn pictures of the
+# build's bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which
+# builds and registers only such binaries.
 function(zentrix_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
+  set(filter "*")
+  if(ZENTRIX_THREAD_SANITIZE)
+    if(NOT ARG_THREADED)
+      return()
+    endif()
+    set(filter ${ARG_THREADED})
+  endif()
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ztestsupport ${ARG_DEPS})
-  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
-  set_tests_properties(${name} PROPERTIES
-    ENVIRONMENT "MESA_GLES_VERSION_OVERRIDE=2.0;EGL_PLATFORM=surfaceless;ZENTRIX_RESOURCES=${CMAKE_SOURCE_DIR}/resources;ZENTRIX_SOURCE_DIR=${CMAKE_SOURCE_DIR}"
-    TIMEOUT 900)
+  add_dependencies(${name} resources)
+  add_dependencies(test_binaries ${name})
+  if(ARG_PICTURES)
+    add_dependencies(${name} pictures)
+  endif()
+  # Cases are listed when CTest runs, not at build time: a listing under a sanitizer then fails the run with
+  # the sanitizer's report instead of failing the build, and the environment is CTest's. Each property holds one
+  # variable: the discovery flattens a list of them into separate properties.
+  gtest_discover_tests(${name}
+    TEST_PREFIX "${name}."
+    TEST_FILTER "${filter}"
+    EXTRA_ARGS --gtest_brief=1
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "ZENTRIX_RESOURCES=${ZENTRIX_BUNDLE_DIR}"
+      ENVIRONMENT_MODIFICATION "ZENTRIX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}" TIMEOUT 300 LABELS tests)
 endfunction()
 
-# zentrix_benchmark(NAME SOURCES <files...> DEPS <targets...>): a Google Benchmark program (or a timed tool
-# when it brings its own main) under bench/.
+# zentrix_benchmark(NAME [OWN_MAIN] SOURCES <files...> DEPS <targets...> [SMOKE_ARGS <arguments...>]): a Google
+# Benchmark program (or a timed tool when it brings its own main) under bench/. Each is also registered with
+# CTest (label "bench") to run once on a tiny input, $ZENTRIX_BENCH_SMOKE set, so that a broken benchmark shows
+# in the tests of the optimised build.
 function(zentrix_benchmark name)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "SOURCES;DEPS;SMOKE_ARGS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
   if(ARG_OWN_MAIN)
     target_link_libraries(${name} PRIVATE benchmark::benchmark ${ARG_DEPS})
   else()
     target_link_libraries(${name} PRIVATE benchmark::benchmark benchmark::benchmark_main ${ARG_DEPS})
+    list(APPEND ARG_SMOKE_ARGS --benchmark_min_time=0)
   endif()
+  add_dependencies(${name} pictures)
+  add_test(NAME bench.${name} COMMAND ${name} ${ARG_SMOKE_ARGS})
+  set_tests_properties(bench.${name} PROPERTIES
+    ENVIRONMENT "ZENTRIX_BENCH_SMOKE=1;ZENTRIX_RESOURCES=${ZENTRIX_BUNDLE_DIR}" TIMEOUT 300 LABELS bench)
 endfunction()

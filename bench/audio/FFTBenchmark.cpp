@@ -1,5 +1,6 @@
 // The mixed-radix FFT against FFTW, single precision, for the vocoder's transforms and a few mixed lengths.
 // Prints nanoseconds per transform and our time over FFTW's.
+#include "bench/Smoke.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/MixedRadixFFT.h"
 
 #include <fftw3.h>
@@ -19,17 +20,18 @@ namespace {
 double nanosecondsPerCall(const std::function<void()>& call)
 {
     using Clock = std::chrono::steady_clock;
+    const bool smoke = benchSmoke();
     long calls = 1;
     for (;;) {
         auto start = Clock::now();
         for (long i = 0; i < calls; ++i)
             call();
-        if (Clock::now() - start > std::chrono::milliseconds(50))
+        if (smoke || Clock::now() - start > std::chrono::milliseconds(50))
             break;
         calls *= 2;
     }
     double best = 1e300;
-    for (int run = 0; run < 7; ++run) {
+    for (int run = 0; run < (smoke ? 1 : 7); ++run) {
         auto start = Clock::now();
         for (long i = 0; i < calls; ++i)
             call();

@@ -1,6 +1,7 @@
 // Stretches a generated 60-second 44.1 kHz stereo WAV by 0.5 and 2.0 with the audio time stretcher (read, stretch
 // in 1024-frame buffers, write) and times rubberband and soundstretch on the same file. Each is run three times
 // and its best wall and processor (user + system) times kept; prints both and our times over theirs.
+#include "bench/Smoke.h"
 #include "bench/audio/WavFile.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioTimeStretcher.h"
 
@@ -60,7 +61,7 @@ WavFile makeInput()
     WavFile wav;
     wav.channels = 2;
     wav.rate = 44100;
-    const long frames = 60L * wav.rate;
+    const long frames = (benchSmoke() ? 1L : 60L) * wav.rate;
     wav.samples.resize(size_t(frames * 2));
     std::mt19937 random(5);
     std::normal_distribution<double> noise(0, 300);

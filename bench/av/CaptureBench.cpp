@@ -1,5 +1,6 @@
 // How long the simulated camera takes to make a frame and a photo: a frame must come well inside its frame
 // time (33 ms at 30 per second, 4 ms at 240) for the session to keep the camera's rate on the real clock.
+#include "bench/Smoke.h"
 #include "platform/av/capture/FrameOrientation.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
@@ -7,6 +8,10 @@
 #include <benchmark/benchmark.h>
 
 using namespace av;
+
+// The smoke run draws and encodes small frames, once.
+static const bool smoke = benchSmoke();
+static const int photoWidth = smoke ? 320 : 4032, photoHeight = smoke ? 240 : 3024;
 
 static void SceneFrame_Render(benchmark::State& state)
 {
@@ -19,7 +24,14 @@ static void SceneFrame_Render(benchmark::State& state)
         benchmark::DoNotOptimize(buffer->baseAddress());
     }
 }
-BENCHMARK(SceneFrame_Render)->Args({1280, 720})->Args({1920, 1080})->Args({4032, 3024})->Unit(benchmark::kMillisecond);
+BENCHMARK(SceneFrame_Render)
+    ->Apply([](benchmark::internal::Benchmark* b) {
+        if (smoke)
+            b->Args({photoWidth, photoHeight});
+        else
+            b->Args({1280, 720})->Args({1920, 1080})->Args({4032, 3024});
+    })
+    ->Unit(benchmark::kMillisecond);
 
 static void SceneFrame_TurnUpright(benchmark::State& state)
 {
@@ -32,7 +44,7 @@ BENCHMARK(SceneFrame_TurnUpright)->Unit(benchmark::kMillisecond);
 
 static void Photo_Encode(benchmark::State& state)
 {
-    auto buffer = PixelBuffer::create(4032, 3024, PixelFormat::BGRA32);
+    auto buffer = PixelBuffer::create(photoWidth, photoHeight, PixelFormat::BGRA32);
     renderScene(*buffer, {});
     StillDescription still;
     still.model = "iPhone 14 Pro";
@@ -44,4 +56,4 @@ static void Photo_Encode(benchmark::State& state)
     }
     state.SetLabel(state.range(0) == 0 ? "JPEG 12 MP" : state.range(0) == 1 ? "HEIC 12 MP" : "DNG 12 MP");
 }
-BENCHMARK(Photo_Encode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(Photo_Encode)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(smoke ? 1 : 3);

@@ -1,5 +1,6 @@
 // Makes the photo store's screen copy (longer side 1024) and thumbnail (512), both JPEG at quality 0.85, from
 // a 12-megapixel JPEG, and times vipsthumbnail making the same two sizes from the same file; prints the ratio.
+#include "bench/Smoke.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
@@ -23,12 +24,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRuns = 9;
 
 // A photo's worth of detail: smooth shapes plus sensor-like noise, so the JPEG holds as much as a camera's.
-plist::Data twelveMegapixelJpeg()
+plist::Data photoJpeg(int width, int height)
 {
-    Bitmap bitmap = testimages::photoLikeBitmap(4032, 3024);
+    Bitmap bitmap = testimages::photoLikeBitmap(width, height);
     std::mt19937 random(12);
     std::uniform_int_distribution<int> noise(-12, 12);
     for (size_t i = 0; i < bitmap.pixels.size(); ++i)
@@ -86,11 +86,11 @@ void startVips()
         std::exit(1);
 }
 
-double medianMilliseconds(const std::function<void()>& work)
+double medianMilliseconds(const std::function<void()>& work, int runs)
 {
     std::vector<double> times;
     work(); // warm the caches and the page cache
-    for (int i = 0; i < kRuns; ++i) {
+    for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
@@ -106,15 +106,17 @@ int main()
     fs::path folder = fs::temp_directory_path() / ("zentrix-thumbnail-bench-" + std::to_string(::getpid()));
     fs::create_directories(folder);
     fs::path photo = folder / "p.jpg";
-    writeOrDie(photo, twelveMegapixelJpeg());
+    const bool smoke = benchSmoke();
+    const int width = smoke ? 1200 : 4032, height = smoke ? 900 : 3024, runs = smoke ? 1 : 9;
+    writeOrDie(photo, photoJpeg(width, height));
 
-    double ours = medianMilliseconds([&] { makeCopies(photo, folder); });
-    double vips = medianMilliseconds([&] { runVips(photo, folder); });
-    double vipsStart = medianMilliseconds(startVips);
+    double ours = medianMilliseconds([&] { makeCopies(photo, folder); }, runs);
+    double vips = medianMilliseconds([&] { runVips(photo, folder); }, runs);
+    double vipsStart = medianMilliseconds(startVips, runs);
 
     auto sizeOf = [&](const char* name) { return (unsigned long long)fs::file_size(folder / name); };
-    std::printf("12 MP JPEG (%llu bytes) -> 1024 px screen copy + 512 px thumbnail, JPEG 0.85, median of %d\n",
-                sizeOf("p.jpg"), kRuns);
+    std::printf("%.0f MP JPEG (%llu bytes) -> 1024 px screen copy + 512 px thumbnail, JPEG 0.85, median of %d\n",
+                width * double(height) / 1e6, sizeOf("p.jpg"), runs);
     std::printf("  zentrix:       %7.1f ms  (%llu + %llu bytes)\n", ours, sizeOf("s.im"), sizeOf("t.im"));
     std::printf("  vipsthumbnail: %7.1f ms  (%llu + %llu bytes, two runs of the tool)\n", vips, sizeOf("s_vips.jpg"),
                 sizeOf("t_vips.jpg"));

@@ -37,7 +37,7 @@ struct Kernel {
 double runLumio(const Kernel& kernel, const Image& image, const std::shared_ptr<LumioPicture>& lookup)
 {
     Clock::time_point start = Clock::now();
-    auto picture = std::make_shared<LumioPicture>(image);
+    auto picture = makeLumio<LumioPicture>(image);
     auto filter = kernel.make();
     if (kernel.usesLookup) {
         lookup->addTarget(filter, 1);

@@ -4,6 +4,7 @@
 // Both sides get the same frames from the same generator in this process (the tool through a pipe), and use the
 // encoders' defaults otherwise: libx264 at its default preset and quality, Motion-JPEG at quantiser scale 5
 // (the writer's quality 0.6), all cores.
+#include "bench/Smoke.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
@@ -19,7 +20,7 @@ namespace {
 
 constexpr int width = 1920;
 constexpr int height = 1080;
-constexpr int frameCount = 300;
+const int frameCount = benchSmoke() ? 5 : 300;
 constexpr int framesPerSecond = 30;
 constexpr double jpegQuality = 0.6;
 constexpr int jpegScale = 5;

@@ -2,6 +2,7 @@
 //   addPhoto of a 3 MB photo           vs  writing the same bytes to a new file with open/write/close
 //   reloadData of 10,000 photos in 100 groups  vs  `find` listing the same tree
 // Usage: store_bench [folder on the disk to measure]   (default: the system's temporary folder)
+#include "bench/Smoke.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 #include "platform/foundation/Log.h"
@@ -68,7 +69,7 @@ void benchmarkAdding(const fs::path& scratch)
     for (auto& byte : photo)
         byte = uint8_t(random());
     const plist::Dict metadata = captureMetadata();
-    constexpr int kRounds = 15, kPerRound = 8;
+    const int kRounds = benchSmoke() ? 1 : 15, kPerRound = benchSmoke() ? 1 : 8;
 
     std::vector<double> adds, writes;
     for (int round = 0; round < kRounds; ++round) {
@@ -90,7 +91,7 @@ void benchmarkAdding(const fs::path& scratch)
 
 void benchmarkLoading(const fs::path& scratch)
 {
-    constexpr int kGroups = 100, kPhotosPerGroup = 100;
+    const int kGroups = benchSmoke() ? 2 : 100, kPhotosPerGroup = benchSmoke() ? 2 : 100;
     fs::path root = scratch / "load";
     fs::remove_all(root);
     const plist::Data photo(200 * 1024, 0xd8);
@@ -106,7 +107,7 @@ void benchmarkLoading(const fs::path& scratch)
     const std::string findCommand = "find '" + root.string() + "' > /dev/null";
     PhotoManager store(root);
     std::vector<double> loads, finds;
-    for (int round = 0; round < 11; ++round) {
+    for (int round = 0; round < (benchSmoke() ? 1 : 11); ++round) {
         loads.push_back(secondsOf([&] { store.reloadData(); }));
         finds.push_back(secondsOf([&] {
             if (std::system(findCommand.c_str()) != 0)

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int width = 4032;
 constexpr int height = 3024;
-constexpr double seconds = 10;
+const double seconds = benchSmoke() ? 0.5 : 10;
 
 struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     av::PhotoOutput* output = nullptr;

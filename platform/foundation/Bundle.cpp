@@ -10,15 +10,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
+bool isFolder(const fs::path& path)
+{
+    std::error_code error;
+    return fs::is_directory(path, error);
+}
+
 fs::path defaultResourcePath()
 {
     if (const char* resources = std::getenv("ZENTRIX_RESOURCES"); resources && *resources)
         return resources;
+    // An installed program has its resources beside it; one in a build tree finds the build's bundle in a
+    // folder above it.
     std::error_code error;
-    fs::path beside = fs::read_symlink("/proc/self/exe", error).parent_path() / "resources";
-    if (!error && fs::is_directory(beside, error))
-        return beside;
-    return ZENTRIX_SOURCE_RESOURCES;
+    fs::path executable = fs::read_symlink("/proc/self/exe", error);
+    for (fs::path folder = executable.parent_path(); !error && !folder.empty(); folder = folder.parent_path()) {
+        if (isFolder(folder / "resources"))
+            return folder / "resources";
+        if (folder == folder.root_path())
+            break;
+    }
+    return "resources";
 }
 
 // "de_DE.UTF-8" is "de"; "C", "POSIX" and nothing are English.
@@ -28,12 +40,6 @@ std::string systemLanguage()
     std::string code = lang ? lang : "";
     code = code.substr(0, code.find_first_of("_.@"));
     return code.empty() || code == "C" || code == "POSIX" ? "en" : code;
-}
-
-bool isFolder(const fs::path& path)
-{
-    std::error_code error;
-    return fs::is_directory(path, error);
 }
 
 }

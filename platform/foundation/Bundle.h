@@ -5,8 +5,8 @@
 #include <optional>
 #include <string>
 
-// The application bundle: the resources folder ($ZENTRIX_RESOURCES, else the "resources" folder installed
-// beside the executable, else the source tree's) and its string tables ("<lang>.lproj/<table>.strings").
+// The application bundle: the resources folder ($ZENTRIX_RESOURCES, else the "resources" folder beside the
+// executable or above it, as the build tree's) and its string tables ("<lang>.lproj/<table>.strings").
 class Bundle {
 public:
     static Bundle& main();

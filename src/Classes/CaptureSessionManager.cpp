@@ -54,6 +54,22 @@ void CaptureSessionManager::setBackCameraAvailable(bool available)
 
 bool CaptureSessionManager::turboOn() const { return m_turbo && m_turbo->shouldStartBufferBasedCapture(); }
 
+bool CaptureSessionManager::startTurboRecording()
+{
+    if (!turboOn() || !m_flags.isBackCamera || !m_flags.backCameraAvailable)
+        return false;
+    if (auto delegate = m_delegate.lock())
+        delegate->setupCameraOrientationOnVideoConnection();
+    m_turbo->startRecording(getCameraWithPosition(av::DevicePosition::Back));
+    return true;
+}
+
+void CaptureSessionManager::stopTurboRecording()
+{
+    if (m_turbo)
+        m_turbo->stopRecording();
+}
+
 std::shared_ptr<av::CaptureSession> CaptureSessionManager::captureSession() const
 {
     std::lock_guard lock(m_sessionMutex);

@@ -105,6 +105,11 @@ public:
     std::shared_ptr<av::CaptureSession> captureSession() const;
     void setCaptureSession(std::shared_ptr<av::CaptureSession> session);
 
+    // A Turbo run: in Turbo mode on the back camera the recorder records from the video-data output, turned
+    // portrait; answers whether it started.
+    bool startTurboRecording();
+    void stopTurboRecording();
+
     const std::shared_ptr<av::PhotoOutput>& stillPhotoOutput() const { return m_stillPhotoOutput; }
     const std::shared_ptr<av::VideoDataOutput>& videoDataOutput() const { return m_videoDataOutput; }
     const std::vector<std::shared_ptr<av::CaptureDevice>>& availableDevices() const { return m_availableDevices; }

@@ -81,8 +81,14 @@ std::optional<ShootingRunHost::DiskSpace> CaptureShooting::diskSpace() const
 
 bool CaptureShooting::startTurboRecordingIfSelected()
 {
-    // The Turbo recorder is its own part; until it is wired here, Turbo mode shoots stills.
-    return false;
+    m_turboRecording = m_parts.session.startTurboRecording();
+    return m_turboRecording;
+}
+
+void CaptureShooting::stopTurboRecordingIfRecording()
+{
+    if (std::exchange(m_turboRecording, false))
+        m_parts.session.stopTurboRecording();
 }
 
 void CaptureShooting::runDidStart()

@@ -53,7 +53,7 @@ public:
     void openNewPhotoGroup() override;
     std::optional<DiskSpace> diskSpace() const override;
     bool startTurboRecordingIfSelected() override;
-    void stopTurboRecordingIfRecording() override {}
+    void stopTurboRecordingIfRecording() override;
     void runDidStart() override;
     void shootingDidBegin() override;
     void runDidStop(bool captureError) override;
@@ -83,5 +83,6 @@ private:
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
+    bool m_turboRecording = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

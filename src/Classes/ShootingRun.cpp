@@ -310,6 +310,22 @@ void ShootingRun::photoStored()
     setICount(m_iCount + 1);
 }
 
+// While a Turbo run records, countDown counts its frames, which keeps still shots from being asked for.
+void ShootingRun::turboFrameRecorded()
+{
+    ++m_countDown;
+    ++m_savedImagesCount;
+    setICount(m_iCount + 1);
+    checkForStopAndResume();
+}
+
+void ShootingRun::updateCurrentFramesCountTo(int64_t count)
+{
+    m_countDown = count;
+    m_savedImagesCount = count;
+    setICount(count);
+}
+
 void ShootingRun::setICount(int64_t count)
 {
     m_iCount = count;

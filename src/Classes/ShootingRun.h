@@ -54,6 +54,10 @@ public:
     void checkForStopAndResume();
     // A photo was handed to the photo store.
     void photoStored();
+    // Turbo: a frame was recorded (counted like a photo, and through the run's limits); every count becomes
+    // `count` (a kept recording's frames, or 0 once it is finished with).
+    void turboFrameRecorded();
+    void updateCurrentFramesCountTo(int64_t count);
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs

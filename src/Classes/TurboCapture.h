@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 
+class TurboHandOffHost;
+
 namespace av {
 class CaptureDevice;
 class VideoDataOutput;
@@ -10,7 +12,7 @@ class VideoDataOutputDelegate;
 
 // What the capture screen asks of the Turbo recorder (ZTCaptureManager) and of the Turbo hand-off: whether
 // Turbo Mode is on, the video-data output whose frames it records, the back camera's format for recording,
-// its frame count, and opening, resuming and retrying a recording. Main thread.
+// its frame count, starting and stopping a recording, and opening, resuming and retrying a recording. Main thread.
 class TurboCapture {
 public:
     virtual ~TurboCapture() = default;
@@ -22,6 +24,12 @@ public:
     virtual std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() = 0;
     virtual void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) = 0;
     virtual int64_t framesCount() const = 0;
+
+    // The capture screen's side that the recording reports to (not retained).
+    virtual void setHost(std::weak_ptr<TurboHandOffHost> host) = 0;
+    // A Turbo run records from the back camera until it stops.
+    virtual void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) = 0;
+    virtual void stopRecording() = 0;
 
     virtual void loadPreviewForTurboMode() = 0;
     virtual void checkForResumeAndLoadLastSession() = 0;

@@ -36,6 +36,7 @@
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/CaptureTurboHost.h"
 #include "src/Classes/TurboCapture.h"
 #include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZTSettingContext.h"
@@ -124,6 +125,9 @@ void ZentrixViewController::initWithNibName()
         },
         m_neighbours.turbo);
     m_location = CaptureLocation::create(launchGPSDuration);
+    m_turboHost = std::make_shared<CaptureTurboHost>(*this);
+    if (m_neighbours.turbo)
+        m_neighbours.turbo->setHost(m_turboHost);
 
     m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here

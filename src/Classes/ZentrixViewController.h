@@ -17,6 +17,7 @@
 class CaptureAlerts;
 class CaptureControls;
 class CaptureLocation;
+class CaptureTurboHost;
 class CapturePreview;
 class LibraryScreen;
 namespace ui {
@@ -169,6 +170,7 @@ private:
     std::shared_ptr<CaptureNavigator> m_navigator;
     std::shared_ptr<CaptureAlerts> m_alerts;
     std::shared_ptr<CaptureLocation> m_location;
+    std::shared_ptr<CaptureTurboHost> m_turboHost;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;
     std::shared_ptr<ui::Label> m_camNoPermLabel;

@@ -48,11 +48,9 @@ plist::Data dng(bool bigEndian, bool withDngVersion)
 
 plist::Data movie(const char brand[5])
 {
-    plist::Data bytes{0, 0, 0, 20, 'f', 't', 'y', 'p'};
-    bytes.insert(bytes.end(), brand, brand + 4);
-    bytes.insert(bytes.end(), {0, 0, 0, 0});
-    bytes.insert(bytes.end(), brand, brand + 4);
-    return bytes;
+    // One list, not appended pieces: GCC 12 at -O3 takes the appends for a write past the end.
+    const auto b = [&](int i) { return uint8_t(brand[i]); };
+    return {0, 0, 0, 20, 'f', 't', 'y', 'p', b(0), b(1), b(2), b(3), 0, 0, 0, 0, b(0), b(1), b(2), b(3)};
 }
 
 }

@@ -67,6 +67,14 @@ public:
         recordingCamera = std::move(device);
     }
     int64_t framesCount() const override { return frames; }
+    void setHost(std::weak_ptr<TurboHandOffHost> h) override { host = std::move(h); }
+    void startRecording(std::shared_ptr<av::CaptureDevice> device) override
+    {
+        recordingCamera = std::move(device);
+        m_log->add("startRecording");
+    }
+    void stopRecording() override { m_log->add("stopRecording"); }
+    std::weak_ptr<TurboHandOffHost> host;
     void loadPreviewForTurboMode() override { m_log->add("loadPreviewForTurboMode"); }
     void checkForResumeAndLoadLastSession() override { m_log->add("checkForResumeAndLoadLastSession"); }
     void showTurboPreviewWindow() override { m_log->add("showTurboPreviewWindow"); }

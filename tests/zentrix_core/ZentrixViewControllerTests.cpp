@@ -1,6 +1,7 @@
 #include "tests/zentrix_core/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/StoreReviewController.h"
@@ -20,6 +21,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
@@ -313,6 +315,37 @@ TEST_F(ZentrixViewControllerTest, TurboModeHidesTheCameraSwitchAndOpensTheTurboP
     EXPECT_TRUE(log->contains("loadPreviewForTurboMode"));
     EXPECT_FALSE(screen->isVisible());
     EXPECT_FALSE(log->contains("makeReviewScreen:reviewImages"));
+}
+
+TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsFrames)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto host = turbo->host.lock();
+    ASSERT_TRUE(host);
+
+    screen->Stop();
+    EXPECT_TRUE(log->contains("startRecording"));
+    ASSERT_TRUE(turbo->recordingCamera);
+    EXPECT_EQ(turbo->recordingCamera->position(), av::DevicePosition::Back);
+    EXPECT_TRUE(screen->sessionRunning());
+
+    // Recorded frames count as the run's photos and keep still shots from being asked for.
+    for (int i = 0; i < 3; ++i)
+        host->turboFrameRecorded();
+    EXPECT_EQ(screen->shooting().run().iCount(), 3);
+    EXPECT_EQ(screen->shooting().run().countDown(), 3);
+    EXPECT_EQ(screen->nib().lblCount->text(), "3");
+    EXPECT_TRUE(screen->sessionRunning());
+
+    screen->Stop();
+    EXPECT_TRUE(log->contains("stopRecording"));
+    EXPECT_FALSE(screen->sessionRunning());
+
+    // A recording finished with in the preview sets every count back.
+    host->updateCurrentFramesCountTo(0);
+    EXPECT_EQ(screen->shooting().run().iCount(), 0);
+    EXPECT_EQ(screen->nib().lblCount->text(), "0");
 }
 
 TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheSettingsOpen)

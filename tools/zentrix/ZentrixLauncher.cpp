@@ -8,9 +8,12 @@
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
+#include "src/Classes/TurboHandOff.h"
+#include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 
@@ -69,7 +72,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
 {
     ZentrixAppDelegate::Neighbours neighbours;
     neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        return ZentrixViewController::create(nibName, CaptureNeighbours{});
+        CaptureNeighbours neighbours;
+        neighbours.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
+                                                          [] { return std::make_shared<LoggedTurboPreview>(); });
+        return ZentrixViewController::create(nibName, std::move(neighbours));
     };
 
     PushNotifications::Host pushHost;

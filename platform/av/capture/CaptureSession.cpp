@@ -469,6 +469,7 @@ void CaptureSession::startFramesLocked()
         return;
     m_frameDuration = m_frameDevice->activeVideoMinFrameDuration();
     m_frameStart = dispatch::RunLoop::main().now();
+    m_lastFrameIndex = -1;
     std::weak_ptr<CaptureSession> weak = weak_from_this();
     m_frameTimer = dispatch::Timer::scheduled(m_frameDuration.seconds(), true, [weak](dispatch::Timer&) {
         if (auto self = weak.lock())
@@ -494,6 +495,7 @@ void CaptureSession::frameTick()
     MediaTime presentationTime, duration;
     double sceneTime;
     uint64_t generation;
+    std::vector<MediaTime> missedTimes;
     {
         std::lock_guard lock(m_mutex);
         if (!m_frameTimer || !m_frameDevice)
@@ -507,8 +509,12 @@ void CaptureSession::frameTick()
         device = m_frameDevice;
         const double now = dispatch::RunLoop::main().now();
         const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
-        presentationTime = MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale)
-            + m_frameDuration.multiply(int32_t(index));
+        const MediaTime start = MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
+        presentationTime = start + m_frameDuration.multiply(int32_t(index));
+        // Firings the run loop could not keep to are frames the sensor made and nobody took: dropped.
+        for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed)
+            missedTimes.push_back(start + m_frameDuration.multiply(int32_t(missed)));
+        m_lastFrameIndex = std::max(m_lastFrameIndex, index);
         duration = m_frameDuration;
         sceneTime = now;
         number = m_frameCount++;
@@ -528,12 +534,19 @@ void CaptureSession::frameTick()
     }
     if (consumers.empty())
         return;
+    for (const MediaTime& missed : missedTimes)
+        for (const auto& [output, connection] : consumers.outputs)
+            output->dropFrame(missed, duration, connection);
     if (dispatch::RunLoop::main().usesManualClock()) {
         produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
         return;
     }
-    if (m_renderPending.exchange(true))
-        return;   // the sensor cannot start a frame while the last one is still being read out
+    if (m_renderPending.exchange(true)) {
+        // The sensor cannot start a frame while the last one is still being read out: this one is lost.
+        for (const auto& [output, connection] : consumers.outputs)
+            output->dropFrame(presentationTime, duration, connection);
+        return;
+    }
     std::weak_ptr<CaptureSession> weak = weak_from_this();
     m_captureQueue->async([weak, device, consumers, number, presentationTime, duration, sceneTime, generation] {
         auto self = weak.lock();

@@ -132,6 +132,7 @@ private:
     std::shared_ptr<CaptureDevice> m_frameDevice;
     double m_frameStart = 0;
     MediaTime m_frameDuration;
+    int64_t m_lastFrameIndex = -1;   // the last frame time a firing has taken, to tell the ones missed since
     uint64_t m_frameGeneration = 0;   // bumped whenever frames stop, so renders of an older run are dropped
 
     std::shared_ptr<dispatch::SerialQueue> m_captureQueue;

@@ -31,35 +31,54 @@ std::shared_ptr<VideoDataOutputDelegate> VideoDataOutput::sampleBufferDelegate()
     return m_delegate.lock();
 }
 
+std::pair<std::weak_ptr<VideoDataOutputDelegate>, dispatch::Queue::Dispatcher> VideoDataOutput::target() const
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_dispatcher || m_delegate.expired())
+        return {};
+    return {m_delegate, m_dispatcher};
+}
+
+void VideoDataOutput::reportDrop(const dispatch::Queue::Dispatcher& dispatcher,
+                                 const std::weak_ptr<VideoDataOutputDelegate>& delegate,
+                                 const std::shared_ptr<SampleBuffer>& sample,
+                                 const std::shared_ptr<CaptureConnection>& connection)
+{
+    auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
+    dispatcher([self, delegate, sample, connection] {
+        if (auto target = delegate.lock())
+            target->captureOutputDidDropSampleBuffer(*self, sample, *connection);
+    });
+}
+
 void VideoDataOutput::deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
                                    MediaTime duration, const std::shared_ptr<CaptureConnection>& connection)
 {
-    std::weak_ptr<VideoDataOutputDelegate> delegate;
-    dispatch::Queue::Dispatcher dispatcher;
-    {
-        std::lock_guard lock(m_mutex);
-        delegate = m_delegate;
-        dispatcher = m_dispatcher;
-    }
-    if (!dispatcher || delegate.expired())
+    auto [delegate, dispatcher] = target();
+    if (!dispatcher)
         return;
-    auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
     auto frame = orientedCopy(*sensorFrame, connection->frameOrientation());
     auto sample = SampleBuffer::makeVideo(std::move(frame), presentationTime, duration);
     auto atDelegate = m_framesAtDelegate;
     if (m_discardsLateFrames && atDelegate->load() > 0) {
-        dispatcher([self, delegate, sample, connection] {
-            if (auto target = delegate.lock())
-                target->captureOutputDidDropSampleBuffer(*self, sample, *connection);
-        });
+        reportDrop(dispatcher, delegate, sample, connection);
         return;
     }
     ++*atDelegate;
+    auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
     dispatcher([self, delegate, sample, connection, atDelegate] {
         if (auto target = delegate.lock())
             target->captureOutputDidOutputSampleBuffer(*self, sample, *connection);
         --*atDelegate;
     });
+}
+
+void VideoDataOutput::dropFrame(MediaTime presentationTime, MediaTime duration,
+                                const std::shared_ptr<CaptureConnection>& connection)
+{
+    auto [delegate, dispatcher] = target();
+    if (dispatcher)
+        reportDrop(dispatcher, delegate, SampleBuffer::makeVideo(nullptr, presentationTime, duration), connection);
 }
 
 }

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "platform/av/capture/CaptureOutput.h"
@@ -50,9 +51,16 @@ public:
     // From the session: one frame of the sensor.
     void deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
                       MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
+    // From the session: a frame of the sensor that could not be made in time, reported to the delegate as
+    // dropped (its sample has the times but no picture).
+    void dropFrame(MediaTime presentationTime, MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
 
 private:
     VideoDataOutput() = default;
+    // The delegate and its queue, or nothing when either is gone.
+    std::pair<std::weak_ptr<VideoDataOutputDelegate>, dispatch::Queue::Dispatcher> target() const;
+    void reportDrop(const dispatch::Queue::Dispatcher& dispatcher, const std::weak_ptr<VideoDataOutputDelegate>& delegate,
+                    const std::shared_ptr<SampleBuffer>& sample, const std::shared_ptr<CaptureConnection>& connection);
 
     std::atomic<bool> m_discardsLateFrames{true};
     mutable std::mutex m_mutex;   // guards the delegate and its dispatcher

@@ -20,11 +20,6 @@ std::string programCacheKey(const std::string& vertexShader, const std::string& 
 std::mutex s_activeQueryMutex;   // guards s_activeQuery
 std::function<bool()> s_activeQuery;
 
-bool applicationIsActive()
-{
-    std::lock_guard lock(s_activeQueryMutex);
-    return !s_activeQuery || s_activeQuery();
-}
 
 // Runs `query` on the processing queue with the context current. Values read once are kept in statics inside the
 // queries, which are only ever initialised on the queue: a thread waiting for the queue never holds one.
@@ -143,6 +138,12 @@ Size LumioOpenGLESContext::sizeThatFitsWithinATextureForSize(Size pointSize, int
     if (pointSize.width > pointSize.height)
         return {m, pointSize.height * m / pointSize.width};
     return {pointSize.width * m / pointSize.height, m};
+}
+
+bool LumioOpenGLESContext::applicationIsActive()
+{
+    std::lock_guard lock(s_activeQueryMutex);
+    return !s_activeQuery || s_activeQuery();
 }
 
 void LumioOpenGLESContext::setApplicationActiveQuery(std::function<bool()> isActive)

@@ -54,6 +54,7 @@ public:
     // Whether the application is active: presentation happens only then. Answers YES until the application
     // gives its own answer.
     static void setApplicationActiveQuery(std::function<bool()> isActive);
+    static bool applicationIsActive();
 
     // Presents the bound renderbuffer (GL_RENDERBUFFER) into its drawable while the application is active.
     void presentBufferForDisplay();

@@ -1,0 +1,164 @@
+// Turbo recording on the real clock: 10 s from the simulated camera of an iPhone 14 Pro Max at 1280x720@240,
+// 1920x1080@120 and 4032x3024@30 through the Turbo recorder. Prints, for each, the frames the camera made, the
+// frames delivered to the recorder, written to the movie and dropped as late by the output, the recorder's time
+// per frame, and the rate at which the ffmpeg tool encodes the same frames to Motion-JPEG at the same quality
+// (quantiser scale 5) in one run.
+#include "platform/av/capture/CaptureAuthorization.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/FrameOrientation.h"
+#include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/ZTCaptureManager.h"
+
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+constexpr double recordSeconds = 10;
+constexpr int toolFrames = 48;
+
+using Clock = std::chrono::steady_clock;
+
+double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
+
+// Stands between the output and the recorder: counts what the output hands on and drops, and times the recorder.
+class CountingDelegate : public av::VideoDataOutputDelegate {
+public:
+    explicit CountingDelegate(std::shared_ptr<ZTCaptureManager> recorder) : m_recorder(std::move(recorder)) {}
+
+    void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
+                                            av::CaptureConnection& connection) override
+    {
+        const auto start = Clock::now();
+        m_recorder->captureOutputDidOutputSampleBuffer(output, sample, connection);
+        nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+        ++delivered;
+    }
+    void captureOutputDidDropSampleBuffer(av::VideoDataOutput&, const std::shared_ptr<av::SampleBuffer>&,
+                                          av::CaptureConnection&) override
+    {
+        ++dropped;
+    }
+
+    std::atomic<int64_t> delivered{0};
+    std::atomic<int64_t> dropped{0};
+    std::atomic<int64_t> nanoseconds{0};
+
+private:
+    std::shared_ptr<ZTCaptureManager> m_recorder;
+};
+
+class FinishWatcher : public ZTCaptureManagerDelegate {
+public:
+    void captureManagerDidFinishRecordingAtPath(const std::string&) override { finished = true; }
+    std::atomic<bool> finished{false};
+};
+
+// Frames per second at which ffmpeg encodes portrait frames of the scene to Motion-JPEG, fed through a pipe.
+double toolRate(int width, int height)
+{
+    std::vector<std::shared_ptr<av::PixelBuffer>> frames;
+    for (int i = 0; i < 4; ++i) {
+        auto sensor = av::PixelBuffer::create(height, width, av::PixelFormat::BGRA32);
+        av::SceneFrame scene;
+        scene.time = i * 0.25;
+        scene.frameNumber = i;
+        av::renderScene(*sensor, scene);
+        frames.push_back(av::orientedCopy(*sensor, ImageOrientation::Right));
+    }
+    const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(width) + "x"
+        + std::to_string(height) + " -r 30 -i pipe:0 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p -f mov /dev/null";
+    const auto start = Clock::now();
+    FILE* tool = popen(command.c_str(), "w");
+    if (!tool)
+        return 0;
+    for (int i = 0; i < toolFrames; ++i) {
+        const av::PixelBuffer& frame = *frames[size_t(i) % frames.size()];
+        for (int y = 0; y < frame.height(); ++y)
+            std::fwrite(frame.baseAddress() + size_t(y) * frame.bytesPerRow(), 1, size_t(frame.width()) * 4, tool);
+    }
+    if (pclose(tool) != 0)
+        return 0;
+    return toolFrames / since(start);
+}
+
+struct Setting {
+    int64_t resolutionScale;
+    const char* name;
+};
+
+}
+
+int main()
+{
+    setenv("ZENTRIX_MACHINE", "iPhone15,3", 1);
+    char folder[] = "/tmp/zentrix-turbo-bench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    paths::setHome(folder);
+    dispatch::RunLoop::main().bindToCurrentThread();
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone15,3");
+
+    std::printf("10 s of Turbo recording from the simulated camera (%u cores)\n", std::thread::hardware_concurrency());
+    std::printf("%-16s %8s %8s %10s %8s %8s %12s %12s %12s\n", "setting", "wanted", "made", "delivered", "written",
+                "dropped", "ms/frame", "writer fps", "ffmpeg fps");
+    for (const Setting& setting : {Setting{0, "1280x720@240"}, Setting{1, "1920x1080@120"}, Setting{3, "4032x3024@30"}}) {
+        UserDefaults::standardUserDefaults().setInteger(setting.resolutionScale, keys::resolutionScale);
+        auto recorder = ZTCaptureManager::create();
+        recorder->deleteCurrentSessionData();
+        auto watcher = std::make_shared<FinishWatcher>();
+        recorder->setDelegate(watcher);
+        auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                       av::DevicePosition::Back);
+        auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+        auto output = av::VideoDataOutput::create();
+        auto counter = std::make_shared<CountingDelegate>(recorder);
+        auto session = av::CaptureSession::create();
+        session->beginConfiguration();
+        session->addInput(*input);
+        session->addOutput(output);
+        session->commitConfiguration();
+        output->setSampleBufferDelegate(counter, dispatch::globalQueue(dispatch::Priority::Background));
+        output->connectionWithMediaType(av::MediaType::Video)->setVideoOrientation(av::VideoOrientation::Portrait);
+        recorder->setVideoDataOutput(output);
+        recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+        const TurboExportSize size = recorder->getExportSizeForCurrentDeviceAndResolutionSetting();
+        session->startRunning();
+        recorder->startNewRecording();
+        dispatch::RunLoop::main().runUntil([&] { return recorder->isRecording(); }, 10);
+
+        const int64_t madeBefore = session->frameCount();
+        const auto start = Clock::now();
+        dispatch::RunLoop::main().runUntil([&] { return since(start) >= recordSeconds; }, recordSeconds + 1);
+        recorder->stopRecording();
+        const int64_t made = session->frameCount() - madeBefore;
+        session->stopRunning();
+        dispatch::RunLoop::main().runUntil([&] { return watcher->finished.load(); }, 120);
+
+        const int64_t written = recorder->framesCount();
+        const double perFrame = written > 0 ? double(counter->nanoseconds.load()) / 1e6 / double(counter->delivered.load()) : 0;
+        std::printf("%-16s %8lld %8lld %10lld %8lld %8lld %12.2f %12.1f %12.1f\n", setting.name,
+                    (long long)(recordSeconds * double(size.fps)), (long long)made, (long long)counter->delivered.load(),
+                    (long long)written, (long long)counter->dropped.load(), perFrame, perFrame > 0 ? 1000 / perFrame : 0,
+                    toolRate(size.height, size.width));
+        std::fflush(stdout);
+    }
+    std::filesystem::remove_all(folder);
+    return 0;
+}

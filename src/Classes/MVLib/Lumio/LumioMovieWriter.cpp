@@ -1,0 +1,568 @@
+#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/SampleBuffer.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "src/Classes/MVLib/Lumio/LumioByteRing.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieWriterDelegate.h"
+#include "src/Classes/MVLib/Lumio/LumioOffscreenDrawing.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+namespace {
+
+bool isWriting(const std::shared_ptr<av::AssetWriter>& writer)
+{
+    return writer && writer->status() == av::AssetWriter::Status::Writing;
+}
+
+}
+
+LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size, std::optional<av::VideoSettings> outputSettings)
+    : m_movieURL(std::move(movieURL))
+    , m_videoSize(size)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        m_movieDrawing = std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
+    });
+    initializeMovieWithOutputSettings(std::move(outputSettings));
+}
+
+LumioMovieWriter::~LumioMovieWriter()
+{
+    runSynchronouslyOnVideoProcessingQueue([this] { m_movieDrawing.reset(); });
+}
+
+void LumioMovieWriter::initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings)
+{
+    m_isRecording = false;
+    m_isPaused = false;
+    m_videoFrameAdded = true;
+    m_enabled = true;
+    Result<std::shared_ptr<av::AssetWriter>> writer = av::AssetWriter::create(m_movieURL, av::FileType::QuickTimeMovie);
+    if (!writer.ok()) {
+        reportFailure(writer.error());
+        return;
+    }
+    m_assetWriter = *writer;
+    m_assetWriter->setMovieFragmentInterval(MediaTime::make(1000, 1000));
+    if (settings) {
+        ZASSERT(settings->width > 0 && settings->height > 0, "OutputSettings is missing required parameters.");
+    } else {
+        settings = av::VideoSettings{.codec = av::VideoCodec::H264, .width = int(m_videoSize.width), .height = int(m_videoSize.height)};
+    }
+    m_assetWriterVideoInput = av::AssetWriterInput::createVideo(*settings);
+    m_assetWriterVideoInput->setExpectsMediaDataInRealTime(m_encodingLiveVideo);
+    m_assetWriterPixelBufferInput = av::AssetWriterInputPixelBufferAdaptor::create(m_assetWriterVideoInput,
+        {av::PixelFormat::BGRA32, int(m_videoSize.width), int(m_videoSize.height)});
+    m_assetWriter->addInput(m_assetWriterVideoInput);
+}
+
+void LumioMovieWriter::reportFailure(const Error& error)
+{
+    zlog::error("LumioMovieWriter: ", error.message);
+    std::function<void(const Error&)> failure;
+    {
+        std::lock_guard lock(m_blockMutex);
+        failure = m_failureBlock;
+    }
+    if (failure)
+        failure(error);
+    else if (auto owner = delegate())
+        owner->movieRecordingFailedWithError(*this, error);
+}
+
+void LumioMovieWriter::setRate(float rate)
+{
+    m_rate = rate > 0.9f ? std::round(rate) : rate;
+}
+
+void LumioMovieWriter::setCompletionBlock(std::function<void()> block)
+{
+    std::lock_guard lock(m_blockMutex);
+    m_completionBlock = std::move(block);
+}
+
+void LumioMovieWriter::setHasAudioTrack(bool hasAudioTrack, std::optional<av::AudioSettings> audioSettings)
+{
+    m_hasAudioTrack = hasAudioTrack;
+    m_assetWriterAudioInput.reset();
+    if (!hasAudioTrack || !m_assetWriter)
+        return;
+    std::optional<av::AudioSettings> settings;
+    if (!m_shouldPassthroughAudio) {
+        settings = audioSettings ? *audioSettings
+                                 : av::AudioSettings{.format = av::AudioFormat::AAC,
+                                       .sampleRate = double(float(av::AudioSession::sharedInstance().sampleRate())),
+                                       .channels = m_stereoAudio ? 2 : 1,
+                                       .bitRate = 64000};
+    }
+    m_assetWriterAudioInput = av::AssetWriterInput::createAudio(settings);
+    if (!m_assetWriter->canAddInput(*m_assetWriterAudioInput)) {
+        zlog::error("LumioMovieWriter: the movie takes no audio track now");
+        m_assetWriterAudioInput.reset();
+        return;
+    }
+    m_assetWriter->addInput(m_assetWriterAudioInput);
+    m_assetWriterAudioInput->setExpectsMediaDataInRealTime(m_encodingLiveVideo);
+}
+
+void LumioMovieWriter::setTransform(const AffineTransform& transform)
+{
+    if (m_assetWriterVideoInput)
+        m_assetWriterVideoInput->setTransform(transform);
+}
+
+bool LumioMovieWriter::videoInputReady() const
+{
+    return m_assetWriterVideoInput && m_assetWriterVideoInput->isReadyForMoreMediaData();
+}
+
+bool LumioMovieWriter::audioInputReady() const
+{
+    return m_assetWriterAudioInput && m_assetWriterAudioInput->isReadyForMoreMediaData();
+}
+
+// Recording
+
+void LumioMovieWriter::startRecording()
+{
+    m_isPaused = false;
+    m_videoFrameAdded = true;
+    m_startTime = MediaTime::invalid();
+    m_timeInPause = MediaTime::make(0, 10000);
+    m_cancelled = false;
+    m_isRecording = true;
+}
+
+void LumioMovieWriter::pauseRecording()
+{
+    if (m_isPaused)
+        return;
+    m_timePaused = m_prevFrameTime;
+    m_pauses.push_back({m_prevFrameTime, MediaTime::positiveInfinity()});
+    m_isPaused = true;
+}
+
+void LumioMovieWriter::resumeRecording()
+{
+    if (!m_isPaused)
+        return;
+    const MediaTime paused = m_prevFrameTime - m_timePaused;
+    m_timeInPause = m_timeInPause + paused;
+    m_pauses.back().duration = paused;
+    m_isPaused = false;
+    m_videoFrameAdded = false;
+}
+
+void LumioMovieWriter::cancelRecording()
+{
+    std::lock_guard lock(m_writingMutex);
+    if (!m_assetWriter || m_assetWriter->status() == av::AssetWriter::Status::Completed)
+        return;
+    m_isRecording = false;
+    m_cancelled = true;
+    m_callbackLock = false;
+    m_assetWriter->cancelWriting();
+}
+
+void LumioMovieWriter::finishRecordingWithCompletionHandler(std::function<void()> handler)
+{
+    if (!handler)
+        handler = [] {};
+    m_isRecording = false;
+    runOnMainQueueWithoutDeadlocking([&] {
+        // A frame in flight may be what starts the file: the lock lets it end before anything is decided.
+        std::lock_guard lock(m_writingMutex);
+        if (!isWriting(m_assetWriter)) {
+            handler();
+            return;
+        }
+        m_assetWriterVideoInput->markAsFinished();
+        if (m_assetWriterAudioInput)
+            m_assetWriterAudioInput->markAsFinished();
+        m_assetWriter->finishWriting(handler);
+    });
+}
+
+void LumioMovieWriter::endProcessing()
+{
+    std::function<void()> completion;
+    {
+        std::lock_guard lock(m_blockMutex);
+        completion = m_completionBlock;
+    }
+    if (completion)
+        completion();
+    else if (auto owner = delegate())
+        owner->movieRecordingCompleted(*this);
+}
+
+void LumioMovieWriter::startWriting()
+{
+    if (!m_assetWriter || m_assetWriter->status() != av::AssetWriter::Status::Unknown)
+        return;
+    if (auto owner = delegate()) {
+        if (auto metadata = owner->getMetadata(*this))
+            m_assetWriter->setMetadata(std::move(*metadata));
+    }
+    if (!m_assetWriter->startWriting())
+        zlog::error("LumioMovieWriter: writing cannot start: ", m_assetWriter->error().message);
+}
+
+void LumioMovieWriter::startWritingUnlessPulled(std::function<void()> LumioMovieWriter::*readyCallback)
+{
+    if (m_startTime.isValid())
+        return;
+    bool pulled;
+    {
+        std::lock_guard lock(m_blockMutex);
+        pulled = bool(this->*readyCallback);
+    }
+    if (!pulled)
+        startWriting();
+}
+
+void LumioMovieWriter::startSessionIfNeeded(const MediaTime& time)
+{
+    if (m_startTime.isValid() || !isWriting(m_assetWriter))
+        return;
+    // Live frames come a little ahead of the first one that can be shown.
+    m_assetWriter->startSessionAtSourceTime(m_encodingLiveVideo ? time + MediaTime::make(1, 10) : time);
+    m_startTime = time;
+}
+
+bool LumioMovieWriter::recordingOnTime(const MediaTime& time) const
+{
+    return std::none_of(m_pauses.begin(), m_pauses.end(), [&](const MediaTimeRange& pause) {
+        return time >= pause.start && (pause.duration.isPositiveInfinity() || time < pause.start + pause.duration);
+    });
+}
+
+void LumioMovieWriter::checkCancel()
+{
+    if (!m_isRecording)
+        m_callbackLock = false;
+}
+
+// Video
+
+void LumioMovieWriter::newFrameReadyAtTime(const MediaTime& frameTime, int)
+{
+    if (!m_isRecording || !frameTime.isValid() || frameTime.isIndefinite() || frameTime == m_prevFrameTime)
+        return;
+    bool processed = false;
+    {
+        std::lock_guard lock(m_writingMutex);
+        if (!m_isRecording || !m_assetWriter)
+            return;
+        startWritingUnlessPulled(&LumioMovieWriter::m_videoInputReadyCallback);
+        if (!videoInputReady()) {
+            zlog::warning("Had to drop a video frame");
+            return;
+        }
+        if (m_rate > 1 && m_startTime.isValid())
+            m_callbackLock = true;
+        std::shared_ptr<av::PixelBufferPool> pool = m_assetWriterPixelBufferInput->pixelBufferPool();
+        std::shared_ptr<av::PixelBuffer> buffer = pool ? pool->createPixelBuffer() : nullptr;
+        if (!buffer) {
+            zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
+            return;
+        }
+        m_movieDrawing->draw(m_inputTextureForMovieRendering);
+        lumioReadFramebufferInto(*buffer);
+        addFrame(*buffer, frameTime);
+        m_prevFrameTime = frameTime;
+        processed = true;
+    }
+    if (!processed)
+        return;
+    // Told outside the lock, so that a delegate may finish or cancel from here.
+    if (auto owner = delegate()) {
+        if (m_isRecording && !m_isPaused)
+            owner->movieRecordingProcessedFrameAtTime(*this, frameTime - m_timeInPause);
+        if (m_assetWriter->status() == av::AssetWriter::Status::Failed)
+            owner->movieFailedToContinue(*this);
+    }
+}
+
+void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime)
+{
+    const bool writing = isWriting(m_assetWriter);
+    startSessionIfNeeded(frameTime);
+    const bool take = (writing && recordingOnTime(frameTime)) || !m_videoFrameAdded;
+    if (!take) {
+        m_callbackLock = false;
+    } else {
+        MediaTime scaled = frameTime;
+        scaled.value = int64_t(float(frameTime.value) * m_rate);
+        const MediaTime outputTime = scaled - m_timeInPause;
+        const bool tooClose = !m_encodingLiveVideo && m_rate < 1 && m_prevAddedFrameTime.isValid()
+            && frameTime != m_startTime && m_initialFPS.seconds() / 2 > (outputTime - m_prevAddedFrameTime).seconds();
+        const bool notLater = m_prevAddedFrameTime.isValid() && m_prevAddedFrameTime >= outputTime;
+        if (!tooClose && !notLater) {
+            m_prevAddedFrameTime = outputTime;
+            if (m_assetWriterPixelBufferInput->appendPixelBuffer(buffer, outputTime))
+                m_videoFrameAdded = true;
+        }
+    }
+    checkCancel();
+    m_imageUpdateSemaphore.signal();
+}
+
+// Audio
+
+void LumioMovieWriter::processAudioBuffer(const std::shared_ptr<av::SampleBuffer>& buffer)
+{
+    if (m_encodingLiveVideo || m_rate == 1.0f) {
+        if (buffer)
+            processAdjustedAudioBuffer(*buffer);
+        return;
+    }
+    if (!m_circularBuffer) {
+        Result<std::unique_ptr<LumioByteRing>> ring = LumioByteRing::create();
+        if (!ring.ok()) {
+            zlog::error("LumioMovieWriter: no ring for the audio: ", ring.error().message);
+            return;
+        }
+        m_circularBuffer = std::move(*ring);
+    }
+    if (!buffer) {
+        // The end of the source's audio: everything still queued is written.
+        while (m_circularBuffer->fillCount() > 0 && m_lastRealBuffer)
+            consumeChunk();
+        return;
+    }
+    const std::shared_ptr<av::AudioBuffer>& audio = buffer->audioBuffer();
+    if (!audio || audio->channels < 1) {
+        zlog::warning("LumioMovieWriter: an audio buffer without audio at ", buffer->presentationTime().description(), " is left out");
+        return;
+    }
+    if (m_lastRealBuffer && m_lastRealBuffer->audioBuffer()->channels != audio->channels)
+        while (m_circularBuffer->fillCount() > 0)
+            consumeChunk();
+    if (m_circularBuffer->fillCount() == 0)
+        m_ringTailTime = buffer->presentationTime();
+    m_lastRealBuffer = buffer;
+    // A buffer larger than the free space goes in piece by piece, chunks drained in between to make room.
+    const size_t frameBytes = size_t(audio->channels) * sizeof(int16_t);
+    const auto* bytes = reinterpret_cast<const uint8_t*>(audio->samples.data());
+    size_t remaining = audio->byteCount();
+    while (remaining > 0) {
+        size_t available = 0;
+        uint8_t* head = m_circularBuffer->head(available);
+        const size_t piece = std::min(available, remaining) / frameBytes * frameBytes;
+        if (piece == 0) {
+            const size_t before = m_circularBuffer->fillCount();
+            consumeChunk();
+            if (m_circularBuffer->fillCount() == before) {
+                zlog::error("LumioMovieWriter: ", remaining, " bytes of audio at ", buffer->presentationTime().description(),
+                    " found no room and are lost");
+                return;
+            }
+            continue;
+        }
+        std::memcpy(head, bytes, piece);
+        m_circularBuffer->produce(piece);
+        bytes += piece;
+        remaining -= piece;
+    }
+    if (hasNotWrittenAudio())
+        consumeNotWrittenAudioBlock();
+}
+
+bool LumioMovieWriter::hasNotWrittenAudio() const
+{
+    return m_circularBuffer && m_circularBuffer->fillCount() >= audioChunkBytes;
+}
+
+void LumioMovieWriter::consumeNotWrittenAudioBlock()
+{
+    consumeChunk();
+}
+
+void LumioMovieWriter::consumeChunk()
+{
+    if (!m_circularBuffer || !m_lastRealBuffer)
+        return;
+    const av::AudioBuffer& format = *m_lastRealBuffer->audioBuffer();
+    const size_t channels = size_t(std::max(1, format.channels));
+    const size_t frameBytes = channels * sizeof(int16_t);
+    size_t filled = 0;
+    const uint8_t* tail = m_circularBuffer->tail(filled);
+    const size_t bytes = std::min(filled, audioChunkBytes) / frameBytes * frameBytes;
+    if (bytes == 0) {
+        m_circularBuffer->clear();
+        return;
+    }
+    auto chunk = std::make_shared<av::AudioBuffer>();
+    chunk->sampleRate = format.sampleRate;
+    chunk->channels = int(channels);
+    chunk->samples.resize(bytes / sizeof(int16_t));
+    std::memcpy(chunk->samples.data(), tail, bytes);
+    m_circularBuffer->consume(bytes);
+    const MediaTime chunkTime = m_ringTailTime;
+    if (format.sampleRate > 0)
+        m_ringTailTime = m_ringTailTime + MediaTime::make(int64_t(bytes / frameBytes), int32_t(format.sampleRate));
+    processAdjustedAudioBuffer(*av::SampleBuffer::makeAudio(std::move(chunk), chunkTime));
+}
+
+void LumioMovieWriter::processAdjustedAudioBuffer(const av::SampleBuffer& buffer)
+{
+    if (!m_isRecording || !m_videoFrameAdded || !m_hasAudioTrack)
+        return;
+    std::lock_guard lock(m_writingMutex);
+    if (!m_isRecording || !m_assetWriter)
+        return;
+    const MediaTime time = buffer.presentationTime();
+    startWritingUnlessPulled(&LumioMovieWriter::m_audioInputReadyCallback);
+    if (!audioInputReady()) {
+        zlog::warning("Had to drop an audio frame");
+        return;
+    }
+    startSessionIfNeeded(time);
+    if (isWriting(m_assetWriter) && recordingOnTime(time)) {
+        if (m_encodingLiveVideo || m_rate == 1.0f)
+            m_assetWriterAudioInput->appendSampleBuffer(buffer);
+        else
+            appendRetimedAudio(buffer);
+    }
+    checkCancel();
+}
+
+void LumioMovieWriter::appendRetimedAudio(const av::SampleBuffer& buffer)
+{
+    const av::AudioBuffer& audio = *buffer.audioBuffer();
+    const size_t frames = audio.frameCount();
+    const auto outputFrames = int64_t(float(frames) * m_rate);
+    if (outputFrames < 1)
+        return;
+    const int channels = std::max(1, audio.channels);
+    const double sampleRate = audio.sampleRate > 0 ? audio.sampleRate : 44100;
+    auto stretched = std::make_shared<av::AudioBuffer>();
+    stretched->sampleRate = sampleRate;
+    stretched->channels = channels;
+    stretched->samples.resize(size_t(outputFrames) * size_t(channels));
+    std::optional<int64_t> written;
+    if (auto owner = delegate())
+        written = owner->convertFrom(audio.samples.data(), uint32_t(frames * size_t(channels)), stretched->samples.data(),
+            uint32_t(stretched->samples.size()), channels, sampleRate);
+    if (!written) {
+        if (!m_loggedMissingStretch)
+            zlog::error("LumioMovieWriter: the delegate does not stretch audio; re-timed audio is left out");
+        m_loggedMissingStretch = true;
+        return;
+    }
+    // Only what the stretcher wrote: the rest of the block holds no audio.
+    const int64_t samples = std::clamp<int64_t>(*written, 0, int64_t(stretched->samples.size())) / channels * channels;
+    if (samples == 0)
+        return;
+    stretched->samples.resize(size_t(samples));
+    m_assetWriterAudioInput->appendSampleBuffer(*av::SampleBuffer::makeAudio(std::move(stretched), buffer.presentationTime()));
+}
+
+// Synchronisation
+
+void LumioMovieWriter::setVideoInputReadyCallback(std::function<void()> callback)
+{
+    std::lock_guard lock(m_blockMutex);
+    m_videoInputReadyCallback = std::move(callback);
+}
+
+void LumioMovieWriter::setAudioInputReadyCallback(std::function<void()> callback)
+{
+    std::lock_guard lock(m_blockMutex);
+    m_audioInputReadyCallback = std::move(callback);
+}
+
+void LumioMovieWriter::enableSynchronizationCallbacks()
+{
+    std::weak_ptr<LumioMovieWriter> weak = weak_from_this();
+    bool hasVideo, hasAudio;
+    {
+        std::lock_guard lock(m_blockMutex);
+        m_videoInputReadyHolderCallback = [weak] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            // The queue that would signal is this one: a frame still owed makes this request read nothing.
+            if (self->m_callbackLock && (!self->m_imageUpdateSemaphore.wait(0) || !self->m_callbackLock))
+                return;
+            if (self->m_allowReadNewFrames) {
+                self->runHolder(&LumioMovieWriter::m_videoInputReadyCallback);
+            } else {
+                NotificationCenter::defaultCenter().post(readyForNewFrameNotification, self.get());
+            }
+        };
+        m_audioInputReadyHolderCallback = [weak] {
+            if (auto self = weak.lock())
+                self->runHolder(&LumioMovieWriter::m_audioInputReadyCallback);
+        };
+        hasVideo = bool(m_videoInputReadyCallback);
+        hasAudio = bool(m_audioInputReadyCallback);
+    }
+    if (hasVideo) {
+        startWriting();
+        requestMediaData(*m_assetWriterVideoInput, &LumioMovieWriter::m_videoInputReadyHolderCallback);
+        // The media layer's inputs ask only once the session has started, and the first frame starts it.
+        runAsynchronouslyOnVideoProcessingQueue([weak] {
+            auto self = weak.lock();
+            if (self && !self->m_startTime.isValid())
+                self->runHolder(&LumioMovieWriter::m_videoInputReadyHolderCallback);
+        });
+    }
+    if (hasAudio && m_assetWriterAudioInput)
+        requestMediaData(*m_assetWriterAudioInput, &LumioMovieWriter::m_audioInputReadyHolderCallback);
+}
+
+void LumioMovieWriter::requestMediaData(av::AssetWriterInput& input, std::function<void()> LumioMovieWriter::*holder)
+{
+    std::weak_ptr<LumioMovieWriter> weak = weak_from_this();
+    input.requestMediaDataWhenReady(LumioOpenGLESContext::sharedOpenGLESQueue(), [weak, holder] {
+        if (auto self = weak.lock())
+            self->runHolder(holder);
+    });
+}
+
+void LumioMovieWriter::runHolder(std::function<void()> LumioMovieWriter::*holder)
+{
+    std::function<void()> block;
+    {
+        std::lock_guard lock(m_blockMutex);
+        block = this->*holder;
+    }
+    if (block)
+        block();
+}
+
+void LumioMovieWriter::disableVideoSynchronizationCallback()
+{
+    std::lock_guard lock(m_blockMutex);
+    m_videoInputReadyHolderCallback = [] {};
+}
+
+void LumioMovieWriter::disableAudioSynchronizationCallback()
+{
+    std::lock_guard lock(m_blockMutex);
+    m_audioInputReadyHolderCallback = [] {};
+}
+
+void LumioMovieWriter::redirectVideoRequestsToAudio()
+{
+    std::lock_guard lock(m_blockMutex);
+    m_videoInputReadyHolderCallback = m_audioInputReadyHolderCallback;
+}
+
+void LumioMovieWriter::stopWaiting()
+{
+    m_callbackLock = false;
+    m_imageUpdateSemaphore.signal();
+}

@@ -1,0 +1,175 @@
+#pragma once
+#include <atomic>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/OutputSettings.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Geometry.h"
+#include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
+#include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
+
+namespace av {
+class AssetWriterInput;
+class AssetWriterInputPixelBufferAdaptor;
+struct AudioBuffer;
+}
+class LumioByteRing;
+class LumioOffscreenDrawing;
+class LumioMovieWriterDelegate;
+
+// The sink of the graph: draws every frame that reaches it into a BGRA pixel buffer and appends it to a
+// QuickTime movie as H.264 (one-second fragments), with the audio its source hands over, as 16-bit PCM
+// (passthrough) or AAC at 64000 bit/s. `rate` stretches the movie's times (above 1: slow motion), the audio
+// through the delegate's time-stretch request, its bytes queued in a byte ring and stretched in chunks. Bound to
+// a movie source, it pulls the source's frames and audio whenever its inputs can take more; while in-between
+// frames are owed it posts "MovieWriterReadyForNewFrame" (object: the writer) instead.
+//
+// Frames and audio arrive on the processing queue, which also runs the inputs' requests. Finishing and
+// cancelling come from the owner's thread: m_writingMutex lets a frame in flight end before either acts.
+class LumioMovieWriter : public LumioSinkInput, public LumioAudioEncodingTarget,
+                         public std::enable_shared_from_this<LumioMovieWriter> {
+public:
+    static constexpr const char* readyForNewFrameNotification = "MovieWriterReadyForNewFrame";
+    static constexpr size_t audioChunkBytes = 8192;
+
+    ~LumioMovieWriter() override;
+
+    // Configuration.
+    void setRate(float rate);
+    float rate() const { return m_rate; }
+    void setEncodingLiveVideo(bool live) { m_encodingLiveVideo = live; }
+    bool encodingLiveVideo() const { return m_encodingLiveVideo; }
+    void setShouldPassthroughAudio(bool passthrough) { m_shouldPassthroughAudio = passthrough; }
+    bool shouldPassthroughAudio() const { return m_shouldPassthroughAudio; }
+    void setStereoAudio(bool stereo) { m_stereoAudio = stereo; }
+    bool stereoAudio() const { return m_stereoAudio; }
+    void setDelegate(std::weak_ptr<LumioMovieWriterDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setCompletionBlock(std::function<void()> block);
+    void setFailureBlock(std::function<void(const Error&)> block) { m_failureBlock = std::move(block); }
+    void setInitialFPS(MediaTime frameDuration) { m_initialFPS = frameDuration; }
+    void setHasAudioTrack(bool hasAudioTrack) override { setHasAudioTrack(hasAudioTrack, std::nullopt); }
+    void setHasAudioTrack(bool hasAudioTrack, std::optional<av::AudioSettings> audioSettings);
+    bool hasAudioTrack() const { return m_hasAudioTrack; }
+    void setTransform(const AffineTransform& transform);
+    bool videoInputReady() const;
+    bool audioInputReady() const;
+    const std::filesystem::path& movieURL() const { return m_movieURL; }
+    Size videoSize() const { return m_videoSize; }
+    std::shared_ptr<av::AssetWriter> assetWriter() const { return m_assetWriter; }
+
+    // Recording.
+    void startRecording();
+    void pauseRecording();
+    void resumeRecording();
+    bool isRecordingPaused() const { return m_isPaused; }
+    bool isRecording() const { return m_isRecording; }
+    // Ends the writing and removes the partial file (a frame in flight ends first).
+    void cancelRecording();
+    // Lets a frame in flight end, closes the inputs and finishes the file; `handler` runs once it is written, or at
+    // once when there is nothing to finish. Issued on the main thread; the caller waits until it is issued.
+    void finishRecordingWithCompletionHandler(std::function<void()> handler);
+
+    // LumioInput.
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
+    void setInputTexture(GLuint texture, int) override { m_inputTextureForMovieRendering = texture; }
+    Size maximumOutputSize() override { return m_videoSize; }
+    void endProcessing() override;
+
+    // Audio.
+    void processAudioBuffer(const std::shared_ptr<av::SampleBuffer>& buffer) override;
+    // The ring holds a chunk's worth of audio waiting to be re-timed.
+    bool hasNotWrittenAudio() const;
+    void consumeNotWrittenAudioBlock();
+
+    // Synchronisation with a source that the writer pulls from.
+    void setVideoInputReadyCallback(std::function<void()> callback);
+    void setAudioInputReadyCallback(std::function<void()> callback);
+    void enableSynchronizationCallbacks();
+    void disableVideoSynchronizationCallback();
+    void disableAudioSynchronizationCallback();
+    // From now on the video input's requests read audio (the source's video has ended).
+    void redirectVideoRequestsToAudio();
+    void stopWaiting();
+    void allowRequestNewFrames(bool allow) { m_allowReadNewFrames = allow; }
+    bool allowReadNewFrames() const { return m_allowReadNewFrames; }
+    bool callbackLock() const { return m_callbackLock; }
+
+protected:
+    // QuickTime movie, H.264 at the size. Failing to make the file goes to the failure block or the delegate.
+    LumioMovieWriter(std::filesystem::path movieURL, Size size,
+        std::optional<av::VideoSettings> outputSettings = std::nullopt);
+
+private:
+    void initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings);
+    void startWriting();
+    // Writing starts with the first frame or audio of a source that is not pulled from.
+    void startWritingUnlessPulled(std::function<void()> LumioMovieWriter::*readyCallback);
+    // The movie starts at the first frame or audio seen while writing.
+    void startSessionIfNeeded(const MediaTime& time);
+    bool recordingOnTime(const MediaTime& time) const;
+    void addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime);
+    void processAdjustedAudioBuffer(const av::SampleBuffer& buffer);
+    void appendRetimedAudio(const av::SampleBuffer& buffer);
+    // Moves up to one chunk from the ring to the audio input.
+    void consumeChunk();
+    void checkCancel();
+    // Has the input run the holder (read each time) whenever it can take more.
+    void requestMediaData(av::AssetWriterInput& input, std::function<void()> LumioMovieWriter::*holder);
+    void runHolder(std::function<void()> LumioMovieWriter::*holder);
+    void reportFailure(const Error& error);
+    std::shared_ptr<LumioMovieWriterDelegate> delegate() const { return m_delegate.lock(); }
+
+    std::filesystem::path m_movieURL;
+    Size m_videoSize;
+    std::shared_ptr<av::AssetWriter> m_assetWriter;
+    std::shared_ptr<av::AssetWriterInput> m_assetWriterVideoInput;
+    std::shared_ptr<av::AssetWriterInputPixelBufferAdaptor> m_assetWriterPixelBufferInput;
+    std::shared_ptr<av::AssetWriterInput> m_assetWriterAudioInput;
+
+    // Processing queue.
+    std::unique_ptr<LumioOffscreenDrawing> m_movieDrawing;   // draws frames with their channels swizzled to BGRA
+    GLuint m_inputTextureForMovieRendering = 0;
+
+    MediaTime m_startTime = MediaTime::invalid();
+    MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
+    MediaTime m_prevAddedFrameTime = MediaTime::invalid();
+    MediaTime m_timePaused = MediaTime::invalid();
+    MediaTime m_timeInPause = MediaTime::invalid();
+    std::vector<MediaTimeRange> m_pauses;
+    std::atomic<bool> m_isRecording{false};
+    std::atomic<bool> m_cancelled{false};   // only cancelRecording sets it: a finish never cancels
+    bool m_isPaused = false;
+    bool m_videoFrameAdded = true;
+
+    std::unique_ptr<LumioByteRing> m_circularBuffer;
+    std::shared_ptr<av::SampleBuffer> m_lastRealBuffer;
+    MediaTime m_ringTailTime = MediaTime::invalid();   // source time of the ring's oldest byte
+
+    bool m_hasAudioTrack = false;
+    bool m_stereoAudio = false;
+    bool m_encodingLiveVideo = true;
+    bool m_shouldPassthroughAudio = false;
+    float m_rate = 1.0f;
+    std::atomic<bool> m_callbackLock{false};
+    std::atomic<bool> m_allowReadNewFrames{true};
+    bool m_loggedMissingStretch = false;
+
+    std::mutex m_blockMutex;   // guards the blocks and callbacks below, set on the owner's or the source's thread
+    std::function<void()> m_completionBlock;
+    std::function<void(const Error&)> m_failureBlock;
+    std::function<void()> m_videoInputReadyCallback;
+    std::function<void()> m_audioInputReadyCallback;
+    std::function<void()> m_videoInputReadyHolderCallback;
+    std::function<void()> m_audioInputReadyHolderCallback;
+
+    std::weak_ptr<LumioMovieWriterDelegate> m_delegate;
+    dispatch::Semaphore m_imageUpdateSemaphore{1};
+    MediaTime m_initialFPS = MediaTime::make(1, 60);
+    std::mutex m_writingMutex;   // held while a frame or audio buffer is handled, and by finish and cancel
+};

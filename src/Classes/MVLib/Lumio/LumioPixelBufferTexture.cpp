@@ -1,0 +1,72 @@
+#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
+
+#include <cstring>
+#include <vector>
+
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/gl/GLTexture.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+
+namespace {
+
+// Rows packed to width × 4 bytes, which is what GLES 2 reads and writes.
+std::vector<uint8_t>& scratch(size_t bytes)
+{
+    thread_local std::vector<uint8_t> rows;
+    rows.resize(bytes);
+    return rows;
+}
+
+}
+
+GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture)
+{
+    return lumioUploadBGRA(buffer.baseAddress(), buffer.width(), buffer.height(), buffer.bytesPerRow(), texture);
+}
+
+GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t bytesPerRow, GLuint texture)
+{
+    static const bool nativeBGRA = LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_texture_format_BGRA8888");
+    if (!texture)
+        texture = createLinearClampedTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    const size_t packedRow = size_t(width) * 4;
+    const uint8_t* pixels = source;
+    if (bytesPerRow != packedRow || !nativeBGRA) {
+        std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = source + size_t(y) * bytesPerRow;
+            uint8_t* to = rows.data() + size_t(y) * packedRow;
+            if (nativeBGRA) {
+                std::memcpy(to, from, packedRow);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                to[4 * x] = from[4 * x + 2];
+                to[4 * x + 1] = from[4 * x + 1];
+                to[4 * x + 2] = from[4 * x];
+                to[4 * x + 3] = from[4 * x + 3];
+            }
+        }
+        pixels = rows.data();
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    const GLenum format = nativeBGRA ? GL_BGRA_EXT : GL_RGBA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    return texture;
+}
+
+void lumioReadFramebufferInto(av::PixelBuffer& buffer)
+{
+    const int width = buffer.width(), height = buffer.height();
+    const size_t packedRow = size_t(width) * 4;
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    if (buffer.bytesPerRow() == packedRow) {
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+        return;
+    }
+    std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    for (int y = 0; y < height; ++y)
+        std::memcpy(buffer.baseAddress() + size_t(y) * buffer.bytesPerRow(), rows.data() + size_t(y) * packedRow, packedRow);
+}

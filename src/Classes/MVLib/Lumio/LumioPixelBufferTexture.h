@@ -1,0 +1,29 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/gl/GLES2.h"
+
+namespace av {
+class PixelBuffer;
+}
+
+// Moving decoded frames (BGRA pixel buffers of the media layer) in and out of GL textures, honouring each
+// buffer's own row stride. On the processing queue, with the shared context current.
+
+// The picture with its channels swapped, so that reading the framebuffer as RGBA gives BGRA bytes.
+inline constexpr const char* kLumioBGRASwizzlingFragmentShaderString =
+    "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
+    "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate).bgra; }";
+
+// Uploads `width` x `height` BGRA pixels (rows `bytesPerRow` apart, top row first) into `texture`, made with
+// linear filters and clamped edges when 0, and returns it.
+GLuint lumioUploadBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow, GLuint texture);
+
+// Uploads the buffer into `texture` (made, with linear filters and clamped edges, when 0) and returns it; the
+// texture's rows are the buffer's rows, top row first.
+GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture);
+
+// Reads the bound framebuffer's RGBA bytes, rows from the bottom of the viewport up, into the buffer as they come
+// (a program that drew the picture with its channels swizzled to BGRA leaves BGRA bytes).
+void lumioReadFramebufferInto(av::PixelBuffer& buffer);

@@ -1,0 +1,164 @@
+#include "src/Classes/MVLib/Lumio/LumioStillCamera.h"
+
+#include "platform/av/capture/PhotoCaptureDelegate.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/media/SampleBuffer.h"
+#include "platform/graphics/BitmapResampler.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+// One photo request: answers its handler exactly once, whichever of the delegate's reports comes first.
+class LumioStillCamera::PhotoRequest : public av::PhotoCaptureDelegate {
+public:
+    PhotoRequest(std::shared_ptr<LumioStillCamera> camera, std::function<void(const std::optional<Error>&)> handler)
+        : m_camera(std::move(camera)), m_handler(std::move(handler))
+    {
+    }
+    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto& photo, const std::optional<Error>& error) override
+    {
+        if (error || !photo.fileDataRepresentation()) {
+            answer(error ? *error : Error{"the photo has no picture"});
+            return;
+        }
+        m_camera->conserveMemoryForNextFrame();
+        Result<void> pushed = m_camera->pushPhoto(*photo.fileDataRepresentation());
+        if (!pushed.ok()) {
+            answer(pushed.error());
+            return;
+        }
+        m_camera->m_currentCaptureMetadata = photo.metadata();
+        answer(std::nullopt);
+        m_camera->m_currentCaptureMetadata = {};
+    }
+    // The last report of a request.
+    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&, const std::optional<Error>& error) override
+    {
+        answer(error ? *error : Error{"the capture ended without a photo"});
+        m_keepAlive.reset();
+    }
+
+    // The output keeps its delegate only weakly: the request keeps itself until the output's last report.
+    std::shared_ptr<PhotoRequest> m_keepAlive;
+
+private:
+    void answer(const std::optional<Error>& error)
+    {
+        if (m_answered)
+            return;
+        m_answered = true;
+        m_camera->m_capturing = false;
+        m_handler(error);
+    }
+
+    std::shared_ptr<LumioStillCamera> m_camera;
+    std::function<void(const std::optional<Error>&)> m_handler;
+    bool m_answered = false;
+};
+
+std::shared_ptr<LumioStillCamera> LumioStillCamera::create(av::SessionPreset preset, av::DevicePosition position)
+{
+    auto camera = makeLumio<LumioStillCamera>();
+    const bool made = camera->setUp(preset, position, [&camera](LumioVideoCamera&) {
+        camera->m_photoOutput = av::PhotoOutput::create();
+        camera->captureSession()->addOutput(camera->m_photoOutput);
+    });
+    return made ? camera : nullptr;
+}
+
+void LumioStillCamera::removeInputsAndOutputs()
+{
+    if (m_photoOutput)
+        captureSession()->removeOutput(m_photoOutput);
+    LumioVideoCamera::removeInputsAndOutputs();
+}
+
+Result<void> LumioStillCamera::pushPhoto(const plist::Data& file)
+{
+    Result<Image> image = Image::decode(file);
+    if (!image.ok())
+        return image.error();
+    Result<BitmapRef> bitmap = image->bitmap();
+    if (!bitmap.ok())
+        return bitmap.error();
+    const Bitmap* pixels = bitmap->get();
+    Bitmap resized;
+    const Size size{double(pixels->width), double(pixels->height)};
+    const Size fitted = LumioOpenGLESContext::sizeThatFitsWithinATextureForSize(size);
+    if (!(fitted == size)) {
+        resized = resampleBitmap(*pixels, int(fitted.width), int(fitted.height));
+        pixels = &resized;
+    }
+    auto buffer = av::PixelBuffer::create(pixels->width, pixels->height, av::PixelFormat::BGRA32);
+    for (int y = 0; y < pixels->height; ++y) {
+        const uint8_t* from = pixels->row(y);
+        uint8_t* to = buffer->baseAddress() + size_t(y) * buffer->bytesPerRow();
+        for (int x = 0; x < pixels->width; ++x) {
+            to[4 * x] = from[4 * x + 2];
+            to[4 * x + 1] = from[4 * x + 1];
+            to[4 * x + 2] = from[4 * x];
+            to[4 * x + 3] = from[4 * x + 3];
+        }
+    }
+    auto sample = av::SampleBuffer::makeVideo(std::move(buffer), MediaTime::make(1, 30), MediaTime::make(1, 30));
+    runSynchronouslyOnVideoProcessingQueue([&] { processVideoSampleBuffer(*sample); });
+    return {};
+}
+
+void LumioStillCamera::capturePhoto(std::function<void(const std::optional<Error>&)> whileHeld)
+{
+    // No video frame is in the graph while the photo is: the semaphore is held until the handler has run.
+    frameRenderingSemaphore().wait();
+    auto handler = [this, whileHeld = std::move(whileHeld)](const std::optional<Error>& error) {
+        whileHeld(error);
+        frameRenderingSemaphore().signal();
+    };
+    if (m_capturing.exchange(true)) {
+        handler(Error{"the photo output is already taking a photo", captureInProgressErrorCode});
+        return;
+    }
+    auto self = std::static_pointer_cast<LumioStillCamera>(shared_from_this());
+    auto request = std::make_shared<PhotoRequest>(self, std::move(handler));
+    request->m_keepAlive = request;
+    m_photoOutput->capturePhoto(av::PhotoSettings::photoSettingsWithFormat(av::PhotoCodec::JPEG), request);
+}
+
+void LumioStillCamera::capturePhotoProcessedUpToFilter(const std::shared_ptr<LumioOutput>&,
+    std::function<void(const std::optional<Error>&)> handler)
+{
+    capturePhoto(std::move(handler));
+}
+
+void LumioStillCamera::capturePhotoAsImageProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+    std::function<void(const Image&, const std::optional<Error>&)> handler)
+{
+    capturePhoto([filter, handler = std::move(handler)](const std::optional<Error>& error) {
+        handler(error ? Image() : filter->imageFromCurrentlyProcessedOutput(), error);
+    });
+}
+
+void LumioStillCamera::capturePhotoAsJPEGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+    std::function<void(const plist::Data&, const std::optional<Error>&)> handler)
+{
+    capturePhoto([this, filter, handler = std::move(handler)](const std::optional<Error>& error) {
+        if (error) {
+            handler({}, error);
+            return;
+        }
+        Result<plist::Data> data = imageJPEGRepresentation(filter->imageFromCurrentlyProcessedOutput(), m_jpegCompressionQuality);
+        handler(data.ok() ? *data : plist::Data{}, data.ok() ? std::nullopt : std::optional<Error>(data.error()));
+    });
+}
+
+void LumioStillCamera::capturePhotoAsPNGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+    std::function<void(const plist::Data&, const std::optional<Error>&)> handler)
+{
+    capturePhoto([filter, handler = std::move(handler)](const std::optional<Error>& error) {
+        if (error) {
+            handler({}, error);
+            return;
+        }
+        Result<plist::Data> data = imagePNGRepresentation(filter->imageFromCurrentlyProcessedOutput());
+        handler(data.ok() ? *data : plist::Data{}, data.ok() ? std::nullopt : std::optional<Error>(data.error()));
+    });
+}

@@ -1,0 +1,56 @@
+#include "src/Classes/MVLib/Lumio/LumioTextureInput.h"
+
+#include "platform/gl/GLTexture.h"
+#include "src/Classes/MVLib/Lumio/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate)
+    : m_textureSize(size)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        LumioOutput::deleteOutputTexture();
+        if (!duplicate) {
+            m_outputTexture = texture;
+            return;
+        }
+        // The copy is read through a framebuffer on the given texture.
+        GLuint framebuffer = 0;
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        m_outputTexture = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, GLsizei(size.width), GLsizei(size.height), 0);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glDeleteFramebuffers(1, &framebuffer);
+        m_ownsTexture = true;
+    });
+}
+
+LumioTextureInput::~LumioTextureInput()
+{
+    // The caller's texture outlives the source.
+    if (!m_ownsTexture)
+        m_outputTexture = 0;
+}
+
+void LumioTextureInput::deleteOutputTexture()
+{
+    if (m_ownsTexture)
+        LumioOutput::deleteOutputTexture();
+    m_outputTexture = 0;
+}
+
+void LumioTextureInput::processTextureWithFrameTime(const MediaTime& frameTime)
+{
+    auto self = shared_from_this();
+    runAsynchronouslyOnVideoProcessingQueue([this, self, frameTime] {
+        for (size_t i = 0; i < m_targets.size(); ++i) {
+            m_targets[i]->setInputSize(m_textureSize, m_targetTextureIndices[i]);
+            m_targets[i]->newFrameReadyAtTime(frameTime, m_targetTextureIndices[i]);
+        }
+    });
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace ui {
+class AlertViewDelegate;
+class ViewController;
+}
+
+// What the Turbo hand-off asks of the capture screen. Main thread.
+class TurboHandOffHost {
+public:
+    virtual ~TurboHandOffHost() = default;
+
+    virtual void showActivityIndicator() = 0;
+    virtual void hideActivityIndicator() = 0;
+    virtual void setStopButtonHidden(bool hidden) = 0;
+    // Every count of the screen (count label, badge, the run's counters) becomes `count`.
+    virtual void updateCurrentFramesCountTo(int64_t count) = 0;
+    // One frame was recorded: the counts go up and the run checks its limits.
+    virtual void turboFrameRecorded() = 0;
+    // The review button and the count button as the end of a run leaves them.
+    virtual void updateReviewButtonState() = 0;
+    virtual void setIsVisible(bool visible) = 0;
+    // Presents the screen over the capture screen in a navigation controller, then runs `completion`.
+    virtual void presentTurboPreview(std::shared_ptr<ui::ViewController> preview, std::function<void()> completion) = 0;
+    virtual void dismissTurboPreview(std::function<void()> completion) = 0;
+    // The one handler of the capture screen's alerts, told apart by tag.
+    virtual std::weak_ptr<ui::AlertViewDelegate> alertDelegate() = 0;
+};

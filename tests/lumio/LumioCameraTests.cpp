@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioStillCamera.h"
+#include "src/Classes/MVLib/Lumio/LumioVideoCamera.h"
+#include "tests/av/CaptureFixtures.h"
+#include "tests/lumio/LumioMovieSupport.h"
+#include "tests/lumio/LumioTestSupport.h"
+
+namespace {
+
+class LumioCameraTest : public capturefixtures::CaptureTest {
+protected:
+    void SetUp() override
+    {
+        CaptureTest::SetUp();
+        usePhone("iPhone15,2");
+    }
+    size_t framesOf(RecordingTarget& target)
+    {
+        return readOnVideoProcessingQueue([&] { return target.m_frames.size(); });
+    }
+};
+
+TEST_F(LumioCameraTest, TargetsAreTurnedForTheInterfaceOrientation)
+{
+    auto camera = LumioVideoCamera::create();
+    ASSERT_TRUE(camera);
+    auto target = std::make_shared<RecordingTarget>();
+    camera->addTarget(target);
+    EXPECT_EQ(target->m_rotation, LumioRotateRight);   // portrait, back camera
+
+    struct Case {
+        int64_t orientation;
+        bool mirrorRear, mirrorFront;
+        LumioRotationMode back, front;
+    };
+    const std::initializer_list<Case> cases{
+        {1, false, false, LumioRotateRight, LumioRotateRightFlipVertical},
+        {2, false, false, LumioRotateLeft, LumioRotateRightFlipHorizontal},
+        {4, false, false, LumioNoRotation, LumioFlipVertical},
+        {3, false, false, LumioRotate180, LumioFlipHorizontal},
+        {3, true, true, LumioFlipHorizontal, LumioRotate180},
+        {1, true, true, LumioRotateRightFlipVertical, LumioRotateRight},
+    };
+    for (bool front : {false, true}) {
+        if (front) {
+            camera->rotateCamera();
+            ASSERT_EQ(camera->cameraPosition(), av::DevicePosition::Front);
+        }
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "front " << front << " orientation " << c.orientation << " mirrored " << c.mirrorRear);
+            camera->setHorizontallyMirrorRearFacingCamera(c.mirrorRear);
+            camera->setHorizontallyMirrorFrontFacingCamera(c.mirrorFront);
+            camera->setOutputImageOrientation(c.orientation);
+            EXPECT_EQ(target->m_rotation, front ? c.front : c.back);
+        }
+    }
+}
+
+TEST_F(LumioCameraTest, FramesGoThroughWithTheirTimesWhileNotPaused)
+{
+    auto camera = LumioVideoCamera::create();
+    ASSERT_TRUE(camera);
+    auto target = std::make_shared<RecordingTarget>();
+    camera->addTarget(target);
+    camera->startCameraCapture();
+    auto& runLoop = dispatch::RunLoop::main();
+    // A frame that comes while one is in flight is dropped, so the count is not the camera's.
+    for (int tick = 0; tick < 20 && framesOf(*target) < 3; ++tick) {
+        runLoop.advance(1.0 / 30);
+        onQueue([] {});
+    }
+    const auto frames = readOnVideoProcessingQueue([&] { return target->m_frames; });
+    ASSERT_GE(frames.size(), 3u);
+    EXPECT_LT(frames[0].time, frames[1].time);
+    EXPECT_LT(frames[1].time, frames[2].time);
+    EXPECT_EQ(target->m_sizes.back(), (Size{640, 480}));
+
+    camera->pauseCameraCapture();
+    onQueue([] {});
+    const size_t paused = framesOf(*target);
+    for (int tick = 0; tick < 3; ++tick) {
+        runLoop.advance(1.0 / 30);
+        onQueue([] {});
+    }
+    EXPECT_EQ(framesOf(*target), paused);
+    camera->stopCameraCapture();
+}
+
+TEST_F(LumioCameraTest, NoCameraAtThePositionGivesNoCamera)
+{
+    usePhone("x86_64");
+    EXPECT_EQ(LumioVideoCamera::create(av::SessionPreset::Preset640x480, av::DevicePosition::Front), nullptr);
+}
+
+TEST_F(LumioCameraTest, StillPhotosFromEitherCameraGoThroughTheGraphOnce)
+{
+    for (av::DevicePosition position : {av::DevicePosition::Back, av::DevicePosition::Front}) {
+        SCOPED_TRACE(int(position));
+        auto camera = LumioStillCamera::create(av::SessionPreset::Photo, position);
+        ASSERT_TRUE(camera);
+        auto filter = makeLumio<LumioClearFilter>();
+        camera->addTarget(filter);
+        camera->startCameraCapture();
+        std::atomic<int> calls{0};
+        std::atomic<bool> answered{false};
+        plist::Data jpeg;
+        std::optional<Error> failure;
+        camera->capturePhotoAsJPEGProcessedUpToFilter(filter, [&](const plist::Data& data, const std::optional<Error>& error) {
+            jpeg = data;
+            failure = error;
+            ++calls;
+            answered = true;
+        });
+        ASSERT_TRUE(waitFor(answered));
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.1);
+        EXPECT_EQ(calls, 1);
+        EXPECT_FALSE(failure) << failure->message;
+        ASSERT_GT(jpeg.size(), 2u);
+        EXPECT_EQ(jpeg[0], 0xFF);
+        EXPECT_EQ(jpeg[1], 0xD8);
+        camera->stopCameraCapture();
+    }
+}
+
+}

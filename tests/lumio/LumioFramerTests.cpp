@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/Player.h"
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioVideoFramer.h"
+#include "src/Classes/MVLib/Lumio/LumioVideoStreamFramer.h"
+#include "tests/av/MovieFixtures.h"
+#include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+struct Shown {
+    MediaTime time;
+    int index;
+    bool operator==(const Shown&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Shown& shown)
+{
+    return out << shown.time.description() << " #" << shown.index;
+}
+
+// A pass-through filter behind the framer that notes the time and the picture (its index) of every frame.
+class LumioFramerTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        fixtures::MovieOptions options;
+        options.frames = 10;
+        m_movie = fixtures::writeMovie(home() / "in.mov", options);
+        m_filter->setFrameProcessingCompletionBlock([this](LumioOutput&, const MediaTime& time) {
+            const Rgba pixel = readFramebuffer(*m_filter).at(8, 8);
+            m_shown.push_back({time, fixtures::indexFromPixel(0xff000000u | uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8
+                                         | uint32_t(pixel[2]))});
+        });
+        m_filter->addTarget(m_end);
+    }
+    Shown last() { return readOnVideoProcessingQueue([&] { return m_shown.empty() ? Shown{} : m_shown.back(); }); }
+    size_t count() { return readOnVideoProcessingQueue([&] { return m_shown.size(); }); }
+
+    std::filesystem::path m_movie;
+    std::shared_ptr<LumioClearFilter> m_filter = makeLumio<LumioClearFilter>();
+    std::shared_ptr<RecordingTarget> m_end = std::make_shared<RecordingTarget>();
+    std::vector<Shown> m_shown;   // processing queue
+};
+
+TEST_F(LumioFramerTest, FramerShowsTheFrameAtOrAfterTheAskedTimeWithItsOwnTime)
+{
+    auto framer = makeLumio<LumioVideoFramer>(av::Asset::create(m_movie));
+    framer->addTarget(m_filter);
+    framer->startProcessing();
+    EXPECT_EQ(last(), (Shown{MediaTime::make(0, 600), 0}));
+
+    struct Case {
+        const char* what;
+        MediaTime asked;
+        Shown shown;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"between frames", MediaTime::make(25, 100), {MediaTime::make(180, 600), 3}},
+             {"the frame shown: the next one", MediaTime::make(3, 10), {MediaTime::make(240, 600), 4}},
+             {"a frame's own time", MediaTime::make(1, 2), {MediaTime::make(300, 600), 5}},
+             {"the same millisecond", MediaTime::make(6004, 10000), {MediaTime::make(360, 600), 6}},
+             {"earlier: nothing", MediaTime::make(1, 10), {MediaTime::make(360, 600), 6}},
+         }) {
+        SCOPED_TRACE(c.what);
+        framer->readVideoFrameWithTime(c.asked);
+        EXPECT_EQ(last(), c.shown);
+        EXPECT_EQ(framer->currentTime(), c.shown.time);
+    }
+    const size_t before = count();
+    framer->seekToTime(MediaTime::make(8, 10));
+    EXPECT_EQ(last(), (Shown{MediaTime::make(480, 600), 8}));
+    EXPECT_EQ(framer->currentTime(), MediaTime::make(8, 10));
+    framer->readVideoFrameWithTime(MediaTime::make(5, 1));
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_TRUE(framer->videoEncodingIsFinished());
+    EXPECT_EQ(m_end->m_endProcessingCount, 1);
+
+    framer->setOutputImageOrientation(4);
+    EXPECT_EQ(readOnVideoProcessingQueue([&] { return m_filter->inputRotation(); }), LumioRotateLeft);
+}
+
+TEST_F(LumioFramerTest, StreamFramerStampsEachFrameWithTheItemTimeItWasCopiedFor)
+{
+    auto& runLoop = dispatch::RunLoop::main();
+    runLoop.useManualClock(10);
+    auto framer = makeLumio<LumioVideoStreamFramer>(m_movie);
+    framer->addTarget(m_filter);
+    framer->startProcessing();
+    EXPECT_EQ(last(), (Shown{MediaTime::zero(), 0}));
+
+    framer->player()->play();
+    for (int tick = 0; tick < 12; ++tick)
+        runLoop.advance(LumioVideoStreamFramer::frameInterval);
+    runLoop.useRealClock();
+    const auto shown = readOnVideoProcessingQueue([&] { return m_shown; });
+    ASSERT_GE(shown.size(), 4u);
+    for (const Shown& frame : shown)
+        EXPECT_EQ(frame.index, int(frame.time.seconds() * 10 + 1e-9)) << frame;
+    // A frame is pushed only when the picture changes.
+    for (size_t i = 1; i < shown.size(); ++i)
+        EXPECT_NE(shown[i].index, shown[i - 1].index);
+}
+
+}

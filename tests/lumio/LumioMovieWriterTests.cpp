@@ -1,0 +1,195 @@
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/av/media/SampleBuffer.h"
+#include "src/Classes/MVLib/Lumio/LumioByteRing.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+#include "tests/av/MovieFixtures.h"
+#include "tests/lumio/LumioMovieSupport.h"
+#include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class LumioMovieWriterTest : public TempHome {
+protected:
+    std::shared_ptr<RawSource> sourceOfIndex(int index)
+    {
+        uint8_t blue, green, red;
+        fixtures::colourForIndex(index, blue, green, red);
+        return std::make_shared<LumioMade<RawSource>>(Pixels::filled(64, 48, {red, green, blue, 255}));
+    }
+    // Frames of a file, not live: the movie starts at the first frame's time.
+    std::shared_ptr<LumioMovieWriter> writer()
+    {
+        auto movieWriter = makeLumio<LumioMovieWriter>(home() / "out.mov", Size{64, 48});
+        movieWriter->setEncodingLiveVideo(false);
+        return movieWriter;
+    }
+};
+
+// Finishes the movie from another thread while its first frame is still being handled.
+class FinishingDuringFrame : public LumioMovieWriterDelegate {
+public:
+    std::optional<std::vector<av::MetadataItem>> getMetadata(LumioMovieWriter& writer) override
+    {
+        m_finisher = std::thread([&writer, this] { writer.finishRecordingWithCompletionHandler([this] { m_finished = true; }); });
+        while (writer.isRecording())
+            std::this_thread::yield();
+        return std::nullopt;
+    }
+    std::thread m_finisher;
+    std::atomic<bool> m_finished{false};
+};
+
+TEST_F(LumioMovieWriterTest, FinishRacingAFrameInFlightKeepsTheFileWithThatFrame)
+{
+    auto movieWriter = writer();
+    auto racer = std::make_shared<FinishingDuringFrame>();
+    movieWriter->setDelegate(racer);
+    auto source = sourceOfIndex(7);
+    source->addTarget(movieWriter);
+    movieWriter->startRecording();
+    source->push(MediaTime::make(0, 600));
+    ASSERT_TRUE(waitFor(racer->m_finished));
+    racer->m_finisher.join();
+
+    EXPECT_EQ(movieWriter->assetWriter()->status(), av::AssetWriter::Status::Completed);
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "out.mov")), std::vector<int>{7});
+}
+
+TEST_F(LumioMovieWriterTest, CancelEndsTheWritingAndRemovesTheFile)
+{
+    auto movieWriter = writer();
+    auto source = sourceOfIndex(3);
+    source->addTarget(movieWriter);
+    movieWriter->startRecording();
+    for (int i = 0; i < 3; ++i)
+        source->push(MediaTime::make(i * 60, 600));
+    movieWriter->cancelRecording();
+    EXPECT_EQ(movieWriter->assetWriter()->status(), av::AssetWriter::Status::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(home() / "out.mov"));
+    // Frames after the cancel are not written, and finishing now still answers.
+    source->push(MediaTime::make(600, 600));
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    EXPECT_TRUE(finished);
+}
+
+TEST_F(LumioMovieWriterTest, FinishWithNothingLeftStillCallsItsCompletion)
+{
+    auto movieWriter = writer();
+    int calls = 0;
+    movieWriter->finishRecordingWithCompletionHandler([&] { ++calls; });
+    movieWriter->startRecording();
+    auto source = sourceOfIndex(1);
+    source->addTarget(movieWriter);
+    source->push(MediaTime::make(0, 600));
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+    movieWriter->finishRecordingWithCompletionHandler([&] { ++calls; });
+    EXPECT_EQ(calls, 2);
+}
+
+TEST_F(LumioMovieWriterTest, FrameTimesFollowRateOrderAndThinning)
+{
+    struct Case {
+        float rate;
+        std::vector<MediaTime> in;
+        std::vector<MediaTime> out;
+    };
+    const MediaTime s = MediaTime::make(600, 600);
+    for (const Case& c : std::initializer_list<Case>{
+             {2, {MediaTime::make(0, 600), s}, {MediaTime::make(0, 600), MediaTime::make(1200, 600)}},
+             // Fast motion keeps frames at least half a nominal frame apart: one in four of 1/240 s.
+             {0.5, {MediaTime::make(0, 240), MediaTime::make(1, 240), MediaTime::make(2, 240), MediaTime::make(3, 240),
+                       MediaTime::make(4, 240), MediaTime::make(5, 240)},
+                 {MediaTime::make(0, 240), MediaTime::make(2, 240)}},
+             // A repeated, earlier or indefinite time is not written.
+             {1, {s, s, MediaTime::make(300, 600), MediaTime::indefinite(), MediaTime::make(900, 600)},
+                 {MediaTime::make(0, 600), MediaTime::make(300, 600)}},
+         }) {
+        SCOPED_TRACE(c.rate);
+        std::filesystem::remove(home() / "out.mov");
+        auto movieWriter = writer();
+        movieWriter->setRate(c.rate);
+        auto source = sourceOfIndex(2);
+        source->addTarget(movieWriter);
+        movieWriter->startRecording();
+        for (const MediaTime& time : c.in)
+            source->push(time);
+        std::atomic<bool> finished{false};
+        movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+        ASSERT_TRUE(waitFor(finished));
+        std::vector<MediaTime> times;
+        for (const auto& frame : fixtures::readVideoFrames(home() / "out.mov"))
+            times.push_back(frame.time);
+        EXPECT_EQ(times, c.out);
+    }
+}
+
+TEST(LumioMovieWriterRate, RoundsAboveNineTenths)
+{
+    auto movieWriter = makeLumio<LumioMovieWriter>(std::filesystem::temp_directory_path() / "never-written.mov", Size{16, 16});
+    for (auto [asked, kept] : std::initializer_list<std::pair<float, float>>{{0.9f, 0.9f}, {0.91f, 1}, {2.5f, 3}, {0.25f, 0.25f}}) {
+        movieWriter->setRate(asked);
+        EXPECT_EQ(movieWriter->rate(), kept) << asked;
+    }
+}
+
+TEST_F(LumioMovieWriterTest, AudioLargerThanTheRingIsDrainedWithoutLoss)
+{
+    auto movieWriter = writer();
+    auto stretcher = std::make_shared<CountingStretcher>();
+    stretcher->m_share = 0.5;   // the writer keeps what the stretcher says it wrote, not the block it offered
+    movieWriter->setDelegate(stretcher);
+    movieWriter->setRate(2);
+    movieWriter->setShouldPassthroughAudio(true);
+    movieWriter->setHasAudioTrack(true);
+    movieWriter->startRecording();
+
+    // 30000 stereo frames: 120000 bytes against a ring of 81920, then a small buffer and the end of the audio.
+    int64_t pushed = 0;
+    for (size_t frames : {30000u, 1000u}) {
+        auto audio = std::make_shared<av::AudioBuffer>();
+        audio->channels = 2;
+        audio->samples.assign(frames * 2, 100);
+        onQueue([&] { movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(pushed / 2, 44100))); });
+        pushed += int64_t(frames) * 2;
+    }
+    onQueue([&] { movieWriter->processAudioBuffer(nullptr); });
+    EXPECT_EQ(stretcher->m_inputSamples, pushed);
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(audioFrameCount(home() / "out.mov"), stretcher->m_outputSamples / 2);
+    EXPECT_NEAR(double(stretcher->m_outputSamples), double(pushed), 8);
+}
+
+TEST(LumioByteRing, BlocksStayContiguousAcrossTheWrap)
+{
+    auto ring = LumioByteRing::create();
+    ASSERT_TRUE(ring.ok()) << ring.error().message;
+    LumioByteRing& bytes = **ring;
+    ASSERT_EQ(bytes.length(), LumioByteRing::defaultLength);
+    size_t available = 0;
+    bytes.head(available);
+    bytes.produce(80000);
+    bytes.consume(80000);
+    // 3000 bytes from offset 80000 run past the end of the memory and come back at its start.
+    uint8_t* head = bytes.head(available);
+    EXPECT_EQ(available, bytes.length());
+    for (int i = 0; i < 3000; ++i)
+        head[i] = uint8_t(i % 251);
+    bytes.produce(3000);
+    const uint8_t* tail = bytes.tail(available);
+    ASSERT_EQ(available, 3000u);
+    for (int i = 0; i < 3000; ++i)
+        ASSERT_EQ(tail[i], uint8_t(i % 251)) << i;
+    bytes.clear();
+    EXPECT_EQ(bytes.fillCount(), 0u);
+}
+
+}

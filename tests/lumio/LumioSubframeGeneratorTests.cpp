@@ -1,0 +1,118 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMovie.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+#include "src/Classes/MVLib/Lumio/LumioSubframeGenerator.h"
+#include "tests/av/MovieFixtures.h"
+#include "tests/lumio/LumioMovieSupport.h"
+#include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/TempHome.h"
+
+namespace {
+
+class LumioSubframeGeneratorTest : public TempHome {
+protected:
+    std::shared_ptr<LumioMovieWriter> writer()
+    {
+        auto movieWriter = makeLumio<LumioMovieWriter>(home() / "out.mov", Size{64, 48});
+        movieWriter->setEncodingLiveVideo(false);
+        return movieWriter;
+    }
+    void finish(LumioMovieWriter& movieWriter)
+    {
+        std::atomic<bool> finished{false};
+        movieWriter.finishRecordingWithCompletionHandler([&] { finished = true; });
+        ASSERT_TRUE(waitFor(finished));
+    }
+    // The written frames' times and their centre colours.
+    std::vector<std::pair<MediaTime, Rgba>> written()
+    {
+        std::vector<std::pair<MediaTime, Rgba>> frames;
+        auto asset = av::Asset::create(home() / "out.mov");
+        auto reader = av::AssetReader::create(asset);
+        auto output = av::AssetReaderTrackOutput::createVideo(asset->tracksWithMediaType(av::MediaType::Video).front());
+        (*reader)->addOutput(output);
+        (*reader)->startReading();
+        while (auto sample = output->copyNextSampleBuffer()) {
+            const uint32_t pixel = sample->imageBuffer()->bgraPixel(32, 24);
+            frames.push_back({sample->presentationTime(), {int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255), 255}});
+        }
+        return frames;
+    }
+};
+
+TEST_F(LumioSubframeGeneratorTest, HalfSpeedWritesAnEvenCrossFadeHalfway)
+{
+    auto first = std::make_shared<LumioMade<RawSource>>(Pixels::filled(64, 48, {200, 40, 0, 255}));
+    auto second = std::make_shared<LumioMade<RawSource>>(Pixels::filled(64, 48, {0, 40, 200, 255}));
+    auto generator = makeLumio<LumioSubframeGenerator>();
+    generator->setSubFrameCount(2);
+    auto movieWriter = writer();
+    generator->addTarget(movieWriter);
+    first->addTarget(generator);
+    second->addTarget(generator);
+
+    // Each source hands over its own texture before its frame.
+    auto push = [&](RawSource& source, int64_t milliseconds) {
+        onQueue([&] { source.setInputTextureForTarget(*generator, 0); });
+        source.push(MediaTime::make(milliseconds, 1000));
+    };
+    // Not recording: the frame changes nothing.
+    push(*first, 0);
+    movieWriter->startRecording();
+    push(*first, 0);
+    push(*second, 40);
+    EXPECT_FALSE(movieWriter->allowReadNewFrames());
+    // Another writer's report is not this generator's business; its own writer's makes the last frame of the step.
+    auto other = makeLumio<LumioMovieWriter>(home() / "other.mov", Size{64, 48});
+    onQueue([&] { NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, other.get()); });
+    EXPECT_FALSE(movieWriter->allowReadNewFrames());
+    onQueue([&] { NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, movieWriter.get()); });
+    EXPECT_TRUE(movieWriter->allowReadNewFrames());
+    finish(*movieWriter);
+
+    const auto frames = written();
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].first, MediaTime::make(0, 1000));
+    EXPECT_EQ(frames[1].first, MediaTime::make(20, 1000));
+    EXPECT_EQ(frames[2].first, MediaTime::make(40, 1000));
+    EXPECT_TRUE(near(frames[0].second, {200, 40, 0, 255}, 6));
+    EXPECT_TRUE(near(frames[1].second, {100, 40, 100, 255}, 6));
+    EXPECT_TRUE(near(frames[2].second, {0, 40, 200, 255}, 6));
+}
+
+TEST_F(LumioSubframeGeneratorTest, QuarterSpeedConversionInterpolatesEveryStep)
+{
+    fixtures::MovieOptions options;
+    options.frames = 3;
+    const auto input = fixtures::writeMovie(home() / "in.mov", options);
+    auto movie = makeLumio<LumioMovie>(input);
+    auto generator = makeLumio<LumioSubframeGenerator>();
+    generator->setSubFrameCount(4);
+    auto movieWriter = writer();
+    movieWriter->setRate(4);
+    std::atomic<bool> ended{false};
+    movieWriter->setCompletionBlock([&] { ended = true; });
+    movie->addTarget(generator);
+    generator->addTarget(movieWriter);
+    movie->enableSynchronizedEncodingUsingMovieWriter(movieWriter);
+    movieWriter->startRecording();
+    movie->startProcessing();
+    ASSERT_TRUE(waitFor(ended));
+    finish(*movieWriter);
+
+    // Source frames 0.1 s apart, four output frames per step, four times as long: one every 0.1 s.
+    const auto frames = written();
+    ASSERT_EQ(frames.size(), 9u);
+    for (size_t i = 0; i < frames.size(); ++i)
+        EXPECT_NEAR(frames[i].first.seconds(), 0.1 * double(i), 1e-6) << i;
+    for (size_t source : {0u, 1u, 2u}) {
+        uint8_t b, g, r;
+        fixtures::colourForIndex(int(source), b, g, r);
+        EXPECT_TRUE(near(frames[source * 4].second, {r, g, b, 255}, 6)) << source;
+    }
+}
+
+}
