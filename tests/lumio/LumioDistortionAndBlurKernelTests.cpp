@@ -9,7 +9,9 @@
 #include "src/Classes/MVLib/Lumio/LumioGlassSphereFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHighPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
+#include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPerlinNoiseFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPinchDistortionFilter.h"
@@ -365,4 +367,34 @@ TEST(LumioGeneratorKernels, CrosshairsAreDrawnAtTheirPoints)
         }
     }
     EXPECT_GE(lit, 8) << "two crosses";
+}
+
+TEST(LumioBlurKernels, LowPassAveragesFramesAndHighPassFadesOnAStillScene)
+{
+    auto lowPass = makeLumio<LumioLowPassFilter>();
+    auto source = std::make_shared<RawSource>(Pixels::filled(4, 4, {200, 100, 40, 255}));
+    source->addTarget(lowPass);
+    source->push(MediaTime::make(1, 30));
+    EXPECT_TRUE(near(readFramebuffer(deliveringFilter(*lowPass)).at(1, 1), {200, 100, 40, 255}))
+        << "the first frame passes through";
+    auto dark = std::make_shared<RawSource>(Pixels::filled(4, 4, {0, 0, 0, 255}));
+    source->removeAllTargets();
+    dark->addTarget(lowPass);
+    dark->push(MediaTime::make(2, 30));
+    EXPECT_TRUE(near(readFramebuffer(deliveringFilter(*lowPass)).at(1, 1), {100, 50, 20, 255}))
+        << "half the new frame, half the running average";
+    dark->push(MediaTime::make(3, 30));
+    EXPECT_TRUE(near(readFramebuffer(deliveringFilter(*lowPass)).at(1, 1), {50, 25, 10, 255}));
+
+    auto highPass = makeLumio<LumioHighPassFilter>();
+    auto still = std::make_shared<RawSource>(Pixels::filled(4, 4, {180, 90, 30, 255}));
+    still->addTarget(highPass);
+    int last = 256;
+    for (int frame = 1; frame <= 4; ++frame) {
+        still->push(MediaTime::make(frame, 30));
+        const int red = readFramebuffer(deliveringFilter(*highPass)).at(1, 1)[0];
+        EXPECT_LE(red, last) << frame;
+        last = red;
+    }
+    EXPECT_LE(last, 2) << "a still scene fades to black";
 }

@@ -26,10 +26,12 @@
 #include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneColorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHighPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioLocalBinaryPatternFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMedianFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioNonMaximumSuppressionFilter.h"
@@ -132,11 +134,15 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioHalftoneFilter>("LumioHalftoneFilter");
     registry.addSetter("LumioHalftoneFilter", "setFractionalWidthOfAPixel:",
         &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addFilter<LumioHighPassFilter>("LumioHighPassFilter");
+    registry.addSetter("LumioHighPassFilter", "setFilterStrength:", &LumioHighPassFilter::setFilterStrength);
     registry.addFilter<LumioJFAVoronoiFilter>("LumioJFAVoronoiFilter");
     registry.addFilter<LumioLanczosResamplingFilter>("LumioLanczosResamplingFilter");
     registry.addFilter<LumioLineGenerator>("LumioLineGenerator");
     registry.addSetter("LumioLineGenerator", "setLineWidth:", &LumioLineGenerator::setLineWidth);
     registry.addFilter<LumioLocalBinaryPatternFilter>("LumioLocalBinaryPatternFilter");
+    registry.addFilter<LumioLowPassFilter>("LumioLowPassFilter");
+    registry.addSetter("LumioLowPassFilter", "setFilterStrength:", &LumioLowPassFilter::setFilterStrength);
     registry.addFilter<LumioMedianFilter>("LumioMedianFilter");
     registry.addFilter<LumioMotionBlurFilter>("LumioMotionBlurFilter");
     registry.addSetter("LumioMotionBlurFilter", "setBlurSize:", &LumioMotionBlurFilter::setBlurSize);
@@ -241,10 +247,12 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioGridFilter",
         "LumioHalftoneColorFilter",
         "LumioHalftoneFilter",
+        "LumioHighPassFilter",
         "LumioJFAVoronoiFilter",
         "LumioLanczosResamplingFilter",
         "LumioLineGenerator",
         "LumioLocalBinaryPatternFilter",
+        "LumioLowPassFilter",
         "LumioMedianFilter",
         "LumioMotionBlurFilter",
         "LumioNonMaximumSuppressionFilter",
