@@ -32,7 +32,7 @@ struct Kernel {
 double runLumio(const Kernel& kernel, const Image& image)
 {
     Clock::time_point start = Clock::now();
-    auto picture = std::make_shared<LumioPicture>(image);
+    auto picture = makeLumio<LumioPicture>(image);
     auto filter = kernel.make();
     picture->addTarget(filter);
     picture->processImage();
