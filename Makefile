@@ -41,9 +41,11 @@ bench: build
 fuzz: deps
 	scripts/fuzz
 
-# The application's home and photo library follow $ZENTRIX_HOME and $ZENTRIX_PHOTO_LIBRARY when they are set.
+# The demonstration starts from an empty home and photo library of its own, so it prints the same counts each time.
+DEMO := $(CURDIR)/build/demo
 run: build
-	build/release/tools/zentrix/zentrix --script scripts/demo.zts
+	rm -rf $(DEMO)/home $(DEMO)/library
+	ZENTRIX_HOME=$(DEMO)/home ZENTRIX_PHOTO_LIBRARY=$(DEMO)/library build/release/tools/zentrix/zentrix --script scripts/demo.zts
 
 # Formats every C++ file git knows with .clang-format.
 format:

@@ -1,17 +1,18 @@
 // Continuous shooting with no delay on the simulated default phone at 12 MP: photos stored per second through
-// the shooting run, the photo path and the photo store, against the machine's limit for the same work, the same
-// frames encoded to JPEG at the camera's quality on all cores with libjpeg-turbo directly. Prints both rates,
-// their ratio and whether any captured photo was lost.
+// the shooting run, the camera's photo pipeline, the photo path and the photo store, against the machine's limit
+// for the same per-photo work (render, encode, store) on all cores with nothing else. Prints both rates, their
+// ratio, the peak memory, and whether any captured photo was lost or stored out of order.
 #include <cstddef>
 #include <cstdio>
 
-#include <jpeglib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 #include <vector>
 
@@ -22,10 +23,12 @@
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/StillPhotoEncoder.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureState.h"
+#include "src/Classes/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoCaptureProcessor.h"
 #include "src/Classes/ShootingRun.h"
@@ -41,8 +44,13 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     std::shared_ptr<PhotoCaptureProcessor> photos;
     std::atomic<int64_t> stored{0};
 
-    void requestPhoto() override { photos->capturePhoto(*output); }
+    bool requestPhoto() override
+    {
+        photos->capturePhoto(*output);
+        return true;
+    }
     bool isAppActive() const override { return true; }
+    void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return false; }
@@ -78,7 +86,12 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     }
     bool waitsForScreenFlash() const override { return false; }
     std::optional<services::Location> taggingLocation() const override { return std::nullopt; }
-    void photoStored(const std::shared_ptr<PhotoItem>&) override { ++stored; }
+    std::vector<std::shared_ptr<PhotoItem>> items;   // main thread
+    void photoStored(const std::shared_ptr<PhotoItem>& item) override
+    {
+        ++stored;
+        items.push_back(item);
+    }
 };
 
 double now()
@@ -87,7 +100,7 @@ double now()
 }
 
 // Photos stored per second by a burst run; `captured` is what the camera reported captured.
-double shootingRate(int64_t& captured, int64_t& stored)
+double shootingRate(int64_t& captured, int64_t& stored, bool& inOrder)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,2");
@@ -126,50 +139,52 @@ double shootingRate(int64_t& captured, int64_t& stored)
     captured = run.savedImagesCount();
     const double elapsed = now() - start;
     stored = host.stored;
+    // The store numbers photos as it takes them: the times the photo path stamped them with, in capture order,
+    // must rise with the numbers.
+    std::sort(host.items.begin(), host.items.end(), [](const auto& a, const auto& b) { return a->iden() < b->iden(); });
+    std::vector<double> times;
+    for (const auto& item : host.items)
+        times.push_back(plist::Value(item->photoMetadata().value_or(plist::Dict{}))["time"].numberOr(0));
+    inOrder = std::is_sorted(times.begin(), times.end());
     session->stopRunning();
     return double(stored) / elapsed;
 }
 
-// JPEG encodes per second of the same 12 MP frame on every core.
-double encodingLimit()
+// The same per-photo work as the camera's pipeline and the photo path (render the scene, encode the photo with
+// its metadata, store it with its copies), on every core with nothing else: photos stored per second.
+double perPhotoWorkLimit()
 {
-    auto frame = av::PixelBuffer::create(width, height, av::PixelFormat::BGRA32);
-    av::renderScene(*frame, {});
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
-    std::atomic<int64_t> encoded{0};
+    std::atomic<int64_t> done{0};
     const double start = now();
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&] {
-            jpeg_compress_struct info{};
-            jpeg_error_mgr errors{};
-            info.err = jpeg_std_error(&errors);
-            jpeg_create_compress(&info);
+            av::StillDescription still;
+            still.model = "iPhone 14 Pro";
             while (now() - start < seconds) {
-                unsigned char* out = nullptr;
-                unsigned long size = 0;
-                jpeg_mem_dest(&info, &out, &size);
-                info.image_width = width;
-                info.image_height = height;
-                info.input_components = 4;
-                info.in_color_space = JCS_EXT_BGRA;
-                jpeg_set_defaults(&info);
-                jpeg_set_quality(&info, 90, TRUE);
-                jpeg_start_compress(&info, TRUE);
-                const auto* base = static_cast<const uint8_t*>(frame->baseAddress());
-                while (info.next_scanline < info.image_height) {
-                    JSAMPROW row = const_cast<JSAMPROW>(base + size_t(info.next_scanline) * frame->bytesPerRow());
-                    jpeg_write_scanlines(&info, &row, 1);
-                }
-                jpeg_finish_compress(&info);
-                std::free(out);
-                ++encoded;
+                auto picture = av::PixelBuffer::create(width, height, av::PixelFormat::BGRA32);
+                av::renderScene(*picture, {});
+                auto data = av::encodeProcessedPhoto(*picture, still, av::PhotoCodec::JPEG);
+                picture.reset();
+                if (!data || !PhotoManager::instance().addPhoto(*data, capturemetadata::metadata(0, std::nullopt), {}, {}, false))
+                    std::abort();
+                ++done;
             }
-            jpeg_destroy_compress(&info);
         });
     for (auto& worker : workers)
         worker.join();
-    return double(encoded) / (now() - start);
+    return double(done) / (now() - start);
+}
+
+// The process's peak resident memory so far, in MiB.
+double peakMemoryMiB()
+{
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.starts_with("VmHWM:"))
+            return std::strtod(line.c_str() + 6, nullptr) / 1024;
+    return 0;
 }
 
 }
@@ -182,13 +197,18 @@ int main()
     dispatch::RunLoop::main().bindToCurrentThread();
 
     int64_t captured = 0, stored = 0;
-    const double shooting = shootingRate(captured, stored);
-    const double limit = encodingLimit();
-    std::printf("continuous shooting, no delay, %dx%d: %.2f photos stored/s (%lld captured, %lld stored)\n", width,
-                height, shooting, static_cast<long long>(captured), static_cast<long long>(stored));
-    std::printf("limit, JPEG encoding on %u cores with libjpeg-turbo: %.2f photos/s\n",
+    bool inOrder = false;
+    const double shooting = shootingRate(captured, stored, inOrder);
+    const double peak = peakMemoryMiB();
+    const double limit = perPhotoWorkLimit();
+    std::printf("continuous shooting, no delay, %dx%d: %.2f photos stored/s (%lld captured, %lld stored, %s); "
+                "peak memory %.0f MiB\n",
+                width, height, shooting, static_cast<long long>(captured), static_cast<long long>(stored),
+                inOrder ? "in capture order" : "OUT OF ORDER", peak);
+    std::printf("limit, the same per-photo work (render, encode, store) on %u cores: %.2f photos/s\n",
                 std::max(1u, std::thread::hardware_concurrency()), limit);
-    std::printf("ratio: %.2f; photos lost: %lld\n", shooting / limit, static_cast<long long>(captured - stored));
+    std::printf("ratio: %.2f (aim 0.5 and 10 photos/s); photos lost: %lld\n", shooting / limit,
+                static_cast<long long>(captured - stored));
     std::filesystem::remove_all(home);
-    return captured == stored ? 0 : 1;
+    return captured == stored && inOrder ? 0 : 1;
 }

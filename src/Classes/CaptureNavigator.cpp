@@ -121,15 +121,18 @@ void CaptureNavigator::openReview()
 void CaptureNavigator::openSettings()
 {
     Analytics::shared().logEvent(kEventOpenSettings);
-    m_host.pauseForSettings();
     if (!m_settings && m_neighbours.makeSettingsScreen)
         m_settings = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
+    // Without a screen to open, nothing would start the camera again: it is left running.
     if (!m_settings) {
         zlog::warning("The Settings screen is not available");
         return;
     }
-    m_settings->setIsProRawSupported(deviceclass::takesProRAW(deviceClassForMachine(m_host.machine())));
-    if (m_host.launchIn48MP()) {
+    m_host.pauseForSettings();
+    const bool proRaw = deviceclass::takesProRAW(deviceClassForMachine(m_host.machine()));
+    m_settings->setIsProRawSupported(proRaw);
+    // Only a device that offers 48 MP may be switched to it.
+    if (m_host.launchIn48MP() && proRaw) {
         defaults().setInteger(4, keys::resolutionScale);
         defaults().setInteger(1, keys::resolutionChanged);
         defaults().setInteger(1, keys::isRawPhotosOn);
@@ -140,12 +143,12 @@ void CaptureNavigator::openSettings()
 
 void CaptureNavigator::openMore()
 {
-    m_host.pauseForSettings();
     if (!m_more && m_neighbours.makeMoreScreen) m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
     if (!m_more) {
         zlog::warning("The More screen is not available");
         return;
     }
+    m_host.pauseForSettings();
     auto navigation = std::make_shared<ui::NavigationController>(m_more);
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
     navigation->navigationBar().setTranslucent(true);

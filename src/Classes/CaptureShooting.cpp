@@ -10,6 +10,8 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "src/Classes/CaptureAlerts.h"
@@ -26,6 +28,8 @@ namespace {
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
+constexpr double photoWriteTimeout = 30;
+
 }
 
 CaptureShooting::CaptureShooting(Parts parts)
@@ -33,31 +37,54 @@ CaptureShooting::CaptureShooting(Parts parts)
       m_run(*this, parts.state),
       m_photos(PhotoCaptureProcessor::create(m_run, *this, PhotoManager::instance())),
       m_autoSaver(PhotoAutoSaver::Panel{
-          [this](size_t count) {
-              if (m_parts.nib.viewTSClone)
-                  m_parts.nib.viewTSClone->setHidden(false);
-              zlog::info(PhotoAutoSaver::panelTitle(count));
-          },
-          [this] {
-              if (m_parts.nib.viewTSClone)
-                  m_parts.nib.viewTSClone->setHidden(true);
-              m_parts.screen.enableButtons();
-          },
+          [this](size_t count) { showSavingPanel(count); },
+          [this] { hideSavingPanel(); },
           [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
       })
 {
+    m_parts.nib.btnTSCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+        m_autoSaver.cancel();
+        hideSavingPanel();
+    });
 }
 
-CaptureShooting::~CaptureShooting() = default;
+void CaptureShooting::showSavingPanel(size_t count)
+{
+    const ZentrixViewNib& nib = m_parts.nib;
+    nib.viewTSCloneIn->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
+    nib.viewTSCloneIn->layer().setCornerRadius(8);
+    nib.imgViewTSBG->setHidden(true);
+    nib.lblTSTitle->setTextColor(Color::white(1));
+    nib.lblTSTitle->setText(PhotoAutoSaver::panelTitle(count));
+    nib.btnTSCancel->setBackgroundImage(Image(), ui::ControlState::Normal);
+    nib.btnTSCancel->setTitle("Cancel", ui::ControlState::Normal);
+    nib.btnTSCancel->setTitleColor(Color::white(1), ui::ControlState::Normal);
+    nib.viewTSClone->setHidden(false);
+    m_parts.screen.disableButtons();
+    zlog::info(PhotoAutoSaver::panelTitle(count));
+}
 
-void CaptureShooting::requestPhoto()
+void CaptureShooting::hideSavingPanel()
+{
+    m_parts.nib.viewTSClone->setHidden(true);
+    m_parts.screen.enableButtons();
+}
+
+CaptureShooting::~CaptureShooting()
+{
+    // The photo path outlives the screen while its blocks are queued; they must not reach it.
+    m_photos->close(photoWriteTimeout);
+}
+
+bool CaptureShooting::requestPhoto()
 {
     const auto& output = m_parts.session.stillPhotoOutput();
     if (!output) {
         zlog::warning("no photo output to take a photo with");
-        return;
+        return false;
     }
     m_photos->capturePhoto(*output);
+    return true;
 }
 
 bool CaptureShooting::isAppActive() const

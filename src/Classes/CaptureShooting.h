@@ -19,8 +19,10 @@ public:
     virtual int64_t savedPhotosCount() const = 0;
     virtual void setSavedImagesCount(int64_t count) = 0;
     virtual void enableButtons() = 0;
+    virtual void disableButtons() = 0;
     // The library button, the counter area and the thumbnail follow what is stored now.
     virtual void refreshReviewAccess() = 0;
+    virtual void setupCameraOrientation() = 0;
 };
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
@@ -44,8 +46,9 @@ public:
     PhotoAutoSaver& autoSaver() { return m_autoSaver; }
 
     // ShootingRunHost
-    void requestPhoto() override;
+    bool requestPhoto() override;
     bool isAppActive() const override;
+    void setupCameraOrientation() override { m_parts.screen.setupCameraOrientation(); }
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return false; }
@@ -79,6 +82,9 @@ public:
     void photoStored(const std::shared_ptr<PhotoItem>& item) override;
 
 private:
+    void showSavingPanel(size_t count);
+    void hideSavingPanel();
+
     Parts m_parts;
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;

@@ -24,7 +24,7 @@ std::shared_ptr<PhotoCaptureProcessor> PhotoCaptureProcessor::create(ShootingRun
 }
 
 PhotoCaptureProcessor::PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store)
-    : m_run(run), m_client(client), m_store(store)
+    : m_run(run), m_client(client), m_store(store), m_storeQueue(dispatch::SerialQueue::create("photo-store"))
 {
 }
 
@@ -70,7 +70,7 @@ void PhotoCaptureProcessor::markFailed(int64_t settingsID)
 void PhotoCaptureProcessor::onMain(std::function<void(PhotoCaptureProcessor&)> block)
 {
     dispatch::mainQueue().async([weak = weak_from_this(), block = std::move(block)] {
-        if (const auto self = weak.lock())
+        if (const auto self = weak.lock(); self && !self->m_closed)
             block(*self);
     });
 }
@@ -124,9 +124,11 @@ void PhotoCaptureProcessor::processPhoto(int64_t settingsID, StillPhotoKind kind
     m_takingPhoto = false;
     plist::Dict metadata = capturemetadata::metadata(secondsSince1970(), m_client.taggingLocation());
     m_run.photoStored();
-    // File work stays off the main queue so the next shot is not held up by the disk.
-    dispatch::globalQueue(dispatch::Priority::High)
-        .async([self = shared_from_this(), settingsID, kind, data = std::move(data), metadata = std::move(metadata)]() mutable {
+    m_writes.enter();
+    // File work stays off the main queue so the next shot is not held up by the disk; one queue keeps the
+    // store's numbering in capture order.
+    m_storeQueue->async(
+        [self = shared_from_this(), settingsID, kind, data = std::move(data), metadata = std::move(metadata)]() mutable {
             self->handOff(settingsID, kind, std::move(data), std::move(metadata));
         });
 }
@@ -140,12 +142,14 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, StillPhotoKind kind, pli
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         m_livePhotos.requestFailed(settingsID);
+        onMain([](PhotoCaptureProcessor& self) { self.m_run.photoNotStored(); });
     } else {
         if (kind == StillPhotoKind::LivePhoto)
             m_livePhotos.photoStored(settingsID, item.value()->livePhotoPath());
         onMain([stored = item.value()](PhotoCaptureProcessor& self) { self.m_client.photoStored(stored); });
     }
     m_handOffs.leave();
+    m_writes.leave();
 }
 
 void PhotoCaptureProcessor::captureOutputDidFinishProcessingLivePhotoToMovieFile(
@@ -174,6 +178,13 @@ void PhotoCaptureProcessor::captureOutputDidFinishCapture(av::PhotoOutput&, cons
     // A failed RAW shot was already handled as a capture error; asking again here would double the requests.
     if (current && current->kind == StillPhotoKind::RAW && !current->failed)
         onMain([](PhotoCaptureProcessor& self) { self.m_run.checkForStopAndResume(); });
+}
+
+void PhotoCaptureProcessor::close(double timeoutSeconds)
+{
+    m_closed = true;
+    if (!m_writes.wait(timeoutSeconds))
+        zlog::warning("photos still being written as the capture screen closes");
 }
 
 void PhotoCaptureProcessor::whenStored(std::function<void()> block)

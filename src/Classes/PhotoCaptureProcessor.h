@@ -46,6 +46,12 @@ public:
     // Runs `block` on the main queue once every photo asked for so far is stored (or failed), so that a
     // stopped run's last photos, captured but still being processed, are not left out of its auto-save.
     void whenStored(std::function<void()> block);
+    // The screen goes: nothing that arrives later reaches the run or the client, and the photo files being
+    // written are finished (waiting up to `timeoutSeconds`, real time) so that none is left half written.
+    void close(double timeoutSeconds);
+
+    // Every photo asked for so far is stored (or failed).
+    bool idle() { return m_handOffs.wait(0); }
     // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
 
@@ -76,7 +82,10 @@ private:
     PhotoCaptureClient& m_client;
     PhotoManager& m_store;
     LivePhotoPairing m_livePhotos;
+    std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;
+    dispatch::Group m_writes;       // photo files being written
+    bool m_closed = false;          // main thread
     bool m_takingPhoto = false;   // main thread
     std::mutex m_mutex;           // guards m_shots: the callbacks read it on the output's queue
     std::map<int64_t, Shot> m_shots;

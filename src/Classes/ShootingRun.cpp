@@ -182,8 +182,16 @@ void ShootingRun::cancelCountDown()
         Stop();
 }
 
+void ShootingRun::loadDelaySetting()
+{
+    if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
+        m_delayBetweenCaptures = timeIntervalFromDelayString(delay);
+}
+
 void ShootingRun::startCapturingPhotos()
 {
+    startCountingPhotos();
+    loadDelaySetting();
     if (defaults().boolForKey(keys::stealthModeIsOn))
         m_host.addStealthModeView();
     m_countDown = 0;
@@ -195,6 +203,7 @@ void ShootingRun::startCapturingPhotos()
         m_host.checkAndToggleFrontFlash(true);
         return;
     }
+    m_host.setupCameraOrientation();
     fastLoop();
 }
 
@@ -217,7 +226,8 @@ void ShootingRun::captureStillImage()
         return;
     }
     try {
-        m_host.requestPhoto();
+        if (m_host.requestPhoto())
+            m_photosAsked += 1;
     } catch (const PlatformException& exception) {
         // The shot is lost: end the run instead of leaving it marked active with nothing pending.
         m_host.logEvent(eventCaptureException);
@@ -326,6 +336,24 @@ void ShootingRun::updateCurrentFramesCountTo(int64_t count)
     setICount(count);
 }
 
+void ShootingRun::photoNotStored()
+{
+    m_photosLost += 1;
+}
+
+void ShootingRun::startCountingPhotos()
+{
+    m_photosAtStart = m_host.savedPhotosCount();
+    m_photosAsked = 0;
+    m_photosLost = 0;
+}
+
+int64_t ShootingRun::photosCounted() const
+{
+    // The store's own count covers Turbo frames and photos stored before the counting started.
+    return std::max(m_host.savedPhotosCount(), m_photosAtStart + m_photosAsked - m_photosLost);
+}
+
 void ShootingRun::setICount(int64_t count)
 {
     m_iCount = count;
@@ -342,7 +370,9 @@ void ShootingRun::warnIfLowOnSpace()
 
 bool ShootingRun::checkForPhotosLimit()
 {
-    if (m_host.savedPhotosCount() < m_maxPhotosCount) {
+    if (!m_sessionRunning)
+        startCountingPhotos();
+    if (photosCounted() < m_maxPhotosCount) {
         m_photosLimitReached = false;
         return false;
     }
@@ -388,6 +418,7 @@ void ShootingRun::stopRun()
 void ShootingRun::handleCaptureError(const Error& error)
 {
     zlog::warning("Trying to handle error ", error.message);
+    m_photosLost += 1;
     m_host.setCaptureError(true);
     if (m_sessionRunning)
         stopRun();

@@ -58,6 +58,8 @@ public:
     // `count` (a kept recording's frames, or 0 once it is finished with).
     void turboFrameRecorded();
     void updateCurrentFramesCountTo(int64_t count);
+    // A photo asked for will never be in the store (its file could not be written).
+    void photoNotStored();
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
@@ -65,7 +67,8 @@ public:
     void checkIfLaunchedFromLockOrControlWidget();
     void checkIfNeedToStartCapture();
 
-    // YES, with the limit alert, when the photo limit is reached.
+    // YES, with the limit alert, when the photo limit is reached. Photos asked for and still being processed
+    // count, so a run stops at the limit rather than past it.
     bool checkForPhotosLimit();
     void setDiskSpaceValues();
 
@@ -79,6 +82,9 @@ public:
     // Cleared when the application resigns active, so a delayed shot due then is not taken.
     void setValidImageCaptureCall(bool valid) { m_validImageCaptureCall = valid; }
     double delayBetweenCaptures() const { return m_delayBetweenCaptures; }
+    // Takes the delay between shots from "DELAY_STRING" when it holds one: at every appearance of the screen
+    // and at the start of shooting, so a changed setting counts from the next run.
+    void loadDelaySetting();
     void setDelayBetweenCaptures(double seconds) { m_delayBetweenCaptures = seconds; }
     // A run starts once the session runs (capture at launch).
     bool startsWhenSessionReady() const { return m_startWhenSessionReady; }
@@ -104,6 +110,8 @@ private:
     void dropDelayTimer();
     void warnIfLowOnSpace();
     static int64_t timerSeconds(int64_t timerKey);
+    int64_t photosCounted() const;
+    void startCountingPhotos();
 
     ShootingRunHost& m_host;
     const CaptureState& m_screen;
@@ -125,6 +133,10 @@ private:
     double m_diskSpaceMeasuredAt = 0;
     bool m_memoryAlertShown = false;
     int m_captureErrorRetries = 0;
+    // Since the shooting started: the photos in the store then, the photos asked for and those lost since.
+    int64_t m_photosAtStart = 0;
+    int64_t m_photosAsked = 0;
+    int64_t m_photosLost = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

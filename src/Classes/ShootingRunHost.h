@@ -12,9 +12,12 @@ class ShootingRunHost {
 public:
     virtual ~ShootingRunHost() = default;
 
-    // Asks the photo output for one photo; may throw PlatformException as the platform raises.
-    virtual void requestPhoto() = 0;
+    // Asks the photo output for one photo, answering whether it was asked; may throw PlatformException as the
+    // platform raises.
+    virtual bool requestPhoto() = 0;
     virtual bool isAppActive() const = 0;
+    // The device's current orientation goes to the photo connection, so the run's photos stand as it is held.
+    virtual void setupCameraOrientation() = 0;
     // A camera switch waits for the current photo: it runs instead of the next shot.
     virtual bool cameraSwitchWaiting() const = 0;
     virtual void runCameraSwitch() = 0;

@@ -150,6 +150,10 @@ void ZentrixViewController::initWithNibName()
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
             if (auto screen = weak.lock()) screen->willResignActive();
         }));
+    m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock()) screen->didBecomeActive();
+        }));
 }
 
 void ZentrixViewController::loadView()
@@ -331,8 +335,7 @@ void ZentrixViewController::requestReviewIfDue()
 
 void ZentrixViewController::viewWillAppearContinue()
 {
-    if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
-        m_shooting->run().setDelayBetweenCaptures(ShootingRun::timeIntervalFromDelayString(delay));
+    m_shooting->run().loadDelaySetting();
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();
@@ -491,6 +494,13 @@ Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point v
                                                                   m_session->currentDeviceInput().get());
 }
 
+void ZentrixViewController::didBecomeActive()
+{
+    m_shooting->run().checkIfLaunchedFromLockOrControlWidget();
+    // Capture at launch waits for a running camera: a session still starting asks again once it runs.
+    if (isCaptureSessionRunning()) m_shooting->run().checkIfNeedToStartCapture();
+}
+
 void ZentrixViewController::willResignActive()
 {
     m_nib.viewTSClone->setHidden(true);
@@ -630,12 +640,23 @@ void ZentrixViewController::cleanUpResources()
 
 void ZentrixViewController::enableButtons()
 {
+    setButtonsEnabled(true);
+    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
+}
+
+void ZentrixViewController::disableButtons()
+{
+    setButtonsEnabled(false);
+    m_nib.countContainer->setUserInteractionEnabled(false);
+}
+
+void ZentrixViewController::setButtonsEnabled(bool enabled)
+{
     for (ui::View* view : {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
                            static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
                            static_cast<ui::View*>(m_controls->switchCameraButton().get()),
                            static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
-        view->setUserInteractionEnabled(true);
-    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
+        view->setUserInteractionEnabled(enabled);
 }
 
 void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)

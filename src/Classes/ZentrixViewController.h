@@ -76,6 +76,9 @@ public:
     void moveControlsToPreview(bool toPreview);
     void setupCameraOrientationOnVideoConnection() override;
     Point convertToPointOfInterestFromViewCoordinates(Point viewPoint) const;
+    void didBecomeActive();
+    void disableButtons() override;
+    void setButtonsEnabled(bool enabled);
     void willResignActive();
     void handleLockedCaptureContent();
 

@@ -58,6 +58,11 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.torchFlashButtonsView = outlet<ui::View>(*nib.vholder, {w - 200, 90, 180, 44}, "torchFlashButtonsView", true);
     nib.animatorView = outlet<ui::View>(*nib.vholder, bounds, "animatorView", true);
     nib.viewTSClone = outlet<ui::View>(*nib.vholder, {w / 2 - 140, h / 2 - 60, 280, 120}, "viewTSClone", true);
+    nib.viewTSCloneIn = outlet<ui::View>(*nib.viewTSClone, {0, 0, 280, 120}, "viewTSCloneIn", false);
+    nib.imgViewTSBG = outlet<ui::ImageView>(*nib.viewTSCloneIn, {0, 0, 280, 120}, "imgViewTSBG", false);
+    nib.lblTSTitle = outlet<ui::Label>(*nib.viewTSCloneIn, {10, 16, 260, 40}, "lblTSTitle", false);
+    nib.lblTSTitle->setTextAlignment(TextAlignment::Center);
+    nib.btnTSCancel = outlet<ui::Button>(*nib.viewTSCloneIn, {90, 66, 100, 40}, "btnTSCancel", false);
     nib.countDownImageView = outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
     return nib;
 }

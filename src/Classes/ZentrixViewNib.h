@@ -26,6 +26,10 @@ struct ZentrixViewNib {
     std::shared_ptr<ui::View> torchFlashButtonsView;
     std::shared_ptr<ui::View> animatorView;
     std::shared_ptr<ui::View> viewTSClone;        // the saving panel
+    std::shared_ptr<ui::View> viewTSCloneIn;      // its inner box
+    std::shared_ptr<ui::ImageView> imgViewTSBG;   // its background picture
+    std::shared_ptr<ui::Label> lblTSTitle;
+    std::shared_ptr<ui::Button> btnTSCancel;
     std::shared_ptr<ui::ImageView> countDownImageView;
 
     static ZentrixViewNib build(const Rect& bounds);

@@ -68,6 +68,44 @@ TEST_F(ScriptDriverTest, WaitLetsTimePassOnTheRunLoopsClock)
     EXPECT_TRUE(fired);
 }
 
+TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
+{
+    int64_t stored = 0;
+    bool running = true;
+    ScriptDriver waiting(nullptr, ScriptWaits{
+        .cameraRunning = [] { return true; },
+        .runEnded = [&] { return !running; },
+        .storedPhotos = [&] { return stored; },
+        .libraryPhotos = [] { return int64_t(0); },
+    });
+    auto script = [&](const std::string& text) {
+        std::istringstream input(text);
+        return waiting.run(input, "demo.zts");
+    };
+    // The store fills and the run ends on other queues, later than the command starts waiting.
+    dispatch::globalQueue(dispatch::Priority::Default).async([&] {
+        dispatch::mainQueue().async([&] { stored = 3; });
+        dispatch::mainQueue().async([&] { running = false; });
+    });
+    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5").ok());
+
+    struct Case { const char* script; const char* message; };
+    for (auto c : std::initializer_list<Case>{
+             {"waitfor photos 4 0.2", "demo.zts:1: gave up after 0.2 s: 3 of 4 photos in the photo store"},
+             {"waitfor library 1 0.1", "demo.zts:1: gave up after 0.1 s: 0 of 1 photos in the photo library"},
+             {"waitfor photos", "demo.zts:1: waitfor photos needs a number of photos"},
+             {"waitfor photos many", "demo.zts:1: \"many\" is not a number of photos"},
+             {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},
+             {"waitfor sunset", "demo.zts:1: unknown state \"sunset\" to wait for"},
+             {"waitfor", "demo.zts:1: waitfor needs a state"},
+         }) {
+        Result<void> done = script(c.script);
+        ASSERT_FALSE(done.ok()) << c.script;
+        EXPECT_TRUE(done.error().message.starts_with(c.message)) << done.error().message;
+    }
+    EXPECT_FALSE(run("waitfor run-ended 0.1").ok());   // a driver that cannot see the application says so
+}
+
 TEST_F(ScriptDriverTest, TheFirstCommandThatCannotBeCarriedOutStopsTheScriptNamingItsLine)
 {
     struct Case { const char* script; const char* message; };

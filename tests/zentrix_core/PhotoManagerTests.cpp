@@ -427,6 +427,20 @@ TEST_F(PhotoManagerTest, RecordNoLongerInTheStoreCannotRemoveAnotherPhoto)
     EXPECT_TRUE(fs::exists(reused->photoFullPath()));
 }
 
+TEST_F(PhotoManagerTest, ARecordFromBeforeAReloadStillFindsItsFiles)
+{
+    auto kept = add("kept");
+    ASSERT_TRUE(kept);
+    store().setAddGroupFlag(true);
+    add("next run");
+    store().reloadData();   // the store's groups and records are made anew
+    EXPECT_FALSE(kept->group());
+    EXPECT_EQ(kept->photoFullPath(), root() / "0001" / "0001" / "p.im");
+    EXPECT_EQ(readText(kept->photoFullPath()), "kept");
+    EXPECT_TRUE(kept->photoMetadata());
+    EXPECT_TRUE(PhotoItem().photoFullPath().empty());
+}
+
 TEST_F(PhotoManagerTest, RemovingNeverReachesOutsideTheStore)
 {
     const fs::path outside = home() / "Documents" / "keep";

@@ -24,7 +24,7 @@ struct RecordingHost : ShootingRunHost {
 
     std::function<void()> onRequest;
 
-    void requestPhoto() override
+    bool requestPhoto() override
     {
         if (throwOnRequest)
             throw PlatformException(InvalidArgumentException, "no active video connection");
@@ -32,8 +32,10 @@ struct RecordingHost : ShootingRunHost {
         requestTimes.push_back(dispatch::RunLoop::main().now());
         if (onRequest)
             onRequest();
+        return true;
     }
     bool isAppActive() const override { return true; }
+    void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return false; }

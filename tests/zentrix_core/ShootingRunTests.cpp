@@ -5,6 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ImageNamed.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ShootingRun.h"
 #include "tests/support/TempHome.h"
@@ -97,6 +98,18 @@ TEST_F(ShootingRunTest, DelayRunShootsAtItsDelayUntilStoppedAndKeepsEveryPhoto)
     EXPECT_EQ(run->iCount(), 5);
 }
 
+TEST_F(ShootingRunTest, ADelaySetWhileTheScreenIsUpCountsFromTheNextRun)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    UserDefaults::standardUserDefaults().setString("1/2 seconds", keys::delayString);
+    run->Stop();
+    shootUntilIdle(1.2);
+    EXPECT_EQ(host.requests, 3);   // at 0, 0.5 and 1.0 s
+    EXPECT_DOUBLE_EQ(run->delayBetweenCaptures(), 0.5);
+    run->Stop();
+}
+
 TEST_F(ShootingRunTest, NoDelayAsksAtOnceButOldPhonesUseAShortTimer)
 {
     set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
@@ -157,6 +170,12 @@ TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
     EXPECT_EQ(host.countDownImages.back(), "012-countdown-01.png");
 }
 
+TEST_F(ShootingRunTest, EveryCountDownPictureIsInTheBundle)
+{
+    for (int64_t seconds = 1; seconds <= 30; ++seconds)
+        EXPECT_TRUE(ui::imageNamed(ShootingRun::countDownImageName(seconds))) << seconds;
+}
+
 TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
@@ -194,9 +213,46 @@ TEST_F(ShootingRunTest, PhotoLimitBlocksTheStartAndStopsARunningRun)
     run->Stop();
     shootUntilIdle(1);
     EXPECT_FALSE(run->sessionRunning());
-    // The limit is seen at the capture after the store reached it; that photo in flight is still kept.
-    EXPECT_EQ(host.requests, 4);
+    EXPECT_EQ(host.requests, 3);
+    EXPECT_EQ(host.storedPhotos, 500);
     EXPECT_EQ(host.limitAlerts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ShootingRunTest, PhotosStillBeingProcessedCountAgainstTheLimit)
+{
+    // The store lags behind the captures: none of the run's photos is in it before the run ends.
+    set(keys::photosLimit, 3);
+    for (int mode : {ShootingRun::modeRunOf5, ShootingRun::modeBurst}) {
+        SCOPED_TRACE(mode);
+        set(keys::shootingMode, mode);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        for (int step = 0; step < 100 && run->sessionRunning(); ++step) {
+            while (host.requests > captured) {
+                ++captured;
+                run->photoCaptured();
+                run->checkForStopAndResume();
+            }
+            dispatch::RunLoop::main().advance(0.01);
+        }
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.requests, 3);
+        captured = 0;
+    }
+
+    // A photo that failed or could not be stored leaves its place for another.
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    host = RecordingHost{};
+    makeRun();
+    run->Stop();
+    run->photoNotStored();
+    run->photoCaptured();
+    run->checkForStopAndResume();
+    run->photoCaptured();
+    run->checkForStopAndResume();
+    EXPECT_TRUE(run->sessionRunning());
+    EXPECT_EQ(host.requests, 3);
 }
 
 TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)

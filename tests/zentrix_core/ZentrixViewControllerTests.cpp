@@ -2,8 +2,16 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/ZentrixViewNib.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -17,6 +25,7 @@
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureLocation.h"
 #include "src/Classes/CaptureScreenConstants.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
@@ -42,6 +51,7 @@ protected:
     std::shared_ptr<ZentrixAppDelegate> delegate;
     std::shared_ptr<ZentrixViewController> screen;
     ui::Application& app = ui::Application::shared();
+    bool withoutSettingsScreen = false;
 
     void SetUp() override
     {
@@ -75,7 +85,7 @@ protected:
             library = std::make_shared<RecordingLibraryScreen>(log);
             return library;
         };
-        n.makeSettingsScreen = [this](const std::string& nib) {
+        if (!withoutSettingsScreen) n.makeSettingsScreen = [this](const std::string& nib) {
             log->add("makeSettingsScreen:" + nib);
             settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
             return settingsScreen;
@@ -233,6 +243,25 @@ TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
     EXPECT_TRUE(screen->isCaptureSessionRunning());
     EXPECT_TRUE(screen->isVisible());
     EXPECT_FALSE(controls().captureButton()->isHidden());
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchingIn48MPSwitchesOnlyADeviceThatHasIt)
+{
+    for (const auto& [machine, proRaw] : std::vector<std::pair<std::string, bool>>{{"iPhone12,1", false}, {"iPhone15,2", true}}) {
+        usePhone(machine);
+        launchWithoutFrames();
+        screen->setLaunchIn48MP(true);
+        screen->showMoreView();
+        advance(1);
+        EXPECT_EQ(log->contains("setIsProRawSupported:YES"), proRaw) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), proRaw ? 4 : 0) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), proRaw ? 1 : 0) << machine;
+        dismissPresentedWithoutFrames();
+        screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+    }
 }
 
 TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAndClearsTheLimitFlag)
@@ -493,4 +522,101 @@ TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
     screen->setShouldStartAutoOnAfterSessionReady(true);
     app.resignActive();
     EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+}
+
+TEST_F(ZentrixViewControllerTest, SettingsAndMoreWithoutTheirScreensLeaveTheRunAndTheCameraGoing)
+{
+    withoutSettingsScreen = true;   // and no More screen either
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // a count-down of 3 s, during which More can be tapped
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->moreButtonDidTap();
+    screen->showMoreView();   // the Settings screen's way in
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_TRUE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->isVisible());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+}
+
+TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsHeldIn)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    screen->Stop();
+    auto connection = screen->session().stillPhotoOutput()->connectionWithMediaType(av::MediaType::Video);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->videoOrientation(), av::VideoOrientation::LandscapeRight);
+    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosAndNothingReachesIt)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    defaults().setBool(true, keys::autoSave);
+    screen->Stop();
+    ASSERT_TRUE(waitFor([&] { return PhotoManager::instance().allPhotos().size() >= 2; }));
+    std::weak_ptr<PhotoCaptureProcessor> photos = screen->shooting().photos().weak_from_this();
+    // As at the end of the process: the screen goes with photos captured, being processed and being written.
+    app.resetForTesting();
+    delegate.reset();
+    screen.reset();
+    ASSERT_TRUE(waitFor([&] { return photos.expired(); }));
+    dispatch::RunLoop::main().drain();
+    for (const auto& item : PhotoManager::instance().allPhotos()) {
+        auto file = files::readFile(item->photoFullPath());
+        ASSERT_TRUE(file.ok()) << item->photoFullPath();
+        EXPECT_TRUE(Image::decode(*file).ok()) << item->photoFullPath();
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunchOrFromTheLockScreen)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // the run counts down first: no photo is taken here
+
+    app.resignActive();
+    defaults().setInteger(1, keys::launchedFromLockOrControlCenter);
+    app.becomeActive();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(defaults().integerForKey(keys::launchedFromLockOrControlCenter), 0);
+    screen->Stop();
+
+    // Capture at launch on the return to the foreground: the delegate asks, the screen's activation starts it.
+    app.resignActive();
+    defaults().setBool(true, keys::isAutoOn);
+    app.becomeActive();
+    ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    screen->Stop();
+}
+
+TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)
+{
+    launchWithoutFrames();
+    photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+    const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
+    PhotoAutoSaver& saver = screen->shooting().autoSaver();
+    for (int i = 0; i < 3; ++i)
+        saver.enqueue(PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000 + i, std::nullopt)).value());
+    saver.start();
+
+    const ZentrixViewNib& nib = screen->nib();
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
+    EXPECT_EQ(nib.lblTSTitle->text(), "Saving 3 Photos to Camera Roll");
+    EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
+    EXPECT_FALSE(nib.btnStop->isUserInteractionEnabled());
+    EXPECT_FALSE(controls().switchCameraButton()->isUserInteractionEnabled());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    EXPECT_TRUE(nib.btnStop->isUserInteractionEnabled());
+    EXPECT_EQ(saver.queuedCount(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
 }

@@ -52,6 +52,22 @@ Image symbol(Size size, const char* name)
     });
 }
 
+// The self-timer's seconds left: a large white number on a dark disc, readable over any scene.
+Image countDown(int seconds)
+{
+    return icon({120, 120}, 4, [seconds](BitmapContext& c) {
+        c.setFillColor(Color::white(0, 0.45));
+        c.beginPath();
+        c.addEllipseInRect({4, 4, 112, 112});
+        c.fillPath();
+        c.beginPath();
+        c.addEllipseInRect({4, 4, 112, 112});
+        c.strokePath();
+        c.drawText(std::to_string(seconds), {0, 24, 120, 72}, Font::boldSystemFont(60), Color::white(1),
+                   TextAlignment::Center);
+    });
+}
+
 void line(BitmapContext& c, Point a, Point b)
 {
     c.beginPath();
@@ -73,9 +89,20 @@ Image thumbGrid(int n)
     });
 }
 
-const std::vector<Picture>& applicationPictures()
+namespace {
+
+// The longest self-timer.
+constexpr int maxCountDownSeconds = 30;
+
+// "012-countdown-0<n>.png" up to 9 seconds, "012-countdown-<n>.png" above.
+std::string countDownFileName(int seconds)
 {
-    static const std::vector<Picture> pictures = {
+    return (seconds <= 9 ? "012-countdown-0" : "012-countdown-") + std::to_string(seconds) + ".png";
+}
+
+std::vector<Picture> drawnPictures()
+{
+    return {
         {"AlertPanelBackground2.png",
          [] {
              return panel({64, 64}, 12, Color::rgba(0.20, 0.25, 0.36, 0.96), Color::rgba(0.05, 0.07, 0.13, 0.96),
@@ -183,5 +210,17 @@ const std::vector<Picture>& applicationPictures()
              });
          }},
     };
+}
+
+}
+
+const std::vector<Picture>& applicationPictures()
+{
+    static const std::vector<Picture> pictures = [] {
+        std::vector<Picture> all = drawnPictures();
+        for (int seconds = 1; seconds <= maxCountDownSeconds; ++seconds)
+            all.push_back({countDownFileName(seconds), [seconds] { return countDown(seconds); }});
+        return all;
+    }();
     return pictures;
 }

@@ -1,9 +1,12 @@
 #pragma once
 #include "platform/foundation/Result.h"
 #include "platform/services/SimulatedSocialNetwork.h"
+#include "tools/zentrix/ScriptWaits.h"
+#include "tools/zentrix/LockScreenExtension.h"
 
 #include <istream>
 #include <memory>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -14,9 +17,13 @@
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
 //                                    within what a finger could reach
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
+//   segment <identifier> <index>     tap segment <index> (from 0) of a segmented control
+//   pick <identifier> <index>        turn a picker's wheel until row <index> (from 0) stops in the middle
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
+//   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
+//                                    camera, run-ended, photos <N> (in the store), library <N>
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
@@ -24,6 +31,10 @@
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish
 //                                    permission), profilefails
+//   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
+//                                    run starts by itself when the settings ask for it
+//   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
+//   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
@@ -31,7 +42,10 @@
 class ScriptDriver {
 public:
     ScriptDriver() = default;
-    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork) : m_socialNetwork(std::move(socialNetwork)) {}
+    explicit ScriptDriver(std::shared_ptr<SimulatedSocialNetwork> socialNetwork, ScriptWaits waits = {})
+        : m_socialNetwork(std::move(socialNetwork)), m_waits(std::move(waits))
+    {
+    }
 
     Result<void> run(std::istream& script, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
@@ -41,7 +55,10 @@ public:
 
 private:
     Result<void> setSocialNetworkAnswer(const std::string& argument);
+    Result<void> lockScreen(const std::string& argument);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
+    ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
+    std::unique_ptr<LockScreenExtension> m_lockScreen;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
@@ -10,12 +11,17 @@
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
+#include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/ZTCaptureManager.h"
+#include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
 
@@ -71,11 +77,20 @@ Result<void> prepareProcess(const LaunchOptions& options)
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
-    neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        CaptureNeighbours neighbours;
-        neighbours.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
-                                                          [] { return std::make_shared<LoggedTurboPreview>(); });
-        return ZentrixViewController::create(nibName, std::move(neighbours));
+    auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
+    neighbours.lockScreenImporter = lockScreenBridge;
+    neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+        CaptureNeighbours capture;
+        capture.appContext = lockScreenBridge;
+        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
+                                                       [] { return std::make_shared<LoggedTurboPreview>(); });
+        capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
+            return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        };
+        capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
+            return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
+        };
+        return ZentrixViewController::create(nibName, std::move(capture));
     };
 
     PushNotifications::Host pushHost;
@@ -95,6 +110,35 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
                              UserDefaults::standardUserDefaults()));
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+}
+
+namespace {
+
+ZentrixViewController* captureScreen()
+{
+    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
+    return delegate ? dynamic_cast<ZentrixViewController*>(delegate->viewController().get()) : nullptr;
+}
+
+}
+
+ScriptWaits applicationWaits()
+{
+    return ScriptWaits{
+        .cameraRunning = [] {
+            ZentrixViewController* screen = captureScreen();
+            return screen && screen->isCaptureSessionRunning();
+        },
+        .runEnded = [] {
+            ZentrixViewController* screen = captureScreen();
+            if (!screen) return true;
+            CaptureShooting& shooting = screen->shooting();
+            return !shooting.run().sessionRunning() && shooting.run().countDown() == 0 && shooting.photos().idle() &&
+                   !shooting.autoSaver().isSaving();
+        },
+        .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
+        .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+    };
 }
 
 }

@@ -9,6 +9,7 @@
 
 class SocialNetwork;
 class ZentrixAppDelegate;
+struct ScriptWaits;
 
 // How the application is started here: which simulated phone, which home, which script.
 struct LaunchOptions {
@@ -29,5 +30,8 @@ Result<void> prepareProcess(const LaunchOptions& options);
 // The application delegate whose capture screen is the real one, with the maker's server, Flickr and the
 // social network behind it.
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork);
+
+// The states of the running application that a script waits for.
+ScriptWaits applicationWaits();
 
 }

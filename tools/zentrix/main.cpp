@@ -52,6 +52,7 @@ int main(int argc, char** argv)
 
     ui::Application& application = ui::Application::shared();
     auto socialNetwork = std::make_shared<SimulatedSocialNetwork>();
+    application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
     application.setDelegate(launcher::makeApplicationDelegate(socialNetwork));
     if (!application.launch()) return fail("the application did not finish launching");
 
@@ -68,7 +69,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    ScriptDriver driver(socialNetwork);
+    ScriptDriver driver(socialNetwork, launcher::applicationWaits());
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     endApplication(application);

@@ -1,5 +1,7 @@
 #include "platform/av/capture/PhotoOutput.h"
 
+#include "platform/av/capture/PhotoPipeline.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -64,6 +66,9 @@ struct PhotoOutput::Request {
     Dimensions depthDimensions;
     double runLoopTime = 0;
     std::string contentIdentifier;
+    // Made by the pipeline's worker, handed back in order.
+    std::vector<CapturePhoto> photos;
+    std::optional<Error> failure;
 };
 
 std::shared_ptr<PhotoOutput> PhotoOutput::create()
@@ -72,7 +77,8 @@ std::shared_ptr<PhotoOutput> PhotoOutput::create()
 }
 
 PhotoOutput::PhotoOutput()
-    : m_callbackQueue(dispatch::SerialQueue::create("com.zentrix.av.photo-output"))
+    : m_callbackQueue(dispatch::SerialQueue::create("com.zentrix.av.photo-output")),
+      m_pipeline(PhotoPipeline::create(m_callbackQueue, PhotoPipeline::defaultMaxInFlight()))
 {
 }
 
@@ -416,25 +422,37 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     request->contentIdentifier = newUUIDString();
 
     std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-    m_callbackQueue->async([weak, request] {
-        if (auto self = weak.lock())
-            self->run(request);
-    });
+    m_pipeline->submit(
+        [weak, request] {
+            if (auto self = weak.lock())
+                self->captured(*request);
+        },
+        [request] { process(*request); },
+        [weak, request] {
+            if (auto self = weak.lock())
+                self->deliver(request);
+        });
 }
 
-void PhotoOutput::run(const std::shared_ptr<Request>& request)
+void PhotoOutput::tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call)
 {
-    const ResolvedPhotoSettings& resolved = request->resolved;
-    auto tell = [&](auto&& call) {
-        if (auto delegate = request->delegate.lock())
-            call(*delegate);
-    };
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
+    if (auto delegate = request.delegate.lock())
+        call(*delegate);
+}
 
-    const MediaTime timestamp = MediaTime::makeWithSeconds(request->runLoopTime, 1000000000);
-    auto deliver = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
+void PhotoOutput::captured(const Request& request)
+{
+    const ResolvedPhotoSettings& resolved = request.resolved;
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
+}
+
+void PhotoOutput::process(Request& request)
+{
+    const ResolvedPhotoSettings& resolved = request.resolved;
+    const MediaTime timestamp = MediaTime::makeWithSeconds(request.runLoopTime, 1000000000);
+    auto add = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
         CapturePhoto::Fields fields;
         fields.fileData = std::move(data);
         fields.isRawPhoto = raw;
@@ -443,52 +461,61 @@ void PhotoOutput::run(const std::shared_ptr<Request>& request)
         fields.photoCount = count;
         Dimensions size = raw ? resolved.rawPhotoDimensions : resolved.photoDimensions;
         if (!error)
-            fields.metadata = stillMetadata(request->still, size.width, size.height);
-        if (!raw && !error && request->depth) {
-            Dimensions d = request->depthDimensions;
-            fields.depthData = DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request->frame)};
+            fields.metadata = stillMetadata(request.still, size.width, size.height);
+        if (!raw && !error && request.depth) {
+            Dimensions d = request.depthDimensions;
+            fields.depthData = DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request.frame)};
         }
-        if (!raw && !error && request->matte) {
+        if (!raw && !error && request.matte) {
             Dimensions d = resolved.portraitEffectsMatteDimensions;
-            fields.portraitEffectsMatte = PortraitEffectsMatte{d, renderSceneMatte(d.width, d.height, request->frame)};
+            fields.portraitEffectsMatte = PortraitEffectsMatte{d, renderSceneMatte(d.width, d.height, request.frame)};
         }
-        CapturePhoto photo(std::move(fields));
-        tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
+        request.photos.emplace_back(std::move(fields));
     };
 
+    if (request.error) {
+        add(request.rawFormat != 0, std::nullopt, request.error, 1);
+        return;
+    }
+
+    const Dimensions size = request.codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
+    auto picture = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
+    renderScene(*picture, request.frame);
+    int count = 0;
+    if (request.rawFormat) {
+        auto data = encodeRawPhoto(*picture, request.still, PhotoOutput::isAppleProRAWPixelFormat(request.rawFormat));
+        if (!data)
+            request.failure = data.error();
+        add(true, data ? std::optional(std::move(data.value())) : std::nullopt, request.failure, ++count);
+    }
+    if (request.codec) {
+        auto data = encodeProcessedPhoto(*picture, request.still, *request.codec);
+        if (!data)
+            request.failure = data.error();
+        add(false, data ? std::optional(std::move(data.value())) : std::nullopt,
+            data ? std::nullopt : std::optional(data.error()), ++count);
+    }
+}
+
+void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
+{
+    const ResolvedPhotoSettings& resolved = request->resolved;
+    for (const CapturePhoto& photo : request->photos) {
+        const std::optional<Error> error = request->error ? request->error : photo.fileDataRepresentation() ? std::nullopt : request->failure;
+        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
+    }
+    request->photos.clear();
+
     if (request->error) {
-        deliver(request->rawFormat != 0, std::nullopt, request->error, 1);
         if (request->settings.livePhotoMovieFileURL())
-            tell([&](PhotoCaptureDelegate& d) {
+            tell(*request, [&](PhotoCaptureDelegate& d) {
                 d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, *request->settings.livePhotoMovieFileURL(),
                                                                        MediaTime::invalid(), MediaTime::invalid(),
                                                                        resolved, request->error);
             });
-        tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
+        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
         return;
     }
-
-    const Dimensions size = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
-    auto picture = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
-    renderScene(*picture, request->frame);
-
-    std::optional<Error> failure;
-    int count = 0;
-    if (request->rawFormat) {
-        auto data = encodeRawPhoto(*picture, request->still, PhotoOutput::isAppleProRAWPixelFormat(request->rawFormat));
-        if (!data)
-            failure = data.error();
-        deliver(true, data ? std::optional(std::move(data.value())) : std::nullopt, failure, ++count);
-    }
-    if (request->codec) {
-        auto data = encodeProcessedPhoto(*picture, request->still, *request->codec);
-        if (!data)
-            failure = data.error();
-        deliver(false, data ? std::optional(std::move(data.value())) : std::nullopt,
-                data ? std::nullopt : std::optional(data.error()), ++count);
-    }
-    picture.reset();
-
     if (request->settings.livePhotoMovieFileURL()) {
         // The platform records the movie on for as long after the photo as before it.
         std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
@@ -498,18 +525,14 @@ void PhotoOutput::run(const std::shared_ptr<Request>& request)
         });
         return;
     }
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, failure); });
+    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
 }
 
 void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
 {
     const ResolvedPhotoSettings& resolved = request->resolved;
     const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
-    auto tell = [&](auto&& call) {
-        if (auto delegate = request->delegate.lock())
-            call(*delegate);
-    };
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
+    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
 
     LivePhotoMovie movie;
     movie.path = path;
@@ -527,10 +550,10 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
         error = written.error();
         zlog::warning("photo output: the live-photo movie failed: ", error->message);
     }
-    tell([&](PhotoCaptureDelegate& d) {
+    tell(*request, [&](PhotoCaptureDelegate& d) {
         d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, path, duration, displayTime, resolved, error);
     });
-    tell([&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
+    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
 }
 
 }

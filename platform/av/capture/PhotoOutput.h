@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +16,8 @@ class SerialQueue;
 }
 
 namespace av {
+
+class PhotoPipeline;
 
 class CaptureDevice;
 
@@ -84,8 +87,12 @@ private:
     PhotoOutput();
     std::shared_ptr<CaptureDevice> device() const;
     struct Request;
-    void run(const std::shared_ptr<Request>& request);
+    // The pipeline's three stages: the capture callbacks, the photo's processing on a worker, the hand-back.
+    void captured(const Request& request);
+    static void process(Request& request);
+    void deliver(const std::shared_ptr<Request>& request);
     void finishLivePhoto(const std::shared_ptr<Request>& request);
+    void tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call);
 
     mutable std::mutex m_mutex;   // guards everything below
     bool m_proRAW = false;
@@ -100,6 +107,7 @@ private:
     std::set<int64_t> m_usedSettings;
     std::optional<Error> m_nextError;
     std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
+    std::shared_ptr<PhotoPipeline> m_pipeline;
 };
 
 }

@@ -47,15 +47,18 @@ std::optional<PhotoItem::Copy> PhotoItem::scaledCopy(const PhotoItem::Copy& sour
     return Copy{std::move(*encoded), *scaled, std::max(scaled->pixelWidth(), scaled->pixelHeight())};
 }
 
+void PhotoItem::setGroup(const std::shared_ptr<PhotoGroup>& group)
+{
+    m_group = group;
+    m_groupIden = group ? group->iden() : -1;
+    m_store = group ? group->store() : nullptr;
+}
+
 std::filesystem::path PhotoItem::photoPathWithType(const std::string& fileName) const
 {
-    auto group = m_group.lock();
-    if (!group)
+    if (!m_store)
         return {};
-    std::filesystem::path folder = group->folderPath();
-    if (folder.empty())
-        return {};
-    return folder / photofiles::folderName(m_iden) / fileName;
+    return m_store->photosPath / photofiles::folderName(m_groupIden) / photofiles::folderName(m_iden) / fileName;
 }
 
 std::filesystem::path PhotoItem::photoFullPath() const { return photoPathWithType(photofiles::kPhoto); }

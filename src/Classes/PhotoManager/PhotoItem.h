@@ -8,6 +8,7 @@
 #include "platform/graphics/Image.h"
 
 class PhotoGroup;
+struct PhotoStoreSettings;
 
 // One stored photo: a numbered folder inside its group's folder. It keeps only the numbers; every file is read
 // from disk when asked for.
@@ -19,10 +20,12 @@ public:
     void setIden(int iden) { m_iden = iden; }
     // The group it belongs to, which it does not own: none once the store has dropped the group.
     std::shared_ptr<PhotoGroup> group() const { return m_group.lock(); }
-    void setGroup(const std::shared_ptr<PhotoGroup>& group) { m_group = group; }
+    // Also keeps the group's number and its store, so the record finds its files after the store dropped the
+    // group (a reload).
+    void setGroup(const std::shared_ptr<PhotoGroup>& group);
 
     // "<photos>/%04i/%04i/<fileName>" from the group's and the photo's numbers, whether or not the file exists;
-    // empty without a group.
+    // empty for a record never put in a group.
     std::filesystem::path photoPathWithType(const std::string& fileName) const;
     std::filesystem::path photoFullPath() const;
     std::filesystem::path rawPhotoPath() const;
@@ -54,4 +57,6 @@ private:
 
     int m_iden = -1;
     std::weak_ptr<PhotoGroup> m_group;
+    int m_groupIden = -1;
+    std::shared_ptr<const PhotoStoreSettings> m_store;
 };

@@ -1,0 +1,55 @@
+// A 12-megapixel photo encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
+// picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata.
+#include "tests/support/TestImages.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/HeifCodec.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+namespace {
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+}
+
+int main()
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zentrix-heic-bench";
+    std::filesystem::create_directories(folder);
+    const Bitmap picture = testimages::photoLikeBitmap(4032, 3024);
+    const auto png = imagePNGRepresentation(Image(picture));
+    if (!png || !files::writeAtomically(folder / "photo.png", *png)) return 1;
+
+    double start = now();
+    const auto ours = heif::encode(picture, ImageOrientation::Up, 0.9, {});
+    const double oursSeconds = now() - start;
+    if (!ours) return 1;
+
+    const std::string command = "heif-enc -q 90 -o '" + (folder / "photo.heic").string() + "' '" +
+                                (folder / "photo.png").string() + "' >/dev/null";
+    start = now();
+    const int status = std::system(command.c_str());
+    const double theirsSeconds = now() - start;
+    std::error_code error;
+    const auto theirsSize = std::filesystem::file_size(folder / "photo.heic", error);
+    std::printf("ours: %.2f s, %zu bytes\n", oursSeconds, ours->size());
+    if (status != 0 || error) std::printf("heif-enc: did not run (install libheif-examples)\n");
+    else std::printf("heif-enc -q 90: %.2f s, %llu bytes\n", theirsSeconds, static_cast<unsigned long long>(theirsSize));
+    // The metadata rewrite codes the decoded picture again, losslessly: its cost in time and size.
+    start = now();
+    const auto rewritten = heif::rewrite(*ours, ImageOrientation::Up, {});
+    if (rewritten)
+        std::printf("metadata rewrite of ours: %.2f s, %zu bytes (%.1f times the photo)\n", now() - start,
+                    rewritten->size(), double(rewritten->size()) / double(ours->size()));
+    std::filesystem::remove_all(folder);
+    return 0;
+}

@@ -1,0 +1,71 @@
+#include "platform/av/capture/PhotoPipeline.h"
+
+#include <algorithm>
+#include <thread>
+
+namespace av {
+
+std::shared_ptr<PhotoPipeline> PhotoPipeline::create(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight)
+{
+    return std::shared_ptr<PhotoPipeline>(new PhotoPipeline(std::move(deliveryQueue), std::max(1, maxInFlight)));
+}
+
+PhotoPipeline::PhotoPipeline(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight)
+    : m_delivery(std::move(deliveryQueue)),
+      m_admission(dispatch::SerialQueue::create("photo-pipeline.admission")),
+      m_places(maxInFlight)
+{
+}
+
+int PhotoPipeline::defaultMaxInFlight()
+{
+    return int(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+void PhotoPipeline::submit(std::function<void()> captured, std::function<void()> process, std::function<void()> deliver)
+{
+    uint64_t sequence = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        sequence = m_nextSubmitted++;
+    }
+    m_admission->async([self = shared_from_this(), sequence, captured = std::move(captured), process = std::move(process),
+                        deliver = std::move(deliver)]() mutable {
+        self->m_places.wait();
+        self->m_delivery->async(std::move(captured));
+        dispatch::globalQueue(dispatch::Priority::High)
+            .async([self, sequence, process = std::move(process), deliver = std::move(deliver)]() mutable {
+                process();
+                self->processed(sequence, std::move(deliver));
+            });
+    });
+}
+
+void PhotoPipeline::processed(uint64_t sequence, std::function<void()> deliver)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_ready.emplace(sequence, std::move(deliver));
+    }
+    m_delivery->async([self = shared_from_this()] { self->deliverReady(); });
+}
+
+void PhotoPipeline::deliverReady()
+{
+    for (;;) {
+        std::function<void()> deliver;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto next = m_ready.find(m_nextDelivered);
+            if (next == m_ready.end())
+                return;
+            deliver = std::move(next->second);
+            m_ready.erase(next);
+            ++m_nextDelivered;
+        }
+        deliver();
+        m_places.signal();
+    }
+}
+
+}

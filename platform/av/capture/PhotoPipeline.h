@@ -1,0 +1,41 @@
+#pragma once
+#include "platform/dispatch/Dispatch.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace av {
+
+// The camera's photo pipeline: successive photos are captured one after another, their processing (rendering,
+// encoding, metadata) overlaps on a pool of workers, and each is handed back in the order it was asked for.
+// At most `maxInFlight` photos are between capture and hand-back, so memory stays bounded: a further capture
+// waits for a place, as a camera's shutter waits for its buffers.
+class PhotoPipeline : public std::enable_shared_from_this<PhotoPipeline> {
+public:
+    static std::shared_ptr<PhotoPipeline> create(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight);
+
+    // `captured` runs on the delivery queue once the photo has a place, `process` then on a worker, and
+    // `deliver` on the delivery queue after every earlier photo's. Any thread; photos keep the order of the calls.
+    void submit(std::function<void()> captured, std::function<void()> process, std::function<void()> deliver);
+
+    // The photos in flight for a pool as large as the machine's cores, none when there is one core.
+    static int defaultMaxInFlight();
+
+private:
+    PhotoPipeline(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight);
+    void processed(uint64_t sequence, std::function<void()> deliver);
+    void deliverReady();
+
+    std::shared_ptr<dispatch::SerialQueue> m_delivery;
+    std::shared_ptr<dispatch::SerialQueue> m_admission;   // waits for places, in submission order
+    dispatch::Semaphore m_places;
+    std::mutex m_mutex;   // guards the members below
+    uint64_t m_nextSubmitted = 0;
+    uint64_t m_nextDelivered = 0;
+    std::map<uint64_t, std::function<void()>> m_ready;   // processed photos waiting for an earlier one
+};
+
+}

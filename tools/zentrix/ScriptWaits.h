@@ -1,0 +1,26 @@
+#pragma once
+#include "platform/foundation/Result.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+// The application's states a script can wait for, read on the main thread.
+struct ScriptWaits {
+    std::function<bool()> cameraRunning;     // the capture screen's camera runs
+    std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
+    std::function<int64_t()> storedPhotos;   // photos in the photo store
+    std::function<int64_t()> libraryPhotos;  // photos in the photo library
+};
+
+namespace scriptwaits {
+
+// How long a wait lasts when the script names no limit.
+inline constexpr double defaultLimitSeconds = 60;
+
+// `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
+// `waitfor library <N> [seconds]`: runs the application until the state holds; past the limit, an error that
+// says what was seen.
+Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
+
+}
