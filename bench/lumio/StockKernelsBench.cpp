@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/lumio/KernelBenchSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
@@ -23,31 +24,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920;
-constexpr int kHeight = 1440;
-constexpr double kMegapixels = kWidth * double(kHeight) / 1e6;
-
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-Bitmap testBitmap()
-{
-    Bitmap bitmap(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
-        uint8_t* p = bitmap.row(y);
-        for (int x = 0; x < kWidth; ++x, p += 4) {
-            p[0] = uint8_t(x * 255 / kWidth);
-            p[1] = uint8_t(y * 255 / kHeight);
-            p[2] = uint8_t((x ^ y) & 0xff);
-            p[3] = 255;
-        }
-    }
-    return bitmap;
-}
+using namespace kernelbench;
 
 struct Kernel {
     const char* name;
@@ -75,19 +52,6 @@ double runLumio(const Kernel& kernel, const Image& image, const std::shared_ptr<
     if (kernel.usesLookup)
         lookup->removeAllTargets();
     return seconds;
-}
-
-double runVips(const Kernel& kernel, const std::filesystem::path& input, const std::filesystem::path& output)
-{
-    std::string command = "vips " + kernel.vipsArguments;
-    command.replace(command.find("IN"), 2, "'" + input.string() + "'");
-    command.replace(command.find("OUT"), 3, "'" + output.string() + "'");
-    Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "%s failed\n", command.c_str());
-        return -1;
-    }
-    return secondsSince(start);
 }
 
 }
@@ -150,11 +114,11 @@ int main(int argc, char** argv)
     for (const Kernel& kernel : kernels) {
         const std::filesystem::path& in = kernel.vipsArguments.starts_with("recomb") ? rgb : decoded;
         runLumio(kernel, image, *lookup);   // warm-up: programs, framebuffers
-        runVips(kernel, in, output);
+        runVips(kernel.vipsArguments, in, output);
         double lumio = 1e9, vips = 1e9;
         for (int round = 0; round < rounds; ++round) {
             lumio = std::min(lumio, runLumio(kernel, image, *lookup));
-            vips = std::min(vips, runVips(kernel, in, output));
+            vips = std::min(vips, runVips(kernel.vipsArguments, in, output));
         }
         std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f\n",
             kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);

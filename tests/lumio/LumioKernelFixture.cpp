@@ -1,5 +1,6 @@
 #include "tests/lumio/LumioKernelFixture.h"
 
+#include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 Pixels kernelBasePicture()
@@ -56,16 +57,17 @@ void expectKernelMatchesReference(const KernelCase& kernel)
     const Pixels base = kernelBasePicture();
     const Pixels overlay = kernelOverlayPicture();
     auto filter = kernel.make();
+    auto input = std::dynamic_pointer_cast<LumioInput>(filter);
     auto baseSource = std::make_shared<RawSource>(base);
-    baseSource->addTarget(filter);
+    baseSource->addTarget(input);
     std::shared_ptr<RawSource> overlaySource;
     if (kernel.twoInputs) {
         overlaySource = std::make_shared<RawSource>(overlay);
-        overlaySource->addTarget(filter);
+        overlaySource->addTarget(input);
         overlaySource->push();
     }
     baseSource->push();
-    Pixels output = readFramebuffer(*filter);
+    Pixels output = readFramebuffer(deliveringFilter(*filter));
     ASSERT_EQ(output.width, base.width);
     ASSERT_EQ(output.height, base.height);
     for (int y = 0; y < base.height; ++y) {
@@ -76,4 +78,11 @@ void expectKernelMatchesReference(const KernelCase& kernel)
                 << kernel.name << " at (" << x << ", " << y << ")";
         }
     }
+}
+
+LumioFilter& deliveringFilter(LumioOutput& output)
+{
+    if (auto* group = dynamic_cast<LumioFilterGroup*>(&output))
+        return deliveringFilter(*group->terminalFilter());
+    return dynamic_cast<LumioFilter&>(output);
 }

@@ -41,7 +41,8 @@ struct Texel {
 // One kernel under test: how it is made and set, and what it should output for a pixel.
 struct KernelCase {
     std::string name;
-    std::function<std::shared_ptr<LumioFilter>()> make;
+    // A filter or a filter group (read at its terminal stage).
+    std::function<std::shared_ptr<LumioOutput>()> make;
     std::function<Colour(const Texel&)> reference;
     bool twoInputs = false;
     int tolerance = 2;
@@ -73,5 +74,19 @@ std::function<std::shared_ptr<LumioFilter>()> made(std::function<void(T&)> confi
         return std::shared_ptr<LumioFilter>(filter);
     };
 }
+
+template<class T>
+std::function<std::shared_ptr<LumioOutput>()> madeGroup(std::function<void(T&)> configure = nullptr)
+{
+    return [configure] {
+        auto group = makeLumio<T>();
+        if (configure)
+            configure(*group);
+        return std::shared_ptr<LumioOutput>(group);
+    };
+}
+
+// The filter whose framebuffer holds what `output` (a filter or a group) delivers.
+LumioFilter& deliveringFilter(LumioOutput& output);
 
 inline std::string kernelCaseName(const testing::TestParamInfo<KernelCase>& info) { return info.param.name; }

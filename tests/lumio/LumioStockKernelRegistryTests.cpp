@@ -97,6 +97,69 @@ const char* const s_stockKernels[] = {
     "LumioWhiteBalanceFilter",
 };
 
+// The stylise, neighbourhood, blur, distortion and generator kernels.
+const char* const s_stockKernelsII[] = {
+    "Lumio3x3ConvolutionFilter",
+    "LumioAdaptiveThresholdFilter",
+    "LumioBilateralFilter",
+    "LumioBoxBlurFilter",
+    "LumioBulgeDistortionFilter",
+    "LumioCannyEdgeDetectionFilter",
+    "LumioClosingFilter",
+    "LumioCrosshairGenerator",
+    "LumioCrosshatchFilter",
+    "LumioDilationFilter",
+    "LumioDirectionalNonMaximumSuppressionFilter",
+    "LumioDirectionalSobelEdgeDetectionFilter",
+    "LumioEmbossFilter",
+    "LumioErosionFilter",
+    "LumioExtrudeFilter",
+    "LumioGaussianBlurPositionFilter",
+    "LumioGlassSphereFilter",
+    "LumioGlowFilter2",
+    "LumioGridFilter",
+    "LumioHalftoneColorFilter",
+    "LumioHalftoneFilter",
+    "LumioHighPassFilter",
+    "LumioJFAVoronoiFilter",
+    "LumioLanczosResamplingFilter",
+    "LumioLineGenerator",
+    "LumioLocalBinaryPatternFilter",
+    "LumioLowPassFilter",
+    "LumioMedianFilter",
+    "LumioMotionBlurFilter",
+    "LumioNonMaximumSuppressionFilter",
+    "LumioOpeningFilter",
+    "LumioPerlinNoiseFilter",
+    "LumioPinchDistortionFilter",
+    "LumioPixellatePositionFilter",
+    "LumioPolarPixellateFilter",
+    "LumioPolkaDotFilter",
+    "LumioPrewittEdgeDetectionFilter",
+    "LumioRGBClosingFilter",
+    "LumioRGBDilationFilter",
+    "LumioRGBErosionFilter",
+    "LumioRGBOpeningFilter",
+    "LumioSingleComponentFastBlurFilter",
+    "LumioSingleComponentGaussianBlurFilter",
+    "LumioSketchFilter2",
+    "LumioSmoothToonFilter",
+    "LumioSobelEdgeDetectionFilter2",
+    "LumioSolidColorGenerator",
+    "LumioSpaceFilter",
+    "LumioSphereRefractionFilter",
+    "LumioStretchDistortionFilter",
+    "LumioThresholdEdgeDetectionFilter",
+    "LumioThresholdSketchFilter",
+    "LumioThresholdedNonMaximumSuppressionFilter",
+    "LumioTiltShiftFilter",
+    "LumioUnsharpMaskFilter",
+    "LumioVoronoiConsumerFilter",
+    "LumioWeakPixelInclusionFilter",
+    "LumioXYDerivativeFilter",
+    "LumioZoomBlurFilter",
+};
+
 }
 
 // Each stock class is made by name, its shaders link, and a frame pushed through it (both inputs for the blends)
@@ -104,7 +167,9 @@ const char* const s_stockKernels[] = {
 TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
 {
     const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
-    for (const char* name : s_stockKernels) {
+    std::vector<const char*> names(std::begin(s_stockKernels), std::end(s_stockKernels));
+    names.insert(names.end(), std::begin(s_stockKernelsII), std::end(s_stockKernelsII));
+    for (const char* name : names) {
         std::shared_ptr<LumioOutput> made = registry.makeFilter(name);
         ASSERT_TRUE(made) << name;
         auto input = std::dynamic_pointer_cast<LumioInput>(made);

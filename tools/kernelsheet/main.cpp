@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
+#include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
 
 #include <cstdio>
 
@@ -41,7 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: zentrix-kernelsheet <photo> <overlay> <output.jpg>\n");
         return 2;
     }
-    const std::vector<std::string>& names = stockKernelClassNames();
+    std::vector<std::string> names = stockKernelClassNames();
+    names.insert(names.end(), stockKernelIIClassNames().begin(), stockKernelIIClassNames().end());
     const double cellWidth = 240, cellHeight = 180, labelHeight = 22;
     const int columns = 8;
     const int rows = int(names.size() + 1 + columns - 1) / columns;

@@ -3,6 +3,7 @@
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
+#include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
 
 const LumioFilterRegistry& LumioFilterRegistry::standard()
 {
@@ -18,6 +19,7 @@ const LumioFilterRegistry& LumioFilterRegistry::standard()
         table.addSetter("LumioColorAdjustFilter", "setTemperature:", &LumioColorAdjustFilter::setTemperature);
         table.addSetter("LumioColorAdjustFilter", "setTint:", &LumioColorAdjustFilter::setTint);
         addStockKernels(table);
+        addStockKernelsII(table);
         return table;
     }();
     return registry;

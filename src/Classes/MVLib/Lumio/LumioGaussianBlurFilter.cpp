@@ -2,28 +2,6 @@
 
 namespace {
 
-// The step's x comes from texelWidthOffset, so the first pass (a height step only) samples down the picture.
-const char* const s_vertexShader = R"(attribute vec4 position;
-attribute vec4 inputTextureCoordinate;
-uniform float texelWidthOffset;
-uniform float texelHeightOffset;
-varying vec2 blurCoordinates[9];
-void main()
-{
-    gl_Position = position;
-    vec2 singleStepOffset = vec2(texelWidthOffset, texelHeightOffset);
-    blurCoordinates[0] = inputTextureCoordinate.xy - singleStepOffset * 4.0;
-    blurCoordinates[1] = inputTextureCoordinate.xy - singleStepOffset * 3.0;
-    blurCoordinates[2] = inputTextureCoordinate.xy - singleStepOffset * 2.0;
-    blurCoordinates[3] = inputTextureCoordinate.xy - singleStepOffset;
-    blurCoordinates[4] = inputTextureCoordinate.xy;
-    blurCoordinates[5] = inputTextureCoordinate.xy + singleStepOffset;
-    blurCoordinates[6] = inputTextureCoordinate.xy + singleStepOffset * 2.0;
-    blurCoordinates[7] = inputTextureCoordinate.xy + singleStepOffset * 3.0;
-    blurCoordinates[8] = inputTextureCoordinate.xy + singleStepOffset * 4.0;
-}
-)";
-
 const char* const s_fragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 void main()
@@ -42,11 +20,6 @@ void main()
 }
 )";
 
-std::string orDefault(const std::string& text, const char* kernelText)
-{
-    return text.empty() ? std::string(kernelText) : text;
-}
-
 }
 
 LumioGaussianBlurFilter::LumioGaussianBlurFilter()
@@ -57,9 +30,10 @@ LumioGaussianBlurFilter::LumioGaussianBlurFilter()
 LumioGaussianBlurFilter::LumioGaussianBlurFilter(const std::string& firstStageVertexShader,
     const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
     const std::string& secondStageFragmentShader)
-    : LumioTwoPassTextureSamplingFilter(orDefault(firstStageVertexShader, s_vertexShader),
-        orDefault(firstStageFragmentShader, s_fragmentShader), orDefault(secondStageVertexShader, s_vertexShader),
-        orDefault(secondStageFragmentShader, s_fragmentShader))
+    : LumioTwoPassTextureSamplingFilter(lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
+        lumioShaderOrDefault(firstStageFragmentShader, s_fragmentShader),
+        lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
+        lumioShaderOrDefault(secondStageFragmentShader, s_fragmentShader))
 {
     setBlurSize(1.0);
 }

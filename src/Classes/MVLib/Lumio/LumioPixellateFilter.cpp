@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 namespace {
 
@@ -50,8 +51,6 @@ void LumioPixellateFilter::setInputSize(Size newSize, int textureIndex)
 {
     const Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    if (newSize.isEmpty() || m_inputTextureSize == previous)
-        return;
-    setAspectRatio(lumioRotationSwapsWidthAndHeight(m_inputRotation) ? newSize.width / newSize.height
-                                                                     : newSize.height / newSize.width);
+    if (auto aspectRatio = lumioAspectRatioForNewInputSize(previous, m_inputTextureSize, newSize, m_inputRotation))
+        setAspectRatio(*aspectRatio);
 }

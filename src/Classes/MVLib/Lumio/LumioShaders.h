@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 
 // The shader vocabulary every kernel shares: the standard vertex shader hands the fragment shader
 // "textureCoordinate"; a kernel's fragment shader reads "inputImageTexture" there and may declare more uniforms.
@@ -59,3 +60,45 @@ inline constexpr const char* kLumioTwoInputNearbyTexelSamplingVertexShaderString
     "rightTextureCoordinate2 = inputTextureCoordinate2.xy + widthStep; "
     "topTextureCoordinate2 = inputTextureCoordinate2.xy - heightStep; "
     "bottomTextureCoordinate2 = inputTextureCoordinate2.xy + heightStep; }";
+
+// The fragment side of kLumioNearbyTexelSamplingVertexShaderString: the nine coordinates and the input.
+inline constexpr const char* kLumioNearbyTexelSamplingFragmentDeclarations =
+    "varying highp vec2 textureCoordinate; varying highp vec2 leftTextureCoordinate; "
+    "varying highp vec2 rightTextureCoordinate; varying highp vec2 topTextureCoordinate; "
+    "varying highp vec2 topLeftTextureCoordinate; varying highp vec2 topRightTextureCoordinate; "
+    "varying highp vec2 bottomTextureCoordinate; varying highp vec2 bottomLeftTextureCoordinate; "
+    "varying highp vec2 bottomRightTextureCoordinate; uniform sampler2D inputImageTexture;\n";
+
+// Nine taps, "blurCoordinates[0..8]", at -4 to 4 steps of ("texelWidthOffset", "texelHeightOffset"), the centre at
+// index 4: the sampling of the separable two-pass kernels (a pass with only a height step samples down the picture).
+inline constexpr const char* kLumioNineTapSamplingVertexShaderString =
+    "attribute vec4 position; attribute vec4 inputTextureCoordinate; "
+    "uniform float texelWidthOffset; uniform float texelHeightOffset; varying vec2 blurCoordinates[9]; "
+    "void main() { gl_Position = position; vec2 singleStepOffset = vec2(texelWidthOffset, texelHeightOffset); "
+    "blurCoordinates[0] = inputTextureCoordinate.xy - singleStepOffset * 4.0; "
+    "blurCoordinates[1] = inputTextureCoordinate.xy - singleStepOffset * 3.0; "
+    "blurCoordinates[2] = inputTextureCoordinate.xy - singleStepOffset * 2.0; "
+    "blurCoordinates[3] = inputTextureCoordinate.xy - singleStepOffset; "
+    "blurCoordinates[4] = inputTextureCoordinate.xy; "
+    "blurCoordinates[5] = inputTextureCoordinate.xy + singleStepOffset; "
+    "blurCoordinates[6] = inputTextureCoordinate.xy + singleStepOffset * 2.0; "
+    "blurCoordinates[7] = inputTextureCoordinate.xy + singleStepOffset * 3.0; "
+    "blurCoordinates[8] = inputTextureCoordinate.xy + singleStepOffset * 4.0; }";
+
+// Statements for a fragment shader with kLumioNearbyTexelSamplingFragmentDeclarations: the red of the eight
+// neighbours as floats named after them (topLeft ... bottomRight).
+inline constexpr const char* kLumioNearbyRedSamplesString =
+    "float bottomLeft = texture2D(inputImageTexture, bottomLeftTextureCoordinate).r;\n"
+    "float topRight = texture2D(inputImageTexture, topRightTextureCoordinate).r;\n"
+    "float topLeft = texture2D(inputImageTexture, topLeftTextureCoordinate).r;\n"
+    "float bottomRight = texture2D(inputImageTexture, bottomRightTextureCoordinate).r;\n"
+    "float left = texture2D(inputImageTexture, leftTextureCoordinate).r;\n"
+    "float right = texture2D(inputImageTexture, rightTextureCoordinate).r;\n"
+    "float bottom = texture2D(inputImageTexture, bottomTextureCoordinate).r;\n"
+    "float top = texture2D(inputImageTexture, topTextureCoordinate).r;\n";
+
+// A kernel's own shader text, or the default when the caller gave none.
+inline std::string lumioShaderOrDefault(const std::string& text, const char* defaultText)
+{
+    return text.empty() ? std::string(defaultText) : text;
+}

@@ -1,0 +1,74 @@
+#include "src/Classes/MVLib/Lumio/LumioDirectionalNonMaximumSuppressionFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision mediump float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float texelWidth;
+uniform highp float texelHeight;
+uniform mediump float upperThreshold;
+uniform mediump float lowerThreshold;
+void main()
+{
+    vec3 current = texture2D(inputImageTexture, textureCoordinate).rgb;
+    highp vec2 direction = ((current.gb * 2.0) - 1.0) * vec2(texelWidth, texelHeight);
+    float first = texture2D(inputImageTexture, textureCoordinate + direction).r;
+    float second = texture2D(inputImageTexture, textureCoordinate - direction).r;
+    float multiplier = step(first, current.r) * step(second, current.r);
+    float kept = smoothstep(lowerThreshold, upperThreshold, current.r) * multiplier;
+    gl_FragColor = vec4(vec3(kept), 1.0);
+}
+)";
+
+}
+
+LumioDirectionalNonMaximumSuppressionFilter::LumioDirectionalNonMaximumSuppressionFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
+    m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");
+    m_upperThresholdUniform = m_filterProgram->uniformIndex("upperThreshold");
+    m_lowerThresholdUniform = m_filterProgram->uniformIndex("lowerThreshold");
+    setUpperThreshold(0.5);
+    setLowerThreshold(0.1);
+}
+
+// The step goes through the uniform table like every other value, so filters sharing the program keep their own.
+void LumioDirectionalNonMaximumSuppressionFilter::setupFilterForSize(Size filterFrameSize)
+{
+    if (m_hasOverriddenImageSizeFactor || filterFrameSize.isEmpty())
+        return;
+    m_texelWidth = 1 / filterFrameSize.width;
+    m_texelHeight = 1 / filterFrameSize.height;
+    setFloat(GLfloat(m_texelWidth), m_texelWidthUniform);
+    setFloat(GLfloat(m_texelHeight), m_texelHeightUniform);
+}
+
+void LumioDirectionalNonMaximumSuppressionFilter::setTexelWidth(double texelWidth)
+{
+    m_hasOverriddenImageSizeFactor = true;
+    m_texelWidth = texelWidth;
+    setFloat(GLfloat(texelWidth), m_texelWidthUniform);
+}
+
+void LumioDirectionalNonMaximumSuppressionFilter::setTexelHeight(double texelHeight)
+{
+    m_hasOverriddenImageSizeFactor = true;
+    m_texelHeight = texelHeight;
+    setFloat(GLfloat(texelHeight), m_texelHeightUniform);
+}
+
+void LumioDirectionalNonMaximumSuppressionFilter::setUpperThreshold(double threshold)
+{
+    m_upperThreshold = threshold;
+    setFloat(GLfloat(threshold), m_upperThresholdUniform);
+}
+
+void LumioDirectionalNonMaximumSuppressionFilter::setLowerThreshold(double threshold)
+{
+    m_lowerThreshold = threshold;
+    setFloat(GLfloat(threshold), m_lowerThresholdUniform);
+}

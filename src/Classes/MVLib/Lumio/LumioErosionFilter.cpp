@@ -1,0 +1,11 @@
+#include "src/Classes/MVLib/Lumio/LumioErosionFilter.h"
+
+LumioErosionFilter::LumioErosionFilter()
+    : LumioErosionFilter(1)
+{
+}
+
+LumioErosionFilter::LumioErosionFilter(unsigned radius)
+    : LumioMorphologyFilter(radius, Extreme::Minimum, false)
+{
+}

@@ -1,0 +1,30 @@
+#include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float mstep;
+void main()
+{
+    gl_FragColor = texture2D(inputImageTexture, fract(textureCoordinate / mstep));
+}
+)";
+
+}
+
+LumioGridFilter::LumioGridFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
+    setCount(3);
+}
+
+void LumioGridFilter::setCount(uint64_t count)
+{
+    m_count = count;
+    setFloat(1.0f / GLfloat(count), m_mstepUniform);
+}

@@ -1,0 +1,67 @@
+#include "src/Classes/MVLib/Lumio/LumioMakersEdgeFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+std::string fragmentShader(const std::string& output)
+{
+    return R"(precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float texWidth;
+uniform highp float texHeight;
+uniform highp float threshold;
+uniform highp float quantizationLevels;
+void main()
+{
+    highp vec2 p = textureCoordinate;
+    highp vec2 w = vec2(texWidth, 0.0);
+    highp vec2 h = vec2(0.0, texHeight);
+    highp vec4 colour = texture2D(inputImageTexture, p);
+    highp float topLeft = texture2D(inputImageTexture, p - w - h).r;
+    highp float top = texture2D(inputImageTexture, p - h).r;
+    highp float topRight = texture2D(inputImageTexture, p + w - h).r;
+    highp float left = texture2D(inputImageTexture, p - w).r;
+    highp float right = texture2D(inputImageTexture, p + w).r;
+    highp float bottomLeft = texture2D(inputImageTexture, p - w + h).r;
+    highp float bottom = texture2D(inputImageTexture, p + h).r;
+    highp float bottomRight = texture2D(inputImageTexture, p + w + h).r;
+    highp float horizontal = -topLeft - 2.0 * top - topRight + bottomLeft + 2.0 * bottom + bottomRight;
+    highp float vertical = -bottomLeft - 2.0 * left - topLeft + bottomRight + 2.0 * right + topRight;
+    highp float edge = sqrt(horizontal * horizontal + vertical * vertical);
+    gl_FragColor = )" + output + R"(;
+}
+)";
+}
+
+}
+
+LumioMakersEdgeFilter::LumioMakersEdgeFilter(const std::string& output)
+    : LumioFilter(fragmentShader(output))
+{
+    m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
+    m_quantizationLevelsUniform = m_filterProgram->uniformIndex("quantizationLevels");
+    m_texelStep.lookUpUniforms(*m_filterProgram);
+    setThreshold(0.2);
+    setQuantizationLevels(10.0);
+}
+
+void LumioMakersEdgeFilter::setThreshold(double threshold)
+{
+    m_threshold = threshold;
+    setFloat(GLfloat(threshold), m_thresholdUniform);
+}
+
+void LumioMakersEdgeFilter::setQuantizationLevels(double quantizationLevels)
+{
+    m_quantizationLevels = quantizationLevels;
+    setFloat(GLfloat(quantizationLevels), m_quantizationLevelsUniform);
+}
+
+void LumioMakersEdgeFilter::setInputSize(Size newSize, int textureIndex)
+{
+    Size previous = m_inputTextureSize;
+    LumioFilter::setInputSize(newSize, textureIndex);
+    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+}

@@ -1,0 +1,77 @@
+#include "src/Classes/MVLib/Lumio/LumioPixellatePositionFilter.h"
+
+#include <algorithm>
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp float fractionalWidthOfPixel;
+uniform highp float aspectRatio;
+uniform lowp vec2 pixelateCenter;
+uniform highp float pixelateRadius;
+void main()
+{
+    highp vec2 here = vec2(textureCoordinate.x, textureCoordinate.y * aspectRatio + 0.5 - 0.5 * aspectRatio);
+    highp float dist = distance(pixelateCenter, here);
+    if (dist < pixelateRadius) {
+        highp vec2 sampleDivisor = vec2(fractionalWidthOfPixel, fractionalWidthOfPixel / aspectRatio);
+        highp vec2 samplePos = textureCoordinate - mod(textureCoordinate, sampleDivisor) + 0.5 * sampleDivisor;
+        gl_FragColor = texture2D(inputImageTexture, samplePos);
+    } else {
+        gl_FragColor = texture2D(inputImageTexture, textureCoordinate);
+    }
+}
+)";
+
+}
+
+LumioPixellatePositionFilter::LumioPixellatePositionFilter()
+    : LumioFilter(s_fragmentShader)
+{
+    m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
+    m_pixelateCenterUniform = m_filterProgram->uniformIndex("pixelateCenter");
+    m_pixelateRadiusUniform = m_filterProgram->uniformIndex("pixelateRadius");
+    m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");
+    setFractionalWidthOfAPixel(0.05);
+    setAspectRatio(1.0);
+    setCenter({0.5, 0.5});
+    setRadius(0.25);
+}
+
+void LumioPixellatePositionFilter::setFractionalWidthOfAPixel(double fraction)
+{
+    const double texel = m_inputTextureSize.width > 0 ? 1 / m_inputTextureSize.width : 1.0 / 2048;
+    m_fractionalWidthOfAPixel = std::max(fraction, texel);
+    setFloat(GLfloat(m_fractionalWidthOfAPixel), m_fractionalWidthOfPixelUniform);
+}
+
+void LumioPixellatePositionFilter::setCenter(Point center)
+{
+    m_center = center;
+    setPoint(center, m_pixelateCenterUniform);
+}
+
+void LumioPixellatePositionFilter::setRadius(double radius)
+{
+    m_radius = radius;
+    setFloat(GLfloat(radius), m_pixelateRadiusUniform);
+}
+
+void LumioPixellatePositionFilter::setAspectRatio(double aspectRatio)
+{
+    m_aspectRatio = aspectRatio;
+    setFloat(GLfloat(aspectRatio), m_aspectRatioUniform);
+}
+
+void LumioPixellatePositionFilter::setInputSize(Size newSize, int textureIndex)
+{
+    const Size previous = m_inputTextureSize;
+    LumioFilter::setInputSize(newSize, textureIndex);
+    if (auto aspectRatio = lumioAspectRatioForNewInputSize(previous, m_inputTextureSize, newSize, m_inputRotation))
+        setAspectRatio(*aspectRatio);
+}

@@ -1,0 +1,39 @@
+#include "src/Classes/MVLib/Lumio/LumioPolarPixellateFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp vec2 center;
+uniform highp vec2 pixelSize;
+void main()
+{
+    highp vec2 normCoord = 2.0 * textureCoordinate - 1.0;
+    highp vec2 normCenter = 2.0 * center - 1.0;
+    normCoord -= normCenter;
+    highp float r = length(normCoord);
+    highp float phi = atan(normCoord.y, normCoord.x);
+    r = r - mod(r, pixelSize.x) + 0.03;
+    phi = phi - mod(phi, pixelSize.y);
+    normCoord = vec2(r * cos(phi), r * sin(phi)) + normCenter;
+    gl_FragColor = texture2D(inputImageTexture, normCoord / 2.0 + 0.5);
+}
+)";
+
+}
+
+LumioPolarPixellateFilter::LumioPolarPixellateFilter()
+    : LumioCenteredDistortionFilter(s_fragmentShader, false)
+{
+    m_pixelSizeUniform = m_filterProgram->uniformIndex("pixelSize");
+    setPixelSize({0.05, 0.05});
+}
+
+void LumioPolarPixellateFilter::setPixelSize(Size pixelSize)
+{
+    m_pixelSize = pixelSize;
+    setSize(pixelSize, m_pixelSizeUniform);
+}

@@ -1,0 +1,11 @@
+#include "src/Classes/MVLib/Lumio/LumioRGBOpeningFilter.h"
+
+LumioRGBOpeningFilter::LumioRGBOpeningFilter()
+    : LumioRGBOpeningFilter(1)
+{
+}
+
+LumioRGBOpeningFilter::LumioRGBOpeningFilter(unsigned radius)
+    : LumioMorphologyPairFilter(radius)
+{
+}

@@ -1,0 +1,46 @@
+#include "src/Classes/MVLib/Lumio/LumioSphereRefractionFilter.h"
+
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
+
+namespace {
+
+const char* const s_fragmentShader = R"(precision highp float;
+varying highp vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+uniform highp vec2 center;
+uniform highp float radius;
+uniform highp float aspectRatio;
+uniform highp float refractiveIndex;
+void main()
+{
+    highp vec2 here = vec2(textureCoordinate.x, textureCoordinate.y * aspectRatio + 0.5 - 0.5 * aspectRatio);
+    highp float distanceFromCenter = distance(center, here);
+    lowp float checkForPresenceWithinSphere = step(distanceFromCenter, radius);
+    distanceFromCenter = distanceFromCenter / radius;
+    highp float normalizedDepth = radius * sqrt(max(1.0 - distanceFromCenter * distanceFromCenter, 0.0));
+    highp vec3 sphereNormal = normalize(vec3(here - center, normalizedDepth));
+    highp vec3 refractedVector = refract(vec3(0.0, 0.0, -1.0), sphereNormal, refractiveIndex);
+    gl_FragColor = texture2D(inputImageTexture, (refractedVector.xy + 1.0) * 0.5) * checkForPresenceWithinSphere;
+}
+)";
+
+}
+
+LumioSphereRefractionFilter::LumioSphereRefractionFilter()
+    : LumioSphereRefractionFilter(s_fragmentShader)
+{
+}
+
+LumioSphereRefractionFilter::LumioSphereRefractionFilter(const std::string& fragmentShader)
+    : LumioCenteredDistortionFilter(fragmentShader, true)
+{
+    m_refractiveIndexUniform = m_filterProgram->uniformIndex("refractiveIndex");
+    setRadius(0.25);
+    setRefractiveIndex(0.71);
+}
+
+void LumioSphereRefractionFilter::setRefractiveIndex(double refractiveIndex)
+{
+    m_refractiveIndex = refractiveIndex;
+    setFloat(GLfloat(refractiveIndex), m_refractiveIndexUniform);
+}
