@@ -10,6 +10,8 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/photos/LibraryIndex.h"
 #include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/LockShotWriter.h"
+#include "src/Classes/ZTCaptureContext.h"
 
 #include <cstdio>
 #include <fstream>
@@ -99,6 +101,36 @@ services::Location location()
 
 }
 
+// The lock-screen bridge: a stored capture context, and shot folders as the lock-screen capture writes them.
+static void lockScreenSeeds()
+{
+    ZTCaptureContext context;
+    context.shootingMode = 3;
+    context.delayBetweenPics = 0.1f;
+    context.captureAtLaunchFromWidgetEnabled = true;
+    if (auto stored = plist::serialize(plist::Value(context.encode()), plist::Format::Binary); stored) {
+        stored->insert(stored->begin(), uint8_t(0));
+        save("lock_screen_bridge", "context", *stored);
+    }
+    const fs::path session = s_seeds / "lock-screen-session";
+    for (auto companion : {LockShotWriter::Companion::None, LockShotWriter::Companion::Raw}) {
+        auto shot = LockShotWriter(session).writeShot(jpeg::encode(Bitmap(8, 6), 0.8).valueOr({}), 1'709'644'029.25, companion);
+        if (!shot) {
+            std::fprintf(stderr, "make_seeds: lock-screen shot: %s\n", shot.error().message.c_str());
+            ++s_failures;
+            continue;
+        }
+        auto metadata = files::readFile(*shot / "m.dt");
+        auto photo = files::readFile(*shot / "p.im");
+        if (!metadata || !photo) continue;
+        plist::Data seed{1, uint8_t(metadata->size() >> 8), uint8_t(metadata->size())};
+        seed.insert(seed.end(), metadata->begin(), metadata->end());
+        seed.insert(seed.end(), photo->begin(), photo->end());
+        save("lock_screen_bridge", "shot-" + shot->filename().string(), seed);
+    }
+    fs::remove_all(session);
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -173,5 +205,6 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "make_seeds: movie: %s\n", written.error().message.c_str());
         ++s_failures;
     }
+    lockScreenSeeds();
     return s_failures == 0 ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // frames delivered to the recorder, written to the movie and dropped as late by the output, the recorder's time
 // per frame, and the rate at which the ffmpeg tool encodes the same frames to Motion-JPEG at the same quality
 // (quantiser scale 5) in one run.
+#include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
@@ -29,8 +30,8 @@
 
 namespace {
 
-constexpr double recordSeconds = 10;
-constexpr int toolFrames = 48;
+const double recordSeconds = benchSmoke() ? 0.5 : 10;
+const int toolFrames = benchSmoke() ? 4 : 48;
 
 using Clock = std::chrono::steady_clock;
 
@@ -115,10 +116,14 @@ int main()
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,3");
 
-    std::printf("10 s of Turbo recording from the simulated camera (%u cores)\n", std::thread::hardware_concurrency());
+    std::printf("%.1f s of Turbo recording from the simulated camera (%u cores)\n", recordSeconds,
+                std::thread::hardware_concurrency());
     std::printf("%-16s %8s %8s %10s %8s %8s %12s %12s %12s\n", "setting", "wanted", "made", "delivered", "written",
                 "dropped", "ms/frame", "writer fps", "ffmpeg fps");
-    for (const Setting& setting : {Setting{0, "1280x720@240"}, Setting{1, "1920x1080@120"}, Setting{3, "4032x3024@30"}}) {
+    std::vector<Setting> settings = {{0, "1280x720@240"}, {1, "1920x1080@120"}, {3, "4032x3024@30"}};
+    if (benchSmoke())
+        settings.resize(1);
+    for (const Setting& setting : settings) {
         UserDefaults::standardUserDefaults().setInteger(setting.resolutionScale, keys::resolutionScale);
         auto recorder = ZTCaptureManager::create();
         recorder->deleteCurrentSessionData();

@@ -125,9 +125,15 @@ bool Application::canOpenURL(const std::string& url) const
 
 void Application::openURL(const std::string& url, std::function<void(bool)> completion)
 {
-    bool success = canOpenURL(url);
+    const bool own = !m_ownScheme.empty() && url.rfind(m_ownScheme + ":", 0) == 0;
+    bool success = own || canOpenURL(url);
     if (success)
         m_openedURLs.push_back(url);
+    if (own) {
+        dispatch::mainQueue().async([this, url, source = m_bundleIdentifier] {
+            openURLFromSystem(url, {{OpenURLOptionsSourceApplicationKey, source}});
+        });
+    }
     if (completion)
         dispatch::mainQueue().async([completion = std::move(completion), success] { completion(success); });
 }
@@ -192,6 +198,9 @@ void Application::resetForTesting()
     m_state = ApplicationState::Active;
     m_openedURLs.clear();
     m_installedSchemes.clear();
+    m_localNotifications.clear();
+    m_ownScheme.clear();
+    m_bundleIdentifier.clear();
     m_idleTimerDisabled = false;
     m_statusBarHidden = false;
     m_statusBarOrientation = InterfaceOrientation::Portrait;

@@ -23,7 +23,20 @@ inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicati
 
 enum class ApplicationState { Active, Inactive, Background };
 
+// The option of a URL handed to the application that names the application that opened it; the system sets
+// it, so an opener cannot claim another's name. Absent when the system itself or an unknown opener opened it.
+inline constexpr const char* OpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+
 // A hand-over from elsewhere (the lock-screen capture opens the application with one).
+// A notice the system shows at its fire date (seconds since 1970), once.
+struct LocalNotification {
+    double fireDate = 0;
+    std::string timeZone;
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;
+};
+
 struct UserActivity {
     std::string activityType;
     plist::Dict userInfo;
@@ -80,9 +93,20 @@ public:
     bool canOpenURL(const std::string& url) const;
     void openURL(const std::string& url, std::function<void(bool success)> completion = {});
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    // This application's own URL scheme and identifier: opening such a URL from inside hands it back to the
+    // delegate, on the main queue, with this application as its source.
+    void setOwnURLScheme(std::string scheme, std::string bundleIdentifier)
+    {
+        m_ownScheme = std::move(scheme);
+        m_bundleIdentifier = std::move(bundleIdentifier);
+    }
     // URL schemes of the applications installed beside this one (web addresses always open).
     void setInstalledSchemes(std::set<std::string> schemes) { m_installedSchemes = std::move(schemes); }
     void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
+
+    // Local notifications handed to the system, in order; nothing fires them here.
+    void scheduleLocalNotification(LocalNotification notification) { m_localNotifications.push_back(std::move(notification)); }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return m_localNotifications; }
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
@@ -116,6 +140,9 @@ private:
     uint64_t m_visibleCounter = 0;
     std::vector<std::string> m_openedURLs;
     std::set<std::string> m_installedSchemes;
+    std::vector<LocalNotification> m_localNotifications;
+    std::string m_ownScheme;
+    std::string m_bundleIdentifier;
     bool m_idleTimerDisabled = false;
     bool m_statusBarHidden = false;
     InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;

@@ -340,9 +340,11 @@ void TableView::touchesEnded(const Touches& touches)
     auto indexPath = indexPathForRowAtPoint(touches.front()->locationInView(this));
     if (!indexPath || m_editing || !m_allowsSelection)
         return;
+    auto delegate = m_tableDelegate.lock();
+    if (delegate) indexPath = delegate->tableViewWillSelectRowAtIndexPath(*this, *indexPath);
+    if (!indexPath) return;
     selectRow(indexPath);
-    if (auto delegate = m_tableDelegate.lock())
-        delegate->tableViewDidSelectRowAtIndexPath(*this, *indexPath);
+    if (delegate) delegate->tableViewDidSelectRowAtIndexPath(*this, *indexPath);
 }
 
 

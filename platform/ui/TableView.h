@@ -41,6 +41,8 @@ public:
     virtual std::shared_ptr<View> tableViewViewForFooterInSection(TableView&, int) { return nullptr; }
     // A row's cell is about to come into view.
     virtual void tableViewWillDisplayCell(TableView&, TableViewCell&, IndexPath) {}
+    // The row a tap selects, or none to refuse the tap.
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, IndexPath indexPath) { return indexPath; }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {}
     virtual bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView&, IndexPath) { return true; }
     virtual TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, IndexPath)

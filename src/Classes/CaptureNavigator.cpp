@@ -129,8 +129,10 @@ void CaptureNavigator::openSettings()
         return;
     }
     m_host.pauseForSettings();
-    m_settings->setIsProRawSupported(deviceclass::takesProRAW(deviceClassForMachine(m_host.machine())));
-    if (m_host.launchIn48MP()) {
+    const bool proRaw = deviceclass::takesProRAW(deviceClassForMachine(m_host.machine()));
+    m_settings->setIsProRawSupported(proRaw);
+    // Only a device that offers 48 MP may be switched to it.
+    if (m_host.launchIn48MP() && proRaw) {
         defaults().setInteger(4, keys::resolutionScale);
         defaults().setInteger(1, keys::resolutionChanged);
         defaults().setInteger(1, keys::isRawPhotosOn);

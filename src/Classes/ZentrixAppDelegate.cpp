@@ -46,9 +46,6 @@ constexpr char urlHostCaptureAtLaunch[] = "openCaptureAtLaunch";
 constexpr char urlHostFrontCamera[] = "openFrontCam";
 constexpr char urlHost48MP[] = "open48MP";
 
-constexpr char activityButtonKey[] = "buttonPressed";
-constexpr char activityLibraryButton[] = "libraryButton";
-constexpr char activitySettingsButton[] = "settingsButton";
 
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;
@@ -250,7 +247,7 @@ void ZentrixAppDelegate::stopVolumeViewFromAppearing()
     m_initialvolume = av::AudioSession::sharedInstance().outputVolume();
 }
 
-bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict&)
+bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict& options)
 {
     Result<net::Url> parsed = net::Url::parse(url);
     if (!parsed) {
@@ -260,9 +257,17 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
     const std::string& host = parsed->host;
     zlog::info(host);
 
-    if (host == urlHostCaptureIntent || host == urlHostCaptureAtLaunch) return openCaptureAtLaunch();
+    if (host == urlHostCaptureIntent || host == urlHostCaptureAtLaunch) {
+        // Any page or application can open a URL; only our own intents may make the camera start shooting.
+        auto source = options.find(ui::OpenURLOptionsSourceApplicationKey);
+        if (source == options.end() || source->second.stringOr("") != bundleIdentifier) {
+            zlog::warning("Capture at launch asked by another opener: the capture screen only is shown");
+            return true;
+        }
+        return openCaptureAtLaunch();
+    }
     if (host == urlHostFrontCamera) {
-        m_viewController->camSwitch();
+        if (m_viewController->isBackCamera()) m_viewController->camSwitch();
         return true;
     }
     if (host == urlHost48MP) {

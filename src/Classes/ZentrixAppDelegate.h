@@ -50,6 +50,8 @@ public:
     static ZentrixAppDelegate* current();
 
     static constexpr double launchNotificationDelay = 0.5;
+    static constexpr const char* bundleIdentifier = "com.Tessaro.zentrix";
+    static constexpr const char* urlScheme = "zentrix";
     // The system version from which the lock-screen capture exists.
     static constexpr int lockScreenCaptureSystemVersion = 18;
 

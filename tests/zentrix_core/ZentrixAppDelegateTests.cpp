@@ -4,6 +4,7 @@
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
+#include "src/Classes/ZTAppShortcuts.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MusicPlayerController.h"
 #include "platform/services/VolumeView.h"
@@ -170,6 +171,8 @@ TEST_F(ShellTest, AForegroundEntryWithinTwoSecondsOfTheLaunchIsNotCountedAgain)
     EXPECT_EQ(readInteger(defaults(), keys::countv699Review), 9);
 }
 
+const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+
 TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
 {
     enum class Control { Absent, Yes, No };
@@ -213,7 +216,7 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
         delegate->setPhotosLimitAlertActive(c.limitAlertUp);
         log->clear();
 
-        EXPECT_TRUE(app.openURLFromSystem(c.url));
+        EXPECT_TRUE(app.openURLFromSystem(c.url, ownOpener));
         if (c.backgroundSessionStart) {
             EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
         }
@@ -230,6 +233,47 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
     signIns->handles = false;
     EXPECT_FALSE(app.openURLFromSystem("fb123://authorize#token"));
     EXPECT_FALSE(app.openURLFromSystem("not a url"));
+}
+
+TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
+{
+    makeDelegate();
+    launch();
+    capture->sessionIsRunning = false;
+    const std::vector<plist::Dict> foreignOpeners = {
+        {}, {{ui::OpenURLOptionsSourceApplicationKey, "com.example.other"}}, {{ui::OpenURLOptionsSourceApplicationKey, 1}}};
+    for (const plist::Dict& options : foreignOpeners) {
+        log->clear();
+        EXPECT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", options));
+        EXPECT_TRUE(app.openURLFromSystem("zentrix://ztintent", options));
+        EXPECT_EQ(mainThreadCalls(), Calls{});
+    }
+
+    // The intent opens the URL from inside the application, which the system reports as its own opener.
+    app.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
+    log->clear();
+    OpenCaptureAtLaunch().perform();
+    EXPECT_EQ(mainThreadCalls(), Calls{});   // not before the main queue runs
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(mainThreadCalls(),
+              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"}));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
+}
+
+TEST_F(ShellTest, OpenFrontCamSelectsTheFrontCameraOnlyFromTheBack)
+{
+    makeDelegate();
+    launch();
+    app.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
+    for (bool back : {true, false}) {
+        capture->backCamera = back;
+        log->clear();
+        OpenFrontCamIntent().perform();
+        OpenFrontCamIntent().perform();
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(mainThreadCalls(), (back ? Calls{"camSwitch", "camSwitch"} : Calls{}));   // the double stays on its side
+    }
+    EXPECT_EQ(app.openedURLs().back(), "zentrix://openFrontCam");
 }
 
 TEST_F(ShellTest, TheLockScreenActivityOpensTheLibraryOrTheSettings)

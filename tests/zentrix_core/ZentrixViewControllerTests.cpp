@@ -245,6 +245,25 @@ TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
     EXPECT_FALSE(controls().captureButton()->isHidden());
 }
 
+TEST_F(ZentrixViewControllerTest, LaunchingIn48MPSwitchesOnlyADeviceThatHasIt)
+{
+    for (const auto& [machine, proRaw] : std::vector<std::pair<std::string, bool>>{{"iPhone12,1", false}, {"iPhone15,2", true}}) {
+        usePhone(machine);
+        launchWithoutFrames();
+        screen->setLaunchIn48MP(true);
+        screen->showMoreView();
+        advance(1);
+        EXPECT_EQ(log->contains("setIsProRawSupported:YES"), proRaw) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), proRaw ? 4 : 0) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), proRaw ? 1 : 0) << machine;
+        dismissPresentedWithoutFrames();
+        screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+    }
+}
+
 TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAndClearsTheLimitFlag)
 {
     launchWithoutFrames();

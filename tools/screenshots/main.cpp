@@ -1,4 +1,4 @@
-// Draws the alerts and the full-screen picker a reader may want to look at into PNG files:
+// Draws the alerts, the full-screen picker and the More screen a reader may want to look at into PNG files:
 // zentrix-ui-screenshots <folder>.
 // A callback alert (as the push notification shows it) and a queued custom alert, each over a plain screen of
 // the default phone.
@@ -12,6 +12,7 @@
 #include "src/Classes/CallbackAlert.h"
 #include "src/Classes/PZAlertView/PZAlertView.h"
 #include "src/RoundBlackButton.h"
+#include "tools/screenshots/MoreScreenshot.h"
 #include "tools/screenshots/PickerScreenshot.h"
 
 #include <cstdio>
@@ -63,6 +64,8 @@ int main(int argc, char** argv)
     loop.bindToCurrentThread();
     loop.useManualClock();
     ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+    if (!saveMoreScreenshot(folder / "more-screen.png"))
+        return 1;
     auto window = backdrop();
 
     auto callback = CallbackAlert::create("Notification", "A new filter pack is out. Would you like to see it?");

@@ -4,6 +4,9 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/IndexedCells.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/SegmentedControl.h"
+#include "platform/ui/Window.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -109,6 +112,31 @@ Result<void> tapCell(ui::View& view, double index)
     return ui::EventInjector::tap(*cell);
 }
 
+// A person taps segment `index` of a segmented control.
+Result<void> tapSegment(ui::View& view, double index)
+{
+    auto* segments = dynamic_cast<ui::SegmentedControl*>(&view);
+    if (!segments) return makeError("\"" + view.accessibilityIdentifier() + "\" is not a segmented control");
+    if (index >= double(segments->numberOfSegments()))
+        return makeError("no segment " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+    const Point inWindow = view.convertPointTo(segments->segmentRect(size_t(index)).center(), nullptr);
+    ui::Window* window = view.window();
+    const int finger = ui::EventInjector::touchDown(window ? window->pointToScreen(inWindow) : inWindow);
+    ui::EventInjector::touchUp(finger);
+    return {};
+}
+
+// A person turns a picker's wheel until row `index` stops in the middle.
+Result<void> pickRow(ui::View& view, double index)
+{
+    auto* picker = dynamic_cast<ui::PickerView*>(&view);
+    if (!picker) return makeError("\"" + view.accessibilityIdentifier() + "\" is not a picker");
+    if (index >= double(picker->numberOfRows()))
+        return makeError("no row " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+    picker->spinToRow(int(index));
+    return {};
+}
+
 Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 {
     static const std::map<std::string, ui::DeviceOrientation> names = {
@@ -156,6 +184,31 @@ Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceNa
     return {};
 }
 
+Result<void> ScriptDriver::lockScreen(const std::string& argument)
+{
+    if (argument == "open") {
+        if (m_lockScreen) return makeError("the lock-screen capture is open already");
+        Result<std::unique_ptr<LockScreenExtension>> opened = LockScreenExtension::open();
+        if (!opened) return makeError("the lock-screen capture did not open: " + opened.error().message);
+        m_lockScreen = std::move(*opened);
+        return {};
+    }
+    if (!m_lockScreen) return makeError("the lock-screen capture is not open");
+    if (argument == "shutter") m_lockScreen->pressShutter();
+    else if (argument == "switch") m_lockScreen->pressCameraSwitch();
+    else if (argument == "torch") m_lockScreen->pressTorch();
+    else if (argument == "library") m_lockScreen->pressLibrary();
+    else if (argument == "settings") m_lockScreen->pressSettings();
+    else if (argument == "close") {
+        m_lockScreen->close();
+        std::printf("lock-screen shots: %d\n", m_lockScreen->shotCount());
+        m_lockScreen.reset();
+    } else {
+        return makeError("lockscreen needs open, shutter, switch, torch, library, settings or close");
+    }
+    return {};
+}
+
 Result<void> ScriptDriver::runCommand(const std::string& line)
 {
     const std::string uncommented = line.substr(0, line.find('#'));
@@ -183,6 +236,13 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = command == "scroll" ? scrollBy(**view, target->second) : tapCell(**view, target->second);
+    } else if (command == "segment" || command == "pick") {
+        auto target = viewAndNumber(command, argument, std::nan(""), command == "segment" ? "segments" : "rows");
+        if (!target) return target.error();
+        if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
+        auto view = visibleView(target->first);
+        if (!view) return view.error();
+        done = command == "segment" ? tapSegment(**view, target->second) : pickRow(**view, target->second);
     } else if (command == "press") {
         auto title = required(argument, command, "a button title");
         if (!title) return title.error();
@@ -224,6 +284,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
     } else if (command == "socialnetwork") {
         done = setSocialNetworkAnswer(argument);
+    } else if (command == "lockscreen") {
+        done = lockScreen(argument);
     } else if (command == "report") {
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.

@@ -2,6 +2,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "tools/zentrix/ScriptWaits.h"
+#include "tools/zentrix/LockScreenExtension.h"
 
 #include <istream>
 #include <memory>
@@ -16,6 +17,8 @@
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
 //                                    within what a finger could reach
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first
+//   segment <identifier> <index>     tap segment <index> (from 0) of a segmented control
+//   pick <identifier> <index>        turn a picker's wheel until row <index> (from 0) stops in the middle
 //   open <url>                       the system hands the application a URL
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
@@ -28,6 +31,10 @@
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish
 //                                    permission), profilefails
+//   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
+//                                    run starts by itself when the settings ask for it
+//   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
+//   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
@@ -48,8 +55,10 @@ public:
 
 private:
     Result<void> setSocialNetworkAnswer(const std::string& argument);
+    Result<void> lockScreen(const std::string& argument);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
+    std::unique_ptr<LockScreenExtension> m_lockScreen;
 };

@@ -11,10 +11,13 @@
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
+#include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/ZTCaptureManager.h"
+#include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
@@ -74,11 +77,20 @@ Result<void> prepareProcess(const LaunchOptions& options)
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
-    neighbours.makeCaptureScreen = [](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
-        CaptureNeighbours neighbours;
-        neighbours.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
-                                                          [] { return std::make_shared<LoggedTurboPreview>(); });
-        return ZentrixViewController::create(nibName, std::move(neighbours));
+    auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
+    neighbours.lockScreenImporter = lockScreenBridge;
+    neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+        CaptureNeighbours capture;
+        capture.appContext = lockScreenBridge;
+        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
+                                                       [] { return std::make_shared<LoggedTurboPreview>(); });
+        capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
+            return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        };
+        capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
+            return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
+        };
+        return ZentrixViewController::create(nibName, std::move(capture));
     };
 
     PushNotifications::Host pushHost;

@@ -52,6 +52,7 @@ int main(int argc, char** argv)
 
     ui::Application& application = ui::Application::shared();
     auto socialNetwork = std::make_shared<SimulatedSocialNetwork>();
+    application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
     application.setDelegate(launcher::makeApplicationDelegate(socialNetwork));
     if (!application.launch()) return fail("the application did not finish launching");
 

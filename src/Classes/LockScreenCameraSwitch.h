@@ -1,0 +1,50 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+// The lock-screen capture's switch between the back and the front camera: one switch at a time, a blur over
+// the preview while the session changes sides, and the RAW limit of the front camera (48 MP drops to 12 MP
+// with an alert, and comes back on the back camera). A switch asked for while a photo is in flight is left to
+// the shooting run, which performs it in place of its next shot.
+class LockScreenCameraSwitch : public std::enable_shared_from_this<LockScreenCameraSwitch> {
+public:
+    static constexpr double delayDuringRun = 0.15;
+    static constexpr double settleDelay = 0.3;
+    static constexpr double photoPollInterval = 0.05;
+    static constexpr int rawFullResolution = 4;
+    static constexpr int rawFrontResolution = 3;
+
+    struct Host {
+        std::function<bool()> takingPhoto;
+        std::function<bool()> sessionRunning;
+        std::function<void()> deferToNextShot;            // the run performs the switch in place of its next shot
+        std::function<void(bool back)> reconfigureSession;  // the session set up again on that side
+        std::function<void(bool shown)> blur;
+        std::function<void(const std::string& title, const std::string& message)> showAlert;
+        std::function<void()> resumeRun;                  // the next shot of a run that is on
+    };
+
+    static std::shared_ptr<LockScreenCameraSwitch> create(bool isBackCamera, bool rawMode, int rearCamResolution, Host host);
+
+    // The camera switch button.
+    void camSwitchPost();
+    // Switches now, or as soon as the photo in flight has been processed.
+    void performCamSwitch();
+
+    bool isBackCamera() const { return m_isBackCamera; }
+    bool switchingCam() const { return m_switchingCam; }
+    int rearCamResolution() const { return m_rearCamResolution; }
+
+private:
+    LockScreenCameraSwitch(bool isBackCamera, bool rawMode, int rearCamResolution, Host host);
+    void performCamSwitchMain();
+    void settle();
+
+    bool m_isBackCamera;
+    bool m_rawMode;
+    int m_rearCamResolution;
+    bool m_needToSwitchRawToFullAfterCamSwitch = false;
+    bool m_switchingCam = false;
+    Host m_host;
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include "platform/av/capture/CaptureTypes.h"
+
+#include <functional>
+#include <string>
+
+// The lock-screen capture's torch button: four states cycled by each tap (flash off, flash automatic, flash
+// on, light on). The light is the torch on the back camera and, on the front camera, a white view over the
+// screen at full brightness; leaving that state gives the screen back the brightness it had when the
+// capture opened.
+class LockScreenTorch {
+public:
+    struct Host {
+        std::function<bool()> isBackCamera;
+        std::function<void(av::FlashMode)> setFlashMode;   // modes the camera lacks are skipped by the host
+        std::function<void(bool on)> setTorch;
+        std::function<void(bool shown)> showFrontFlash;
+        std::function<double()> brightness;
+        std::function<void(double)> setBrightness;
+    };
+
+    explicit LockScreenTorch(Host host);
+
+    void torchButtonTapped();
+    int torchState() const { return m_torchState; }
+    // The button's system symbol for the state.
+    const char* symbolName() const;
+    // The flash a photo asks for: automatic in state 1, on in state 2, off otherwise.
+    av::FlashMode getFlashMode() const;
+
+private:
+    void updateTorchState();
+    void switchLight(bool on);
+
+    Host m_host;
+    int m_torchState = 0;
+    double m_actualDeviceBrightness;
+    bool m_frontFlashShown = false;
+};

@@ -1,0 +1,79 @@
+#pragma once
+#include "platform/foundation/PlistValue.h"
+#include "platform/services/StoreProductSheet.h"
+#include "platform/ui/TableView.h"
+#include "platform/ui/ViewController.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ui {
+class Button;
+}
+
+// The More screen (MoreView): the promotion entry, the "Learn More" rows (demonstration video, the maker's
+// camera accessory, the user guide) and the maker's other applications. Made once per process; its rows are
+// built when its view loads. Main thread.
+class MoreView : public ui::ViewController,
+                 public ui::TableViewDataSource,
+                 public ui::TableViewDelegate,
+                 public StoreProductSheetDelegate {
+public:
+    struct Host {
+        std::function<void(bool)> setCaptureScreenVisible;
+        std::function<bool(const std::string& hostName)> isReachable;
+        std::function<plist::Array()> otherApps;
+        std::function<std::optional<std::string>(const std::string& appleID)> otherAppIcon;
+    };
+    static Host applicationHost();
+
+    static constexpr int watchVideoTag = 555;
+    static constexpr int learnMoreTag = 666;
+    static constexpr double closingDelay = 0.2;
+    static constexpr char demoVideoURL[] = "https://www.tessaro.com/video";
+    static constexpr char accessoryURL[] = "https://www.tessaro.com/accessories";
+
+    MoreView(const std::string& nibName, Host host);
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    void viewDidDisappear(bool animated) override;
+    bool shouldAutorotate() const override { return false; }
+    uint32_t supportedInterfaceOrientations() const override;
+
+    void dismissAnimated();
+    void backButtonClicked();
+    void learnMoreButtonTapped(int tag);
+    void openHelpScreen();
+
+    ui::TableView& moreTable() { return *m_table; }
+    const std::string& promoText() const { return m_promoText; }
+
+    int numberOfSectionsInTableView(ui::TableView&) override { return 3; }
+    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
+    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    void productViewControllerDidFinish(StoreProductSheet&) override;
+
+private:
+    std::string headerTitle(int section) const;
+    std::string learnMoreText(int row) const;
+    void placeBackButton();
+
+    Host m_host;
+    std::shared_ptr<ui::TableView> m_table;
+    std::shared_ptr<ui::View> m_animatorView;
+    std::shared_ptr<ui::Button> m_backButton;
+    std::string m_promoText;
+    plist::Value m_promoURL;
+    plist::Array m_apps;
+    std::shared_ptr<StoreProductSheet> m_productSheet;
+};

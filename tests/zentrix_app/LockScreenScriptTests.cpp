@@ -1,0 +1,72 @@
+#include "tools/zentrix/ScriptDriver.h"
+
+#include "platform/foundation/Paths.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/ZTAppContextHelper.h"
+#include "src/Classes/ZTCameraCaptureIntent.h"
+#include "tests/support/UiTest.h"
+
+#include <sstream>
+
+namespace {
+
+class LockScreenScriptTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        std::string pattern = (std::filesystem::temp_directory_path() / "zentrix-lockscreen-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        home = pattern;
+        paths::setHome(home);
+    }
+    void TearDown() override
+    {
+        UiTest::TearDown();
+        paths::setHome({});
+        std::filesystem::remove_all(home);
+    }
+    Result<void> run(const std::string& script)
+    {
+        std::istringstream input(script);
+        return driver.run(input, "lockscreen.zts");
+    }
+
+    std::filesystem::path home;
+    ScriptDriver driver;
+};
+
+}
+
+TEST_F(LockScreenScriptTest, ShotsTakenOnTheLockScreenReachTheApplicationsStore)
+{
+    ZTCaptureContext settings;
+    settings.shootingMode = 3;   // runs of five
+    settings.defaultCameraIsRear = 0;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(settings));
+
+    PhotoManager store(home / "Library" / "photos");
+    store.reloadData();
+    ZTAppContextHelper application(&store);
+    application.retrieveCapturedContentWithCompletion([] {});
+
+    EXPECT_FALSE(run("lockscreen shutter\n"));   // nothing open yet
+    ASSERT_TRUE(run("lockscreen open\nlockscreen shutter\n").ok());
+    // The photo output answers in real time; the run's next shot waits on the run loop's clock.
+    const std::filesystem::path content = LockedCameraCaptureManager::shared().contentRoot();
+    auto shots = [&] {
+        size_t count = 0;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(content))
+            count += entry.path().filename() == "p.im";
+        return count;
+    };
+    for (int step = 0; step < 200 && shots() < 5; ++step) {
+        dispatch::RunLoop::main().runUntil([&] { return shots() >= 5; }, 0.05);
+        advance(0.1);
+    }
+    EXPECT_EQ(shots(), 5u);
+    ASSERT_TRUE(run("lockscreen close\n").ok());
+    application.waitForPendingWork();
+    EXPECT_EQ(store.allPhotos().size(), 5u);
+    EXPECT_EQ(store.groups().size(), 1u);
+}

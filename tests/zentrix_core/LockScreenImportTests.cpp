@@ -1,0 +1,274 @@
+#include "src/Classes/LockScreenImport.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "src/Classes/CaptureScreenConstants.h"
+#include "src/Classes/LockShotWriter.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/ZTAppContextHelper.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> photoBytes(int n)
+{
+    return {0xFF, 0xD8, uint8_t(n), uint8_t(n >> 8), 0xFF, 0xD9};
+}
+
+struct StopHere {};
+
+}
+
+class LockScreenImportTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        session = home() / "content" / "session-A";
+        observer = NotificationCenter::defaultCenter().addObserver(capturescreen::lockedCaptureContentNotification, nullptr,
+                                                                   [this](const Notification&) { ++notifications; });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(observer);
+        TempHome::TearDown();
+    }
+
+    fs::path photosRoot() const { return home() / "Library" / "photos"; }
+    fs::path ledgerPath() const { return home() / "Library" / "imports.plist"; }
+
+    // One import as a fresh process would run it: the store and the records read again from disk.
+    bool importOnce(std::function<void(const char*)> afterStep = {})
+    {
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        LockScreenImportLedger ledger(ledgerPath());
+        LockScreenImport::Hooks hooks;
+        hooks.invalidate = [this](const fs::path& folder) {
+            ++invalidations;
+            fs::remove_all(folder);
+            return Result<void>();
+        };
+        hooks.afterStep = std::move(afterStep);
+        return LockScreenImport(store, ledger, hooks).importFolder(session);
+    }
+
+    // Each stored photo's data, sorted, and how many have a RAW companion.
+    struct Stored {
+        std::vector<std::vector<uint8_t>> photos;
+        size_t withRaw = 0;
+    };
+    Stored stored() const
+    {
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        Stored found;
+        for (const auto& photo : store.allPhotos()) {
+            found.photos.push_back(files::readFile(photo->photoFullPath()).valueOr({}));
+            if (fs::exists(photo->rawPhotoPath())) ++found.withRaw;
+        }
+// GCC 12 at -O3 sees an impossible length in the byte comparison the sort inlines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+        std::sort(found.photos.begin(), found.photos.end());
+#pragma GCC diagnostic pop
+        return found;
+    }
+
+    fs::path session;
+    NotificationCenter::Token observer{};
+    int notifications = 0;
+    int invalidations = 0;
+};
+
+TEST_F(LockScreenImportTest, ShotsBecomeOneNewGroupWithCompanionsInTheirPlace)
+{
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 100));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 200, LockShotWriter::Companion::Raw));
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 300, LockShotWriter::Companion::Portrait));
+    std::ofstream(session / "0002" / photofiles::kLive) << "movie";
+
+    // A capture run is going on: its group must not be split by the import.
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ASSERT_TRUE(store.addPhoto(photoBytes(90), {}));
+    LockScreenImportLedger ledger(ledgerPath());
+    LockScreenImport::Hooks hooks;
+    hooks.invalidate = [&](const fs::path& folder) {
+        ++invalidations;
+        fs::remove_all(folder);
+        return Result<void>();
+    };
+    EXPECT_TRUE(LockScreenImport(store, ledger, hooks).importFolder(session));
+    ASSERT_TRUE(store.addPhoto(photoBytes(91), {}));
+
+    ASSERT_EQ(store.groups().size(), 2u);
+    EXPECT_EQ(store.groups()[0]->subItems().size(), 2u);   // the run's two photos, together
+    const std::vector<PhotoManager::ItemPtr> imported = store.groups()[1]->subItems();
+    ASSERT_EQ(imported.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(imported[i]->iden(), i + 1);
+        EXPECT_EQ(*files::readFile(imported[i]->photoFullPath()), photoBytes(i + 1));
+        EXPECT_EQ(store.photoMetadataAtIndex(0).has_value(), true);
+    }
+    EXPECT_TRUE(fs::exists(imported[1]->rawPhotoPath()));
+    EXPECT_TRUE(fs::exists(imported[1]->livePhotoPath()));
+    EXPECT_TRUE(fs::exists(imported[2]->portraitPhotoPath()));
+    EXPECT_FALSE(fs::exists(imported[0]->rawPhotoPath()));
+    Result<plist::Value> metadata = plist::readFile(imported[1]->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ((*metadata)["time"].numberOr(0), 200);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));
+    fs::remove(session / "0001" / photofiles::kMetadata);                 // no metadata: logged, skipped
+    fs::remove(session / "0002" / photofiles::kPhoto);                    // a failed photo: silently nothing
+    std::ofstream(session / "stray.txt") << "not a shot";
+    std::ofstream(session / "0003" / "unknown.bin") << "ignored";
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(3)}));
+    EXPECT_TRUE(log.containsPart("Failed to read m.dt as a dictionary."));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_FALSE(fs::exists(session));
+}
+
+TEST_F(LockScreenImportTest, StrayFileOnlyAddsNothingButFinishes)
+{
+    fs::create_directories(session);
+    std::ofstream(session / "stray") << "x";
+    EXPECT_TRUE(importOnce());
+    EXPECT_TRUE(stored().photos.empty());
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(LockScreenImportTest, AStoreFailureKeepsTheFolderAndARerunAddsOnlyWhatIsMissing)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i));
+
+    // The second photo's folder cannot be made (a file is in its place), as when the disk is full.
+    fs::path blocker;
+    EXPECT_FALSE(importOnce([&](const char* step) {
+        if (std::string(step) == "group") {
+            blocker = photosRoot() / photofiles::folderName(1) / photofiles::folderName(2);
+            std::ofstream(blocker) << "in the way";
+        }
+    }));
+    EXPECT_TRUE(log.containsPart("Error while processing files: "));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(invalidations, 0);
+    EXPECT_TRUE(fs::exists(session / "0002" / photofiles::kPhoto));
+
+    fs::remove(blocker);
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2), photoBytes(3)}));
+    EXPECT_EQ(invalidations, 1);
+}
+
+// A process killed at any point of an import and started again ends with every shot in the store once.
+TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachShotOnce)
+{
+    int steps = 0;
+    {
+        LockShotWriter writer(session);
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+        EXPECT_TRUE(importOnce([&](const char*) { ++steps; }));
+    }
+    ASSERT_GT(steps, 10);
+    for (int stopAt = 1; stopAt <= steps; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        fs::remove_all(photosRoot());
+        fs::remove(ledgerPath());
+        LockShotWriter writer(session);
+        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+
+        int step = 0;
+        try {
+            importOnce([&](const char*) {
+                if (++step == stopAt) throw StopHere{};
+            });
+        } catch (const StopHere&) {
+        }
+        if (fs::exists(session)) {
+            EXPECT_TRUE(importOnce());
+        }
+
+        const Stored found = stored();
+        EXPECT_EQ(found.photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2), photoBytes(3)}));
+        EXPECT_EQ(found.withRaw, 3u);
+        EXPECT_FALSE(fs::exists(session));
+    }
+}
+
+TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    Result<fs::path> earlier = manager.beginSession();   // ended while nobody listened
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(LockShotWriter(*earlier).writeShot(photoBytes(1), 1));
+    manager.endSession(*earlier);
+    Result<fs::path> running = manager.beginSession();   // still shooting: not to be taken yet
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(LockShotWriter(*running).writeShot(photoBytes(9), 9));
+
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    {
+        ZTAppContextHelper helper(&store);
+        helper.retrieveCapturedContentWithCompletion([] { FAIL() << "never called"; });
+        helper.retrieveCapturedContentWithCompletion([] {});
+        helper.waitForPendingWork();
+        EXPECT_EQ(store.allPhotos().size(), 1u);
+        EXPECT_TRUE(fs::exists(*running / "0001" / photofiles::kPhoto));
+
+        Result<fs::path> later = manager.beginSession();
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(LockShotWriter(*later).writeShot(photoBytes(2), 2));
+        ASSERT_TRUE(LockShotWriter(*later).writeShot(photoBytes(3), 3));
+        manager.endSession(*later);
+        manager.endSession(*later);   // reported twice
+        helper.waitForPendingWork();
+        EXPECT_FALSE(fs::exists(*earlier));
+        EXPECT_FALSE(fs::exists(*later));
+    }
+    EXPECT_EQ(store.allPhotos().size(), 3u);
+    EXPECT_EQ(store.groups().size(), 2u);
+    fs::remove_all(*running);
+}
+
+TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)
+{
+    const fs::path session = fs::temp_directory_path() / ("lockshot-" + std::to_string(::getpid()));
+    fs::remove_all(session);
+    fs::create_directories(session / "0007");
+    LockShotWriter writer(session);
+    Result<fs::path> shot = writer.writeShot(photoBytes(1), 5, LockShotWriter::Companion::Portrait);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->filename(), "0008");
+    EXPECT_EQ(*files::readFile(*shot / photofiles::kPortrait), photoBytes(1));
+    Result<plist::Value> metadata = plist::readFile(*shot / photofiles::kMetadata);
+    ASSERT_TRUE(metadata);
+    EXPECT_TRUE((*metadata)["time"].isReal());
+    fs::create_directories(session / "9999");
+    EXPECT_EQ(writer.writeShot(photoBytes(2), 6)->filename(), "10000");
+    fs::remove_all(session);
+}

@@ -1,0 +1,289 @@
+#include "src/Classes/LockScreenShooting.h"
+
+#include "src/Classes/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreenTorch.h"
+
+#include <algorithm>
+
+#include "platform/av/capture/CapturePhoto.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/foundation/FileUtil.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+class LockScreenShootingTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+        output = av::PhotoOutput::create();
+    }
+    void TearDown() override
+    {
+        shooting.reset();
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+
+    void make(LockScreenShooting::Settings settings)
+    {
+        LockScreenShooting::Host host;
+        host.capturePhoto = [this](const std::shared_ptr<av::PhotoCaptureDelegate>&, const fs::path& movie) {
+            ++requests;
+            lastMovie = movie;
+        };
+        host.performCameraSwitch = [this] { ++switches; };
+        host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
+        shooting = LockScreenShooting::create(home() / "content", settings, host);
+    }
+
+    // The photo output answers the request in flight.
+    void deliver(bool succeeds = true)
+    {
+        av::ResolvedPhotoSettings resolved;
+        shooting->captureOutputDidCapturePhoto(*output, resolved);
+        av::CapturePhoto::Fields fields;
+        if (succeeds) fields.fileData = plist::Data{1, 2, uint8_t(shots())};
+        shooting->captureOutputDidFinishProcessingPhoto(*output, av::CapturePhoto(fields),
+                                                        succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
+        shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
+    }
+
+    size_t shots() const
+    {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : fs::directory_iterator(home() / "content", error)) count += entry.is_directory();
+        return count;
+    }
+
+    std::shared_ptr<av::PhotoOutput> output;
+    std::shared_ptr<LockScreenShooting> shooting;
+    int requests = 0;
+    int switches = 0;
+    fs::path lastMovie;
+    std::vector<int> countDowns;
+};
+
+TEST_F(LockScreenShootingTest, CountedRunsTakeTheirPhotosThenStop)
+{
+    const std::pair<int64_t, int> runs[] = {{2, 1}, {3, 5}, {4, 10}, {5, 25}};
+    for (const auto& [mode, photos] : runs) {
+        SCOPED_TRACE(mode);
+        fs::remove_all(home() / "content");
+        requests = 0;
+        make({mode, 0, 0.5});
+        shooting->Stop();
+        for (int guard = 0; guard < 40 && shooting->sessionRunning(); ++guard) {
+            ASSERT_EQ(requests, guard + 1);
+            deliver();
+            dispatch::RunLoop::main().advance(0.5);
+        }
+        EXPECT_FALSE(shooting->sessionRunning());
+        EXPECT_EQ(requests, photos);
+        EXPECT_EQ(shooting->iCount(), photos);
+        EXPECT_EQ(shots(), size_t(photos));
+    }
+    EXPECT_TRUE(fs::exists(home() / "content" / "0025" / photofiles::kPhoto));
+}
+
+TEST_F(LockScreenShootingTest, SelfTimerCountsDownAndAStopClearsIt)
+{
+    make({0, 2, 0});
+    shooting->Stop();
+    EXPECT_EQ(requests, 0);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(countDowns, (std::vector<int>{5, 4, 3, 2, 1, -1, -1}));
+    EXPECT_EQ(requests, 1);
+
+    shooting->Stop();
+    countDowns.clear();
+    shooting->Stop();
+    dispatch::RunLoop::main().advance(2);
+    shooting->Stop();   // during the count-down: the label is cleared, the run ends
+    EXPECT_EQ(countDowns.back(), -1);
+    EXPECT_FALSE(shooting->sessionRunning());
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(requests, 1);
+
+    make({1, 2, 0});   // mode 1 has no self-timer
+    shooting->Stop();
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(LockScreenShootingTest, ADelayTimerOutrunByACaptureShootsNothing)
+{
+    make({0, 0, 2.0});
+    shooting->Stop();
+    deliver();   // the next shot waits 2 s
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidCapturePhoto(*output, resolved);   // a later capture reschedules
+    dispatch::RunLoop::main().advance(2.0);
+    EXPECT_EQ(requests, 2);   // the second timer only
+    dispatch::RunLoop::main().advance(5.0);
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(LockScreenShootingTest, AFailedPhotoIsNotCountedAndWritesNoFolder)
+{
+    LogCapture log;
+    make({3, 0, 0});
+    shooting->Stop();
+    deliver(false);
+    dispatch::RunLoop::main().advance(0);
+    deliver();
+    EXPECT_EQ(shooting->iCount(), 1);
+    EXPECT_EQ(shots(), 1u);
+    EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kPhoto));
+    EXPECT_TRUE(log.containsPart("Photo failed: sensor"));
+}
+
+TEST_F(LockScreenShootingTest, ADeferredCameraSwitchTakesThePlaceOfTheNextShot)
+{
+    make({1, 0, 0});
+    shooting->Stop();
+    ASSERT_TRUE(shooting->takingPhoto());
+    shooting->deferCameraSwitch();
+    deliver();   // the next shot is the switch
+    EXPECT_EQ(switches, 1);
+    EXPECT_EQ(requests, 1);
+    shooting->resumeAfterCameraSwitch();
+    EXPECT_EQ(requests, 2);
+}
+
+TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsForThem)
+{
+    make({0, 0, 0, LockScreenShooting::CaptureMode::Live});
+    shooting->Stop();
+    const fs::path firstMovie = lastMovie;
+    deliver();
+    EXPECT_EQ(requests, 1);   // waits for the movie
+    fs::create_directories(firstMovie.parent_path());
+    std::ofstream(firstMovie) << "movie one";
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, firstMovie, MediaTime::invalid(),
+                                                                   MediaTime::invalid(), resolved, std::nullopt);
+    EXPECT_EQ(requests, 2);
+    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive), (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
+}
+
+class LockScreenCameraSwitchTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+    }
+    void TearDown() override
+    {
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+    std::shared_ptr<LockScreenCameraSwitch> make(bool raw, int resolution)
+    {
+        LockScreenCameraSwitch::Host host;
+        host.takingPhoto = [this] { return taking; };
+        host.sessionRunning = [this] { return running; };
+        host.deferToNextShot = [this] { ++deferred; };
+        host.reconfigureSession = [this](bool back) { sides.push_back(back); };
+        host.showAlert = [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); };
+        host.resumeRun = [this] { ++resumed; };
+        return LockScreenCameraSwitch::create(true, raw, resolution, host);
+    }
+    bool taking = false;
+    bool running = false;
+    int deferred = 0;
+    int resumed = 0;
+    std::vector<bool> sides;
+    std::vector<std::string> alerts;
+};
+
+TEST_F(LockScreenCameraSwitchTest, RawAt48MPDropsTo12MPOnTheFrontAndComesBack)
+{
+    auto camera = make(true, 4);
+    camera->camSwitchPost();
+    EXPECT_TRUE(camera->switchingCam());
+    camera->camSwitchPost();   // one switch at a time
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_FALSE(camera->isBackCamera());
+    EXPECT_EQ(camera->rearCamResolution(), 3);
+    EXPECT_EQ(alerts, (std::vector<std::string>{"RAW Mode: Front camera only supports RAW photo capture at 12MP."}));
+    camera->camSwitchPost();
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_TRUE(camera->isBackCamera());
+    EXPECT_EQ(camera->rearCamResolution(), 4);
+    EXPECT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(sides, (std::vector<bool>{false, true}));
+
+    auto standard = make(false, 4);
+    standard->camSwitchPost();
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_EQ(standard->rearCamResolution(), 4);
+    EXPECT_EQ(alerts.size(), 1u);
+}
+
+TEST_F(LockScreenCameraSwitchTest, DuringARunTheSwitchWaitsForThePhotoInFlightThenResumes)
+{
+    auto camera = make(false, 3);
+    running = true;
+    taking = true;
+    camera->camSwitchPost();
+    EXPECT_EQ(deferred, 1);
+    EXPECT_FALSE(camera->switchingCam());
+
+    camera->performCamSwitch();   // the run's next shot hands it over while the photo is still processed
+    dispatch::RunLoop::main().advance(1.0);
+    EXPECT_TRUE(camera->isBackCamera());
+    taking = false;
+    dispatch::RunLoop::main().advance(0.1);
+    dispatch::RunLoop::main().advance(0.3);
+    EXPECT_FALSE(camera->isBackCamera());
+    EXPECT_FALSE(camera->switchingCam());
+    EXPECT_EQ(resumed, 1);
+}
+
+TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)
+{
+    bool back = false;
+    double brightness = 0.4;
+    std::vector<std::string> calls;
+    LockScreenTorch::Host host;
+    host.isBackCamera = [&] { return back; };
+    host.setFlashMode = [&](av::FlashMode mode) { calls.push_back("flash " + std::to_string(int(mode))); };
+    host.setTorch = [&](bool on) { calls.push_back(on ? "torch on" : "torch off"); };
+    host.showFrontFlash = [&](bool shown) { calls.push_back(shown ? "front flash" : "no front flash"); };
+    host.brightness = [&] { return brightness; };
+    host.setBrightness = [&](double value) { brightness = value; };
+    LockScreenTorch torch(host);
+
+    const struct {
+        const char* symbol;
+        av::FlashMode flash;
+        double brightness;
+    } states[] = {{"bolt.badge.automatic", av::FlashMode::Auto, 0.4},
+                  {"bolt.fill", av::FlashMode::On, 0.4},
+                  {"bolt.badge.checkmark", av::FlashMode::Off, 1.0},
+                  {"bolt.slash.fill", av::FlashMode::Off, 0.4}};
+    for (const auto& state : states) {
+        torch.torchButtonTapped();
+        EXPECT_EQ(std::string(torch.symbolName()), state.symbol);
+        EXPECT_EQ(torch.getFlashMode(), state.flash);
+        EXPECT_DOUBLE_EQ(brightness, state.brightness);
+    }
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "front flash"), 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "no front flash"), 1);
+
+    back = true;
+    calls.clear();
+    for (int tap = 0; tap < 3; ++tap) torch.torchButtonTapped();
+    EXPECT_EQ(calls.back(), "torch on");
+    EXPECT_DOUBLE_EQ(brightness, 0.4);
+}
