@@ -1,6 +1,7 @@
 #include "platform/ui/ViewAnimation.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/View.h"
 
 #include <algorithm>
 
@@ -14,6 +15,14 @@ void animate(double duration, const std::function<void()>& changes, std::functio
         dispatch::mainQueue().after(std::max(0.0, delay + duration), [completion = std::move(completion)] {
             completion(true);
         });
+}
+
+void transitionWithView(View& view, double duration, const std::function<void()>& changes)
+{
+    std::weak_ptr<View> weak = view.weak_from_this();
+    animate(duration, changes, [weak](bool) {
+        if (auto shown = weak.lock()) shown->setNeedsDisplay();
+    });
 }
 
 }

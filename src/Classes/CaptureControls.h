@@ -96,6 +96,9 @@ public:
     // The wide-angle camera zoomed to 2 by the lens button.
     bool isInDigital2x() const { return m_inDigital2x; }
     void setInDigital2x(bool zoomed) { m_inDigital2x = zoomed; }
+    // 0 automatic, 1 values set in the manual panel, 2 focus and exposure locked.
+    uint64_t manualControlState() const { return m_manualControlState; }
+    void setManualControlState(uint64_t state) { m_manualControlState = state; }
     bool showsTeleWideButton() const { return m_showsTeleWideButton; }
     void setShowsTeleWideButton(bool shows) { m_showsTeleWideButton = shows; }
 

@@ -196,7 +196,7 @@ void CaptureSessionManager::setSessionPreset()
     capturerules::PresetInputs inputs;
     inputs.backCameraAvailable = m_flags.backCameraAvailable;
     inputs.isBackCamera = m_flags.isBackCamera;
-    inputs.resolutionScale = settings::readInteger(defaults(), keys::resolutionScale);
+    inputs.resolutionScale = resolutionScale();
     inputs.resolutionChanged = settings::readInteger(defaults(), keys::resolutionChanged);
     inputs.machineIdentifier = m_screen.currentDevice;
     session->setSessionPreset(
@@ -251,7 +251,7 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     if (!m_flags.isLivePhotoMode && !m_flags.isPortraitMode
         && ui::Device::current().systemMajorVersion() >= fastCaptureSystemVersion)
         enableFastCaptureOptions();
-    if (settings::readInteger(defaults(), keys::resolutionScale) == 4 || m_flags.launchIn48MP
+    if (resolutionScale() == 4 || m_flags.launchIn48MP
         || m_flags.currentCaptureMode == CaptureSessionFlags::modeRAW)
         m_stillPhotoOutput->setAppleProRAWEnabled(m_stillPhotoOutput->isAppleProRAWSupported());
 
@@ -315,9 +315,14 @@ void CaptureSessionManager::updateCameraInput()
 
 // Active format -----------------------------------------------------------------------------------------
 
+int64_t CaptureSessionManager::resolutionScale() const
+{
+    return m_resolutionScaleOverride.value_or(settings::readInteger(defaults(), keys::resolutionScale));
+}
+
 int32_t CaptureSessionManager::getDimensionFromResolution() const
 {
-    return capturerules::photoWidthForResolutionScale(settings::readInteger(defaults(), keys::resolutionScale));
+    return capturerules::photoWidthForResolutionScale(resolutionScale());
 }
 
 bool CaptureSessionManager::shouldUseThisFormat(const av::CaptureDeviceFormat& format) const

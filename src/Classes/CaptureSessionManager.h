@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace av {
@@ -57,12 +58,17 @@ public:
     // The switches the mode comes from, as the settings or a 48 MP launch give them.
     void setModeSwitches(bool portrait, bool livePhoto, bool raw);
     void setLaunchIn48MP(bool launch) { m_flags.launchIn48MP = launch; }
-    void setUsesBackCamera(bool back) { m_flags.isBackCamera = back; }
+    void setUsesBackCamera(bool back)
+    {
+        m_flags.isBackCamera = back;
+        m_flags.cpos = back ? 0 : 1;
+    }
     // Without a back camera the front one is used.
     void setBackCameraAvailable(bool available);
     void setFrontCameraAvailable(bool available) { m_flags.frontCamAvailable = available; }
     void setNeedsRefresh(bool refresh) { m_flags.captureSessionNeedsRefresh = refresh; }
     void setCaptureError(bool failed) { m_flags.captureError = failed; }
+    void setFlashState(int64_t state) { m_flags.flashState = state; }
     void setStartNotificationReceived(bool received) { m_flags.sessionStartNotificationReceived = received; }
 
     // The mode from the settings (portrait over live photo over RAW; a 48 MP launch forces RAW).
@@ -90,6 +96,10 @@ public:
     void setDeviceActiveFormat();
     bool shouldUseThisFormat(const av::CaptureDeviceFormat& format) const;
     int32_t getDimensionFromResolution() const;
+    // "RESOLUTIONSCALE" as the session uses it: the setting, or the lower value a camera needs for now.
+    int64_t resolutionScale() const;
+    void setResolutionScaleOverride(std::optional<int64_t> scale) { m_resolutionScaleOverride = scale; }
+    const std::optional<int64_t>& resolutionScaleOverride() const { return m_resolutionScaleOverride; }
     // Starts the session off the main thread, unless it is being reconfigured.
     void startCapturSession();
     // Starts a session on the calling thread; a start that meets a reconfiguration is logged and left.
@@ -145,4 +155,5 @@ private:
     std::shared_ptr<av::CaptureDeviceInput> m_currentDeviceInput;
     av::CaptureDeviceFormatRef m_selectedFormat;
     Completion m_tmpCompl;
+    std::optional<int64_t> m_resolutionScaleOverride;
 };

@@ -23,6 +23,11 @@ public:
     // The library button, the counter area and the thumbnail follow what is stored now.
     virtual void refreshReviewAccess() = 0;
     virtual void setupCameraOrientation() = 0;
+    // The camera switch a shot in flight held back, and the front camera's screen flash.
+    virtual bool cameraSwitchWaiting() const = 0;
+    virtual void runCameraSwitch() = 0;
+    virtual bool cameraSwitchRunning() const = 0;
+    virtual void checkAndToggleFrontFlash(bool on) = 0;
 };
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
@@ -49,9 +54,9 @@ public:
     bool requestPhoto() override;
     bool isAppActive() const override;
     void setupCameraOrientation() override { m_parts.screen.setupCameraOrientation(); }
-    bool cameraSwitchWaiting() const override { return false; }
-    void runCameraSwitch() override {}
-    bool cameraSwitchRunning() const override { return false; }
+    bool cameraSwitchWaiting() const override { return m_parts.screen.cameraSwitchWaiting(); }
+    void runCameraSwitch() override { m_parts.screen.runCameraSwitch(); }
+    bool cameraSwitchRunning() const override { return m_parts.screen.cameraSwitchRunning(); }
     int64_t savedPhotosCount() const override;
     void openNewPhotoGroup() override;
     std::optional<DiskSpace> diskSpace() const override;
@@ -63,7 +68,7 @@ public:
     void showCountDownImage(const std::string& name) override;
     void addStealthModeView() override;
     void removeStealthModeView() override;
-    void checkAndToggleFrontFlash(bool) override {}
+    void checkAndToggleFrontFlash(bool on) override { m_parts.screen.checkAndToggleFrontFlash(on); }
     void setFocusForShooting() override {}
     void updateCounters(int64_t iCount) override;
     void showPhotosLimitAlert(bool defaultLimit) override;

@@ -48,6 +48,8 @@ public:
     bool resetTimer();
     void startCapturingPhotos();
     void captureStillImage();
+    // Marks the run active and shoots; a camera switch restarts a running run's shots with it.
+    void fastLoop();
 
     // The photo output reported a photo captured (for RAW, its whole capture finished): the next-shot decision.
     void photoCaptured();
@@ -102,7 +104,6 @@ public:
 private:
     void startRun();
     void stopRun();
-    void fastLoop();
     void startTimerWithCountDownValue(int64_t seconds);
     void timerFunc();
     void scheduleDelayedShot(double delay);

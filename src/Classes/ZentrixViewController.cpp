@@ -20,6 +20,9 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/AppContextHelper.h"
+#include "src/Classes/CameraSwitch.h"
+#include "src/Classes/CaptureTorch.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureAlerts.h"
@@ -107,10 +110,10 @@ void ZentrixViewController::initWithNibName()
     };
     m_controls = std::make_unique<CaptureControls>(
         CaptureControls::Actions{
-                     .torchButtonTapped = [this] { notifyUnbuilt("torchButtonTapped"); },
+                     .torchButtonTapped = [weak] { if (auto screen = weak.lock()) screen->m_torch->torchButtonTapped(); },
                      .camSwitch = call(&ZentrixViewController::camSwitch),
-                     .manualControlButtonPressed = [this] { notifyUnbuilt("manualControlButtonPressed"); },
-                     .teleWideButtonPressed = [this] { notifyUnbuilt("teleWideButtonPressed"); },
+                     .manualControlButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_manual->manualControlButtonPressed(); },
+                     .teleWideButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_cameraSwitch->teleWideButtonPressed(); },
                      .showMoreView = call(&ZentrixViewController::showMoreView),
                      .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
                      .stop = call(&ZentrixViewController::Stop),
@@ -125,12 +128,14 @@ void ZentrixViewController::initWithNibName()
         },
         m_neighbours.turbo);
     m_location = CaptureLocation::create(launchGPSDuration);
+    m_torch = std::make_unique<CaptureTorch>(*m_session, *m_controls, m_state, m_nib);
     m_turboHost = std::make_shared<CaptureTurboHost>(*this);
     if (m_neighbours.turbo)
         m_neighbours.turbo->setHost(m_turboHost);
 
     m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
+    makePointBoxes();
     m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
 
     const bool front = hasCameraAt(av::DevicePosition::Front);
@@ -145,6 +150,7 @@ void ZentrixViewController::initWithNibName()
     m_session->setFrontCameraAvailable(front);
     m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
         *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
+    m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
@@ -195,6 +201,7 @@ void ZentrixViewController::viewDidLoad()
 
     CaptureControls& controls = *m_controls;
     controls.createControls(root);
+    m_torch->initializeFrontFlashView();
     m_preview->setupConstraintsForPortrait(root, controls);
 
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
@@ -366,6 +373,10 @@ void ZentrixViewController::viewWillAppearContinue()
         m_controls->setTorchForcedOff(false);
         switchTorch(true);
     }
+    if (settings::readBool(defaults(), keys::manualControlsIsOn))
+        showManualControls();
+    else
+        hideManualControls();
     setSavedImagesCount(saved);
 
     if (defaults().hasKey(keys::imageNamesArray)) {
@@ -394,6 +405,7 @@ void ZentrixViewController::viewDidAppear(bool)
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
+    m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
     if (const auto& review = m_navigator->made()) review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
@@ -585,6 +597,7 @@ void ZentrixViewController::aeCamNoPermLbl(bool shown)
 
 void ZentrixViewController::aeAEFLabel(bool shown)
 {
+    if (m_manual) m_manual->boxes().setLockedFE(shown);
     if (!shown) return showLabel(m_aefLabel, nullptr);
     const double h = m_nib.vholder->bounds().height();
     auto label = std::make_shared<ui::Label>(isPad() ? Rect{14, h - 130, 120, 20} : Rect{8, h - 70, 80, 20});
@@ -783,19 +796,95 @@ void ZentrixViewController::startUpdatingGPS() { m_location->startUpdating(); }
 
 // Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
 
-void ZentrixViewController::notifyUnbuilt(const char* operation) const
-{
-    zlog::info(operation, ": not available on the capture screen yet");
-}
-
 bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
 bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
 void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
-void ZentrixViewController::camSwitch() { notifyUnbuilt("camSwitch"); }
-void ZentrixViewController::switchTorch(bool) { notifyUnbuilt("switchTorch"); }
-void ZentrixViewController::showManualControls() { notifyUnbuilt("showManualControls"); }
-void ZentrixViewController::hideManualControls() { notifyUnbuilt("hideManualControls"); }
-void ZentrixViewController::unlockManualControls() { notifyUnbuilt("unlockManualControls"); }
+void ZentrixViewController::camSwitch() { m_cameraSwitch->camSwitchPost(); }
+void ZentrixViewController::switchTorch(bool on) { m_torch->switchTorch(on); }
+void ZentrixViewController::updateTorchButton() { m_torch->updateTorchButton(); }
+void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_torch->checkAndToggleFrontFlash(on); }
+bool ZentrixViewController::cameraSwitchWaiting() const { return m_cameraSwitch->switchingCamFlag(); }
+bool ZentrixViewController::cameraSwitchRunning() const { return m_cameraSwitch->switchingCam(); }
+
+void ZentrixViewController::runCameraSwitch()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    dispatch::mainQueue().async([weak] {
+        if (auto screen = weak.lock()) screen->m_cameraSwitch->camSwitchPost();
+    });
+}
+
+CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    return CameraSwitch::Host{
+        .takingPhoto = [weak] { auto screen = weak.lock(); return screen && screen->m_shooting->photos().takingPhoto(); },
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .stopRun = call(&ZentrixViewController::Stop),
+        .canStartCapture = [weak] { auto screen = weak.lock(); return screen && screen->canStartCapture(); },
+        .startCapturingPhotos = call(&ZentrixViewController::startCapturingPhotos),
+        .fastLoop = [weak] { if (auto screen = weak.lock()) screen->m_shooting->run().fastLoop(); },
+        .switchTorch = [weak](bool on) { if (auto screen = weak.lock()) screen->switchTorch(on); },
+        .showManualControls = call(&ZentrixViewController::showManualControls),
+        .hideManualControls = call(&ZentrixViewController::hideManualControls),
+        .setupCameraOrientation = call(&ZentrixViewController::setupCameraOrientation),
+        .flipTransition = [weak](std::function<void()> changes) {
+            if (auto screen = weak.lock()) ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
+        },
+        .showOKAlert = [](const char* title, const char* message) {
+            std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+        },
+        .teleOrUltrawideLensPresent = [weak] { auto screen = weak.lock(); return screen && screen->m_state.isTeleOrUltrawideLensPresent; },
+    };
+}
+void ZentrixViewController::showManualControls() { m_manual->showManualControls(); }
+void ZentrixViewController::hideManualControls() { m_manual->hideManualControls(); }
+
+void ZentrixViewController::unlockManualControls()
+{
+    CapturePointBoxes& boxes = m_manual->boxes();
+    for (const auto& box : {boxes.btnWb(), boxes.btnFocus(), boxes.btnExposure()})
+        if (box) box->unlockControl();
+}
+
+void ZentrixViewController::makePointBoxes()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto device = [weak] {
+        auto screen = weak.lock();
+        return screen ? screen->m_session->currentCaptureDevice() : nullptr;
+    };
+    CapturePointBoxes::Host host{
+        .currentCaptureDevice = device,
+        .pointOfInterest = [weak](Point point) {
+            auto screen = weak.lock();
+            return screen ? screen->convertToPointOfInterestFromViewCoordinates(point) : Point{0.5, 0.5};
+        },
+        .updateManualButtonStateForlockFocusExposureWithLock = [weak](bool lock) {
+            if (auto screen = weak.lock()) screen->m_manual->updateManualButtonStateForlockFocusExposureWithLock(lock);
+        },
+        .panel = [weak]() -> ui::View* {
+            auto screen = weak.lock();
+            return screen ? screen->m_manual->panel() : nullptr;
+        },
+        .panelLocked = [weak] {
+            auto screen = weak.lock();
+            return screen && screen->m_manual->panel() && screen->m_manual->panel()->isManualControlViewLocked();
+        },
+        .manualControlButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->manualControlButton()->frame() : Rect(); },
+        .previewFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_preview->previewImage()->frame() : Rect(); },
+        .captureButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->captureButton()->frame() : Rect(); },
+    };
+    auto boxes = CapturePointBoxes::create(view(), *m_nib.vholder, *m_nib.vholder, std::move(host));
+    boxes->buildHiddenBoxes();
+    m_manual = std::make_shared<CaptureManualControls>(view(), *m_controls, boxes, device);
+    m_manual->schedulePanelCreation();
+}
 void ZentrixViewController::checkForCountDown() { m_shooting->run().checkForCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_shooting->run().startCapturingPhotos(); }
 bool ZentrixViewController::checkForPhotosLimit() { return m_shooting->run().checkForPhotosLimit(); }

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/CameraSwitch.h"
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/CaptureSessionManager.h"
@@ -17,6 +18,8 @@
 class CaptureAlerts;
 class CaptureControls;
 class CaptureLocation;
+class CaptureManualControls;
+class CaptureTorch;
 class CaptureTurboHost;
 class CapturePreview;
 class LibraryScreen;
@@ -51,6 +54,9 @@ public:
     CaptureNavigator& navigator() { return *m_navigator; }
     CaptureAlerts& alerts() { return *m_alerts; }
     CaptureLocation& location() { return *m_location; }
+    CameraSwitch& cameraSwitch() { return *m_cameraSwitch; }
+    CaptureTorch& torch() { return *m_torch; }
+    CaptureManualControls& manualControls() { return *m_manual; }
     const ZentrixViewNib& nib() const { return m_nib; }
 
     // The platform's calls.
@@ -102,11 +108,16 @@ public:
     void toggleTopButtonVisibility(bool hidden);
     void updateLibraryButtonThumb();
     void aeCamNoPermLbl(bool shown) override;
+    void checkAndToggleFrontFlash(bool on) override;
+    bool cameraSwitchWaiting() const override;
+    void runCameraSwitch() override;
+    bool cameraSwitchRunning() const override;
 
     // CaptureSessionDelegate
     void addNotifObservers() override;
     void setupPreviewLayer() override;
     void updateLensSwitchButtonTitle() override;
+    void updateTorchButton() override;
     void captureSessionDidStart() override;
 
     // CaptureScreen
@@ -158,11 +169,12 @@ private:
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     void requestReviewIfDue();
     CaptureNavigator::Host navigatorHost();
+    CameraSwitch::Host cameraSwitchHost();
+    void makePointBoxes();
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void turnTorchOffForOtherScreen();
     void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);
-    void notifyUnbuilt(const char* operation) const;
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -173,6 +185,9 @@ private:
     std::shared_ptr<CaptureNavigator> m_navigator;
     std::shared_ptr<CaptureAlerts> m_alerts;
     std::shared_ptr<CaptureLocation> m_location;
+    std::unique_ptr<CaptureTorch> m_torch;
+    std::shared_ptr<CameraSwitch> m_cameraSwitch;
+    std::shared_ptr<CaptureManualControls> m_manual;
     std::shared_ptr<CaptureTurboHost> m_turboHost;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;

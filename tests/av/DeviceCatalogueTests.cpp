@@ -53,11 +53,11 @@ TEST_F(DeviceCatalogueTest, LensesOfATripleCameraPhoneAndOfAnUnknownMachine)
     };
     for (const Case& c : std::vector<Case>{
              {"iPhone15,2", {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
-              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {}, 3},
+              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 3},
              {"iPhone13,4", {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
-              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {}, 2.5},
+              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 2.5},
              {"iPhone12,1", {T::BuiltInWideAngleCamera, T::BuiltInUltraWideCamera}, {T::BuiltInDualWideCamera},
-              {T::BuiltInTrueDepthCamera}, {}, 1},
+              {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 1},
              {"iPhone9,1", {T::BuiltInWideAngleCamera}, {}, {}, {T::BuiltInWideAngleCamera}, 1},
              {"x86_64", {T::BuiltInWideAngleCamera}, {}, {}, {}, 1},
          }) {

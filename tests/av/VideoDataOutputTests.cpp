@@ -141,6 +141,31 @@ TEST(SceneRenderer, ExposureAndWhiteBalanceTintThePicture)
               std::vector<uint8_t>(neutral->baseAddress(), neutral->baseAddress() + neutral->bytesPerRow() * 120));
 }
 
+TEST(SceneRenderer, TheLensOffTheSubjectBlursThePicture)
+{
+    // The sum of squared differences between neighbouring pixels of a channel: sharp edges make it large.
+    auto sharpness = [](const PixelBuffer& buffer) {
+        double sum = 0;
+        for (int y = 0; y < buffer.height(); ++y) {
+            const uint8_t* row = buffer.baseAddress() + size_t(y) * buffer.bytesPerRow();
+            for (int x = 1; x < buffer.width(); ++x) sum += std::pow(int(row[x * 4 + 1]) - int(row[(x - 1) * 4 + 1]), 2);
+        }
+        return sum;
+    };
+    auto picture = [](float defocus) {
+        auto buffer = PixelBuffer::create(320, 240, PixelFormat::BGRA32);
+        SceneFrame frame;
+        frame.overlay = false;
+        frame.exposure.defocus = defocus;
+        renderScene(*buffer, frame);
+        return buffer;
+    };
+    const double sharp = sharpness(*picture(0)), soft = sharpness(*picture(0.3f)), softer = sharpness(*picture(0.8f));
+    EXPECT_LT(soft, sharp * 0.5);
+    EXPECT_LT(softer, soft);
+    EXPECT_DOUBLE_EQ(sharpness(*picture(0.001f)), sharp);   // within a pixel: left sharp
+}
+
 TEST_F(VideoDataOutputTest, PortraitFramesShowTheSceneUprightWithTheClockTopLeft)
 {
     usePhone("iPhone15,2");

@@ -8,6 +8,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "tests/support/UiTest.h"
 
@@ -228,4 +232,48 @@ TEST_F(ScriptDriverTest, ScrollAndTapCellReachRowsByNumber)
         ASSERT_FALSE(done.ok()) << script;
         EXPECT_EQ(done.error().message, message);
     }
+}
+
+TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
+{
+    auto target = std::make_shared<ui::View>(Rect{20, 200, 200, 200});
+    target->setAccessibilityIdentifier("preview");
+    std::vector<std::pair<Point, int>> seen;
+    auto tap = std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer& recognizer) {
+        seen.emplace_back(recognizer.locationInView(target.get()), static_cast<ui::TapGestureRecognizer&>(recognizer).numberOfTapsRequired());
+    });
+    tap->setNumberOfTapsRequired(2);
+    target->addGestureRecognizer(tap);
+    window->addSubview(target);
+    auto slider = std::make_shared<ui::Slider>(Rect{20, 450, 200, 30});
+    slider->setAccessibilityIdentifier("isoSlider");
+    double slid = 0;
+    slider->addAction(ui::ControlEvent::ValueChanged, [&](ui::Control& control) { slid = static_cast<ui::Slider&>(control).value(); });
+    window->addSubview(slider);
+    auto toggle = std::make_shared<ui::Switch>(Rect{20, 500, 51, 31});
+    toggle->setAccessibilityIdentifier("tapLockSwitch");
+    int flips = 0;
+    toggle->addAction(ui::ControlEvent::ValueChanged, [&](ui::Control&) { ++flips; });
+    window->addSubview(toggle);
+
+    ASSERT_TRUE(run("tapat preview 30 40 2\nslide isoSlider 0.25\nswitch tapLockSwitch on"));
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].first, (Point{30, 40}));
+    EXPECT_DOUBLE_EQ(slid, 0.25);
+    EXPECT_TRUE(toggle->isOn());
+    EXPECT_EQ(flips, 1);
+
+    ASSERT_TRUE(run("drag preview 50 -20"));
+    EXPECT_FALSE(run("slide preview 1"));
+    EXPECT_FALSE(run("switch tapLockSwitch maybe"));
+    EXPECT_FALSE(run("tapat preview 1"));
+
+    auto alert = std::make_shared<ui::AlertView>("ISO Value", "", std::weak_ptr<ui::AlertViewDelegate>(), "Cancel",
+                                                 std::vector<std::string>{"Ok"});
+    alert->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
+    alert->show();
+    ASSERT_TRUE(run("type 400"));
+    EXPECT_EQ(alert->textFieldAtIndex(0)->text(), "400");
+    alert->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(run("type 400"));
 }

@@ -76,6 +76,62 @@ void line(BitmapContext& c, Point a, Point b)
     c.strokePath();
 }
 
+
+// A point box of the capture screen's preview: corner brackets in the control's colour around its mark, a
+// close cross over the top-left corner and a lock at the bottom-right, solid when locked.
+Image pointBox(Color colour, bool locked, const std::function<void(BitmapContext&)>& mark)
+{
+    const double side = 75;
+    return icon({side, side}, locked ? 3 : 2, [&](BitmapContext& c) {
+        c.setStrokeColor(colour);
+        c.setFillColor(colour);
+        if (!locked) c.setLineDash(0, {6, 4});
+        c.strokeRect({8, 8, side - 16, side - 16});
+        c.setLineDash(0, {});
+        mark(c);
+        c.setStrokeColor(Color::white(1, 0.9));
+        c.setLineWidth(2);
+        line(c, {3, 3}, {11, 11});
+        line(c, {11, 3}, {3, 11});
+        c.setStrokeColor(locked ? colour : Color::white(1, 0.7));
+        c.setFillColor(locked ? colour : Color::white(1, 0.7));
+        ui::drawSymbol(c, "lock", {side - 22, side - 22, 18, 18}, locked ? 2 : 1.5);
+    });
+}
+
+void sunMark(BitmapContext& c)
+{
+    c.beginPath();
+    c.addEllipseInRect({30, 30, 15, 15});
+    c.strokePath();
+    for (int ray = 0; ray < 8; ++ray) {
+        const double angle = ray * 3.14159265358979 / 4;
+        line(c, {37.5 + 11 * std::cos(angle), 37.5 + 11 * std::sin(angle)},
+             {37.5 + 15 * std::cos(angle), 37.5 + 15 * std::sin(angle)});
+    }
+}
+
+void focusMark(BitmapContext& c)
+{
+    line(c, {37.5, 26}, {37.5, 33});
+    line(c, {37.5, 42}, {37.5, 49});
+    line(c, {26, 37.5}, {33, 37.5});
+    line(c, {42, 37.5}, {49, 37.5});
+    c.fillRect({36, 36, 3, 3});
+}
+
+void whiteBalanceMark(BitmapContext& c)
+{
+    c.beginPath();
+    c.addEllipseInRect({27, 27, 21, 21});
+    c.strokePath();
+    c.beginPath();
+    c.moveTo({37.5, 27});
+    c.lineTo({37.5, 48});
+    c.strokePath();
+    c.fillRect({27, 36, 10.5, 3});
+}
+
 }
 
 // n x n small squares: the picker's thumb-size button.
@@ -135,6 +191,25 @@ std::vector<Picture> drawnPictures()
              return icon({24, 24}, 3, [](BitmapContext& c) {
                  line(c, {5, 5}, {19, 19});
                  line(c, {19, 5}, {5, 19});
+             });
+         }},
+        // The capture screen's point boxes, the size of their lock corner and the tap crosshair.
+        {"019-exposure-unlocked.png", [] { return pointBox(Color::rgba(1, 0.8, 0), false, sunMark); }},
+        {"019-exposure-locked.png", [] { return pointBox(Color::rgba(1, 0.8, 0), true, sunMark); }},
+        {"020-focus-unlocked.png", [] { return pointBox(Color::rgba(0.3, 0.9, 0.4), false, focusMark); }},
+        {"020-focus-locked.png", [] { return pointBox(Color::rgba(0.3, 0.9, 0.4), true, focusMark); }},
+        {"032-white-balance-unlocked.png", [] { return pointBox(Color::rgba(0.4, 0.75, 1), false, whiteBalanceMark); }},
+        {"032-white-balance-locked.png", [] { return pointBox(Color::rgba(0.4, 0.75, 1), true, whiteBalanceMark); }},
+        {"153-unlocked.png", [] { return icon({22, 22}, 1.5, [](BitmapContext& c) { ui::drawSymbol(c, "lock", {2, 2, 18, 18}, 1.5); }); }},
+        {"293-one-tap-focus-exposure.png",
+         [] {
+             return icon({80, 80}, 2, [](BitmapContext& c) {
+                 c.setStrokeColor(Color::rgba(1, 0.8, 0));
+                 c.strokeRect({6, 6, 68, 68});
+                 line(c, {40, 6}, {40, 14});
+                 line(c, {40, 66}, {40, 74});
+                 line(c, {6, 40}, {14, 40});
+                 line(c, {66, 40}, {74, 40});
              });
          }},
         {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},

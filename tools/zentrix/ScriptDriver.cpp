@@ -10,7 +10,11 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/TextField.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>
@@ -292,9 +296,114 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
         std::printf("%s", storageReport().c_str());
     } else {
-        return makeError("unknown command \"" + command + "\"");
+        bool handled = false;
+        done = runControlCommand(command, argument, handled);
+        if (!handled) return makeError("unknown command \"" + command + "\"");
     }
     if (!done) return done.error();
     dispatch::RunLoop::main().drain();
+    return {};
+}
+
+// The camera controls -----------------------------------------------------------------------------------------
+
+namespace {
+
+// Numbers after the command's identifier, signed.
+Result<std::vector<double>> numbers(const std::string& text, size_t least, size_t most, const std::string& command)
+{
+    std::vector<double> values;
+    std::istringstream words(text);
+    std::string word;
+    while (words >> word) {
+        double value = 0;
+        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
+        if (error != std::errc() || end != word.data() + word.size()) return makeError("\"" + word + "\" is not a number");
+        values.push_back(value);
+    }
+    if (values.size() < least || values.size() > most) return makeError(command + " needs " + std::to_string(least) + " numbers");
+    return values;
+}
+
+Result<void> tapAt(ui::View& view, Point point, int taps)
+{
+    const Point centre = ui::EventInjector::screenCenter(view);
+    const Rect bounds = view.bounds();
+    const Point screen{centre.x - bounds.width() / 2 + point.x, centre.y - bounds.height() / 2 + point.y};
+    if (ui::EventInjector::viewAtScreenPoint(screen) == nullptr) return makeError("nothing to touch there");
+    for (int i = 0; i < taps; ++i) {
+        ui::EventInjector::touchUp(ui::EventInjector::touchDown(screen));
+        ui::EventInjector::wait(0.05);
+    }
+    // The shorter taps wait for the longer ones to fail.
+    ui::EventInjector::wait(0.5);
+    return {};
+}
+
+Result<void> typeIntoAlert(const std::string& text)
+{
+    auto alerts = ui::AlertPanelView::visibleAlerts();
+    for (auto alert = alerts.rbegin(); alert != alerts.rend(); ++alert) {
+        auto* withField = dynamic_cast<ui::AlertView*>(alert->get());
+        ui::TextField* field = withField ? withField->textFieldAtIndex(0) : nullptr;
+        if (!field) continue;
+        field->becomeFirstResponder();
+        return ui::EventInjector::typeText(text);
+    }
+    return makeError("no alert with a text field on screen");
+}
+
+}
+
+Result<void> ScriptDriver::runControlCommand(const std::string& command, const std::string& argument, bool& handled)
+{
+    handled = true;
+    if (command == "type") {
+        auto text = required(argument, command, "text");
+        if (!text) return text.error();
+        return typeIntoAlert(*text);
+    }
+    if (command != "tapat" && command != "drag" && command != "slide" && command != "switch") {
+        handled = false;
+        return {};
+    }
+    auto [identifier, rest] = split(argument);
+    if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
+    auto view = visibleView(identifier);
+    if (!view) return view.error();
+    if (command == "switch") {
+        auto* toggle = dynamic_cast<ui::Switch*>(*view);
+        if (!toggle) return makeError("\"" + identifier + "\" is not a switch");
+        if (rest != "on" && rest != "off") return makeError("switch needs on or off");
+        toggle->setOn(rest == "on", true);
+        toggle->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
+        return {};
+    }
+    if (command == "tapat") {
+        auto values = numbers(rest, 2, 3, command);
+        if (!values) return values.error();
+        return tapAt(**view, {(*values)[0], (*values)[1]}, values->size() == 3 ? int((*values)[2]) : 1);
+    }
+    if (command == "drag") {
+        auto values = numbers(rest, 2, 2, command);
+        if (!values) return values.error();
+        // The finger's path is fixed on the screen, so a view that follows the finger ends `offset` away.
+        const Point start = ui::EventInjector::screenCenter(**view);
+        if (ui::EventInjector::viewAtScreenPoint(start) == nullptr) return makeError("nothing to touch there");
+        const int finger = ui::EventInjector::touchDown(start);
+        constexpr int steps = 5;
+        for (int i = 1; i <= steps; ++i) {
+            ui::EventInjector::wait(0.01);
+            ui::EventInjector::touchMove(finger, {start.x + (*values)[0] * i / steps, start.y + (*values)[1] * i / steps});
+        }
+        ui::EventInjector::touchUp(finger);
+        return {};
+    }
+    auto* slider = dynamic_cast<ui::Slider*>(*view);
+    if (!slider) return makeError("\"" + identifier + "\" is not a slider");
+    auto values = numbers(rest, 1, 1, command);
+    if (!values) return values.error();
+    slider->setValue((*values)[0]);
+    slider->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
     return {};
 }

@@ -37,6 +37,12 @@
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds
+// What a person does with the camera controls:
+//   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates
+//   drag <identifier> <dx> <dy>      drag the view from its centre by this offset
+//   slide <identifier> <value>       move a slider to a value, as a finger would
+//   switch <identifier> on|off       flip a switch
+//   type <text>                      type into the text field of the alert on top
 // The first command that cannot be carried out (unknown, malformed, a view that is not on screen) stops the
 // script with a message naming the line.
 class ScriptDriver {
@@ -54,6 +60,8 @@ public:
     const std::vector<std::string>& screenshots() const { return m_screenshots; }
 
 private:
+    // The commands of the camera controls; NO in `handled` for any other command.
+    Result<void> runControlCommand(const std::string& command, const std::string& argument, bool& handled);
     Result<void> setSocialNetworkAnswer(const std::string& argument);
     Result<void> lockScreen(const std::string& argument);
 

@@ -763,6 +763,7 @@ CaptureDevice::Exposure CaptureDevice::currentExposure() const
     exposure.blue = cast.blue;
     exposure.magnification = m_description.magnification * zoomFactorLocked();
     exposure.lensPosition = m_lensPosition;
+    exposure.defocus = std::abs(m_lensPosition - sensor::focusedLensPosition(m_scene, m_focusPoint));
     exposure.ISO = m_ISO;
     exposure.exposureSeconds = m_exposureSeconds;
     exposure.gains = m_gains;

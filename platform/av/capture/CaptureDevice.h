@@ -156,6 +156,7 @@ public:
         float red = 1, green = 1, blue = 1;   // colour cast left by the white balance, 1 when neutral
         double magnification = 1;     // field of view relative to the back wide camera, with the zoom
         float lensPosition = 0.5f;
+        float defocus = 0;            // how far the lens is from sharp on the subject under the focus point
         float ISO = 100;
         double exposureSeconds = 0.01;
         WhiteBalanceGains gains;

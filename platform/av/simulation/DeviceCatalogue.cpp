@@ -343,6 +343,14 @@ PhoneModel build(const std::string& identifier, const Row& row)
         front.exposurePointOfInterest = row.front != Front::VGA;
         front.whiteBalanceLock = row.front != Front::VGA;
         front.manualControls = manual;
+        if (trueDepth) {
+            // The platform lists the TrueDepth camera's colour camera on its own as the front wide-angle camera.
+            CameraDescription wide = front;
+            wide.type = DeviceType::BuiltInWideAngleCamera;
+            wide.localizedName = "Front Camera";
+            wide.formats = formatsFor(frontSensor(row.front), {false, false, 65.0f, 10});
+            addCamera(wide);
+        }
         addCamera(front);
     }
     model.hasMicrophone = true;

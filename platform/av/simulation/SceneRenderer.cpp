@@ -216,6 +216,8 @@ void renderScene(PixelBuffer& target, const SceneFrame& frame)
 
 namespace {
 
+void blurForDefocus(PixelBuffer& target, float defocus);
+
 void renderUpright(PixelBuffer& target, const SceneFrame& frame)
 {
     const int width = target.width(), height = target.height();
@@ -263,8 +265,41 @@ void renderUpright(PixelBuffer& target, const SceneFrame& frame)
             p[3] = 255;
         }
     }
+    blurForDefocus(target, frame.exposure.defocus);
     if (frame.overlay)
         drawOverlay(target, frame);
+}
+
+// One pass of a running-sum box blur along rows (`step` 4: pixels of a row) or columns (`step` the row
+// length), so its cost does not grow with the radius.
+void boxBlurPass(uint8_t* base, int lines, int length, size_t lineStride, size_t step, int radius)
+{
+    std::vector<uint8_t> copy(size_t(length) * 4);
+    for (int line = 0; line < lines; ++line) {
+        uint8_t* start = base + size_t(line) * lineStride;
+        for (int i = 0; i < length; ++i) std::memcpy(&copy[size_t(i) * 4], start + size_t(i) * step, 4);
+        int sum[3] = {0, 0, 0};
+        auto at = [&](int i, int c) { return int(copy[size_t(std::clamp(i, 0, length - 1)) * 4 + size_t(c)]); };
+        for (int i = -radius; i <= radius; ++i)
+            for (int c = 0; c < 3; ++c) sum[c] += at(i, c);
+        const int count = 2 * radius + 1;
+        for (int i = 0; i < length; ++i) {
+            uint8_t* p = start + size_t(i) * step;
+            for (int c = 0; c < 3; ++c) {
+                p[c] = uint8_t(sum[c] / count);
+                sum[c] += at(i + radius + 1, c) - at(i - radius, c);
+            }
+        }
+    }
+}
+
+void blurForDefocus(PixelBuffer& target, float defocus)
+{
+    const int longSide = std::max(target.width(), target.height());
+    const int radius = int(std::lround(defocus * longSide * 0.03));
+    if (radius < 1) return;
+    boxBlurPass(target.baseAddress(), target.height(), target.width(), target.bytesPerRow(), 4, radius);
+    boxBlurPass(target.baseAddress(), target.width(), target.height(), 4, target.bytesPerRow(), radius);
 }
 
 }

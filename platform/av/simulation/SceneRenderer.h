@@ -21,7 +21,8 @@ struct SceneFrame {
 // a sky over a checked ground, a disc gliding across, a square bouncing, and in the upright top left a clock
 // (hh:mm:ss.cc of the time) above the frame number. The front camera's buffer is laid out the same; its
 // preview mirrors it. Brightness follows the exposure (2 is a stop over) and each channel the colour cast
-// the white balance leaves; the clock and counter are drawn over the result as they are.
+// the white balance leaves, and the picture blurs as the lens moves off the subject under the focus point;
+// the clock and counter are drawn over the result as they are.
 void renderScene(PixelBuffer& target, const SceneFrame& frame);
 
 // The same scene's distances from the camera in metres, laid out as the picture (sky 20, the ground nearer

@@ -1,0 +1,113 @@
+#include "src/Classes/ManualControls/CaptureManualControls.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/SymbolImage.h"
+#include "src/Classes/AnalyticsEvents.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/Keys.h"
+
+CaptureManualControls::CaptureManualControls(ui::View& root, CaptureControls& controls, std::shared_ptr<CapturePointBoxes> boxes,
+                                             std::function<std::shared_ptr<av::CaptureDevice>()> currentCaptureDevice)
+    : m_root(root)
+    , m_controls(controls)
+    , m_boxes(std::move(boxes))
+    , m_currentCaptureDevice(std::move(currentCaptureDevice))
+{
+}
+
+void CaptureManualControls::schedulePanelCreation()
+{
+    std::weak_ptr<CaptureManualControls> weak = weak_from_this();
+    dispatch::mainQueue().after(panelCreationDelay, [weak] {
+        auto self = weak.lock();
+        if (!self || self->m_panel) return;
+        self->makePanel(false);
+        self->m_panel->setHidden(true);
+    });
+}
+
+void CaptureManualControls::makePanel(bool centredHigher)
+{
+    m_panel = ManualControlsView::create({0, 0, ManualControlsView::width, ManualControlsView::height});
+    const Rect bounds = m_root.bounds();
+    m_panel->setCenter({bounds.width() / 2, bounds.height() / 2 - (centredHigher ? panelLift : 0)});
+    m_panel->setDelegate(weak_from_this());
+    m_root.addSubview(m_panel);
+}
+
+void CaptureManualControls::manualControlButtonPressed()
+{
+    Analytics::shared().logEvent(kEventManualControl);
+    if (!m_panel) makePanel(true);
+    m_panel->setIsFocusExposureLocked(m_controls.manualControlState() == 2);
+    m_panel->setVideoDevice(m_currentCaptureDevice());
+    m_panel->refreshDataFromCurrentDevice();
+    if (m_controls.manualControlState() != 0) {
+        m_controls.setManualControlState(0);
+        resetManualCameraControlstoAuto();
+        setButtonSymbol("plusminus", 36, 18);
+        return;
+    }
+    m_root.bringSubviewToFront(*m_panel);
+    m_panel->setHidden(!m_panel->isHidden());
+}
+
+void CaptureManualControls::updateManualButtonStateForlockFocusExposureWithLock(bool lock)
+{
+    if (lock) {
+        m_controls.setManualControlState(2);
+        setButtonSymbol("lock", 36, 18);
+        return;
+    }
+    m_controls.setManualControlState(0);
+    setButtonSymbol("plusminus", 36, 18);
+    resetManualCameraControlstoAuto();
+}
+
+void CaptureManualControls::resetManualCameraControlstoAuto() { m_boxes->resetToAuto(); }
+
+void CaptureManualControls::showManualControls()
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    auto stored = [&](const char* x, const char* y) {
+        return Point{double(defaults.integerForKey(x)), double(defaults.integerForKey(y))};
+    };
+    m_boxes->addExposureBox(stored(keys::manualControlsExposureX, keys::manualControlsExposureY));
+    m_boxes->addFocusBox(stored(keys::manualControlsFocusX, keys::manualControlsFocusY));
+    m_boxes->addWBBoxAtPoint(stored(keys::manualControlsWbX, keys::manualControlsWbY));
+}
+
+void CaptureManualControls::hideManualControls()
+{
+    m_boxes->wbClosed();
+    m_boxes->exposureClosed();
+    m_boxes->focusClosed();
+}
+
+void CaptureManualControls::manualContrlDidUpdateValues(ManualControlsView&)
+{
+    m_controls.setManualControlState(1);
+    setButtonSymbol("lightspectrum.horizontal", 36, 18);
+}
+
+void CaptureManualControls::manualContrlDidLock(ManualControlsView& panel)
+{
+    if (panel.isManualControlViewLocked()) {
+        m_controls.setManualControlState(2);
+        setButtonSymbol("lock", 36, 18);
+    } else {
+        m_controls.setManualControlState(0);
+        setButtonSymbol("plusminus", 14, 14);
+    }
+}
+
+void CaptureManualControls::setButtonSymbol(const char* symbol, double padSize, double phoneSize)
+{
+    if (auto& button = m_controls.manualControlButton())
+        button->setImage(ui::systemSymbolImage(symbol, ui::Device::current().isPad() ? padSize : phoneSize).asTemplate(),
+                         ui::ControlState::Normal);
+}

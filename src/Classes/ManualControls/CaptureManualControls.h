@@ -1,0 +1,47 @@
+#pragma once
+#include "src/Classes/ManualControls/ManualControlsView.h"
+#include "src/Classes/PointBoxes/CapturePointBoxes.h"
+
+#include <functional>
+#include <memory>
+
+class CaptureControls;
+
+// The capture screen's manual controls: the manual-control button with its three states (automatic, values
+// set by hand, focus and exposure locked), the panel it opens, the return to automatic modes, and bringing the
+// point boxes out at their stored places or taking them in. Main thread.
+class CaptureManualControls : public ManualControlsViewDelegate,
+                              public std::enable_shared_from_this<CaptureManualControls> {
+public:
+    static constexpr double panelLift = 10;
+    static constexpr double panelCreationDelay = 2.0;
+
+    // `root` is the screen's view, which holds the panel.
+    CaptureManualControls(ui::View& root, CaptureControls& controls, std::shared_ptr<CapturePointBoxes> boxes,
+                          std::function<std::shared_ptr<av::CaptureDevice>()> currentCaptureDevice);
+
+    // The panel made hidden a while after the button, unless the button made it first.
+    void schedulePanelCreation();
+    void manualControlButtonPressed();
+    void updateManualButtonStateForlockFocusExposureWithLock(bool lock);
+    void resetManualCameraControlstoAuto();
+    void showManualControls();
+    void hideManualControls();
+
+    // ManualControlsViewDelegate
+    void manualContrlDidUpdateValues(ManualControlsView& panel) override;
+    void manualContrlDidLock(ManualControlsView& panel) override;
+
+    ManualControlsView* panel() const { return m_panel.get(); }
+    CapturePointBoxes& boxes() const { return *m_boxes; }
+
+private:
+    void makePanel(bool centredHigher);
+    void setButtonSymbol(const char* symbol, double padSize, double phoneSize);
+
+    ui::View& m_root;
+    CaptureControls& m_controls;
+    std::shared_ptr<CapturePointBoxes> m_boxes;
+    std::function<std::shared_ptr<av::CaptureDevice>()> m_currentCaptureDevice;
+    std::shared_ptr<ManualControlsView> m_panel;
+};

@@ -1,0 +1,206 @@
+#include "tests/zentrix_core/CaptureScreenFixtures.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Slider.h"
+#include "platform/ui/Switch.h"
+#include "platform/ui/SymbolImage.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
+#include "src/Classes/ManualControls/ManualControlsView.h"
+
+#include <thread>
+
+namespace {
+
+struct RecordingPanelDelegate : ManualControlsViewDelegate {
+    int updates = 0;
+    int locks = 0;
+    void manualContrlDidUpdateValues(ManualControlsView&) override { ++updates; }
+    void manualContrlDidLock(ManualControlsView&) override { ++locks; }
+};
+
+// The panel over the simulated phone's back wide-angle camera.
+class ManualControlsViewTest : public CaptureScreenTest {
+protected:
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<av::CaptureDevice> camera;
+    std::shared_ptr<ManualControlsView> panel;
+    std::shared_ptr<RecordingPanelDelegate> delegate = std::make_shared<RecordingPanelDelegate>();
+    using C = ManualControlsView;
+
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+        window->makeKeyAndVisible();
+        camera = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                  av::DevicePosition::Back);
+        panel = ManualControlsView::create({10, 200, ManualControlsView::width, ManualControlsView::height});
+        panel->setDelegate(delegate);
+        window->addSubview(panel);
+        panel->setVideoDevice(camera);
+        panel->refreshDataFromCurrentDevice();
+    }
+
+    void TearDown() override
+    {
+        panel.reset();
+        window.reset();
+        CaptureScreenTest::TearDown();
+    }
+
+    std::string title(ManualControlsView::Control control) const
+    {
+        return panel->valueButton(control).titleForState(ui::ControlState::Normal).value_or("");
+    }
+
+    // Types `text` into the control's prompt and presses the button at `index` (0 Cancel, 1 Ok).
+    void type(ManualControlsView::Control control, const std::string& text, int index = 1)
+    {
+        panel->showValuePrompt(control);
+        panel->prompt()->textFieldAtIndex(0)->setText(text);
+        panel->alertViewClickedButtonAtIndex(*panel->prompt(), index);
+        panel->prompt()->dismissWithClickedButtonIndex(index, false);
+    }
+};
+
+}
+
+TEST_F(ManualControlsViewTest, ThePanelReadsTheCameraAndItsShutterTitleGoesThroughTheCurve)
+{
+    EXPECT_NEAR(panel->slider(C::Focus).value(), camera->lensPosition(), 1e-6);
+    EXPECT_EQ(title(C::ISO), std::to_string(int(camera->ISO())));
+    EXPECT_DOUBLE_EQ(panel->slider(C::ISO).minimumValue(), camera->activeFormat()->minISO());
+    EXPECT_EQ(title(C::Shutter), shuttercurve::durationLabel(camera->exposureDuration().seconds()));
+
+    type(C::Shutter, "250");
+    EXPECT_NEAR(camera->exposureDuration().seconds(), 0.004, 1e-6);
+    EXPECT_EQ(camera->exposureMode(), av::ExposureMode::Custom);
+    EXPECT_EQ(title(C::Shutter), "1/250");   // not the slider position taken as seconds
+    EXPECT_EQ(delegate->updates, 1);
+    EXPECT_NEAR(panel->manualControlsInfo().shutterSpeed, panel->slider(C::Shutter).value(), 1e-6);
+}
+
+TEST_F(ManualControlsViewTest, TypedValuesUseTheSlidersRanges)
+{
+    struct Case {
+        ManualControlsView::Control control;
+        const char* text;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {C::Tint, "145", true},         {C::Tint, "151", false},
+        {C::Temperature, "1000", false}, {C::Temperature, "-8000", false}, {C::Temperature, "4500", true},
+        {C::Shutter, "1000", true},     {C::Shutter, "2000", false},       {C::Shutter, "abc", false},
+        {C::ISO, "abc", false},         {C::Focus, "abc", true},          {C::Bias, "1.5", true},
+        {C::Focus, "1.5", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.control << " " << c.text);
+        const int before = delegate->updates;
+        type(c.control, c.text);
+        EXPECT_EQ(delegate->updates > before, c.accepted);
+    }
+    EXPECT_NEAR(camera->lensPosition(), 0, 1e-6);
+    EXPECT_NEAR(camera->exposureTargetBias(), 1.5, 1e-6);
+
+    // Cancel changes nothing, not even the titles.
+    const std::string iso = title(C::ISO);
+    type(C::ISO, "400", 0);
+    EXPECT_EQ(title(C::ISO), iso);
+}
+
+TEST_F(ManualControlsViewTest, TemperatureAndTintKeepEachOtherAndAFailedLockReportsNothing)
+{
+    panel->slider(C::Tint).setValue(40);
+    panel->slider(C::Temperature).setValue(4000);
+    panel->sliderChanged(C::Temperature);
+    auto light = camera->temperatureAndTintValuesForDeviceWhiteBalanceGains(camera->deviceWhiteBalanceGains());
+    EXPECT_NEAR(light.temperature, 4000, 5);
+    EXPECT_NEAR(light.tint, 40, 1);
+    EXPECT_EQ(camera->whiteBalanceMode(), av::WhiteBalanceMode::Locked);
+    EXPECT_EQ(delegate->updates, 1);
+
+    camera->simulateLockFailure(Error{"busy"});
+    const std::string shown = title(C::Temperature);
+    panel->slider(C::Temperature).setValue(7000);
+    panel->sliderChanged(C::Temperature);
+    EXPECT_EQ(delegate->updates, 1);
+    EXPECT_EQ(title(C::Temperature), shown);
+    EXPECT_FALSE(panel->updateLensPosition(0.2f));
+    EXPECT_FALSE(panel->updateExposureWithValue(0.5f));
+}
+
+TEST_F(ManualControlsViewTest, CameraChangesRefreshTheSlidersOnTheMainThreadUntilTheUserTakesOver)
+{
+    panel->setHidden(false);
+    ASSERT_TRUE(panel->isObserverAdded());
+    std::thread other([&] {
+        ASSERT_TRUE(camera->lockForConfiguration());
+        camera->setExposureTargetBias(-2);
+        camera->unlockForConfiguration();
+    });
+    other.join();
+    EXPECT_NE(panel->slider(C::Bias).value(), -2);   // not touched off the main thread
+    dispatch::RunLoop::main().drain();
+    EXPECT_DOUBLE_EQ(panel->slider(C::Bias).value(), -2);
+
+    // Flipping the tap lock either way hands the sliders to the user.
+    panel->tapLockSwitch().setOn(true);
+    panel->lockSwitchChanged();
+    EXPECT_TRUE(panel->isManualControlViewLocked());
+    EXPECT_EQ(panel->tapLockLabel().text(), "Enable Ae/f Taps:");
+    panel->tapLockSwitch().setOn(false);
+    panel->lockSwitchChanged();
+    EXPECT_TRUE(panel->isFocusExposureLocked());
+    EXPECT_EQ(delegate->locks, 2);
+    ASSERT_TRUE(camera->lockForConfiguration());
+    camera->setExposureTargetBias(1);
+    camera->unlockForConfiguration();
+    dispatch::RunLoop::main().drain();
+    EXPECT_DOUBLE_EQ(panel->slider(C::Bias).value(), -2);
+
+    panel->setHidden(true);
+    EXPECT_FALSE(panel->isObserverAdded());
+}
+
+TEST_F(ManualControlsViewTest, TheManualButtonShowsTheStateThePanelReports)
+{
+    CaptureControls controls(CaptureControls::Actions{});
+    controls.createControls(*window);
+    CapturePointBoxes::Host host;
+    host.currentCaptureDevice = [this] { return camera; };
+    auto boxes = CapturePointBoxes::create(*window, *window, *window, host);
+    auto manual = std::make_shared<CaptureManualControls>(*window, controls, boxes, [this] { return camera; });
+    auto pixels = [&] { return controls.manualControlButton()->imageForState(ui::ControlState::Normal).bitmap().value()->pixels; };
+    auto symbol = [](const char* name, double size) { return ui::systemSymbolImage(name, size).bitmap().value()->pixels; };
+
+    manual->schedulePanelCreation();
+    advance(CaptureManualControls::panelCreationDelay);
+    ASSERT_TRUE(manual->panel());
+    EXPECT_TRUE(manual->panel()->isHidden());
+    manual->manualControlButtonPressed();   // state 0: the panel shows
+    EXPECT_FALSE(manual->panel()->isHidden());
+    EXPECT_EQ(manual->panel()->tag(), ManualControlsView::panelTag);
+    ASSERT_TRUE(manual->panel()->updateBiasWithValue(1));
+    EXPECT_EQ(controls.manualControlState(), 1u);
+    EXPECT_EQ(pixels(), symbol("lightspectrum.horizontal", 18));
+
+    manual->manualControlButtonPressed();   // state 1: back to automatic, the panel stays as it is
+    EXPECT_EQ(controls.manualControlState(), 0u);
+    EXPECT_FALSE(manual->panel()->isHidden());
+    EXPECT_EQ(camera->exposureMode(), av::ExposureMode::ContinuousAutoExposure);
+
+    manual->panel()->tapLockSwitch().setOn(true);
+    manual->panel()->lockSwitchChanged();
+    EXPECT_EQ(controls.manualControlState(), 2u);
+    EXPECT_EQ(pixels(), symbol("lock", 18));
+    manual->panel()->tapLockSwitch().setOn(false);
+    manual->panel()->lockSwitchChanged();
+    EXPECT_EQ(controls.manualControlState(), 0u);
+    EXPECT_EQ(pixels(), symbol("plusminus", 14));
+}
