@@ -1,4 +1,5 @@
 #include "platform/av/media/Asset.h"
+#include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/PlatformException.h"
@@ -196,6 +197,10 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
         ASSERT_EQ(dng.neutral.size(), 3u);
         EXPECT_FLOAT_EQ(dng.neutral[1], 1.0f);
         EXPECT_GT(dng.sum, 0u);
+        // The preview readers show in place of the RAW: the processed picture, upright like the JPEG.
+        auto preview = dng::readPreview(*recorder->photos[0].fileDataRepresentation());
+        ASSERT_TRUE(preview.ok()) << preview.error().message;
+        EXPECT_EQ(preview->size(), (Size{480, 640}));
     }
 }
 

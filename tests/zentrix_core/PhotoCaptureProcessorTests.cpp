@@ -92,7 +92,7 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
         EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
 }
 
-TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceAndAskForTheNextAtTheFinish)
+TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceShowAThumbnailAndAskForTheNextAtTheFinish)
 {
     defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
     client.request.rawEnabled = true;
@@ -103,6 +103,12 @@ TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceAndAskForTheNextAtTheF
     ASSERT_EQ(client.stored.size(), 5u);
     const auto& item = client.stored.front();
     EXPECT_EQ(files::readFile(item->photoFullPath()).valueOr({}), files::readFile(item->rawPhotoPath()).valueOr({}));
+    // The review shows it: the thumbnail comes from the preview in the DNG, upright in portrait.
+    PhotoManager::instance().setScreenDim(400);
+    PhotoManager::instance().setThumbDim(100);
+    const Image thumb = item->photoThumbCreateMissing(true);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), (Size{75, 100}));
 }
 
 TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)

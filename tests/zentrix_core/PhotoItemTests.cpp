@@ -1,5 +1,6 @@
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -153,6 +154,45 @@ TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
     std::ofstream(item->photoPathWithType(photofiles::kThumb), std::ios::binary) << "garbage";
     EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
     EXPECT_EQ(shownSizeOfFile(item->photoPathWithType(photofiles::kThumb)), "100x80");
+}
+
+// A RAW shot keeps its DNG as the photo; the copies come from the preview the camera put in it, turned as the
+// file says. A DNG from before previews were written gives no copies and the store goes on.
+TEST_F(PhotoItemTest, RawShotCopiesComeFromTheDngPreview)
+{
+    struct Case {
+        const char* name;
+        bool withPreview;
+        int exifOrientation;
+        const char* thumb;
+    };
+    for (const auto& c : std::initializer_list<Case>{{"preview", true, 1, "300x225"},
+                                                     {"turned preview", true, 6, "225x300"},
+                                                     {"no preview", false, 1, "null"}}) {
+        SCOPED_TRACE(c.name);
+        store().setScreenDim(2732);
+        store().setThumbDim(300);
+        av::dng::RawPicture raw;
+        raw.width = 40;
+        raw.height = 30;
+        raw.samples.assign(size_t(raw.width) * size_t(raw.height), 4000);
+        raw.exifOrientation = c.exifOrientation;
+        if (c.withPreview)
+            raw.preview = testimages::photoLikeBitmap(800, 600);
+        auto dng = av::dng::write(raw);
+        ASSERT_TRUE(dng.ok()) << dng.error().message;
+        auto item = store().addPhoto(*dng, {{"time", 0.0}}, *dng);
+        ASSERT_TRUE(item.ok()) << item.error().message;
+
+        EXPECT_EQ(shownSize((*item)->photoThumbCreateMissing(true)), c.thumb);
+        if (c.withPreview) {
+            EXPECT_EQ(shownSizeOfFile((*item)->photoPathWithType(photofiles::kThumb)), c.thumb);
+            EXPECT_EQ(imageFormatOfData(bytesAt((*item)->photoPathWithType(photofiles::kScreen))), ImageFormat::Jpeg);
+        } else {
+            EXPECT_FALSE(fs::exists((*item)->photoPathWithType(photofiles::kThumb)));
+        }
+        EXPECT_EQ(bytesAt((*item)->photoFullPath()), *dng);
+    }
 }
 
 TEST_F(PhotoItemTest, RecordWithoutAGroupNamesNoFiles)

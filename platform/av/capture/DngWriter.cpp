@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
-#include <tiffio.h>
+#include <vector>
+
+#include "platform/av/capture/TiffMemoryFile.h"
 
 #ifndef PHOTOMETRIC_LINEARRAW
 #define PHOTOMETRIC_LINEARRAW 34892
@@ -12,48 +14,38 @@ namespace av::dng {
 
 namespace {
 
-// libtiff writes through these callbacks into memory.
-struct MemoryFile {
-    plist::Data bytes;
-    toff_t position = 0;
-};
+// Larger than any preview a camera writes; a bigger one is damage, not a picture to allocate.
+constexpr uint32_t kMaxPreviewSide = 8192;
 
-tsize_t readProc(thandle_t handle, tdata_t buffer, tsize_t size)
+// Ends the RAW directory and writes the preview as the sub-directory it announced.
+Result<void> writePreview(TIFF* tiff, const Bitmap& preview)
 {
-    auto* file = static_cast<MemoryFile*>(handle);
-    tsize_t available = tsize_t(file->bytes.size()) - tsize_t(file->position);
-    tsize_t count = std::max<tsize_t>(0, std::min(size, available));
-    std::memcpy(buffer, file->bytes.data() + file->position, size_t(count));
-    file->position += toff_t(count);
-    return count;
-}
-
-tsize_t writeProc(thandle_t handle, tdata_t buffer, tsize_t size)
-{
-    auto* file = static_cast<MemoryFile*>(handle);
-    size_t end = size_t(file->position) + size_t(size);
-    if (end > file->bytes.size())
-        file->bytes.resize(end);
-    std::memcpy(file->bytes.data() + file->position, buffer, size_t(size));
-    file->position = end;
-    return size;
-}
-
-toff_t seekProc(thandle_t handle, toff_t offset, int whence)
-{
-    auto* file = static_cast<MemoryFile*>(handle);
-    switch (whence) {
-    case SEEK_SET: file->position = offset; break;
-    case SEEK_CUR: file->position += offset; break;
-    case SEEK_END: file->position = toff_t(file->bytes.size()) + offset; break;
+    if (!TIFFWriteDirectory(tiff))
+        return makeError("DNG: libtiff could not finish the RAW directory");
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, FILETYPE_REDUCEDIMAGE);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, uint32_t(preview.width));
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, uint32_t(preview.height));
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_NONE);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, uint32_t(std::max(1, 65536 / (preview.width * 3))));
+    std::vector<uint8_t> row(size_t(preview.width) * 3);
+    for (int y = 0; y < preview.height; ++y) {
+        const uint8_t* in = preview.row(y);
+        for (int x = 0; x < preview.width; ++x) {
+            row[size_t(x) * 3] = in[x * 4];
+            row[size_t(x) * 3 + 1] = in[x * 4 + 1];
+            row[size_t(x) * 3 + 2] = in[x * 4 + 2];
+        }
+        if (TIFFWriteScanline(tiff, row.data(), uint32_t(y), 0) < 0)
+            return makeError("DNG: libtiff could not write preview row " + std::to_string(y));
     }
-    return file->position;
+    if (!TIFFWriteDirectory(tiff))
+        return makeError("DNG: libtiff could not finish the preview directory");
+    return {};
 }
-
-int closeProc(thandle_t) { return 0; }
-toff_t sizeProc(thandle_t handle) { return toff_t(static_cast<MemoryFile*>(handle)->bytes.size()); }
-int mapProc(thandle_t, tdata_t*, toff_t*) { return 0; }
-void unmapProc(thandle_t, tdata_t, toff_t) {}
 
 }
 
@@ -64,9 +56,8 @@ Result<plist::Data> write(const RawPicture& picture)
         || picture.samples.size() != size_t(picture.width) * size_t(picture.height) * size_t(channels))
         return makeError("DNG: the samples do not fill a picture of the given size");
 
-    MemoryFile file;
-    TIFF* tiff = TIFFClientOpen("photo.dng", "w", &file, readProc, writeProc, seekProc, closeProc, sizeProc, mapProc,
-                                unmapProc);
+    TiffMemoryFile file;
+    TIFF* tiff = openTiff(file, "w");
     if (!tiff)
         return makeError("DNG: libtiff could not start the file");
 
@@ -107,6 +98,11 @@ Result<plist::Data> write(const RawPicture& picture)
     const uint32_t whiteLevel = picture.whiteLevel;
     TIFFSetField(tiff, TIFFTAG_WHITELEVEL, 1, &whiteLevel);
 
+    if (!picture.preview.isEmpty()) {
+        toff_t previewOffset = 0;
+        TIFFSetField(tiff, TIFFTAG_SUBIFD, uint16_t(1), &previewOffset);
+    }
+
     const size_t rowSamples = size_t(picture.width) * size_t(channels);
     std::vector<uint16_t> row(rowSamples);
     for (int y = 0; y < picture.height; ++y) {
@@ -116,11 +112,73 @@ Result<plist::Data> write(const RawPicture& picture)
             return makeError("DNG: libtiff could not write row " + std::to_string(y));
         }
     }
+    if (!picture.preview.isEmpty()) {
+        if (auto written = writePreview(tiff, picture.preview); !written) {
+            TIFFClose(tiff);
+            return written.error();
+        }
+    }
     bool flushed = TIFFFlush(tiff) == 1;
     TIFFClose(tiff);
     if (!flushed)
         return makeError("DNG: libtiff could not finish the file");
     return std::move(file.bytes);
+}
+
+Result<Image> readPreview(std::span<const uint8_t> data)
+{
+    TiffMemoryFile file{plist::Data(data.begin(), data.end()), 0};
+    TIFF* tiff = openTiff(file, "r");
+    if (!tiff)
+        return makeError("DNG: the data is no TIFF file");
+    auto result = [&]() -> Result<Image> {
+        uint16_t orientation = ORIENTATION_TOPLEFT;
+        TIFFGetFieldDefaulted(tiff, TIFFTAG_ORIENTATION, &orientation);
+        uint16_t count = 0;
+        toff_t* offsets = nullptr;
+        if (!TIFFGetField(tiff, TIFFTAG_SUBIFD, &count, &offsets) || count == 0)
+            return makeError("DNG: the file holds no preview");
+        const std::vector<toff_t> subDirectories(offsets, offsets + count);
+        for (toff_t offset : subDirectories) {
+            if (!TIFFSetSubDirectory(tiff, offset))
+                continue;
+            uint32_t kind = 0, width = 0, height = 0;
+            uint16_t bits = 0, samples = 0, compression = 0, photometric = 0, planar = PLANARCONFIG_CONTIG;
+            TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &kind);
+            TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &height);
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_COMPRESSION, &compression);
+            TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+            TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+            if (!(kind & FILETYPE_REDUCEDIMAGE) || bits != 8 || samples != 3 || compression != COMPRESSION_NONE
+                || photometric != PHOTOMETRIC_RGB || planar != PLANARCONFIG_CONTIG || width == 0 || height == 0
+                || width > kMaxPreviewSide || height > kMaxPreviewSide)
+                continue;
+            Bitmap bitmap{int(width), int(height)};
+            std::vector<uint8_t> row(size_t(TIFFScanlineSize(tiff)));
+            if (row.size() < size_t(width) * 3)
+                continue;
+            bool whole = true;
+            for (uint32_t y = 0; whole && y < height; ++y) {
+                whole = TIFFReadScanline(tiff, row.data(), y, 0) >= 0;
+                uint8_t* out = bitmap.row(int(y));
+                for (uint32_t x = 0; whole && x < width; ++x) {
+                    out[x * 4] = row[x * 3];
+                    out[x * 4 + 1] = row[x * 3 + 1];
+                    out[x * 4 + 2] = row[x * 3 + 2];
+                    out[x * 4 + 3] = 255;
+                }
+            }
+            if (whole)
+                return Image(std::move(bitmap), imageOrientationFromExif(orientation));
+        }
+        return makeError("DNG: the file holds no readable preview");
+    };
+    Result<Image> image = result();
+    TIFFClose(tiff);
+    return image;
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/foundation/PlistValue.h"
+#include "platform/graphics/Bitmap.h"
+#include "platform/graphics/Image.h"
 #include "platform/foundation/Result.h"
 
 namespace av::dng {
@@ -23,9 +25,16 @@ struct RawPicture {
     std::string make;
     std::string model;
     std::string dateTime;            // "yyyy:MM:dd HH:mm:ss"
+    Bitmap preview;                  // the processed picture made small (RGBA, unturned); empty for none
 };
 
-// The picture as a DNG 1.4 file (uncompressed, one image in the first directory), written through libtiff.
+// The picture as a DNG 1.4 file (uncompressed, the RAW image in the first directory and the preview, if any,
+// as an 8-bit RGB reduced image in its sub-directory, as cameras give readers something quick to show),
+// written through libtiff.
 Result<plist::Data> write(const RawPicture& picture);
+
+// The preview of a DNG file, turned as the file says; an error when the data is no TIFF or holds no preview
+// this reader knows (8-bit RGB, uncompressed).
+Result<Image> readPreview(std::span<const uint8_t> data);
 
 }

@@ -1,9 +1,11 @@
 #include "platform/av/capture/StillPhotoEncoder.h"
 
+#include <algorithm>
 #include <cmath>
 #include <ctime>
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/graphics/BitmapResampler.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -36,6 +38,20 @@ Bitmap rgbaFromBGRA(const PixelBuffer& source)
         }
     }
     return bitmap;
+}
+
+// Large enough for a phone's screen-size copy, small next to the RAW samples.
+constexpr int kPreviewLongSide = 1024;
+
+Bitmap rawPreview(const PixelBuffer& sensorPicture)
+{
+    Bitmap full = rgbaFromBGRA(sensorPicture);
+    const int longSide = std::max(full.width, full.height);
+    if (longSide <= kPreviewLongSide)
+        return full;
+    const double factor = double(kPreviewLongSide) / longSide;
+    return resampleBitmap(full, std::max(1, int(std::lround(full.width * factor))),
+                          std::max(1, int(std::lround(full.height * factor))));
 }
 
 // sRGB-coded value to linear light, by table.
@@ -104,6 +120,7 @@ Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const Still
     raw.make = still.make;
     raw.model = still.model;
     raw.dateTime = exifDateTime(still.captureTime);
+    raw.preview = rawPreview(sensorPicture);
     // Undo the white balance the picture went through: the sensor saw each channel divided by its gain
     // (relative to green).
     const WhiteBalanceGains& g = still.gains;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -139,6 +140,28 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
     return makeCopies(type != photofiles::kScreen);
 }
 
+// The picture the copies are made from: the photo itself, or for a RAW shot (a DNG, which the image decoders
+// do not read) the processed preview the camera put in the file, as a JPEG so that a copy not smaller than it
+// is still a picture.
+std::optional<PhotoItem::Copy> PhotoItem::sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath)
+{
+    auto image = Image::withData(bytes);
+    if (image)
+        return Copy{std::move(bytes), *image, std::max(image->pixelWidth(), image->pixelHeight())};
+    auto preview = av::dng::readPreview(bytes);
+    if (!preview) {
+        zlog::warning("photo cannot be read for its copies: ", photoPath.string(), ": ", image.error().message, "; ",
+                      preview.error().message);
+        return std::nullopt;
+    }
+    auto encoded = imageJPEGRepresentation(*preview, kCopyQuality);
+    if (!encoded) {
+        zlog::warning("photo preview cannot be coded: ", photoPath.string());
+        return std::nullopt;
+    }
+    return Copy{std::move(*encoded), *preview, std::max(preview->pixelWidth(), preview->pixelHeight())};
+}
+
 std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
 {
     auto group = m_group.lock();
@@ -149,12 +172,9 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
     auto bytes = files::readFile(photoPath);
     if (!bytes)
         return std::nullopt;
-    auto image = Image::withData(*bytes);
-    if (!image) {
-        zlog::warning("photo cannot be read for its copies: ", photoPath.string(), ": ", image.error().message);
+    auto full = sourceCopy(std::move(*bytes), photoPath);
+    if (!full)
         return std::nullopt;
-    }
-    Copy full{std::move(*bytes), *image, std::max(image->pixelWidth(), image->pixelHeight())};
 
     // A copy that would not be smaller than its source is the source's bytes; a smaller one is a new JPEG.
     auto copyOf = [&](Copy source, float limit, const char* name) -> std::optional<Copy> {
@@ -172,7 +192,7 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
         return copy;
     };
 
-    auto screen = copyOf(std::move(full), std::min(settings.screenDim.load(), kScreenLimit), photofiles::kScreen);
+    auto screen = copyOf(std::move(*full), std::min(settings.screenDim.load(), kScreenLimit), photofiles::kScreen);
     if (!screen || !withThumb)
         return screen;
     return copyOf(std::move(*screen), std::min(settings.thumbDim.load(), kThumbLimit), photofiles::kThumb);

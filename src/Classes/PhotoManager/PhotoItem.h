@@ -53,6 +53,7 @@ private:
     struct Copy;
     std::optional<Copy> readOrCreate(const std::string& type, bool wantData, bool createMissing) const;
     std::optional<Copy> makeCopies(bool withThumb) const;
+    static std::optional<Copy> sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath);
     static std::optional<Copy> scaledCopy(const Copy& source, int maxLongSide);
 
     int m_iden = -1;
