@@ -32,7 +32,14 @@ void PhotoPipeline::submit(std::function<void()> captured, std::function<void()>
     m_admission->async([self = shared_from_this(), sequence, captured = std::move(captured), process = std::move(process),
                         deliver = std::move(deliver)]() mutable {
         self->m_places.wait();
-        self->m_delivery->async(std::move(captured));
+        self->m_delivery->async([self, captured = std::move(captured)] {
+            captured();
+            {
+                std::lock_guard lock(self->m_mutex);
+                ++self->m_capturedCount;
+            }
+            self->deliverReady();
+        });
         dispatch::globalQueue(dispatch::Priority::High)
             .async([self, sequence, process = std::move(process), deliver = std::move(deliver)]() mutable {
                 process();
@@ -57,7 +64,8 @@ void PhotoPipeline::deliverReady()
         {
             std::lock_guard lock(m_mutex);
             const auto next = m_ready.find(m_nextDelivered);
-            if (next == m_ready.end())
+            // A photo processed before its capture was reported waits for it: the platform's order holds.
+            if (next == m_ready.end() || next->first >= m_capturedCount)
                 return;
             deliver = std::move(next->second);
             m_ready.erase(next);
