@@ -70,7 +70,11 @@ av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillP
     settings.setAutoRedEyeReductionEnabled(false);
     settings.setAutoVirtualDeviceFusionEnabled(false);
     settings.setAutoDualCameraFusionEnabled(false);
-    settings.setFlashMode(flashModeForTorchState(request.torchState));
+    // The front camera has no flash (its flash is the white screen): a mode the camera lacks would refuse the shot.
+    const av::FlashMode flash = flashModeForTorchState(request.torchState);
+    const std::vector<av::FlashMode> flashModes = output.supportedFlashModes();
+    if (std::find(flashModes.begin(), flashModes.end(), flash) != flashModes.end())
+        settings.setFlashMode(flash);
     if (chosen)
         settings.setMaxPhotoDimensions(*chosen);
     return settings;
