@@ -66,7 +66,7 @@ void VideoDataOutput::deliverFrame(const std::shared_ptr<const PixelBuffer>& sen
     }
     ++*atDelegate;
     auto self = std::static_pointer_cast<VideoDataOutput>(shared_from_this());
-    dispatcher([self, delegate, sample, connection, atDelegate] {
+    dispatcher([self, delegate = delegate, sample, connection, atDelegate] {
         if (auto target = delegate.lock())
             target->captureOutputDidOutputSampleBuffer(*self, sample, *connection);
         --*atDelegate;
