@@ -343,6 +343,12 @@ std::optional<std::vector<double>> numbersOf(const plist::Value& value)
     return numbers;
 }
 
+// Exif integers are at most 32 bits wide, signed or not.
+bool fitsExifInteger(double n)
+{
+    return n >= double(std::numeric_limits<int32_t>::min()) && n <= double(std::numeric_limits<uint32_t>::max());
+}
+
 std::string joined(const std::vector<std::string>& parts)
 {
     std::string text;
@@ -354,6 +360,8 @@ std::string joined(const std::vector<std::string>& parts)
 std::optional<std::string> coordinateText(double degrees)
 {
     degrees = std::abs(degrees);
+    if (!(degrees <= 180)) // no latitude or longitude; also keeps the integer conversions below defined
+        return std::nullopt;
     int64_t whole = int64_t(std::floor(degrees));
     double minutesExact = (degrees - double(whole)) * 60;
     int64_t minutes = int64_t(std::floor(minutesExact));
@@ -401,10 +409,13 @@ std::optional<std::string> versionText(const plist::Value& value)
     auto numbers = numbersOf(value);
     if (!numbers || numbers->empty() || numbers->size() > 3)
         return std::nullopt;
+    for (double n : *numbers)
+        if (!(n >= 0 && n < 100))
+            return std::nullopt;
     int major = int((*numbers)[0]);
     int minor = numbers->size() > 1 ? int((*numbers)[1]) : 0;
     int patch = numbers->size() > 2 ? int((*numbers)[2]) : 0;
-    if (major < 0 || major > 99 || minor < 0 || minor > 9 || patch < 0 || patch > 9)
+    if (major > 99 || minor > 9 || patch > 9)
         return std::nullopt;
     return joined({std::to_string('0' + major / 10), std::to_string('0' + major % 10), std::to_string('0' + minor),
                    std::to_string('0' + patch)});
@@ -421,7 +432,7 @@ std::optional<std::string> exiv2Text(const plist::Value& value, Kind kind)
             return std::to_string(*value.integerPtr());
         return std::nullopt;
     case Kind::Integer:
-        if (auto n = numberOf(value))
+        if (auto n = numberOf(value); n && fitsExifInteger(*n))
             return std::to_string(std::llround(*n));
         return std::nullopt;
     case Kind::IntegerArray:
@@ -430,8 +441,11 @@ std::optional<std::string> exiv2Text(const plist::Value& value, Kind kind)
         if (!numbers || numbers->empty())
             return std::nullopt;
         std::vector<std::string> parts;
-        for (double n : *numbers)
+        for (double n : *numbers) {
+            if (!fitsExifInteger(n))
+                return std::nullopt;
             parts.push_back(std::to_string(std::llround(n)));
+        }
         return joined(parts);
     }
     case Kind::Real:

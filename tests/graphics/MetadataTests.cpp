@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace IP = ImageProperty;
 
 namespace {
@@ -227,4 +229,23 @@ TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
     plist::Value latin1 = propertiesOf(*jpeg);
     EXPECT_EQ(latin1[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Caf\xC3\xA9"));
     EXPECT_TRUE(plist::serialize(latin1, plist::Format::Xml).ok());
+}
+
+TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
+{
+    plist::Dict properties{
+        {IP::ExifDictionary, plist::Dict{{IP::ExifISOSpeedRatings, plist::Array{1.6e23}}, {IP::ExifFNumber, 2.0}}},
+        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 1.6e23},
+                                        {IP::GPSLongitude, std::numeric_limits<double>::quiet_NaN()},
+                                        {IP::GPSVersion, plist::Array{-1e300, 2, 0, 0}},
+                                        {IP::GPSAltitude, 12.0}}}};
+    auto rewritten = imageDataWithProperties(plainJpeg(), properties);
+    ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
+    plist::Value read = propertiesOf(*rewritten);
+    EXPECT_TRUE(read[IP::ExifDictionary][IP::ExifISOSpeedRatings].isNull());
+    EXPECT_NEAR(read[IP::ExifDictionary][IP::ExifFNumber].numberOr(0), 2.0, 1e-9);
+    EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLatitude].isNull());
+    EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLongitude].isNull());
+    EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSVersion].isNull());
+    EXPECT_NEAR(read[IP::GPSDictionary][IP::GPSAltitude].numberOr(0), 12.0, 1e-9);
 }
