@@ -59,6 +59,11 @@ LumioHistogramFilter::LumioHistogramFilter(LumioHistogramType type)
     });
 }
 
+void LumioHistogramFilter::setDownsamplingFactor(uint64_t factor)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] { m_downsamplingFactor = factor; });
+}
+
 void LumioHistogramFilter::setInputSize(Size size, int)
 {
     if (m_preventRendering)

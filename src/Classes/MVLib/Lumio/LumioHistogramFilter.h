@@ -14,7 +14,7 @@ public:
     LumioHistogramType histogramType() const { return m_histogramType; }
     uint64_t downsamplingFactor() const { return m_downsamplingFactor; }
     // 0 counts as 1.
-    void setDownsamplingFactor(uint64_t factor) { m_downsamplingFactor = factor; }
+    void setDownsamplingFactor(uint64_t factor);
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
         GLuint sourceTexture) override;
@@ -36,5 +36,5 @@ private:
     std::vector<uint8_t> m_vertexSamplingCoordinates;   // one read-back frame; processing queue
     std::shared_ptr<GLProgram> m_secondFilterProgram;
     std::shared_ptr<GLProgram> m_thirdFilterProgram;
-    uint64_t m_downsamplingFactor = 16;
+    uint64_t m_downsamplingFactor = 16;                 // processing queue
 };
