@@ -21,6 +21,7 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "src/qxapps/qxapps.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
@@ -105,6 +106,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
     neighbours.serverRequests = std::make_shared<MakerServerRequests>(
         std::make_shared<PushNotifications>(server, std::move(pushHost)),
         std::make_shared<PromotionEntries>(server, paths::documents()));
+    neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(
         std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork)),
         FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
