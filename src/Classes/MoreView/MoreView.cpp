@@ -262,7 +262,7 @@ void MoreView::learnMoreButtonTapped(int tag)
 
 void MoreView::openHelpScreen()
 {
-    auto guide = std::make_shared<HelpTextViewController>(localized(isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController"),
+    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(),
                                                           HelpTextViewController::Opener::More, m_host.setCaptureScreenVisible);
     presentViewController(guide, true);
 }
