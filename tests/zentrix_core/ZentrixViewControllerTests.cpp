@@ -28,6 +28,7 @@
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/TurboHandOffHost.h"
@@ -459,6 +460,20 @@ TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
     reviewprompt::updateLastReviewRequestDate(defaults(), reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
     coverAndUncover();
     ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScreenBackItsVisibility)
+{
+    launch();
+    ASSERT_TRUE(screen->prompts().checkForAppUpdateLaunch());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Help").ok());
+    advance(1);
+    ASSERT_TRUE(dynamic_cast<HelpTextViewController*>(screen->presentedViewController()));
+    EXPECT_FALSE(screen->isVisible());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
 }
 
 TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceAfterTheImport)
