@@ -91,6 +91,10 @@ protected:
             settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
             return settingsScreen;
         };
+        if (!withoutSettingsScreen) n.makeMoreScreen = [this](const std::string& nib) {
+            log->add("makeMoreScreen:" + nib);
+            return std::make_shared<ui::ViewController>(nib);
+        };
         n.turbo = turbo;
         n.appContext = appContext;
         return n;
@@ -460,6 +464,25 @@ TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
     reviewprompt::updateLastReviewRequestDate(defaults(), reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
     coverAndUncover();
     ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheMoreButtonShowsBesideTheShutterAndOpensTheMoreScreen)
+{
+    launch();
+    ui::Button& more = *screen->nib().moreButton;
+    EXPECT_FALSE(more.isHidden());
+    EXPECT_FALSE(more.currentImage().isNull());
+    const Rect bounds = screen->view().bounds();
+    const Rect frame = more.convertRectTo(more.bounds(), &screen->view());
+    const Rect shutter = controls().captureButton()->convertRectTo(controls().captureButton()->bounds(), &screen->view());
+    EXPECT_TRUE(bounds.contains({frame.midX(), frame.midY()}));
+    EXPECT_FALSE(frame.intersects(shutter));
+    EXPECT_NEAR(frame.midY(), shutter.midY(), 1);
+    ASSERT_TRUE(ui::EventInjector::tap(more).ok());   // nothing lies over it
+    advance(1);
+    EXPECT_TRUE(log->contains("makeMoreScreen:MoreView"));
+    EXPECT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(screen->isVisible());
 }
 
 TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScreenBackItsVisibility)

@@ -343,6 +343,25 @@ std::vector<Picture> drawnPictures()
                  c.strokePath();
              });
          }},
+        // The capture screen's More button: three dots in a ring.
+        {"more_icon.png",
+         [] {
+             return icon({44, 44}, 2, [](BitmapContext& c) {
+                 c.setFillColor(Color::white(0, 0.3));
+                 c.beginPath();
+                 c.addEllipseInRect({7, 7, 30, 30});
+                 c.fillPath();
+                 c.beginPath();
+                 c.addEllipseInRect({7, 7, 30, 30});
+                 c.strokePath();
+                 c.setFillColor(Color::white(1));
+                 for (double x : {14.5, 22.0, 29.5}) {
+                     c.beginPath();
+                     c.addEllipseInRect({x - 2.25, 19.75, 4.5, 4.5});
+                     c.fillPath();
+                 }
+             });
+         }},
         // The More screen's "Learn More" buttons and the promotion dialog's card.
         {"031-watch-video.png", [] { return learnMoreButton({100, 53}, true, "WATCH", false); }},
         {"031-watch-video-active.png", [] { return learnMoreButton({100, 53}, true, "WATCH", true); }},
