@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
@@ -140,6 +141,14 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        .viewShown =
+            [](const std::string& identifier) {
+                ui::View* view = ui::EventInjector::findView(identifier);
+                if (!view) return false;
+                // Shown means a finger can reach it: not under a screen still on its way out.
+                ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view));
+                return hit && (hit == view || hit->isDescendantOf(*view));
+            },
     };
 }
 
