@@ -137,7 +137,6 @@ plist::Array qxapps::parseApps(const std::string& xml)
 void qxapps::startUpdate()
 {
     net::HttpRequest request = m_server.request("/apps.php", {{"exc", AppInfo::main().appStoreIdentifier()}});
-    request.maxBodyBytes = maxListBytes;
     Result<net::HttpResponse> answer = net::HttpClient::shared().send(request);
     if (!answer || answer->status != 200) {
         zlog::info("Other applications: no list from the server");
