@@ -15,6 +15,9 @@
 // Capture tests run one simulated phone on the manual clock, with camera access granted.
 namespace capturefixtures {
 
+// A live photo's three-second movie is encoded for real: slow in unoptimised and sanitizer builds.
+inline constexpr double movieWriteSeconds = 20;
+
 std::shared_ptr<av::CaptureDevice> camera(av::DeviceType type, av::DevicePosition position = av::DevicePosition::Back);
 // The camera's '420v' format of that size.
 av::CaptureDeviceFormatRef format(const av::CaptureDevice& device, int width, int height);
@@ -57,10 +60,11 @@ public:
                 return true;
         return false;
     }
-    // Runs the main queue until `call` has come (real time, generous).
-    bool waitFor(const std::string& call) const
+    // Runs the main queue until `call` has come; one that has not come within a few seconds (real time) is
+    // not coming.
+    bool waitFor(const std::string& call, double seconds = 5) const
     {
-        return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, 60);
+        return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, seconds);
     }
 
 private:
