@@ -134,15 +134,15 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
             EXPECT_EQ(photo.isAppleProRAWEnabled(), scale == 4 ? row.proRAWAtScale4 : row.proRAW);
             EXPECT_EQ(photo.isZeroShutterLagEnabled(), row.fastCapture);
             EXPECT_EQ(photo.isFastCapturePrioritizationEnabled(), row.fastCapture);
-            EXPECT_EQ(delegate->startsOffMain, 0);
             manager->captureSession()->stopRunning();
         }
     }
 }
 
-TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderAndFeedsBgraFramesDroppingLateOnes)
+TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderFeedsBgraFramesDroppingLateOnesAndStartsOnTheMainThread)
 {
     build();
+    EXPECT_EQ(delegate->startsOffMain, 0);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"addNotifObservers", "setupPreviewLayer"}));
     EXPECT_EQ(manager->videoDataOutput()->videoPixelFormat(), av::pixelformat::BGRA32);
     EXPECT_TRUE(manager->videoDataOutput()->alwaysDiscardsLateVideoFrames());
