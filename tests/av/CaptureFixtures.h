@@ -15,8 +15,11 @@
 // Capture tests run one simulated phone on the manual clock, with camera access granted.
 namespace capturefixtures {
 
-// A live photo's three-second movie is encoded for real: slow in unoptimised and sanitizer builds.
-inline constexpr double movieWriteSeconds = 20;
+// Waits for the camera give up after a short real time, so that a state that is not coming fails the test
+// instead of holding the binary. A live photo's movie is 90 frames encoded for real, which under the thread
+// sanitizer on a busy machine has taken over 20 s: that one wait is longer.
+inline constexpr double waitSeconds = 10;
+inline constexpr double movieWriteSeconds = 60;
 
 std::shared_ptr<av::CaptureDevice> camera(av::DeviceType type, av::DevicePosition position = av::DevicePosition::Back);
 // The camera's '420v' format of that size.
@@ -60,9 +63,8 @@ public:
                 return true;
         return false;
     }
-    // Runs the main queue until `call` has come; one that has not come within a few seconds (real time) is
-    // not coming.
-    bool waitFor(const std::string& call, double seconds = 5) const
+    // Runs the main queue until `call` has come.
+    bool waitFor(const std::string& call, double seconds = waitSeconds) const
     {
         return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, seconds);
     }

@@ -361,14 +361,14 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieIsAtMost1440PixelsOnItsLongSide)
 {
     usePhone("iPhone15,2");
     output = PhotoOutput::create();
-    running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1440);
+    running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1080);
     output->setLivePhotoCaptureEnabled(true);
     auto settings = PhotoSettings::photoSettings();
     settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
     auto recorder = capture(settings);
     ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
     // The movie is written at these dimensions (see the movie test above for the written file).
-    EXPECT_EQ(recorder->photos.at(0).resolvedSettings().livePhotoMovieDimensions, (Dimensions{1440, 1080}));
+    EXPECT_EQ(recorder->photos.at(0).resolvedSettings().livePhotoMovieDimensions, (Dimensions{1440, 810}));
 }
 
 TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBack)

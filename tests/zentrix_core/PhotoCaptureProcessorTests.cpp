@@ -31,8 +31,9 @@ struct RecordingClient : PhotoCaptureClient {
     }
 };
 
-// Real time the photo path may take for a few small photos before a test gives up.
-constexpr double storeTimeout = 5;
+// Real time the photo path may take for a few small photos before a test gives up (sanitizer builds on a busy
+// machine encode slowly).
+constexpr double storeTimeout = 10;
 
 // The shooting run and the photo path on the simulated camera's photo output, with a recording screen.
 class PhotoCaptureProcessorTest : public CaptureScreenTest {
