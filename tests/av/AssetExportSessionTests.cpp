@@ -21,7 +21,7 @@ protected:
     {
         dispatch::Semaphore done;
         session.exportAsynchronously([&done] { done.signal(); });
-        EXPECT_TRUE(done.wait(60));
+        EXPECT_TRUE(done.wait(10));
         return session.status();
     }
 };

@@ -242,7 +242,7 @@ TEST_F(AssetWriterTest, RequestedDataIsPulledOnTheQueueUntilFinished)
     });
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
-    ASSERT_TRUE(finished.wait(30));
+    ASSERT_TRUE(finished.wait(10));
     EXPECT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed);
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(25));
 }

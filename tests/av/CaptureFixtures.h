@@ -15,6 +15,12 @@
 // Capture tests run one simulated phone on the manual clock, with camera access granted.
 namespace capturefixtures {
 
+// Waits for the camera give up after a short real time, so that a state that is not coming fails the test
+// instead of holding the binary. A live photo's movie is 90 frames encoded for real, which under the thread
+// sanitizer on a busy machine has taken over 20 s: that one wait is longer.
+inline constexpr double waitSeconds = 10;
+inline constexpr double movieWriteSeconds = 60;
+
 std::shared_ptr<av::CaptureDevice> camera(av::DeviceType type, av::DevicePosition position = av::DevicePosition::Back);
 // The camera's '420v' format of that size.
 av::CaptureDeviceFormatRef format(const av::CaptureDevice& device, int width, int height);
@@ -57,10 +63,10 @@ public:
                 return true;
         return false;
     }
-    // Runs the main queue until `call` has come (real time, generous).
-    bool waitFor(const std::string& call) const
+    // Runs the main queue until `call` has come.
+    bool waitFor(const std::string& call, double seconds = waitSeconds) const
     {
-        return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, 60);
+        return dispatch::RunLoop::main().runUntil([&] { return contains(call); }, seconds);
     }
 
 private:

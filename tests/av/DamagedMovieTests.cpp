@@ -69,7 +69,7 @@ TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
         auto asset = Asset::create(path);
         dispatch::Semaphore loaded;
         asset->loadTracksAsynchronously([&loaded] { loaded.signal(); });
-        ASSERT_TRUE(loaded.wait(30));
+        ASSERT_TRUE(loaded.wait(10));
         EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
         EXPECT_FALSE(asset->loadError().message.empty());
         EXPECT_TRUE(asset->tracks().empty());

@@ -36,7 +36,7 @@ av::AssetWriter::Status finishAndWait(av::AssetWriter& writer)
 {
     dispatch::Semaphore done;
     writer.finishWriting([&done] { done.signal(); });
-    EXPECT_TRUE(done.wait(60));
+    EXPECT_TRUE(done.wait(10));
     return writer.status();
 }
 

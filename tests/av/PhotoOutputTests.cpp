@@ -229,7 +229,7 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThro
     EXPECT_FALSE(recorder->log.contains("didFinishRecordingLiveMovie"));   // the clock has not moved on yet
 
     dispatch::RunLoop::main().advance(1.5);
-    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
     EXPECT_EQ(recorder->log.calls(), (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessing",
                                                               "didFinishRecordingLiveMovie", "didFinishProcessingLiveMovie",
                                                               "didFinishCapture"}));
@@ -319,4 +319,91 @@ TEST_F(PhotoOutputTest, PortraitPhotosCarryDepthAndMatte)
     ASSERT_TRUE(photo.portraitEffectsMatte());
     EXPECT_EQ(photo.portraitEffectsMatte()->dimensions, (Dimensions{320, 240}));
     EXPECT_NE(std::count(photo.portraitEffectsMatte()->matte.begin(), photo.portraitEffectsMatte()->matte.end(), 255), 0);
+}
+
+TEST_F(PhotoOutputTest, APhotoAtExactlyTheOutputsMaximumIsTaken)
+{
+    start();
+    auto settings = PhotoSettings::photoSettings();
+    settings.setMaxPhotoDimensions(output->maxPhotoDimensions());
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_FALSE(recorder->errors.at(0));
+    EXPECT_TRUE(recorder->photos.at(0).fileDataRepresentation());
+    EXPECT_EQ(recorder->photos[0].resolvedSettings().photoDimensions, (Dimensions{640, 480}));
+}
+
+TEST_F(PhotoOutputTest, AutoFlashFiresInTheDarkOnly)
+{
+    usePhone("iPhone15,2");
+    start();
+    struct Case {
+        const char* scene;
+        double exposureProduct;
+        bool fired;
+    };
+    for (const Case& c : {Case{"bright", 100.0 / 60, false}, Case{"dark", 100.0 * 1000, true}}) {
+        SCOPED_TRACE(c.scene);
+        SceneConditions scene = CaptureSystem::instance().scene();
+        scene.exposureProduct = c.exposureProduct;
+        CaptureSystem::instance().setScene(scene);
+        auto settings = PhotoSettings::photoSettings();
+        settings.setFlashMode(FlashMode::Auto);
+        auto recorder = capture(settings);
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        EXPECT_EQ(recorder->photos.at(0).resolvedSettings().isFlashEnabled, c.fired);
+        const plist::Dict properties = copyImageProperties(*recorder->photos[0].fileDataRepresentation()).value();
+        EXPECT_EQ(properties.at(ImageProperty::ExifDictionary)["Flash"].numberOr(0), c.fired ? 0x19 : 0x10);
+    }
+}
+
+TEST_F(PhotoOutputTest, ALivePhotosMovieIsAtMost1440PixelsOnItsLongSide)
+{
+    usePhone("iPhone15,2");
+    output = PhotoOutput::create();
+    running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1080);
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettings();
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    // The movie is written at these dimensions (see the movie test above for the written file).
+    EXPECT_EQ(recorder->photos.at(0).resolvedSettings().livePhotoMovieDimensions, (Dimensions{1440, 810}));
+}
+
+TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBack)
+{
+    usePhone("iPhone15,2");
+    struct Case {
+        DevicePosition position;
+        VideoOrientation held;
+        int exif;
+    };
+    const Case cases[] = {
+        {DevicePosition::Back, VideoOrientation::Portrait, 6},
+        {DevicePosition::Back, VideoOrientation::PortraitUpsideDown, 8},
+        {DevicePosition::Back, VideoOrientation::LandscapeRight, 1},
+        {DevicePosition::Back, VideoOrientation::LandscapeLeft, 3},
+        // The front camera's photos come as its sensor sees them, unmirrored (only its preview mirrors).
+        {DevicePosition::Front, VideoOrientation::Portrait, 6},
+        {DevicePosition::Front, VideoOrientation::PortraitUpsideDown, 8},
+        {DevicePosition::Front, VideoOrientation::LandscapeRight, 1},
+        {DevicePosition::Front, VideoOrientation::LandscapeLeft, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position == DevicePosition::Front ? "front " : "back ") + std::to_string(int(c.held)));
+        std::shared_ptr<CaptureDevice> camera;
+        for (const auto& device : CaptureDevice::devicesWithMediaType(MediaType::Video))
+            if (!camera && device->position() == c.position)
+                camera = device;
+        ASSERT_TRUE(camera);
+        output = PhotoOutput::create();
+        running = capturefixtures::runCamera(camera, {output});
+        output->connectionWithMediaType(MediaType::Video)->setVideoOrientation(c.held);
+        auto recorder = capture(PhotoSettings::photoSettings());
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        const plist::Dict properties = copyImageProperties(*recorder->photos.at(0).fileDataRepresentation()).value();
+        EXPECT_EQ(properties.at(ImageProperty::Orientation).numberOr(0), c.exif);
+        running.session->stopRunning();
+    }
 }

@@ -1,9 +1,15 @@
 #include "platform/foundation/PropertyList.h"
+#include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
+#include "platform/photos/PhotosError.h"
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
 
 #include <gtest/gtest.h>
+
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 using namespace photos;
@@ -62,4 +68,82 @@ TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)
     EXPECT_TRUE(std::equal(records.begin(), records.end(), stored->records.begin()));
     EXPECT_EQ(library().fetchAssets().size(), 2u);
     EXPECT_TRUE(fs::exists(folder() / "IMG_0003.JPG")) << "the numbers the kept records name stay taken";
+}
+
+TEST_F(LibraryIndex, AnIndexThatCannotBeReadFailsTheSaveAndIsLeftAsItWas)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    // The index becomes a file no read gets through (a loop of links), the records kept beside it.
+    const fs::path index = folder() / libraryindex::kFileName;
+    const fs::path kept = home() / "index.plist";
+    fs::rename(index, kept);
+    const plist::Data records = contentsOf(kept);
+    fs::create_symlink(folder() / "loop", index);
+    fs::create_symlink(index, folder() / "loop");
+
+    auto saved = savePhoto(photosamples::jpeg());
+    ASSERT_FALSE(saved);
+    EXPECT_EQ(saved.error().code, DataUnavailable);
+    EXPECT_TRUE(fs::is_symlink(index));
+    EXPECT_EQ(fs::read_symlink(index), folder() / "loop");
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "loop"}));
+
+    fs::remove(folder() / "loop");
+    fs::remove(index);
+    fs::rename(kept, index);
+    EXPECT_EQ(contentsOf(index), records);
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+}
+
+TEST_F(LibraryIndex, ProcessesSavingAtOnceKeepEveryRecord)
+{
+    constexpr int processes = 3;
+    constexpr int savesEach = 12;
+    const plist::Data photo = photosamples::jpeg();
+    int go[2];
+    ASSERT_EQ(pipe(go), 0);
+    std::vector<pid_t> children;
+    for (int p = 0; p < processes; ++p) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // No run loop or queue here: the folder is written directly, as another process writes it.
+            alarm(10);
+            close(go[1]);
+            char start;
+            if (read(go[0], &start, 1) < 0)
+                _exit(100);
+            int failures = 0;
+            for (int i = 0; i < savesEach; ++i) {
+                PreparedAsset asset;
+                asset.localIdentifier = "P" + std::to_string(p) + "/" + std::to_string(i);
+                asset.creationDate = 1.0e9 + i;
+                asset.files.push_back({ResourceType::Photo, "JPG", photo});
+                std::vector<PreparedAsset> change;
+                change.push_back(std::move(asset));
+                if (!LibraryFolder(folder()).add(std::move(change)))
+                    ++failures;
+            }
+            _exit(failures);
+        }
+        children.push_back(child);
+    }
+    close(go[0]);
+    close(go[1]);   // every child starts now
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+    }
+    const std::vector<Asset> assets = library().fetchAssets();
+    EXPECT_EQ(assets.size(), size_t(processes * savesEach));
+    std::set<std::string> identifiers, files;
+    for (const auto& asset : assets) {
+        identifiers.insert(asset.localIdentifier);
+        files.insert(asset.resources.at(0).originalFilename);
+    }
+    EXPECT_EQ(identifiers.size(), size_t(processes * savesEach));
+    EXPECT_EQ(files.size(), size_t(processes * savesEach));
 }

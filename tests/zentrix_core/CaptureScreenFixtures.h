@@ -53,7 +53,8 @@ protected:
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
-    // Runs the main queue until `done` holds, waiting for work of other queues (real time, generous).
-    static bool waitFor(const std::function<bool()>& done) { return dispatch::RunLoop::main().runUntil(done, 60); }
+    // Runs the main queue until `done` holds, waiting for work of other queues; a state that has not come
+    // within the run loop's short real limit is not coming, and the test fails rather than holding the binary.
+    static bool waitFor(const std::function<bool()>& done) { return dispatch::RunLoop::main().runUntil(done); }
     static void advance(double seconds) { dispatch::RunLoop::main().advance(seconds); }
 };

@@ -25,10 +25,15 @@ class RecordingSessionDelegate : public CaptureSessionDelegate {
 public:
     std::vector<std::string> calls;
     std::atomic<int> starts{0};
+    std::atomic<int> startsOffMain{0};
     void addNotifObservers() override { calls.push_back("addNotifObservers"); }
     void setupPreviewLayer() override { calls.push_back("setupPreviewLayer"); }
     void aeCamNoPermLbl(bool shown) override { calls.push_back(shown ? "noPermissionLabel" : "removeNoPermissionLabel"); }
-    void captureSessionDidStart() override { ++starts; }
+    void captureSessionDidStart() override
+    {
+        if (!dispatch::isMainThread()) ++startsOffMain;
+        ++starts;
+    }
 };
 
 std::string dimensionsText(av::Dimensions d) { return std::to_string(d.width) + "x" + std::to_string(d.height); }
@@ -77,7 +82,7 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
         const char* modeKey;   // null: standard
         DeviceType camera;
         std::array<const char*, 5> formatByScale;   // "" when no format qualifies
-        bool microphone, livePhoto, depth, proRAW, zeroShutterLag;
+        bool microphone, livePhoto, depth, proRAW, fastCapture;   // zero shutter lag, fast-capture prioritisation
         bool proRAWAtScale4;   // "RESOLUTIONSCALE" 4 asks for ProRAW in every mode, where the phone has it
     };
     const std::array<const char*, 5> all12 = {"1440x1080", "2016x1512", "3264x2448", "4032x3024", ""};
@@ -127,15 +132,17 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
             EXPECT_EQ(photo.isLivePhotoCaptureEnabled(), row.livePhoto);
             EXPECT_EQ(photo.isDepthDataDeliveryEnabled(), row.depth);
             EXPECT_EQ(photo.isAppleProRAWEnabled(), scale == 4 ? row.proRAWAtScale4 : row.proRAW);
-            EXPECT_EQ(photo.isZeroShutterLagEnabled(), row.zeroShutterLag);
+            EXPECT_EQ(photo.isZeroShutterLagEnabled(), row.fastCapture);
+            EXPECT_EQ(photo.isFastCapturePrioritizationEnabled(), row.fastCapture);
             manager->captureSession()->stopRunning();
         }
     }
 }
 
-TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderAndFeedsBgraFramesDroppingLateOnes)
+TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderFeedsBgraFramesDroppingLateOnesAndStartsOnTheMainThread)
 {
     build();
+    EXPECT_EQ(delegate->startsOffMain, 0);
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"addNotifObservers", "setupPreviewLayer"}));
     EXPECT_EQ(manager->videoDataOutput()->videoPixelFormat(), av::pixelformat::BGRA32);
     EXPECT_TRUE(manager->videoDataOutput()->alwaysDiscardsLateVideoFrames());

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PlistValue.h"
@@ -47,6 +49,28 @@ TEST_F(LivePhotoPairingTest, EachMovieEndsInItsOwnPhotoFolderWhateverTheOrder)
     EXPECT_EQ(contents(photoFolder(2)), "second");
     EXPECT_EQ(contents(photoFolder(3)), "third");
     EXPECT_FALSE(fs::exists(home() / "first.mov"));
+}
+
+TEST_F(LivePhotoPairingTest, AMovieOnAnotherVolumeIsMovedNotLeftBehind)
+{
+    // Memory-backed shared memory is a volume of its own wherever the temporary folder is.
+    const fs::path otherVolume = fs::path("/dev/shm") / ("zentrix-live-" + std::to_string(getpid()));
+    std::error_code error;
+    fs::create_directories(otherVolume, error);
+    struct stat there {}, here {};
+    if (error || stat(otherVolume.c_str(), &there) != 0 || stat(home().c_str(), &here) != 0 || there.st_dev == here.st_dev) {
+        fs::remove_all(otherVolume, error);
+        GTEST_SKIP() << "no second volume to move across";
+    }
+    const fs::path moviePath = otherVolume / "capture.mov";
+    std::ofstream(moviePath) << "across";
+    LivePhotoPairing pairing;
+    pairing.photoStored(4, photoFolder(4));
+    pairing.movieFinished(4, moviePath);
+    pairing.flush();
+    EXPECT_EQ(contents(photoFolder(4)), "across");
+    EXPECT_FALSE(fs::exists(moviePath));
+    fs::remove_all(otherVolume, error);
 }
 
 TEST_F(LivePhotoPairingTest, AFailedRequestDropsItsMovie)

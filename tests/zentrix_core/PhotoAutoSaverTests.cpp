@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
@@ -8,10 +10,12 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoAutoSaver.h"
+#include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
@@ -148,14 +152,87 @@ TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
     EXPECT_EQ(store->allPhotos().size(), 3u);
 }
 
-TEST_F(PhotoAutoSaverTest, PermissionDeniedSavesNothing)
+TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
 {
-    library().setAuthorizationStatus(photos::AuthorizationStatus::Denied);
-    saver->enqueue(storePhoto(1));
-    saver->start();
-    EXPECT_EQ(alerts, std::vector<std::string>{"Photo Library Permission"});
-    EXPECT_EQ(shownCount, 0u);
-    EXPECT_TRUE(library().fetchAssets().empty());
+    for (auto status : {photos::AuthorizationStatus::Denied, photos::AuthorizationStatus::Restricted}) {
+        SCOPED_TRACE(int(status));
+        alerts.clear();
+        library().setAuthorizationStatus(status);
+        saver->enqueue(storePhoto(1));
+        saver->start();
+        EXPECT_EQ(alerts, std::vector<std::string>{"Photo Library Permission"});
+        EXPECT_EQ(shownCount, 0u);
+        EXPECT_EQ(saver->queuedCount(), 0u);
+        EXPECT_TRUE(library().fetchAssets().empty());
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
+{
+    const auto item = storePhoto(1700000000);
+    const std::vector<uint8_t> stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
+    for (bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped);
+        UserDefaults::standardUserDefaults().setBool(stamped, keys::timestamps);
+        hidden = false;
+        saver->enqueue(item);
+        saveAll();
+        const std::vector<photos::Asset> assets = library().fetchAssets();
+        ASSERT_FALSE(assets.empty());
+        const plist::Data saved = files::readFile(assets.back().resources[0].fileURL).valueOr({});
+        const std::vector<uint8_t> pixels = Image::decode(saved).value().bitmap().value()->pixels;
+        EXPECT_EQ(pixels == stored, !stamped);
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, OrientationIsKeptAndAStampedCopyIsUpright)
+{
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
+    const plist::Data turned = camerarollmetadata::dataForSaving(jpeg, {}, 6).value();
+    const auto item = store->addPhoto(turned, capturemetadata::metadata(1700000000, std::nullopt)).value();
+    struct Case {
+        bool stamped;
+        int orientation;
+        int pixelWidth, pixelHeight;
+    };
+    for (const Case& c : {Case{false, 6, 64, 48}, Case{true, 1, 48, 64}}) {
+        SCOPED_TRACE(c.stamped);
+        const plist::Data saved = PhotoAutoSaver::dataForSaving(*item, c.stamped).value();
+        const plist::Dict properties = copyImageProperties(saved).value();
+        EXPECT_EQ(exifproperties::orientationIn(properties), c.orientation);
+        EXPECT_EQ(properties.at(IP::PixelWidth).numberOr(0), c.pixelWidth);
+        EXPECT_EQ(properties.at(IP::PixelHeight).numberOr(0), c.pixelHeight);
+        EXPECT_EQ(Image::decode(saved).value().size(), (Size{48, 64}));   // shown upright either way
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, GPSKeepsEachHemisphere)
+{
+    struct Case {
+        const char* place;
+        double latitude, longitude;
+        const char* latitudeRef;
+        const char* longitudeRef;
+    };
+    const Case cases[] = {
+        {"New York", 40.7, -74.0, "N", "W"},
+        {"Sydney", -33.9, 151.2, "S", "E"},
+        {"Santiago", -33.4, -70.6, "S", "W"},
+        {"Tokyo", 35.7, 139.7, "N", "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        services::Location location;
+        location.coordinate = {c.latitude, c.longitude};
+        location.timestamp = 1700000000;
+        const auto item = storePhoto(1700000000, location);
+        const plist::Dict properties = copyImageProperties(PhotoAutoSaver::dataForSaving(*item, false).value()).value();
+        const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);
+        EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), c.latitudeRef);
+        EXPECT_EQ(stringAt(gps, IP::GPSLongitudeRef), c.longitudeRef);
+        EXPECT_NEAR(gps.at(IP::GPSLatitude).numberOr(0), std::abs(c.latitude), 1e-4);
+        EXPECT_NEAR(gps.at(IP::GPSLongitude).numberOr(0), std::abs(c.longitude), 1e-4);
+    }
 }
 
 TEST_F(PhotoAutoSaverTest, TimestampsSaveTheStampedImage)

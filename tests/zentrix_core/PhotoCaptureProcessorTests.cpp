@@ -5,6 +5,7 @@
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/Image.h"
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoCaptureProcessor.h"
@@ -16,12 +17,23 @@ namespace {
 
 struct RecordingClient : PhotoCaptureClient {
     StillPhotoRequest request;
+    bool screenFlash = false;
     std::vector<std::shared_ptr<PhotoItem>> stored;
+    int storedOffMain = 0;
     StillPhotoRequest stillPhotoRequest() const override { return request; }
-    bool waitsForScreenFlash() const override { return false; }
+    bool waitsForScreenFlash() const override { return screenFlash; }
     std::optional<services::Location> taggingLocation() const override { return std::nullopt; }
-    void photoStored(const std::shared_ptr<PhotoItem>& item) override { stored.push_back(item); }
+    void photoStored(const std::shared_ptr<PhotoItem>& item) override
+    {
+        if (!dispatch::isMainThread())
+            ++storedOffMain;
+        stored.push_back(item);
+    }
 };
+
+// Real time the photo path may take for a few small photos before a test gives up (sanitizer builds on a busy
+// machine encode slowly).
+constexpr double storeTimeout = 10;
 
 // The shooting run and the photo path on the simulated camera's photo output, with a recording screen.
 class PhotoCaptureProcessorTest : public CaptureScreenTest {
@@ -51,7 +63,7 @@ protected:
     }
     void TearDown() override
     {
-        photos->waitForStore(60);
+        photos->waitForStore(storeTimeout);
         session->stopRunning();
         photos.reset();
         run.reset();
@@ -59,10 +71,10 @@ protected:
         CaptureScreenTest::TearDown();
     }
     // Lets the run's 0 s delay timers fall due on the manual clock while the camera works on its own queue.
-    bool shootUntil(const std::function<bool()>& done)
+    bool shootUntil(const std::function<bool()>& done, double step = 0.001)
     {
-        for (int i = 0; i < 6000 && !done(); ++i) {
-            advance(0.001);
+        for (double t = 0; t < 6 && !done(); t += step) {
+            advance(step);
             dispatch::RunLoop::main().runUntil(done, 0.01);
         }
         return done();
@@ -82,7 +94,7 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
     defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
     run->Stop();
     ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
-    ASSERT_TRUE(photos->waitForStore(60));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(host.requests, 5);
     ASSERT_EQ(client.stored.size(), 5u);
@@ -92,13 +104,61 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
         EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
 }
 
+TEST_F(PhotoCaptureProcessorTest, AShotAtTheSelectedFormatsSizeIsStoredOnTheMainThread)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    client.request.supportedMaxPhotoDimensions = {{640, 480}};
+    client.request.resolutionWidth = 640;
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    ASSERT_EQ(client.stored.size(), 1u);
+    EXPECT_EQ(client.storedOffMain, 0);
+    EXPECT_TRUE(host.alerts.empty());
+    const Image photo = Image::decode(files::readFile(client.stored[0]->photoFullPath()).valueOr({})).value();
+    EXPECT_EQ(photo.pixelWidth(), 640);
+    EXPECT_EQ(photo.pixelHeight(), 480);
+}
+
+TEST_F(PhotoCaptureProcessorTest, AScreenFlashRunWaitsForTheFlashAndCountsEachPhotoOnce)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.screenFlash = true;
+    run->Stop();
+    // The flash keeps each next shot a second away: the clock moves on in larger steps.
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }, 0.05));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.requests, 5);
+    EXPECT_EQ(client.stored.size(), 5u);
+    ASSERT_EQ(host.requestTimes.size(), 5u);
+    for (size_t i = 1; i < host.requestTimes.size(); ++i)
+        EXPECT_GE(host.requestTimes[i] - host.requestTimes[i - 1], 1.0) << i;
+}
+
+TEST_F(PhotoCaptureProcessorTest, AfterARefusedRequestAStoppedRunIsStillSaved)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    session->stopRunning();
+    run->Stop();   // the output refuses: no video connection runs
+    EXPECT_FALSE(run->sessionRunning());
+    session->startRunning();
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    bool saved = false;
+    photos->whenStored([&] { saved = true; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    EXPECT_EQ(client.stored.size(), 1u);
+}
+
 TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceShowAThumbnailAndAskForTheNextAtTheFinish)
 {
     defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
     client.request.rawEnabled = true;
     run->Stop();
     ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
-    ASSERT_TRUE(photos->waitForStore(60));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
     dispatch::RunLoop::main().drain();
     ASSERT_EQ(client.stored.size(), 5u);
     const auto& item = client.stored.front();
@@ -120,7 +180,7 @@ TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
     EXPECT_FALSE(photos->takingPhoto());
     EXPECT_FALSE(run->sessionRunning());
-    ASSERT_TRUE(photos->waitForStore(60));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
     EXPECT_TRUE(client.stored.empty());
 }
 

@@ -36,9 +36,10 @@ struct RecordingHost : ShootingRunHost {
     }
     bool isAppActive() const override { return true; }
     void setupCameraOrientation() override {}
+    bool switchingCamera = false;
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
-    bool cameraSwitchRunning() const override { return false; }
+    bool cameraSwitchRunning() const override { return switchingCamera; }
     int64_t savedPhotosCount() const override { return storedPhotos; }
     void openNewPhotoGroup() override { ++groupsOpened; }
     std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }

@@ -292,12 +292,17 @@ TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
 TEST_F(ShootingRunTest, CaptureErrors)
 {
     set(keys::shootingMode, ShootingRun::modeBurst);
-    makeRun();
-    run->Stop();
-    run->handleCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
-    EXPECT_FALSE(run->sessionRunning());
-    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
-    EXPECT_TRUE(host.pendingRebuilds.empty());
+    for (auto [code, title] : std::vector<std::pair<int, std::string>>{{ShootingRun::errorDiskFull, "Disk Full"},
+                                                                       {ShootingRun::errorOutOfMemory, "Out Of Memory"}}) {
+        SCOPED_TRACE(title);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        run->handleCaptureError(makeError("resources", code));
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.alerts, std::vector<std::string>{title});
+        EXPECT_TRUE(host.pendingRebuilds.empty());
+    }
 
     // Other errors rebuild the session and resume into the same group, a bounded number of times in a row.
     run->Stop();
@@ -316,6 +321,24 @@ TEST_F(ShootingRunTest, CaptureErrors)
     EXPECT_TRUE(host.pendingRebuilds.empty());
     EXPECT_FALSE(run->sessionRunning());
     EXPECT_EQ(host.alerts.back(), "Camera Error");
+}
+
+TEST_F(ShootingRunTest, ErrorsSpreadOverARunEachRebuildTheSession)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    for (int i = 0; i < 2 * ShootingRun::maxCaptureErrorRetries; ++i) {
+        SCOPED_TRACE(i);
+        capture();
+        run->handleCaptureError(makeError("stuck", -11800));
+        ASSERT_EQ(host.pendingRebuilds.size(), 1u);
+        auto resume = std::move(host.pendingRebuilds.back());
+        host.pendingRebuilds.clear();
+        resume();
+        EXPECT_TRUE(run->sessionRunning());
+    }
+    EXPECT_TRUE(host.alerts.empty());
 }
 
 TEST_F(ShootingRunTest, ExceptionWhileAskingEndsTheRun)
@@ -338,6 +361,54 @@ TEST_F(ShootingRunTest, StoppingStartsTheAutoSaveWhenOn)
     run->Stop();
     capture();
     EXPECT_EQ(host.autoSaves, 1);
+}
+
+TEST_F(ShootingRunTest, StoppingDuringACameraSwitchStartsNoAutoSave)
+{
+    UserDefaults::standardUserDefaults().setBool(true, keys::autoSave);
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    capture();
+    host.switchingCamera = true;
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.autoSaves, 0);
+}
+
+TEST_F(ShootingRunTest, ALaunchFromTheLockScreenOrWidgetStartsOneRun)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::launchedFromLockOrControlCenter, 1);
+    makeRun();
+    run->checkIfLaunchedFromLockOrControlWidget();
+    EXPECT_EQ(host.requests, 1);
+    capture();
+    EXPECT_FALSE(run->sessionRunning());
+    // Later returns to the application find no launch to answer.
+    for (int i = 0; i < 2; ++i)
+        run->checkIfLaunchedFromLockOrControlWidget();
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.groupsOpened, 1);
+}
+
+TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 2);
+    makeRun();
+    run->setStartWhenSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.groupsOpened, 1);
+    dispatch::RunLoop::main().advance(2);
+    EXPECT_EQ(host.requests, 0);
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(run->countDown(), 0);
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(host.groupsOpened, 1);
 }
 
 TEST(ShootingRunDelayString, Parses)
