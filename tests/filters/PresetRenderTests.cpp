@@ -5,6 +5,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/MVBleachBypassFilter04Base.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/PresetBuilder.h"
 #include "tests/filters/FilterTestSupport.h"
 
 namespace {
@@ -99,4 +100,16 @@ TEST(PresetRender, SketchBlendsTakeTheirInputsInOrder)
         const int expected = int(std::lround(c.sketchShare * s + (1 - c.sketchShare) * 150));
         EXPECT_NEAR(centreOf(*preset(c.preset), grey)[0], expected, 3) << c.preset;
     }
+}
+
+// A missing overlay picture is left out with a log line; the preset still shows the (desaturated) photo.
+TEST(PresetRender, MissingOverlayPicturesLeaveThePhotoShowing)
+{
+    auto scratches = PresetBuilder::buildWithOverlayFiles(*presetRow("MVScratchFilter"), {"/nonexistent/i0001.png"});
+    EXPECT_TRUE(scratches->overlays().empty());
+    const Image out = filtered(*scratches, rampPhoto());
+    ASSERT_TRUE(out);
+    const auto p = pixelAt(out, 5, 5);
+    EXPECT_NEAR(p[0], p[1], 2);
+    EXPECT_GT(p[0], 40);
 }
