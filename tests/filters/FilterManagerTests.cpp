@@ -7,6 +7,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "tests/filters/FilterTestSupport.h"
@@ -24,7 +25,8 @@ protected:
     void TearDown() override
     {
         // Thumbnails still on their way post to the main queue; they run before the manager goes.
-        dispatch::RunLoop::main().runUntil([] { return false; }, 0.05);
+        runSynchronouslyOnVideoProcessingQueue([] {});
+        dispatch::RunLoop::main().drain();
         FilterManager::destroyInstance();
         TempHome::TearDown();
     }
@@ -173,8 +175,9 @@ TEST_F(FilterManagerTest, ThumbnailRequestsFiredTogetherEachCompleteOnce)
                 return false;
         return true;
     };
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(allDone, 20));
-    dispatch::RunLoop::main().runUntil([] { return false; }, 0.05);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(allDone, 10));
+    runSynchronouslyOnVideoProcessingQueue([] {});   // a second completion would be posted by now
+    dispatch::RunLoop::main().drain();
     EXPECT_EQ(setups, int(completions.size()));
     EXPECT_EQ(offMain, 0);
     for (size_t i = 0; i < completions.size(); ++i) {
@@ -195,7 +198,7 @@ TEST_F(FilterManagerTest, TheSetupBlockShapesTheThumbnail)
     manager().getImageForFilterItem(manager().itemAtIndex(0), false, [](MVFilter&) {}, [&](Image image) { plain = image; });
     manager().getImageForFilterItem(manager().itemAtIndex(0), false,
         [](MVFilter& filter) { filter.adjustFilter()->setSaturation(0); }, [&](Image image) { grey = image; });
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return plain && grey; }, 20));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return plain && grey; }, 10));
     auto p = pixelAt(grey, 3, 3);
     EXPECT_NEAR(p[0], p[1], 2);
     EXPECT_NEAR(p[1], p[2], 2);

@@ -6,6 +6,7 @@
 #include "platform/ui/DeviceModel.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/UIFullScreenFilterPickerController.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
@@ -37,7 +38,12 @@ protected:
     void TearDown() override
     {
         controller.reset();
-        dispatch::RunLoop::main().drain();
+        // Thumbnails the grid still asked for render on the processing queue and answer on the main queue;
+        // they finish before the test's home and the catalogue go.
+        for (int i = 0; i < 2; ++i) {
+            runSynchronouslyOnVideoProcessingQueue([] {});
+            dispatch::RunLoop::main().drain();
+        }
         dispatch::RunLoop::main().useRealClock();
         FilterManager::destroyInstance();
         TempHome::TearDown();
@@ -96,6 +102,6 @@ TEST_F(FilterPickerControllerTest, OnlyItsOwnGridsThumbnailQuestionsAreAnswered)
         auto item = controller->picker()->itemAtIndex(2);
         return item && item->image();
     };
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(loaded, 20));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(loaded, 10));
     EXPECT_FALSE(other->numberOfItems());
 }
