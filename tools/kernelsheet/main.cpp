@@ -2,10 +2,6 @@
 // <output.jpg>. Two-input kernels get the overlay as their second picture; the mosaic gets the bundle's tile picture
 // and the histogram chart the photo's histogram.
 
-#include "platform/foundation/FileUtil.h"
-#include "platform/graphics/BitmapContext.h"
-#include "platform/graphics/Font.h"
-#include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioHistogramFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
@@ -14,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
+#include "tools/contactsheet/ContactSheet.h"
 
 #include <cstdio>
 
@@ -57,30 +54,16 @@ int main(int argc, char** argv)
     }
     std::vector<std::string> names = stockKernelClassNames();
     names.insert(names.end(), stockKernelIIClassNames().begin(), stockKernelIIClassNames().end());
-    const double cellWidth = 240, cellHeight = 180, labelHeight = 22;
-    const int columns = 8;
-    const int rows = int(names.size() + 1 + columns - 1) / columns;
-    BitmapContext sheet({cellWidth * columns, (cellHeight + labelHeight) * rows}, true);
-    sheet.setFillColor(Color::white(0.12));
-    sheet.fillRect({0, 0, cellWidth * columns, (cellHeight + labelHeight) * rows});
-    const Font font = Font::systemFont(12);
-    auto place = [&](size_t index, const Image& image, const std::string& label) {
-        const double x = double(index % columns) * cellWidth;
-        const double y = double(index / columns) * (cellHeight + labelHeight);
-        if (image)
-            (void)sheet.drawImage(image, {x + 2, y + 2, cellWidth - 4, cellHeight - 4});
-        sheet.drawText(label, {x + 4, y + cellHeight + 2, cellWidth - 8, labelHeight - 4}, font, Color::white(0.9));
-    };
+    ContactSheet sheet(names.size() + 1);
     Result<Image> original = Image::withContentsOfFile(argv[1]);
-    place(0, original ? *original : Image(), "(the photo)");
+    sheet.place(0, original ? *original : Image(), "(the photo)");
     for (size_t i = 0; i < names.size(); ++i) {
         Image image = rendered(names[i], argv[1], argv[2]);
         if (!image)
             std::fprintf(stderr, "zentrix-kernelsheet: %s drew nothing\n", names[i].c_str());
-        place(i + 1, image, names[i].substr(5));
+        sheet.place(i + 1, image, names[i].substr(5));
     }
-    auto jpeg = imageJPEGRepresentation(sheet.makeImage(), 0.8);
-    auto written = jpeg ? files::writeAtomically(argv[3], *jpeg) : Result<void>(jpeg.error());
+    auto written = sheet.writeJPEG(argv[3]);
     if (!written) {
         std::fprintf(stderr, "zentrix-kernelsheet: %s\n", written.error().message.c_str());
         return 1;
