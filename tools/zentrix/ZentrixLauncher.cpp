@@ -9,9 +9,13 @@
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/UnfilteredReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
@@ -89,6 +93,14 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         };
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
+        };
+        capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+            return std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                                                  std::make_shared<UnfilteredReviewFilters>(), PhotoManager::instance());
+        };
+        capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
+            return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::applicationHost(),
+                                                           PhotoManager::instance());
         };
         return ZentrixViewController::create(nibName, std::move(capture));
     };
