@@ -15,6 +15,7 @@
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/SaveOnlyShareSide.h"
 #include "src/Classes/Review/UnfilteredReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
@@ -95,8 +96,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
         capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
-            return std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
-                                                  std::make_shared<UnfilteredReviewFilters>(), PhotoManager::instance());
+            auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                                                         std::make_shared<UnfilteredReviewFilters>(), PhotoManager::instance());
+            review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+            return review;
         };
         capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
             return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::applicationHost(),

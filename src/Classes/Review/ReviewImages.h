@@ -110,6 +110,8 @@ public:
     void previewPhotos();
     void openFullImagePreview();
     void saveWarning(const std::vector<PreviewEntry>* entries);
+    // The share side was closed without acting: a request of the photo browser is dropped.
+    void shareCancelled();
     void deleteWarning(const std::vector<PreviewEntry>* entries);
     void deletePhotos();
     void eraseCurrentFolderContents();

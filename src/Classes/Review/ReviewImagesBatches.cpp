@@ -52,6 +52,12 @@ void ReviewImages::saveWarning(const std::vector<PreviewEntry>* entries)
     m_isSaveNotif = false;
 }
 
+void ReviewImages::shareCancelled()
+{
+    m_isSaveNotif = false;
+    m_isDeleteNotif = false;
+}
+
 void ReviewImages::deleteWarning(const std::vector<PreviewEntry>* entries)
 {
     populateSelection(entries);

@@ -90,8 +90,9 @@ void ReviewImages::updatePhotosPicker()
     auto remembered = m_photoItems;
     std::vector<int> selected;
     for (size_t i = 0; i < loaded.size(); ++i) {
+        // The same photo is the same folder, also for a record kept from before the store was reloaded.
         auto match = std::find_if(remembered.begin(), remembered.end(), [&](const std::shared_ptr<PhotoItem>& photo) {
-            return photo->group() && photo->group() == loaded[i]->group() && photo->iden() == loaded[i]->iden();
+            return photo->photoFullPath() == loaded[i]->photoFullPath();
         });
         if (match == remembered.end())
             continue;
@@ -163,7 +164,7 @@ void ReviewImages::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& pho
     if (found == loaded.end()) {
         // A photo from before a reload: the store's record of the same number.
         found = std::find_if(loaded.begin(), loaded.end(), [&](const std::shared_ptr<PhotoItem>& p) {
-            return photo && p->group() == photo->group() && p->iden() == photo->iden();
+            return photo && p->photoFullPath() == photo->photoFullPath();
         });
     }
     if (found == loaded.end())
