@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
@@ -153,6 +154,14 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        // Shown and within a finger's reach: nothing covers its centre, no animation has it elsewhere.
+        .viewShown = [](const std::string& identifier) {
+            ui::View* view = ui::EventInjector::findView(identifier);
+            if (!view) return false;
+            for (ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view)); hit; hit = hit->superview())
+                if (hit == view) return true;
+            return false;
+        },
     };
 }
 

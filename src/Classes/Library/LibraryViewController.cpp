@@ -82,7 +82,9 @@ void LibraryViewController::loadView()
     auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
     root->setBackgroundColor(Color::black());
     root->setAccessibilityIdentifier("library-screen");
-    m_scrollView = std::make_shared<ui::ScrollView>(root->bounds());
+    // Below the navigation bar, which lies over the top of the screen.
+    const Rect b = root->bounds();
+    m_scrollView = std::make_shared<ui::ScrollView>(Rect{0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
     m_scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     m_scrollView->setAccessibilityIdentifier("library-folders");
     root->addSubview(m_scrollView);
