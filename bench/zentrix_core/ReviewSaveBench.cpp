@@ -90,7 +90,7 @@ int main()
         const std::string out = (home / "vips" / (std::to_string(made) + ".jpg")).string();
         const std::string tmp = (home / "vips" / "t.v").string();
         const std::string command = "vips thumbnail '" + item->photoFullPath().string() + "' '" + tmp +
-                                    "' 1920 --height 1444 && vips linear '" + tmp + "' '" + out + "[Q=100]' 1.1 -8 >/dev/null";
+                                    "' 1920 --height 1444 && vips linear '" + tmp + "' '" + out + "[Q=100]' 1.1 8 >/dev/null";
         if (std::system(command.c_str()) != 0) {
             std::printf("vips: did not run (install libvips-tools)\n");
             break;
