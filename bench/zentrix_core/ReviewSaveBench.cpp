@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <unistd.h>
 
 namespace {
 
@@ -49,7 +50,9 @@ int main()
     const bool smoke = benchSmoke();
     const int count = smoke ? 2 : 50;
     const int width = smoke ? 400 : 4032, height = smoke ? 300 : 3024;
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zentrix-review-save-bench";
+    // Its own folder, so that a smoke run beside a timed one does not pull the photos away.
+    const std::filesystem::path home =
+        std::filesystem::temp_directory_path() / ("zentrix-review-save-bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(home);
     setenv("ZENTRIX_HOME", home.c_str(), 1);
     setenv("ZENTRIX_PHOTO_LIBRARY", (home / "library").c_str(), 1);
@@ -72,7 +75,10 @@ int main()
         if (!plain) return 1;
         std::optional<Image> filtered;
         filters.convert(filter, plain->image, [&](Image image) { filtered = std::move(image); });
-        if (!dispatch::RunLoop::main().runUntil([&] { return filtered.has_value(); }, 120) || !*filtered) return 1;
+        if (!dispatch::RunLoop::main().runUntil([&] { return filtered.has_value(); }, 120) || !*filtered) {
+            std::printf("the filter gave no picture\n");
+            return 1;
+        }
         auto data = reviewsave::jpegForSaving(*plain, *filtered);
         if (!data) return 1;
         auto done = library.performChangesAndWait([&] {
