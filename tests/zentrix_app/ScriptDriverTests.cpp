@@ -81,7 +81,9 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         .runEnded = [&] { return !running; },
         .storedPhotos = [&] { return stored; },
         .libraryPhotos = [] { return int64_t(0); },
-        .viewShown = [](const std::string& identifier) { return identifier == "more-table"; },
+        .viewShown = [](const std::string& identifier) {
+            return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
+        },
     });
     auto script = [&](const std::string& text) {
         std::istringstream input(text);
@@ -92,7 +94,8 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         dispatch::mainQueue().async([&] { stored = 3; });
         dispatch::mainQueue().async([&] { running = false; });
     });
-    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor view more-table").ok());
+    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor view more-table\n"
+                       "waitfor view alert.Save to Camera Roll\nwaitfor view alert.Save to Camera Roll 2").ok());
 
     struct Case { const char* script; const char* message; };
     for (auto c : std::initializer_list<Case>{

@@ -51,12 +51,29 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
     for (std::string word; words >> word;) parts.push_back(word);
     if (parts.empty()) return makeError("waitfor needs a state: camera, run-ended, photos <N>, library <N> or view <identifier>");
     const std::string& state = parts[0];
+    if (state == "view") {
+        if (parts.size() < 2) return makeError("waitfor view needs an accessibility identifier");
+        if (!waits.viewShown) return makeError("the application cannot look for views");
+        // The identifier is the rest of the line, which may hold spaces (an alert button's title), less a
+        // limit in seconds at its end.
+        double limit = defaultLimitSeconds;
+        size_t last = parts.size();
+        if (parts.size() > 2) {
+            if (Result<double> seconds = number(parts.back(), "seconds")) {
+                limit = *seconds;
+                --last;
+            }
+        }
+        std::string identifier = parts[1];
+        for (size_t i = 2; i < last; ++i) identifier += " " + parts[i];
+        return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
+                         [identifier] { return "no view \"" + identifier + "\" on the screen"; });
+    }
     const bool counted = state == "photos" || state == "library";
-    const bool view = state == "view";
-    if (state != "camera" && state != "run-ended" && !counted && !view)
+    if (state != "camera" && state != "run-ended" && !counted)
         return makeError("unknown state \"" + state + "\" to wait for");
 
-    const size_t limitAt = counted || view ? 2 : 1;
+    const size_t limitAt = counted ? 2 : 1;
     if (parts.size() > limitAt + 1) return makeError("waitfor " + state + " has too many arguments");
     double limit = defaultLimitSeconds;
     if (parts.size() == limitAt + 1) {
@@ -65,12 +82,6 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         limit = *seconds;
     }
 
-    if (view) {
-        if (parts.size() < 2) return makeError("waitfor view needs an accessibility identifier");
-        if (!waits.viewShown) return makeError("the application cannot look for views");
-        return waitUntil([shown = waits.viewShown, id = parts[1]] { return shown(id); }, limit,
-                         [id = parts[1]] { return "no view \"" + id + "\" on the screen"; });
-    }
     if (!counted) {
         const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
         return waitUntil(condition, limit, [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });

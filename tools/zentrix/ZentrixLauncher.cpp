@@ -10,9 +10,14 @@
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
@@ -91,6 +96,16 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         };
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
+        };
+        capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+            auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                                                         std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
+            review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+            return review;
+        };
+        capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
+            return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::applicationHost(),
+                                                           PhotoManager::instance());
         };
         return ZentrixViewController::create(nibName, std::move(capture));
     };
