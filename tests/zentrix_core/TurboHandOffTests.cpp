@@ -6,7 +6,6 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/ZTCaptureManager.h"
@@ -43,13 +42,27 @@ public:
     std::vector<std::string> calls;
 };
 
-// A preview that is a screen of its own.
-class ScreenPreview : public LoggedTurboPreview {
+// A preview that is a screen of its own and keeps the recording it was handed.
+class ScreenPreview : public TurboPreviewScreen {
 public:
+    struct HandOff {
+        std::filesystem::path moviePath;
+        std::filesystem::path thumbsFolderPath;
+        std::vector<ZTSubSessionInfo> subSessionInfos;
+        int64_t framesCount = 0;
+    };
     std::shared_ptr<ui::ViewController> viewController() override { return screen; }
     void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> d) override { delegate = std::move(d); }
+    void loadPreviewForFileAtPath(const std::filesystem::path& moviePath, const std::filesystem::path& thumbsFolderPath,
+                                  const std::vector<ZTSubSessionInfo>& subSessionInfos, int64_t framesCount) override
+    {
+        handOff = HandOff{moviePath, thumbsFolderPath, subSessionInfos, framesCount};
+    }
+    const std::optional<HandOff>& lastHandOff() const { return handOff; }
+
     std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
     std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate;
+    std::optional<HandOff> handOff;
 };
 
 class TurboHandOffTest : public TempHome {

@@ -9,13 +9,13 @@
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
-#include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
+#include "src/Classes/TurboPreview/ZTTurboPreviewController.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
@@ -83,7 +83,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
-                                                       [] { return std::make_shared<LoggedTurboPreview>(); });
+                                                       [] { return ZTTurboPreviewController::create(); });
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
             return SettingsView::create(settingsNib, SettingsView::applicationHost());
         };
