@@ -142,6 +142,21 @@ TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheReco
     EXPECT_EQ(made.size(), 2u);
 }
 
+TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToBeFinished)
+{
+    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // makes it the recorder's delegate
+    handOff->stopRecording();   // nothing recorded: the recorder finishes on its queue
+    handOff->loadPreviewForTurboMode();
+    EXPECT_TRUE(made.empty());
+    // The recorder's finishing message comes from its queue; the wait polls on the run loop's clock.
+    for (int i = 0; i < 100 && made.empty(); ++i) {
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+        dispatch::RunLoop::main().advance(0.1);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(made[0]->lastHandOff());
+}
+
 TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecording)
 {
     // A kept recording whose last join never completed.

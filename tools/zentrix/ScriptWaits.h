@@ -11,6 +11,8 @@ struct ScriptWaits {
     std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;   // photos in the photo store
     std::function<int64_t()> libraryPhotos;  // photos in the photo library
+    std::function<int64_t()> turboFrames;    // frames of the Turbo recording
+    std::function<bool()> turboPreview;      // the Turbo preview is up with its recording
 };
 
 namespace scriptwaits {
@@ -19,7 +21,7 @@ namespace scriptwaits {
 inline constexpr double defaultLimitSeconds = 60;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
-// `waitfor library <N> [seconds]`: runs the application until the state holds; past the limit, an error that
+// `waitfor library <N> [seconds]`, `waitfor turbo-frames <N> [seconds]`, `waitfor turbo-preview [seconds]`: runs the application until the state holds; past the limit, an error that
 // says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
 

@@ -74,6 +74,17 @@ Result<void> prepareProcess(const LaunchOptions& options)
     return {};
 }
 
+namespace {
+
+// The Turbo preview made last, for the scripts' waits.
+std::weak_ptr<ZTTurboPreviewController>& lastTurboPreview()
+{
+    static std::weak_ptr<ZTTurboPreviewController> preview;
+    return preview;
+}
+
+}
+
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
@@ -82,8 +93,11 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
     neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
-        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
-                                                       [] { return ZTTurboPreviewController::create(); });
+        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
+            auto preview = ZTTurboPreviewController::create();
+            lastTurboPreview() = preview;
+            return preview;
+        });
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
             return SettingsView::create(settingsNib, SettingsView::applicationHost());
         };
@@ -138,6 +152,11 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        .turboFrames = [] { return ZTCaptureManager::sharedManager()->framesCount(); },
+        .turboPreview = [] {
+            auto preview = lastTurboPreview().lock();
+            return preview && preview->isAppeared() && preview->framesCount() > 0 && !preview->thumbPaths().empty();
+        },
     };
 }
 

@@ -211,8 +211,11 @@ void ZTTurboPreviewController::viewWillAppear(bool)
 
 void ZTTurboPreviewController::viewDidAppear(bool)
 {
-    if (ui::NavigationController* navigation = navigationController())
+    if (ui::NavigationController* navigation = navigationController()) {
+        navigation->toolbar().setBarStyle(ui::BarStyle::Black);
+        navigation->toolbar().setTranslucent(true);
         navigation->setToolbarHidden(false);
+    }
     setupNavBarAndToolBar();
 }
 
