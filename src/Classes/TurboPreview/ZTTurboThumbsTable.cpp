@@ -28,6 +28,7 @@ void ZTTurboThumbsTable::populateGridWithThumbsFromFolder(const std::filesystem:
         info->thumbPath = thumbsFolderPath.string() + "/" + std::to_string(i) + ".jpg";
         m_thumbInfos.push_back(std::move(info));
     }
+    m_shouldStopLoadingCells = false;
     m_tableView->reloadData();
     m_tableView->setContentOffset({0, 0});
 }
@@ -47,6 +48,10 @@ std::shared_ptr<ui::TableViewCell> ZTTurboThumbsTable::tableViewCellForRowAtInde
     if (!row)
         row = ZTTurboThumbsRow::create();
     row->setDelegate(m_rowDelegate);
+    if (m_shouldStopLoadingCells) {
+        row->setThumbInfos({});
+        return row;
+    }
     const int64_t perRow = recordsPerRow();
     const size_t first = size_t(int64_t(indexPath.row) * perRow);
     const size_t last = std::min(m_thumbInfos.size(), first + size_t(perRow));

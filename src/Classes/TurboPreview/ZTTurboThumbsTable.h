@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/ui/TableView.h"
+#include "src/Classes/Review/ReviewTurboTable.h"
 #include "src/Classes/TurboPreview/ZTTurboThumbsRow.h"
 
 #include <filesystem>
@@ -7,14 +8,18 @@
 #include <vector>
 
 // The review screen's grid of a Turbo recording's thumbnails: rows of ZTTurboThumbsRow over the thumbnail
-// files of a folder ("/%d.jpg" from 0). The screen adds `tableView()` where the grid goes and hears of marks
-// through the row delegate it sets.
-class ZTTurboThumbsTable : public ui::TableViewDataSource, public ui::TableViewDelegate {
+// files of a folder ("/%d.jpg" from 0). The screen takes it with ReviewImages::setTurboTable, adds its table
+// where the grid goes and hears of marks through the row delegate it sets. Rows made while loading is stopped
+// read no pictures and stay empty.
+class ZTTurboThumbsTable : public ReviewTurboTable, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     static std::shared_ptr<ZTTurboThumbsTable> create(const Rect& frame);
 
-    ui::TableView& tableView() const { return *m_tableView; }
-    const std::shared_ptr<ui::TableView>& tableViewPointer() const { return m_tableView; }
+    // ReviewTurboTable
+    std::shared_ptr<ui::View> tableView() override { return m_tableView; }
+    void setShouldStopLoadingCells(bool stop) override { m_shouldStopLoadingCells = stop; }
+
+    ui::TableView& table() const { return *m_tableView; }
     void setRowDelegate(std::weak_ptr<ZTTurboThumbsRowDelegate> delegate) { m_rowDelegate = std::move(delegate); }
     // One record for each of the `count` thumbnails of the folder; the table shows them from the top.
     void populateGridWithThumbsFromFolder(const std::filesystem::path& thumbsFolderPath, int count);
@@ -31,4 +36,5 @@ private:
     std::shared_ptr<ui::TableView> m_tableView;
     std::vector<std::shared_ptr<ZTThumbInfo>> m_thumbInfos;
     std::weak_ptr<ZTTurboThumbsRowDelegate> m_rowDelegate;
+    bool m_shouldStopLoadingCells = false;
 };
