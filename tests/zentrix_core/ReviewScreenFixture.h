@@ -10,7 +10,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewImages.h"
-#include "src/Classes/Review/UnfilteredReviewFilters.h"
+#include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
@@ -64,7 +64,7 @@ protected:
     }
 
     // Opens the review screen as the capture screen does.
-    void open(std::shared_ptr<ReviewFilters> filters = std::make_shared<UnfilteredReviewFilters>())
+    void open(std::shared_ptr<ReviewFilters> filters = std::make_shared<CatalogueReviewFilters>())
     {
         if (!review) review = std::make_shared<ReviewImages>("reviewImages", host(), std::move(filters), *store);
         review->aeSetupView(true);

@@ -16,7 +16,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
-#include "src/Classes/Review/UnfilteredReviewFilters.h"
+#include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
@@ -112,7 +112,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         };
         capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
-                                                         std::make_shared<UnfilteredReviewFilters>(), PhotoManager::instance());
+                                                         std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
             review->setShareSide(std::make_shared<SaveOnlyShareSide>());
             return review;
         };

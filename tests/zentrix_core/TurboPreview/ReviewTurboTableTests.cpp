@@ -9,7 +9,7 @@ TEST_F(ReviewTurboTableTest, TheReviewScreenPlacesTheTurboTableAndStopsItsLoadin
 {
     auto turbo = ZTTurboThumbsTable::create({});
     turbo->populateGridWithThumbsFromFolder(home() / "thumbnails_folder", 4);
-    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<UnfilteredReviewFilters>(), *store);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
     review->setTurboTable(turbo);
     open();
     const Rect b = review->view().bounds();

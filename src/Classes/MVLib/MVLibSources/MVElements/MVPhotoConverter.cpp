@@ -8,6 +8,8 @@
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 
 #include <cstdlib>
@@ -40,7 +42,7 @@ std::shared_ptr<MVPhotoConverter> MVPhotoConverter::create()
 MVPhotoConverter::MVPhotoConverter()
     : m_clearFilter(makeLumio<LumioClearFilter>())
 {
-    MVConverter::setFilter(makeLumio<LumioClearFilter>());
+    MVConverter::setFilter(FilterManager::instance().clearFilter());
 }
 
 MVPhotoConverter::~MVPhotoConverter()
@@ -131,6 +133,9 @@ void MVPhotoConverter::run(const Image& image, bool smooth, Completion completio
             });
         });
     });
+    // A filter with overlay pictures chooses its overlay anew for this frame.
+    if (auto withOverlays = std::dynamic_pointer_cast<MVFilter>(m_filter))
+        withOverlays->updateOverlay();
     m_fullPicture->processImage();
 }
 
