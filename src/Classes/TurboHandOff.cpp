@@ -46,6 +46,7 @@ void TurboHandOff::stopRecording()
 {
     if (auto host = m_host.lock())
         host->showActivityIndicator();
+    m_finishingRecording = true;
     m_recorder->stopRecording();
 }
 
@@ -59,14 +60,19 @@ void TurboHandOff::checkForResumeAndLoadLastSession()
         host->updateCurrentFramesCountTo(m_recorder->framesCount());
 }
 
-// Thumbnails still being made are waited for on the run loop's clock, with the activity indicator shown, so the
-// main thread stays free meanwhile.
+bool TurboHandOff::recordingIsBeingFinished() const
+{
+    return m_finishingRecording || m_recorder->isGeneratingThumbnails();
+}
+
+// A movie or thumbnails still being made are waited for on the run loop's clock, with the activity indicator
+// shown, so the main thread stays free meanwhile and the preview never opens a movie half written.
 void TurboHandOff::loadPreviewForTurboMode()
 {
     auto host = m_host.lock();
     if (!host)
         return;
-    if (m_recorder->isGeneratingThumbnails()) {
+    if (recordingIsBeingFinished()) {
         host->showActivityIndicator();
         if (m_thumbnailWait)
             return;
@@ -77,7 +83,7 @@ void TurboHandOff::loadPreviewForTurboMode()
                 timer.invalidate();
                 return;
             }
-            if (self->m_recorder->isGeneratingThumbnails())
+            if (self->recordingIsBeingFinished())
                 return;
             timer.invalidate();
             self->m_thumbnailWait.reset();
@@ -169,6 +175,11 @@ void TurboHandOff::captureManagerDidFinishMergingVideos()
 
 void TurboHandOff::captureManagerDidFinishRecordingAtPath(const std::string&)
 {
+    std::weak_ptr<TurboHandOff> weak = weak_from_this();
+    dispatch::mainQueue().async([weak] {
+        if (auto self = weak.lock())
+            self->m_finishingRecording = false;
+    });
     onMain([](TurboHandOffHost& host) {
         host.hideActivityIndicator();
         zlog::info("Recording Finished");

@@ -52,6 +52,8 @@ public:
     const std::shared_ptr<TurboPreviewScreen>& turboPreviewController() const { return m_turboPreviewController; }
 
 private:
+    // The movie or its thumbnails are still being made.
+    bool recordingIsBeingFinished() const;
     void openWhenThumbnailsAreMade();
     void onMain(std::function<void(TurboHandOffHost&)> work);
 
@@ -60,4 +62,5 @@ private:
     std::weak_ptr<TurboHandOffHost> m_host;
     std::shared_ptr<TurboPreviewScreen> m_turboPreviewController;
     std::shared_ptr<dispatch::Timer> m_thumbnailWait;
+    bool m_finishingRecording = false;   // from a stop until the recorder says the recording is finished
 };

@@ -19,7 +19,7 @@ public:
 };
 
 // The Turbo preview (ZTTurboPreviewController) as the capture screen sees it: shown over the capture screen, it
-// is handed the recording once it is up. Built with the review screens.
+// is handed the recording once it is up.
 class TurboPreviewScreen {
 public:
     virtual ~TurboPreviewScreen() = default;

@@ -81,6 +81,8 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         .runEnded = [&] { return !running; },
         .storedPhotos = [&] { return stored; },
         .libraryPhotos = [] { return int64_t(0); },
+        .turboFrames = [] { return int64_t(2); },
+        .turboPreview = [] { return false; },
         .viewShown = [](const std::string& identifier) {
             return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
         },
@@ -101,6 +103,8 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
     for (auto c : std::initializer_list<Case>{
              {"waitfor photos 4 0.2", "demo.zts:1: gave up after 0.2 s: 3 of 4 photos in the photo store"},
              {"waitfor library 1 0.1", "demo.zts:1: gave up after 0.1 s: 0 of 1 photos in the photo library"},
+             {"waitfor turbo-frames 5 0.1", "demo.zts:1: gave up after 0.1 s: 2 of 5 frames in the Turbo recording"},
+             {"waitfor turbo-preview 0.1", "demo.zts:1: gave up after 0.1 s: the Turbo preview is not showing"},
              {"waitfor photos", "demo.zts:1: waitfor photos needs a number of photos"},
              {"waitfor photos many", "demo.zts:1: \"many\" is not a number of photos"},
              {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},

@@ -6,7 +6,6 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/ZTCaptureManager.h"
@@ -43,13 +42,27 @@ public:
     std::vector<std::string> calls;
 };
 
-// A preview that is a screen of its own.
-class ScreenPreview : public LoggedTurboPreview {
+// A preview that is a screen of its own and keeps the recording it was handed.
+class ScreenPreview : public TurboPreviewScreen {
 public:
+    struct HandOff {
+        std::filesystem::path moviePath;
+        std::filesystem::path thumbsFolderPath;
+        std::vector<ZTSubSessionInfo> subSessionInfos;
+        int64_t framesCount = 0;
+    };
     std::shared_ptr<ui::ViewController> viewController() override { return screen; }
     void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> d) override { delegate = std::move(d); }
+    void loadPreviewForFileAtPath(const std::filesystem::path& moviePath, const std::filesystem::path& thumbsFolderPath,
+                                  const std::vector<ZTSubSessionInfo>& subSessionInfos, int64_t framesCount) override
+    {
+        handOff = HandOff{moviePath, thumbsFolderPath, subSessionInfos, framesCount};
+    }
+    const std::optional<HandOff>& lastHandOff() const { return handOff; }
+
     std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
     std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate;
+    std::optional<HandOff> handOff;
 };
 
 class TurboHandOffTest : public TempHome {
@@ -127,6 +140,21 @@ TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheReco
     EXPECT_FALSE(handOff->turboPreviewController());
     handOff->loadPreviewForTurboMode();
     EXPECT_EQ(made.size(), 2u);
+}
+
+TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToBeFinished)
+{
+    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // makes it the recorder's delegate
+    handOff->stopRecording();   // nothing recorded: the recorder finishes on its queue
+    handOff->loadPreviewForTurboMode();
+    EXPECT_TRUE(made.empty());
+    // The recorder's finishing message comes from its queue; the wait polls on the run loop's clock.
+    for (int i = 0; i < 100 && made.empty(); ++i) {
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+        dispatch::RunLoop::main().advance(0.1);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(made[0]->lastHandOff());
 }
 
 TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecording)

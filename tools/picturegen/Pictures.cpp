@@ -80,6 +80,44 @@ void line(BitmapContext& c, Point a, Point b)
     c.strokePath();
 }
 
+// An arrow head pointing left (-1) or right (1) in a 44-point square.
+void chevron(BitmapContext& c, int direction)
+{
+    const double tip = direction < 0 ? 15 : 29, back = direction < 0 ? 27 : 17;
+    line(c, {back, 12}, {tip, 22});
+    line(c, {tip, 22}, {back, 32});
+}
+
+// A circle in a 30-point square, filled blue with a check when marked.
+void ring(BitmapContext& c, bool marked)
+{
+    c.setFillColor(marked ? Color::rgba(0.16, 0.49, 0.96) : Color::white(0, 0.3));
+    c.beginPath();
+    c.addEllipseInRect({3, 3, 24, 24});
+    c.fillPath();
+    c.beginPath();
+    c.addEllipseInRect({3, 3, 24, 24});
+    c.strokePath();
+    if (!marked)
+        return;
+    line(c, {9, 15}, {13, 19});
+    line(c, {13, 19}, {21, 11});
+}
+
+// Three stacked frames in a 48-point square, the front one checked when every frame is marked.
+void stack(BitmapContext& c, bool marked)
+{
+    c.strokeRect({16, 8, 24, 24});
+    c.strokeRect({12, 12, 24, 24});
+    c.setFillColor(marked ? Color::rgba(0.16, 0.49, 0.96) : Color::white(0, 0.6));
+    c.fillRect({8, 16, 24, 24});
+    c.strokeRect({8, 16, 24, 24});
+    if (!marked)
+        return;
+    line(c, {13, 28}, {18, 33});
+    line(c, {18, 33}, {27, 22});
+}
+
 
 // A point box of the capture screen's preview: corner brackets in the control's colour around its mark, a
 // close cross over the top-left corner and a lock at the bottom-right, solid when locked.
@@ -373,6 +411,23 @@ std::vector<Picture> drawnPictures()
              return icon({44, 44}, 3, [](BitmapContext& c) {
                  line(c, {14, 14}, {30, 30});
                  line(c, {30, 14}, {14, 30});
+             });
+         }},
+        // The Turbo preview's bar and mark pictures.
+        {"UIBarButtonItemArrowLeft.png", [] { return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, -1); }); }},
+        {"UIBarButtonItemArrowRight.png", [] { return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, 1); }); }},
+        {"round_empty_btn.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, false); }); }},
+        {"round_check_btn.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); }); }},
+        {"select_all_empty.png", [] { return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, false); }); }},
+        {"select_all.png", [] { return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, true); }); }},
+        {"013-checkmark.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); }); }},
+        {"down_arrow.png",
+         [] {
+             return icon({30, 30}, 2.5, [](BitmapContext& c) {
+                 line(c, {15, 5}, {15, 21});
+                 line(c, {8, 14}, {15, 21});
+                 line(c, {22, 14}, {15, 21});
+                 line(c, {6, 26}, {24, 26});
              });
          }},
     };

@@ -69,8 +69,8 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
                          [identifier] { return "no view \"" + identifier + "\" on the screen"; });
     }
-    const bool counted = state == "photos" || state == "library";
-    if (state != "camera" && state != "run-ended" && !counted)
+    const bool counted = state == "photos" || state == "library" || state == "turbo-frames";
+    if (state != "camera" && state != "run-ended" && state != "turbo-preview" && !counted)
         return makeError("unknown state \"" + state + "\" to wait for");
 
     const size_t limitAt = counted ? 2 : 1;
@@ -82,6 +82,8 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         limit = *seconds;
     }
 
+    if (state == "turbo-preview")
+        return waitUntil(waits.turboPreview, limit, [] { return "the Turbo preview is not showing a recording"; });
     if (!counted) {
         const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
         return waitUntil(condition, limit, [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
@@ -89,11 +91,15 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
     if (parts.size() < 2) return makeError("waitfor " + state + " needs a number of photos");
     Result<double> wanted = number(parts[1], "photos");
     if (!wanted) return wanted.error();
-    const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos : waits.libraryPhotos;
+    const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos
+                                            : state == "library" ? waits.libraryPhotos
+                                                                 : waits.turboFrames;
     if (!count) return makeError("the application cannot count these photos");
     return waitUntil([count, wanted = int64_t(*wanted)] { return count() >= wanted; }, limit,
                      [count, state, wanted = int64_t(*wanted)] {
-                         return std::to_string(count()) + " of " + std::to_string(wanted) + " photos in the " +
-                                (state == "photos" ? "photo store" : "photo library");
+                         return std::to_string(count()) + " of " + std::to_string(wanted) +
+                                (state == "photos"  ? " photos in the photo store"
+                                 : state == "library" ? " photos in the photo library"
+                                                      : " frames in the Turbo recording");
                      });
 }

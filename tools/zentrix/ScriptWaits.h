@@ -11,6 +11,8 @@ struct ScriptWaits {
     std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;   // photos in the photo store
     std::function<int64_t()> libraryPhotos;  // photos in the photo library
+    std::function<int64_t()> turboFrames;    // frames of the Turbo recording
+    std::function<bool()> turboPreview;      // the Turbo preview is up with its recording
     std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
 };
 
@@ -20,8 +22,9 @@ namespace scriptwaits {
 inline constexpr double defaultLimitSeconds = 60;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
-// `waitfor library <N> [seconds]`, `waitfor view <identifier> [seconds]`: runs the application until the state holds; past the limit, an error that
-// says what was seen.
+// `waitfor library <N> [seconds]`, `waitfor turbo-frames <N> [seconds]`, `waitfor turbo-preview [seconds]`,
+// `waitfor view <identifier> [seconds]` (shown where a finger reaches it): runs the application until the state
+// holds; past the limit, an error that says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
 
 }

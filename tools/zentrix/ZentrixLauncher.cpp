@@ -11,7 +11,6 @@
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Library/LibraryViewController.h"
-#include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -22,6 +21,7 @@
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
+#include "src/Classes/TurboPreview/ZTTurboPreviewController.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
@@ -81,6 +81,17 @@ Result<void> prepareProcess(const LaunchOptions& options)
     return {};
 }
 
+namespace {
+
+// The Turbo preview made last, for the scripts' waits.
+std::weak_ptr<ZTTurboPreviewController>& lastTurboPreview()
+{
+    static std::weak_ptr<ZTTurboPreviewController> preview;
+    return preview;
+}
+
+}
+
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
 {
     ZentrixAppDelegate::Neighbours neighbours;
@@ -89,8 +100,11 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
     neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
-        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(),
-                                                       [] { return std::make_shared<LoggedTurboPreview>(); });
+        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
+            auto preview = ZTTurboPreviewController::create();
+            lastTurboPreview() = preview;
+            return preview;
+        });
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
             return SettingsView::create(settingsNib, SettingsView::applicationHost());
         };
@@ -156,6 +170,11 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        .turboFrames = [] { return ZTCaptureManager::sharedManager()->framesCount(); },
+        .turboPreview = [] {
+            auto preview = lastTurboPreview().lock();
+            return preview && preview->isAppeared() && preview->framesCount() > 0 && !preview->thumbPaths().empty();
+        },
         .viewShown =
             [](const std::string& identifier) {
                 ui::View* view = ui::EventInjector::findView(identifier);

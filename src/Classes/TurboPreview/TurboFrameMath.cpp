@@ -1,0 +1,71 @@
+#include "src/Classes/TurboPreview/TurboFrameMath.h"
+
+#include <cmath>
+#include <numbers>
+#include <numeric>
+
+namespace turboframes {
+
+MediaTime timeOfFrame(int64_t frameIndex, const MediaTime& duration, int64_t framesCount)
+{
+    if (frameIndex <= 0 || framesCount <= 0 || !duration.isNumeric())
+        return MediaTime::zero();
+    // value / timescale = frameIndex x duration.value / (duration.timescale x framesCount), reduced so that the
+    // timescale fits; only a timescale that still does not fit is rounded, to the nearest representable time.
+    __int128 value = __int128(frameIndex) * duration.value;
+    __int128 timescale = __int128(duration.timescale) * framesCount;
+    const auto divisor = std::gcd(int64_t(value % timescale), int64_t(timescale));
+    if (divisor > 1) {
+        value /= divisor;
+        timescale /= divisor;
+    }
+    if (timescale <= MediaTime::maxTimescale && value <= INT64_MAX)
+        return MediaTime::make(int64_t(value), int32_t(timescale));
+    const double seconds = double(value) / double(timescale);
+    return MediaTime::makeWithSeconds(seconds, MediaTime::maxTimescale);
+}
+
+bool contains(const ZTSubSessionInfo& info, int64_t frameIndex)
+{
+    return frameIndex >= 0 && uint64_t(frameIndex) >= info.location && uint64_t(frameIndex) - info.location < info.length;
+}
+
+std::optional<ZTSubSessionInfo> subSessionForFrame(const std::vector<ZTSubSessionInfo>& infos, int64_t frameIndex)
+{
+    for (const ZTSubSessionInfo& info : infos)
+        if (contains(info, frameIndex))
+            return info;
+    return std::nullopt;
+}
+
+ImageOrientation imageOrientationForSubSession(const std::optional<ZTSubSessionInfo>& info)
+{
+    switch (info ? info->orientation : 0) {
+    case 2: return ImageOrientation::Down;
+    case 3: return ImageOrientation::Left;
+    case 4: return ImageOrientation::Right;
+    default: return ImageOrientation::Up;
+    }
+}
+
+double previewRotationForSubSession(const std::optional<ZTSubSessionInfo>& info)
+{
+    switch (info ? info->orientation : 0) {
+    case 2: return std::numbers::pi;
+    case 4: return std::numbers::pi / 2;
+    case 3: return -std::numbers::pi / 2;
+    default: return 0;
+    }
+}
+
+int64_t stripPosition(double x, double width, int64_t count)
+{
+    int64_t position = width > 0 ? int64_t(double(count) * x / width) : 0;
+    if (position < 2)
+        position = 2;
+    if (position >= count)
+        position = count - 1;
+    return position;
+}
+
+}

@@ -1,0 +1,35 @@
+#pragma once
+#include "platform/foundation/MediaTime.h"
+#include "platform/graphics/ImageOrientation.h"
+#include "src/Classes/ZTSubSessionInfo.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+// The arithmetic of a Turbo burst: where a frame lies in the movie, which sub-session recorded it and how its
+// picture is turned. Frame indexes here are 0-based movie frames.
+namespace turboframes {
+
+// Frame `frameIndex` of `framesCount` evenly spaced frames of a movie lasting `duration`: exactly
+// frameIndex x duration / framesCount, so neighbouring frames never share a time.
+MediaTime timeOfFrame(int64_t frameIndex, const MediaTime& duration, int64_t framesCount);
+
+// Whether the sub-session holds the frame: location <= frameIndex < location + length.
+bool contains(const ZTSubSessionInfo& info, int64_t frameIndex);
+
+// The first sub-session, in recording order, that holds the frame.
+std::optional<ZTSubSessionInfo> subSessionForFrame(const std::vector<ZTSubSessionInfo>& infos, int64_t frameIndex);
+
+// How a picture recorded in a sub-session started at this interface orientation is shown upright:
+// upside down 2 -> down, landscape 3 -> left, landscape 4 -> right, anything else (or no record) -> up.
+ImageOrientation imageOrientationForSubSession(const std::optional<ZTSubSessionInfo>& info);
+
+// The quarter or half turn that shows such a picture upright in the preview, in radians.
+double previewRotationForSubSession(const std::optional<ZTSubSessionInfo>& info);
+
+// The position (1-based, within `count` frames) a touch at `x` on a strip `width` wide points at:
+// count x x / width truncated, raised to 2 and then kept below `count`.
+int64_t stripPosition(double x, double width, int64_t count);
+
+}

@@ -1,0 +1,178 @@
+#include "src/Classes/TurboPreview/TurboFrameSaver.h"
+
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetImageGenerator.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/photos/AssetChangeRequest.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/SavedPhotosAlbum.h"
+#include "platform/ui/AlertView.h"
+#include "src/Classes/TurboPreview/DoughnutProgressView.h"
+#include "src/Classes/TurboPreview/TurboFrameMath.h"
+#include "src/Classes/VideoPreviewLayer.h"
+
+namespace {
+
+constexpr double ringSide = 100;
+
+void showAlert(const std::string& title, const std::string& message)
+{
+    auto alert = std::make_shared<ui::AlertView>(localized(title), message, std::weak_ptr<ui::AlertViewDelegate>{},
+                                                 localized("OK"));
+    alert->show();
+}
+
+}
+
+std::shared_ptr<TurboFrameSaver> TurboFrameSaver::create()
+{
+    return std::shared_ptr<TurboFrameSaver>(new TurboFrameSaver());
+}
+
+void TurboFrameSaver::open(const TurboBurst& burst)
+{
+    m_burst = burst;
+    m_asset = av::Asset::create(burst.moviePath);
+    m_duration = m_asset->duration();
+    m_generator = av::AssetImageGenerator::create(m_asset);
+    m_generator->setRequestedTimeToleranceBefore(MediaTime::zero());
+    m_generator->setRequestedTimeToleranceAfter(MediaTime::zero());
+    m_infoForLastSavedIndex.reset();
+}
+
+void TurboFrameSaver::close()
+{
+    m_infoForLastSavedIndex.reset();
+    m_generator.reset();
+    m_asset.reset();
+}
+
+ImageOrientation TurboFrameSaver::orientationOfFrame(int64_t frameIndex)
+{
+    if (!m_infoForLastSavedIndex || !turboframes::contains(*m_infoForLastSavedIndex, frameIndex))
+        m_infoForLastSavedIndex = turboframes::subSessionForFrame(m_burst.subSessionInfos, frameIndex);
+    return turboframes::imageOrientationForSubSession(m_infoForLastSavedIndex);
+}
+
+Image TurboFrameSaver::grabFrame(int64_t frameIndex)
+{
+    if (!m_generator || frameIndex < 0 || frameIndex >= m_burst.framesCount)
+        return {};
+    auto grabbed = m_generator->copyImageAtTime(turboframes::timeOfFrame(frameIndex, m_duration, m_burst.framesCount));
+    if (!grabbed || !grabbed->image) {
+        zlog::warning("Turbo: frame ", frameIndex, " of ", m_burst.moviePath.string(), " cannot be read: ",
+                      grabbed ? std::string("no picture") : grabbed.error().message);
+        return {};
+    }
+    return imageFromFrame(*grabbed->image).withOrientation(orientationOfFrame(frameIndex), 1.0);
+}
+
+void TurboFrameSaver::saveFrame(const TurboBurst& burst, int64_t frameIndex)
+{
+    if (isSaving())
+        return;
+    open(burst);
+    const Image image = grabFrame(frameIndex);
+    close();
+    if (!image) {
+        showAlert("Error", localized("This frame could not be read from the recording."));
+        return;
+    }
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [image] { photos::AssetChangeRequest::creationRequestForAssetFromImage(image); },
+        [](Result<void> result) {
+            dispatch::mainQueue().async([result] {
+                if (!result) {
+                    showAlert("Error", result.error().message);
+                    return;
+                }
+                zlog::info("image saved.");
+                showAlert("Saved Successfully", localized("Current Photo saved to Camera Roll"));
+            });
+        });
+}
+
+void TurboFrameSaver::saveFrames(const TurboBurst& burst, std::vector<int64_t> frameIndexes,
+                                 std::shared_ptr<ui::View> host)
+{
+    if (isSaving() || !host)
+        return;
+    open(burst);
+    m_batch = Batch{std::move(frameIndexes), 0, {}, host};
+    prepareProgressView(*host);
+    host->setUserInteractionEnabled(false);
+    saveToCameraRollNextFrame();
+}
+
+void TurboFrameSaver::prepareProgressView(ui::View& host)
+{
+    m_progressView = std::make_shared<DoughnutProgressView>(Rect{0, 0, ringSide, ringSide});
+    m_progressView->setCenter(host.bounds().center());
+    m_progressView->setLineWidthFraction(0.15);
+    m_progressView->setAnimationDuration(0.3);
+    m_progressView->setAccessibilityIdentifier("turboSaveProgress");
+    host.addSubview(m_progressView);
+}
+
+void TurboFrameSaver::saveToCameraRollNextFrame()
+{
+    Batch& batch = *m_batch;
+    while (batch.next < batch.frames.size()) {
+        const int64_t frameIndex = batch.frames[batch.next];
+        Image image = grabFrame(frameIndex);
+        if (!image) {
+            // Skipped and told at the end; the batch goes on with the next frame.
+            batch.unreadable.push_back(frameIndex);
+            ++batch.next;
+            m_progressView->setPercentage(float(batch.next) / float(batch.frames.size()));
+            continue;
+        }
+        std::weak_ptr<TurboFrameSaver> weak = weak_from_this();
+        photos::imageWriteToSavedPhotosAlbum(image, [weak](const Image&, Result<void> result) {
+            if (auto self = weak.lock())
+                self->frameSaved(result);
+        });
+        return;
+    }
+    endBatch(std::nullopt);
+}
+
+void TurboFrameSaver::frameSaved(const Result<void>& result)
+{
+    if (!m_batch)
+        return;
+    if (!result) {
+        endBatch(result.error().message);
+        return;
+    }
+    ++m_batch->next;
+    m_progressView->setPercentage(float(m_batch->next) / float(m_batch->frames.size()));
+    saveToCameraRollNextFrame();
+}
+
+void TurboFrameSaver::endBatch(const std::optional<std::string>& failure)
+{
+    Batch batch = std::move(*m_batch);
+    m_batch.reset();
+    close();
+    if (m_progressView) {
+        m_progressView->removeFromSuperview();
+        m_progressView.reset();
+    }
+    if (auto host = batch.host.lock())
+        host->setUserInteractionEnabled(true);
+    if (failure) {
+        // The frames saved before stay in the library; the batch does not resume.
+        showAlert("Error", *failure);
+        return;
+    }
+    if (!batch.unreadable.empty()) {
+        showAlert("Error", std::to_string(batch.unreadable.size()) + " " +
+                               localized("of the selected frames could not be read from the recording and were not saved."));
+        return;
+    }
+    showAlert("Saved Successfully", localized("All selected photos are saved to Camera Roll"));
+    zlog::info("All Images SAVED.");
+}

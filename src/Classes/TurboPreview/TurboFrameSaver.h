@@ -1,0 +1,70 @@
+#pragma once
+#include "platform/foundation/MediaTime.h"
+#include "platform/foundation/Result.h"
+#include "platform/graphics/Image.h"
+#include "src/Classes/ZTSubSessionInfo.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace av {
+class Asset;
+class AssetImageGenerator;
+}
+namespace ui {
+class View;
+}
+class DoughnutProgressView;
+
+// A Turbo recording as the frame saver reads it.
+struct TurboBurst {
+    std::filesystem::path moviePath;
+    int64_t framesCount = 0;
+    std::vector<ZTSubSessionInfo> subSessionInfos;
+};
+
+// Writes frames of a Turbo recording to the photo library as upright photos: one frame, with an alert once the
+// library has answered, or a batch, one frame after another, under a progress ring that keeps touches away
+// from the screen until the batch ends. Frames are 0-based movie frames. Main thread.
+class TurboFrameSaver : public std::enable_shared_from_this<TurboFrameSaver> {
+public:
+    static std::shared_ptr<TurboFrameSaver> create();
+
+    void saveFrame(const TurboBurst& burst, int64_t frameIndex);
+    void saveFrames(const TurboBurst& burst, std::vector<int64_t> frameIndexes, std::shared_ptr<ui::View> host);
+    bool isSaving() const { return m_batch.has_value(); }
+    const std::shared_ptr<DoughnutProgressView>& progressView() const { return m_progressView; }
+
+    // The frame's picture turned as its sub-session was held; null when the movie has no picture for it.
+    Image grabFrame(int64_t frameIndex);
+
+private:
+    struct Batch {
+        std::vector<int64_t> frames;
+        size_t next = 0;
+        std::vector<int64_t> unreadable;
+        std::weak_ptr<ui::View> host;
+    };
+
+    TurboFrameSaver() = default;
+    void open(const TurboBurst& burst);
+    void close();
+    ImageOrientation orientationOfFrame(int64_t frameIndex);
+    void saveToCameraRollNextFrame();
+    void frameSaved(const Result<void>& result);
+    void prepareProgressView(ui::View& host);
+    // Removes the ring, gives touches back and tells how the batch went.
+    void endBatch(const std::optional<std::string>& failure);
+
+    TurboBurst m_burst;
+    std::shared_ptr<av::Asset> m_asset;
+    std::shared_ptr<av::AssetImageGenerator> m_generator;
+    MediaTime m_duration = MediaTime::zero();
+    std::optional<ZTSubSessionInfo> m_infoForLastSavedIndex;   // the sub-session of the frame grabbed last
+    std::optional<Batch> m_batch;
+    std::shared_ptr<DoughnutProgressView> m_progressView;
+};

@@ -1,0 +1,61 @@
+#include "src/Classes/TurboPreview/TurboFrameMath.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+TEST(TurboFrameMath, FrameTimesAreExactSoNoTwoFramesShareOne)
+{
+    struct Case { MediaTime duration; int64_t framesCount; int64_t frame; MediaTime expected; };
+    for (const auto& c : std::initializer_list<Case>{
+             {MediaTime::make(5, 2), 300, 0, MediaTime::zero()},
+             {MediaTime::make(5, 2), 300, 1, MediaTime::make(1, 120)},
+             {MediaTime::make(5, 2), 300, 4, MediaTime::make(1, 30)},
+             // Truncating i x duration first gave both of these 1/120 s.
+             {MediaTime::make(1, 2), 120, 2, MediaTime::make(1, 120)},
+             {MediaTime::make(1, 2), 120, 3, MediaTime::make(1, 80)},
+         }) {
+        EXPECT_EQ(turboframes::timeOfFrame(c.frame, c.duration, c.framesCount), c.expected)
+            << c.frame << " of " << c.framesCount;
+    }
+    // An awkward duration and timescale: every frame its own time, in order.
+    const MediaTime duration = MediaTime::make(7001, 600);
+    std::set<MediaTime> times;
+    MediaTime previous = MediaTime::make(-1, 1);
+    for (int64_t i = 0; i < 997; ++i) {
+        const MediaTime time = turboframes::timeOfFrame(i, duration, 997);
+        EXPECT_LT(previous, time);
+        previous = time;
+        times.insert(time);
+    }
+    EXPECT_EQ(times.size(), 997u);
+}
+
+TEST(TurboFrameMath, SubSessionLookupIsHalfOpenAndGivesTheOrientation)
+{
+    const std::vector<ZTSubSessionInfo> infos{{.orientation = 1, .index = 0, .location = 0, .length = 100},
+                                              {.orientation = 3, .index = 1, .location = 100, .length = 50}};
+    struct Case { int64_t frame; std::optional<int64_t> index; ImageOrientation orientation; };
+    for (const auto& c : std::initializer_list<Case>{{0, 0, ImageOrientation::Up},
+                                                     {99, 0, ImageOrientation::Up},
+                                                     {100, 1, ImageOrientation::Left},
+                                                     {149, 1, ImageOrientation::Left},
+                                                     {150, std::nullopt, ImageOrientation::Up},
+                                                     {-1, std::nullopt, ImageOrientation::Up}}) {
+        const auto info = turboframes::subSessionForFrame(infos, c.frame);
+        EXPECT_EQ(info ? std::optional(info->index) : std::nullopt, c.index) << c.frame;
+        EXPECT_EQ(turboframes::imageOrientationForSubSession(info), c.orientation) << c.frame;
+    }
+    struct Turn { int64_t orientation; ImageOrientation image; };
+    for (auto [orientation, image] : std::initializer_list<Turn>{{1, ImageOrientation::Up}, {2, ImageOrientation::Down},
+                                                                 {3, ImageOrientation::Left}, {4, ImageOrientation::Right},
+                                                                 {7, ImageOrientation::Up}})
+        EXPECT_EQ(turboframes::imageOrientationForSubSession(ZTSubSessionInfo{.orientation = orientation}), image);
+}
+
+TEST(TurboFrameMath, StripPositionsAreClampedInsideTheFrames)
+{
+    struct Case { double x; int64_t count; int64_t expected; };
+    for (auto [x, count, expected] : std::initializer_list<Case>{{150, 300, 150}, {1, 300, 2}, {299.9, 300, 299}, {1, 2, 1}})
+        EXPECT_EQ(turboframes::stripPosition(x, 300, count), expected) << x << " of " << count;
+}

@@ -1,0 +1,182 @@
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/Image.h"
+#include "src/Classes/TurboPreview/DoughnutProgressView.h"
+#include "src/Classes/TurboPreview/TurboFrameSaver.h"
+#include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
+
+#include <atomic>
+
+namespace {
+
+class TurboFrameSavingTest : public TurboPreviewFixture {
+protected:
+    photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+
+    // The frames in the library, in saving order: the index each shows and how it is turned.
+    std::vector<std::pair<int, ImageOrientation>> saved()
+    {
+        std::vector<std::pair<int, ImageOrientation>> frames;
+        for (const auto& asset : library().fetchAssets()) {
+            auto image = Image::withContentsOfFile(asset.resources.at(0).fileURL);
+            EXPECT_TRUE(image.ok());
+            if (!image)
+                continue;
+            auto bitmap = image->bitmap();
+            frames.emplace_back(bitmap ? frameIndexShownBy(**bitmap) : -1, image->orientation());
+        }
+        return frames;
+    }
+
+    void choose(const std::string& button)
+    {
+        ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().saveButton()).ok());
+        ASSERT_EQ(alertTitles(), std::vector<std::string>{"Single or All Selected"});
+        answer(button);
+    }
+
+    // Waits for the batch to end and for its closing alert.
+    void finishBatch()
+    {
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+            [&] { return !preview->saver().isSaving() && !alertTitles().empty(); }, 10));
+        settle();
+    }
+};
+
+}
+
+TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTheLibraryHasIt)
+{
+    open();
+    goTo(16);   // in the landscape stretch
+    std::atomic<bool> written{false};
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        written = true;
+        return {};
+    });
+    choose("Single");
+    // When the success shows, the library has written the photo.
+    bool writtenWhenSaid = false;
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] {
+        if (alertTitles() != std::vector<std::string>{"Saved Successfully"})
+            return false;
+        writtenWhenSaid = written.load();
+        return true;
+    }, 10));
+    EXPECT_TRUE(writtenWhenSaid);
+    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{15, ImageOrientation::Left}}));
+    answer("OK");
+
+    goTo(frames);   // the last frame too
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }, 10));
+    EXPECT_EQ(saved().back(), std::pair(23, ImageOrientation::Left));
+    library().setWriteCheckForTesting({});
+}
+
+TEST_F(TurboFrameSavingTest, AFailedSingleSaveShowsOnlyTheError)
+{
+    open();
+    library().setWriteCheckForTesting([](const std::filesystem::path&) -> Result<void> { return makeError("disk full"); });
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }, 10));
+    settle();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_TRUE(library().fetchAssets().empty());
+    library().setWriteCheckForTesting({});
+}
+
+TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheirSubSession)
+{
+    open();
+    for (int64_t number : {1, 14, 15, 24}) {   // both ends of both stretches
+        goTo(number);
+        preview->selectUnselect();
+    }
+    choose("All Selected");
+    EXPECT_TRUE(preview->saver().isSaving());
+    EXPECT_FALSE(preview->view().isUserInteractionEnabled());
+    ASSERT_TRUE(preview->saver().progressView());
+    EXPECT_EQ(preview->saver().progressView()->superview(), &preview->view());
+    finishBatch();
+    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up},
+                                                                      {13, ImageOrientation::Up},
+                                                                      {14, ImageOrientation::Left},
+                                                                      {23, ImageOrientation::Left}}));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_FALSE(preview->saver().progressView());
+}
+
+TEST_F(TurboFrameSavingTest, SelectAllSavesEveryFrameAndTheRingReachesTheEnd)
+{
+    open();
+    preview->selectAllButtonPressed();
+    std::vector<double> progress;
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> { return {}; });
+    choose("All Selected");
+    while (preview->saver().isSaving()) {
+        progress.push_back(preview->saver().progressView()->percentage());
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.01);
+    }
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    const auto frames = saved();
+    ASSERT_EQ(frames.size(), size_t(TurboPreviewFixture::frames));
+    for (int i = 0; i < int(frames.size()); ++i)
+        EXPECT_EQ(frames[size_t(i)].first, i);
+    EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+}
+
+TEST_F(TurboFrameSavingTest, FramesThatCannotBeReadAreSkippedAndTheBatchStillEnds)
+{
+    open();
+    for (int64_t number : {2, 3, 4}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    std::filesystem::remove(recording.moviePath);   // gone while the preview is open
+    choose("Single");
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    answer("OK");
+
+    choose("All Selected");
+    finishBatch();
+    EXPECT_TRUE(library().fetchAssets().empty());
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("3 of the selected frames"), std::string::npos);
+    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_FALSE(preview->saver().progressView());
+}
+
+TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
+{
+    open();
+    preview->selectAllButtonPressed();
+    // The third photo cannot be written.
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        if (library().fetchAssets().size() == 2)
+            return makeError("disk full");
+        return {};
+    });
+    choose("All Selected");
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_FALSE(preview->saver().progressView());
+}
+
+TEST_F(TurboFrameSavingTest, NothingMarkedOrCancelledSavesNothing)
+{
+    open();
+    choose("All Selected");
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"No Images Selected"});
+    answer("OK");
+    choose("Cancel");
+    EXPECT_TRUE(alertTitles().empty());
+    EXPECT_FALSE(preview->saver().isSaving());
+    EXPECT_TRUE(library().fetchAssets().empty());
+}

@@ -1,0 +1,206 @@
+#include "platform/av/media/PlayerItem.h"
+#include "platform/ui/Label.h"
+#include "tests/support/LogCapture.h"
+#include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
+
+#include <numbers>
+
+namespace {
+
+class TurboPreviewTest : public TurboPreviewFixture {
+protected:
+    // A finger taps the strip at `fraction` of its width.
+    void tapStrip(double fraction)
+    {
+        ui::View& strip = preview->thumbsTableView();
+        const Point inWindow = strip.convertPointTo({strip.bounds().width() * fraction, strip.bounds().height() / 2}, nullptr);
+        const int finger = ui::EventInjector::touchDown(window->pointToScreen(inWindow));
+        ui::EventInjector::touchUp(finger);
+        settle();
+    }
+    double rotationOfPanes() const
+    {
+        const AffineTransform& t = preview->focusedScrollView().transform();
+        return std::atan2(t.b, t.a);
+    }
+};
+
+class RecordingDelegate : public ZTTurboPreviewControllerDelegate {
+public:
+    void turboPreviewControllerDidFinishWithCurrentSession() override { calls.push_back("finished"); }
+    void turboPreviewControllerDidPressBackButton() override { calls.push_back("back"); }
+    std::vector<std::string> calls;
+};
+
+}
+
+TEST_F(TurboPreviewTest, OpensOnTheFirstFrameWithTheStripAndRefusesToGoBeforeIt)
+{
+    open();
+    EXPECT_EQ(counter(), "1 of 24");
+    EXPECT_EQ(shownIndex(), 0);
+    ASSERT_EQ(preview->thumbPaths().size(), 8u);
+    EXPECT_EQ(preview->thumbPaths()[7], recording.thumbsFolderPath / "7.jpg");
+    EXPECT_DOUBLE_EQ(preview->thumbsTableView().alpha(), 0.85);
+    EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().x());
+    EXPECT_FALSE(preview->bars().previousButton()->isEnabled());
+    EXPECT_TRUE(preview->bars().nextButton()->isEnabled());
+    LogCapture log;
+    EXPECT_FALSE(preview->swipePreviewForLeftSwipeFlag(false));
+    EXPECT_TRUE(log.containsPart("Reached Start."));
+    EXPECT_EQ(shownIndex(), 0);
+}
+
+TEST_F(TurboPreviewTest, SteppingShowsTheNeighbouringMovieFramesAndTheLastFrameIsReachable)
+{
+    open();
+    std::vector<std::pair<int, std::string>> seen;
+    for (bool next : {true, true, false}) {
+        ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(next));
+        settle();
+        seen.emplace_back(shownIndex(), counter());
+        EXPECT_EQ(preview->lastJumpFrameIndex(), preview->currentFrame() - 1);
+    }
+    EXPECT_EQ(seen, (std::vector<std::pair<int, std::string>>{{1, "2 of 24"}, {2, "3 of 24"}, {1, "2 of 24"}}));
+
+    // A long press runs through the frames and stops on the last one.
+    ASSERT_TRUE(ui::EventInjector::longPress(preview->focusedScrollView(), 4.5).ok());
+    settle();
+    EXPECT_EQ(preview->currentFrame(), frames);
+    EXPECT_EQ(shownIndex(), 23);
+    EXPECT_EQ(counter(), "24 of 24");
+    EXPECT_FALSE(preview->bars().nextButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().maxX());
+}
+
+TEST_F(TurboPreviewTest, StripTapsJumpNextToThePointedFrame)
+{
+    open();
+    goTo(5);
+    tapStrip(0.5);   // frame 12 pointed at, later than 5: the frame before it
+    EXPECT_EQ(preview->currentFrame(), 11);
+    EXPECT_EQ(shownIndex(), 10);
+    goTo(20);
+    tapStrip(0.5);   // earlier than 20: the frame after it
+    EXPECT_EQ(preview->currentFrame(), 13);
+    EXPECT_EQ(shownIndex(), 12);
+    tapStrip(0.01);   // clamped to frame 2, earlier: frame 3
+    EXPECT_EQ(shownIndex(), 2);
+}
+
+TEST_F(TurboPreviewTest, SelectedOnlyModeStepsThroughTheMarkedFrames)
+{
+    open();
+    for (int64_t number : {12, 5, 9}) {
+        goTo(number);
+        preview->selectUnselect();
+        EXPECT_TRUE(preview->bars().selectButton()->isSelected());
+    }
+    EXPECT_EQ(preview->selectedFrameIndexes(), (std::vector<int64_t>{5, 9, 12}));
+    goTo(10);
+    EXPECT_FALSE(preview->bars().selectButton()->isSelected());
+
+    preview->toggleButtonPressed();
+    settle();
+    EXPECT_EQ(preview->bars().toggleButton()->currentTitle(), "All Images");
+    EXPECT_EQ(counter(), "1 of 3");
+    EXPECT_EQ(shownIndex(), 4);
+    EXPECT_DOUBLE_EQ(preview->thumbsHeadDisplacementPerFrame(), preview->thumbsTableView().frame().width() / 3);
+    std::vector<int> shown;
+    while (preview->swipePreviewForLeftSwipeFlag(true)) {
+        settle();
+        shown.push_back(shownIndex());
+    }
+    EXPECT_EQ(shown, (std::vector<int>{8, 11}));
+
+    // Unmarking the frame shown moves to its neighbour among the marks.
+    preview->selectUnselect();
+    settle();
+    EXPECT_EQ(preview->selectedFrameIndexes(), (std::vector<int64_t>{5, 9}));
+    EXPECT_EQ(counter(), "2 of 2");
+    EXPECT_EQ(shownIndex(), 8);
+
+    preview->toggleButtonPressed();
+    settle();
+    EXPECT_EQ(counter(), "1 of 24");
+    EXPECT_EQ(shownIndex(), 0);
+    ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(true));
+    settle();
+    EXPECT_EQ(shownIndex(), 1);
+}
+
+TEST_F(TurboPreviewTest, SelectAllMarksEveryFrameYetTheSelectedModeNeedsListedMarks)
+{
+    open();
+    preview->selectAllButtonPressed();
+    goTo(7);
+    EXPECT_TRUE(preview->bars().selectButton()->isSelected());
+    preview->toggleButtonPressed();
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"No selected Images"});
+    EXPECT_TRUE(preview->shouldPreviewAllImages());
+}
+
+TEST_F(TurboPreviewTest, PanesFollowTheSubSessionOfTheFrameHoweverFarTheJump)
+{
+    const auto threeWays = TurboMovieFixture::write(home() / "three", frames,
+                                                    {{.orientation = 1, .index = 0, .location = 0, .length = 8},
+                                                     {.orientation = 2, .index = 1, .location = 8, .length = 8},
+                                                     {.orientation = 4, .index = 2, .location = 16, .length = 8}});
+    open(threeWays);
+    EXPECT_NEAR(rotationOfPanes(), 0, 1e-9);
+    goTo(20);   // one step at a time through the upside-down stretch into the landscape one
+    EXPECT_EQ(preview->currentSubSessionInfo()->index, 2);
+    EXPECT_NEAR(rotationOfPanes(), std::numbers::pi / 2, 1e-9);
+    goTo(1);
+    tapStrip(0.99);   // from the first stretch straight into the last, past the middle one
+    EXPECT_EQ(preview->currentSubSessionInfo()->index, 2);
+    EXPECT_NEAR(rotationOfPanes(), std::numbers::pi / 2, 1e-9);
+    goTo(9);
+    EXPECT_EQ(preview->currentSubSessionInfo()->index, 1);
+    EXPECT_NEAR(std::abs(rotationOfPanes()), std::numbers::pi, 1e-9);
+}
+
+TEST_F(TurboPreviewTest, RotationRebuildsTheBarsAsTheScreenStands)
+{
+    open();
+    for (int64_t number : {3, 6, 8}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    preview->toggleButtonPressed();
+    ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(true));
+    settle();
+    const double height = preview->view().frame().height();
+
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    settle();
+    EXPECT_DOUBLE_EQ(preview->thumbsTableView().frame().y(), height - 140);
+    EXPECT_DOUBLE_EQ(preview->focusedScrollView().frame().y(), 25);
+    EXPECT_EQ(preview->bars().toggleButton()->currentTitle(), "All Images");
+    EXPECT_TRUE(preview->bars().previousButton()->isEnabled());
+    EXPECT_TRUE(preview->bars().nextButton()->isEnabled());
+    EXPECT_TRUE(preview->bars().selectButton()->isSelected());
+    EXPECT_EQ(counter(), "2 of 3");
+    EXPECT_EQ(shownIndex(), 5);
+
+    // The rebuilt toggle leaves the selected-only mode, as its title says.
+    preview->toggleButtonPressed();
+    EXPECT_TRUE(preview->shouldPreviewAllImages());
+    EXPECT_EQ(preview->selectedFrameIndexes(), (std::vector<int64_t>{3, 6, 8}));
+}
+
+TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    open();
+    preview->setDelegate(delegate);
+    ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().doneButton()).ok());
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Finished?"});
+    answer("Cancel");
+    EXPECT_TRUE(delegate->calls.empty());
+    ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().doneButton()).ok());
+    answer("Yes");
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"finished", "back"}));
+    ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().backButton()).ok());
+    EXPECT_EQ(delegate->calls.back(), "back");
+}
