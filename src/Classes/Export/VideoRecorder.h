@@ -4,6 +4,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/MailComposer.h"
+#include "src/Classes/Export/PhotoFilter.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <atomic>
@@ -34,8 +35,7 @@ public:
 class VideoRecorder : public MailComposerDelegate, public std::enable_shared_from_this<VideoRecorder> {
 public:
     using Photos = std::vector<std::shared_ptr<PhotoItem>>;
-    // Draws one frame through the photo's chosen filter and hands the result to `done` on the main queue.
-    using FrameFilter = std::function<void(const PhotoItem&, Image frame, std::function<void(Image)> done)>;
+    using FrameFilter = PhotoFilter;
 
     static std::shared_ptr<VideoRecorder> create() { return std::shared_ptr<VideoRecorder>(new VideoRecorder); }
     ~VideoRecorder() override;
