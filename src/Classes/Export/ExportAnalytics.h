@@ -1,0 +1,4 @@
+#pragma once
+
+// Names of the analytics events of the export of photos.
+inline constexpr char kEventExportAsVideoSucceeded[] = "export_as_vid_suc";
