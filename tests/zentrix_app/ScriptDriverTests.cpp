@@ -277,3 +277,10 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_FALSE(run("type 400"));
 }
+
+TEST_F(ScriptDriverTest, ExportCommandsRefuseWhatCannotBeDone)
+{
+    for (const char* bad : {"export", "export film", "export mail", "export mail two", "export send", "waitfor movie",
+                            "waitfor mail", "waitfor movie soon"})
+        EXPECT_FALSE(driver.runCommand(bad)) << bad;
+}
