@@ -19,6 +19,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -53,6 +55,14 @@ public:
     std::atomic<int> done{0};
 };
 
+// Processor time (user and system) of this process, or of its finished children.
+double processorSeconds(int who)
+{
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
 double seconds(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -72,10 +82,15 @@ int main()
     PhotoManager store(paths::library() / "photos");
     store.setAddGroupFlag(true);
     VideoRecorder::Photos photos;
-    for (int i = 0; i < photoCount; ++i) {
-        auto jpeg = imageJPEGRepresentation(Image(photoLike(photoWidth, photoHeight, i % 4)), 0.9);
+    // Four different pictures, each stored 25 times: a decoder gains nothing from seeing the same file twice.
+    std::vector<plist::Data> jpegs;
+    for (int seed = 0; seed < 4; ++seed) {
+        auto jpeg = imageJPEGRepresentation(Image(photoLike(photoWidth, photoHeight, seed)), 0.9);
         if (!jpeg) return 1;
-        auto item = store.addPhoto(*jpeg, plist::Dict{{"time", 1.7e9 + i}});
+        jpegs.push_back(std::move(*jpeg));
+    }
+    for (int i = 0; i < photoCount; ++i) {
+        auto item = store.addPhoto(jpegs[size_t(i % 4)], plist::Dict{{"time", 1.7e9 + i}});
         if (!item) return 1;
         photos.push_back(*item);
         char name[32];
@@ -92,6 +107,7 @@ int main()
     recorder->setFrameRate(frameRateCode);
     recorder->setToMoviary(true);   // the movie is handed back, not copied into the photo library
     auto start = std::chrono::steady_clock::now();
+    const double ourProcessorStart = processorSeconds(RUSAGE_SELF);
     recorder->startRecording("bench.mov");
     recorder->startAddingImages();
     while (!finish->done) {
@@ -99,6 +115,7 @@ int main()
         dispatch::RunLoop::main().advance(0.1);
     }
     const double ours = seconds(start);
+    const double ourProcessor = processorSeconds(RUSAGE_SELF) - ourProcessorStart;
     if (finish->done != 1) return 1;
 
     const fs::path ffmpegMovie = work / "ffmpeg.mov";
@@ -108,12 +125,16 @@ int main()
                                 "' -vf scale=" + w + ":" + h + ":force_original_aspect_ratio=increase,crop=" + w + ":" +
                                 h + " -c:v libx264 -pix_fmt yuv420p '" + ffmpegMovie.string() + "'";
     start = std::chrono::steady_clock::now();
+    const double theirProcessorStart = processorSeconds(RUSAGE_CHILDREN);
     const int status = std::system(command.c_str());
     const double theirs = seconds(start);
+    const double theirProcessor = processorSeconds(RUSAGE_CHILDREN) - theirProcessorStart;
 
-    std::printf("movie of %d photos (%dx%d) at %sx%s: export %.2f s, ffmpeg %.2f s%s, ratio %.2f\n", photoCount,
-                photoWidth, photoHeight, w.c_str(), h.c_str(), ours, theirs, status == 0 ? "" : " (failed)",
-                ours / theirs);
+    // On a busy machine the processor times tell the work apart better than the elapsed ones.
+    std::printf("movie of %d photos (%dx%d) at %sx%s: export %.2f s (processor %.2f s), ffmpeg %.2f s (processor "
+                "%.2f s)%s, ratio %.2f (processor %.2f)\n",
+                photoCount, photoWidth, photoHeight, w.c_str(), h.c_str(), ours, ourProcessor, theirs, theirProcessor,
+                status == 0 ? "" : " (failed)", ours / theirs, ourProcessor / theirProcessor);
     recorder.reset();
     paths::setHome({});
     paths::setPhotoLibrary({});

@@ -54,6 +54,11 @@ Result<Image> ImageTransforms::scaleProportionally(const Image& image, Size targ
         rect = Rect{(target.width - width) / 2, (target.height - height) / 2, width, height};
     }
     BitmapContext context(target);
+    // Down to half size, bilinear sampling loses nothing visible and costs a fraction of the high-quality
+    // filter; pictures are decoded at most twice the frame's size, so frames take this road.
+    const double shownLong = std::max(shown.width, shown.height) * image.scale();
+    if (std::max(rect.width(), rect.height()) >= shownLong / 2)
+        context.setInterpolationQuality(InterpolationQuality::Low);
     return drawn(context, image, rect);
 }
 

@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double stepPause = 0.1;   // seconds between two photos on the main queue
+constexpr size_t readAheadFrames = 3;
 
 // Premultiplied RGBA (the bitmap's order) to premultiplied BGRA (the writer's).
 void copySwappingRedAndBlue(const Bitmap& bitmap, av::PixelBuffer& buffer)
@@ -171,6 +172,14 @@ Result<Image> VideoRecorder::makeFrame(const PhotoItem& photo, Size size, int re
     return frame;
 }
 
+Result<Image> VideoRecorder::frameAt(size_t index, Size size) const
+{
+    const std::shared_ptr<PhotoItem>& photo = m_images[index];
+    if (!photo)
+        return makeError("no photo");
+    return makeFrame(*photo, size, m_vidResolution, m_vidZoom, UserDefaults::standardUserDefaults().boolForKey("TIMESTAMPS"));
+}
+
 void VideoRecorder::addNextImage(double duration, Size size, size_t index)
 {
     if (m_cancelled)
@@ -187,9 +196,16 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
         zlog::info(index, "/", m_images.size());
     m_frameDuration = duration;
     const std::shared_ptr<PhotoItem>& photo = m_images[index];
-    const bool stamp = UserDefaults::standardUserDefaults().boolForKey("TIMESTAMPS");
-    Result<Image> frame = photo ? makeFrame(*photo, size, m_vidResolution, m_vidZoom, stamp)
-                                : Result<Image>(makeError("no photo"));
+    // The next photos are read and scaled on worker threads while this one is filtered and encoded; a few at
+    // most, so memory holds only those frames.
+    for (size_t next = m_readAhead.empty() ? index : m_readAhead.back().first + 1;
+         next < m_images.size() && next <= index + readAheadFrames; ++next)
+        m_readAhead.emplace_back(next, std::async(std::launch::async, [this, size, next] { return frameAt(next, size); }));
+    Result<Image> frame = makeError("the frame was not made");
+    if (!m_readAhead.empty() && m_readAhead.front().first == index) {
+        frame = m_readAhead.front().second.get();
+        m_readAhead.pop_front();
+    }
     if (!frame) {
         // A movie with a photo left out would be reported as the user's whole selection.
         handleFail("photo " + std::to_string(index + 1) + ": " + frame.error().message);
@@ -245,9 +261,14 @@ Result<void> VideoRecorder::addImageFrame(const Image& frame, const MediaTime& t
             return m_assetWriter->error();
         m_assetWriter->startSessionAtSourceTime(MediaTime::make(0, 1000));
     }
-    // The writer converts the frame while appending, so the buffer may go as soon as the append returns.
-    auto buffer = av::PixelBuffer::create((*bitmap)->width, (*bitmap)->height, av::PixelFormat::BGRA32);
-    copySwappingRedAndBlue(**bitmap, *buffer);
+    // The writer converts the frame while appending, so the buffer goes back to the pool as soon as the append
+    // returns; a frame of another size (from a filter) gets a buffer of its own.
+    const Bitmap& pixels = **bitmap;
+    auto pool = m_adaptor->pixelBufferPool();
+    std::shared_ptr<av::PixelBuffer> buffer = pool ? pool->createPixelBuffer() : nullptr;
+    if (!buffer || buffer->width() != pixels.width || buffer->height() != pixels.height)
+        buffer = av::PixelBuffer::create(pixels.width, pixels.height, av::PixelFormat::BGRA32);
+    copySwappingRedAndBlue(pixels, *buffer);
     // Never dropped: an input that takes no frame fails the movie rather than leave a photo out.
     if (!m_adaptor->assetWriterInput()->isReadyForMoreMediaData())
         return makeError("the writer takes no more frames");

@@ -9,7 +9,9 @@
 
 #include <atomic>
 #include <filesystem>
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -91,6 +93,7 @@ public:
 
 private:
     VideoRecorder() = default;
+    Result<Image> frameAt(size_t index, Size size) const;
     void addNextImage(double duration, Size size, size_t index);
     Result<void> addImageFrame(const Image& frame, const MediaTime& time, Size size);
     void stopRecording();
@@ -120,6 +123,9 @@ private:
     std::filesystem::path m_temporaryFolder;
     std::filesystem::path m_libraryPath;   // where the movie goes once complete
     std::filesystem::path m_outputURL;
+    // Frames of the coming photos being made on worker threads, by photo index. `this` outlives the workers:
+    // a future's destructor waits for its worker.
+    std::deque<std::pair<size_t, std::future<Result<Image>>>> m_readAhead;
     MediaTime m_lastFrameTime = MediaTime::invalid();
     double m_frameDuration = 0;
 };
