@@ -5,7 +5,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
+#include "src/Classes/Export/CaptureStamp.h"
+#include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 
 std::shared_ptr<PhotoMail> PhotoMail::create(std::weak_ptr<PhotoMailHost> host, PhotoFilter filter)
@@ -30,7 +31,7 @@ void PhotoMail::performEmailOperations(std::vector<std::shared_ptr<PhotoItem>> p
     m_operatingItems = std::move(photos);
     sendMail();
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(4, "Count2");
+    defaults.setInteger(4, keys::count2);
     defaults.setBool(true, "Shared");
     if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("share counters not saved: ", saved.error().message);
 }
@@ -75,11 +76,8 @@ void PhotoMail::mailProcessNextPhoto()
         mailProcessNextPhoto();
         return;
     }
-    if (UserDefaults::standardUserDefaults().boolForKey("TIMESTAMPS")) {
-        const std::optional<plist::Dict> metadata = photo->photoMetadata();
-        const double date = metadata && metadata->count("time") ? metadata->at("time").numberOr(0) : 0;
-        picture = DrawWatermark::imageFromImageReplacing(std::move(picture), date);
-    }
+    if (UserDefaults::standardUserDefaults().boolForKey(keys::timestamps))
+        picture = capturestamp::stamped(std::move(picture), *photo);
     dispatch::mainQueue().async([self, photo, picture] {
         auto attachThenNext = [self, photo](Image filtered) {
             dispatch::mainQueue().asyncOrRunHere([self, photo, filtered] {

@@ -11,9 +11,10 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ImageTransforms.h"
 #include "src/Classes/Export/PrivateTemporaryFolder.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
+#include "src/Classes/Keys.h"
 
 #include <cmath>
 
@@ -159,11 +160,8 @@ Result<Image> VideoRecorder::makeFrame(const PhotoItem& photo, Size size, int re
             return upright.error();
         full = Image();
         frame = ImageTransforms::imageByScalingProportionallyToSize(*upright, size);
-        if (frame && stamp) {
-            const std::optional<plist::Dict> metadata = photo.photoMetadata();
-            const double date = metadata && metadata->count("time") ? metadata->at("time").numberOr(0) : 0;
-            frame = DrawWatermark::addDateTime(*frame, date);
-        }
+        if (frame && stamp)
+            frame = capturestamp::stamped(std::move(*frame), photo);
     }
     if (!frame)
         return frame.error();
@@ -177,7 +175,7 @@ Result<Image> VideoRecorder::frameAt(size_t index, Size size) const
     const std::shared_ptr<PhotoItem>& photo = m_images[index];
     if (!photo)
         return makeError("no photo");
-    return makeFrame(*photo, size, m_vidResolution, m_vidZoom, UserDefaults::standardUserDefaults().boolForKey("TIMESTAMPS"));
+    return makeFrame(*photo, size, m_vidResolution, m_vidZoom, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
 }
 
 void VideoRecorder::addNextImage(double duration, Size size, size_t index)
