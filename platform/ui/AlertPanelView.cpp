@@ -73,6 +73,7 @@ std::shared_ptr<Button> AlertPanelView::makeButton(const std::string& title, int
     button->setTitle(title, ControlState::Normal);
     button->titleLabel().setFont(index == m_cancelButtonIndex ? Font::boldSystemFont(17) : Font::systemFont(17));
     button->setTag(index);
+    button->setAccessibilityIdentifier("alert." + title);
     button->addAction(ControlEvent::TouchUpInside, [this](Control& control) {
         onButtonPress(static_cast<Button&>(control));
     });

@@ -13,6 +13,7 @@ NavigationBar::NavigationBar(const Rect& frame)
     m_titleLabel->setTextAlignment(TextAlignment::Center);
     m_backButton->setTitle("Back", ControlState::Normal);
     m_backButton->setHidden(true);
+    m_backButton->setAccessibilityIdentifier("navigationBack");
     addSubview(m_titleLabel);
     addSubview(m_backButton);
     updateColors();

@@ -47,6 +47,13 @@ void arrowHead(BitmapContext& c, Point tip, double angle)
     c.fillPath();
 }
 
+void ring(BitmapContext& c)
+{
+    c.beginPath();
+    c.addEllipseInRect({0.06, 0.06, 0.88, 0.88});
+    c.strokePath();
+}
+
 void cameraBody(BitmapContext& c)
 {
     c.beginPath();
@@ -134,6 +141,64 @@ const std::map<std::string, Drawing>& drawings()
              c.lineTo({0.72, 0.9});
              c.lineTo({0.94, 0.66});
              c.strokePath();
+         }},
+        // The review screen's and the photo browser's bar symbols: a ring with a sign inside.
+        {"circle", [](BitmapContext& c) { ring(c); }},
+        {"checkmark.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             segment(c, {0.3, 0.52}, {0.45, 0.67});
+             segment(c, {0.45, 0.67}, {0.72, 0.36});
+         }},
+        {"eye.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             c.beginPath();
+             c.addEllipseInRect({0.24, 0.38, 0.52, 0.24});
+             c.strokePath();
+             c.beginPath();
+             c.addEllipseInRect({0.43, 0.43, 0.14, 0.14});
+             c.fillPath();
+         }},
+        {"trash.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             segment(c, {0.3, 0.32}, {0.7, 0.32});
+             segment(c, {0.34, 0.32}, {0.38, 0.72});
+             segment(c, {0.38, 0.72}, {0.62, 0.72});
+             segment(c, {0.62, 0.72}, {0.66, 0.32});
+             segment(c, {0.44, 0.26}, {0.56, 0.26});
+         }},
+        {"square.and.arrow.up.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             segment(c, {0.5, 0.25}, {0.5, 0.58});
+             arrowHead(c, {0.5, 0.25}, -M_PI / 2);
+             segment(c, {0.35, 0.48}, {0.35, 0.72});
+             segment(c, {0.35, 0.72}, {0.65, 0.72});
+             segment(c, {0.65, 0.72}, {0.65, 0.48});
+         }},
+        {"photo.badge.arrow.down",
+         [](BitmapContext& c) {
+             c.beginPath();
+             c.addRoundedRect({0.1, 0.22, 0.62, 0.5}, 0.06);
+             c.strokePath();
+             segment(c, {0.16, 0.64}, {0.34, 0.44});
+             segment(c, {0.34, 0.44}, {0.5, 0.62});
+             segment(c, {0.8, 0.45}, {0.8, 0.85});
+             arrowHead(c, {0.8, 0.88}, M_PI / 2);
+         }},
+        {"arrowshape.backward.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             segment(c, {0.28, 0.5}, {0.72, 0.5});
+             arrowHead(c, {0.26, 0.5}, M_PI);
+         }},
+        {"arrowshape.forward.circle",
+         [](BitmapContext& c) {
+             ring(c);
+             segment(c, {0.28, 0.5}, {0.72, 0.5});
+             arrowHead(c, {0.74, 0.5}, 0);
          }},
         {"camera.filters",
          [](BitmapContext& c) {

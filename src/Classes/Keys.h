@@ -15,6 +15,7 @@ inline constexpr char countv699Review[] = "Countv699Review";
 inline constexpr char isReviewAlertShown[] = "ISREVIEWALERTSHOWN";
 inline constexpr char isEmailAlertShown[] = "ISEMAILALERTSHOWN";
 inline constexpr char isReviewTapped[] = "ISREVIEWTAPPED";
+inline constexpr char hasShownLongPressAlert[] = "hasShownLongPressAlert";
 inline constexpr char showFirstReviewAlertAsUserReviewedFirstSet[] = "showFirstReviewAlertAsUserReviewedFirstSet";
 inline constexpr char helpDisplayed690[] = "HelpDisplayed690";
 inline constexpr char currentCamera[] = "CURRENT_CAMERA";

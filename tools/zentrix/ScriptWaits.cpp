@@ -49,8 +49,16 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
     std::istringstream words(argument);
     std::vector<std::string> parts;
     for (std::string word; words >> word;) parts.push_back(word);
-    if (parts.empty()) return makeError("waitfor needs a state: camera, run-ended, photos <N> or library <N>");
+    if (parts.empty()) return makeError("waitfor needs a state: camera, run-ended, photos <N>, library <N> or view <identifier>");
     const std::string& state = parts[0];
+    if (state == "view") {
+        if (parts.size() < 2) return makeError("waitfor view needs an identifier");
+        // The rest of the line, which may hold spaces (an alert button's title).
+        const std::string identifier = argument.substr(argument.find(parts[1], argument.find("view") + 4));
+        if (!waits.viewShown) return makeError("the application cannot tell this state");
+        return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, defaultLimitSeconds,
+                         [identifier] { return "no view \"" + identifier + "\" within reach"; });
+    }
     const bool counted = state == "photos" || state == "library";
     if (state != "camera" && state != "run-ended" && !counted) return makeError("unknown state \"" + state + "\" to wait for");
 

@@ -11,6 +11,7 @@ struct ScriptWaits {
     std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;   // photos in the photo store
     std::function<int64_t()> libraryPhotos;  // photos in the photo library
+    std::function<bool(const std::string& identifier)> viewShown;   // a view of that identifier is on screen
 };
 
 namespace scriptwaits {
@@ -19,7 +20,8 @@ namespace scriptwaits {
 inline constexpr double defaultLimitSeconds = 60;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
-// `waitfor library <N> [seconds]`: runs the application until the state holds; past the limit, an error that
+// `waitfor library <N> [seconds]`, `waitfor view <identifier>` (shown and within a finger's reach): runs the
+// application until the state holds; past the limit, an error that
 // says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
 

@@ -4,14 +4,20 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/LoggedTurboPreview.h"
 #include "src/Classes/MakerServerRequests.h"
 #include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
@@ -90,6 +96,16 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
+        capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+            auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                                                         std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
+            review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+            return review;
+        };
+        capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
+            return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::applicationHost(),
+                                                           PhotoManager::instance());
+        };
         return ZentrixViewController::create(nibName, std::move(capture));
     };
 
@@ -138,6 +154,14 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        // Shown and within a finger's reach: nothing covers its centre, no animation has it elsewhere.
+        .viewShown = [](const std::string& identifier) {
+            ui::View* view = ui::EventInjector::findView(identifier);
+            if (!view) return false;
+            for (ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view)); hit; hit = hit->superview())
+                if (hit == view) return true;
+            return false;
+        },
     };
 }
 

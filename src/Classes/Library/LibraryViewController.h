@@ -1,0 +1,96 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Orientation.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "src/Classes/LibraryScreen.h"
+#include "src/Classes/Review/BarButtons.h"
+
+class PhotoManager;
+class ReviewScreen;
+
+namespace ui {
+class Button;
+}
+
+// The Library: the shooting runs of the photo store as a grid of folder tiles with photo-count badges. A tile
+// opens the review screen on that run; Done asks "Finished?" and erases every stored photo. Main thread.
+class LibraryViewController : public ui::ViewController, public LibraryScreen, public ui::AlertViewDelegate {
+public:
+    // Tags of a tile's parts.
+    static constexpr int titleLabelTag = 9991;
+    static constexpr int countLabelTag = 9992;
+    static constexpr int tileButtonTag = 9993;
+    static constexpr int badgeTag = 9994;
+    static constexpr int badgeLabelTag = 9999;
+    static constexpr double openDelay = 0.5;
+    static constexpr double relayoutDelay = 0.5;
+
+    struct Host {
+        std::function<void(bool visible)> setCaptureScreenVisible;
+        // The capture screen's one review screen.
+        std::function<std::shared_ptr<ReviewScreen>()> reviewScreen;
+    };
+    static Host applicationHost();
+
+    LibraryViewController(const std::string& nibName, Host host, PhotoManager& store);
+    ~LibraryViewController() override;
+
+    // LibraryScreen
+    std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
+    void aeSetupView(bool show) override;
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    uint32_t supportedInterfaceOrientations() const override;
+    void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
+
+    void orientationChanged(ui::InterfaceOrientation orientation);
+    void layoutSubviewsInScrollviewWithInterfaceOrientation(ui::InterfaceOrientation orientation);
+    void setupConstantsForInterfaceOrientation(ui::InterfaceOrientation orientation);
+    void folderSelected(ui::Button& button);
+    void folderTouchDown(ui::Button& button);
+    void folderTouchOut(ui::Button& button);
+    void openCurrentFolder();
+    void doneClicked();
+    void backClicked();
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    ui::ScrollView& scrollView() const { return *m_scrollView; }
+    ui::View& animatorView() const { return *m_animatorView; }
+    ui::AlertView* warningAlertView() const { return m_warningAlertView.get(); }
+    double padding() const { return m_padding; }
+    double paddingTop() const { return m_paddingTop; }
+    Size thumbnailSize() const { return {m_thumbnailWidth, m_thumbnailHeight}; }
+    int64_t columns() const { return m_columns; }
+
+private:
+    std::shared_ptr<LibraryViewController> self();
+    void setupNavBarAndToolBar();
+    std::shared_ptr<ui::View> makeTile(size_t index, int iden, size_t count);
+    Rect slotFrame(size_t slot) const;
+    void setContentSizeFor(size_t slots);
+    void setTileHighlighted(ui::View& tile, bool highlighted);
+    ui::InterfaceOrientation currentOrientation() const;
+
+    Host m_host;
+    PhotoManager& m_store;
+    std::shared_ptr<ui::ScrollView> m_scrollView;
+    std::shared_ptr<ui::View> m_animatorView;
+    std::shared_ptr<ui::AlertView> m_warningAlertView;
+    BarButtons m_bars;
+    bool m_reFraming = false;
+    bool m_performingLayout = false;
+    double m_paddingTop = 44;
+    double m_padding = 4;
+    double m_thumbnailWidth = 75;
+    double m_thumbnailHeight = 75;
+    int64_t m_columns = 4;
+};

@@ -1,0 +1,167 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "platform/graphics/Image.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
+
+class FilterRandomSource;
+class LumioOutput;
+class LumioPicture;
+class MVFilter;
+
+// How to use the catalogue.
+// FilterManager::instance() is the fixed catalogue of filters: ten groups of FilterItems (91 entries, built from
+// FilterCatalogue.cpp), the user's favourites (fids stored under kFavoriteFilterIdsKey) and lookup by fid
+// (filterItemWithFID; fid 100000 is "None", no filter). A FilterItem only names a filter class; to apply it, call
+// filterForFilterItem(item): it returns a new MVFilter (a LumioFilterGroup) whose last stage is the colour adjust
+// stage carrying the item's four adjustment values; add it as the target of a LumioPicture (or any source), process,
+// read back, and drop it. Preset classes are rows in PresetRows*.cpp built by PresetBuilder; any other name is a
+// pipeline filter wrapped in an MVFilter; MVFilterClassRegistry resolves names and nothing outside its tables can be
+// made. Thumbnails: setClearThumb(small image) once, then getImageForFilterItem(item, review, setup, completion)
+// from any thread; requests are rendered one after another on the processing queue and every completion runs
+// exactly once, on the main queue (null image when the request cannot be served). generateRandoms() makes the 46
+// random variants ("None" + 15 items x 3 adjusted copies) read with randomItemAtIndex; setRandomSource makes them
+// reproducible in tests.
+class FilterManager {
+public:
+    static constexpr const char* kFavoriteFilterIdsKey = "favorite_filters_ids";
+    static constexpr int32_t kNoneFid = 100000;
+    // The position reported for an object a list does not hold.
+    static constexpr uint64_t kNotFound = uint64_t(std::numeric_limits<int64_t>::max());
+
+    using ItemRef = std::shared_ptr<FilterItem>;
+    using ItemList = std::vector<ItemRef>;
+    using FilterSetupBlock = std::function<void(MVFilter&)>;
+    using ImageCompletionBlock = std::function<void(Image)>;
+
+    static FilterManager& instance();
+    // The next instance() builds a new catalogue (favourites read again from the defaults).
+    static void destroyInstance();
+
+    FilterManager();
+    ~FilterManager();
+    FilterManager(const FilterManager&) = delete;
+    FilterManager& operator=(const FilterManager&) = delete;
+
+    // The catalogue.
+    const ItemRef& filtersRoot() const { return m_filtersRoot; }
+    ItemRef currentFiltersRoot() const { return m_currentFiltersRoot.lock(); }
+    const ItemRef& favoritesGroup() const { return m_favoritesGroup; }
+    const ItemList& allFilters() const { return m_allFilters; }
+    const ItemList& favorites() const { return m_favorites; }
+    const std::map<int32_t, ItemRef>& idFilters() const { return m_idFilters; }
+
+    ItemRef addGroupWithName(const std::string& name);
+    ItemRef addFilterWithName(const std::string& title, const std::string& className, int32_t fid, const ItemRef& group);
+    // The first item with the fid among the favourites, then among all items; null when none.
+    ItemRef filterItemWithFID(int32_t fid) const;
+    // Adds or removes the item's fid in the stored favourites (stored at once); the item registered under the fid
+    // goes into both the favourites and the Favorites group.
+    void makeItem(const ItemRef& item, bool favorite);
+
+    // Counts and positions.
+    int32_t favoriteItemsCount() const { return int32_t(m_favorites.size()); }
+    int32_t allItemsCount() const { return int32_t(m_allFilters.size()); }
+    int32_t randomsCount() const { return int32_t(m_randoms.size()); }
+    int32_t currentItemsCount() const;
+    int32_t groupsCount() const { return int32_t(m_filtersRoot->subItems().size()); }
+    int32_t groupsAndFavCount() const { return groupsCount() + 1; }
+    int32_t allAndFavItemsCount() const { return favoriteItemsCount() + allItemsCount(); }
+    ItemList allAndFavItems() const;
+    ItemList groupsAndFavItems() const;
+    ItemRef favoriteItemAtIndex(uint64_t index) const;
+    ItemRef itemAtIndex(uint64_t index) const;
+    ItemRef currentItemAtIndex(uint64_t index) const;
+    ItemRef groupAtIndex(uint64_t index) const;
+    ItemRef itemAndFavAtIndex(uint64_t index) const;
+    ItemRef groupAndFavAtIndex(uint64_t index) const;
+    ItemRef randomItemAtIndex(uint64_t index) const;
+    ItemRef itemAtIndexOfGroupIndex(uint64_t index, uint64_t groupIndex) const;
+    ItemRef itemAtIndexOfGroupAndFavIndex(uint64_t index, uint64_t groupIndex) const;
+    uint64_t indexOfItem(const ItemRef& item) const;
+    uint64_t indexOfGroup(const ItemRef& group) const;
+    uint64_t indexOfItemInGroup(const ItemRef& item, const ItemRef& group) const;
+    uint64_t indexOfItemAndFav(const ItemRef& item) const;
+    uint64_t indexOfGroupAndFav(const ItemRef& group) const;
+    uint64_t favoriteIndexOfItem(const ItemRef& item) const;
+    uint64_t randomIndexOfItem(const ItemRef& item) const;
+    uint64_t indexOfItemAndFavInGroup(const ItemRef& item, const ItemRef& group) const;
+    ItemRef filterItemNextToFilterItem(const ItemRef& item) const;
+    ItemRef filterItemPrevToFilterItem(const ItemRef& item) const;
+
+    // Navigation.
+    bool isInRoot() const { return currentFiltersRoot() == m_filtersRoot; }
+    bool currentItemIsFilterAtIndex(int32_t index) const;
+    bool itemIsFilterAtIndex(int32_t) const { return true; }
+    bool itemFavoriteAtIndex(int32_t index) const;
+    bool itemAndFavFavoriteAtIndex(int32_t index) const;
+    // -2 the root, -1 the current node's owner, n >= 0 the root's group n.
+    void gotoIndex(int32_t index);
+    // As gotoIndex, except 0 the Favorites group and n >= 1 the root's group n - 1.
+    void gotoGroupAndFavIndex(int32_t index);
+
+    // Making filters: new objects the caller holds.
+    std::shared_ptr<MVFilter> filterForFilterItem(const FilterItem& item) const;
+    std::shared_ptr<MVFilter> filterForClassName(const std::string& className) const;
+    std::shared_ptr<MVFilter> clearFilter() const;
+
+    // Thumbnails of the clear (unfiltered) picture.
+    // A null or empty image means the bundle's "dm.jpg".
+    void setClearThumb(const Image& image);
+    Image clearThumb() const;
+    void clearPreviewThumbs();
+    // Renders the item's thumbnail asynchronously. `setup` runs on the calling thread with the filter before it
+    // is used; `completion` runs once: on the main queue with the image, or at once with a null image when there
+    // is no item or no clear picture (setup is then not called).
+    void getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
+        ImageCompletionBlock completion);
+    // Synchronous: the item's cached image, else its class (not wrapped) run over the clear picture.
+    Image getImageForItem(const FilterItem& item) const;
+    Image getImageForCurrentItemAtIndex(uint64_t index) const;
+    Image getImageForItemAtIndex(uint64_t index) const;
+    Image getImageForGroupAtIndex(uint64_t index) const;
+    // Asynchronous by position, completion on the main queue (null at once for a position out of range).
+    void getImageForCurrentItemAtIndex(uint64_t index, ImageCompletionBlock completion);
+    void getImageForItemAtIndex(uint64_t index, ImageCompletionBlock completion);
+    void getImageForItemAndFavAtIndex(uint64_t index, ImageCompletionBlock completion);
+    void getImageForFavoriteItemAtIndex(uint64_t index, ImageCompletionBlock completion);
+    void getImageForGroupAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion);
+    void getImageForGroupAndFavAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion);
+
+    // Random variants.
+    void generateRandoms();
+    const ItemList& randoms() const { return m_randoms; }
+    float randomFloatBetween(float low, float high, float shift = 0);
+    void setRandomSource(std::shared_ptr<FilterRandomSource> source);
+
+private:
+    void buildCatalogue();
+    void readFavorites();
+    // The first item of the current node's child at `index`, descending while the node is a group.
+    ItemRef currentLeafAtIndex(uint64_t index) const;
+    ItemRef stepFromItem(const ItemRef& item, int step) const;
+    // The class itself (its preview form when it has one), never wrapped.
+    std::shared_ptr<LumioOutput> plainFilterFor(const FilterItem& item) const;
+    void renderThumbnail(std::shared_ptr<LumioOutput> filter, bool isForReview, ImageCompletionBlock completion);
+    void renderPlainThumbnail(const ItemRef& item, ImageCompletionBlock completion);
+
+    ItemRef m_filtersRoot;
+    std::weak_ptr<FilterItem> m_currentFiltersRoot;
+    ItemRef m_favoritesGroup;
+    ItemList m_allFilters;
+    ItemList m_favorites;
+    ItemList m_randoms;
+    std::map<int32_t, ItemRef> m_idFilters;
+    std::shared_ptr<FilterRandomSource> m_random;
+
+    mutable std::mutex m_thumbMutex;   // guards the two below: thumbnails are asked for from any thread
+    std::shared_ptr<LumioPicture> m_clearPicture;
+    Image m_clearThumb;
+};

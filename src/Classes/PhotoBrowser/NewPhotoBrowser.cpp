@@ -1,0 +1,478 @@
+#include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SwipeGestureRecognizer.h"
+#include "platform/ui/SymbolImage.h"
+#include "platform/ui/TapGestureRecognizer.h"
+#include "src/Classes/PhotoManager/PhotoItem.h"
+#include "src/Classes/Review/BarButtons.h"
+#include "src/Classes/Review/ReviewFilters.h"
+#include "src/Classes/Review/ReviewImages.h"
+
+namespace {
+
+constexpr double symbolSize = 24;
+constexpr double unfilteredArrowDelay = 0.05;
+constexpr double filteredArrowDelay = 0.2;
+
+// The bar buttons of the browser, kept apart from the review screen's on the shared bars.
+BarButtons& bars(const void* browser)
+{
+    static std::map<const void*, BarButtons> all;
+    return all[browser];
+}
+
+}
+
+NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters)
+    : ui::ViewController(nibName)
+    , m_host(std::move(host))
+    , m_filters(std::move(filters))
+{
+}
+
+NewPhotoBrowser::~NewPhotoBrowser()
+{
+    if (m_completionObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
+    bars(this).removeAll();
+}
+
+std::string NewPhotoBrowser::savedNotificationName() { return ReviewImages::savedNotification; }
+std::string NewPhotoBrowser::deletedNotificationName() { return ReviewImages::deletedNotification; }
+
+std::shared_ptr<NewPhotoBrowser> NewPhotoBrowser::self() { return std::static_pointer_cast<NewPhotoBrowser>(shared_from_this()); }
+
+uint32_t NewPhotoBrowser::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMask::Portrait | ui::InterfaceOrientationMask::Landscape;
+}
+
+void NewPhotoBrowser::loadView()
+{
+    auto root = std::make_shared<ui::View>(ui::Screen::main().bounds());
+    root->setBackgroundColor(Color::black());
+    m_scrollView = std::make_shared<ui::ScrollView>(root->bounds());
+    m_scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_scrollView->setAccessibilityIdentifier("browser-scroll");
+    m_imgView = std::make_shared<ui::ImageView>(m_scrollView->bounds());
+    m_imgView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    m_imgView->setAccessibilityIdentifier("browser-image");
+    m_scrollView->addSubview(m_imgView);
+    root->addSubview(m_scrollView);
+    setView(root);
+}
+
+void NewPhotoBrowser::viewDidLoad()
+{
+    m_scrollView->setDelegate(std::static_pointer_cast<ui::ScrollViewDelegate>(self()));
+    aeSetupView(true);
+}
+
+void NewPhotoBrowser::layoutImage()
+{
+    m_imgView->setFrame({0, 0, m_scrollView->bounds().width(), m_scrollView->bounds().height()});
+    m_scrollView->setContentSize(m_imgView->bounds().size);
+    m_scrollView->setMinimumZoomScale(1.0);
+    m_scrollView->setMaximumZoomScale(maximumZoom);
+}
+
+void NewPhotoBrowser::aeSetupView(bool setUp)
+{
+    for (const auto& recognizer : m_recognizers)
+        view().removeGestureRecognizer(*recognizer);
+    m_recognizers.clear();
+    m_arrayPhotos.clear();
+    m_previousButton.reset();
+    m_nextButton.reset();
+    if (m_filterButton)
+        m_filterButton->removeFromSuperview();
+    m_filterButton.reset();
+    if (!setUp)
+        return;
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->toolbar().setBarStyle(ui::BarStyle::Black);
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    auto swipe = [&](uint32_t direction, void (NewPhotoBrowser::*handler)(ui::GestureRecognizer&)) {
+        auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>([weak, handler](ui::GestureRecognizer& r) {
+            if (auto browser = weak.lock()) (browser.get()->*handler)(r);
+        });
+        recognizer->setDirection(direction);
+        m_recognizers.push_back(recognizer);
+    };
+    swipe(ui::SwipeDirection::Left, &NewPhotoBrowser::swipeLeft);
+    swipe(ui::SwipeDirection::Right, &NewPhotoBrowser::swipeRight);
+    auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
+        if (auto browser = weak.lock()) browser->handleDoubleTap(r);
+    });
+    doubleTap->setNumberOfTapsRequired(2);
+    m_recognizers.push_back(doubleTap);
+    for (const auto& recognizer : m_recognizers)
+        view().addGestureRecognizer(recognizer);
+    layoutImage();
+}
+
+void NewPhotoBrowser::viewWillAppear(bool)
+{
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->setToolbarHidden(false);
+    m_currentIndex = 0;
+    if (!m_completionObserver) {
+        std::weak_ptr<NewPhotoBrowser> weak = self();
+        m_completionObserver = NotificationCenter::defaultCenter().addObserver(
+            ReviewImages::saveDeleteCompletedNotification, m_host.completionSender, [weak](const Notification&) {
+                if (auto browser = weak.lock()) browser->changePhotoAfterSaveDelete();
+            });
+    }
+    if (m_filterButton)
+        m_filterButton->removeFromSuperview();
+    m_filterButton.reset();
+    if (!m_filterView) {
+        m_filterButton = ui::Button::create(ui::ButtonType::Custom, {5, 100, 44, 44});
+        m_filterButton->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleBottomMargin);
+        const Image symbol = ui::systemSymbolImage("camera.filters", symbolSize);
+        m_filterButton->setImage(symbol, ui::ControlState::Normal);
+        m_filterButton->setImage(symbol, ui::ControlState::Highlighted);
+        m_filterButton->setTintColor(Color::white(1));
+        m_filterButton->setAccessibilityIdentifier("browser-filter");
+        std::weak_ptr<NewPhotoBrowser> weak = self();
+        m_filterButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+            if (auto browser = weak.lock()) browser->openFilterView();
+        });
+        view().addSubview(m_filterButton);
+    }
+    layoutImage();
+}
+
+void NewPhotoBrowser::viewDidAppear(bool)
+{
+    addBackButtonToNavBar();
+    setupNavBarAndToolBar();
+    updateTitle();
+    m_imgView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    refreshView();
+}
+
+void NewPhotoBrowser::viewWillDisappear(bool)
+{
+    if (m_completionObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
+    m_completionObserver.reset();
+    bars(this).removeAll();
+}
+
+void NewPhotoBrowser::addBackButtonToNavBar()
+{
+    ui::NavigationController* navigation = navigationController();
+    if (!navigation)
+        return;
+    m_backButton = ui::Button::create(ui::ButtonType::System);
+    m_backButton->setTitle(localized("Back"), ui::ControlState::Normal);
+    m_backButton->setTitleColor(Color::white(1), ui::ControlState::Normal);
+    m_backButton->setAccessibilityIdentifier("browser-back");
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    m_backButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto browser = weak.lock()) browser->dismissAnimated();
+    });
+    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+    bars(this).setLeft(*navigation, {m_backButton});
+}
+
+std::shared_ptr<ui::Button> NewPhotoBrowser::makeToolbarButton(const std::string& symbol, const std::string& identifier,
+                                                               std::function<void()> action)
+{
+    auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
+    button->setImage(ui::systemSymbolImage(symbol, symbolSize), ui::ControlState::Normal);
+    button->setImage(ui::systemSymbolImage(symbol + ".fill", symbolSize), ui::ControlState::Highlighted);
+    button->setTintColor(Color::white(1));
+    button->setAccessibilityIdentifier(identifier);
+    button->addAction(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
+    return button;
+}
+
+void NewPhotoBrowser::setupNavBarAndToolBar()
+{
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    auto call = [weak](void (NewPhotoBrowser::*method)()) {
+        return [weak, method] {
+            if (auto browser = weak.lock()) (browser.get()->*method)();
+        };
+    };
+    m_deleteButton = makeToolbarButton("trash.circle", "browser-delete", call(&NewPhotoBrowser::showDeleteWarning));
+    m_deleteButton->setEnabled(!m_filterView);
+    m_saveButton = makeToolbarButton("photo.badge.arrow.down", "browser-save", call(&NewPhotoBrowser::showSaveWarning));
+    if (!m_previousButton)
+        m_previousButton = makeToolbarButton("arrowshape.backward.circle", "browser-previous", call(&NewPhotoBrowser::gotoPreviousPage));
+    if (!m_nextButton)
+        m_nextButton = makeToolbarButton("arrowshape.forward.circle", "browser-next", call(&NewPhotoBrowser::gotoNextPage));
+    const bool selected = m_currentIndex < 0 || size_t(m_currentIndex) >= m_arrayPhotos.size() || m_arrayPhotos[size_t(m_currentIndex)].isSelected;
+    m_selectButton = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
+    m_selectButton->setImage(ui::systemSymbolImage(selected ? "checkmark.circle.fill" : "circle", symbolSize), ui::ControlState::Normal);
+    m_selectButton->setTintColor(Color::white(1));
+    m_selectButton->setSelected(selected);
+    m_selectButton->setAccessibilityIdentifier("browser-select");
+    m_selectButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto browser = weak.lock()) browser->selectUnselect();
+    });
+    if (m_arrayPhotos.size() == 1)
+        setArrowsEnabled(false);
+    if (ui::NavigationController* navigation = navigationController())
+        bars(this).setToolbar(*navigation, {m_deleteButton, m_previousButton, m_selectButton, m_nextButton, m_saveButton});
+}
+
+void NewPhotoBrowser::setArrowsEnabled(bool enabled)
+{
+    if (m_previousButton) m_previousButton->setEnabled(enabled);
+    if (m_nextButton) m_nextButton->setEnabled(enabled);
+}
+
+void NewPhotoBrowser::enableArrowsAfter(double seconds)
+{
+    if (m_arrayPhotos.size() < 2)
+        return;
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    dispatch::mainQueue().after(seconds, [weak] {
+        if (auto browser = weak.lock()) browser->setArrowsEnabled(true);
+    });
+}
+
+void NewPhotoBrowser::updateTitle()
+{
+    char title[64];
+    std::snprintf(title, sizeof title, "%i of %lu", m_currentIndex + 1, static_cast<unsigned long>(m_arrayPhotos.size()));
+    m_barTitle = title;
+    setTitle(m_barTitle);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->navigationBar().titleLabel().setText(m_barTitle);
+}
+
+void NewPhotoBrowser::refreshView()
+{
+    setupNavBarAndToolBar();
+    applyFilteredImage();
+}
+
+void NewPhotoBrowser::applyFilteredImage()
+{
+    setArrowsEnabled(false);
+    updateTitle();
+    if (m_currentIndex < 0 || size_t(m_currentIndex) >= m_arrayPhotos.size())
+        return;
+    const PreviewEntry& entry = m_arrayPhotos[size_t(m_currentIndex)];
+    const uint64_t generation = ++m_loadGeneration;
+    if (!m_filters->isNoFilter(entry.filter)) {
+        Image image = entry.item ? entry.item->photoScreenCreateMissing(true) : Image();
+        if (image) {
+            std::weak_ptr<NewPhotoBrowser> weak = self();
+            m_filters->convert(entry.filter, std::move(image), [weak, generation](Image filtered) {
+                auto browser = weak.lock();
+                // A result for an entry the user has paged away from would show the wrong photo.
+                if (!browser || generation != browser->m_loadGeneration)
+                    return;
+                if (filtered)
+                    browser->m_imgView->setImage(std::move(filtered));
+                browser->enableArrowsAfter(filteredArrowDelay);
+            });
+        } else {
+            enableArrowsAfter(filteredArrowDelay);
+        }
+        return;
+    }
+    m_imgView->setImage(entry.item ? entry.item->photoScreenCreateMissing(false) : Image());
+    enableArrowsAfter(unfilteredArrowDelay);
+}
+
+void NewPhotoBrowser::gotoPreviousPage()
+{
+    if (m_arrayPhotos.size() < 2)
+        return;
+    m_currentIndex = m_currentIndex == 0 ? int(m_arrayPhotos.size()) - 1 : m_currentIndex - 1;
+    refreshView();
+}
+
+void NewPhotoBrowser::gotoNextPage()
+{
+    if (m_arrayPhotos.size() < 2 || size_t(m_currentIndex) >= m_arrayPhotos.size())
+        return;
+    m_currentIndex = size_t(m_currentIndex) + 1 == m_arrayPhotos.size() ? 0 : m_currentIndex + 1;
+    refreshView();
+}
+
+void NewPhotoBrowser::swipeLeft(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != ui::GestureRecognizer::State::Ended || m_arrayPhotos.size() < 2 ||
+        size_t(m_currentIndex) >= m_arrayPhotos.size())
+        return;
+    m_currentIndex = size_t(m_currentIndex) + 1 == m_arrayPhotos.size() ? 0 : m_currentIndex + 1;
+    createView("fromRight");
+}
+
+void NewPhotoBrowser::swipeRight(ui::GestureRecognizer& recognizer)
+{
+    if (recognizer.state() != ui::GestureRecognizer::State::Ended || m_arrayPhotos.size() < 2)
+        return;
+    m_currentIndex = m_currentIndex == 0 ? int(m_arrayPhotos.size()) - 1 : m_currentIndex - 1;
+    createView("fromLeft");
+}
+
+void NewPhotoBrowser::createView(const std::string& direction)
+{
+    zlog::debug("photo browser pages in ", direction);
+    setupNavBarAndToolBar();
+    if (m_arrayPhotos.empty())
+        m_currentIndex = 0;
+    else if (size_t(m_currentIndex) >= m_arrayPhotos.size())
+        m_currentIndex = int(m_arrayPhotos.size()) - 1;
+    updateTitle();
+    applyFilteredImage();
+}
+
+void NewPhotoBrowser::handleDoubleTap(ui::GestureRecognizer& recognizer)
+{
+    if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale()) {
+        m_scrollView->setZoomScale(m_scrollView->minimumZoomScale());
+        refreshView();
+        return;
+    }
+    const Point tap = recognizer.locationInView(recognizer.view());
+    const double width = m_scrollView->bounds().width() / m_scrollView->maximumZoomScale();
+    const double height = m_scrollView->bounds().height() / m_scrollView->maximumZoomScale();
+    m_scrollView->setZoomScale(m_scrollView->maximumZoomScale());
+    m_scrollView->setContentOffset({(tap.x - width / 2) * m_scrollView->maximumZoomScale(),
+                                    (tap.y - height / 2) * m_scrollView->maximumZoomScale()});
+}
+
+ui::View* NewPhotoBrowser::viewForZoomingInScrollView(ui::ScrollView&)
+{
+    zlog::debug("viewForZoomingInScrollView");
+    return m_imgView.get();
+}
+
+void NewPhotoBrowser::didRotateFromInterfaceOrientation(ui::InterfaceOrientation)
+{
+    m_scrollView->setZoomScale(m_scrollView->minimumZoomScale());
+    m_imgView->setContentMode(ui::ContentMode::ScaleAspectFit);
+    layoutImage();
+    setupNavBarAndToolBar();
+}
+
+void NewPhotoBrowser::selectUnselect()
+{
+    if (m_currentIndex < 0 || size_t(m_currentIndex) >= m_arrayPhotos.size())
+        return;
+    PreviewEntry changed = m_arrayPhotos[size_t(m_currentIndex)];
+    changed.isSelected = !changed.isSelected;
+    if (m_selectButton) {
+        m_selectButton->setImage(ui::systemSymbolImage(changed.isSelected ? "checkmark.circle.fill" : "circle", symbolSize),
+                                 ui::ControlState::Normal);
+        m_selectButton->setSelected(changed.isSelected);
+    }
+    m_arrayPhotos[size_t(m_currentIndex)] = std::move(changed);
+    NotificationCenter::defaultCenter().post(ReviewImages::selectUnselectNotification, this,
+                                             {{entryIndexKey, plist::Value(int64_t(m_currentIndex))}});
+}
+
+void NewPhotoBrowser::showChoice(int tag, const std::string& message)
+{
+    m_choiceAlert = std::make_shared<ui::AlertView>(localized("Single or All Selected"), localized(message),
+                                                    std::static_pointer_cast<ui::AlertViewDelegate>(self()),
+                                                    localized("Cancel"),
+                                                    std::vector<std::string>{localized("Single"), localized("All")});
+    m_choiceAlert->setTag(tag);
+    m_choiceAlert->show();
+}
+
+void NewPhotoBrowser::showSaveWarning()
+{
+    if (m_arrayPhotos.size() == 1) {
+        m_isAllSelectedAction = false;
+        return saveCurrentPhoto();
+    }
+    showChoice(saveAlertTag, "Do you want to SAVE this image\nor all images currently selected?");
+}
+
+void NewPhotoBrowser::showDeleteWarning()
+{
+    if (m_arrayPhotos.size() == 1) {
+        m_isAllSelectedAction = false;
+        return trashCurrentPhoto();
+    }
+    showChoice(deleteAlertTag, "Do you want to DELETE this image\nor all images currently selected?");
+}
+
+void NewPhotoBrowser::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex)
+{
+    // The platform's alert puts the cancel button first: "Single" and "All" follow it.
+    const int single = alert.firstOtherButtonIndex();
+    if (buttonIndex != single && buttonIndex != single + 1)
+        return;
+    m_isAllSelectedAction = buttonIndex != single;
+    if (alert.tag() == saveAlertTag)
+        m_isAllSelectedAction ? saveAllSelectedPhotos() : saveCurrentPhoto();
+    else if (alert.tag() == deleteAlertTag)
+        m_isAllSelectedAction ? deleteAllSelectedPhotos() : trashCurrentPhoto();
+}
+
+void NewPhotoBrowser::postRequest(const std::string& name, bool allSelected)
+{
+    plist::Array indexes;
+    if (allSelected) {
+        for (size_t i = 0; i < m_arrayPhotos.size(); ++i)
+            if (m_arrayPhotos[i].isSelected) indexes.push_back(plist::Value(int64_t(i)));
+    } else if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size()) {
+        indexes.push_back(plist::Value(int64_t(m_currentIndex)));
+    }
+    NotificationCenter::defaultCenter().post(name, this, {{selectedEntriesKey, plist::Value(std::move(indexes))}});
+}
+
+void NewPhotoBrowser::changePhotoAfterSaveDelete()
+{
+    if (m_isAllSelectedAction || m_arrayPhotos.size() <= 1) {
+        m_isAllSelectedAction = false;
+        if (ui::NavigationController* navigation = navigationController())
+            navigation->navigationBar().setAlpha(1.0);
+        return dismissAnimated();
+    }
+    if (size_t(m_currentIndex) < m_arrayPhotos.size())
+        m_arrayPhotos.erase(m_arrayPhotos.begin() + m_currentIndex);
+    setupNavBarAndToolBar();
+    createView("fromRight");
+}
+
+void NewPhotoBrowser::openFilterView()
+{
+    if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size() && m_host.openFilterMode)
+        m_host.openFilterMode(m_arrayPhotos[size_t(m_currentIndex)].item);
+    dismissAnimated();
+}
+
+void NewPhotoBrowser::dismissAnimated()
+{
+    if (m_overlay)
+        return;   // a close is already under way
+    m_overlay = std::make_shared<ui::View>(view().bounds());
+    m_overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
+    m_overlay->setAccessibilityIdentifier("browser-closing");
+    auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
+    spinner->setCenter(m_overlay->bounds().center());
+    spinner->startAnimating();
+    m_overlay->addSubview(spinner);
+    view().addSubview(m_overlay);
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    dispatch::mainQueue().after(closeDelay, [weak] {
+        auto browser = weak.lock();
+        if (!browser)
+            return;
+        browser->m_overlay->removeFromSuperview();
+        browser->m_overlay.reset();
+        if (ui::NavigationController* navigation = browser->navigationController())
+            navigation->popViewController(true);
+    });
+}

@@ -1,0 +1,137 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/ViewController.h"
+#include "src/Classes/Review/PreviewEntry.h"
+
+class PhotoItem;
+class ReviewFilters;
+
+namespace ui {
+class Button;
+class GestureRecognizer;
+class ImageView;
+}
+
+// The full-screen photo browser the review screen pushes to look through a selection: one entry at a time,
+// through its filter, with paging, zoom, a selection toggle and save and delete requests. It saves and deletes
+// nothing itself: it posts each request to the review screen (the userInfo names entries by their position in
+// arrayPhotos(), which the observer reads at once) and, on the review screen's completion, drops the entry or
+// closes. Main thread.
+class NewPhotoBrowser : public ui::ViewController, public ui::AlertViewDelegate, public ui::ScrollViewDelegate {
+public:
+    static constexpr int saveAlertTag = 888;
+    static constexpr int deleteAlertTag = 999;
+    static constexpr double maximumZoom = 3.0;
+    static constexpr double closeDelay = 0.5;
+    static constexpr char entryIndexKey[] = "index";
+    static constexpr char selectedEntriesKey[] = "selectedImageFileName";
+
+    struct Host {
+        // The review screen's filter mode for that photo (the filter shortcut).
+        std::function<void(const std::shared_ptr<PhotoItem>& photo)> openFilterMode;
+        // The only sender whose "SAVE_DELETE_COMPLETED" counts.
+        const void* completionSender = nullptr;
+    };
+
+    NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters);
+    ~NewPhotoBrowser() override;
+
+    // Set by the opener, in this order, on every opening.
+    void setFilterView(bool filterView) { m_filterView = filterView; }
+    void aeSetupView(bool setUp);
+    void setArrayPhotos(std::vector<PreviewEntry> entries) { m_arrayPhotos = std::move(entries); }
+    void setIndexTapped(uint64_t index) { m_indexTapped = index; }
+
+    const std::vector<PreviewEntry>& arrayPhotos() const { return m_arrayPhotos; }
+    bool filterView() const { return m_filterView; }
+    int currentIndex() const { return m_currentIndex; }
+    bool isAllSelectedAction() const { return m_isAllSelectedAction; }
+    ui::ImageView& imgView() const { return *m_imgView; }
+    ui::ScrollView& scrollView() const { return *m_scrollView; }
+    ui::Button* filterButton() const { return m_filterButton.get(); }
+    ui::Button* previousButton() const { return m_previousButton.get(); }
+    ui::Button* nextButton() const { return m_nextButton.get(); }
+    ui::Button* saveButton() const { return m_saveButton.get(); }
+    ui::Button* deleteButton() const { return m_deleteButton.get(); }
+    ui::Button* selectButton() const { return m_selectButton.get(); }
+    ui::AlertView* choiceAlert() const { return m_choiceAlert.get(); }
+    const std::string& barTitle() const { return m_barTitle; }
+
+    void loadView() override;
+    void viewDidLoad() override;
+    void viewWillAppear(bool animated) override;
+    void viewDidAppear(bool animated) override;
+    void viewWillDisappear(bool animated) override;
+    uint32_t supportedInterfaceOrientations() const override;
+    void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
+
+    void refreshView();
+    void gotoPreviousPage();
+    void gotoNextPage();
+    void swipeLeft(ui::GestureRecognizer& recognizer);
+    void swipeRight(ui::GestureRecognizer& recognizer);
+    void createView(const std::string& direction);
+    void handleDoubleTap(ui::GestureRecognizer& recognizer);
+    void selectUnselect();
+    void showSaveWarning();
+    void showDeleteWarning();
+    void saveCurrentPhoto() { postRequest(savedNotificationName(), false); }
+    void saveAllSelectedPhotos() { postRequest(savedNotificationName(), true); }
+    void trashCurrentPhoto() { postRequest(deletedNotificationName(), false); }
+    void deleteAllSelectedPhotos() { postRequest(deletedNotificationName(), true); }
+    void changePhotoAfterSaveDelete();
+    void openFilterView();
+    void dismissAnimated();
+
+    ui::View* viewForZoomingInScrollView(ui::ScrollView&) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
+
+private:
+    static std::string savedNotificationName();
+    static std::string deletedNotificationName();
+    std::shared_ptr<NewPhotoBrowser> self();
+    void setupNavBarAndToolBar();
+    void addBackButtonToNavBar();
+    void applyFilteredImage();
+    void enableArrowsAfter(double seconds);
+    void setArrowsEnabled(bool enabled);
+    void updateTitle();
+    void postRequest(const std::string& name, bool allSelected);
+    void showChoice(int tag, const std::string& message);
+    void layoutImage();
+    std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
+                                                  std::function<void()> action);
+
+    Host m_host;
+    std::shared_ptr<ReviewFilters> m_filters;
+    std::shared_ptr<ui::ScrollView> m_scrollView;
+    std::shared_ptr<ui::ImageView> m_imgView;
+    std::shared_ptr<ui::View> m_overlay;
+    std::shared_ptr<ui::Button> m_filterButton;
+    std::shared_ptr<ui::Button> m_previousButton;
+    std::shared_ptr<ui::Button> m_nextButton;
+    std::shared_ptr<ui::Button> m_saveButton;
+    std::shared_ptr<ui::Button> m_deleteButton;
+    std::shared_ptr<ui::Button> m_selectButton;
+    std::shared_ptr<ui::Button> m_backButton;
+    std::vector<std::shared_ptr<ui::GestureRecognizer>> m_recognizers;
+    std::shared_ptr<ui::AlertView> m_choiceAlert;
+    std::vector<PreviewEntry> m_arrayPhotos;
+    std::optional<NotificationCenter::Token> m_completionObserver;
+    std::string m_barTitle;
+    uint64_t m_indexTapped = 0;
+    uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped
+    int m_currentIndex = 0;
+    bool m_filterView = false;
+    bool m_isAllSelectedAction = false;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,39 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/graphics/Image.h"
+
+class FilterItem;
+
+// The filter catalogue and the photo converter as the review screen and the photo browser use them: the random
+// variants of filter mode and their thumbnails, and one image run through a chosen filter.
+class ReviewFilters {
+public:
+    virtual ~ReviewFilters() = default;
+
+    // No filter at all, or the catalogue's "None".
+    virtual bool isNoFilter(const std::shared_ptr<FilterItem>& item) const = 0;
+    // The catalogue's "None", the current filter after every reset.
+    virtual std::shared_ptr<FilterItem> noFilterItem() = 0;
+    // A short name for logs and reports.
+    virtual std::string nameOf(const std::shared_ptr<FilterItem>& item) const = 0;
+
+    virtual void generateRandoms() = 0;
+    virtual size_t randomsCount() const = 0;
+    // Null past the end.
+    virtual std::shared_ptr<FilterItem> randomItemAtIndex(size_t index) = 0;
+    virtual void clearPreviewThumbs() = 0;
+    // The picture the variants' thumbnails are drawn from.
+    virtual void setClearThumb(Image image) = 0;
+    // A variant's thumbnail, drawn with its own adjustments; the answer comes once, on the main queue, with a
+    // null image when it could not be drawn.
+    virtual void variantThumbnail(const std::shared_ptr<FilterItem>& item, std::function<void(Image)> done) = 0;
+
+    // `image` through the filter of `item` by the photo converter (its size capped by the device): the answer
+    // comes once, on the main queue, with a null image when the conversion failed. Callers skip this for no
+    // filter.
+    virtual void convert(const std::shared_ptr<FilterItem>& item, Image image, std::function<void(Image)> done) = 0;
+};

@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+class ReviewImages;
+
+// The share side of the review screen (share sheet, export as video, mail and the sharing services), built apart
+// and plugged in. The review screen hands it the batch it just built (ReviewImages::operatingItems()); the share
+// sheet's "Save to Camera Roll" comes back through ReviewImages::saveImagesToCameraRoll().
+class ReviewShareSide {
+public:
+    virtual ~ReviewShareSide() = default;
+    // The Share button, and a save asked for from the photo browser.
+    virtual void animateToShowExportView(ReviewImages& screen) = 0;
+    virtual void dismissExportView() = 0;
+    // After a rotation.
+    virtual void adjustCoordinates() {}
+    // The movie options panel is up: the bars take no touches.
+    virtual bool optionsPanelVisible() const { return false; }
+    // The progress popup's Cancel: stops an export as video.
+    virtual void dismissExportPopup() {}
+};

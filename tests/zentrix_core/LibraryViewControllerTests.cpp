@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "src/Classes/Library/LibraryViewController.h"
+#include "tests/zentrix_core/ReviewScreenFixture.h"
+
+namespace {
+
+// The review screen as the Library opens it.
+class OpenedReview : public ReviewScreen {
+public:
+    std::shared_ptr<ui::ViewController> viewController() override { return m_controller; }
+    void dismissExportPopup() override {}
+    void aeSetupView(bool show) override { calls.push_back(show ? "setup" : "teardown"); }
+    void updateWithFolderContents(bool) override { calls.push_back("contents"); }
+    void resetFilters() override {}
+    std::vector<std::string> calls;
+
+private:
+    std::shared_ptr<ui::ViewController> m_controller = std::make_shared<ui::ViewController>();
+};
+
+class LibraryTest : public ReviewScreenTest {
+protected:
+    void TearDown() override
+    {
+        library.reset();
+        ReviewScreenTest::TearDown();
+    }
+    void openLibrary()
+    {
+        LibraryViewController::Host h;
+        h.setCaptureScreenVisible = [this](bool visible) { captureVisible = visible; };
+        h.reviewScreen = [this] { return opened; };
+        library = std::make_shared<LibraryViewController>("LibraryViewController", h, *store);
+        library->view();
+        library->aeSetupView(true);
+        navigation = std::make_shared<ui::NavigationController>(library);
+        navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        presenter->presentViewController(navigation, false);
+        advance(1);
+    }
+    std::vector<ui::View*> tiles() const
+    {
+        std::vector<ui::View*> all;
+        for (const auto& tile : library->scrollView().subviews()) all.push_back(tile.get());
+        return all;
+    }
+    std::shared_ptr<LibraryViewController> library;
+    std::shared_ptr<OpenedReview> opened = std::make_shared<OpenedReview>();
+};
+
+TEST_F(LibraryTest, PhoneTilesKeepTheSlotOfAnEmptyRunAndShowCountBadges)
+{
+    storeRun(3);
+    store->addGroupWithID(90);   // a run without photos
+    storeRun(12);
+    openLibrary();
+    const auto shown = tiles();
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[0]->frame(), (Rect{4, 4, 75, 75}));
+    EXPECT_EQ(shown[1]->frame(), (Rect{162, 4, 75, 75}));
+    EXPECT_EQ(shown[1]->tag(), 2);
+    EXPECT_DOUBLE_EQ(shown[0]->viewWithTag(LibraryViewController::badgeTag)->frame().width(), 23);
+    EXPECT_DOUBLE_EQ(shown[1]->viewWithTag(LibraryViewController::badgeTag)->frame().width(), 32);
+    EXPECT_EQ(static_cast<ui::Label*>(shown[1]->viewWithTag(LibraryViewController::badgeLabelTag))->text(), "12");
+    EXPECT_EQ(static_cast<ui::Label*>(shown[0]->viewWithTag(LibraryViewController::countLabelTag))->text(), "3 Photos");
+    EXPECT_EQ(library->scrollView().contentSize(), (Size{320, 171}));
+}
+
+TEST_F(LibraryTest, PadTilesFollowTheThumbnailSettingAndTheOrientation)
+{
+    usePhone("iPad13,4");
+    defaults().setInteger(1, keys::previewThumbnail);
+    storeRun(1);
+    openLibrary();
+    library->setupConstantsForInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    library->layoutSubviewsInScrollviewWithInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(library->columns(), 7);
+    EXPECT_DOUBLE_EQ(library->scrollView().contentSize().width, 1780);
+    EXPECT_EQ(library->thumbnailSize(), (Size{244, 244}));
+}
+
+TEST_F(LibraryTest, ATileOpensTheReviewOfItsRunHalfASecondLater)
+{
+    storeRun(1);
+    store->addGroupWithID(90);
+    storeRun(2);
+    openLibrary();
+    auto* button = static_cast<ui::Button*>(tiles()[1]->viewWithTag(LibraryViewController::tileButtonTag));
+    library->folderSelected(*button);
+    EXPECT_EQ(store->currentGroupIndex(), 2);
+    EXPECT_TRUE(opened->calls.empty());
+    advance(0.6);
+    EXPECT_EQ(opened->calls, (std::vector<std::string>{"setup", "contents"}));
+    EXPECT_EQ(navigation->topViewController(), opened->viewController().get());
+}
+
+TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)
+{
+    storeRun(2);
+    storeRun(1);
+    openLibrary();
+    library->doneClicked();
+    ASSERT_TRUE(library->warningAlertView()->isVisible());
+    press("Cancel");
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+    library->doneClicked();
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+    EXPECT_EQ(captureVisible, std::optional<bool>(true));
+}
+
+}

@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/PhotosError.h"
+#include "platform/ui/Button.h"
+#include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
+#include "src/Classes/Review/ReviewSaveData.h"
+#include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "tests/zentrix_core/ReviewScreenFixture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+namespace {
+
+namespace IP = ImageProperty;
+
+std::string stringIn(const plist::Dict& properties, const char* dictionary, const char* key)
+{
+    const auto outer = properties.find(dictionary);
+    if (outer == properties.end() || !outer->second.dictPtr()) return {};
+    const auto inner = outer->second.dictPtr()->find(key);
+    return inner == outer->second.dictPtr()->end() ? std::string() : inner->second.stringOr("");
+}
+
+size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
+
+using ReviewImagesTest = ReviewScreenTest;
+
+TEST_F(ReviewImagesTest, SelectionSurvivesRefillsAndStoreReloadsAndDropsDeletedPhotos)
+{
+    auto run = storeRun(4);
+    open();
+    select({2, 0});
+    ASSERT_EQ(review->getSelectedPhotoItems().size(), 2u);
+    review->openFullImagePreview();   // the selection is remembered as the browser opens
+    advance(1);
+    store->reloadData();   // every record is made anew
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0, 2}));
+
+    ASSERT_TRUE(store->removePhoto(store->loadedPhotos()[2]));
+    review->updatePhotosPicker();
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
+    EXPECT_EQ(review->photoMemory().size(), 1u);
+}
+
+TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheFolder)
+{
+    for (int i = 0; i < 7; ++i) storeRun(1);
+    storeRun(5);
+    store->setCurrentGroupIndex(7);
+    open();
+    ASSERT_EQ(review->toolbarButtons().size(), 4u);
+    for (const auto& button : review->toolbarButtons()) {
+        const bool selectAll = button->tag() == ReviewImages::selectAllTag;
+        EXPECT_EQ(button->isEnabled(), selectAll);
+        EXPECT_DOUBLE_EQ(button->alpha(), selectAll ? 1.0 : 0.4);
+    }
+    select({0, 1, 4});
+    EXPECT_EQ(review->barTitle(), "Folder " + std::to_string(store->groups()[7]->iden()) + " (3)");
+    for (const auto& button : review->toolbarButtons()) EXPECT_TRUE(button->isEnabled());
+
+    struct Case { ui::InterfaceOrientation orientation; int64_t large, small; };
+    for (auto [orientation, large, small] : std::initializer_list<Case>{{ui::InterfaceOrientation::Portrait, 2, 4},
+                                                                        {ui::InterfaceOrientation::LandscapeLeft, 3, 6}}) {
+        defaults().setInteger(1, keys::previewThumbnail);
+        review->setupConstantsForInterfaceOrientation(orientation);
+        EXPECT_EQ(review->numberOfColumns(), large);
+        defaults().setInteger(0, keys::previewThumbnail);
+        review->setupConstantsForInterfaceOrientation(orientation);
+        EXPECT_EQ(review->numberOfColumns(), small);
+    }
+}
+
+TEST_F(ReviewImagesTest, SelectAllTogglesAndABatchKeepsTheBrowsersOrderAndFilters)
+{
+    auto run = storeRun(3);
+    open();
+    review->selectAllOrNone();
+    EXPECT_TRUE(review->isAllSelected());
+    review->selectAllOrNone();
+    EXPECT_TRUE(review->picker()->selectedIndexes().empty());
+
+    std::vector<PreviewEntry> entries{{run[2], nullptr, true}, {run[0], nullptr, false}, {run[1], nullptr, true}};
+    const auto& batch = review->populateSelection(&entries);
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(batch[0]->iden(), run[2]->iden());
+    EXPECT_EQ(batch[1]->iden(), run[0]->iden());
+    EXPECT_EQ(batch[0]->photoFullPath(), run[2]->photoFullPath());
+}
+
+TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreWasReloaded)
+{
+    auto other = storeRun(2);
+    auto run = storeRun(4);
+    store->setCurrentGroupIndex(1);
+    open();
+    select({1, 3});
+    store->reloadData();   // the picker's records are now from before the reload
+    store->setCurrentGroupIndex(1);
+    review->deleteWarning(nullptr);
+    ASSERT_TRUE(review->deleteAlertView()->isVisible());
+    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Images");
+    press("Yes");
+    advance(1);
+
+    std::vector<int> left;
+    for (const auto& photo : store->loadedPhotos()) left.push_back(photo->iden());
+    EXPECT_EQ(left, (std::vector<int>{run[0]->iden(), run[2]->iden()}));
+    EXPECT_EQ(store->allPhotos().size(), 4u);
+    EXPECT_EQ(popups.back(), "Deleting Selected Photos...");
+
+    // Deleting the rest closes the screen without asking "Finished?" and leaves the other run alone.
+    review->selectAllOrNone();
+    review->deleteWarning(nullptr);
+    press("Yes");
+    advance(2);
+    EXPECT_FALSE(review->warningAlertView()->isVisible());
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+    EXPECT_EQ(captureVisible, std::optional<bool>(true));
+}
+
+TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
+{
+    storeRun(2);
+    storeRun(3);
+    store->setCurrentGroupIndex(0);
+    open();
+    review->doneClicked();
+    ASSERT_TRUE(review->warningAlertView()->isVisible());
+    press("Yes");
+    advance(2);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+
+    store->setCurrentGroupIndex(-1);
+    storeRun(1);
+    open();
+    review->dismissMe(true);
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+    EXPECT_TRUE(store->groups().empty());
+}
+
+TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsTheCamera)
+{
+    storeRun(2);
+    defaults().setBool(false, keys::createFoldersIsOn);
+    open();
+    review->backClicked();
+    advance(2);
+    EXPECT_EQ(captureVisible, std::optional<bool>(true));
+    EXPECT_FALSE(review->isVisible());
+
+    captureVisible.reset();
+    defaults().setBool(true, keys::createFoldersIsOn);
+    auto library = std::make_shared<ui::ViewController>();
+    navigation = std::make_shared<ui::NavigationController>(library);
+    presenter->presentViewController(navigation, false);
+    advance(1);
+    review->aeSetupView(true);
+    navigation->pushViewController(review, false);
+    advance(1);
+    review->backClicked();
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), library.get());
+    EXPECT_FALSE(captureVisible.has_value());
+}
+
+// Saving ------------------------------------------------------------------------------------------------------
+
+TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(3);
+    open();
+    review->selectAllOrNone();
+    review->saveImagesToCameraRoll();   // an empty batch takes the selection without asking
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 3 && !review->savingPhotos(); }));
+    EXPECT_EQ(popups.front(), "Saving 3 Photos to Camera Roll");
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    const auto bytes = files::readFile(assets.front().resources.front().fileURL).value();
+    const plist::Dict properties = copyImageProperties(bytes).value();
+    EXPECT_EQ(stringIn(properties, IP::ExifDictionary, "qxZT-Time"), "1704067200.250");
+    EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFMake), "Tessaro");
+    EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFModel), "Zentrix");
+    EXPECT_FALSE(stringIn(properties, IP::ExifDictionary, IP::ExifDateTimeOriginal).empty());
+    // The stamped copy differs from the stored photo's pixels.
+    EXPECT_NE(bytes, run[0]->photoFullData().value());
+}
+
+TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
+{
+    if (std::system("exiftool -ver > /dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool is not installed (scripts/install-deps)";
+    auto run = storeRun(1);
+    open();
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const std::string out = (home() / "exif.txt").string();
+    ASSERT_EQ(std::system(("exiftool -s -Make -Model -Orientation -n " + path.string() + " > " + out).c_str()), 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
+}
+
+TEST_F(ReviewImagesTest, ARawPhotoIsSavedAsItsDngAloneWhateverTheStampSetting)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(1);
+    const plist::Data dng{'I', 'I', 42, 0};
+    ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
+    open();
+    select({0});
+    review->populateSelection(nullptr);
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->saveAlertView()->isVisible());
+    EXPECT_EQ(review->saveAlertView()->title(), "Save Images To Roll");
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && !popups.empty() && popupsRemoved > 2; }));
+    EXPECT_EQ(popups.back(), "Saving Photo to Camera Roll");
+}
+
+TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
+{
+    struct Case { int code; const char* title; };
+    for (auto [code, title] : std::initializer_list<Case>{{photos::AccessUserDenied, "Privacy Access Denied"},
+                                                          {photos::DataUnavailable, "Error"},
+                                                          {photos::WriteDiskSpace, "Error"},
+                                                          {photos::WriteFailed, "Error"}}) {
+        SCOPED_TRACE(code);
+        const auto expected = ReviewImages::saveErrorAlert(code);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(expected->first, title);
+    }
+    EXPECT_NE(ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second.find("not enough disk space"), std::string::npos);
+
+    auto run = storeRun(3);
+    open();
+    review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+    int saved = 0;
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting([&saved](const std::filesystem::path& to) -> Result<void> {
+        if (to.filename() == "index.plist" || to.extension() == ".plist") return {};
+        if (saved++ == 1) return makeError("No space left on device", ENOSPC);
+        return {};
+    });
+    int completions = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(ReviewImages::saveDeleteCompletedNotification, nullptr,
+                                                                 [&](const Notification&) { ++completions; });
+    review->openFullImagePreview();
+    advance(1);
+    const auto browser = review->photoBrowser();
+    std::vector<PreviewEntry> entries{{run[0], nullptr, true}, {run[1], nullptr, true}, {run[2], nullptr, true}};
+    browser->setArrayPhotos(entries);
+    browser->saveAllSelectedPhotos();   // the review screen hands the batch to the share side...
+    EXPECT_TRUE(review->isSaveNotif());
+    advance(1);
+    press("Save to Camera Roll");   // ...whose own activity comes back to save
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
+    EXPECT_EQ(visibleAlert()->message(), ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
+    EXPECT_EQ(libraryCount(), 1u);
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(completions, 0);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)
+{
+    auto run = storeRun(3);
+    ASSERT_TRUE(files::writeAtomically(run[1]->photoFullPath(), plist::Data{0xFF, 0xD8, 0x00}));
+    open();
+    review->selectAllOrNone();
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
+    EXPECT_EQ(libraryCount(), 2u);
+    EXPECT_NE(visibleAlert()->message().find("1 photos could not be saved"), std::string::npos);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+TEST(ReviewSaveData, AFailedMetadataRewriteFallsBackToThePlainJpeg)
+{
+    reviewsave::PlainPhoto photo{{}, {}, Image(testimages::photoLikeBitmap(32, 24))};
+    auto refuse = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> { return makeError("no room"); };
+    const plist::Data data = reviewsave::jpegForSaving(photo, photo.image, refuse).value();
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(Image::decode(data).value().pixelWidth(), 32);
+    auto empty = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> { return plist::Data{}; };
+    EXPECT_FALSE(reviewsave::jpegForSaving(photo, photo.image, empty).value().empty());
+}
+
+// The photo browser -------------------------------------------------------------------------------------------
+
+class PhotoBrowserTest : public ReviewScreenTest {
+protected:
+    std::shared_ptr<NewPhotoBrowser> browse(size_t count)
+    {
+        run = storeRun(count);
+        open();
+        review->selectAllOrNone();
+        review->previewPhotos();
+        advance(1);
+        return review->photoBrowser();
+    }
+    std::vector<std::shared_ptr<PhotoItem>> run;
+};
+
+TEST_F(PhotoBrowserTest, OneEntryActsAtOnceAndTheCompletionClosesTheBrowser)
+{
+    auto browser = browse(1);
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(browser->barTitle(), "1 of 1");
+    EXPECT_FALSE(browser->previousButton()->isEnabled());
+    browser->showDeleteWarning();
+    EXPECT_EQ(browser->choiceAlert(), nullptr);
+    ASSERT_TRUE(review->deleteAlertView()->isVisible());
+    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Image");
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+    EXPECT_NE(navigation->topViewController(), browser.get());
+}
+
+TEST_F(PhotoBrowserTest, AllWithNothingSelectedCompletesAndClearsItsFlag)
+{
+    auto browser = browse(3);
+    for (int i = 0; i < 3; ++i) {
+        browser->selectUnselect();
+        browser->gotoNextPage();
+    }
+    EXPECT_TRUE(review->photoMemory().empty());   // each toggle reached the review screen
+    browser->showSaveWarning();
+    ASSERT_NE(browser->choiceAlert(), nullptr);
+    browser->choiceAlert()->dismissWithClickedButtonIndex(browser->choiceAlert()->firstOtherButtonIndex() + 1, false);
+    advance(2);
+    EXPECT_FALSE(browser->isAllSelectedAction());
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(navigation->topViewController(), review.get());
+}
+
+TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
+{
+    auto browser = browse(3);
+    browser->gotoPreviousPage();
+    EXPECT_EQ(browser->barTitle(), "3 of 3");
+    browser->gotoNextPage();
+    EXPECT_EQ(browser->barTitle(), "1 of 3");
+    browser->gotoPreviousPage();
+    browser->showDeleteWarning();
+    browser->choiceAlert()->dismissWithClickedButtonIndex(browser->choiceAlert()->firstOtherButtonIndex(), false);
+    press("Yes");
+    advance(1);
+    EXPECT_EQ(browser->barTitle(), "2 of 2");
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+}
+
+TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
+{
+    auto browser = browse(2);
+    int stranger = 0;
+    NotificationCenter::defaultCenter().post(ReviewImages::deletedNotification, &stranger,
+                                             {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
+    EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    EXPECT_FALSE(review->isDeleteNotif());
+    NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+}
+
+}
