@@ -280,9 +280,8 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
     EXPECT_FALSE(run("type 400"));
 }
 
-TEST_F(ScriptDriverTest, ExportCommandsRefuseWhatCannotBeDone)
+TEST_F(ScriptDriverTest, MailCommandsRefuseWhatCannotBeDone)
 {
-    for (const char* bad : {"export", "export film", "export mail", "export mail two", "export send", "waitfor movie",
-                            "waitfor mail", "waitfor movie soon"})
+    for (const char* bad : {"mail", "mail sent", "mail send", "waitfor mail 0.1", "waitfor mail soon"})
         EXPECT_FALSE(driver.runCommand(bad)) << bad;
 }

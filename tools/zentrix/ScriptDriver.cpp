@@ -268,8 +268,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     } else if (command == "waitfor") {
         std::optional<Result<void>> exported = m_export.waitFor(argument);
         done = exported ? *exported : scriptwaits::waitFor(m_waits, argument);
-    } else if (command == "export") {
-        done = m_export.run(argument);
+    } else if (command == "mail") {
+        done = m_export.mail(argument);
     } else if (command == "rotate") {
         auto name = required(argument, command, "an orientation");
         if (!name) return name.error();

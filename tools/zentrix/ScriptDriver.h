@@ -37,9 +37,8 @@
 //   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
-//                                    photos each holds, and where the last movie and sent mail are
-//   export movie | mail <N> | send   export the store's last run (see ExportScript.h); `waitfor movie` and
-//                                    `waitfor mail` wait for the movie and for the mail composer
+//                                    photos each holds, and where the newest movie and the last sent mail are
+//   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates
 //   drag <identifier> <dx> <dy>      drag the view from its centre by this offset
