@@ -5,6 +5,9 @@
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/ui/Button.h"
+#include "platform/graphics/ExifProperties.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
@@ -376,6 +379,67 @@ TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
     NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);
     advance(1);
     EXPECT_EQ(navigation->topViewController(), browser.get());
+}
+
+}
+
+namespace {
+
+using ReviewFilterModeTest = ReviewScreenTest;
+
+TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPerVariant)
+{
+    auto run = storeRun(2);
+    open();
+    select({1});
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
+    ASSERT_FALSE(review->selectingPhotos());
+    EXPECT_EQ(review->selectedPhotoIndex(), 1);
+    EXPECT_EQ(review->leftBarButtons().size(), 2u);   // Back and the dice
+    EXPECT_EQ(review->barTitle(), "");
+    ASSERT_GT(review->picker()->numberOfItems(), 3u);
+
+    // The no-filter variant gives way to the next one chosen; two others stay together.
+    review->picker()->setItemSelected(true, 0);
+    review->picker()->setItemSelected(true, 2);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2}));
+    review->picker()->setItemSelected(true, 3);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2, 3}));
+    const auto& batch = review->populateSelection(nullptr);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[0]->photoFullPath(), run[1]->photoFullPath());
+    EXPECT_EQ(batch[1]->photoFullPath(), run[1]->photoFullPath());
+    EXPECT_NE(batch[0]->filterItem(), batch[1]->filterItem());
+
+    review->fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+
+    const auto variant = review->getSelectedFilterItems()[1];
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
+    EXPECT_TRUE(review->selectingPhotos());
+    EXPECT_EQ(review->currentFilter(), variant);
+    EXPECT_EQ(review->filterMemory().size(), 2u);
+    review->resetFilters();
+    EXPECT_EQ(review->currentFilter()->fid(), FilterManager::kNoneFid);
+}
+
+TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
+{
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(2400, 1200)), 0.9).value();
+    ASSERT_TRUE(store->addPhoto(jpeg, capturemetadata::metadata(1704067200, std::nullopt)));
+    open();
+    select({0});
+    review->showFilterPicker();
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const Image saved = Image::decode(files::readFile(path).value()).value();
+    EXPECT_LE(saved.pixelWidth(), 1920);
+    EXPECT_NEAR(double(saved.pixelWidth()) / saved.pixelHeight(), 2.0, 0.01);
+    EXPECT_EQ(exifproperties::orientationIn(copyImageProperties(files::readFile(path).value()).value()), 1);
 }
 
 }

@@ -22,13 +22,6 @@ constexpr double symbolSize = 24;
 constexpr double unfilteredArrowDelay = 0.05;
 constexpr double filteredArrowDelay = 0.2;
 
-// The bar buttons of the browser, kept apart from the review screen's on the shared bars.
-BarButtons& bars(const void* browser)
-{
-    static std::map<const void*, BarButtons> all;
-    return all[browser];
-}
-
 }
 
 NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters)
@@ -42,7 +35,7 @@ NewPhotoBrowser::~NewPhotoBrowser()
 {
     if (m_completionObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
-    bars(this).removeAll();
+    m_bars.removeAll();
 }
 
 std::string NewPhotoBrowser::savedNotificationName() { return ReviewImages::savedNotification; }
@@ -165,7 +158,7 @@ void NewPhotoBrowser::viewWillDisappear(bool)
     if (m_completionObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
     m_completionObserver.reset();
-    bars(this).removeAll();
+    m_bars.removeAll();
 }
 
 void NewPhotoBrowser::addBackButtonToNavBar()
@@ -182,7 +175,7 @@ void NewPhotoBrowser::addBackButtonToNavBar()
         if (auto browser = weak.lock()) browser->dismissAnimated();
     });
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    bars(this).setLeft(*navigation, {m_backButton});
+    m_bars.setLeft(*navigation, {m_backButton});
 }
 
 std::shared_ptr<ui::Button> NewPhotoBrowser::makeToolbarButton(const std::string& symbol, const std::string& identifier,
@@ -224,7 +217,7 @@ void NewPhotoBrowser::setupNavBarAndToolBar()
     if (m_arrayPhotos.size() == 1)
         setArrowsEnabled(false);
     if (ui::NavigationController* navigation = navigationController())
-        bars(this).setToolbar(*navigation, {m_deleteButton, m_previousButton, m_selectButton, m_nextButton, m_saveButton});
+        m_bars.setToolbar(*navigation, {m_deleteButton, m_previousButton, m_selectButton, m_nextButton, m_saveButton});
 }
 
 void NewPhotoBrowser::setArrowsEnabled(bool enabled)

@@ -10,6 +10,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/Review/BarButtons.h"
 #include "src/Classes/Review/PreviewEntry.h"
 
 class PhotoItem;
@@ -113,6 +114,7 @@ private:
 
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
+    BarButtons m_bars;   // the browser's own buttons on the navigation's shared bars
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ImageView> m_imgView;
     std::shared_ptr<ui::View> m_overlay;

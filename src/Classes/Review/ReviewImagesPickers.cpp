@@ -5,6 +5,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SymbolImage.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -267,7 +268,9 @@ void ReviewImages::fullPickerClickedItemAtIndex(UIFullScreenPicker& picker, unsi
 
 std::optional<Image> ReviewImages::fullPickerImageForDeletingItemAtIndex(UIFullScreenPicker&, unsigned)
 {
-    return UIImageExt::sizedImageNamed(m_selectingPhotos ? "mv_filter.png" : "mv_lib.png", isPad());
+    Image image = UIImageExt::sizedImageNamed(m_selectingPhotos ? "mv_filter.png" : "mv_lib.png", isPad());
+    // A bundle without the artwork still shows a button to press.
+    return image ? image : ui::systemSymbolImage(m_selectingPhotos ? "camera.filters" : "checkmark.circle", 26);
 }
 
 void ReviewImages::fullPickerDidRemoveItemAtIndex(UIFullScreenPicker&, unsigned index, UIPickerViewCell*)

@@ -186,7 +186,8 @@ void ReviewImages::finishSaveRun()
 {
     m_savingPhotos = false;
     m_savedInLastRun = m_savedCount;
-    zlog::info("review: ", m_savedCount, " of ", m_operatingItems.size(), " photos saved to the photo library");
+    zlog::info("review: ", m_savedCount, " of ", m_operatingItems.size(), " photos saved to the photo library",
+               m_operatingItems.empty() ? "" : ", the first through the filter " + m_filters->nameOf(m_operatingItems.front()->filterItem()));
     if (m_damagedCount > 0) {
         // A batch with a photo left out does not report success to the browser.
         m_isSaveNotif = false;
