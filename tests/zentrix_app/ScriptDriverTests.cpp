@@ -292,3 +292,9 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
     alert->dismissWithClickedButtonIndex(0, false);
     EXPECT_FALSE(run("type 400"));
 }
+
+TEST_F(ScriptDriverTest, MailCommandsRefuseWhatCannotBeDone)
+{
+    for (const char* bad : {"mail", "mail sent", "mail send", "waitfor mail 0.1", "waitfor mail soon"})
+        EXPECT_FALSE(driver.runCommand(bad)) << bad;
+}

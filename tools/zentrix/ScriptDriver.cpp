@@ -267,7 +267,10 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         if (!value) return value.error();
         ui::EventInjector::wait(*value);
     } else if (command == "waitfor") {
-        done = scriptwaits::waitFor(m_waits, argument);
+        std::optional<Result<void>> exported = m_export.waitFor(argument);
+        done = exported ? *exported : scriptwaits::waitFor(m_waits, argument);
+    } else if (command == "mail") {
+        done = m_export.mail(argument);
     } else if (command == "rotate") {
         auto name = required(argument, command, "an orientation");
         if (!name) return name.error();
@@ -295,7 +298,7 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
-        std::printf("%s", storageReport().c_str());
+        std::printf("%s%s", storageReport().c_str(), m_export.report().c_str());
     } else {
         bool handled = false;
         done = runControlCommand(command, argument, handled);

@@ -2,6 +2,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "tools/zentrix/ScriptWaits.h"
+#include "tools/zentrix/ExportScript.h"
 #include "tools/zentrix/LockScreenExtension.h"
 
 #include <istream>
@@ -36,7 +37,8 @@
 //   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
-//                                    photos each holds
+//                                    photos each holds, and where the newest movie and the last sent mail are
+//   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates
 //   drag <identifier> <dx> <dy>      drag the view from its centre by this offset
@@ -69,4 +71,5 @@ private:
     ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
     std::unique_ptr<LockScreenExtension> m_lockScreen;
+    ExportScript m_export;
 };

@@ -12,10 +12,10 @@
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/MakerServerRequests.h"
+#include "src/Classes/Export/ExportShareSide.h"
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewImages.h"
-#include "src/Classes/Review/SaveOnlyShareSide.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
@@ -114,7 +114,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
                                                          std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
-            review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+            review->setShareSide(std::make_shared<ExportShareSide>());
             return review;
         };
         capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {

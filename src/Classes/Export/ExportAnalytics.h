@@ -1,0 +1,5 @@
+#pragma once
+
+// Names of the analytics events of the export of photos.
+inline constexpr char kEventExportAsVideoSucceeded[] = "export_as_vid_suc";
+inline constexpr char kEventSharePhoto[] = "share_photo";

@@ -1,0 +1,129 @@
+#include "src/Classes/Export/ExportOptions.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UUID.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+
+std::shared_ptr<ExportOptions> ExportOptions::initWithImages(VideoRecorder::Photos images, int sharingOption)
+{
+    std::shared_ptr<ExportOptions> options(new ExportOptions);
+    options->m_images = std::move(images);
+    const int64_t zoom = UserDefaults::standardUserDefaults().integerForKey("EXPORT_ZOOM");
+    options->m_videoZoom = zoom >= 1 && zoom <= 3 ? int(zoom) : 0;
+    switch (sharingOption) {
+    case 1:
+        options->m_vidResolution = 4;
+        options->m_frameRate = 5;
+        options->m_sharing = true;
+        break;
+    case 2:
+    case 3:
+        options->m_vidResolution = 0;
+        options->m_frameRate = 3;
+        options->m_sharing = true;
+        (sharingOption == 2 ? options->m_toMoviary : options->m_toClipora) = true;
+        break;
+    default: break;
+    }
+    return options;
+}
+
+void ExportOptions::setValues(int resolution, int frameRate, int order)
+{
+    m_vidResolution = resolution;
+    m_frameRate = frameRate;
+    m_picSequence = order;
+    startExport();
+}
+
+void ExportOptions::saveForSharing()
+{
+    startExport();
+    if (auto delegate = this->delegate()) delegate->exportOptionsClickedButtonAtIndx(1);
+}
+
+void ExportOptions::startExport()
+{
+    m_videoRecorder = VideoRecorder::create();
+    m_videoRecorder->setDelegate(weak_from_this());
+    m_videoRecorder->setPresenter(m_presenter);
+    m_videoRecorder->setFrameFilter(m_frameFilter);
+    m_videoRecorder->startRecording(newUUIDString() + ".mov");
+    VideoRecorder::Photos photos;
+    if (m_picSequence == 0) photos = m_images;
+    else if (m_picSequence == 1) photos.assign(m_images.rbegin(), m_images.rend());
+    m_videoRecorder->setImages(std::move(photos));
+    m_videoRecorder->setFrameRate(m_frameRate);
+    m_videoRecorder->setVidResolution(m_vidResolution);
+    m_videoRecorder->setVidZoom(m_videoZoom);
+    if (m_toMoviary) m_videoRecorder->setToMoviary(m_sharing);
+    else if (m_toClipora) m_videoRecorder->setToClipora(m_sharing);
+    else if (m_forEmail) m_videoRecorder->setForEmail(true);
+    else m_videoRecorder->setToVideoSharingApp(m_sharing);
+    dispatch::globalQueue().async([recorder = m_videoRecorder] { recorder->startAddingImages(); });
+}
+
+void ExportOptions::cancelAndDismiss()
+{
+    if (auto delegate = this->delegate()) delegate->hidePopup();
+    if (m_videoRecorder) {
+        zlog::info("cancel now");
+        m_videoRecorder->cancelRecording();
+    }
+}
+
+void ExportOptions::didStartRecording()
+{
+    if (auto delegate = this->delegate()) {
+        delegate->addPopup();
+        delegate->exportStarted();
+    }
+}
+
+void ExportOptions::didStopRecording(const std::filesystem::path& movie)
+{
+    auto self = shared_from_this();
+    dispatch::mainQueue().async([self, movie] {
+        self->m_movieURL = movie;
+        if (auto delegate = self->delegate()) delegate->hidePopup();
+        if (self->m_sharing) {
+            if (auto delegate = self->delegate()) delegate->exportToOther(movie);
+            return;
+        }
+        self->m_alert = std::make_shared<ui::AlertView>(
+            localized("Video Export Finished"),
+            localized("Your photos have been\nexported as a video and saved\nto your camera roll."), self, std::nullopt,
+            std::vector<std::string>{localized("WATCH VIDEO"), localized("BACK")});
+        self->m_alert->setTag(finishedAlertTag);
+        self->m_alert->show();
+    });
+}
+
+void ExportOptions::didFailRecording()
+{
+    auto self = shared_from_this();
+    dispatch::mainQueue().async([self] {
+        if (auto delegate = self->delegate()) delegate->hidePopup();
+        self->m_alert = std::make_shared<ui::AlertView>(
+            localized("Export Interrupted"), localized("Video export was interrupted.\nTap SAVE to export your video again."),
+            self, std::nullopt, std::vector<std::string>{localized("OK")});
+        self->m_alert->setTag(interruptedAlertTag);
+        self->m_alert->show();
+    });
+}
+
+void ExportOptions::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex)
+{
+    auto delegate = this->delegate();
+    if (!delegate) return;
+    if (alert.tag() == finishedAlertTag) {
+        if (buttonIndex == 1) delegate->exportFinished();
+        else delegate->playExportedVideo(m_movieURL);
+    } else if (alert.tag() == interruptedAlertTag) {
+        delegate->exportFinished();
+    }
+}

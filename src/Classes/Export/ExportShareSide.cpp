@@ -1,0 +1,161 @@
+#include "src/Classes/Export/ExportShareSide.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/NavigationController.h"
+#include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/ScreenPopup.h"
+#include "src/Classes/ZentrixAppDelegate.h"
+
+#include <algorithm>
+
+void ExportShareSide::animateToShowExportView(ReviewImages& screen)
+{
+    Analytics::shared().logEvent(kEventSharePhoto);
+    m_screen = std::static_pointer_cast<ReviewImages>(screen.shared_from_this());
+    std::weak_ptr<ExportShareSide> weak = shared_from_this();
+    auto run = [weak](void (ExportShareSide::*entry)()) {
+        return [weak, entry] {
+            if (auto side = weak.lock()) (side.get()->*entry)();
+        };
+    };
+    m_sheet = std::make_shared<ui::AlertController>("", "", ui::AlertControllerStyle::ActionSheet);
+    m_sheet->addAction({localized("Save to Camera Roll"), ui::AlertActionStyle::Default, [weak] {
+                            if (auto side = weak.lock())
+                                if (auto review = side->screen()) review->saveImagesToCameraRoll();
+                        }});
+    m_sheet->addAction({localized("Export as Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::performExportVideOperations)});
+    m_sheet->addAction({localized("Mail"), ui::AlertActionStyle::Default, run(&ExportShareSide::emailImages)});
+    m_sheet->addAction({localized("Cancel"), ui::AlertActionStyle::Cancel, [weak] {
+                            if (auto side = weak.lock())
+                                if (auto review = side->screen()) review->shareCancelled();
+                        }});
+    ui::ViewController* top = &screen;
+    if (ui::NavigationController* navigation = screen.navigationController(); navigation && navigation->topViewController())
+        top = navigation->topViewController();
+    top->presentViewController(m_sheet, true);
+}
+
+void ExportShareSide::dismissExportView()
+{
+    if (m_sheet && m_sheet->presentingViewController()) m_sheet->dismissViewController(true);
+    m_sheet.reset();
+}
+
+ExportShareSide::Selection ExportShareSide::selection() const
+{
+    Selection chosen;
+    auto review = screen();
+    if (!review) return chosen;
+    const std::vector<std::shared_ptr<FilterPhotoItem>> items = review->populateSelection(nullptr);
+    chosen.photos.assign(items.begin(), items.end());
+    // Each record of the batch is found again by its address, whatever order the export puts the photos in.
+    chosen.filter = [weak = m_screen, items](const PhotoItem& photo, Image picture, std::function<void(Image)> done) {
+        auto review = weak.lock();
+        auto item = std::find_if(items.begin(), items.end(), [&](const auto& each) { return each.get() == &photo; });
+        if (!review || item == items.end()) {
+            done(std::move(picture));
+            return;
+        }
+        review->applyFilter((*item)->filterItem(), std::move(picture), [done](Image image, bool) { done(std::move(image)); });
+    };
+    return chosen;
+}
+
+void ExportShareSide::performExportVideOperations()
+{
+    auto review = screen();
+    if (!review) return;
+    if (!m_panel) {
+        const Rect bounds = review->view().bounds();
+        m_panel = ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
+        review->view().addSubview(m_panel);
+    }
+    Selection chosen = selection();
+    m_panel->performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::emailImages()
+{
+    Selection chosen = selection();
+    m_mail = PhotoMail::create(shared_from_this(), std::move(chosen.filter));
+    m_mail->performEmailOperations(std::move(chosen.photos));
+}
+
+void ExportShareSide::dismissExportPopup()
+{
+    if (m_panel) m_panel->dismissExportPopup();
+}
+
+void ExportShareSide::showExportPopup()
+{
+    auto review = screen();
+    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
+    if (!review || !app) return;
+    app->addPopup(true, localized("Export in Progress"), "", review->view());
+    if (app->objScreenPopup()) app->objScreenPopup()->HideButton(false);
+}
+
+void ExportShareSide::hideExportPopup()
+{
+    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
+    if (!app) return;
+    if (app->objScreenPopup()) app->objScreenPopup()->HideButton(true);
+    app->removePopup();
+}
+
+void ExportShareSide::setBarsHidden(bool hidden)
+{
+    auto review = screen();
+    ui::NavigationController* navigation = review ? review->navigationController() : nullptr;
+    if (!navigation) return;
+    navigation->setToolbarHidden(hidden);
+    navigation->setNavigationBarHidden(hidden);
+}
+
+void ExportShareSide::setBarsTouchable(bool touchable)
+{
+    auto review = screen();
+    if (!review) return;
+    if (ui::NavigationController* navigation = review->navigationController()) {
+        navigation->toolbar().setUserInteractionEnabled(touchable);
+        navigation->navigationBar().setUserInteractionEnabled(touchable);
+    }
+    if (review->picker()) review->picker()->pickerView().setUserInteractionEnabled(touchable);
+}
+
+void ExportShareSide::presentPlayer(std::shared_ptr<ui::ViewController> player)
+{
+    auto review = screen();
+    if (!review) return;
+    ui::ViewController* presenter = review->navigationController() ? static_cast<ui::ViewController*>(review->navigationController()) : review.get();
+    presenter->presentViewController(std::move(player), true);
+}
+
+// No application here takes movies; the hand-off is only noted.
+void ExportShareSide::openIn(const std::filesystem::path& movie) { zlog::info("movie handed on: ", movie.string()); }
+
+void ExportShareSide::restoreLayout()
+{
+    if (auto review = screen()) review->adjustViewCoordinates();
+}
+
+void ExportShareSide::showPreparing()
+{
+    auto review = screen();
+    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
+    if (review && app) app->addPopup(true, "", localized("Preparing...."), review->view());
+}
+
+void ExportShareSide::removeShareIndicator()
+{
+    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->removePopup();
+}
+
+void ExportShareSide::presentComposer(std::shared_ptr<MailComposeViewController> composer)
+{
+    if (auto review = screen()) review->presentViewController(std::move(composer), true);
+}

@@ -1,0 +1,93 @@
+#pragma once
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/PickerView.h"
+#include "platform/ui/TableView.h"
+#include "src/Classes/Export/ExportOptions.h"
+#include "src/Classes/Export/ExportVideoLists.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+
+// What the export-as-video panel needs of the screen it sits on.
+class ExportVideoHost {
+public:
+    virtual ~ExportVideoHost() = default;
+    // The progress popup "Export in Progress" with its Cancel button, and its removal.
+    virtual void showExportPopup() = 0;
+    virtual void hideExportPopup() = 0;
+    // The screen's toolbar and navigation bar, and whether they and the photo picker take touches.
+    virtual void setBarsHidden(bool hidden) = 0;
+    virtual void setBarsTouchable(bool touchable) = 0;
+    virtual void presentPlayer(std::shared_ptr<ui::ViewController> player) = 0;
+    // The open-in menu for a movie handed to another application.
+    virtual void openIn(const std::filesystem::path& movie) = 0;
+    // The screen lays itself out again for the current orientation.
+    virtual void restoreLayout() {}
+};
+
+// The options panel of an export of the selected photos as a movie: three rows (resolution, frame rate,
+// picture order) whose wheel stores each choice at once, Export and Back; then the export's progress popup,
+// its closing alerts, the player and the hand-off.
+class ExportVideoPanel : public ui::View,
+                         public ui::TableViewDataSource,
+                         public ui::TableViewDelegate,
+                         public ui::PickerViewDataSource,
+                         public ui::PickerViewDelegate,
+                         public ExportDelegate {
+public:
+    static constexpr double restoreDelay = 2.0;
+
+    static std::shared_ptr<ExportVideoPanel> create(const Rect& frame, std::weak_ptr<ExportVideoHost> host,
+                                                    std::weak_ptr<ui::ViewController> presenter);
+
+    // Opens the panel for the selection, or shows the "Please Select Images" prompt for an empty one.
+    void performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter = {});
+    void saveVideoOptions();
+    void cancelVideoOptions();
+    void clickOnSubView();
+    // The popup's Cancel.
+    void dismissExportPopup();
+
+    const std::shared_ptr<ExportOptions>& expOptions() const { return m_expOptions; }
+    ui::TableView& tableView() { return *m_tableView; }
+    ui::PickerView& pickerView() { return *m_pickerView; }
+    ui::View& subView() { return *m_subView; }
+    ui::Button& btnSaveExport() { return *m_btnSaveExport; }
+    ui::Button& btnCancelExport() { return *m_btnCancelExport; }
+    const std::shared_ptr<ui::AlertView>& promptAlert() const { return m_promptAlert; }
+
+    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    int pickerViewNumberOfRows(ui::PickerView&) override;
+    std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
+    void pickerViewDidSelectRow(ui::PickerView&, int row) override;
+
+    void addPopup() override;
+    void exportStarted() override;
+    void hidePopup() override;
+    void exportToOther(const std::filesystem::path& movie) override;
+    void playExportedVideo(const std::filesystem::path& movie) override;
+    void exportFinished() override;
+
+    explicit ExportVideoPanel(const Rect& frame);
+
+private:
+    void build();
+    void showSubView(bool shown);
+    std::shared_ptr<ExportVideoPanel> self();
+
+    std::weak_ptr<ExportVideoHost> m_host;
+    std::weak_ptr<ui::ViewController> m_presenter;
+    ExportVideoLists m_lists;
+    ExportVideoLists::List m_pickerType = ExportVideoLists::List::Resolution;
+    std::shared_ptr<ExportOptions> m_expOptions;
+    std::shared_ptr<ui::TableView> m_tableView;
+    std::shared_ptr<ui::View> m_subView;
+    std::shared_ptr<ui::PickerView> m_pickerView;
+    std::shared_ptr<ui::Button> m_btnSaveExport, m_btnCancelExport, m_btnSubviewDone, m_btnSubviewCancel;
+    std::shared_ptr<ui::AlertView> m_promptAlert;
+    uint64_t m_pendingRestore = 0;   // the run loop's id of the scheduled restore, 0 when none
+};

@@ -1,0 +1,167 @@
+#include "src/Classes/Export/ExportOptions.h"
+
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "tests/export/ExportFixture.h"
+#include "tests/export/MailParsing.h"
+
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Screen : public ExportDelegate {
+public:
+    void addPopup() override { calls += "addPopup "; }
+    void exportStarted() override { calls += "exportStarted "; }
+    void hidePopup() override { calls += "hidePopup "; }
+    void exportToOther(const fs::path& movie) override { calls += "exportToOther "; handed = movie; }
+    void playExportedVideo(const fs::path& movie) override { calls += "play "; handed = movie; }
+    void exportFinished() override { calls += "exportFinished "; }
+    void exportOptionsClickedButtonAtIndx(int64_t index) override { calls += "clicked" + std::to_string(index) + " "; }
+    std::string calls;
+    fs::path handed;
+};
+
+std::shared_ptr<ui::AlertPanelView> alertOnTop()
+{
+    auto alerts = ui::AlertPanelView::visibleAlerts();
+    return alerts.empty() ? nullptr : alerts.back();
+}
+
+}
+
+class ExportOptionsTest : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        ui::Application::shared().resetForTesting();
+        window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+        window->setRootViewController(root);
+        window->makeKeyAndVisible();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        ExportTest::TearDown();
+    }
+    std::shared_ptr<ExportOptions> options(const VideoRecorder::Photos& photos, int sharingOption = 0)
+    {
+        auto made = ExportOptions::initWithImages(photos, sharingOption);
+        made->setDelegate(screen);
+        made->setPresenter(root);
+        return made;
+    }
+    bool alertShown() { return runUntil([] { return alertOnTop() != nullptr; }); }
+
+    std::shared_ptr<Screen> screen = std::make_shared<Screen>();
+    std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(ExportOptionsTest, SharingOptionsSetTheirCodesAndStoredZoomIsKeptOnlyInRange)
+{
+    auto photos = addPhotos(1);
+    auto shared = options(photos, 1);
+    EXPECT_EQ(std::tuple(shared->vidResolution(), shared->frameRate(), shared->sharing()), std::tuple(4, 5, true));
+    EXPECT_TRUE(options(photos, 0)->sharing() == false);
+    for (auto [stored, kept] : {std::pair{2, 2}, {3, 3}, {4, 0}, {-1, 0}}) {
+        UserDefaults::standardUserDefaults().setInteger(stored, "EXPORT_ZOOM");
+        EXPECT_EQ(options(photos)->videoZoom(), kept) << stored;
+    }
+}
+
+TEST_F(ExportOptionsTest, OrderReversesOrGivesNothing)
+{
+    auto photos = addPhotos(3);
+    for (auto [order, expected] : {std::pair{0, photos}, {1, VideoRecorder::Photos(photos.rbegin(), photos.rend())},
+                                   {7, VideoRecorder::Photos{}}}) {
+        auto made = options(photos);
+        made->setValues(4, 3, order);
+        EXPECT_EQ(made->videoRecorder()->images(), expected) << order;
+        made->cancelAndDismiss();
+    }
+}
+
+// An option-1 export ignores the stored options and hands the movie on without an alert.
+TEST_F(ExportOptionsTest, SharingExportHandsTheMovieOn)
+{
+    UserDefaults::standardUserDefaults().setInteger(2, "EXPORT_RES");
+    auto made = options(addPhotos(2), 1);
+    made->saveForSharing();
+    EXPECT_EQ(made->videoRecorder()->vidResolution(), 4);
+    EXPECT_EQ(made->videoRecorder()->frameRate(), 5);
+    ASSERT_TRUE(runUntil([&] { return !screen->handed.empty(); }));
+    EXPECT_EQ(screen->calls, "clicked1 addPopup exportStarted hidePopup exportToOther ");
+    EXPECT_EQ(exportfixture::probe(screen->handed, "stream=width,height"), "480,360\n");
+    EXPECT_EQ(alertOnTop(), nullptr);
+}
+
+TEST_F(ExportOptionsTest, FinishedAndInterruptedAlertsLeadToTheDelegate)
+{
+    struct Case {
+        bool fails;
+        int button;
+        std::string title, lastCall;
+    };
+    const Case cases[] = {
+        {false, 1, "Video Export Finished", "exportFinished "},
+        {false, 0, "Video Export Finished", "play "},
+        {true, 0, "Export Interrupted", "exportFinished "},
+    };
+    for (const Case& c : cases) {
+        screen = std::make_shared<Screen>();
+        auto made = options(c.fails ? VideoRecorder::Photos{} : addPhotos(1));
+        made->setValues(4, 3, 0);
+        ASSERT_TRUE(alertShown());
+        auto alert = alertOnTop();
+        EXPECT_EQ(alert->title(), c.title);
+        alert->dismissWithClickedButtonIndex(c.button, false);
+        dispatch::RunLoop::main().drain();
+        EXPECT_TRUE(screen->calls.ends_with("hidePopup " + c.lastCall)) << screen->calls;
+        if (c.lastCall == "play ") {
+            EXPECT_EQ(screen->handed, made->movieURL());
+        }
+    }
+}
+
+// Cancel before the first frame stops the export: no alert, nothing saved.
+TEST_F(ExportOptionsTest, CancelBeforeTheFirstFrameStopsTheExport)
+{
+    auto made = options(addPhotos(2));
+    made->setValues(4, 3, 0);
+    made->cancelAndDismiss();
+    for (int i = 0; i < 30; ++i) {
+        dispatch::RunLoop::main().advance(0.1);
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+    }
+    EXPECT_EQ(alertOnTop(), nullptr);
+    EXPECT_TRUE(screen->calls.starts_with("hidePopup")) << screen->calls;
+    EXPECT_EQ(libraryAssets(), 0u);
+    EXPECT_TRUE(moviesInLibraryFolder().empty());
+}
+
+// The movie is mailed as a QuickTime file under a name with its extension, and the mail parses back.
+TEST_F(ExportOptionsTest, MovieMailIsAQuickTimeAttachment)
+{
+    auto made = options(addPhotos(2), 1);
+    made->setForEmail(true);
+    made->saveForSharing();
+    ASSERT_TRUE(runUntil([&] { return root->presentedViewController() != nullptr; }));
+    EXPECT_TRUE(screen->calls.ends_with("exportToOther ")) << screen->calls;
+    auto* sheet = dynamic_cast<MailComposeViewController*>(root->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    sheet->composer().send();
+    const ParsedMail mail = parseMail(sheet->composer().writtenFile());
+    EXPECT_EQ(mail.subject, "Video from Zentrix");
+    ASSERT_EQ(mail.attachments.size(), 1u);
+    EXPECT_EQ(mail.attachments[0].mimeType, "video/quicktime");
+    EXPECT_EQ(mail.attachments[0].fileName, "Video.mov");
+    EXPECT_EQ(mail.attachments[0].data.size(), fs::file_size(made->movieURL()));
+}

@@ -1,0 +1,184 @@
+#include "src/Classes/Export/ExportVideoPanel.h"
+
+#include "src/Classes/Export/ExportPlayerViewController.h"
+
+#include "platform/av/media/AssetExportSession.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/TableViewCell.h"
+#include "tests/export/ExportFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class Host : public ExportVideoHost {
+public:
+    void showExportPopup() override { popup = true; }
+    void hideExportPopup() override { popup = false; }
+    void setBarsHidden(bool hidden) override { barsHidden = hidden; }
+    void setBarsTouchable(bool touchable) override { barsTouchable = touchable; }
+    void presentPlayer(std::shared_ptr<ui::ViewController> shown) override { player = shown; }
+    void openIn(const std::filesystem::path& movie) override { handed = movie; }
+    bool popup = false, barsHidden = false, barsTouchable = true;
+    std::shared_ptr<ui::ViewController> player;
+    std::filesystem::path handed;
+};
+
+}
+
+class ExportVideoPanelTest : public ExportTest {
+protected:
+    void SetUp() override
+    {
+        ExportTest::SetUp();
+        presets = av::AssetExportSession::allExportPresets();
+    }
+    void TearDown() override
+    {
+        av::AssetExportSession::setAllExportPresets(presets);
+        ExportTest::TearDown();
+    }
+    std::shared_ptr<ExportVideoPanel> makePanel()
+    {
+        return ExportVideoPanel::create({0, 0, 393, 400}, host, std::weak_ptr<ui::ViewController>());
+    }
+    std::string detail(ExportVideoPanel& panel, int row)
+    {
+        return panel.tableViewCellForRowAtIndexPath(panel.tableView(), {0, row})->detailTextLabel().text();
+    }
+
+    std::shared_ptr<Host> host = std::make_shared<Host>();
+    std::vector<std::string> presets;
+};
+
+TEST_F(ExportVideoPanelTest, NothingStoredShowsTheFirstRowsAndExportsThem)
+{
+    auto panel = makePanel();
+    panel->performExportVideOperations(addPhotos(2));
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(host->barsHidden);
+    EXPECT_EQ(detail(*panel, 0), "Low \u2013 360");
+    EXPECT_EQ(detail(*panel, 1), "60fps");
+    EXPECT_EQ(detail(*panel, 2), "Normal");
+    panel->saveVideoOptions();
+    auto recorder = panel->expOptions()->videoRecorder();
+    EXPECT_EQ(std::tuple(recorder->vidResolution(), recorder->frameRate(), panel->expOptions()->picSequence()),
+              std::tuple(0, 0, 0));
+    panel->dismissExportPopup();
+}
+
+// The resolution rows follow the device's presets; a stored row maps to its size through the table, and one
+// past the end of the list is clamped to it.
+TEST_F(ExportVideoPanelTest, ResolutionRowsMapToCodesThroughTheirTable)
+{
+    struct Case {
+        std::vector<std::string> presets;
+        int stored;
+        std::string shown;
+        int code;
+        int rows;
+    };
+    using S = av::AssetExportSession;
+    const Case cases[] = {
+        {{S::preset1280x720, S::preset1920x1080, S::preset3840x2160}, 2, "High \u2013 1080", 2, 4},
+        {{S::preset1280x720, S::preset1920x1080}, 2, "High \u2013 1080", 2, 3},
+        {{S::preset1920x1080, S::preset3840x2160}, 1, "High \u2013 1080", 2, 3},
+        {{S::preset1920x1080}, 9, "High \u2013 1080", 2, 2},
+        {{}, -3, "Low \u2013 360", 0, 1},
+    };
+    auto photos = addPhotos(1);
+    for (const Case& c : cases) {
+        av::AssetExportSession::setAllExportPresets(c.presets);
+        UserDefaults::standardUserDefaults().setInteger(c.stored, "EXPORT_RES");
+        auto panel = makePanel();
+        panel->performExportVideOperations(photos);
+        EXPECT_EQ(detail(*panel, 0), c.shown) << c.stored;
+        panel->tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 0});
+        EXPECT_EQ(panel->pickerView().numberOfRows(), c.rows);
+        panel->saveVideoOptions();
+        EXPECT_EQ(panel->expOptions()->videoRecorder()->vidResolution(), c.code) << c.stored;
+        panel->dismissExportPopup();
+    }
+}
+
+TEST_F(ExportVideoPanelTest, ReverseChosenOnTheWheelIsStoredAtOnceWhicheverButtonClosesIt)
+{
+    auto photos = addPhotos(2);
+    for (int closing = 0; closing < 2; ++closing) {
+        UserDefaults::standardUserDefaults().setInteger(0, "EXPORT_SEQ");
+        auto panel = makePanel();
+        panel->performExportVideOperations(photos);
+        panel->tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 2});
+        EXPECT_FALSE(panel->subView().isHidden());
+        EXPECT_TRUE(panel->btnSaveExport().isHidden());
+        panel->pickerViewDidSelectRow(panel->pickerView(), 1);
+        EXPECT_EQ(detail(*panel, 2), "Reverse");
+        panel->clickOnSubView();
+        EXPECT_FALSE(panel->btnSaveExport().isHidden());
+        panel->saveVideoOptions();
+        EXPECT_EQ(panel->expOptions()->videoRecorder()->images(), VideoRecorder::Photos(photos.rbegin(), photos.rend()));
+        panel->dismissExportPopup();
+    }
+}
+
+// After "BACK" the bars come back 2 s later, unless a new export started in between.
+TEST_F(ExportVideoPanelTest, RestoreAfterTheExportIsCancelledByANewExport)
+{
+    auto photos = addPhotos(1);
+    auto panel = makePanel();
+    panel->performExportVideOperations(photos);
+    panel->exportFinished();
+    dispatch::RunLoop::main().advance(1.9);
+    EXPECT_FALSE(panel->isHidden());
+    dispatch::RunLoop::main().advance(0.2);
+    EXPECT_TRUE(panel->isHidden());
+    EXPECT_FALSE(host->barsHidden);
+
+    panel->performExportVideOperations(photos);
+    panel->exportFinished();
+    dispatch::RunLoop::main().advance(1.0);
+    panel->performExportVideOperations(photos);
+    dispatch::RunLoop::main().advance(3.0);
+    EXPECT_FALSE(panel->isHidden());
+    EXPECT_TRUE(host->barsHidden);
+}
+
+TEST_F(ExportVideoPanelTest, CancelDuringTheExportRemovesThePopupAndStopsTheWriter)
+{
+    auto panel = makePanel();
+    panel->performExportVideOperations(addPhotos(3));
+    panel->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return host->popup && panel->expOptions()->videoRecorder()->isWriting(); }));
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    panel->dismissExportPopup();
+    EXPECT_FALSE(host->popup);
+    EXPECT_FALSE(panel->expOptions()->videoRecorder()->isWriting());
+    EXPECT_FALSE(panel->isHidden());
+    for (int i = 0; i < 10; ++i) dispatch::RunLoop::main().advance(0.1);
+    EXPECT_TRUE(moviesInLibraryFolder().empty());
+}
+
+TEST_F(ExportVideoPanelTest, WatchingPlaysTheMovieSilently)
+{
+    auto panel = makePanel();
+    panel->performExportVideOperations(addPhotos(1));
+    panel->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return !panel->expOptions()->movieURL().empty(); }));
+    panel->playExportedVideo(panel->expOptions()->movieURL());
+    auto* player = dynamic_cast<ExportPlayerViewController*>(host->player.get());
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player->player()->volume(), 0.0f);
+    EXPECT_EQ(player->player()->rate(), 1.0f);
+}
+
+TEST_F(ExportVideoPanelTest, EmptySelectionPromptsForOneSecond)
+{
+    auto panel = makePanel();
+    panel->performExportVideOperations({});
+    ASSERT_NE(panel->promptAlert(), nullptr);
+    EXPECT_TRUE(panel->promptAlert()->isVisible());
+    EXPECT_TRUE(panel->isHidden());
+    dispatch::RunLoop::main().advance(1.5);
+    EXPECT_FALSE(panel->promptAlert()->isVisible());
+}

@@ -1,0 +1,182 @@
+#include "src/Classes/Export/VideoRecorder.h"
+
+#include "platform/foundation/Paths.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "tests/export/ExportFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Reports : public RecorderDelegate {
+public:
+    void didStartRecording() override { ++started; }
+    void didStopRecording(const fs::path& movie) override
+    {
+        std::lock_guard lock(mutex);
+        stopped = movie;
+        ++ends;
+    }
+    void didFailRecording() override
+    {
+        ++failed;
+        ++ends;
+    }
+    fs::path movie()
+    {
+        std::lock_guard lock(mutex);
+        return stopped;
+    }
+    std::atomic<int> started{0}, failed{0}, ends{0};
+    std::mutex mutex;
+    fs::path stopped;
+};
+
+}
+
+class VideoRecorderTest : public ExportTest {
+protected:
+    std::shared_ptr<VideoRecorder> recorder(const VideoRecorder::Photos& photos, int resolution, int frameRate)
+    {
+        auto made = VideoRecorder::create();
+        made->setDelegate(reports);
+        made->startRecording("movie.mov");
+        made->setImages(photos);
+        made->setVidResolution(resolution);
+        made->setFrameRate(frameRate);
+        return made;
+    }
+    bool ended() { return runUntil([&] { return reports->ends > 0; }); }
+
+    std::shared_ptr<Reports> reports = std::make_shared<Reports>();
+};
+
+TEST_F(VideoRecorderTest, CodeTables)
+{
+    EXPECT_EQ(VideoRecorder::resolutionToSize(3, true), (Size{2160, 3840}));
+    EXPECT_EQ(VideoRecorder::resolutionToSize(4, false), (Size{480, 360}));
+    EXPECT_EQ(VideoRecorder::resolutionToSize(9, false), (Size{640, 360}));
+    EXPECT_EQ(VideoRecorder::framesToFloat(12), 0.33333334f);
+    EXPECT_EQ(VideoRecorder::framesToFloat(14), 1.0f);
+    EXPECT_EQ(VideoRecorder::zoomScale(2), 1.75);
+    EXPECT_EQ(VideoRecorder::zoomScale(-1), 1.0);
+}
+
+TEST_F(VideoRecorderTest, PortraitWinsTiesAndASquareCountsAsLandscape)
+{
+    auto landscape = addPhotos(3, 64, 48);
+    auto portrait = addPhotos(3, 48, 64);
+    VideoRecorder::Photos photos = landscape;
+    photos.insert(photos.end(), portrait.begin(), portrait.end());
+    EXPECT_EQ(VideoRecorder::detectVideoOrientation(photos), 1);
+    photos.pop_back();
+    EXPECT_EQ(VideoRecorder::detectVideoOrientation(photos), 0);
+    EXPECT_EQ(VideoRecorder::detectVideoOrientation({addPhoto(50, 50)}), 0);
+}
+
+// Each photo is one frame at trunc(i x duration) ms; the movie opens in ffprobe and in the media layer and
+// ends in the photo library, with nothing left in the temporary folder.
+TEST_F(VideoRecorderTest, FrameTimesAndCountReadBack)
+{
+    struct Case {
+        int photos, frameRate;
+        bool portrait;
+        std::vector<int64_t> times;
+        std::string size;
+    };
+    const Case cases[] = {
+        {5, 3, false, {0, 33, 66, 100, 133}, "480,360"},
+        {3, 13, true, {0, 4000, 8000}, "360,480"},
+        {1, 3, false, {0}, "480,360"},
+    };
+    for (const Case& c : cases) {
+        reports = std::make_shared<Reports>();
+        auto made = recorder(addPhotos(c.photos, c.portrait ? 48 : 64, c.portrait ? 64 : 48), 4, c.frameRate);
+        made->startAddingImages();
+        ASSERT_TRUE(ended());
+        ASSERT_EQ(reports->failed, 0);
+        const fs::path movie = reports->movie();
+        EXPECT_EQ(movie, paths::library() / "movie.mov");
+        EXPECT_EQ(exportfixture::frameTimes(movie), c.times);
+        EXPECT_EQ(exportfixture::probe(movie, "stream=codec_name,width,height"), "h264," + c.size + "\n");
+        EXPECT_EQ(exportfixture::probe(movie, "stream=nb_frames"), std::to_string(c.photos) + "\n");
+        EXPECT_EQ(reports->started, 1);
+        EXPECT_TRUE(temporaryFolderIsEmpty());
+        fs::remove(movie);
+    }
+    EXPECT_EQ(libraryAssets(), 3u);
+}
+
+TEST_F(VideoRecorderTest, TemporaryFolderIsPrivate)
+{
+    auto made = recorder(addPhotos(1), 4, 3);
+    const auto permissions = fs::status(paths::tmp()).permissions();
+    EXPECT_EQ(permissions & (fs::perms::group_all | fs::perms::others_all), fs::perms::none);
+    made->cancelRecording();
+}
+
+// A cancel at any stage leaves no movie, no library entry and no report.
+TEST_F(VideoRecorderTest, CancelAtEachStageLeavesNothing)
+{
+    enum Stage { BeforeFirstFrame, AfterTwoFrames, WhileFinishing };
+    for (Stage stage : {BeforeFirstFrame, AfterTwoFrames, WhileFinishing}) {
+        reports = std::make_shared<Reports>();
+        auto made = recorder(addPhotos(3), 4, 3);
+        made->startAddingImages();
+        if (stage == AfterTwoFrames) {
+            ASSERT_TRUE(runUntil([&] { return made->isWriting(); }));
+            dispatch::RunLoop::main().advance(0.1);
+        }
+        if (stage == WhileFinishing) {
+            ASSERT_TRUE(runUntil([&] { return made->isWriting(); }));
+            // The last step asks the writer to finish; the cancel comes while it does.
+            dispatch::RunLoop::main().advance(0.1);
+            dispatch::RunLoop::main().advance(0.1);
+            dispatch::RunLoop::main().advance(0.1);
+        }
+        made->cancelRecording();
+        for (int i = 0; i < 20; ++i) {
+            dispatch::RunLoop::main().advance(0.1);
+            dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+        }
+        EXPECT_EQ(reports->ends, 0) << stage;
+        EXPECT_TRUE(moviesInLibraryFolder().empty()) << stage;
+        EXPECT_EQ(libraryAssets(), 0u) << stage;
+        EXPECT_TRUE(temporaryFolderIsEmpty()) << stage;
+    }
+}
+
+// Whatever stops the movie, the driver hears of it and no file is left: a photo that cannot be read is never
+// silently left out.
+TEST_F(VideoRecorderTest, FailuresAreReported)
+{
+    enum Fault { NoPhotos, UnreadablePhoto, NoWriter, LibraryRefuses };
+    for (Fault fault : {NoPhotos, UnreadablePhoto, NoWriter, LibraryRefuses}) {
+        reports = std::make_shared<Reports>();
+        auto photos = fault == NoPhotos ? VideoRecorder::Photos{} : addPhotos(2);
+        if (fault == UnreadablePhoto) fs::remove(photos[1]->photoFullPath());
+        if (fault == NoWriter) {
+            fs::remove_all(home() / "tmp");
+            std::ofstream(home() / "tmp") << "not a folder";
+        }
+        if (fault == LibraryRefuses)
+            photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+                [](const fs::path&) -> Result<void> { return makeError("disk full"); });
+        auto made = recorder(photos, 4, 3);
+        made->startAddingImages();
+        ASSERT_TRUE(ended()) << fault;
+        EXPECT_EQ(reports->failed, 1) << fault;
+        EXPECT_TRUE(made->outputURL().empty() || fault == LibraryRefuses) << fault;
+        EXPECT_EQ(libraryAssets(), 0u) << fault;
+        if (fault != LibraryRefuses) {
+            EXPECT_TRUE(moviesInLibraryFolder().empty()) << fault;
+        }
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+        fs::remove(home() / "tmp");
+    }
+}

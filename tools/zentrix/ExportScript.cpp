@@ -1,0 +1,69 @@
+#include "tools/zentrix/ExportScript.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Paths.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "tools/zentrix/ScriptWaits.h"
+
+#include <charconv>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The mail composer presented on top of any screen, or null.
+MailComposeViewController* openMailComposer()
+{
+    for (ui::Window* window : ui::Application::shared().visibleWindows())
+        for (ui::ViewController* shown = window->rootViewController().get(); shown; shown = shown->presentedViewController())
+            if (auto* sheet = dynamic_cast<MailComposeViewController*>(shown); sheet && !sheet->composer().isFinished())
+                return sheet;
+    return nullptr;
+}
+
+}
+
+Result<void> ExportScript::mail(const std::string& argument)
+{
+    if (argument != "send") return makeError("mail needs send");
+    MailComposeViewController* sheet = openMailComposer();
+    if (!sheet) return makeError("no mail composer is open");
+    sheet->composer().send();
+    m_sentMail = sheet->composer().writtenFile();
+    return {};
+}
+
+std::optional<Result<void>> ExportScript::waitFor(const std::string& argument)
+{
+    std::istringstream words(argument);
+    std::string state, seconds;
+    words >> state >> seconds;
+    if (state != "mail") return std::nullopt;
+    double limit = scriptwaits::defaultLimitSeconds;
+    if (!seconds.empty()) {
+        auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), limit);
+        if (error != std::errc() || end != seconds.data() + seconds.size()) return makeError("\"" + seconds + "\" is not a number of seconds");
+    }
+    if (!dispatch::RunLoop::main().runUntil([] { return openMailComposer() != nullptr; }, limit))
+        return makeError("gave up after " + seconds + " s: no mail composer opened");
+    return Result<void>();
+}
+
+std::string ExportScript::report() const
+{
+    std::string lines;
+    std::error_code error;
+    fs::path newest;
+    fs::file_time_type newestTime{};
+    for (const auto& entry : fs::directory_iterator(paths::library(), error))
+        if (entry.path().extension() == ".mov" && (newest.empty() || entry.last_write_time(error) > newestTime)) {
+            newest = entry.path();
+            newestTime = entry.last_write_time(error);
+        }
+    if (!newest.empty()) lines += "movie: " + newest.string() + "\n";
+    if (!m_sentMail.empty()) lines += "mail outbox message: " + m_sentMail.string() + "\n";
+    return lines;
+}
