@@ -188,7 +188,8 @@ void CaptureControls::handleLongPress(ui::GestureRecognizer& recognizer)
         if (m_actions.stop) m_actions.stop();
     } else if (recognizer.state() == State::Ended || recognizer.state() == State::Cancelled) {
         // Only the continuous modes shoot while the shutter is held.
-        const int64_t mode = settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
+        const int64_t mode = m_shootingMode ? m_shootingMode()
+                                             : settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
         if ((mode == 0 || mode == 1) && m_actions.stop) m_actions.stop();
     }
 }

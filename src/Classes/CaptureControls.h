@@ -43,6 +43,8 @@ public:
     static constexpr double longPressDuration = 0.2;
 
     explicit CaptureControls(Actions actions);
+    // The shooting mode a long press of the shutter follows; the stored setting unless given.
+    void setShootingModeSource(std::function<int64_t()> source) { m_shootingMode = std::move(source); }
 
     // Every control, in the screen's order, with the torch button showing state 0.
     void createControls(ui::View& root);
@@ -120,6 +122,7 @@ private:
     void animateShutterDisc(double cornerRadius, const Rect& frame);
 
     Actions m_actions;
+    std::function<int64_t()> m_shootingMode;
     uint64_t m_torchState = 0;
     uint64_t m_manualControlState = 0;
     bool m_torchOn = false;

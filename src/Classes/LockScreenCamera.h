@@ -15,6 +15,7 @@ public:
     void start();
     void stop();
     bool isRunning() const;
+    const std::shared_ptr<av::CaptureSession>& session() const { return m_session; }
     // One photo of the standard mode, with the flash chosen when the camera has it; throws what the photo
     // output throws.
     void capturePhoto(const std::shared_ptr<av::PhotoCaptureDelegate>& delegate);

@@ -4,19 +4,12 @@
 
 #include <charconv>
 #include <chrono>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-Result<double> number(const std::string& text, const std::string& what)
-{
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
-        return makeError("\"" + text + "\" is not a number of " + what);
-    return value;
-}
 
 // Reading the stores lists their folders: a few times a second is enough.
 std::function<bool()> throttled(std::function<bool()> condition)
@@ -31,7 +24,18 @@ std::function<bool()> throttled(std::function<bool()> condition)
     };
 }
 
-Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
+}
+
+Result<double> scriptwaits::number(const std::string& text, const std::string& what)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return makeError("\"" + text + "\" is not a number of " + what);
+    return value;
+}
+
+Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
 {
     if (!condition)
         return makeError("the application cannot tell this state");
@@ -42,38 +46,47 @@ Result<void> waitUntil(std::function<bool()> condition, double limit, const std:
     return makeError(message.str());
 }
 
-}
-
-Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& argument)
+Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, const std::set<std::string>& plain,
+                                                const std::map<std::string, std::string>& counted)
 {
     std::istringstream words(argument);
     std::vector<std::string> parts;
     for (std::string word; words >> word;) parts.push_back(word);
-    if (parts.empty()) return makeError("waitfor needs a state: camera, run-ended, photos <N> or library <N>");
-    const std::string& state = parts[0];
-    const bool counted = state == "photos" || state == "library";
-    if (state != "camera" && state != "run-ended" && !counted) return makeError("unknown state \"" + state + "\" to wait for");
+    if (parts.empty()) return makeError("waitfor needs a state");
+    Request request{parts[0], 0, defaultLimitSeconds};
+    const bool isCounted = counted.count(request.state) > 0;
+    if (!isCounted && !plain.count(request.state)) return makeError("unknown state \"" + request.state + "\" to wait for");
 
-    const size_t limitAt = counted ? 2 : 1;
-    if (parts.size() > limitAt + 1) return makeError("waitfor " + state + " has too many arguments");
-    double limit = defaultLimitSeconds;
+    const size_t limitAt = isCounted ? 2 : 1;
+    if (parts.size() > limitAt + 1) return makeError("waitfor " + request.state + " has too many arguments");
     if (parts.size() == limitAt + 1) {
         Result<double> seconds = number(parts[limitAt], "seconds");
         if (!seconds) return seconds.error();
-        limit = *seconds;
+        request.limit = *seconds;
     }
-
-    if (!counted) {
-        const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
-        return waitUntil(condition, limit, [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
-    }
-    if (parts.size() < 2) return makeError("waitfor " + state + " needs a number of photos");
-    Result<double> wanted = number(parts[1], "photos");
+    if (!isCounted) return request;
+    const std::string& unit = counted.at(request.state);
+    if (parts.size() < 2) return makeError("waitfor " + request.state + " needs a number of " + unit);
+    Result<double> wanted = number(parts[1], unit);
     if (!wanted) return wanted.error();
+    request.count = int64_t(*wanted);
+    return request;
+}
+
+Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& argument)
+{
+    Result<Request> request = parse(argument, {"camera", "run-ended"}, {{"photos", "photos"}, {"library", "photos"}});
+    if (!request) return request.error();
+    const std::string state = request->state;
+    if (state == "camera" || state == "run-ended") {
+        const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
+        return waitUntil(condition, request->limit,
+                         [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
+    }
     const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos : waits.libraryPhotos;
     if (!count) return makeError("the application cannot count these photos");
-    return waitUntil([count, wanted = int64_t(*wanted)] { return count() >= wanted; }, limit,
-                     [count, state, wanted = int64_t(*wanted)] {
+    return waitUntil([count, wanted = request->count] { return count() >= wanted; }, request->limit,
+                     [count, state, wanted = request->count] {
                          return std::to_string(count()) + " of " + std::to_string(wanted) + " photos in the " +
                                 (state == "photos" ? "photo store" : "photo library");
                      });
