@@ -357,6 +357,23 @@ void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camer
     m_teleWideButton->setTitle(title, ui::ControlState::Normal);
 }
 
+bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
+{
+    const float maxZoom = float(getMaxOpticalZoom());
+    if (!camera || camera->deviceType() != av::DeviceType::BuiltInWideAngleCamera || m_inDigital2x
+        || (maxZoom != 1 && maxZoom <= 2))
+        return false;
+    if (Result<void> locked = camera->lockForConfiguration(); !locked) {
+        zlog::error("Error configuring zoom: ", locked.error().message);
+        return true;
+    }
+    camera->rampToVideoZoomFactor(digitalZoomFactor, digitalZoomRate);
+    camera->unlockForConfiguration();
+    m_inDigital2x = true;
+    updateLensSwitchButtonTitle(camera);
+    return true;
+}
+
 // Library button and badge --------------------------------------------------------------------------------
 
 void CaptureControls::updateLibraryButtonThumb()

@@ -41,6 +41,8 @@ public:
     static constexpr double animationDuration = 0.3;
     static constexpr double thumbnailAppearDuration = 0.2;
     static constexpr double longPressDuration = 0.2;
+    static constexpr float digitalZoomFactor = 2.0f;
+    static constexpr float digitalZoomRate = 5.0f;
 
     explicit CaptureControls(Actions actions);
     // The shooting mode a long press of the shutter follows; the stored setting unless given.
@@ -78,6 +80,9 @@ public:
     void updateTorchButtonImage();
     // The lens button's title for the camera in use.
     void updateLensSwitchButtonTitle(const av::CaptureDevice* camera);
+    // The lens button's first step on the wide-angle camera, when its longest optical zoom is 1 or above 2: a
+    // digital 2x. Answers whether the press was taken (a camera that cannot be configured is logged and left).
+    bool zoomToDigital2x(av::CaptureDevice* camera);
     // The back triple camera's longest switch-over zoom relative to its wide-angle camera; 1 without one.
     static double getMaxOpticalZoom();
 

@@ -112,11 +112,11 @@ TEST_F(ZTCaptureExtViewControllerTest, ControlsAreBuiltOnceTheSettingsArriveAndO
         s.gridEnabled = true;
     }));
     EXPECT_EQ(session->fetches, 1);
-    for (const char* identifier : {"captureButton", "torchButton", "switchCameraButton", "settingsButton", "libraryButton"})
+    for (const char* identifier :
+         {"captureButton", "torchButton", "switchCameraButton", "teleWideButton", "settingsButton", "libraryButton"})
         EXPECT_TRUE(dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier))) << identifier;
     EXPECT_EQ(ui::EventInjector::findView("badgeLabel"), nullptr);        // hidden until a shot
     EXPECT_EQ(ui::EventInjector::findView("countDownLabel"), nullptr);    // hidden until a self-timer
-    EXPECT_EQ(ui::EventInjector::findView("teleWideButton"), nullptr);    // the lens stays with the application
     EXPECT_TRUE(controls().libraryButton()->isEnabled());                 // before the first press of the shutter
     EXPECT_TRUE(screen->cameraRunning());
     // A 16:9 preview centred on the 393 by 852 screen, the grid over it.
@@ -248,7 +248,7 @@ TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnA
     EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
 }
 
-TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsUnlessTheOrientationIsLocked)
+TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsAndPhotosUnlessTheOrientationIsLocked)
 {
     for (bool locked : {false, true}) {
         SCOPED_TRACE(locked);
@@ -257,8 +257,43 @@ TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsUnlessTheO
         dispatch::RunLoop::main().drain();
         const AffineTransform turned = controls().captureButton()->transform();
         EXPECT_NEAR(std::atan2(turned.b, turned.a), locked ? 0 : M_PI / 2, 1e-9);
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);   // what the next run's photos are turned by
+        ui::Device::current().setOrientation(ui::DeviceOrientation::FaceUp);
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);
         EXPECT_EQ(screen->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::Portrait);
         ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
         screen->close();
     }
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenStepsThroughTheBackCameras)
+{
+    open(ZTSettingContext());
+    ui::Button& lens = *controls().teleWideButton();
+    EXPECT_EQ(lens.currentTitle(), "1x");
+    ASSERT_TRUE(tap("teleWideButton"));
+    EXPECT_EQ(lens.currentTitle(), "2x");
+    EXPECT_TRUE(controls().isInDigital2x());
+
+    std::vector<std::string> titles;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(tap("teleWideButton"));
+        advance(LockScreenCameraSwitch::settleDelay);
+        titles.push_back(lens.currentTitle());
+        EXPECT_TRUE(screen->cameraRunning());
+        advance(LockScreenCameraSwitch::settleDelay);
+    }
+    // Telephoto and ultra-wide, then the wide-angle camera again, which starts at 1x.
+    EXPECT_EQ(titles, (std::vector<std::string>{"3x", "0.5x", "1x"}));
+    EXPECT_EQ(screen->blurView()->alpha(), 0);
+
+    // The front has one lens: the button goes with the back camera.
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_TRUE(lens.isHidden());
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_FALSE(lens.isHidden());
+    EXPECT_EQ(lens.currentTitle(), "1x");
 }

@@ -58,6 +58,7 @@ ui::View* LockScreenExtension::control(const std::string& name) const
     if (name == "shutter") return controls->captureButton().get();
     if (name == "switch") return controls->switchCameraButton().get();
     if (name == "torch") return controls->torchButton().get();
+    if (name == "lens") return controls->teleWideButton().get();
     if (name == "library") return controls->libraryButton().get();
     if (name == "settings") return controls->infoButton().get();
     return nullptr;
@@ -79,9 +80,9 @@ Result<void> LockScreenExtension::waitFor(const std::string& argument) const
     const ZTCaptureExtViewController& screen = *m_screen;
     LockScreenShooting* shooting = screen.shooting();
     if (state == "camera")
-        // A camera switch opens a new preview: its first frame is the one that counts.
+        // A camera or lens change opens a new preview: its first frame is the one that counts.
         return scriptwaits::waitUntil([&screen] {
-            return screen.cameraRunning() && !screen.cameraSwitch()->switchingCam() && screen.previewLayer() &&
+            return screen.cameraRunning() && !screen.cameraSwitch()->switchingCam() && !screen.changingLens() && screen.previewLayer() &&
                    screen.previewLayer()->preview().framesShown() > 0;
         }, limit, [] { return std::string("the lock screen's camera shows nothing"); });
     if (state == "shots")

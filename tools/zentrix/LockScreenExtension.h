@@ -22,12 +22,13 @@ public:
     static Result<std::unique_ptr<LockScreenExtension>> open();
     ~LockScreenExtension();
 
-    // The screen's control a script names: shutter, switch, torch, library or settings; null for another name
+    // The screen's control a script names: shutter, switch, torch, lens, library or
+    // settings; null for another name
     // or before the screen has its settings.
     ui::View* control(const std::string& name) const;
-    // `waitfor` of a script on this screen: camera (running, not changing sides, its preview showing a frame),
-    // shots <N> (written), countdown <N> (the self-timer shows N), run-ended (no run, no photo in flight);
-    // each with an optional limit in seconds.
+    // `waitfor` of a script on this screen: camera (running, not changing sides or lenses, its preview showing
+    // a frame), shots <N> (written), countdown <N> (the self-timer shows N), run-ended (no run, no photo in
+    // flight); each with an optional limit in seconds.
     Result<void> waitFor(const std::string& argument) const;
     // Stops any run and ends the session.
     void close();

@@ -207,7 +207,7 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (argument.rfind("waitfor", 0) == 0) return m_lockScreen->waitFor(argument.substr(7));
     // A person's finger on the screen's own button.
     if (ui::View* button = m_lockScreen->control(argument)) return ui::EventInjector::tap(*button);
-    return makeError("lockscreen needs open, shutter, switch, torch, library, settings or close");
+    return makeError("lockscreen needs open, shutter, switch, torch, lens, library, settings, waitfor or close");
 }
 
 Result<void> ScriptDriver::runCommand(const std::string& line)

@@ -1,5 +1,6 @@
 #include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
 
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
@@ -99,7 +100,11 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
 {
     if (m_appContext || m_closed) return;
     m_appContext = context;
-    if (Result<void> opened = openCamera(context.defaultCameraIsRear == 0); !opened) zlog::error(opened.error().message);
+    using av::DeviceType;
+    for (DeviceType lens : {DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera})
+        m_isTeleOrUltrawideLensPresent = m_isTeleOrUltrawideLensPresent
+            || av::CaptureDevice::defaultDevice(lens, av::MediaType::Video, av::DevicePosition::Back) != nullptr;
+    if (Result<void> opened = openSide(context.defaultCameraIsRear == 0); !opened) zlog::error(opened.error().message);
     makeRun();
     makeCameraSwitch();
     makeTorch();
@@ -115,10 +120,21 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
     }
 }
 
-Result<void> ZTCaptureExtViewController::openCamera(bool back)
+Result<void> ZTCaptureExtViewController::openSide(bool back)
+{
+    m_availableDevices = LockScreenCamera::camerasAt(back);
+    m_currentDeviceIndex = 0;
+    if (m_controls) {
+        m_controls->setInDigital2x(false);
+        m_controls->teleWideButton()->setHidden(!(back && m_isTeleOrUltrawideLensPresent));
+    }
+    return openCamera(m_availableDevices.empty() ? nullptr : m_availableDevices.front());
+}
+
+Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureDevice> device)
 {
     if (m_camera) m_camera->stop();
-    Result<std::shared_ptr<LockScreenCamera>> opened = LockScreenCamera::open(back);
+    Result<std::shared_ptr<LockScreenCamera>> opened = LockScreenCamera::open(std::move(device));
     if (!opened) {
         m_camera.reset();
         return opened.error();
@@ -130,7 +146,46 @@ Result<void> ZTCaptureExtViewController::openCamera(bool back)
     m_previewImage->layer().addSublayer(m_previewLayer);
     m_previewImage->setSl(m_previewLayer);
     m_previewImage->setNeedsLayout();
+    if (m_controls) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
     return {};
+}
+
+void ZTCaptureExtViewController::teleWideButtonPressed()
+{
+    if (!m_camera || m_controls->zoomToDigital2x(m_camera->device().get())) return;
+    if (m_changingLens) return;
+    m_changingLens = true;
+    m_controls->setInDigital2x(false);
+    applyBlurEffect(true);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
+        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) screen->stepToNextCamera();
+    });
+}
+
+void ZTCaptureExtViewController::stepToNextCamera()
+{
+    if (!m_availableDevices.empty()) {
+        m_currentDeviceIndex = (m_currentDeviceIndex + 1) % m_availableDevices.size();
+        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened) zlog::error(opened.error().message);
+        else reopened();
+    }
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        if (!screen) return;
+        screen->applyBlurEffect(false);
+        screen->m_changingLens = false;
+    });
+}
+
+// A camera opened again keeps the torch's flash and the way the phone is held.
+void ZTCaptureExtViewController::reopened()
+{
+    m_previewImage->layoutIfNeeded();
+    m_camera->start();
+    m_camera->setPhotoOrientation(m_orientation);
+    applyTorchToCamera();
 }
 
 void ZTCaptureExtViewController::makeRun()
@@ -170,13 +225,11 @@ void ZTCaptureExtViewController::makeCameraSwitch()
     host.reconfigureSession = [screen](bool back) {
         auto s = screen();
         if (!s) return;
-        if (Result<void> opened = s->openCamera(back); !opened) {
+        if (Result<void> opened = s->openSide(back); !opened) {
             zlog::error(opened.error().message);
             return;
         }
-        s->m_previewImage->layoutIfNeeded();
-        s->m_camera->start();
-        s->applyTorchToCamera();
+        s->reopened();
     };
     host.blur = [screen](bool shown) { if (auto s = screen()) s->applyBlurEffect(shown); };
     host.showAlert = [screen](const std::string& title, const std::string& message) {
@@ -242,6 +295,7 @@ void ZTCaptureExtViewController::buildControls()
         s->m_controls->updateTorchButtonImage();
     };
     actions.camSwitch = [screen] { if (auto s = screen()) s->m_cameraSwitch->camSwitchPost(); };
+    actions.teleWideButtonPressed = [screen] { if (auto s = screen()) s->teleWideButtonPressed(); };
     actions.showMoreView = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->settingsButtonPressed(); };
     actions.reviewPhotos = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->libraryButtonPressed(); };
     actions.stop = [screen] { if (auto s = screen()) s->m_shooting->Stop(); };
@@ -252,6 +306,10 @@ void ZTCaptureExtViewController::buildControls()
     ui::View& root = view();
     m_controls->createAndAddTorchButton(root);
     m_controls->createAndAddSwitchCamButton(root);
+    // Without a second back lens the button has nothing to do and stays hidden.
+    m_controls->setShowsTeleWideButton(m_isTeleOrUltrawideLensPresent && m_cameraSwitch->isBackCamera());
+    m_controls->createAndAddTELEWIDButton(root);
+    if (m_camera) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
     m_controls->createAndAddSettingsButton(root);
     m_controls->createAndAddLibraryButton(root);
     m_controls->setTorchState(0);
@@ -291,6 +349,7 @@ void ZTCaptureExtViewController::setupConstraintsForPortrait()
     ui::Button& info = *m_controls->infoButton();
     ui::Button& torch = *m_controls->torchButton();
     ui::Button& switchCamera = *m_controls->switchCameraButton();
+    ui::Button& lens = *m_controls->teleWideButton();
     ui::Button& capture = *m_controls->captureButton();
     ui::Button& library = *m_controls->libraryButton();
     capture.setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -305,6 +364,8 @@ void ZTCaptureExtViewController::setupConstraintsForPortrait()
         LayoutConstraint::equal(torch, LayoutAttribute::Trailing, root, LayoutAttribute::Trailing, -20),
         LayoutConstraint::equal(switchCamera, LayoutAttribute::CenterY, torch, LayoutAttribute::CenterY),
         LayoutConstraint::equal(switchCamera, LayoutAttribute::Trailing, torch, LayoutAttribute::Leading, -20),
+        LayoutConstraint::equal(lens, LayoutAttribute::CenterY, switchCamera, LayoutAttribute::CenterY),
+        LayoutConstraint::equal(lens, LayoutAttribute::Trailing, switchCamera, LayoutAttribute::Leading, -20),
         LayoutConstraint::equal(capture, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
         LayoutConstraint::equal(capture, LayoutAttribute::Bottom, root, LayoutAttribute::Bottom, -50),
         LayoutConstraint::equal(library, LayoutAttribute::Leading, root, LayoutAttribute::Leading, 20),
@@ -312,7 +373,7 @@ void ZTCaptureExtViewController::setupConstraintsForPortrait()
         LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
         LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY),
     };
-    const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side}, {&capture, 70}, {&library, 50}};
+    const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side}, {&lens, side}, {&capture, 70}, {&library, 50}};
     for (const auto& [button, length] : squares) {
         constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Width, length));
         constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Height, length));
@@ -337,6 +398,7 @@ void ZTCaptureExtViewController::setAspectRatio(uint64_t aspect)
 void ZTCaptureExtViewController::runChanged(bool running)
 {
     if (running) {
+        if (m_camera) m_camera->setPhotoOrientation(m_orientation);
         m_controls->animateCaptureButtonToRecordingState();
         addStealthModeView();
     } else {
@@ -421,9 +483,12 @@ void ZTCaptureExtViewController::showRawAlert(const std::string& title, const st
 void ZTCaptureExtViewController::deviceOrientationDidChange()
 {
     if (!m_appContext || m_appContext->lockOrientationEnabled || !m_controls) return;
-    const double radians = previewgeometry::controlAngleForDeviceOrientation(ui::Device::current().orientation());
+    const ui::DeviceOrientation held = ui::Device::current().orientation();
+    if (int64_t(held) >= 1 && int64_t(held) <= 4) m_orientation = int64_t(held);   // face up or down keeps the last
+    const double radians = previewgeometry::controlAngleForDeviceOrientation(held);
     std::vector<ui::View*> turned = {m_controls->infoButton().get(),   m_controls->torchButton().get(),
-                                     m_controls->switchCameraButton().get(), m_controls->captureButton().get(),
+                                     m_controls->switchCameraButton().get(), m_controls->teleWideButton().get(),
+                                     m_controls->captureButton().get(),
                                      m_controls->libraryButton().get(), m_controls->badgeLabel().get(),
                                      m_countDownLabel.get()};
     ui::animate(controlsRotationDuration, [turned, radians] {

@@ -6,6 +6,11 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
+
+namespace av {
+class CaptureDevice;
+}
 
 namespace ui {
 class Button;
@@ -57,6 +62,9 @@ public:
     CamPreviewView* previewImage() const { return m_previewImage.get(); }
     VideoPreviewLayer* previewLayer() const { return m_previewLayer.get(); }
     bool cameraRunning() const;
+    // The lens button's change to the next camera has not finished.
+    bool changingLens() const { return m_changingLens; }
+    int64_t orientation() const { return m_orientation; }
     CameraGridView* gridView() const { return m_gridView.get(); }
     ui::Label* countDownLabel() const { return m_countDownLabel.get(); }
     ui::View* frontFlashView() const { return m_frontFlashView.get(); }
@@ -70,7 +78,12 @@ private:
     void buildControls();
     void setupConstraintsForPortrait();
     void setAspectRatio(uint64_t aspect);
-    Result<void> openCamera(bool back);
+    // The side's cameras for the lens button, the first of them opened.
+    Result<void> openSide(bool back);
+    Result<void> openCamera(std::shared_ptr<av::CaptureDevice> device);
+    void teleWideButtonPressed();
+    void stepToNextCamera();
+    void reopened();
     void applyTorchToCamera();
     void runChanged(bool running);
     void showCountDown(std::optional<int> seconds);
@@ -87,9 +100,14 @@ private:
     std::shared_ptr<ZTCaptureExtViewControllerDelegate> m_delegate;
     std::optional<ZTSettingContext> m_appContext;
     double m_actualDeviceBrightness = 0;
+    int64_t m_orientation = 1;   // how the phone was last held, 1 to 4: a run's photos keep it
     bool m_closed = false;
 
     std::shared_ptr<LockScreenCamera> m_camera;
+    std::vector<std::shared_ptr<av::CaptureDevice>> m_availableDevices;
+    size_t m_currentDeviceIndex = 0;
+    bool m_isTeleOrUltrawideLensPresent = false;
+    bool m_changingLens = false;
     std::shared_ptr<LockScreenShooting> m_shooting;
     std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
     std::unique_ptr<LockScreenTorch> m_torch;
