@@ -11,6 +11,8 @@
 #include "src/Classes/CameraGridView.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CaptureControls.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
@@ -231,6 +233,15 @@ TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrigh
     ASSERT_TRUE(tap("torchButton"));
     EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
     EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+
+    // The light moves with the camera: the back camera's torch takes over from the white screen.
+    for (int times = 0; times < 3; ++times) ASSERT_TRUE(tap("torchButton"));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    ASSERT_TRUE(screen->cameraSwitch()->isBackCamera());
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+    EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlert)

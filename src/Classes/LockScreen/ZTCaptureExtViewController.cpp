@@ -186,6 +186,7 @@ void ZTCaptureExtViewController::reopened()
     m_camera->start();
     m_camera->setPhotoOrientation(m_orientation);
     applyTorchToCamera();
+    m_torch->cameraChanged();
 }
 
 void ZTCaptureExtViewController::makeRun()
@@ -277,6 +278,8 @@ void ZTCaptureExtViewController::close()
     // A photo still being processed lands before the folder is handed over.
     if (m_shooting) dispatch::RunLoop::main().runUntil([this] { return !m_shooting->takingPhoto(); }, closingPhotoWait);
     if (m_torch && m_torch->torchState() == 3) ui::Screen::main().setBrightness(m_actualDeviceBrightness);
+    // The camera goes back to the system with its light off.
+    if (m_camera) m_camera->setTorch(false);
     if (m_camera) m_camera->stop();
 }
 

@@ -56,6 +56,7 @@ public:
     // Null until the settings have arrived.
     const std::optional<ZTSettingContext>& appContext() const { return m_appContext; }
     LockScreenShooting* shooting() const { return m_shooting.get(); }
+    LockScreenCamera* camera() const { return m_camera.get(); }
     LockScreenTorch* torch() const { return m_torch.get(); }
     LockScreenCameraSwitch* cameraSwitch() const { return m_cameraSwitch.get(); }
     CaptureControls* controls() const { return m_controls.get(); }
