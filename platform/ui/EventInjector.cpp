@@ -192,7 +192,9 @@ Result<void> EventInjector::drag(View& view, Point from, Point to, int steps)
 {
     Window* window = view.window();
     auto toScreen = [&](Point p) { return window ? window->pointToScreen(view.convertPointTo(p, nullptr)) : p; };
-    Point start = toScreen(from);
+    // Both ends are fixed on the screen before the finger lands: a view that follows the finger must not
+    // stretch the path it is dragged along.
+    Point start = toScreen(from), end = toScreen(to);
     if (auto ok = reachable(view, start); !ok)
         return ok;
     int finger = touchDown(start);
@@ -200,7 +202,7 @@ Result<void> EventInjector::drag(View& view, Point from, Point to, int steps)
     for (int i = 1; i <= steps; ++i) {
         double t = double(i) / steps;
         wait(0.01);
-        touchMove(finger, toScreen({from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t}));
+        touchMove(finger, {start.x + (end.x - start.x) * t, start.y + (end.y - start.y) * t});
     }
     touchUp(finger);
     return {};

@@ -154,9 +154,8 @@ void ScrollView::onPan()
     }
     if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
         Point t = m_pan->translationInView(this);
-        // The content follows the finger; the translation is measured in the moving bounds, so undo that.
-        Point moved{m_dragStartOffset.x - (t.x + (contentOffset().x - m_dragStartOffset.x)),
-                    m_dragStartOffset.y - (t.y + (contentOffset().y - m_dragStartOffset.y))};
+        // The content follows the finger; a translation is a difference, so the moving bounds cancel out of it.
+        Point moved{m_dragStartOffset.x - t.x, m_dragStartOffset.y - t.y};
         if (m_contentSize.width <= bounds().width() && !m_pagingEnabled)
             moved.x = contentOffset().x;
         if (m_contentSize.height <= bounds().height() && !m_alwaysBounceVertical)

@@ -158,6 +158,22 @@ TEST_F(Gestures, PanFollowsTheFingerAfterItsHysteresis)
     EXPECT_EQ(translations.back(), (Point{30, 40}));
 }
 
+TEST_F(Gestures, ADraggedViewThatFollowsTheFingerMovesAsFarAsTheFinger)
+{
+    auto knob = std::make_shared<View>(Rect{50, 50, 60, 60});
+    area->addSubview(knob);
+    auto pan = std::make_shared<PanGestureRecognizer>([&](GestureRecognizer& r) {
+        auto& panning = static_cast<PanGestureRecognizer&>(r);
+        Point moved = panning.translationInView(area.get());
+        knob->setCenter({knob->center().x + moved.x, knob->center().y + moved.y});
+        panning.setTranslation({0, 0}, area.get());
+    });
+    knob->addGestureRecognizer(pan);
+    ASSERT_TRUE(EventInjector::drag(*knob, {30, 30}, {130, 30}, 10));
+    EXPECT_NEAR(knob->center().x, 80 + 100, 1e-9);
+    EXPECT_NEAR(knob->center().y, 80, 1e-9);
+}
+
 TEST_F(Gestures, PinchAndSwipe)
 {
     double scale = 0;

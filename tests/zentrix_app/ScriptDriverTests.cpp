@@ -222,10 +222,15 @@ TEST_F(ScriptDriverTest, ScrollAndTapCellReachRowsByNumber)
     EXPECT_EQ(table->contentOffset().y, 400);
     ASSERT_TRUE(run("scroll list 100000").ok());
     EXPECT_EQ(table->contentOffset().y, 100 * 44 - 440);
+    ASSERT_TRUE(run("scroll list -1000").ok());
+    EXPECT_EQ(table->contentOffset().y, 100 * 44 - 440 - 1000);
+    ASSERT_TRUE(run("scroll list -100000").ok());
+    EXPECT_EQ(table->contentOffset().y, 0);
     struct Case { const char* script; const char* message; };
     for (auto [script, message] : std::initializer_list<Case>{
              {"tapcell list 100", "demo.zts:1: no cell 100 in \"list\""},
              {"tapcell captureButton 1", "demo.zts:1: \"captureButton\" has no numbered cells"},
+             {"tapcell list -1", "demo.zts:1: \"-1\" is not a number of cells"},
              {"scroll captureButton 10", "demo.zts:1: \"captureButton\" does not scroll"},
              {"scroll list", "demo.zts:1: scroll needs a number after the identifier"}}) {
         auto done = run(script);

@@ -200,17 +200,18 @@ TEST_F(PointBoxesTest, DragsAndLocksReportPointsAndModesToTheCamera)
     EXPECT_EQ(defaults().integerForKey(keys::manualControlsExposureY), 400);
     EXPECT_NEAR(camera->exposurePointOfInterest().x, 200.0 / 393, 1e-9);
 
-    // A drag (here a release without moving, then a real move) stores the truncated lift point.
+    // A drag (here a release without moving, then a real move, too long to make a double tap of the two)
+    // stores the truncated lift point.
     box->lockButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {50, 40}, 1));
     EXPECT_EQ(defaults().integerForKey(keys::manualControlsExposureY), int64_t(box->frame().y() + 40));
-    ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {80.7, 60.2}));
+    ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {80.7, 95.2}));
     EXPECT_EQ(defaults().integerForKey(keys::manualControlsExposureX), int64_t(box->lastTouch().x));
     EXPECT_EQ(camera->exposureMode(), av::ExposureMode::ContinuousAutoExposure);
     EXPECT_NEAR(box->relativePos().x, box->lastTouch().x / 393, 1e-9);
 
     // Dropped beyond the picture: the point is stored as it is, the camera meters at the picture's edge.
-    ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {50, -400}));
+    ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {50, -600}));
     EXPECT_LT(defaults().integerForKey(keys::manualControlsExposureY), 0);
     EXPECT_EQ(camera->exposurePointOfInterest().y, 0);
 

@@ -54,11 +54,11 @@ std::pair<std::string, std::string> split(const std::string& line)
     return {word, rest};
 }
 
-Result<double> parseNumber(const std::string& text, const char* what)
+Result<double> parseNumber(const std::string& text, const char* what, bool signedNumber = false)
 {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+    if (error != std::errc() || end != text.data() + text.size() || (value < 0 && !signedNumber))
         return makeError("\"" + text + "\" is not a number of " + what);
     return value;
 }
@@ -71,12 +71,12 @@ Result<std::string> required(const std::string& argument, const std::string& com
 
 // The identifier, and an optional number after it.
 Result<std::pair<std::string, double>> viewAndNumber(const std::string& command, const std::string& argument,
-                                                     double fallback, const char* what)
+                                                     double fallback, const char* what, bool signedNumber = false)
 {
     auto [identifier, number] = split(argument);
     if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
     if (number.empty()) return std::pair{identifier, fallback};
-    Result<double> value = parseNumber(number, what);
+    Result<double> value = parseNumber(number, what, signedNumber);
     if (!value) return value.error();
     return std::pair{identifier, *value};
 }
@@ -231,7 +231,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         if (!view) return view.error();
         done = ui::EventInjector::longPress(**view, target->second);
     } else if (command == "scroll" || command == "tapcell") {
-        auto target = viewAndNumber(command, argument, std::nan(""), command == "scroll" ? "points" : "cells");
+        bool scroll = command == "scroll"; // scrolling goes both ways
+        auto target = viewAndNumber(command, argument, std::nan(""), scroll ? "points" : "cells", scroll);
         if (!target) return target.error();
         if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
         auto view = visibleView(target->first);
