@@ -28,6 +28,11 @@ Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(std::shared_ptr
     if (!device) return makeError("Could not add camera input to session");
     auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
     if (!input) return makeError("Error configuring camera input: " + input.error().message);
+    // A camera comes back unzoomed, as its lens title says, whatever digital zoom it had before.
+    if (device->videoZoomFactor() != 1 && device->lockForConfiguration()) {
+        device->setVideoZoomFactor(1);
+        device->unlockForConfiguration();
+    }
     auto camera = std::make_shared<LockScreenCamera>();
     camera->m_device = device;
     camera->m_session = av::CaptureSession::create();

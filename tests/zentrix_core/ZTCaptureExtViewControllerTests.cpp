@@ -297,6 +297,7 @@ TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenSteps
     }
     // Telephoto and ultra-wide, then the wide-angle camera again, which starts at 1x.
     EXPECT_EQ(titles, (std::vector<std::string>{"3x", "0.5x", "1x"}));
+    EXPECT_EQ(screen->camera()->device()->videoZoomFactor(), 1);   // as the title says, not the 2x left before
     EXPECT_EQ(screen->blurView()->alpha(), 0);
 
     // The front has one lens: the button goes with the back camera.
