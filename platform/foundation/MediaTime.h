@@ -236,22 +236,26 @@ private:
         }
         uint32_t keptFlags = (flags | right.flags) & HasBeenRounded;
         int64_t common = std::lcm(static_cast<int64_t>(timescale), static_cast<int64_t>(right.timescale));
-        if (common <= maxTimescale) {
-            __int128 sum = static_cast<__int128>(value) * (common / timescale)
-                           + static_cast<__int128>(right.value) * (common / right.timescale);
-            if (sum > INT64_MAX)
-                return positiveInfinity();
-            if (sum < INT64_MIN)
-                return negativeInfinity();
-            return {static_cast<int64_t>(sum), static_cast<int32_t>(common), Valid | keptFlags, epoch};
-        }
+        if (common <= maxTimescale || timescale == right.timescale)
+            return sumAt(common, static_cast<__int128>(value) * (common / timescale),
+                         static_cast<__int128>(right.value) * (common / right.timescale), keptFlags);
+        // No common timescale fits: both go to the larger one, rounded. (A timescale read from a file can be
+        // above the largest common one, so this must not recurse into another attempt at a common one.)
         int32_t larger = std::max(timescale, right.timescale);
         MediaTime a = convertScale(larger), b = right.convertScale(larger);
         if (!a.isNumeric() || !b.isNumeric())
             return a.isNumeric() ? b : a;
-        MediaTime sum = a + b;
-        sum.flags |= HasBeenRounded;
-        return sum;
+        return sumAt(larger, a.value, b.value, HasBeenRounded);
+    }
+
+    MediaTime sumAt(int64_t scale, __int128 left, __int128 rightValue, uint32_t keptFlags) const
+    {
+        __int128 sum = left + rightValue;
+        if (sum > INT64_MAX)
+            return positiveInfinity();
+        if (sum < INT64_MIN)
+            return negativeInfinity();
+        return {static_cast<int64_t>(sum), static_cast<int32_t>(scale), Valid | (keptFlags & HasBeenRounded), epoch};
     }
 };
 

@@ -40,6 +40,11 @@ TEST(MediaTime, ArithmeticKeepsExactnessAndHandlesTheSpecialTimes)
     MediaTime wide = MediaTime::make(1, 999999937) + MediaTime::make(1, 999999929);
     EXPECT_EQ(wide.timescale, 999999937);
     EXPECT_TRUE(wide.hasBeenRounded());
+    // Timescales above that limit, as a damaged movie can carry, still add (once ran out of stack).
+    MediaTime huge = MediaTime::make(3, 2000000000) + MediaTime::make(1, 1999999999);
+    EXPECT_EQ(huge.timescale, 2000000000);
+    EXPECT_EQ(huge.value, 4);
+    EXPECT_TRUE(huge.hasBeenRounded());
 
     EXPECT_TRUE((MediaTime::positiveInfinity() + MediaTime::make(5, 1)).isPositiveInfinity());
     EXPECT_TRUE((MediaTime::positiveInfinity() + MediaTime::negativeInfinity()).isIndefinite());
