@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/graphics/Image.h"
@@ -101,7 +102,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     Bitmap bitmap = testBitmap();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumio_colour_adjust_bench";
+    // A folder of its own: the benchmarks of other checkouts may run at the same time.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("lumio_colour_adjust_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <unistd.h>
 
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetReader.h"
@@ -177,7 +178,9 @@ int main(int argc, char** argv)
 {
     dispatch::RunLoop::main().bindToCurrentThread();
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumio_movie_conversion_bench";
+    // A folder of its own: the benchmarks of other checkouts may run at the same time.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("lumio_movie_conversion_bench-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     const auto input = folder / "in.mov", ours = folder / "lumio.mov", theirs = folder / "ffmpeg.mov",

@@ -10,6 +10,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/lumio/KernelBenchSupport.h"
@@ -71,7 +72,9 @@ int main(int argc, char** argv)
     }
 
     Bitmap bitmap = testBitmap();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumio_stock_kernels_bench";
+    // A folder of its own: the benchmarks of other checkouts may run at the same time.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("lumio_stock_kernels_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
     const std::filesystem::path sharpen = folder / "sharpen.mat", matrix = folder / "matrix.mat", lut = folder / "lut.v";

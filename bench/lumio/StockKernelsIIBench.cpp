@@ -1,6 +1,7 @@
 // Times the neighbourhood kernels on a 1920x1440 picture (uploaded, drawn and read back): Sobel edges and a Lanczos
 // resampling to half size against `vips sobel` and `vips resize --kernel lanczos3` on the same decoded pixels in
-// one run, and Kuwahara on its own (libvips has no counterpart). Usage: lumio_stock_kernels_ii_bench [rounds]
+// one run, and Kuwahara and the Harris corner detector (its corners read back too) on their own (libvips has no
+// counterpart). Usage: lumio_stock_kernels_ii_bench [rounds]
 
 #include <algorithm>
 #include <cstdio>
@@ -9,10 +10,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "bench/lumio/KernelBenchSupport.h"
 #include "platform/graphics/Image.h"
+#include "src/Classes/MVLib/Lumio/LumioHarrisCornerDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
@@ -24,7 +27,7 @@ namespace {
 
 struct Kernel {
     const char* name;
-    std::function<std::shared_ptr<LumioFilter>()> make;
+    std::function<std::shared_ptr<LumioOutput>()> make;   // a filter or a group
     std::string vipsArguments;   // after "vips", with IN and OUT for the files; empty: no counterpart
 };
 
@@ -34,7 +37,7 @@ double runLumio(const Kernel& kernel, const Image& image)
     Clock::time_point start = Clock::now();
     auto picture = makeLumio<LumioPicture>(image);
     auto filter = kernel.make();
-    picture->addTarget(filter);
+    picture->addTarget(std::dynamic_pointer_cast<LumioInput>(filter));
     picture->processImage();
     Image result = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
     const double seconds = secondsSince(start);
@@ -52,7 +55,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     Bitmap bitmap = testBitmap();
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumio_stock_kernels_ii_bench";
+    // A folder of its own: the benchmarks of other checkouts may run at the same time.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+        / ("lumio_stock_kernels_ii_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),
@@ -66,14 +71,19 @@ int main(int argc, char** argv)
     const Image image(std::move(bitmap));
 
     const std::vector<Kernel> kernels = {
-        {"Sobel edges / sobel", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioSobelEdgeDetectionFilter>()); },
+        {"Sobel edges / sobel", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioSobelEdgeDetectionFilter>()); },
             "sobel IN OUT"},
         {"Lanczos to half / resize", [] {
              auto filter = makeLumio<LumioLanczosResamplingFilter>();
              filter->forceProcessingAtSize({kWidth / 2.0, kHeight / 2.0});
-             return std::shared_ptr<LumioFilter>(filter);
+             return std::shared_ptr<LumioOutput>(filter);
          }, "resize IN OUT 0.5 --kernel lanczos3"},
-        {"Kuwahara", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioKuwaharaFilter>()); }, ""},
+        {"Kuwahara", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioKuwaharaFilter>()); }, ""},
+        {"Harris corners", [] {
+             auto detector = makeLumio<LumioHarrisCornerDetectionFilter>();
+             detector->setCornersDetectedBlock([](const GLfloat*, unsigned, const MediaTime&) {});
+             return std::shared_ptr<LumioOutput>(detector);
+         }, ""},
     };
 
     std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back, vips = one "

@@ -22,4 +22,10 @@ bool isOpenable(const std::string& address)
     return scheme == "http" || scheme == "https" || scheme == "itms-apps";
 }
 
+bool isStoreIdentifier(const std::string& value)
+{
+    return !value.empty() && value.size() <= 20
+        && std::all_of(value.begin(), value.end(), [](unsigned char c) { return c >= '0' && c <= '9'; });
+}
+
 }

@@ -11,4 +11,8 @@ std::string schemeOf(const std::string& address);
 // An http, https or store ("itms-apps") address with a host.
 bool isOpenable(const std::string& address);
 
+// A store's number for an application: 1 to 20 decimal digits, nothing else, so that it is safe in a file name
+// and in an address.
+bool isStoreIdentifier(const std::string& value);
+
 }

@@ -24,12 +24,6 @@ constexpr char clickReportPath[] = "/push/trackPushClick.php";
 constexpr char paramStore[] = "iTunes";
 constexpr char paramAddress[] = "URL";
 
-bool isStoreIdentifier(const std::string& value)
-{
-    return !value.empty() && value.size() <= 20
-        && std::all_of(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); });
-}
-
 std::string stringValue(const plist::Dict& dict, const char* key)
 {
     auto it = dict.find(key);
@@ -67,7 +61,7 @@ PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& pay
     read.param = stringValue(*dict, "param");
     read.value = stringValue(*dict, "value");
     if (read.param == paramStore) {
-        if (isStoreIdentifier(read.value)) read.address = storePageAddress(read.value);
+        if (links::isStoreIdentifier(read.value)) read.address = storePageAddress(read.value);
         else zlog::warning("Notification with a store identifier that is not one: ignored");
     } else if (read.param == paramAddress) {
         if (links::isOpenable(read.value)) read.address = read.value;

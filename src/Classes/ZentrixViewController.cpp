@@ -10,7 +10,6 @@
 #include "platform/foundation/MachineIdentifier.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -36,7 +35,7 @@
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/PreviewGeometry.h"
-#include "src/Classes/ReviewPrompt.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/CaptureTurboHost.h"
@@ -119,6 +118,7 @@ void ZentrixViewController::initWithNibName()
                      .stop = call(&ZentrixViewController::Stop),
                  });
     m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
+    m_prompts = CapturePrompts::create(promptsHost());
     m_alerts = CaptureAlerts::create(
         {
             .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
@@ -321,23 +321,9 @@ void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<
             auto screen = weak.lock();
             if (!screen) return;
             screen->setPreviewLayerHidden(false);
-            screen->requestReviewIfDue();
+            screen->m_prompts->requestReviewIfDue();
         });
     });
-}
-
-void ZentrixViewController::requestReviewIfDue()
-{
-    const double now = reviewprompt::currentTime();
-    if (settings::readBool(defaults(), keys::showFirstReviewAlertAsUserReviewedFirstSet)) {
-        defaults().setBool(false, keys::showFirstReviewAlertAsUserReviewedFirstSet);
-        synchronize("Review flag");
-        dispatch::mainQueue().async([] { StoreReviewController::requestReview(); });
-        reviewprompt::updateLastReviewRequestDate(defaults(), now);
-    } else if (reviewprompt::shouldRequestReview(defaults(), now)) {
-        StoreReviewController::requestReview();
-        reviewprompt::updateLastReviewRequestDate(defaults(), now);
-    }
 }
 
 void ZentrixViewController::viewWillAppearContinue()
@@ -744,6 +730,17 @@ void ZentrixViewController::openLibraryController() { m_navigator->openLibrary()
 void ZentrixViewController::showMoreView() { m_navigator->openSettings(); }
 void ZentrixViewController::moreButtonDidTap() { m_navigator->openMore(); }
 
+void ZentrixViewController::openHelpScreen()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen,
+                                                          [weak](bool visible) {
+                                                              if (auto screen = weak.lock()) screen->setIsVisible(visible);
+                                                          });
+    m_state.isVisible = false;
+    presentViewController(guide, true);
+}
+
 void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
 
 void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
@@ -772,6 +769,28 @@ CaptureNavigator::Host ZentrixViewController::navigatorHost()
         .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
         .machine = [weak] { auto screen = weak.lock(); return screen ? screen->m_state.currentDevice : std::string(); },
         .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_session->flags().launchIn48MP; },
+    };
+}
+
+CapturePrompts::Host ZentrixViewController::promptsHost()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto call = [weak](void (ZentrixViewController::*method)()) {
+        return [weak, method] {
+            if (auto screen = weak.lock()) (screen.get()->*method)();
+        };
+    };
+    return {
+        .isVisible = [weak] { auto screen = weak.lock(); return screen && screen->isVisible(); },
+        .setIsVisible = [weak](bool visible) { if (auto screen = weak.lock()) screen->setIsVisible(visible); },
+        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .stopRun = call(&ZentrixViewController::Stop),
+        .isReachable = [](const std::string& name) { ZentrixAppDelegate* app = ZentrixAppDelegate::current(); return app && app->isReachable(name); },
+        .gotoReviews = [] { if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->gotoReviews(); },
+        .openHelpScreen = call(&ZentrixViewController::openHelpScreen),
+        .showSettings = call(&ZentrixViewController::showMoreView),
+        .present = [weak](std::shared_ptr<ui::ViewController> sheet) { if (auto screen = weak.lock()) screen->presentViewController(sheet, true); },
+        .dismissPresented = [weak] { if (auto screen = weak.lock()) screen->dismissViewController(true); },
     };
 }
 

@@ -8,6 +8,7 @@
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/CaptureNavigator.h"
+#include "src/Classes/CapturePrompts/CapturePrompts.h"
 #include "src/Classes/ZentrixViewNib.h"
 
 #include <functional>
@@ -57,6 +58,7 @@ public:
     CameraSwitch& cameraSwitch() { return *m_cameraSwitch; }
     CaptureTorch& torch() { return *m_torch; }
     CaptureManualControls& manualControls() { return *m_manual; }
+    CapturePrompts& prompts() { return *m_prompts; }
     const ZentrixViewNib& nib() const { return m_nib; }
 
     // The platform's calls.
@@ -96,6 +98,8 @@ public:
     void reviewButtonTouchDownEvent();
     void reviewButtonTouchUpOutsideEvent();
     void moreButtonDidTap();
+    // The user guide over the capture screen, which it gives back its visibility as it closes.
+    void openHelpScreen();
 
     // Counters and controls the appearance and the shell use.
     int64_t savedPhotosCount() const override;
@@ -167,8 +171,8 @@ private:
     void setCaptureMode();
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
-    void requestReviewIfDue();
     CaptureNavigator::Host navigatorHost();
+    CapturePrompts::Host promptsHost();
     CameraSwitch::Host cameraSwitchHost();
     void makePointBoxes();
     void closeOtherScreenOpening();
@@ -188,6 +192,7 @@ private:
     std::unique_ptr<CaptureTorch> m_torch;
     std::shared_ptr<CameraSwitch> m_cameraSwitch;
     std::shared_ptr<CaptureManualControls> m_manual;
+    std::shared_ptr<CapturePrompts> m_prompts;
     std::shared_ptr<CaptureTurboHost> m_turboHost;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;

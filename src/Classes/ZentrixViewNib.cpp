@@ -1,6 +1,7 @@
 #include "src/Classes/ZentrixViewNib.h"
 
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/View.h"
@@ -54,7 +55,10 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.reviewsButton = outlet<ui::Button>(*nib.countContainer, {0, 0, 50, 30}, "reviewsButton", false);
 
     nib.btnStop = outlet<ui::Button>(*nib.vholder, {w / 2 - 35, h - 160, 70, 70}, "btnStop", true);
-    nib.moreButton = outlet<ui::Button>(*nib.vholder, {w - 64, h - 60, 44, 44}, "moreButton", true);
+    // Level with the shutter, across from the library button, so that the shutter row never covers it.
+    nib.moreButton = outlet<ui::Button>(*nib.vholder, {w - 64, h - 147, 44, 44}, "moreButton", false);
+    nib.moreButton->setImage(ui::imageNamed("more_icon.png"), ui::ControlState::Normal);
+    nib.moreButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin);
     nib.torchFlashButtonsView = outlet<ui::View>(*nib.vholder, {w - 200, 90, 180, 44}, "torchFlashButtonsView", true);
     nib.animatorView = outlet<ui::View>(*nib.vholder, bounds, "animatorView", true);
     nib.viewTSClone = outlet<ui::View>(*nib.vholder, {w / 2 - 140, h / 2 - 60, 280, 120}, "viewTSClone", true);

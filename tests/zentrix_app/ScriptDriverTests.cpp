@@ -81,6 +81,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         .runEnded = [&] { return !running; },
         .storedPhotos = [&] { return stored; },
         .libraryPhotos = [] { return int64_t(0); },
+        .viewShown = [](const std::string& identifier) { return identifier == "more-table"; },
     });
     auto script = [&](const std::string& text) {
         std::istringstream input(text);
@@ -91,7 +92,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         dispatch::mainQueue().async([&] { stored = 3; });
         dispatch::mainQueue().async([&] { running = false; });
     });
-    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5").ok());
+    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor view more-table").ok());
 
     struct Case { const char* script; const char* message; };
     for (auto c : std::initializer_list<Case>{
@@ -101,6 +102,8 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
              {"waitfor photos many", "demo.zts:1: \"many\" is not a number of photos"},
              {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},
              {"waitfor sunset", "demo.zts:1: unknown state \"sunset\" to wait for"},
+             {"waitfor view settings-table 0.1", "demo.zts:1: gave up after 0.1 s: no view \"settings-table\" on the screen"},
+             {"waitfor view", "demo.zts:1: waitfor view needs an accessibility identifier"},
              {"waitfor", "demo.zts:1: waitfor needs a state"},
          }) {
         Result<void> done = script(c.script);

@@ -13,6 +13,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/Window.h"
+#include "platform/ui/TextMetrics.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
 #include "src/Classes/SettingsView/SettingsView.h"
@@ -165,6 +166,27 @@ TEST_F(SettingsViewTest, ADeviceWithoutProRawOffersNo48MPAndKeepsAChosenResoluti
     EXPECT_EQ(settings->resolutionOptions().size(), 4u);
     EXPECT_EQ(stored(keys::resolutionScale), 1);
     EXPECT_TRUE(settings->indexPathOfRow("RAW Photos"));
+}
+
+TEST_F(SettingsViewTest, SegmentedControlsStayClearOfTheirRowTitles)
+{
+    for (const std::string machine : {"iPhone15,2", "iPhone8,4"}) {
+        SCOPED_TRACE(machine);
+        settings.reset();
+        open(machine);
+        for (const std::string title : {"Rear Cam", "Default Camera", "Preview Aspect", "Timer", "Thumbnails Size"}) {
+            auto* segments = dynamic_cast<ui::SegmentedControl*>(reveal(title));
+            if (!segments) continue;
+            auto* cell = dynamic_cast<ui::TableViewCell*>(segments->superview());
+            ASSERT_NE(cell, nullptr) << title;
+            const ui::Label& label = cell->textLabel();
+            const double titleEnd = 15 + ui::measureText(label.text(), label.font()).width;
+            EXPECT_GE(segments->frame().x(), titleEnd + 8) << title;
+            EXPECT_LE(segments->frame().maxX(), settings->tableView().bounds().width()) << title;
+        }
+        presenter->dismissViewController(false);
+        advance(1);
+    }
 }
 
 TEST_F(SettingsViewTest, TurboAgainstSeveralModesIsOneDecision)

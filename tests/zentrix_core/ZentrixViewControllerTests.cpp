@@ -28,6 +28,7 @@
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/TurboHandOffHost.h"
@@ -89,6 +90,10 @@ protected:
             log->add("makeSettingsScreen:" + nib);
             settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
             return settingsScreen;
+        };
+        if (!withoutSettingsScreen) n.makeMoreScreen = [this](const std::string& nib) {
+            log->add("makeMoreScreen:" + nib);
+            return std::make_shared<ui::ViewController>(nib);
         };
         n.turbo = turbo;
         n.appContext = appContext;
@@ -459,6 +464,39 @@ TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
     reviewprompt::updateLastReviewRequestDate(defaults(), reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
     coverAndUncover();
     ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheMoreButtonShowsBesideTheShutterAndOpensTheMoreScreen)
+{
+    launch();
+    ui::Button& more = *screen->nib().moreButton;
+    EXPECT_FALSE(more.isHidden());
+    EXPECT_FALSE(more.currentImage().isNull());
+    const Rect bounds = screen->view().bounds();
+    const Rect frame = more.convertRectTo(more.bounds(), &screen->view());
+    const Rect shutter = controls().captureButton()->convertRectTo(controls().captureButton()->bounds(), &screen->view());
+    EXPECT_TRUE(bounds.contains({frame.midX(), frame.midY()}));
+    EXPECT_FALSE(frame.intersects(shutter));
+    EXPECT_NEAR(frame.midY(), shutter.midY(), 1);
+    ASSERT_TRUE(ui::EventInjector::tap(more).ok());   // nothing lies over it
+    advance(1);
+    EXPECT_TRUE(log->contains("makeMoreScreen:MoreView"));
+    EXPECT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(screen->isVisible());
+}
+
+TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScreenBackItsVisibility)
+{
+    launch();
+    ASSERT_TRUE(screen->prompts().checkForAppUpdateLaunch());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Help").ok());
+    advance(1);
+    ASSERT_TRUE(dynamic_cast<HelpTextViewController*>(screen->presentedViewController()));
+    EXPECT_FALSE(screen->isVisible());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
 }
 
 TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceAfterTheImport)

@@ -1,12 +1,15 @@
 // Draws every stock kernel's output for one photo into a labelled grid: zentrix-kernelsheet <photo> <overlay>
-// <output.jpg>. Two-input kernels get the overlay as their second picture.
+// <output.jpg>. Two-input kernels get the overlay as their second picture; the mosaic gets the bundle's tile picture
+// and the histogram chart the photo's histogram.
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
+#include "src/Classes/MVLib/Lumio/LumioHistogramFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/LumioMosaicFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
@@ -24,8 +27,18 @@ Image rendered(const std::string& className, const std::filesystem::path& photo,
     Result<std::shared_ptr<LumioPicture>> second = LumioPicture::withContentsOfURL(overlay);
     if (!input || !source || !second)
         return {};
+    if (auto mosaic = std::dynamic_pointer_cast<LumioMosaicFilter>(filter))
+        mosaic->setTileSet("FilterImages/s0005/i0001.jpg");
+    std::shared_ptr<LumioOutput> histogram;
+    if (className == "LumioHistogramGenerator") {
+        filter->forceProcessingAtSize({256, 192});
+        histogram = makeLumio<LumioHistogramFilter>(LumioHistogramRGB);
+        histogram->addTarget(input);
+        input = std::dynamic_pointer_cast<LumioInput>(histogram);
+    }
+    const bool hasFirstInput = input->nextAvailableTextureIndex() == 1;
     (*source)->addTarget(input);
-    if (input->nextAvailableTextureIndex() == 1)
+    if (!hasFirstInput && input->nextAvailableTextureIndex() == 1)
         (*second)->addTarget(input);
     (*second)->processImage();
     runSynchronouslyOnVideoProcessingQueue([] {});

@@ -9,25 +9,29 @@
 
 namespace {
 
-// A rounded panel with a vertical gradient, a soft top sheen and a light rim.
-Image panel(Size size, double radius, Color top, Color bottom, Color rim, double rimWidth)
+// A rounded panel with a vertical gradient, a soft top sheen and a light rim, drawn into `frame`.
+void drawPanel(BitmapContext& context, Rect frame, double radius, Color top, Color bottom, Color rim, double rimWidth)
 {
-    BitmapContext context(size);
-    Rect bounds{0, 0, size.width, size.height};
-    Rect body = bounds.insetBy(rimWidth / 2, rimWidth / 2);
+    Rect body = frame.insetBy(rimWidth / 2, rimWidth / 2);
     context.saveState();
     context.beginPath();
     context.addRoundedRect(body, radius);
     context.clip();
-    context.drawLinearGradient({{0, top}, {1, bottom}}, {0, 0}, {0, size.height});
+    context.drawLinearGradient({{0, top}, {1, bottom}}, {0, frame.y()}, {0, frame.maxY()});
     context.drawLinearGradient({{0, Color::white(1, 0.18)}, {0.5, Color::white(1, 0.04)}, {0.5, Color::clear()}},
-                               {0, 0}, {0, size.height});
+                               {0, frame.y()}, {0, frame.maxY()});
     context.restoreState();
     context.setStrokeColor(rim);
     context.setLineWidth(rimWidth);
     context.beginPath();
     context.addRoundedRect(body, radius);
     context.strokePath();
+}
+
+Image panel(Size size, double radius, Color top, Color bottom, Color rim, double rimWidth)
+{
+    BitmapContext context(size);
+    drawPanel(context, {0, 0, size.width, size.height}, radius, top, bottom, rim, rimWidth);
     return context.makeImage();
 }
 
@@ -151,6 +155,68 @@ namespace {
 constexpr int maxCountDownSeconds = 30;
 
 // "012-countdown-0<n>.png" up to 9 seconds, "012-countdown-<n>.png" above.
+// A white ring with a play triangle or an "i" inside.
+void learnMoreMark(BitmapContext& c, Rect box, bool play)
+{
+    c.setLineWidth(2);
+    c.beginPath();
+    c.addEllipseInRect(box.insetBy(1, 1));
+    c.strokePath();
+    const Point centre{box.midX(), box.midY()};
+    const double r = box.width() / 2;
+    if (play) {
+        c.beginPath();
+        c.moveTo({centre.x - r * 0.3, centre.y - r * 0.45});
+        c.lineTo({centre.x + r * 0.5, centre.y});
+        c.lineTo({centre.x - r * 0.3, centre.y + r * 0.45});
+        c.closePath();
+        c.fillPath();
+    } else {
+        c.fillRect({centre.x - 1.5, centre.y - r * 0.1, 3, r * 0.6});
+        c.beginPath();
+        c.addEllipseInRect({centre.x - 2, centre.y - r * 0.5, 4, 4});
+        c.fillPath();
+    }
+}
+
+// One of the More screen's "Learn More" buttons: a rounded panel with its mark above its word.
+Image learnMoreButton(Size size, bool play, const char* word, bool active)
+{
+    const Color top = active ? Color::rgba(0.11, 0.32, 0.76) : Color::rgba(0.36, 0.58, 0.96);
+    const Color bottom = active ? Color::rgba(0.05, 0.18, 0.50) : Color::rgba(0.11, 0.32, 0.76);
+    BitmapContext context(size);
+    drawPanel(context, {0, 0, size.width, size.height}, 10, top, bottom, Color::white(1, 0.6), 1.5);
+    const double side = size.height - 26;
+    context.setStrokeColor(Color::white(1));
+    context.setFillColor(Color::white(1));
+    learnMoreMark(context, {(size.width - side) / 2, 5, side, side}, play);
+    context.drawText(word, {0, size.height - 19, size.width, 16}, Font::boldSystemFont(12), Color::white(1), TextAlignment::Center);
+    return context.makeImage();
+}
+
+// The promotion dialog's artwork at twice its points: a card whose three lower bands are where the dialog's
+// invisible buttons lie (48 points high, 2 apart, the lowest 10 above the foot).
+Image promotionCard()
+{
+    const Size size{640, 960};
+    BitmapContext context(size);
+    drawPanel(context, {0, 0, size.width, size.height}, 36, Color::rgba(0.16, 0.20, 0.32), Color::rgba(0.04, 0.05, 0.10),
+              Color::white(1, 0.8), 4);
+    context.drawText("Clipora", {0, 120, size.width, 90}, Font::boldSystemFont(76), Color::white(1), TextAlignment::Center);
+    context.drawText("Turn your bursts into videos", {0, 240, size.width, 50}, Font::systemFont(34), Color::white(1, 0.85),
+                     TextAlignment::Center);
+    const std::pair<const char*, Color> bands[] = {{"Get it now", Color::rgba(0.20, 0.62, 0.30)},
+                                                   {"Remind me later", Color::rgba(0.30, 0.34, 0.44)},
+                                                   {"No, thanks", Color::rgba(0.30, 0.34, 0.44)}};
+    for (int i = 0; i < 3; ++i) {
+        const Rect band{40, 960 - 316.0 + i * 100, 560, 92};
+        drawPanel(context, band, 20, bands[i].second, bands[i].second, Color::white(1, 0.5), 2);
+        context.drawText(bands[i].first, {band.x(), band.y() + 24, band.width(), 46}, Font::boldSystemFont(36), Color::white(1),
+                         TextAlignment::Center);
+    }
+    return context.makeImage();
+}
+
 std::string countDownFileName(int seconds)
 {
     return (seconds <= 9 ? "012-countdown-0" : "012-countdown-") + std::to_string(seconds) + ".png";
@@ -277,6 +343,31 @@ std::vector<Picture> drawnPictures()
                  c.strokePath();
              });
          }},
+        // The capture screen's More button: three dots in a ring.
+        {"more_icon.png",
+         [] {
+             return icon({44, 44}, 2, [](BitmapContext& c) {
+                 c.setFillColor(Color::white(0, 0.3));
+                 c.beginPath();
+                 c.addEllipseInRect({7, 7, 30, 30});
+                 c.fillPath();
+                 c.beginPath();
+                 c.addEllipseInRect({7, 7, 30, 30});
+                 c.strokePath();
+                 c.setFillColor(Color::white(1));
+                 for (double x : {14.5, 22.0, 29.5}) {
+                     c.beginPath();
+                     c.addEllipseInRect({x - 2.25, 19.75, 4.5, 4.5});
+                     c.fillPath();
+                 }
+             });
+         }},
+        // The More screen's "Learn More" buttons and the promotion dialog's card.
+        {"031-watch-video.png", [] { return learnMoreButton({100, 53}, true, "WATCH", false); }},
+        {"031-watch-video-active.png", [] { return learnMoreButton({100, 53}, true, "WATCH", true); }},
+        {"030-learn-more.png", [] { return learnMoreButton({100, 76}, false, "LEARN MORE", false); }},
+        {"030-learn-more-active.png", [] { return learnMoreButton({100, 76}, false, "LEARN MORE", true); }},
+        {"promoim.png", promotionCard},
         {"314-close-window.png",
          [] {
              return icon({44, 44}, 3, [](BitmapContext& c) {

@@ -1,4 +1,5 @@
-// Draws the alerts, the full-screen picker and the More screen a reader may want to look at into PNG files:
+// Draws the alerts and the full-screen picker a reader may want to look at into PNG files (scripts/settings.zts
+// saves the Settings and More screens from the running application):
 // zentrix-ui-screenshots <folder>.
 // A callback alert (as the push notification shows it) and a queued custom alert, each over a plain screen of
 // the default phone.
@@ -12,7 +13,6 @@
 #include "src/Classes/CallbackAlert.h"
 #include "src/Classes/PZAlertView/PZAlertView.h"
 #include "src/RoundBlackButton.h"
-#include "tools/screenshots/MoreScreenshot.h"
 #include "tools/screenshots/PickerScreenshot.h"
 
 #include <cstdio>
@@ -64,8 +64,6 @@ int main(int argc, char** argv)
     loop.bindToCurrentThread();
     loop.useManualClock();
     ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
-    if (!saveMoreScreenshot(folder / "more-screen.png"))
-        return 1;
     auto window = backdrop();
 
     auto callback = CallbackAlert::create("Notification", "A new filter pack is out. Would you like to see it?");

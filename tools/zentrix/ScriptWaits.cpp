@@ -47,22 +47,30 @@ Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limi
 }
 
 Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, const std::set<std::string>& plain,
-                                                const std::map<std::string, std::string>& counted)
+                                                const std::map<std::string, std::string>& counted,
+                                                const std::map<std::string, std::string>& named)
 {
     std::istringstream words(argument);
     std::vector<std::string> parts;
     for (std::string word; words >> word;) parts.push_back(word);
     if (parts.empty()) return makeError("waitfor needs a state");
-    Request request{parts[0], 0, defaultLimitSeconds};
+    Request request{parts[0], 0, {}, defaultLimitSeconds};
     const bool isCounted = counted.count(request.state) > 0;
-    if (!isCounted && !plain.count(request.state)) return makeError("unknown state \"" + request.state + "\" to wait for");
+    const bool isNamed = named.count(request.state) > 0;
+    if (!isCounted && !isNamed && !plain.count(request.state))
+        return makeError("unknown state \"" + request.state + "\" to wait for");
 
-    const size_t limitAt = isCounted ? 2 : 1;
+    const size_t limitAt = isCounted || isNamed ? 2 : 1;
     if (parts.size() > limitAt + 1) return makeError("waitfor " + request.state + " has too many arguments");
     if (parts.size() == limitAt + 1) {
         Result<double> seconds = number(parts[limitAt], "seconds");
         if (!seconds) return seconds.error();
         request.limit = *seconds;
+    }
+    if (isNamed) {
+        if (parts.size() < 2) return makeError("waitfor " + request.state + " needs " + named.at(request.state));
+        request.name = parts[1];
+        return request;
     }
     if (!isCounted) return request;
     const std::string& unit = counted.at(request.state);
@@ -75,9 +83,15 @@ Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, con
 
 Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& argument)
 {
-    Result<Request> request = parse(argument, {"camera", "run-ended"}, {{"photos", "photos"}, {"library", "photos"}});
+    Result<Request> request = parse(argument, {"camera", "run-ended"}, {{"photos", "photos"}, {"library", "photos"}},
+                                    {{"view", "an accessibility identifier"}});
     if (!request) return request.error();
     const std::string state = request->state;
+    if (state == "view") {
+        if (!waits.viewShown) return makeError("the application cannot look for views");
+        return waitUntil([shown = waits.viewShown, id = request->name] { return shown(id); }, request->limit,
+                         [id = request->name] { return "no view \"" + id + "\" on the screen"; });
+    }
     if (state == "camera" || state == "run-ended") {
         const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
         return waitUntil(condition, request->limit,

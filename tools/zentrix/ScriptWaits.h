@@ -13,6 +13,7 @@ struct ScriptWaits {
     std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;   // photos in the photo store
     std::function<int64_t()> libraryPhotos;  // photos in the photo library
+    std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
 };
 
 namespace scriptwaits {
@@ -21,7 +22,7 @@ namespace scriptwaits {
 inline constexpr double defaultLimitSeconds = 60;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
-// `waitfor library <N> [seconds]`: runs the application until the state holds; past the limit, an error that
+// `waitfor library <N> [seconds]`, `waitfor view <identifier> [seconds]`: runs the application until the state holds; past the limit, an error that
 // says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
 // Runs the application until `condition` holds; past `limit` seconds, an error ending with what `seen` says.
@@ -29,12 +30,16 @@ Result<void> waitUntil(std::function<bool()> condition, double limit, const std:
 // A number of seconds, or of anything else named by `what`, not below zero.
 Result<double> number(const std::string& text, const std::string& what);
 
-// `<state> [seconds]` for a state in `plain`, `<state> <N> [seconds]` for one in `counted` (N of its unit).
+// `<state> [seconds]` for a state in `plain`, `<state> <N> [seconds]` for one in `counted` (N of its unit),
+// `<state> <word> [seconds]` for one in `named` (the word being what it says).
 struct Request {
     std::string state;
     int64_t count;
+    std::string name;
     double limit;
 };
-Result<Request> parse(const std::string& argument, const std::set<std::string>& plain, const std::map<std::string, std::string>& counted);
+Result<Request> parse(const std::string& argument, const std::set<std::string>& plain,
+                      const std::map<std::string, std::string>& counted,
+                      const std::map<std::string, std::string>& named = {});
 
 }

@@ -4,6 +4,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
@@ -21,6 +22,7 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "src/qxapps/qxapps.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
@@ -105,6 +107,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
     neighbours.serverRequests = std::make_shared<MakerServerRequests>(
         std::make_shared<PushNotifications>(server, std::move(pushHost)),
         std::make_shared<PromotionEntries>(server, paths::documents()));
+    neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(
         std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork)),
         FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
@@ -138,6 +141,14 @@ ScriptWaits applicationWaits()
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
+        .viewShown =
+            [](const std::string& identifier) {
+                ui::View* view = ui::EventInjector::findView(identifier);
+                if (!view) return false;
+                // Shown means a finger can reach it: not under a screen still on its way out.
+                ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view));
+                return hit && (hit == view || hit->isDescendantOf(*view));
+            },
     };
 }
 

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/WebView.h"
@@ -19,6 +20,11 @@ HelpTextViewController::HelpTextViewController(const std::string& nibName, Opene
 }
 
 uint32_t HelpTextViewController::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
+
+std::string HelpTextViewController::nibName()
+{
+    return localized(ui::Device::current().isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController");
+}
 
 std::string HelpTextViewController::page()
 {

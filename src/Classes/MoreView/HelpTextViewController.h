@@ -20,6 +20,8 @@ public:
     // `setCaptureScreenVisible` is told when a guide the capture screen opened closes.
     HelpTextViewController(const std::string& nibName, Opener opener, std::function<void(bool)> setCaptureScreenVisible);
 
+    // The guide's nib for this device, through the string table.
+    static std::string nibName();
     // The page the guide loads: the guide text in its document, with its style rule.
     static std::string page();
     // The guide in English, the key of its translations.

@@ -19,6 +19,7 @@
 #include "src/Classes/MoreView/OtherAppStore.h"
 #include "src/Classes/OpenableLinks.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "src/qxapps/qxapps.h"
 
 namespace {
 
@@ -42,6 +43,8 @@ MoreView::Host MoreView::applicationHost()
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
         return app && app->isReachable(name);
     };
+    host.otherApps = qxapps::getApps;
+    host.otherAppIcon = qxapps::cachedIconPath;
     return host;
 }
 
@@ -259,7 +262,7 @@ void MoreView::learnMoreButtonTapped(int tag)
 
 void MoreView::openHelpScreen()
 {
-    auto guide = std::make_shared<HelpTextViewController>(localized(isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController"),
+    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(),
                                                           HelpTextViewController::Opener::More, m_host.setCaptureScreenVisible);
     presentViewController(guide, true);
 }

@@ -25,6 +25,7 @@
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "src/qxapps/qxapps.h"
 
 #include <cctype>
 #include <set>
@@ -74,6 +75,8 @@ SettingsView::Host SettingsView::applicationHost()
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
         return app && app->isReachable(name);
     };
+    host.otherApps = qxapps::getApps;
+    host.otherAppIcon = qxapps::cachedIconPath;
     return host;
 }
 

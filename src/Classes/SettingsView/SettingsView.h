@@ -20,6 +20,7 @@
 class UserDefaults;
 
 namespace ui {
+class Label;
 class Button;
 class DatePicker;
 class SegmentedControl;
@@ -151,6 +152,8 @@ private:
     std::shared_ptr<ui::SegmentedControl> addSegments(ui::TableViewCell& cell, const std::string& titleKey,
                                                       const std::vector<std::string>& titles, int64_t selected);
     Rect segmentFrame(const std::string& titleKey, size_t segments) const;
+    // `frame` moved clear of the row's title.
+    Rect clearOfTitle(Rect frame, const ui::Label& title) const;
     void refreshSizes();
     void layoutViews();
 

@@ -8,6 +8,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Switch.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
@@ -141,7 +142,7 @@ std::shared_ptr<ui::SegmentedControl> SettingsView::addSegments(ui::TableViewCel
                                                                  const std::vector<std::string>& titles, int64_t selected)
 {
     auto control = std::make_shared<ui::SegmentedControl>(titles);
-    control->setFrame(segmentFrame(titleKey, titles.size()));
+    control->setFrame(clearOfTitle(segmentFrame(titleKey, titles.size()), cell.textLabel()));
     // An index outside the segments (48 MP stored on a device without it) shows no segment chosen.
     control->setSelectedSegmentIndex(int(selected));
     control->setAccessibilityIdentifier(controlIdentifier(titleKey));
@@ -177,6 +178,17 @@ Rect SettingsView::segmentFrame(const std::string& titleKey, size_t segments) co
     const double tableWidth = m_table ? m_table->bounds().width() : 0;
     if (tableWidth > 0 && x + width > tableWidth - 8) x = std::max(8.0, tableWidth - 8 - width);
     return {x, 6, width, 32};
+}
+
+Rect SettingsView::clearOfTitle(Rect frame, const ui::Label& title) const
+{
+    constexpr double titleLeft = 15, gap = 12, rightMargin = 8;
+    const double tableWidth = m_table ? m_table->bounds().width() : 0;
+    const double titleEnd = titleLeft + ui::measureText(title.text(), title.font(), tableWidth).width + gap;
+    if (frame.x() >= titleEnd || tableWidth <= 0) return frame;
+    // Moved past the title, and narrowed only when the row has no more room.
+    const double width = std::min(frame.width(), tableWidth - rightMargin - titleEnd);
+    return {titleEnd, frame.y(), width, frame.height()};
 }
 
 // Changes -------------------------------------------------------------------------------------------------

@@ -269,7 +269,7 @@ void SettingsView::changeLanguageTo(const std::string& code)
 void SettingsView::openHelp()
 {
     if (!navigationController()) return;
-    auto guide = std::make_shared<HelpTextViewController>(isPad() ? "HelpTextViewController-iPad" : "HelpTextViewController",
+    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(),
                                                           HelpTextViewController::Opener::Settings, m_host.setCaptureScreenVisible);
     m_dismissHelp = true;
     navigationController()->pushViewController(guide, true);

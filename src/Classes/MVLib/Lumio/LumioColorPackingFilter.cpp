@@ -4,31 +4,8 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
-attribute vec4 inputTextureCoordinate;
-uniform float texelWidth;
-uniform float texelHeight;
-varying vec2 upperLeftInputTextureCoordinate;
-varying vec2 upperRightInputTextureCoordinate;
-varying vec2 lowerLeftInputTextureCoordinate;
-varying vec2 lowerRightInputTextureCoordinate;
-void main()
-{
-    gl_Position = position;
-    upperLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, -texelHeight);
-    upperRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, -texelHeight);
-    lowerLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, texelHeight);
-    lowerRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, texelHeight);
-}
-)";
-
-const char* const s_fragmentShader = R"(precision lowp float;
-uniform sampler2D inputImageTexture;
-varying highp vec2 upperLeftInputTextureCoordinate;
-varying highp vec2 upperRightInputTextureCoordinate;
-varying highp vec2 lowerLeftInputTextureCoordinate;
-varying highp vec2 lowerRightInputTextureCoordinate;
-void main()
+const std::string s_fragmentShader = std::string("precision lowp float;\n") + kLumioFourCornerSamplingFragmentDeclarations
+    + R"(void main()
 {
     float upperLeft = texture2D(inputImageTexture, upperLeftInputTextureCoordinate).r;
     float upperRight = texture2D(inputImageTexture, upperRightInputTextureCoordinate).r;
@@ -41,7 +18,7 @@ void main()
 }
 
 LumioColorPackingFilter::LumioColorPackingFilter()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+    : LumioFilter(kLumioFourCornerSamplingVertexShaderString, s_fragmentShader)
 {
     m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");

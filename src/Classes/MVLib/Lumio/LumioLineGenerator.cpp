@@ -79,11 +79,9 @@ void LumioLineGenerator::renderLinesFromArray(const GLfloat* lines, size_t count
         glLineWidth(GLfloat(m_lineWidth));
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        glBlendEquation(GL_FUNC_ADD);
-        glBlendFunc(GL_ONE, GL_ONE);
-        glEnable(GL_BLEND);
-        lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(2 * count));
-        glDisable(GL_BLEND);
+        lumioDrawAdditively([&] {
+            lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(2 * count));
+        });
         informTargetsAboutNewFrameAtTime(frameTime);
     });
 }

@@ -97,6 +97,33 @@ inline constexpr const char* kLumioNearbyRedSamplesString =
     "float bottom = texture2D(inputImageTexture, bottomTextureCoordinate).r;\n"
     "float top = texture2D(inputImageTexture, topTextureCoordinate).r;\n";
 
+// Four samples half a 2 x 2 block apart around each output texel: "texelWidth" and "texelHeight" either side.
+inline constexpr const char* kLumioFourCornerSamplingVertexShaderString = R"(attribute vec4 position;
+attribute vec4 inputTextureCoordinate;
+uniform float texelWidth;
+uniform float texelHeight;
+varying vec2 upperLeftInputTextureCoordinate;
+varying vec2 upperRightInputTextureCoordinate;
+varying vec2 lowerLeftInputTextureCoordinate;
+varying vec2 lowerRightInputTextureCoordinate;
+void main()
+{
+    gl_Position = position;
+    upperLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, -texelHeight);
+    upperRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, -texelHeight);
+    lowerLeftInputTextureCoordinate = inputTextureCoordinate.xy + vec2(-texelWidth, texelHeight);
+    lowerRightInputTextureCoordinate = inputTextureCoordinate.xy + vec2(texelWidth, texelHeight);
+}
+)";
+
+// The fragment side of kLumioFourCornerSamplingVertexShaderString: the four coordinates and the input.
+inline constexpr const char* kLumioFourCornerSamplingFragmentDeclarations = R"(uniform sampler2D inputImageTexture;
+varying highp vec2 upperLeftInputTextureCoordinate;
+varying highp vec2 upperRightInputTextureCoordinate;
+varying highp vec2 lowerLeftInputTextureCoordinate;
+varying highp vec2 lowerRightInputTextureCoordinate;
+)";
+
 // A kernel's own shader text, or the default when the caller gave none.
 inline std::string lumioShaderOrDefault(const std::string& text, const char* defaultText)
 {

@@ -3,6 +3,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/Lumio3x3ConvolutionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioAdaptiveThresholdFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioAverageColor.h"
+#include "src/Classes/MVLib/Lumio/LumioAverageLuminanceThresholdFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBilateralFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBlurredTwoInputFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBoxBlurFilter.h"
@@ -26,16 +28,25 @@
 #include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneColorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHarrisCornerDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHighPassFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHistogramFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioHistogramGenerator.h"
+#include "src/Classes/MVLib/Lumio/LumioHoughTransformLineDetector.h"
 #include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioLocalBinaryPatternFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioLuminosity.h"
 #include "src/Classes/MVLib/Lumio/LumioMedianFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMosaicFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMotionDetector.h"
+#include "src/Classes/MVLib/Lumio/LumioNobleCornerDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioNonMaximumSuppressionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpeningFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioParallelCoordinateLineTransformFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPerlinNoiseFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPinchDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
@@ -47,6 +58,7 @@
 #include "src/Classes/MVLib/Lumio/LumioRGBDilationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBErosionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBOpeningFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShiTomasiFeatureDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSingleComponentFastBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSingleComponentGaussianBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSketchFilter2.h"
@@ -57,8 +69,8 @@
 #include "src/Classes/MVLib/Lumio/LumioSphereRefractionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioStretchDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdEdgeDetectionFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioThresholdSketchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioThresholdSketchFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioTiltShiftFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioUnsharpMaskFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiConsumerFilter.h"
@@ -221,6 +233,41 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioZoomBlurFilter>("LumioZoomBlurFilter");
     registry.addSetter("LumioZoomBlurFilter", "setBlurSize:", &LumioZoomBlurFilter::setBlurSize);
     registry.addSetter("LumioZoomBlurFilter", "setBlurCenter:", &LumioZoomBlurFilter::setBlurCenter);
+    registry.addFilter<LumioAverageColor>("LumioAverageColor");
+    registry.addFilter<LumioAverageLuminanceThresholdFilter>("LumioAverageLuminanceThresholdFilter");
+    registry.addSetter("LumioAverageLuminanceThresholdFilter", "setThresholdMultiplier:",
+        &LumioAverageLuminanceThresholdFilter::setThresholdMultiplier);
+    registry.addFilter<LumioHarrisCornerDetectionFilter>("LumioHarrisCornerDetectionFilter");
+    registry.addSetter("LumioHarrisCornerDetectionFilter", "setBlurSize:", &LumioHarrisCornerDetectionFilter::setBlurSize);
+    registry.addSetter("LumioHarrisCornerDetectionFilter", "setSensitivity:",
+        &LumioHarrisCornerDetectionFilter::setSensitivity);
+    registry.addSetter("LumioHarrisCornerDetectionFilter", "setThreshold:", &LumioHarrisCornerDetectionFilter::setThreshold);
+    registry.addFilter<LumioHistogramFilter>("LumioHistogramFilter");
+    registry.addFilter<LumioHistogramGenerator>("LumioHistogramGenerator");
+    registry.addFilter<LumioHoughTransformLineDetector>("LumioHoughTransformLineDetector");
+    registry.addSetter("LumioHoughTransformLineDetector", "setLineDetectionThreshold:",
+        &LumioHoughTransformLineDetector::setLineDetectionThreshold);
+    registry.addSetter("LumioHoughTransformLineDetector", "setEdgeThreshold:",
+        &LumioHoughTransformLineDetector::setEdgeThreshold);
+    registry.addFilter<LumioLuminosity>("LumioLuminosity");
+    registry.addFilter<LumioMosaicFilter>("LumioMosaicFilter");
+    registry.addSetter("LumioMosaicFilter", "setTileSet:", &LumioMosaicFilter::setTileSet);
+    registry.addSetter("LumioMosaicFilter", "setNumTiles:", &LumioMosaicFilter::setNumTiles);
+    registry.addFilter<LumioMotionDetector>("LumioMotionDetector");
+    registry.addSetter("LumioMotionDetector", "setLowPassFilterStrength:", &LumioMotionDetector::setLowPassFilterStrength);
+    registry.addFilter<LumioNobleCornerDetectionFilter>("LumioNobleCornerDetectionFilter");
+    registry.addSetter("LumioNobleCornerDetectionFilter", "setBlurSize:", &LumioHarrisCornerDetectionFilter::setBlurSize);
+    registry.addSetter("LumioNobleCornerDetectionFilter", "setSensitivity:",
+        &LumioHarrisCornerDetectionFilter::setSensitivity);
+    registry.addSetter("LumioNobleCornerDetectionFilter", "setThreshold:", &LumioHarrisCornerDetectionFilter::setThreshold);
+    registry.addFilter<LumioParallelCoordinateLineTransformFilter>("LumioParallelCoordinateLineTransformFilter");
+    registry.addFilter<LumioShiTomasiFeatureDetectionFilter>("LumioShiTomasiFeatureDetectionFilter");
+    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setBlurSize:",
+        &LumioHarrisCornerDetectionFilter::setBlurSize);
+    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setSensitivity:",
+        &LumioHarrisCornerDetectionFilter::setSensitivity);
+    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setThreshold:",
+        &LumioHarrisCornerDetectionFilter::setThreshold);
 }
 
 const std::vector<std::string>& stockKernelIIClassNames()
@@ -228,6 +275,8 @@ const std::vector<std::string>& stockKernelIIClassNames()
     static const std::vector<std::string> names = {
         "Lumio3x3ConvolutionFilter",
         "LumioAdaptiveThresholdFilter",
+        "LumioAverageColor",
+        "LumioAverageLuminanceThresholdFilter",
         "LumioBilateralFilter",
         "LumioBoxBlurFilter",
         "LumioBulgeDistortionFilter",
@@ -247,16 +296,25 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioGridFilter",
         "LumioHalftoneColorFilter",
         "LumioHalftoneFilter",
+        "LumioHarrisCornerDetectionFilter",
         "LumioHighPassFilter",
+        "LumioHistogramFilter",
+        "LumioHistogramGenerator",
+        "LumioHoughTransformLineDetector",
         "LumioJFAVoronoiFilter",
         "LumioLanczosResamplingFilter",
         "LumioLineGenerator",
         "LumioLocalBinaryPatternFilter",
         "LumioLowPassFilter",
+        "LumioLuminosity",
         "LumioMedianFilter",
+        "LumioMosaicFilter",
         "LumioMotionBlurFilter",
+        "LumioMotionDetector",
+        "LumioNobleCornerDetectionFilter",
         "LumioNonMaximumSuppressionFilter",
         "LumioOpeningFilter",
+        "LumioParallelCoordinateLineTransformFilter",
         "LumioPerlinNoiseFilter",
         "LumioPinchDistortionFilter",
         "LumioPixellatePositionFilter",
@@ -267,6 +325,7 @@ const std::vector<std::string>& stockKernelIIClassNames()
         "LumioRGBDilationFilter",
         "LumioRGBErosionFilter",
         "LumioRGBOpeningFilter",
+        "LumioShiTomasiFeatureDetectionFilter",
         "LumioSingleComponentFastBlurFilter",
         "LumioSingleComponentGaussianBlurFilter",
         "LumioSketchFilter2",

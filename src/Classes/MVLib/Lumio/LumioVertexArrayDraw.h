@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <vector>
 
 #include "platform/gl/GLES2.h"
@@ -7,3 +8,8 @@
 // arrays that programs leave enabled point at four-vertex quads; a longer draw would read past them, so they are
 // switched off for the draw and on again after it.
 void lumioDrawPositionsOnly(GLenum mode, const GLfloat* positions, GLsizei count);
+// The same with attribute 0 read as `components` values of `type` (not normalised), `stride` bytes apart.
+void lumioDrawAttributeZeroOnly(GLenum mode, GLint components, GLenum type, GLsizei stride, const void* data,
+    GLsizei count);
+// Runs `draw` with additive blending (one and one), switched off again afterwards: counting draws.
+void lumioDrawAdditively(const std::function<void()>& draw);

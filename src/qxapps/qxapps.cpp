@@ -1,0 +1,222 @@
+#include "src/qxapps/qxapps.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/graphics/ImageCodec.h"
+#include "src/Classes/AppInfo.h"
+#include "src/Classes/OpenableLinks.h"
+#include "src/Classes/ReviewPrompt.h"
+
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
+#include <algorithm>
+#include <cctype>
+#include <limits>
+#include <mutex>
+#include <vector>
+
+namespace {
+
+constexpr char moreAppsKey[] = "MoreApps";
+constexpr char lastUpdateKey[] = "LastUpdate";
+constexpr char iconsUpdatedKey[] = "Key_UpdateIconsOnceOnVersionUpdate";
+
+UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+
+void synchronize(const char* what)
+{
+    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error(what, " not saved: ", saved.error().message);
+}
+
+std::string contentOf(xmlNode* node)
+{
+    xmlChar* text = xmlNodeGetContent(node);
+    if (!text) return {};
+    std::string value(reinterpret_cast<const char*>(text));
+    xmlFree(text);
+    return value;
+}
+
+// The children that count: blank text between elements is layout, anything else (comments included) is a node.
+std::vector<xmlNode*> countedChildren(xmlNode* element)
+{
+    std::vector<xmlNode*> children;
+    for (xmlNode* child = element->children; child; child = child->next)
+        if (!xmlIsBlankNode(child)) children.push_back(child);
+    return children;
+}
+
+struct XmlDocument {
+    xmlDoc* doc;
+    ~XmlDocument()
+    {
+        if (doc) xmlFreeDoc(doc);
+    }
+};
+
+}
+
+std::shared_ptr<qxapps> qxapps::sharedqxapps()
+{
+    static const std::shared_ptr<qxapps> shared = std::make_shared<qxapps>(MakerServer::fromAppInfo(), paths::documents());
+    return shared;
+}
+
+bool qxapps::isRefreshDue(const UserDefaults& settings, double now)
+{
+    if (!settings.boolForKey(iconsUpdatedKey)) return true;
+    std::optional<plist::Value> last = settings.objectForKey(lastUpdateKey);
+    if (!last || !last->isDate()) return true;
+    return last->datePtr()->secondsSince1970 + refreshPeriod <= now;
+}
+
+void qxapps::updateApps()
+{
+    if (!isRefreshDue(defaults(), reviewprompt::currentTime())) return;
+    dispatch::globalQueue(dispatch::Priority::Background).async([self = shared_from_this()] { self->startUpdate(); });
+}
+
+int32_t qxapps::parseInteger(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
+    int64_t value = 0;
+    constexpr int64_t beyond = int64_t(std::numeric_limits<int32_t>::max()) + 2;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) value = std::min(beyond, value * 10 + (text[i] - '0'));
+    if (negative) value = -value;
+    return int32_t(std::clamp<int64_t>(value, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
+}
+
+plist::Array qxapps::parseApps(const std::string& xml)
+{
+    if (xml.size() > maxListBytes) {
+        zlog::warning("Other applications: an answer over ", maxListBytes, " bytes is not read");
+        return {};
+    }
+    static std::once_flag initialised;
+    std::call_once(initialised, [] { xmlInitParser(); });
+    // No network and no entity substitution: the document can reach nothing beyond its own bytes.
+    const int options = XML_PARSE_NOBLANKS | XML_PARSE_NOCDATA | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+    XmlDocument document{xmlReadMemory(xml.data(), int(xml.size()), nullptr, nullptr, options)};
+    xmlNode* root = document.doc ? xmlDocGetRootElement(document.doc) : nullptr;
+    if (!root) {
+        zlog::warning("Other applications: the answer is not an XML document");
+        return {};
+    }
+    std::vector<std::pair<int32_t, plist::Dict>> records;
+    for (xmlNode* app = root->children; app; app = app->next) {
+        if (app->type != XML_ELEMENT_NODE || !xmlStrEqual(app->name, BAD_CAST "app")) continue;
+        const std::vector<xmlNode*> fields = countedChildren(app);
+        if (fields.size() != 4) continue;
+        const std::string appleID = contentOf(fields[2]);
+        if (!links::isStoreIdentifier(appleID)) {
+            zlog::warning("Other applications: a record whose store identifier is not a number is left out");
+            continue;
+        }
+        const int32_t priority = parseInteger(contentOf(fields[3]));
+        records.push_back({priority, plist::Dict{{"appid", parseInteger(contentOf(fields[0]))},
+                                                 {"appname", contentOf(fields[1])},
+                                                 {"appleid", appleID},
+                                                 {"priority", priority}}});
+    }
+    std::stable_sort(records.begin(), records.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    plist::Array list;
+    for (auto& record : records) list.push_back(std::move(record.second));
+    return list;
+}
+
+void qxapps::startUpdate()
+{
+    net::HttpRequest request = m_server.request("/apps.php", {{"exc", AppInfo::main().appStoreIdentifier()}});
+    Result<net::HttpResponse> answer = net::HttpClient::shared().send(request);
+    if (!answer || answer->status != 200) {
+        zlog::info("Other applications: no list from the server");
+        return;
+    }
+    const std::string text = answer->bodyText();
+    if (!utf8::isValid(text)) {
+        zlog::warning("Other applications: the answer is not UTF-8 text");
+        return;
+    }
+    const plist::Array list = parseApps(text);
+    if (list.empty()) return;
+    defaults().setObject(list, moreAppsKey);
+    defaults().setObject(plist::Date{reviewprompt::currentTime()}, lastUpdateKey);
+    defaults().setBool(true, iconsUpdatedKey);
+    synchronize("Other applications");
+    for (const plist::Value& record : list)
+        dispatch::globalQueue(dispatch::Priority::Background).async(
+            [self = shared_from_this(), appleID = record["appleid"].stringOr("")] { self->downloadIcon(appleID); });
+}
+
+void qxapps::downloadIcon(const std::string& appleID)
+{
+    const std::optional<std::filesystem::path> file = iconFile(appleID);
+    if (!file) return;
+    net::HttpRequest request = m_server.request("/icons/" + appleID + ".png");
+    request.maxBodyBytes = maxIconBytes;
+    Result<net::HttpResponse> answer = net::HttpClient::shared().send(request);
+    if (!answer || answer->status != 200 || !imagecodec::decode(answer->body)) {
+        zlog::info("Other applications: no icon for ", appleID, "; a cached one stays");
+        return;
+    }
+    std::error_code error;
+    std::filesystem::create_directories(m_iconFolder, error);
+    if (Result<void> written = files::writeAtomically(*file, answer->body); !written)
+        zlog::error("Other applications: icon not saved: ", written.error().message);
+}
+
+plist::Array qxapps::getApps()
+{
+    if (std::optional<plist::Value> stored = defaults().objectForKey(moreAppsKey); stored && stored->isArray())
+        return *stored->arrayPtr();
+    const std::optional<std::filesystem::path> bundled = Bundle::main().pathForResource("qxapps", "plist");
+    if (!bundled) return {};
+    Result<plist::Value> list = plist::readFile(*bundled);
+    if (!list || !list->isArray()) {
+        zlog::error("The bundled list of other applications cannot be read");
+        return {};
+    }
+    defaults().setObject(*list, moreAppsKey);
+    synchronize("Other applications");
+    return *list->arrayPtr();
+}
+
+std::optional<std::filesystem::path> qxapps::iconFile(const std::string& appleID) const
+{
+    return iconFileIn(m_iconFolder, appleID);
+}
+
+std::optional<std::filesystem::path> qxapps::iconFileIn(const std::filesystem::path& folder, const std::string& appleID)
+{
+    if (!links::isStoreIdentifier(appleID)) return std::nullopt;
+    return folder / (appleID + "@2x.png");
+}
+
+std::optional<std::filesystem::path> qxapps::getAppIcon(const std::string& appleID) const
+{
+    return cachedIconIn(m_iconFolder, appleID);
+}
+
+std::optional<std::filesystem::path> qxapps::cachedIconIn(const std::filesystem::path& folder, const std::string& appleID)
+{
+    std::optional<std::filesystem::path> file = iconFileIn(folder, appleID);
+    std::error_code error;
+    if (!file || !std::filesystem::is_regular_file(*file, error)) return std::nullopt;
+    return file;
+}
+
+std::optional<std::string> qxapps::cachedIconPath(const std::string& appleID)
+{
+    std::optional<std::filesystem::path> file = cachedIconIn(paths::documents(), appleID);
+    return file ? std::optional<std::string>(file->string()) : std::nullopt;
+}
