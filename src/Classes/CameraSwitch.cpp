@@ -133,20 +133,7 @@ void CameraSwitch::performCamSwitchContinue()
 
 void CameraSwitch::teleWideButtonPressed()
 {
-    const std::shared_ptr<av::CaptureDevice> camera = m_session.currentCaptureDevice();
-    const float maxZoom = float(CaptureControls::getMaxOpticalZoom());
-    if (camera && camera->deviceType() == av::DeviceType::BuiltInWideAngleCamera && !m_controls.isInDigital2x()
-        && (maxZoom == 1 || maxZoom > 2)) {
-        if (Result<void> locked = camera->lockForConfiguration(); !locked) {
-            zlog::error("Error configuring zoom: ", locked.error().message);
-            return;
-        }
-        camera->rampToVideoZoomFactor(digitalZoomFactor, digitalZoomRate);
-        camera->unlockForConfiguration();
-        m_controls.setInDigital2x(true);
-        m_controls.updateLensSwitchButtonTitle(camera.get());
-        return;
-    }
+    if (m_controls.zoomToDigital2x(m_session.currentCaptureDevice().get())) return;
     m_controls.setInDigital2x(false);
     applyBlurEffect(true);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();

@@ -40,8 +40,6 @@ public:
     static constexpr double flipDuration = 0.5;
     static constexpr double stageDelay = 0.3;
     static constexpr double blurDuration = 0.3;
-    static constexpr float digitalZoomFactor = 2.0f;
-    static constexpr float digitalZoomRate = 5.0f;
 
     static std::shared_ptr<CameraSwitch> create(CaptureSessionManager& session, CaptureControls& controls, Host host);
 

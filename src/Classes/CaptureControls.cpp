@@ -188,7 +188,8 @@ void CaptureControls::handleLongPress(ui::GestureRecognizer& recognizer)
         if (m_actions.stop) m_actions.stop();
     } else if (recognizer.state() == State::Ended || recognizer.state() == State::Cancelled) {
         // Only the continuous modes shoot while the shutter is held.
-        const int64_t mode = settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
+        const int64_t mode = m_shootingMode ? m_shootingMode()
+                                             : settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
         if ((mode == 0 || mode == 1) && m_actions.stop) m_actions.stop();
     }
 }
@@ -354,6 +355,23 @@ void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camer
     m_teleWideButton->titleLabel().setFont(Font::systemFont(bySize(30, 18)));
     m_teleWideButton->setTitleColor(m_teleWideButton->tintColor(), ui::ControlState::Normal);
     m_teleWideButton->setTitle(title, ui::ControlState::Normal);
+}
+
+bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
+{
+    const float maxZoom = float(getMaxOpticalZoom());
+    if (!camera || camera->deviceType() != av::DeviceType::BuiltInWideAngleCamera || m_inDigital2x
+        || (maxZoom != 1 && maxZoom <= 2))
+        return false;
+    if (Result<void> locked = camera->lockForConfiguration(); !locked) {
+        zlog::error("Error configuring zoom: ", locked.error().message);
+        return true;
+    }
+    camera->rampToVideoZoomFactor(digitalZoomFactor, digitalZoomRate);
+    camera->unlockForConfiguration();
+    m_inDigital2x = true;
+    updateLensSwitchButtonTitle(camera);
+    return true;
 }
 
 // Library button and badge --------------------------------------------------------------------------------

@@ -41,8 +41,12 @@ public:
     static constexpr double animationDuration = 0.3;
     static constexpr double thumbnailAppearDuration = 0.2;
     static constexpr double longPressDuration = 0.2;
+    static constexpr float digitalZoomFactor = 2.0f;
+    static constexpr float digitalZoomRate = 5.0f;
 
     explicit CaptureControls(Actions actions);
+    // The shooting mode a long press of the shutter follows; the stored setting unless given.
+    void setShootingModeSource(std::function<int64_t()> source) { m_shootingMode = std::move(source); }
 
     // Every control, in the screen's order, with the torch button showing state 0.
     void createControls(ui::View& root);
@@ -76,6 +80,9 @@ public:
     void updateTorchButtonImage();
     // The lens button's title for the camera in use.
     void updateLensSwitchButtonTitle(const av::CaptureDevice* camera);
+    // The lens button's first step on the wide-angle camera, when its longest optical zoom is 1 or above 2: a
+    // digital 2x. Answers whether the press was taken (a camera that cannot be configured is logged and left).
+    bool zoomToDigital2x(av::CaptureDevice* camera);
     // The back triple camera's longest switch-over zoom relative to its wide-angle camera; 1 without one.
     static double getMaxOpticalZoom();
 
@@ -120,6 +127,7 @@ private:
     void animateShutterDisc(double cornerRadius, const Rect& frame);
 
     Actions m_actions;
+    std::function<int64_t()> m_shootingMode;
     uint64_t m_torchState = 0;
     uint64_t m_manualControlState = 0;
     bool m_torchOn = false;

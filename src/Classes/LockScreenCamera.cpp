@@ -2,20 +2,37 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/DiscoverySession.h"
+#include "src/Classes/CapturePreview.h"
+#include "src/Classes/CaptureSessionManager.h"
 
 #include <algorithm>
 
-Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(bool rearCamera)
+std::vector<std::shared_ptr<av::CaptureDevice>> LockScreenCamera::camerasAt(bool rearCamera)
 {
+    using av::DeviceType;
+    const av::DevicePosition position = rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front;
+    auto devices = av::DiscoverySession::discoverySession(
+                       {DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera},
+                       av::MediaType::Video, position)
+                       .devices();
     // Front cameras of the depth-sensing kind are the front's only camera on many models.
-    std::shared_ptr<av::CaptureDevice> device;
-    for (av::DeviceType type : {av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera}) {
-        if (!device) device = av::CaptureDevice::defaultDevice(type, av::MediaType::Video,
-                                                               rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front);
-    }
+    if (devices.empty())
+        if (auto depth = av::CaptureDevice::defaultDevice(DeviceType::BuiltInTrueDepthCamera, av::MediaType::Video, position))
+            devices.push_back(depth);
+    return devices;
+}
+
+Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(std::shared_ptr<av::CaptureDevice> device)
+{
     if (!device) return makeError("Could not add camera input to session");
     auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
     if (!input) return makeError("Error configuring camera input: " + input.error().message);
+    // A camera comes back unzoomed, as its lens title says, whatever digital zoom it had before.
+    if (device->videoZoomFactor() != 1 && device->lockForConfiguration()) {
+        device->setVideoZoomFactor(1);
+        device->unlockForConfiguration();
+    }
     auto camera = std::make_shared<LockScreenCamera>();
     camera->m_device = device;
     camera->m_session = av::CaptureSession::create();
@@ -55,4 +72,10 @@ void LockScreenCamera::setTorch(bool on)
     if (Result<void> locked = m_device->lockForConfiguration(); !locked) return;
     m_device->setTorchMode(mode);
     m_device->unlockForConfiguration();
+}
+
+void LockScreenCamera::setPhotoOrientation(int64_t orientation)
+{
+    auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, m_output->connections());
+    CapturePreview::setupCameraOrientationTo(orientation, connection.get());
 }

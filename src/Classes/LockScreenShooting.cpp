@@ -211,6 +211,7 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
     ++m_iCount;
     if (live) m_livePhotosPaths.push_back(*folder / photofiles::kLive);
     if (m_host.shotsChanged) m_host.shotsChanged(m_iCount);
+    if (m_host.photoWritten) m_host.photoWritten(*data);
 }
 
 void LockScreenShooting::checkForStopAndResume()

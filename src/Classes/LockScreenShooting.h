@@ -32,6 +32,7 @@ public:
         std::function<void(bool running)> runChanged;               // capture button look, settings button
         std::function<void(std::optional<int> seconds)> countDown;  // none: label cleared and hidden
         std::function<void(int shots)> shotsChanged;                // the badge
+        std::function<void(const plist::Data& photo)> photoWritten; // the library button's thumbnail
     };
 
     static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings, Host host);

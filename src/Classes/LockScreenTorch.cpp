@@ -47,3 +47,10 @@ void LockScreenTorch::switchLight(bool on)
         m_frontFlashShown = false;
     }
 }
+
+void LockScreenTorch::cameraChanged()
+{
+    if (m_torchState != lightState) return;
+    switchLight(false);   // a white screen goes; the torch of a camera that closed went with it
+    switchLight(true);
+}

@@ -22,6 +22,8 @@ public:
     explicit LockScreenTorch(Host host);
 
     void torchButtonTapped();
+    // Another camera opened: a light that is on moves to it (the torch, or the white screen on the front).
+    void cameraChanged();
     int torchState() const { return m_torchState; }
     // The button's system symbol for the state.
     const char* symbolName() const;

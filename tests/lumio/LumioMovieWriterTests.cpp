@@ -193,3 +193,27 @@ TEST(LumioByteRing, BlocksStayContiguousAcrossTheWrap)
 }
 
 }
+
+TEST_F(LumioMovieWriterTest, ADelegateAnsweringNoneOfTheOptionalCallsLeavesReTimedAudioOutAndFinishes)
+{
+    auto movieWriter = writer();
+    auto bare = std::make_shared<LumioMovieWriterDelegate>();   // no stretcher, no metadata, no progress
+    movieWriter->setDelegate(bare);
+    movieWriter->setRate(2);
+    movieWriter->setShouldPassthroughAudio(true);
+    movieWriter->setHasAudioTrack(true);
+    movieWriter->startRecording();
+    auto source = sourceOfIndex(1);
+    source->addTarget(movieWriter);
+    source->push(MediaTime::make(0, 600));
+    auto audio = std::make_shared<av::AudioBuffer>();
+    audio->channels = 2;
+    audio->samples.assign(2000, 100);
+    onQueue([&] { movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(0, 44100))); });
+    onQueue([&] { movieWriter->processAudioBuffer(nullptr); });
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(fixtures::readVideoFrames(home() / "out.mov").size(), 1u);
+    EXPECT_LE(audioFrameCount(home() / "out.mov"), 0);   // no sound (or no sound track) rather than stale samples
+}

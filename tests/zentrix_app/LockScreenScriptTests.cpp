@@ -15,6 +15,7 @@ protected:
     void SetUp() override
     {
         UiTest::SetUp();
+        ui::DeviceModel::apply(*ui::DeviceModel::find("iPhone16,1"));   // lock-screen capture needs system 18
         std::string pattern = (std::filesystem::temp_directory_path() / "zentrix-lockscreen-XXXXXX").string();
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         home = pattern;

@@ -1,30 +1,26 @@
 #include "tools/zentrix/LockScreenExtension.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/Log.h"
 #include "platform/services/LockedCameraCapture.h"
-#include "src/Classes/LockScreenCamera.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
-#include "src/Classes/LockScreenTorch.h"
-#include "platform/ui/Screen.h"
+#include "src/Classes/VideoPreviewLayer.h"
+#include "tools/zentrix/ScriptWaits.h"
 #include "src/Classes/ZTAppContextHelper.h"
 
 namespace {
 
-// The settings as the lock-screen screen reads them: the stored ones, else the defaults.
-ZTSettingContext fetchSettings(ZTAppContextHelper& bridge)
-{
-    auto fetched = std::make_shared<std::optional<ZTSettingContext>>();
-    auto answered = std::make_shared<bool>(false);
-    bridge.fetchAppContextWithCompletion([fetched, answered](std::optional<ZTSettingContext> context, std::optional<Error> error) {
-        if (error) zlog::info("Lock screen works with default settings: ", error->message);
-        *fetched = context;
-        *answered = true;
-    });
-    dispatch::RunLoop::main().runUntil([answered] { return *answered; }, 5);
-    return fetched->value_or(ZTSettingContext::withDefaultValues());
-}
+// Over the application's windows and under its alerts, as the system shows the locked camera.
+constexpr double lockScreenWindowLevel = ui::Window::levelNormal + 1;
+// The settings are read from the stored context on another thread; the screen builds itself once they come.
+constexpr double settingsWait = 5;
 
 }
 
@@ -40,82 +36,70 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
         return Result<void>();
     }));
 
-    const ZTSettingContext settings = fetchSettings(*extension->m_bridge);
-    Result<std::shared_ptr<LockScreenCamera>> camera = LockScreenCamera::open(settings.defaultCameraIsRear == 0);
-    if (!camera) return camera.error();
-    extension->m_camera = *camera;
-
-    LockScreenShooting::Settings run;
-    run.shootingMode = settings.shootingMode;
-    run.timerSeconds = settings.timerSeconds;
-    run.delayBetweenCaptures = settings.delayBetweenPics;
-    LockScreenExtension* self = extension.get();   // owns both parts below; they end with it
-    LockScreenShooting::Host host;
-    host.capturePhoto = [self](const std::shared_ptr<av::PhotoCaptureDelegate>& delegate, const std::filesystem::path&) {
-        self->m_camera->capturePhoto(delegate);
-    };
-    host.performCameraSwitch = [self] { self->m_cameraSwitch->performCamSwitch(); };
-    extension->m_shooting = LockScreenShooting::create(extension->m_bridge->getSessionContentUrl(), run, std::move(host));
-
-    LockScreenCameraSwitch::Host switchHost;
-    switchHost.takingPhoto = [self] { return self->m_shooting->takingPhoto(); };
-    switchHost.sessionRunning = [self] { return self->m_shooting->sessionRunning(); };
-    switchHost.deferToNextShot = [self] { self->m_shooting->deferCameraSwitch(); };
-    switchHost.reconfigureSession = [self](bool back) {
-        self->m_camera->stop();
-        Result<std::shared_ptr<LockScreenCamera>> reopened = LockScreenCamera::open(back);
-        if (!reopened) {
-            zlog::error(reopened.error().message);
-            return;
-        }
-        self->m_camera = *reopened;
-        self->m_camera->start();
-        self->applyTorchTo(back);
-    };
-    switchHost.resumeRun = [self] { self->m_shooting->resumeAfterCameraSwitch(); };
-    LockScreenTorch::Host torchHost;
-    torchHost.isBackCamera = [self] { return self->m_cameraSwitch->isBackCamera(); };
-    torchHost.setFlashMode = [self](av::FlashMode) { self->applyTorchTo(self->m_cameraSwitch->isBackCamera()); };
-    torchHost.setTorch = [self](bool on) { self->m_camera->setTorch(on); };
-    torchHost.showFrontFlash = [](bool shown) { zlog::info(shown ? "front flash shown" : "front flash hidden"); };
-    torchHost.brightness = [] { return ui::Screen::main().brightness(); };
-    torchHost.setBrightness = [](double value) { ui::Screen::main().setBrightness(value); };
-    extension->m_torch = std::make_unique<LockScreenTorch>(std::move(torchHost));
-
-    extension->m_cameraSwitch = LockScreenCameraSwitch::create(settings.defaultCameraIsRear == 0, settings.rawPhotosEnabled,
-                                                               int(settings.rearCamResolution), std::move(switchHost));
-
-    extension->m_camera->start();
-    if (settings.captureAtLaunchFromWidgetEnabled) extension->m_shooting->startCapturingPhotos();
+    extension->m_screen = std::make_shared<ZTCaptureExtViewController>(extension->m_bridge, extension->m_bridge);
+    extension->m_window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    extension->m_window->setWindowLevel(lockScreenWindowLevel);
+    extension->m_window->setRootViewController(extension->m_screen);
+    extension->m_window->makeKeyAndVisible();
+    ZTCaptureExtViewController& screen = *extension->m_screen;
+    if (!dispatch::RunLoop::main().runUntil([&screen] { return screen.appContext().has_value(); }, settingsWait)) {
+        extension->close();
+        return makeError("the lock-screen capture got no settings (it needs system version 18 or later)");
+    }
     return extension;
 }
 
 LockScreenExtension::~LockScreenExtension() { close(); }
 
-void LockScreenExtension::pressShutter() { m_shooting->Stop(); }
-void LockScreenExtension::pressCameraSwitch() { m_cameraSwitch->camSwitchPost(); }
-void LockScreenExtension::pressTorch() { m_torch->torchButtonTapped(); }
-
-// A camera opened again keeps the torch button's flash; on the front camera a flash that is on makes each
-// next-shot decision wait for it.
-void LockScreenExtension::applyTorchTo(bool backCamera)
+ui::View* LockScreenExtension::control(const std::string& name) const
 {
-    m_camera->setFlashMode(m_torch->getFlashMode());
-    LockScreenShooting::Settings changed = m_shooting->settings();
-    changed.frontCameraWithFlash = !backCamera && m_torch->getFlashMode() == av::FlashMode::On;
-    m_shooting->setSettings(changed);
+    CaptureControls* controls = m_screen->controls();
+    if (!controls) return nullptr;
+    if (name == "shutter") return controls->captureButton().get();
+    if (name == "switch") return controls->switchCameraButton().get();
+    if (name == "torch") return controls->torchButton().get();
+    if (name == "lens") return controls->teleWideButton().get();
+    if (name == "library") return controls->libraryButton().get();
+    if (name == "settings") return controls->infoButton().get();
+    return nullptr;
 }
-void LockScreenExtension::pressLibrary() { m_bridge->libraryButtonPressed(); }
-void LockScreenExtension::pressSettings() { m_bridge->settingsButtonPressed(); }
-int LockScreenExtension::shotCount() const { return m_shooting->iCount(); }
+
+int LockScreenExtension::shotCount() const
+{
+    return m_screen->shooting() ? m_screen->shooting()->iCount() : 0;
+}
+
+Result<void> LockScreenExtension::waitFor(const std::string& argument) const
+{
+    Result<scriptwaits::Request> request = scriptwaits::parse(argument, {"camera", "run-ended"}, {{"shots", "shots"}, {"countdown", "seconds"}});
+    if (!request) return request.error();
+    const std::string& state = request->state;
+    const double limit = request->limit;
+    const int64_t wanted = request->count;
+
+    const ZTCaptureExtViewController& screen = *m_screen;
+    LockScreenShooting* shooting = screen.shooting();
+    if (state == "camera")
+        // A camera or lens change opens a new preview: its first frame is the one that counts.
+        return scriptwaits::waitUntil([&screen] {
+            return screen.cameraRunning() && !screen.cameraSwitch()->switchingCam() && !screen.changingLens() && screen.previewLayer() &&
+                   screen.previewLayer()->preview().framesShown() > 0;
+        }, limit, [] { return std::string("the lock screen's camera shows nothing"); });
+    if (state == "shots")
+        return scriptwaits::waitUntil([shooting, wanted] { return shooting->iCount() >= wanted; }, limit,
+                                      [shooting] { return std::to_string(shooting->iCount()) + " shots written"; });
+    if (state == "countdown")
+        return scriptwaits::waitUntil([shooting, wanted] { return shooting->countDown() == wanted; }, limit,
+                                      [shooting] { return "the count-down shows " + std::to_string(shooting->countDown()); });
+    return scriptwaits::waitUntil([shooting] { return !shooting->sessionRunning() && !shooting->takingPhoto(); }, limit,
+                                  [] { return std::string("the lock screen's run goes on"); });
+}
 
 void LockScreenExtension::close()
 {
     if (m_closed) return;
     m_closed = true;
-    if (m_shooting->sessionRunning()) m_shooting->Stop();
-    // A photo still being processed lands before the folder is handed over.
-    dispatch::RunLoop::main().runUntil([this] { return !m_shooting->takingPhoto(); }, 5);
-    m_camera->stop();
+    m_screen->close();
+    m_window->setHidden(true);
     LockedCameraCaptureManager::shared().endSession(m_folder);
 }

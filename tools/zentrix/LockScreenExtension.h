@@ -3,41 +3,45 @@
 
 #include <filesystem>
 #include <memory>
+#include <string>
 
-class LockScreenCamera;
-class LockScreenCameraSwitch;
-class LockScreenShooting;
-class LockScreenTorch;
+namespace ui {
+class View;
+class Window;
+}
+
 class ZTAppContextHelper;
+class ZTCaptureExtViewController;
 
 // The lock-screen capture extension as the system runs it beside the application: one capture session with
-// its own content folder, the bridge holding that session, the stored settings read back through it, the
-// camera and its shooting runs. Closing it ends the session, which reports the folder to the application.
+// its own content folder, the bridge holding that session, and the capture screen in a window over the
+// application's. Closing it ends the session, which reports the folder to the application.
 class LockScreenExtension {
 public:
     // Opens like the control or an intent does: a run starts by itself when the settings ask for it.
     static Result<std::unique_ptr<LockScreenExtension>> open();
     ~LockScreenExtension();
 
-    void pressShutter();
-    void pressCameraSwitch();
-    void pressTorch();
-    void pressLibrary();
-    void pressSettings();
+    // The screen's control a script names: shutter, switch, torch, lens, library or
+    // settings; null for another name
+    // or before the screen has its settings.
+    ui::View* control(const std::string& name) const;
+    // `waitfor` of a script on this screen: camera (running, not changing sides or lenses, its preview showing
+    // a frame), shots <N> (written), countdown <N> (the self-timer shows N), run-ended (no run, no photo in
+    // flight); each with an optional limit in seconds.
+    Result<void> waitFor(const std::string& argument) const;
     // Stops any run and ends the session.
     void close();
 
     int shotCount() const;
     const std::filesystem::path& contentFolder() const { return m_folder; }
+    ZTCaptureExtViewController& screen() const { return *m_screen; }
 
 private:
     LockScreenExtension() = default;
-    void applyTorchTo(bool backCamera);
     std::filesystem::path m_folder;
     std::shared_ptr<ZTAppContextHelper> m_bridge;
-    std::shared_ptr<LockScreenCamera> m_camera;
-    std::shared_ptr<LockScreenShooting> m_shooting;
-    std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
-    std::unique_ptr<LockScreenTorch> m_torch;
+    std::shared_ptr<ZTCaptureExtViewController> m_screen;
+    std::shared_ptr<ui::Window> m_window;
     bool m_closed = false;
 };

@@ -198,19 +198,16 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         return {};
     }
     if (!m_lockScreen) return makeError("the lock-screen capture is not open");
-    if (argument == "shutter") m_lockScreen->pressShutter();
-    else if (argument == "switch") m_lockScreen->pressCameraSwitch();
-    else if (argument == "torch") m_lockScreen->pressTorch();
-    else if (argument == "library") m_lockScreen->pressLibrary();
-    else if (argument == "settings") m_lockScreen->pressSettings();
-    else if (argument == "close") {
+    if (argument == "close") {
         m_lockScreen->close();
         std::printf("lock-screen shots: %d\n", m_lockScreen->shotCount());
         m_lockScreen.reset();
-    } else {
-        return makeError("lockscreen needs open, shutter, switch, torch, library, settings or close");
+        return {};
     }
-    return {};
+    if (argument.rfind("waitfor", 0) == 0) return m_lockScreen->waitFor(argument.substr(7));
+    // A person's finger on the screen's own button.
+    if (ui::View* button = m_lockScreen->control(argument)) return ui::EventInjector::tap(*button);
+    return makeError("lockscreen needs open, shutter, switch, torch, lens, library, settings, waitfor or close");
 }
 
 Result<void> ScriptDriver::runCommand(const std::string& line)

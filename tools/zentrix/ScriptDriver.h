@@ -34,7 +34,9 @@
 //                                    permission), profilefails
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself when the settings ask for it
-//   lockscreen shutter|switch|torch|library|settings  press that button of the lock-screen capture
+//   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture
+//   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
+//                                    countdown <N>, run-ended
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds, and where the newest movie and the last sent mail are

@@ -4,19 +4,12 @@
 
 #include <charconv>
 #include <chrono>
+#include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 
 namespace {
-
-Result<double> number(const std::string& text, const std::string& what)
-{
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
-        return makeError("\"" + text + "\" is not a number of " + what);
-    return value;
-}
 
 // Reading the stores lists their folders: a few times a second is enough.
 std::function<bool()> throttled(std::function<bool()> condition)
@@ -31,7 +24,18 @@ std::function<bool()> throttled(std::function<bool()> condition)
     };
 }
 
-Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
+}
+
+Result<double> scriptwaits::number(const std::string& text, const std::string& what)
+{
+    double value = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+        return makeError("\"" + text + "\" is not a number of " + what);
+    return value;
+}
+
+Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
 {
     if (!condition)
         return makeError("the application cannot tell this state");
@@ -42,6 +46,39 @@ Result<void> waitUntil(std::function<bool()> condition, double limit, const std:
     return makeError(message.str());
 }
 
+Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, const std::set<std::string>& plain,
+                                                const std::map<std::string, std::string>& counted,
+                                                const std::map<std::string, std::string>& named)
+{
+    std::istringstream words(argument);
+    std::vector<std::string> parts;
+    for (std::string word; words >> word;) parts.push_back(word);
+    if (parts.empty()) return makeError("waitfor needs a state");
+    Request request{parts[0], 0, {}, defaultLimitSeconds};
+    const bool isCounted = counted.count(request.state) > 0;
+    const bool isNamed = named.count(request.state) > 0;
+    if (!isCounted && !isNamed && !plain.count(request.state))
+        return makeError("unknown state \"" + request.state + "\" to wait for");
+
+    const size_t limitAt = isCounted || isNamed ? 2 : 1;
+    if (parts.size() > limitAt + 1) return makeError("waitfor " + request.state + " has too many arguments");
+    if (parts.size() == limitAt + 1) {
+        Result<double> seconds = number(parts[limitAt], "seconds");
+        if (!seconds) return seconds.error();
+        request.limit = *seconds;
+    }
+    if (isNamed) {
+        if (parts.size() < 2) return makeError("waitfor " + request.state + " needs " + named.at(request.state));
+        request.name = parts[1];
+        return request;
+    }
+    if (!isCounted) return request;
+    const std::string& unit = counted.at(request.state);
+    if (parts.size() < 2) return makeError("waitfor " + request.state + " needs a number of " + unit);
+    Result<double> wanted = number(parts[1], unit);
+    if (!wanted) return wanted.error();
+    request.count = int64_t(*wanted);
+    return request;
 }
 
 Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& argument)
@@ -49,9 +86,7 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
     std::istringstream words(argument);
     std::vector<std::string> parts;
     for (std::string word; words >> word;) parts.push_back(word);
-    if (parts.empty()) return makeError("waitfor needs a state: camera, run-ended, photos <N>, library <N> or view <identifier>");
-    const std::string& state = parts[0];
-    if (state == "view") {
+    if (!parts.empty() && parts[0] == "view") {
         if (parts.size() < 2) return makeError("waitfor view needs an accessibility identifier");
         if (!waits.viewShown) return makeError("the application cannot look for views");
         // The identifier is the rest of the line, which may hold spaces (an alert button's title), less a
@@ -69,34 +104,23 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
                          [identifier] { return "no view \"" + identifier + "\" on the screen"; });
     }
-    const bool counted = state == "photos" || state == "library" || state == "turbo-frames";
-    if (state != "camera" && state != "run-ended" && state != "turbo-preview" && !counted)
-        return makeError("unknown state \"" + state + "\" to wait for");
-
-    const size_t limitAt = counted ? 2 : 1;
-    if (parts.size() > limitAt + 1) return makeError("waitfor " + state + " has too many arguments");
-    double limit = defaultLimitSeconds;
-    if (parts.size() == limitAt + 1) {
-        Result<double> seconds = number(parts[limitAt], "seconds");
-        if (!seconds) return seconds.error();
-        limit = *seconds;
-    }
-
+    Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview"},
+                                    {{"photos", "photos"}, {"library", "photos"}, {"turbo-frames", "frames"}});
+    if (!request) return request.error();
+    const std::string state = request->state;
     if (state == "turbo-preview")
-        return waitUntil(waits.turboPreview, limit, [] { return "the Turbo preview is not showing a recording"; });
-    if (!counted) {
+        return waitUntil(waits.turboPreview, request->limit, [] { return "the Turbo preview is not showing a recording"; });
+    if (state == "camera" || state == "run-ended") {
         const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
-        return waitUntil(condition, limit, [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
+        return waitUntil(condition, request->limit,
+                         [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
     }
-    if (parts.size() < 2) return makeError("waitfor " + state + " needs a number of photos");
-    Result<double> wanted = number(parts[1], "photos");
-    if (!wanted) return wanted.error();
     const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos
                                             : state == "library" ? waits.libraryPhotos
                                                                  : waits.turboFrames;
     if (!count) return makeError("the application cannot count these photos");
-    return waitUntil([count, wanted = int64_t(*wanted)] { return count() >= wanted; }, limit,
-                     [count, state, wanted = int64_t(*wanted)] {
+    return waitUntil([count, wanted = request->count] { return count() >= wanted; }, request->limit,
+                     [count, state, wanted = request->count] {
                          return std::to_string(count()) + " of " + std::to_string(wanted) +
                                 (state == "photos"  ? " photos in the photo store"
                                  : state == "library" ? " photos in the photo library"

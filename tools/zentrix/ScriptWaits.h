@@ -3,6 +3,8 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
+#include <set>
 #include <string>
 
 // The application's states a script can wait for, read on the main thread.
@@ -26,5 +28,21 @@ inline constexpr double defaultLimitSeconds = 60;
 // `waitfor view <identifier> [seconds]` (shown where a finger reaches it): runs the application until the state
 // holds; past the limit, an error that says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
+// Runs the application until `condition` holds; past `limit` seconds, an error ending with what `seen` says.
+Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen);
+// A number of seconds, or of anything else named by `what`, not below zero.
+Result<double> number(const std::string& text, const std::string& what);
+
+// `<state> [seconds]` for a state in `plain`, `<state> <N> [seconds]` for one in `counted` (N of its unit),
+// `<state> <word> [seconds]` for one in `named` (the word being what it says).
+struct Request {
+    std::string state;
+    int64_t count;
+    std::string name;
+    double limit;
+};
+Result<Request> parse(const std::string& argument, const std::set<std::string>& plain,
+                      const std::map<std::string, std::string>& counted,
+                      const std::map<std::string, std::string>& named = {});
 
 }

@@ -1,0 +1,500 @@
+#include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/graphics/ImageScaling.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LayoutConstraint.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/VisualEffectView.h"
+#include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CameraGridView.h"
+#include "src/Classes/CaptureControls.h"
+#include "src/Classes/LockScreenCamera.h"
+#include "src/Classes/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreenShooting.h"
+#include "src/Classes/LockScreenTorch.h"
+#include "src/Classes/PreviewGeometry.h"
+#include "src/Classes/VideoPreviewLayer.h"
+
+namespace {
+
+constexpr double controlsRotationDuration = 0.3;
+constexpr double frontFlashAlpha = 0.8;
+constexpr double dimViewAlpha = 0.95;
+constexpr double countDownFontSize = 150;
+// The wait for the photo in flight when the screen closes.
+constexpr double closingPhotoWait = 5;
+constexpr int lockScreenSystemVersion = 18;
+
+}
+
+ZTCaptureExtViewController::ZTCaptureExtViewController(std::shared_ptr<ZTCaptureExtViewControllerDataSource> dataSource,
+                                                       std::shared_ptr<ZTCaptureExtViewControllerDelegate> delegate)
+    : m_dataSource(std::move(dataSource)), m_delegate(std::move(delegate))
+{
+}
+
+ZTCaptureExtViewController::~ZTCaptureExtViewController()
+{
+    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    close();
+}
+
+uint32_t ZTCaptureExtViewController::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMask::Portrait;
+}
+
+void ZTCaptureExtViewController::viewDidLoad()
+{
+    m_actualDeviceBrightness = ui::Screen::main().brightness();
+    view().setBackgroundColor(Color::black());
+    m_previewImage = std::make_shared<CamPreviewView>();
+    m_previewImage->setAccessibilityIdentifier("lockScreenPreview");
+    m_previewImage->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleBottomMargin);
+    view().addSubview(m_previewImage);
+
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    // Systems without a capture intent's app context have no settings to read; the screen stays a preview.
+    if (ui::Device::current().systemMajorVersion() >= lockScreenSystemVersion) m_dataSource->fetchAppContextWithCompletion([weak](std::optional<ZTSettingContext> context, std::optional<Error> error) {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        if (!screen) return;
+        if (error) zlog::info("Lock screen works with default settings: ", error->message);
+        screen->appContextArrived(context.value_or(ZTSettingContext::withDefaultValues()));
+    });
+
+    ui::Device& device = ui::Device::current();
+    device.setOrientation(ui::DeviceOrientation::Portrait);
+    device.beginGeneratingDeviceOrientationNotifications();
+    m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
+        ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {
+            dispatch::mainQueue().asyncOrRunHere([weak] {
+                if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
+                    screen->deviceOrientationDidChange();
+            });
+        });
+}
+
+void ZTCaptureExtViewController::viewDidAppear(bool)
+{
+    if (!m_blurView) {
+        m_blurView = std::make_shared<ui::VisualEffectView>(ui::BlurEffectStyle::Dark);
+        m_blurView->setAccessibilityIdentifier("lockScreenBlur");
+        m_blurView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+        m_blurView->setAlpha(0);
+        m_blurView->setUserInteractionEnabled(false);
+        view().addSubview(m_blurView);
+    }
+    m_blurView->setFrame(m_previewImage->frame());
+}
+
+// Settings, camera and run ------------------------------------------------------------------------------
+
+void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
+{
+    if (m_appContext || m_closed) return;
+    m_appContext = context;
+    using av::DeviceType;
+    for (DeviceType lens : {DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera})
+        m_isTeleOrUltrawideLensPresent = m_isTeleOrUltrawideLensPresent
+            || av::CaptureDevice::defaultDevice(lens, av::MediaType::Video, av::DevicePosition::Back) != nullptr;
+    if (Result<void> opened = openSide(context.defaultCameraIsRear == 0); !opened) zlog::error(opened.error().message);
+    makeRun();
+    makeCameraSwitch();
+    makeTorch();
+    buildControls();
+    setAspectRatio(previewgeometry::aspectForSetting(context.previewAspect));
+    if (m_blurView) view().bringSubviewToFront(*m_blurView);
+
+    if (m_camera) m_camera->start();
+    // Opened from the widget's control or an intent: one run starts by itself, and never again on this screen.
+    if (m_appContext->captureAtLaunchFromWidgetEnabled && m_camera) {
+        m_appContext->captureAtLaunchFromWidgetEnabled = false;
+        m_shooting->startCapturingPhotos();
+    }
+}
+
+Result<void> ZTCaptureExtViewController::openSide(bool back)
+{
+    m_availableDevices = LockScreenCamera::camerasAt(back);
+    m_currentDeviceIndex = 0;
+    if (m_controls) {
+        m_controls->setInDigital2x(false);
+        m_controls->teleWideButton()->setHidden(!(back && m_isTeleOrUltrawideLensPresent));
+    }
+    return openCamera(m_availableDevices.empty() ? nullptr : m_availableDevices.front());
+}
+
+Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureDevice> device)
+{
+    if (m_camera) m_camera->stop();
+    Result<std::shared_ptr<LockScreenCamera>> opened = LockScreenCamera::open(std::move(device));
+    if (!opened) {
+        m_camera.reset();
+        return opened.error();
+    }
+    m_camera = *opened;
+    if (m_previewLayer) m_previewLayer->removeFromSuperlayer();
+    m_previewLayer = VideoPreviewLayer::layerWithSession(m_camera->session());
+    m_previewLayer->setVideoGravity(av::VideoGravity::ResizeAspectFill);
+    m_previewImage->layer().addSublayer(m_previewLayer);
+    m_previewImage->setSl(m_previewLayer);
+    m_previewImage->setNeedsLayout();
+    if (m_controls) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
+    return {};
+}
+
+void ZTCaptureExtViewController::teleWideButtonPressed()
+{
+    if (!m_camera || m_controls->zoomToDigital2x(m_camera->device().get())) return;
+    if (m_changingLens) return;
+    m_changingLens = true;
+    m_controls->setInDigital2x(false);
+    applyBlurEffect(true);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
+        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) screen->stepToNextCamera();
+    });
+}
+
+void ZTCaptureExtViewController::stepToNextCamera()
+{
+    if (!m_availableDevices.empty()) {
+        m_currentDeviceIndex = (m_currentDeviceIndex + 1) % m_availableDevices.size();
+        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened) zlog::error(opened.error().message);
+        else reopened();
+    }
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
+        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+        if (!screen) return;
+        screen->applyBlurEffect(false);
+        screen->m_changingLens = false;
+    });
+}
+
+// A camera opened again keeps the torch's flash and the way the phone is held.
+void ZTCaptureExtViewController::reopened()
+{
+    m_previewImage->layoutIfNeeded();
+    m_camera->start();
+    m_camera->setPhotoOrientation(m_orientation);
+    applyTorchToCamera();
+    m_torch->cameraChanged();
+}
+
+void ZTCaptureExtViewController::makeRun()
+{
+    LockScreenShooting::Settings run;
+    run.shootingMode = m_appContext->shootingMode;
+    run.timerSeconds = m_appContext->timerSeconds;
+    run.delayBetweenCaptures = m_appContext->delayBetweenPics;
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto on = [weak](auto work) {
+        return [weak, work](auto&&... arguments) {
+            if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) work(*screen, arguments...);
+        };
+    };
+    LockScreenShooting::Host host;
+    host.capturePhoto = on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+                              const std::filesystem::path&) {
+        if (!screen.m_camera) throw std::runtime_error("no camera");
+        screen.m_camera->capturePhoto(delegate);
+    });
+    host.performCameraSwitch = on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
+    host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
+    host.countDown = on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
+    host.shotsChanged = on([](ZTCaptureExtViewController& screen, int shots) { screen.shotsChanged(shots); });
+    host.photoWritten = on([](ZTCaptureExtViewController& screen, const plist::Data& photo) { screen.photoWritten(photo); });
+    m_shooting = LockScreenShooting::create(m_dataSource->getSessionContentUrl(), run, std::move(host));
+}
+
+void ZTCaptureExtViewController::makeCameraSwitch()
+{
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
+    LockScreenCameraSwitch::Host host;
+    host.takingPhoto = [screen] { auto s = screen(); return s && s->m_shooting->takingPhoto(); };
+    host.sessionRunning = [screen] { auto s = screen(); return s && s->m_shooting->sessionRunning(); };
+    host.deferToNextShot = [screen] { if (auto s = screen()) s->m_shooting->deferCameraSwitch(); };
+    host.reconfigureSession = [screen](bool back) {
+        auto s = screen();
+        if (!s) return;
+        if (Result<void> opened = s->openSide(back); !opened) {
+            zlog::error(opened.error().message);
+            return;
+        }
+        s->reopened();
+    };
+    host.blur = [screen](bool shown) { if (auto s = screen()) s->applyBlurEffect(shown); };
+    host.showAlert = [screen](const std::string& title, const std::string& message) {
+        if (auto s = screen()) s->showRawAlert(title, message);
+    };
+    host.resumeRun = [screen] { if (auto s = screen()) s->m_shooting->resumeAfterCameraSwitch(); };
+    m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0, m_appContext->rawPhotosEnabled,
+                                                    int(m_appContext->rearCamResolution), std::move(host));
+}
+
+void ZTCaptureExtViewController::makeTorch()
+{
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
+    LockScreenTorch::Host host;
+    host.isBackCamera = [screen] { auto s = screen(); return s && s->m_cameraSwitch->isBackCamera(); };
+    host.setFlashMode = [screen](av::FlashMode) { if (auto s = screen()) s->applyTorchToCamera(); };
+    host.setTorch = [screen](bool on) { if (auto s = screen(); s && s->m_camera) s->m_camera->setTorch(on); };
+    host.showFrontFlash = [screen](bool shown) { if (auto s = screen()) s->showFrontFlash(shown); };
+    const double kept = m_actualDeviceBrightness;
+    host.brightness = [kept] { return kept; };
+    host.setBrightness = [](double value) { ui::Screen::main().setBrightness(value); };
+    m_torch = std::make_unique<LockScreenTorch>(std::move(host));
+}
+
+// A camera opened again keeps the torch button's flash; on the front camera a flash that is on makes each
+// next-shot decision wait for it.
+void ZTCaptureExtViewController::applyTorchToCamera()
+{
+    if (!m_torch || !m_shooting) return;
+    const av::FlashMode flash = m_torch->getFlashMode();
+    if (m_camera) m_camera->setFlashMode(flash);
+    LockScreenShooting::Settings changed = m_shooting->settings();
+    changed.frontCameraWithFlash = !m_cameraSwitch->isBackCamera() && flash == av::FlashMode::On;
+    m_shooting->setSettings(changed);
+}
+
+bool ZTCaptureExtViewController::cameraRunning() const { return m_camera && m_camera->isRunning(); }
+
+void ZTCaptureExtViewController::close()
+{
+    if (m_closed) return;
+    m_closed = true;
+    if (m_shooting && m_shooting->sessionRunning()) m_shooting->Stop();
+    // A photo still being processed lands before the folder is handed over.
+    if (m_shooting) dispatch::RunLoop::main().runUntil([this] { return !m_shooting->takingPhoto(); }, closingPhotoWait);
+    if (m_torch && m_torch->torchState() == 3) ui::Screen::main().setBrightness(m_actualDeviceBrightness);
+    // The camera goes back to the system with its light off.
+    if (m_camera) m_camera->setTorch(false);
+    if (m_camera) m_camera->stop();
+}
+
+// Controls ----------------------------------------------------------------------------------------------
+
+void ZTCaptureExtViewController::buildControls()
+{
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
+    CaptureControls::Actions actions;
+    actions.torchButtonTapped = [screen] {
+        auto s = screen();
+        if (!s) return;
+        s->m_torch->torchButtonTapped();
+        s->m_controls->setTorchState(uint64_t(s->m_torch->torchState()));
+        s->m_controls->updateTorchButtonImage();
+    };
+    actions.camSwitch = [screen] { if (auto s = screen()) s->m_cameraSwitch->camSwitchPost(); };
+    actions.teleWideButtonPressed = [screen] { if (auto s = screen()) s->teleWideButtonPressed(); };
+    actions.showMoreView = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->settingsButtonPressed(); };
+    actions.reviewPhotos = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->libraryButtonPressed(); };
+    actions.stop = [screen] { if (auto s = screen()) s->m_shooting->Stop(); };
+    m_controls = std::make_unique<CaptureControls>(std::move(actions));
+    const int64_t shootingMode = m_appContext->shootingMode;
+    m_controls->setShootingModeSource([shootingMode] { return shootingMode; });
+
+    ui::View& root = view();
+    m_controls->createAndAddTorchButton(root);
+    m_controls->createAndAddSwitchCamButton(root);
+    // Without a second back lens the button has nothing to do and stays hidden.
+    m_controls->setShowsTeleWideButton(m_isTeleOrUltrawideLensPresent && m_cameraSwitch->isBackCamera());
+    m_controls->createAndAddTELEWIDButton(root);
+    if (m_camera) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
+    m_controls->createAndAddSettingsButton(root);
+    m_controls->createAndAddLibraryButton(root);
+    m_controls->setTorchState(0);
+    m_controls->updateTorchButtonImage();
+    m_controls->createAndAddCaptureButton(root);
+    m_controls->createBadgeLabel(root);
+
+    m_countDownLabel = std::make_shared<ui::Label>();
+    m_countDownLabel->setAccessibilityIdentifier("countDownLabel");
+    m_countDownLabel->setFont(Font::boldSystemFont(countDownFontSize));
+    m_countDownLabel->setTextColor(Color::white(1));
+    m_countDownLabel->setTextAlignment(TextAlignment::Center);
+    m_countDownLabel->layer().setShadowColor(Color::black());
+    m_countDownLabel->layer().setShadowOffset({2, 2});
+    m_countDownLabel->layer().setShadowOpacity(0.7);
+    m_countDownLabel->layer().setShadowRadius(2);
+    m_countDownLabel->setHidden(true);
+    m_countDownLabel->setUserInteractionEnabled(false);
+    m_countDownLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
+    root.addSubview(m_countDownLabel);
+
+    m_frontFlashView = std::make_shared<ui::View>(root.bounds());
+    m_frontFlashView->setAccessibilityIdentifier("frontFlashView");
+    m_frontFlashView->setBackgroundColor(Color::white(1));
+    m_frontFlashView->setAlpha(frontFlashAlpha);
+    m_frontFlashView->setUserInteractionEnabled(false);
+    m_frontFlashView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+
+    setupConstraintsForPortrait();
+}
+
+void ZTCaptureExtViewController::setupConstraintsForPortrait()
+{
+    using ui::LayoutAttribute;
+    using ui::LayoutConstraint;
+    ui::View& root = view();
+    ui::Button& info = *m_controls->infoButton();
+    ui::Button& torch = *m_controls->torchButton();
+    ui::Button& switchCamera = *m_controls->switchCameraButton();
+    ui::Button& lens = *m_controls->teleWideButton();
+    ui::Button& capture = *m_controls->captureButton();
+    ui::Button& library = *m_controls->libraryButton();
+    capture.setTranslatesAutoresizingMaskIntoConstraints(false);
+    library.setTranslatesAutoresizingMaskIntoConstraints(false);
+
+    // The lock screen's own status bar sits above the view, so the top row starts at its edge.
+    const double side = ui::Device::current().isPad() ? 70 : 44;
+    std::vector<std::shared_ptr<LayoutConstraint>> constraints = {
+        LayoutConstraint::equal(info, LayoutAttribute::Leading, root, LayoutAttribute::Leading, 20),
+        LayoutConstraint::equal(info, LayoutAttribute::Top, root, LayoutAttribute::Top, -10),
+        LayoutConstraint::equal(torch, LayoutAttribute::Top, root, LayoutAttribute::Top, -10),
+        LayoutConstraint::equal(torch, LayoutAttribute::Trailing, root, LayoutAttribute::Trailing, -20),
+        LayoutConstraint::equal(switchCamera, LayoutAttribute::CenterY, torch, LayoutAttribute::CenterY),
+        LayoutConstraint::equal(switchCamera, LayoutAttribute::Trailing, torch, LayoutAttribute::Leading, -20),
+        LayoutConstraint::equal(lens, LayoutAttribute::CenterY, switchCamera, LayoutAttribute::CenterY),
+        LayoutConstraint::equal(lens, LayoutAttribute::Trailing, switchCamera, LayoutAttribute::Leading, -20),
+        LayoutConstraint::equal(capture, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
+        LayoutConstraint::equal(capture, LayoutAttribute::Bottom, root, LayoutAttribute::Bottom, -50),
+        LayoutConstraint::equal(library, LayoutAttribute::Leading, root, LayoutAttribute::Leading, 20),
+        LayoutConstraint::equal(library, LayoutAttribute::CenterY, capture, LayoutAttribute::CenterY),
+        LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
+        LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY),
+    };
+    const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side}, {&lens, side}, {&capture, 70}, {&library, 50}};
+    for (const auto& [button, length] : squares) {
+        constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Width, length));
+        constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Height, length));
+    }
+    LayoutConstraint::activate(constraints);
+    root.layoutIfNeeded();
+}
+
+void ZTCaptureExtViewController::setAspectRatio(uint64_t aspect)
+{
+    ui::View& root = view();
+    m_previewImage->setFrame(previewgeometry::previewFrame(aspect, root.frame().size, ui::Screen::main().bounds()));
+    m_previewImage->layoutIfNeeded();
+    if (!m_appContext->gridEnabled) return;
+    if (m_gridView) m_gridView->removeFromSuperview();
+    m_gridView = std::make_shared<CameraGridView>(m_previewImage->frame(), previewgeometry::aspectSize(aspect, root.bounds().size));
+    m_gridView->setAccessibilityIdentifier("lockScreenGrid");
+    m_gridView->setUserInteractionEnabled(false);
+    root.insertSubviewAbove(m_gridView, *m_previewImage);
+}
+
+void ZTCaptureExtViewController::runChanged(bool running)
+{
+    if (running) {
+        if (m_camera) m_camera->setPhotoOrientation(m_orientation);
+        m_controls->animateCaptureButtonToRecordingState();
+        addStealthModeView();
+    } else {
+        m_controls->animateCaptureButtonToIdleState();
+        removeStealthModeView();
+    }
+    m_controls->infoButton()->setEnabled(!running);
+}
+
+void ZTCaptureExtViewController::showCountDown(std::optional<int> seconds)
+{
+    if (seconds) addStealthModeView();   // a run is on: the count-down runs under the dim view too
+    m_countDownLabel->setText(seconds ? std::to_string(*seconds) : std::string());
+    m_countDownLabel->setHidden(!seconds);
+    if (seconds) view().bringSubviewToFront(*m_countDownLabel);
+}
+
+void ZTCaptureExtViewController::shotsChanged(int shots)
+{
+    // The badge counts this screen's shots only; the store's photos are the application's.
+    if (shots == 0) m_controls->updateLibraryButtonState(0);
+    else m_controls->updateBadgeLabel(shots);
+}
+
+void ZTCaptureExtViewController::photoWritten(const plist::Data& photo)
+{
+    Result<Image> decoded = Image::decode(photo, 1, int(thumbnailSide));
+    if (!decoded) return;
+    Result<Image> thumbnail = imageResizedUpright(*decoded, int(thumbnailSide), int(thumbnailSide));
+    if (thumbnail) m_controls->updateLibraryButtonWithImage(*thumbnail);
+}
+
+void ZTCaptureExtViewController::showFrontFlash(bool shown)
+{
+    if (shown) {
+        m_frontFlashView->setFrame(view().bounds());
+        view().insertSubviewAbove(m_frontFlashView, m_gridView ? static_cast<ui::View&>(*m_gridView) : *m_previewImage);
+    } else {
+        m_frontFlashView->removeFromSuperview();
+    }
+}
+
+void ZTCaptureExtViewController::applyBlurEffect(bool shown)
+{
+    if (!m_blurView) return;
+    m_blurView->setFrame(m_previewImage->frame());
+    std::weak_ptr<ui::VisualEffectView> blur = m_blurView;
+    ui::animate(blurDuration, [blur, shown] {
+        if (auto view = blur.lock()) view->setAlpha(shown ? 1 : 0);
+    });
+}
+
+void ZTCaptureExtViewController::addStealthModeView()
+{
+    if (!m_appContext->dimScreenModeEnabled || view().viewWithTag(dimViewTag)) return;
+    auto dim = ui::Button::create(ui::ButtonType::Custom, view().bounds());
+    dim->setTag(dimViewTag);
+    dim->setAccessibilityIdentifier("dimView");
+    dim->setBackgroundColor(Color::black());
+    dim->setAlpha(dimViewAlpha);
+    dim->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    dim->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) screen->m_shooting->Stop();
+    });
+    view().addSubview(dim);
+    view().bringSubviewToFront(*dim);
+}
+
+void ZTCaptureExtViewController::removeStealthModeView()
+{
+    if (ui::View* dim = view().viewWithTag(dimViewTag)) dim->removeFromSuperview();
+}
+
+void ZTCaptureExtViewController::showRawAlert(const std::string& title, const std::string& message)
+{
+    auto alert = std::make_shared<ui::AlertController>(title, message);
+    alert->addAction({"OK", ui::AlertActionStyle::Default, {}});
+    presentViewController(alert, true);
+}
+
+void ZTCaptureExtViewController::deviceOrientationDidChange()
+{
+    if (!m_appContext || m_appContext->lockOrientationEnabled || !m_controls) return;
+    const ui::DeviceOrientation held = ui::Device::current().orientation();
+    if (int64_t(held) >= 1 && int64_t(held) <= 4) m_orientation = int64_t(held);   // face up or down keeps the last
+    const double radians = previewgeometry::controlAngleForDeviceOrientation(held);
+    std::vector<ui::View*> turned = {m_controls->infoButton().get(),   m_controls->torchButton().get(),
+                                     m_controls->switchCameraButton().get(), m_controls->teleWideButton().get(),
+                                     m_controls->captureButton().get(),
+                                     m_controls->libraryButton().get(), m_controls->badgeLabel().get(),
+                                     m_countDownLabel.get()};
+    ui::animate(controlsRotationDuration, [turned, radians] {
+        for (ui::View* view : turned) view->setTransform(AffineTransform::rotation(radians));
+    });
+}

@@ -1,0 +1,124 @@
+#pragma once
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/ViewController.h"
+#include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace av {
+class CaptureDevice;
+}
+
+namespace ui {
+class Button;
+class Label;
+class View;
+class VisualEffectView;
+}
+
+class CamPreviewView;
+class CameraGridView;
+class CaptureControls;
+class LockScreenCamera;
+class LockScreenCameraSwitch;
+class LockScreenShooting;
+class LockScreenTorch;
+class VideoPreviewLayer;
+
+// The photo capture screen of the lock-screen capture: the camera's preview at the stored aspect with its grid,
+// the shutter (a long press shoots while held in the continuous modes), torch, camera-switch, settings and
+// library buttons, the shot-count badge, the self-timer's digits, the front flash, the blur while the camera
+// changes sides and the dim view during a run. It reads its settings once from the data source (the defaults
+// when none are stored), writes its shots into the session's content folder and hands the library and settings
+// buttons to the delegate. Portrait only; turning the device turns the controls unless the orientation lock is
+// set. Main thread.
+class ZTCaptureExtViewController : public ui::ViewController {
+public:
+    static constexpr int dimViewTag = 1974;
+    static constexpr double blurDuration = 0.3;
+    static constexpr double thumbnailSide = 100;
+
+    ZTCaptureExtViewController(std::shared_ptr<ZTCaptureExtViewControllerDataSource> dataSource,
+                               std::shared_ptr<ZTCaptureExtViewControllerDelegate> delegate);
+    ~ZTCaptureExtViewController() override;
+
+    void viewDidLoad() override;
+    void viewDidAppear(bool animated) override;
+    uint32_t supportedInterfaceOrientations() const override;
+    bool shouldAutorotate() const override { return false; }
+
+    // Ends a run, lets the photo being processed land in its folder, and stops the camera.
+    void close();
+
+    // Null until the settings have arrived.
+    const std::optional<ZTSettingContext>& appContext() const { return m_appContext; }
+    LockScreenShooting* shooting() const { return m_shooting.get(); }
+    LockScreenCamera* camera() const { return m_camera.get(); }
+    LockScreenTorch* torch() const { return m_torch.get(); }
+    LockScreenCameraSwitch* cameraSwitch() const { return m_cameraSwitch.get(); }
+    CaptureControls* controls() const { return m_controls.get(); }
+    CamPreviewView* previewImage() const { return m_previewImage.get(); }
+    VideoPreviewLayer* previewLayer() const { return m_previewLayer.get(); }
+    bool cameraRunning() const;
+    // The lens button's change to the next camera has not finished.
+    bool changingLens() const { return m_changingLens; }
+    int64_t orientation() const { return m_orientation; }
+    CameraGridView* gridView() const { return m_gridView.get(); }
+    ui::Label* countDownLabel() const { return m_countDownLabel.get(); }
+    ui::View* frontFlashView() const { return m_frontFlashView.get(); }
+    ui::VisualEffectView* blurView() const { return m_blurView.get(); }
+
+private:
+    void appContextArrived(ZTSettingContext context);
+    void makeRun();
+    void makeCameraSwitch();
+    void makeTorch();
+    void buildControls();
+    void setupConstraintsForPortrait();
+    void setAspectRatio(uint64_t aspect);
+    // The side's cameras for the lens button, the first of them opened.
+    Result<void> openSide(bool back);
+    Result<void> openCamera(std::shared_ptr<av::CaptureDevice> device);
+    void teleWideButtonPressed();
+    void stepToNextCamera();
+    void reopened();
+    void applyTorchToCamera();
+    void runChanged(bool running);
+    void showCountDown(std::optional<int> seconds);
+    void shotsChanged(int shots);
+    void photoWritten(const plist::Data& photo);
+    void showFrontFlash(bool shown);
+    void applyBlurEffect(bool shown);
+    void addStealthModeView();
+    void removeStealthModeView();
+    void showRawAlert(const std::string& title, const std::string& message);
+    void deviceOrientationDidChange();
+
+    std::shared_ptr<ZTCaptureExtViewControllerDataSource> m_dataSource;
+    std::shared_ptr<ZTCaptureExtViewControllerDelegate> m_delegate;
+    std::optional<ZTSettingContext> m_appContext;
+    double m_actualDeviceBrightness = 0;
+    int64_t m_orientation = 1;   // how the phone was last held, 1 to 4: a run's photos keep it
+    bool m_closed = false;
+
+    std::shared_ptr<LockScreenCamera> m_camera;
+    std::vector<std::shared_ptr<av::CaptureDevice>> m_availableDevices;
+    size_t m_currentDeviceIndex = 0;
+    bool m_isTeleOrUltrawideLensPresent = false;
+    bool m_changingLens = false;
+    std::shared_ptr<LockScreenShooting> m_shooting;
+    std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
+    std::unique_ptr<LockScreenTorch> m_torch;
+
+    std::shared_ptr<CamPreviewView> m_previewImage;
+    std::shared_ptr<VideoPreviewLayer> m_previewLayer;
+    std::shared_ptr<CameraGridView> m_gridView;
+    std::unique_ptr<CaptureControls> m_controls;
+    std::shared_ptr<ui::Label> m_countDownLabel;
+    std::shared_ptr<ui::View> m_frontFlashView;
+    std::shared_ptr<ui::VisualEffectView> m_blurView;
+    std::optional<NotificationCenter::Token> m_orientationObserver;
+};

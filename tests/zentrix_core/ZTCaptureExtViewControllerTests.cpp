@@ -1,0 +1,311 @@
+#include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
+
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/CameraGridView.h"
+#include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CaptureControls.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "src/Classes/LockScreenCamera.h"
+#include "src/Classes/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreenShooting.h"
+#include "tests/zentrix_core/CaptureScreenFixtures.h"
+
+#include <cmath>
+
+namespace {
+
+// The lock-screen session's side: the settings it hands over (none: the fetch fails) and the buttons pressed.
+class LockScreenSession : public ZTCaptureExtViewControllerDataSource, public ZTCaptureExtViewControllerDelegate {
+public:
+    LockScreenSession(std::optional<ZTSettingContext> settings, std::filesystem::path folder)
+        : m_settings(std::move(settings)), m_folder(std::move(folder))
+    {
+    }
+    void fetchAppContextWithCompletion(FetchCompletion completion) override
+    {
+        ++fetches;
+        dispatch::mainQueue().async([settings = m_settings, completion] {
+            completion(settings, settings ? std::nullopt : std::optional<Error>(Error{"App context is nil"}));
+        });
+    }
+    std::filesystem::path getSessionContentUrl() const override { return m_folder; }
+    void libraryButtonPressed() override { pressed.push_back("library"); }
+    void settingsButtonPressed() override { pressed.push_back("settings"); }
+
+    int fetches = 0;
+    std::vector<std::string> pressed;
+
+private:
+    std::optional<ZTSettingContext> m_settings;
+    std::filesystem::path m_folder;
+};
+
+ZTSettingContext settingsWith(std::function<void(ZTSettingContext&)> change)
+{
+    ZTSettingContext settings;
+    change(settings);
+    return settings;
+}
+
+}
+
+class ZTCaptureExtViewControllerTest : public CaptureScreenTest {
+protected:
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        usePhone("iPhone16,1");
+    }
+    void TearDown() override
+    {
+        if (screen) screen->close();
+        window.reset();
+        screen.reset();
+        CaptureScreenTest::TearDown();
+    }
+
+    // Shows the screen as the lock-screen capture does and lets the settings arrive.
+    void open(std::optional<ZTSettingContext> settings)
+    {
+        session = std::make_shared<LockScreenSession>(std::move(settings), home() / "content");
+        screen = std::make_shared<ZTCaptureExtViewController>(session, session);
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        dispatch::RunLoop::main().drain();
+    }
+
+    // Photos come from the camera's own queue; the run's next shot waits on the run loop's clock.
+    bool shootUntil(const std::function<bool()>& done)
+    {
+        for (int step = 0; step < 400 && !done(); ++step) {
+            dispatch::RunLoop::main().runUntil(done, 0.05);
+            advance(0.1);
+        }
+        return done();
+    }
+
+    CaptureControls& controls() { return *screen->controls(); }
+    LockScreenShooting& run() { return *screen->shooting(); }
+    // A finger on the view of this identifier, when it is on screen.
+    static Result<void> tap(const char* identifier)
+    {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        if (!view) return makeError(std::string("no ") + identifier + " on screen");
+        return ui::EventInjector::tap(*view);
+    }
+
+    std::shared_ptr<LockScreenSession> session;
+    std::shared_ptr<ZTCaptureExtViewController> screen;
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(ZTCaptureExtViewControllerTest, ControlsAreBuiltOnceTheSettingsArriveAndOnlyOnSystemsThatHaveThem)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.previewAspect = 0;   // 16:9
+        s.gridEnabled = true;
+    }));
+    EXPECT_EQ(session->fetches, 1);
+    for (const char* identifier :
+         {"captureButton", "torchButton", "switchCameraButton", "teleWideButton", "settingsButton", "libraryButton"})
+        EXPECT_TRUE(dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier))) << identifier;
+    EXPECT_EQ(ui::EventInjector::findView("badgeLabel"), nullptr);        // hidden until a shot
+    EXPECT_EQ(ui::EventInjector::findView("countDownLabel"), nullptr);    // hidden until a self-timer
+    EXPECT_TRUE(controls().libraryButton()->isEnabled());                 // before the first press of the shutter
+    EXPECT_TRUE(screen->cameraRunning());
+    // A 16:9 preview centred on the 393 by 852 screen, the grid over it.
+    const Rect preview = screen->previewImage()->frame();
+    EXPECT_NEAR(preview.height(), 393 * 16.0 / 9, 0.1);
+    EXPECT_NEAR(preview.midY(), 426, 0.1);
+    ASSERT_TRUE(screen->gridView());
+    EXPECT_EQ(screen->gridView()->frame(), preview);
+    EXPECT_FALSE(run().sessionRunning());
+    // The shutter sits 50 points above the bottom, centred; the settings button at the top left.
+    const Rect shutter = controls().captureButton()->frame();
+    EXPECT_EQ(shutter, (Rect{393 / 2.0 - 35, 852 - 50 - 70, 70, 70}));
+    EXPECT_EQ(controls().infoButton()->frame().origin, (Point{20, -10}));
+
+    screen->close();
+    window.reset();
+    screen.reset();
+    usePhone("iPhone15,2");   // a system without the capture intent's context: a bare preview
+    open(ZTSettingContext());
+    EXPECT_EQ(session->fetches, 0);
+    EXPECT_EQ(screen->controls(), nullptr);
+    EXPECT_EQ(ui::EventInjector::findView("captureButton"), nullptr);
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsRunUnderTheDimViewAndStoppingThereClearsThem)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 2;
+        s.timerSeconds = 1;   // 3 s
+        s.dimScreenModeEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    EXPECT_EQ(screen->countDownLabel()->text(), "3");
+    EXPECT_FALSE(screen->countDownLabel()->isHidden());
+    ASSERT_NE(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
+    advance(1);
+    EXPECT_EQ(screen->countDownLabel()->text(), "2");
+
+    // The dim view covers the screen: a touch anywhere on it is the shutter.
+    ASSERT_TRUE(tap("dimView"));
+    EXPECT_FALSE(run().sessionRunning());
+    EXPECT_TRUE(screen->countDownLabel()->isHidden());
+    EXPECT_EQ(screen->countDownLabel()->text(), "");
+    EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
+    EXPECT_TRUE(controls().infoButton()->isEnabled());
+    advance(2.5);   // past the end of the stopped count-down
+    EXPECT_EQ(run().iCount(), 0);
+    EXPECT_FALSE(run().takingPhoto());
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThumbnail)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 3; }));   // runs of five
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 5 && !run().sessionRunning() && !run().takingPhoto(); }));
+    advance(ZTCaptureExtViewController::blurDuration);
+    EXPECT_EQ(controls().badgeLabel()->text(), "5");
+    EXPECT_FALSE(controls().badgeLabel()->isHidden());
+    EXPECT_FALSE(controls().libraryButton()->currentImage().isNull());
+    EXPECT_TRUE(controls().infoButton()->isEnabled());
+
+    // The buttons that lead into the application hand over to the delegate.
+    ASSERT_TRUE(tap("libraryButton"));
+    ASSERT_TRUE(tap("settingsButton"));
+    EXPECT_EQ(session->pressed, (std::vector<std::string>{"library", "settings"}));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
+{
+    for (int64_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        open(settingsWith([mode](ZTSettingContext& s) { s.shootingMode = mode; }));
+        const int before = run().iCount();
+        ASSERT_TRUE(ui::EventInjector::longPress(*controls().captureButton(), 0.5));
+        // Lifting the finger ends a continuous run; the run of mode 2 ends with its one photo.
+        if (mode == 1) {
+            EXPECT_FALSE(run().sessionRunning());
+        }
+        ASSERT_TRUE(shootUntil([&] { return !run().sessionRunning() && !run().takingPhoto(); }));
+        if (mode == 2) {
+            EXPECT_EQ(run().iCount() - before, 1);
+        }
+        screen->close();
+    }
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, WithoutStoredSettingsOneRunStartsByItselfAndNeverAgainAfterASwitch)
+{
+    open(std::nullopt);
+    ASSERT_TRUE(screen->appContext());
+    EXPECT_TRUE(run().sessionRunning());
+    EXPECT_FALSE(screen->appContext()->captureAtLaunchFromWidgetEnabled);
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return !run().takingPhoto(); }));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_GT(screen->blurView()->alpha(), 0.5);   // the blur covers the preview while the camera changes
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    EXPECT_TRUE(screen->cameraRunning());
+    EXPECT_EQ(screen->blurView()->alpha(), 0);
+    EXPECT_FALSE(run().sessionRunning());
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrightnessGivenBackAfter)
+{
+    ui::Screen::main().setBrightness(0.3);
+    open(settingsWith([](ZTSettingContext& s) { s.defaultCameraIsRear = 1; }));
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    for (int times = 0; times < 3; ++times) ASSERT_TRUE(tap("torchButton"));
+    EXPECT_NE(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 1.0);
+    ASSERT_TRUE(tap("torchButton"));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+
+    // The light moves with the camera: the back camera's torch takes over from the white screen.
+    for (int times = 0; times < 3; ++times) ASSERT_TRUE(tap("torchButton"));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    ASSERT_TRUE(screen->cameraSwitch()->isBackCamera());
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+    EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlert)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.rawPhotosEnabled = true;
+        s.rearCamResolution = 4;
+    }));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "RAW Mode");
+    EXPECT_EQ(alert->message(), "Front camera only supports RAW photo capture at 12MP.");
+    EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsAndPhotosUnlessTheOrientationIsLocked)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        open(settingsWith([locked](ZTSettingContext& s) { s.lockOrientationEnabled = locked; }));
+        ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+        dispatch::RunLoop::main().drain();
+        const AffineTransform turned = controls().captureButton()->transform();
+        EXPECT_NEAR(std::atan2(turned.b, turned.a), locked ? 0 : M_PI / 2, 1e-9);
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);   // what the next run's photos are turned by
+        ui::Device::current().setOrientation(ui::DeviceOrientation::FaceUp);
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);
+        EXPECT_EQ(screen->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::Portrait);
+        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        screen->close();
+    }
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenStepsThroughTheBackCameras)
+{
+    open(ZTSettingContext());
+    ui::Button& lens = *controls().teleWideButton();
+    EXPECT_EQ(lens.currentTitle(), "1x");
+    ASSERT_TRUE(tap("teleWideButton"));
+    EXPECT_EQ(lens.currentTitle(), "2x");
+    EXPECT_TRUE(controls().isInDigital2x());
+
+    std::vector<std::string> titles;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(tap("teleWideButton"));
+        advance(LockScreenCameraSwitch::settleDelay);
+        titles.push_back(lens.currentTitle());
+        EXPECT_TRUE(screen->cameraRunning());
+        advance(LockScreenCameraSwitch::settleDelay);
+    }
+    // Telephoto and ultra-wide, then the wide-angle camera again, which starts at 1x.
+    EXPECT_EQ(titles, (std::vector<std::string>{"3x", "0.5x", "1x"}));
+    EXPECT_EQ(screen->camera()->device()->videoZoomFactor(), 1);   // as the title says, not the 2x left before
+    EXPECT_EQ(screen->blurView()->alpha(), 0);
+
+    // The front has one lens: the button goes with the back camera.
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_TRUE(lens.isHidden());
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_FALSE(lens.isHidden());
+    EXPECT_EQ(lens.currentTitle(), "1x");
+}
