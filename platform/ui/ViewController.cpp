@@ -149,6 +149,16 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     if (!presenter || !presenter->m_presented || presenter->m_presented->m_appearance == Appearance::Disappearing)
         return;
     std::shared_ptr<ViewController> presented = presenter->m_presented;
+    if (presented->m_appearance == Appearance::Appearing) {
+        // Still coming in: the presentation's end would take the presenter's view off the window after this
+        // dismissal put it back, leaving nothing on screen. Dismiss once it has arrived.
+        std::weak_ptr<ViewController> weakSelf = weak_from_this();
+        dispatch::mainQueue().after(transitionDuration, [weakSelf, animated, completion = std::move(completion)] {
+            if (auto self = weakSelf.lock())
+                self->dismissViewController(animated, completion);
+        });
+        return;
+    }
     std::vector<std::shared_ptr<ViewController>> chain;   // the presented one and all it presents, topmost last
     for (auto c = presented; c; c = c->m_presented)
         chain.push_back(c);

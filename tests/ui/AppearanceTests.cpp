@@ -79,6 +79,23 @@ TEST_F(Appearance, FullScreenPresentAndDismissFollowThePlatformsOrder)
     EXPECT_EQ(root->view().superview(), window.get());
 }
 
+TEST_F(Appearance, ADismissalAskedWhileThePresentationRunsWaitsForItAndLeavesThePresenterShown)
+{
+    auto b = std::make_shared<Recorder>("B", log);
+    b->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->presentViewController(b, true);
+    advance(ViewController::transitionDuration / 2);
+    bool dismissed = false;
+    b->dismissViewController(true, [&] { dismissed = true; });
+    advance(ViewController::transitionDuration * 3);
+    EXPECT_TRUE(dismissed);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(root->view().superview(), window.get());
+    EXPECT_EQ(b->view().superview(), nullptr);
+    EXPECT_EQ(take(), (Log{"B load", "A willDisappear", "B willAppear", "B didAppear", "A didDisappear",
+                           "B willDisappear", "A willAppear", "A didAppear", "B didDisappear"}));
+}
+
 TEST_F(Appearance, ASheetLeavesThePresenterOnScreen)
 {
     auto sheet = std::make_shared<Recorder>("S", log);
