@@ -42,8 +42,11 @@ public:
     static std::shared_ptr<ExportVideoPanel> create(const Rect& frame, std::weak_ptr<ExportVideoHost> host,
                                                     std::weak_ptr<ui::ViewController> presenter);
 
-    // Opens the panel for the selection, or shows the "Please Select Images" prompt for an empty one.
-    void performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter = {});
+    // Opens the panel for the selection, or shows the "Please Select Images" prompt for an empty one. A sharing
+    // option other than 0 makes a movie for another application, handed on through the open-in menu.
+    void performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter = {}, int sharingOption = 0);
+    // Makes the small movie of sharing option 1 at once, without the panel, and hands it on.
+    void exportForSharing(VideoRecorder::Photos selection, PhotoFilter filter = {});
     void saveVideoOptions();
     void cancelVideoOptions();
     void clickOnSubView();
@@ -77,6 +80,7 @@ public:
 private:
     void build();
     void showSubView(bool shown);
+    void makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption);
     std::shared_ptr<ExportVideoPanel> self();
 
     std::weak_ptr<ExportVideoHost> m_host;
