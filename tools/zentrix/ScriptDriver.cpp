@@ -162,7 +162,10 @@ Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
 {
     if (!m_socialNetwork) return makeError("socialnetwork: no simulated social network here");
     if (argument == "login") {
-        if (!m_socialNetwork->isShowingLoginInterface()) return makeError("socialnetwork login: no login interface is up");
+        auto network = m_socialNetwork;
+        Result<void> shown = scriptwaits::waitUntil([network] { return network->isShowingLoginInterface(); },
+                                                    scriptwaits::defaultLimitSeconds, [] { return "no login interface came up"; });
+        if (!shown) return shown;
         ui::Application::shared().openURLFromSystem(SimulatedSocialNetwork::loginCallbackURL());
         return {};
     }
