@@ -205,3 +205,18 @@ TEST_F(FacebookUploadTest, UnreadablePhotoIsToldAndTheRestGo)
     EXPECT_EQ(alertMessages(), std::vector<std::string>{"1 of 3 photos could not be uploaded."});
     EXPECT_FALSE(host->popupUp());
 }
+
+// While photos are uploading, another share or another login report starts nothing more.
+TEST_F(FacebookUploadTest, ASecondStartWhileUploadingIsIgnored)
+{
+    openSession();
+    auto later = addPhotos(2);
+    host->onShow = [&] {
+        upload->shareOnFacebook(later);
+        NotificationCenter::defaultCenter().post(SocialNetworkSignIn::sessionOpenNotification);
+    };
+    upload->shareOnFacebook(addPhotos(3));
+    settle();
+    EXPECT_EQ(network->uploads().size(), 3u);
+    EXPECT_EQ(host->shown, 1);
+}

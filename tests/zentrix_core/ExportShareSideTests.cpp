@@ -64,7 +64,7 @@ TEST_F(ExportShareSideTest, ExportAsVideoMakesAMovieOfTheSelection)
     auto* sheet = dynamic_cast<ui::AlertController*>(topOf(presenter.get()));
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(titlesOf(*sheet), (std::vector<std::string>{"Save to Camera Roll", "Export as Video", "Mail", "Facebook",
-                                                           "Instagram", "Share on Reelcast", "Open in Moviary!",
+                                                           "Instagram", "Instagram Video", "Share on Reelcast", "Open in Moviary!",
                                                            "Open in Clipora", "Cancel"}));
     press("Export as Video");
     ASSERT_NE(side->panel(), nullptr);
@@ -212,4 +212,21 @@ TEST_F(ExportShareSideTest, VideoSharingApplicationNeedsTwentyPhotos)
     ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::lastHandOff().has_value(); }));
     EXPECT_EQ(DocumentInteractionController::lastHandOff()->uti, "com.apple.quicktime-movie");
     EXPECT_EQ(DocumentInteractionController::lastHandOff()->file.extension(), ".mov");
+}
+
+// A movie for Instagram is offered as the movie itself, with a movie's type.
+TEST_F(ExportShareSideTest, InstagramVideoIsHandedOnAsAMovie)
+{
+    ui::Application::shared().addInstalledScheme("instagram");
+    openWithSelection(3, {0, 1, 2});
+    press("Instagram Video");
+    ASSERT_NE(side->panel(), nullptr);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::handOffCount() > 0; }));
+    advance(1);
+    EXPECT_EQ(DocumentInteractionController::handOffCount(), 1);
+    const auto handOff = DocumentInteractionController::lastHandOff().value();
+    EXPECT_EQ(handOff.uti, "com.apple.quicktime-movie");
+    EXPECT_EQ(handOff.file, side->panel()->expOptions()->movieURL());
+    EXPECT_EQ(handOff.annotation.at("InstagramCaption").stringOr(""), "Clicked with Zentrix App");
 }

@@ -112,6 +112,12 @@ void AppHandOffs::present(std::shared_ptr<DocumentInteractionController> control
     m_documentInteractionController->presentOpenInMenuFromRect({0, 0, 1, 1}, screen->view(), true);
 }
 
+void AppHandOffs::exportVideoWithInstagram(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
+{
+    if (!ui::Application::shared().canOpenURL(instagramURL)) showInstallAlert(instagramTag);
+    else if (auto host = m_host.lock()) host->exportPanel().exportForSharing(std::move(photos), std::move(filter), true);
+}
+
 void AppHandOffs::exportWithVideoSharingApp(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
 {
     if (ui::Application::shared().canOpenURL(videoSharingAppURL)) exportVideoWithSharingOptions(std::move(photos), std::move(filter));

@@ -45,6 +45,8 @@ public:
 
     // The first photo, stamped and filtered, as a JPEG in "image.igo" of the Library folder.
     void exportWithInstagram(const std::vector<std::shared_ptr<PhotoItem>>& photos, PhotoFilter filter = {});
+    // A 480 x 360 movie at 20 frames per second of the selection, made at once and offered to Instagram.
+    void exportVideoWithInstagram(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter = {});
     // A 480 x 360 movie at 20 frames per second, made at once from at least twenty photos.
     void exportWithVideoSharingApp(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter = {});
     // A movie made through the options panel.

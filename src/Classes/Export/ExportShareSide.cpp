@@ -32,6 +32,7 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
     m_sheet->addAction({localized("Mail"), ui::AlertActionStyle::Default, run(&ExportShareSide::emailImages)});
     if (m_social) m_sheet->addAction({localized("Facebook"), ui::AlertActionStyle::Default, run(&ExportShareSide::shareOnFacebook)});
     m_sheet->addAction({localized("Instagram"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportWithInstagram)});
+    m_sheet->addAction({localized("Instagram Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportVideoWithInstagram)});
     m_sheet->addAction({localized("Share on") + " " + AppHandOffs::videoSharingAppName, ui::AlertActionStyle::Default,
                         run(&ExportShareSide::exportWithVideoSharingApp)});
     m_sheet->addAction({localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
@@ -108,6 +109,12 @@ void ExportShareSide::exportWithInstagram()
 {
     Selection chosen = selection();
     handOffs().exportWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::exportVideoWithInstagram()
+{
+    Selection chosen = selection();
+    handOffs().exportVideoWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::exportWithVideoSharingApp()

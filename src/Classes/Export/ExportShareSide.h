@@ -36,6 +36,7 @@ public:
     void emailImages();
     void shareOnFacebook();
     void exportWithInstagram();
+    void exportVideoWithInstagram();
     void exportWithVideoSharingApp();
     void openWithMoviary();
     void openWithClipora();

@@ -84,18 +84,28 @@ void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter 
     m_expOptions->setFrameFilter(std::move(filter));
 }
 
-void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFilter filter)
+void ExportVideoPanel::showSelectPrompt()
 {
+    m_promptAlert = std::make_shared<ui::AlertView>("", "\n\n" + localized("Please Select Images\nto Save"));
+    m_promptAlert->show();
+    dispatch::mainQueue().after(1.0, [alert = m_promptAlert] { alert->dismissWithClickedButtonIndex(0, true); });
+}
+
+void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFilter filter, bool toInstagram)
+{
+    if (selection.empty()) {
+        showSelectPrompt();
+        return;
+    }
     makeOptions(std::move(selection), std::move(filter), 1);
+    m_expOptions->setToInstagram(toInstagram);
     m_expOptions->saveForSharing();
 }
 
 void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
 {
     if (selection.empty()) {
-        m_promptAlert = std::make_shared<ui::AlertView>("", "\n\n" + localized("Please Select Images\nto Save"));
-        m_promptAlert->show();
-        dispatch::mainQueue().after(1.0, [alert = m_promptAlert] { alert->dismissWithClickedButtonIndex(0, true); });
+        showSelectPrompt();
         return;
     }
     makeOptions(std::move(selection), std::move(filter), sharingOption);

@@ -28,6 +28,11 @@ FacebookUpload::~FacebookUpload() { NotificationCenter::defaultCenter().removeOb
 
 void FacebookUpload::shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
 {
+    if (m_uploading) {
+        // The photos in work are read from a background queue: they are not replaced under it.
+        zlog::info("upload: one runs already; the new selection waits for another try");
+        return;
+    }
     if (photos.size() > maximumPhotos) {
         m_alertView = std::make_shared<ui::AlertView>(
             localized("Facebook"), localized("Please select 10 or fewer images before attempting to share on Facebook."),

@@ -29,7 +29,8 @@ public:
     ~FacebookUpload();
 
     // Refuses more than ten photos; otherwise tests the network, the session and the login, and starts the
-    // upload or the login that will start it. The share counters are set once the photos are accepted.
+    // upload or the login that will start it. The share counters are set once the photos are accepted. Nothing
+    // changes while an upload runs.
     void shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter = {});
     // Shows the popup and uploads the photos, unless an upload runs already.
     void startUploadingPhotosToFB();
