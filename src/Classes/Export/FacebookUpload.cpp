@@ -10,6 +10,12 @@
 
 #include <cstdio>
 
+namespace {
+
+constexpr char unreachableMessage[] = "Facebook cannot be reached. Check the network connection and try again.";
+
+}
+
 std::shared_ptr<FacebookUpload> FacebookUpload::create(std::shared_ptr<SocialNetworkSignIn> signIn,
                                                        std::weak_ptr<FacebookUploadHost> host)
 {
@@ -44,7 +50,7 @@ void FacebookUpload::shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> pho
     m_filter = std::move(filter);
     SocialNetwork& network = *m_signIn->network();
     if (!network.isReachable()) {
-        showAlert(localized("Facebook cannot be reached. Check the network connection and try again."));
+        showAlert(localized(unreachableMessage));
     } else if (network.isOpen()) {
         // An open session may hold an expired login: the profile tells.
         network.requestMe([self = shared_from_this()](const std::optional<SocialNetworkError>& error) {
@@ -66,7 +72,7 @@ void FacebookUpload::startUploadingPhotosToFB()
         if (auto host = self->m_host.lock()) host->showUploading();
         SocialNetwork& network = *self->m_signIn->network();
         if (!network.isReachable()) {
-            self->stop(localized("Facebook cannot be reached. Check the network connection and try again."));
+            self->stop(localized(unreachableMessage));
             return;
         }
         if (!network.isOpen()) {
