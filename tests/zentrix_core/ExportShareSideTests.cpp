@@ -110,10 +110,12 @@ TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
     open();
     review->setShareSide(side);
     const std::filesystem::path handedOn = paths::library() / "image.igo";
-    for (auto [selected, width] : {std::pair{std::initializer_list<int>{0, 1, 2}, 32}, {std::initializer_list<int>{1, 2}, 80}}) {
+    const std::vector<std::pair<std::vector<int>, int>> rounds{{{0, 1, 2}, 32}, {{1, 2}, 80}};
+    for (const auto& [selected, width] : rounds) {
         review->selectAllOrNone();
         if (review->isAllSelected()) review->selectAllOrNone();
-        select(selected);
+        for (int index : selected) review->picker()->setItemSelected(true, index);
+        review->checkForSelectAllNone();
         review->saveWarning(nullptr);
         advance(0.5);
         press("Instagram");
