@@ -234,6 +234,7 @@ TEST_F(MVConvertQueueTest, PauseAndResumeBetweenAndDuringJobs)
     step();
     step();
     ASSERT_EQ(converters.size(), 3u);
+    EXPECT_EQ(converters[2]->starts, 1);
     converters[2]->end(0);
     step();
     EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedAllDone});
@@ -260,6 +261,33 @@ TEST_F(MVConvertQueueTest, CancelHaltsWithTheWaitingJobsKept)
     converters[1]->end(0);
     step();
     converters[2]->end(0);
+    step();
+    EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedWithFailedJobs});
+}
+
+TEST_F(MVConvertQueueTest, PauseOrCancelBeforeAJobStartsHoldsItsStart)
+{
+    for (int i = 0; i < 2; ++i) addJob();
+    queue->start();
+    dispatch::RunLoop::main().advance(MVConvertQueue::stepDelay);   // prepared, not yet started
+    ASSERT_EQ(converters.size(), 1u);
+    post(MVConvertQueue::pauseNotification);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(converters[0]->starts, 0) << "a paused job does not start behind the pause";
+    EXPECT_EQ(converters[0]->pauses, 0);
+    post(MVConvertQueue::resumeNotification);
+    EXPECT_EQ(converters[0]->starts, 1);
+    EXPECT_EQ(converters[0]->resumes, 0);
+    converters[0]->end(0);
+
+    dispatch::RunLoop::main().advance(MVConvertQueue::stepDelay);
+    ASSERT_EQ(converters.size(), 2u);
+    post(MVConvertQueue::cancelNotification);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(converters[1]->starts, 0) << "a cancelled job never starts";
+    EXPECT_EQ(converters[1]->cancels, 0);
+    EXPECT_EQ(recorder->itemEnded.back().second, 2);
+    post(MVConvertQueue::resumeNotification);
     step();
     EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedWithFailedJobs});
 }

@@ -101,10 +101,12 @@ void MVConvertQueue::processNextDelayed()
 
 void MVConvertQueue::startConvert()
 {
-    if (!m_converter) return;
+    // A pause or cancel between the job's preparation and its start holds the start: resume() gives it.
+    if (!m_converter || m_converterStarted || !m_canProcessNext) return;
     std::error_code error;
     const uintmax_t size = fs::file_size(m_converter->convertItem()->sourceURL(), error);
     if (haveSpaceForFileWithSize(error ? 0 : size)) {
+        m_converterStarted = true;
         m_converter->start();
         return;
     }
@@ -133,6 +135,7 @@ void MVConvertQueue::converterEnded(MVConverter& converter, int result)
 {
     if (&converter != m_converter.get()) return;
     m_prevProcessed = true;
+    m_converterStarted = false;
     if (result != 0) m_anyJobFailed = true;
     // Held for the call: the delegate may let go of the queue when it hears the job ended.
     std::shared_ptr<MVConvertQueue> self = shared_from_this();
@@ -146,7 +149,7 @@ void MVConvertQueue::converterEnded(MVConverter& converter, int result)
 void MVConvertQueue::pause()
 {
     m_canProcessNext = false;
-    if (m_converter) m_converter->pause();
+    if (m_converterStarted) m_converter->pause();
 }
 
 void MVConvertQueue::resume()
@@ -154,14 +157,19 @@ void MVConvertQueue::resume()
     m_canProcessNext = true;
     if (m_prevProcessed)
         processNext();
-    else if (m_converter)
+    else if (m_converterStarted)
         m_converter->resume();
+    else
+        startConvert();
 }
 
 void MVConvertQueue::cancel()
 {
     m_canProcessNext = false;
-    if (m_converter) m_converter->cancel();
+    if (m_converterStarted)
+        m_converter->cancel();
+    else if (m_converter)
+        converterEnded(*m_converter, 2);   // a converter that never started has nothing to stop or report
 }
 
 void MVConvertQueue::finish(int result)
@@ -178,6 +186,7 @@ void MVConvertQueue::clear()
     m_convertedItems.clear();
     if (m_converter) m_converter->setDelegate({});
     m_converter.reset();
+    m_converterStarted = false;
     for (NotificationCenter::Token token : m_observers)
         NotificationCenter::defaultCenter().removeObserver(token);
     m_observers.clear();

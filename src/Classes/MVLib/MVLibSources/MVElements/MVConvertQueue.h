@@ -98,6 +98,7 @@ private:
     std::vector<std::shared_ptr<MVConvertItem>> m_convertedItems;
     bool m_canProcessNext = false;
     bool m_prevProcessed = true;   // no job is running
+    bool m_converterStarted = false;   // the running job's converter was sent start()
     bool m_anyJobFailed = false;
     std::vector<NotificationCenter::Token> m_observers;
     ConverterFactory m_converterFactory;
