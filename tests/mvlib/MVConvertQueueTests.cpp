@@ -3,9 +3,11 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/AlertPanelView.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertQueue.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
 
 #include <fstream>
 #include <unistd.h>
@@ -353,6 +355,46 @@ TEST_F(MVConvertQueueTest, ALinkIsFollowedOnlyToAFileInsideTheHome)
     // A path that is not a link is the caller's own and comes back as given.
     EXPECT_EQ(MVConvertQueue::realFileURLFrom(home() / "Documents/../missing.mov"), home() / "Documents/../missing.mov");
     fs::remove(outside);
+}
+
+}
+
+namespace {
+
+using MVConvertQueueEndToEnd = TempHome;
+
+// Steps the clock until the queue ends, giving the pipeline's threads real time between steps.
+bool runUntilEnded(const Recorder& recorder)
+{
+    for (int i = 0; i < 3000 && recorder.ended.empty(); ++i) {
+        dispatch::RunLoop::main().advance(0.01);
+        dispatch::RunLoop::main().runUntil([&] { return !recorder.ended.empty(); }, 0.01);
+    }
+    return !recorder.ended.empty();
+}
+
+TEST_F(MVConvertQueueEndToEnd, ThePhotoJobIsConvertedToItsTarget)
+{
+    dispatch::RunLoop::main().useManualClock(0);
+    auto recorder = std::make_shared<Recorder>();
+    auto queue = MVConvertQueue::create();
+    queue->setDelegate(recorder);
+    auto photo = std::make_shared<MVConvertItem>();
+    photo->setItemType(MVConvertItem::photoJob);
+    photo->setSourceURL(home() / "photo.png");
+    photo->setTargetURL(home() / "out/photo.jpg");
+    ASSERT_TRUE(files::writeAtomically(photo->sourceURL(), imagePNGRepresentation(Image(testimages::solidBitmap(8, 6, 200, 40, 40))).value()));
+    queue->convertItems().push_back(photo);
+
+    queue->start();
+    ASSERT_TRUE(runUntilEnded(*recorder));
+    EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedAllDone});
+    const Image written = Image::decode(files::readFile(photo->targetURL()).value()).value();
+    EXPECT_EQ(written.pixelWidth(), 8);
+    EXPECT_EQ(written.pixelHeight(), 6);
+    queue.reset();
+    dispatch::RunLoop::main().drain();
+    dispatch::RunLoop::main().useRealClock();
 }
 
 }
