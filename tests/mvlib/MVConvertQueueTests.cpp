@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/AlertPanelView.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertQueue.h"
+#include "tests/av/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 
@@ -373,7 +374,7 @@ bool runUntilEnded(const Recorder& recorder)
     return !recorder.ended.empty();
 }
 
-TEST_F(MVConvertQueueEndToEnd, ThePhotoJobIsConvertedToItsTarget)
+TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)
 {
     dispatch::RunLoop::main().useManualClock(0);
     auto recorder = std::make_shared<Recorder>();
@@ -384,14 +385,21 @@ TEST_F(MVConvertQueueEndToEnd, ThePhotoJobIsConvertedToItsTarget)
     photo->setSourceURL(home() / "photo.png");
     photo->setTargetURL(home() / "out/photo.jpg");
     ASSERT_TRUE(files::writeAtomically(photo->sourceURL(), imagePNGRepresentation(Image(testimages::solidBitmap(8, 6, 200, 40, 40))).value()));
-    queue->convertItems().push_back(photo);
+    auto movie = std::make_shared<MVConvertItem>();
+    movie->setEndPos(1);
+    movie->setSourceURL(fixtures::writeMovie(home() / "movie.mov", {.frames = 6}));
+    movie->setTargetURL(home() / "out/movie.mov");
+    queue->convertItems() = {photo, movie};
 
     queue->start();
     ASSERT_TRUE(runUntilEnded(*recorder));
+    EXPECT_EQ(recorder->itemEnded, (std::vector<std::pair<MVConvertItem*, int>>{{photo.get(), 0}, {movie.get(), 0}}));
     EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedAllDone});
+    EXPECT_EQ(recorder->progress.back(), 1.0f);
     const Image written = Image::decode(files::readFile(photo->targetURL()).value()).value();
     EXPECT_EQ(written.pixelWidth(), 8);
     EXPECT_EQ(written.pixelHeight(), 6);
+    EXPECT_EQ(fixtures::readVideoFrames(movie->targetURL()).size(), 6u);
     queue.reset();
     dispatch::RunLoop::main().drain();
     dispatch::RunLoop::main().useRealClock();

@@ -8,15 +8,17 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPhotoConverter.h"
+#include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::shared_ptr<MVConverter> defaultConverter(const MVConvertItem&)
+std::shared_ptr<MVConverter> defaultConverter(const MVConvertItem& item)
 {
-    return MVPhotoConverter::create();
+    if (item.itemType() == MVConvertItem::photoJob) return MVPhotoConverter::create();
+    return MVVideoConverter::create();
 }
 
 Result<uint64_t> homeFreeSpace()
