@@ -5,6 +5,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/AlertPanelView.h"
+#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertQueue.h"
 #include "tests/av/MovieFixtures.h"
 #include "tests/support/TempHome.h"
@@ -114,12 +117,17 @@ TEST_F(MVConvertQueueTest, NoJobsReportsTheWholeAndEndsDone)
 TEST_F(MVConvertQueueTest, TwoJobsRunInTurnWithOverallProgress)
 {
     auto first = addJob(), second = addJob(0);
+    auto item = std::make_shared<FilterItem>(*FilterManager::instance().allFilters().at(3));
+    item->setAdjustContrast(0.5f);
+    second->setFilterItem(item);
     queue->start();
     step();
     ASSERT_EQ(converters.size(), 1u);
     EXPECT_EQ(converters[0]->starts, 1);
     EXPECT_EQ(converters[0]->convertItem(), first);
-    EXPECT_TRUE(converters[0]->filter()) << "the job runs through the catalogue's pass-through filter";
+    auto clear = std::dynamic_pointer_cast<MVFilter>(converters[0]->filter());
+    ASSERT_TRUE(clear) << "a job without a filter item runs through the catalogue's pass-through filter";
+    EXPECT_EQ(clear->className(), "MVFilter");
     EXPECT_EQ(recorder->started, std::vector<MVConvertItem*>{first.get()});
     converters[0]->progress(0.5f);
     converters[0]->end(0);
@@ -127,6 +135,9 @@ TEST_F(MVConvertQueueTest, TwoJobsRunInTurnWithOverallProgress)
     ASSERT_EQ(converters.size(), 2u);
     EXPECT_EQ(converters[1]->convertItem(), second);
     EXPECT_EQ(converters[1]->starts, 1);
+    auto chosen = std::dynamic_pointer_cast<MVFilter>(converters[1]->filter());
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(chosen->adjustFilter()->contrast(), 0.5);
     converters[1]->progress(0.5f);
     EXPECT_TRUE(recorder->ended.empty());
     converters[1]->end(0);
