@@ -293,3 +293,29 @@ TEST_F(MVPlayerTest, ThumbnailSourceIsThePlaceholderWithoutAPlayableMovie)
     EXPECT_EQ(recorder->thumbs, 1);
     EXPECT_TRUE(FilterManager::instance().clearThumb());
 }
+
+TEST_F(MVPlayerTest, GeometryAndThumbnailFollowTheMovieTurnedUpright)
+{
+    load();
+    EXPECT_EQ(player->previewView()->inputImageSize(), (Size{64, 48}));
+    // Stored 64 x 48, shown a quarter turn round: 48 x 64. The same player loads it, so the filter must not keep
+    // the processing size of the movie before.
+    std::filesystem::remove(input());
+    fixtures::writeMovie(input(), {.transform = {0, 1, -1, 0, 48, 0}});
+    recorder->loaded.clear();
+    player->load();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+    EXPECT_EQ(player->videoSize(), (Size{48, 64}));
+    EXPECT_EQ(player->previewView()->inputImageSize(), (Size{48, 64}));
+    EXPECT_FLOAT_EQ(player->getVideoAspect(), 0.75f);
+    EXPECT_EQ(player->getVideoBounds(), Rect(12.5, 0, 75, 100));
+    const double scale = ui::Screen::main().scale();
+    EXPECT_EQ(player->getOptimalProcessingSize(), (Size{48, 64})) << "never above the movie's own size";
+    player->previewView()->setFrame(Rect(0, 0, 20, 20));
+    EXPECT_EQ(player->getOptimalProcessingSize(), (Size{std::min(48.0, 15 * scale), std::min(64.0, 20 * scale)}));
+
+    player->getFiltersPreviewImages();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }, 5));
+    const double side = 100 * scale;
+    EXPECT_EQ(FilterManager::instance().clearThumb().size(), (Size{side, std::round(side * 64 / 48)}));
+}
