@@ -67,6 +67,7 @@ MVPlayer::~MVPlayer()
     NotificationCenter::defaultCenter().removeObserver(m_clearFrameObserver);
     m_clearFilter->setFrameProcessingCompletionBlock(nullptr);
     unload();
+    m_layerView->removeFromSuperview();
     m_previewView->removeFromSuperview();
 }
 
