@@ -98,7 +98,7 @@ void MVPlayer::load()
             }
             zlog::error("MVPlayer: cannot play ", asset->path().string(), ": ",
                 asset->loadError().message.empty() ? "no video track" : asset->loadError().message);
-            // The movie loaded before is gone too: play must not bring back its sound without a picture.
+            // The movie loaded before is gone too: play must not start it again without its picture.
             self->m_asset.reset();
             self->m_player->replaceCurrentItemWithPlayerItem(nullptr);
             if (auto delegate = self->delegate())
