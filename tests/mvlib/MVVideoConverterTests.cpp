@@ -215,8 +215,8 @@ TEST_F(MVVideoConverterTest, AQuarterTurnIsWrittenUpright)
 TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
 {
     const auto source = movie(150);
-    enum Stage { BeforeStart, Trimming, LoadingTracks, Recording, Finishing };
-    for (Stage stage : {BeforeStart, Trimming, LoadingTracks, Recording, Finishing}) {
+    enum Stage { BeforeStart, Trimming, LoadingTracks, Priming, Recording, Finishing };
+    for (Stage stage : {BeforeStart, Trimming, LoadingTracks, Priming, Recording, Finishing}) {
         SCOPED_TRACE(int(stage));
         std::filesystem::remove(home() / "Documents" / "converted.mov");
         Job running = job(source, 0, 0, stage == Trimming ? 0.9f : 1.0f);
@@ -233,6 +233,11 @@ TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
         running.converter->start();
         if (stage == Trimming || stage == LoadingTracks)
             running.converter->cancel();
+        if (stage == Priming) {
+            // The graph and the writer are there; reading has not begun.
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return running.converter->isConverting(); }, 30));
+            running.converter->cancel();
+        }
         if (stage == Recording) {
             ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->progress.empty(); }, 30));
             EXPECT_TRUE(running.converter->isConverting());
@@ -245,6 +250,18 @@ TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
         expectTidy(running, stage == Finishing);
         EXPECT_FALSE(running.converter->isConverting());
     }
+}
+
+TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
+{
+    Job running = job(movie(150));
+    running.converter->start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->progress.empty(); }, 30));
+    running.converter->pause();
+    EXPECT_FALSE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->results.empty(); }, 1));
+    running.converter->resume();
+    EXPECT_EQ(waitForEnd(running), 0);
+    EXPECT_EQ(fixtures::readVideoFrames(running.item->targetURL()).size(), 150u);
 }
 
 TEST_F(MVVideoConverterTest, AMovieThatCannotBeReadFails)
