@@ -97,6 +97,16 @@ inline constexpr const char* kLumioNineTapSamplingVertexShaderString =
     "blurCoordinates[7] = inputTextureCoordinate.xy + singleStepOffset * 3.0; "
     "blurCoordinates[8] = inputTextureCoordinate.xy + singleStepOffset * 4.0; }";
 
+// The fragment side of the five-tap separable blurs: the input and its centre and two taps either side.
+inline constexpr const char* kLumioFiveTapFragmentDeclarations = R"(precision highp float;
+uniform sampler2D inputImageTexture;
+varying highp vec2 centerTextureCoordinate;
+varying highp vec2 oneStepLeftTextureCoordinate;
+varying highp vec2 twoStepsLeftTextureCoordinate;
+varying highp vec2 oneStepRightTextureCoordinate;
+varying highp vec2 twoStepsRightTextureCoordinate;
+)";
+
 // Statements for a fragment shader with kLumioNearbyTexelSamplingFragmentDeclarations: the red of the eight
 // neighbours as floats named after them (topLeft ... bottomRight).
 inline constexpr const char* kLumioNearbyRedSamplesString =
