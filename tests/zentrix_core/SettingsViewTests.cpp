@@ -168,7 +168,7 @@ TEST_F(SettingsViewTest, ADeviceWithoutProRawOffersNo48MPAndKeepsAChosenResoluti
     EXPECT_TRUE(settings->indexPathOfRow("RAW Photos"));
 }
 
-TEST_F(SettingsViewTest, SegmentedControlsStayClearOfTheirRowTitles)
+TEST_F(SettingsViewTest, RowTitlesShowWholeAndControlsStayClearOfThem)
 {
     for (const std::string machine : {"iPhone15,2", "iPhone8,4"}) {
         SCOPED_TRACE(machine);
@@ -183,6 +183,22 @@ TEST_F(SettingsViewTest, SegmentedControlsStayClearOfTheirRowTitles)
             const double titleEnd = 15 + ui::measureText(label.text(), label.font()).width;
             EXPECT_GE(segments->frame().x(), titleEnd + 8) << title;
             EXPECT_LE(segments->frame().maxX(), settings->tableView().bounds().width()) << title;
+        }
+        // Long titles beside a value or a switch show whole.
+        for (const std::string title : {"Turbo Mode Session Size", "Capture at Launch From Widget", "Save GPS Information"}) {
+            reveal(title);
+            auto path = settings->indexPathOfRow(title);
+            ASSERT_TRUE(path) << title;
+            auto cell = settings->tableView().cellForRowAtIndexPath(*path);
+            ASSERT_TRUE(cell) << title;
+            const ui::Label& label = cell->textLabel();
+            EXPECT_GE(label.frame().width(), ui::measureText(label.text(), label.drawnFont()).width) << title;
+            EXPECT_GE(label.drawnFont().pointSize(), label.font().pointSize() * SettingsView::titleMinimumScale) << title;
+            for (const auto& control : cell->subviews()) {
+                if (control.get() == &cell->contentView())
+                    continue;
+                EXPECT_GE(control->frame().x(), label.frame().maxX() + cell->indentation()) << title;
+            }
         }
         presenter->dismissViewController(false);
         advance(1);
