@@ -1,6 +1,10 @@
 #include "platform/ui/TableViewCell.h"
 #include "platform/ui/SystemColors.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
 namespace ui {
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
@@ -66,7 +70,11 @@ void TableViewCell::layoutSubviews()
     }
     double width = content.width() - x - 15;
     bool subtitle = m_style == TableViewCellStyle::Subtitle;
-    bool sideBySide = m_style == TableViewCellStyle::Value1 || m_style == TableViewCellStyle::Value2;
+    if (m_style == TableViewCellStyle::Value1) {
+        layoutSideBySide(x, std::min(x + width, controlsLeftEdge(x)), content.height());
+        return;
+    }
+    bool sideBySide = m_style == TableViewCellStyle::Value2;
     if (m_textLabel)
         m_textLabel->setFrame(subtitle     ? Rect{x, 4, width, content.height() * 0.55 - 4}
                               : sideBySide ? Rect{x, 0, width / 2, content.height()}
@@ -75,6 +83,41 @@ void TableViewCell::layoutSubviews()
         m_detailTextLabel->setFrame(subtitle     ? Rect{x, content.height() * 0.55, width, content.height() * 0.45 - 4}
                                     : sideBySide ? Rect{x + width / 2, 0, width / 2, content.height()}
                                                  : Rect{});
+}
+
+// The detail keeps the width of its text at the right; the title has the rest.
+void TableViewCell::layoutSideBySide(double left, double right, double height)
+{
+    constexpr double gap = 8;
+    double detailWidth = 0;
+    if (m_detailTextLabel && !m_detailTextLabel->text().empty())
+        detailWidth = std::min(std::ceil(m_detailTextLabel->intrinsicContentSize().width), std::max(0.0, right - left));
+    if (m_detailTextLabel)
+        m_detailTextLabel->setFrame({right - detailWidth, 0, detailWidth, height});
+    const double titleRight = detailWidth > 0 ? right - detailWidth - gap : right;
+    if (m_textLabel)
+        m_textLabel->setFrame({left, 0, std::max(0.0, titleRight - left), height});
+}
+
+// The left edge, in the content view, of the leftmost control placed in the row to the right of `left`.
+double TableViewCell::controlsLeftEdge(double left) const
+{
+    constexpr double gap = 8;
+    double edge = std::numeric_limits<double>::infinity();
+    auto consider = [&](const View& view, double shift) {
+        if (view.isHidden())
+            return;
+        const double x = view.frame().x() + shift;
+        if (x > left)
+            edge = std::min(edge, x - gap);
+    };
+    for (const auto& view : subviews())
+        if (view != m_contentView)
+            consider(*view, -m_indentation);
+    for (const auto& view : m_contentView->subviews())
+        if (view != m_textLabel && view != m_detailTextLabel && view != m_imageView)
+            consider(*view, 0);
+    return edge;
 }
 
 }

@@ -32,9 +32,14 @@ public:
     double indentation() const { return m_indentation; }
     void setIndentation(double indentation);
 
+    // The title takes the width that the detail text and any control placed in the row (a subview of the cell
+    // or of its content view) leave it.
     void layoutSubviews() override;
 
 private:
+    void layoutSideBySide(double left, double right, double height);
+    double controlsLeftEdge(double left) const;
+
     TableViewCellStyle m_style;
     std::string m_reuseIdentifier;
     std::shared_ptr<View> m_contentView;

@@ -94,7 +94,10 @@ public:
     // Another screen covers the capture screen: an active run pauses (YES) and resumes when it closes.
     bool pauseForOtherScreen();
     bool resumeAfterOtherScreen();
+    // While a Turbo run records or a kept recording is shown, this counts its frames instead (see
+    // turboFrameRecorded), so only the timer tells whether a count-down goes on.
     int64_t countDown() const { return m_countDown; }
+    bool isCountingDown() const { return m_countDownTimer && m_countDownTimer->isValid(); }
     int64_t savedImagesCount() const { return m_savedImagesCount; }
     int64_t iCount() const { return m_iCount; }
     void setICount(int64_t count);

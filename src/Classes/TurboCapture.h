@@ -30,6 +30,8 @@ public:
     // A Turbo run records from the back camera until it stops.
     virtual void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) = 0;
     virtual void stopRecording() = 0;
+    // From a stop until its movie, join and thumbnails are done (or the join has failed).
+    virtual bool isFinishingRecording() const = 0;
 
     virtual void loadPreviewForTurboMode() = 0;
     virtual void checkForResumeAndLoadLastSession() = 0;

@@ -46,7 +46,6 @@ void TurboHandOff::stopRecording()
 {
     if (auto host = m_host.lock())
         host->showActivityIndicator();
-    m_finishingRecording = true;
     m_recorder->stopRecording();
 }
 
@@ -60,9 +59,9 @@ void TurboHandOff::checkForResumeAndLoadLastSession()
         host->updateCurrentFramesCountTo(m_recorder->framesCount());
 }
 
-bool TurboHandOff::recordingIsBeingFinished() const
+bool TurboHandOff::isFinishingRecording() const
 {
-    return m_finishingRecording || m_recorder->isGeneratingThumbnails();
+    return m_recorder->isFinishingRecording() || m_recorder->isGeneratingThumbnails();
 }
 
 // A movie or thumbnails still being made are waited for on the run loop's clock, with the activity indicator
@@ -72,7 +71,7 @@ void TurboHandOff::loadPreviewForTurboMode()
     auto host = m_host.lock();
     if (!host)
         return;
-    if (recordingIsBeingFinished()) {
+    if (isFinishingRecording()) {
         host->showActivityIndicator();
         if (m_thumbnailWait)
             return;
@@ -83,7 +82,7 @@ void TurboHandOff::loadPreviewForTurboMode()
                 timer.invalidate();
                 return;
             }
-            if (self->recordingIsBeingFinished())
+            if (self->isFinishingRecording())
                 return;
             timer.invalidate();
             self->m_thumbnailWait.reset();
@@ -175,11 +174,6 @@ void TurboHandOff::captureManagerDidFinishMergingVideos()
 
 void TurboHandOff::captureManagerDidFinishRecordingAtPath(const std::string&)
 {
-    std::weak_ptr<TurboHandOff> weak = weak_from_this();
-    dispatch::mainQueue().async([weak] {
-        if (auto self = weak.lock())
-            self->m_finishingRecording = false;
-    });
     onMain([](TurboHandOffHost& host) {
         host.hideActivityIndicator();
         zlog::info("Recording Finished");

@@ -34,6 +34,8 @@ public:
     void setHost(std::weak_ptr<TurboHandOffHost> host) override { m_host = std::move(host); }
     void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
     void stopRecording() override;
+    // The movie, its join or its thumbnails are still being made.
+    bool isFinishingRecording() const override;
     void loadPreviewForTurboMode() override;
     void checkForResumeAndLoadLastSession() override;
     void showTurboPreviewWindow() override;
@@ -52,8 +54,6 @@ public:
     const std::shared_ptr<TurboPreviewScreen>& turboPreviewController() const { return m_turboPreviewController; }
 
 private:
-    // The movie or its thumbnails are still being made.
-    bool recordingIsBeingFinished() const;
     void openWhenThumbnailsAreMade();
     void onMain(std::function<void(TurboHandOffHost&)> work);
 
@@ -62,5 +62,4 @@ private:
     std::weak_ptr<TurboHandOffHost> m_host;
     std::shared_ptr<TurboPreviewScreen> m_turboPreviewController;
     std::shared_ptr<dispatch::Timer> m_thumbnailWait;
-    bool m_finishingRecording = false;   // from a stop until the recorder says the recording is finished
 };

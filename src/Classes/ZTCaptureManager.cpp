@@ -340,7 +340,11 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
             return;
         }
         resume = m_shouldResumLastRecording;
+        // A stop that overtakes the steps below discards this sub-session, which has no frame yet.
+        m_subSessionFrameCount = 0;
     }
+    // Thumbnails still being made read the movie that this start moves aside or replaces.
+    m_thumbnailJobs.wait();
     if (resume) {
         // A join that has not succeeded leaves the earlier frames in the previous movie: they are joined first,
         // and without that nothing may replace the previous movie.
@@ -471,27 +475,39 @@ void ZTCaptureManager::stopRecording()
         writer = std::exchange(m_assetWriter, nullptr);
         input = std::exchange(m_writerVideoInput, nullptr);
     }
-    auto self = shared_from_this();
     if (!writer) {
         // Nothing was set up yet (the start is still queued, or it failed): the queue ends it in order.
-        m_queue->async([self] { self->sendFinishMessages(); });
+        finishOnQueue([this] { sendFinishMessages(); });
         return;
     }
     if (!started) {
         writer->cancelWriting();
-        m_queue->async([self] { self->endWithoutSubSession("stopped before the first frame"); });
+        finishOnQueue([this] { endWithoutSubSession("stopped before the first frame"); });
         return;
     }
     input->markAsFinished();
-    writer->finishWriting([self, writer] {
-        self->m_queue->async([self, writer] {
-            if (writer->status() != av::AssetWriter::Status::Completed) {
-                zlog::error("Turbo: the movie was not finished: ", writer->error().message);
-                self->endWithoutSubSession("the movie could not be finished");
-                return;
-            }
-            self->checkAndCombineVideoWithLastRecording();
-        });
+    // The queue waits for the movie to be complete, so a start asked for right after this stop neither deletes
+    // nor moves a movie that is still being written.
+    finishOnQueue([this, writer] {
+        dispatch::Group finished;
+        finished.enter();
+        writer->finishWriting([&finished] { finished.leave(); });
+        finished.wait();
+        if (writer->status() != av::AssetWriter::Status::Completed) {
+            zlog::error("Turbo: the movie was not finished: ", writer->error().message);
+            endWithoutSubSession("the movie could not be finished");
+            return;
+        }
+        checkAndCombineVideoWithLastRecording();
+    });
+}
+
+void ZTCaptureManager::finishOnQueue(std::function<void()> step)
+{
+    ++m_finishingSteps;
+    m_queue->async([self = shared_from_this(), step = std::move(step)] {
+        step();
+        --self->m_finishingSteps;
     });
 }
 
@@ -575,19 +591,19 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
 
 void ZTCaptureManager::retryLastSubSessionExport()
 {
-    m_queue->async([self = shared_from_this()] {
-        if (!fileExists(self->m_lastFilePath) || !fileExists(self->m_filePath)) {
+    finishOnQueue([this] {
+        if (!fileExists(m_lastFilePath) || !fileExists(m_filePath)) {
             zlog::info("Turbo: nothing left to join");
             {
-                std::lock_guard lock(self->m_mutex);
-                self->m_isLastExportFailed = false;
+                std::lock_guard lock(m_mutex);
+                m_isLastExportFailed = false;
             }
-            self->sendFinishMessages();
+            sendFinishMessages();
             return;
         }
-        if (auto target = self->delegate())
+        if (auto target = delegate())
             target->captureManagerDidStartMergingVideos();
-        self->joinPreviousAndCurrent();
+        joinPreviousAndCurrent();
     });
 }
 
@@ -671,7 +687,7 @@ void ZTCaptureManager::joinFailed(const std::string& why)
 
 void ZTCaptureManager::generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler(std::function<void()> completion)
 {
-    ++m_thumbnailJobs;
+    m_thumbnailJobs.enter();
     dispatch::globalQueue(dispatch::Priority::Background).async([self = shared_from_this(), completion] {
         {
             std::lock_guard folderLock(self->m_thumbnailMutex);
@@ -712,6 +728,6 @@ void ZTCaptureManager::generateThumbnailsForCurrentlyRecordedVideoFileWithComple
         }
         if (completion)
             completion();
-        --self->m_thumbnailJobs;
+        self->m_thumbnailJobs.leave();
     });
 }

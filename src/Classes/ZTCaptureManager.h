@@ -25,8 +25,9 @@ class CaptureDevice;
 // sub-sessions and eight thumbnails on disk, and picks a kept recording up again when the process starts.
 //
 // Threads: frames arrive on the capture queue; start, stop, retry and forgetting are asked for on the main thread
-// and return at once. Every step that moves or joins the movies runs on the recorder's own serial queue, one after
-// another, so a start never moves a movie that a join of the sub-session before is still writing.
+// and return at once. Every step that finishes, moves or joins the movies runs on the recorder's own serial
+// queue, one after another, so a start never moves a movie that the sub-session before is still finishing or
+// joining.
 class ZTCaptureManager : public av::VideoDataOutputDelegate,
                          public ExportSynchronouslyWithProgressDelegate,
                          public std::enable_shared_from_this<ZTCaptureManager> {
@@ -73,7 +74,9 @@ public:
     int64_t framesCount() const;
     int64_t selectedFps() const;
     bool isRecording() const;
-    bool isGeneratingThumbnails() const { return m_thumbnailJobs.load() > 0; }
+    bool isGeneratingThumbnails() const { return !m_thumbnailJobs.wait(0); }
+    // A stopped sub-session or a retried join is still being ended (its thumbnails not counted).
+    bool isFinishingRecording() const { return m_finishingSteps.load() > 0; }
     bool isLastExportFailed() const;
     // The running sub-session's writer input (tests and the benchmark read it).
     std::shared_ptr<av::AssetWriterInput> writerVideoInput() const;
@@ -97,6 +100,8 @@ private:
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
     Result<Writer> makeAssetWriter();
     void checkAndCombineVideoWithLastRecording();
+    // Runs `step` on the recorder's queue, counted as finishing until it returns.
+    void finishOnQueue(std::function<void()> step);
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
     bool joinPreviousAndCurrent();
@@ -129,6 +134,7 @@ private:
     std::vector<ZTSubSessionInfo> m_subSessionInfos;
     bool m_joinSucceeded = false;   // the last export's result, read by the join that waited for it
 
-    std::atomic<int> m_thumbnailJobs{0};
+    mutable dispatch::Group m_thumbnailJobs;   // entered while a thumbnail job is queued or runs
+    std::atomic<int> m_finishingSteps{0};
     std::mutex m_thumbnailMutex;   // one thumbnail job writes the folder at a time
 };

@@ -536,6 +536,14 @@ void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setP
 
 bool ZentrixViewController::hasCaptureSession() const { return m_session->captureSession() != nullptr; }
 
+bool ZentrixViewController::shootingHasEnded()
+{
+    ShootingRun& run = m_shooting->run();
+    const bool turboFinishing = m_neighbours.turbo && m_neighbours.turbo->isFinishingRecording();
+    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle() && !m_shooting->autoSaver().isSaving()
+        && !turboFinishing;
+}
+
 bool ZentrixViewController::isCaptureSessionRunning() const
 {
     auto session = m_session->captureSession();

@@ -60,6 +60,8 @@ public:
     CaptureManualControls& manualControls() { return *m_manual; }
     CapturePrompts& prompts() { return *m_prompts; }
     const ZentrixViewNib& nib() const { return m_nib; }
+    // No run, self-timer, photo in flight, auto-save or Turbo recording still being finished.
+    bool shootingHasEnded();
 
     // The platform's calls.
     void loadView() override;

@@ -31,6 +31,10 @@ struct PickerOwner : UIFullScreenPickerDelegate {
     {
         told.push_back("action " + std::to_string(index));
     }
+    void fullPickerDidRemoveItemAtIndex(UIFullScreenPicker&, unsigned index, UIPickerViewCell*) override
+    {
+        told.push_back("remove " + std::to_string(index));
+    }
     void fullPickerDidHide(UIFullScreenPicker&) override { told.push_back("hidden"); }
     std::optional<bool> fullPickerCloseClicked(UIFullScreenPicker&) override { return closeAnswer; }
     std::optional<bool> fullPickerCanRemoveItemAtIndex(UIFullScreenPicker&, unsigned) override { return removeAnswer; }

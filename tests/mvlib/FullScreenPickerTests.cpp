@@ -74,6 +74,22 @@ TEST_F(FullScreenPickerTest, TappingACellTogglesItsItem)
     EXPECT_TRUE(static_cast<UIPickerViewCell*>(cell)->selected());
 }
 
+TEST_F(FullScreenPickerTest, ACellsCornerButtonIsReachedByItsIdentifier)
+{
+    owner->setFrame({0, 0, 320, 120});
+    picker->pickerView().setCellSize({100, 100});
+    picker->setAllowRemove(true);
+    showItems(3);
+    picker->toolbar().setHidden(true);
+    advance(1);
+    ui::View* corner = EventInjector::findView("pickerCorner.0.1");
+    ASSERT_NE(corner, nullptr);
+    Result<void> tapped = EventInjector::tap(*corner);
+    ASSERT_TRUE(tapped) << tapped.error().message;
+    EXPECT_EQ(delegate->told, std::vector<std::string>{"remove 1"});
+    EXPECT_TRUE(picker->selectedIndexes().empty());
+}
+
 TEST_F(FullScreenPickerTest, ShowAndHideFollowTheirStates)
 {
     showItems(0);   // shown at once (type 0)

@@ -1,4 +1,5 @@
 #include "platform/ui/TableView.h"
+#include "platform/ui/TextMetrics.h"
 #include "tests/support/UiTest.h"
 
 using namespace ui;
@@ -116,4 +117,35 @@ TEST_F(TableViewTest, ContentInsetLetsTheFirstRowSitBelowTheTop)
     auto visible = table->indexPathsForVisibleRows();
     EXPECT_EQ(visible.back(), (IndexPath{0, 8}));   // 440 points of rows
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->convertPointTo({0, 0}, nullptr), (Point{0, 40}));
+}
+
+TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
+{
+    const std::string title = "Turbo Mode Session Size";
+    struct Case {
+        const char* name;
+        std::string detail;
+        std::optional<double> controlX;   // a control placed in the row at this x
+        double titleRight;
+        double detailLeft;
+    };
+    const double detailWidth = std::ceil(measureText("0.0MB", Font::systemFont(17)).width);
+    for (const Case& c : std::initializer_list<Case>{
+             {"nothing at the right", "", std::nullopt, 375, 375},
+             {"a short detail", "0.0MB", std::nullopt, 375 - detailWidth - 8, 375 - detailWidth},
+             {"a switch", "", 320.0, 312, 312},
+             {"a switch and a detail", "0.0MB", 320.0, 312 - detailWidth - 8, 312 - detailWidth},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1);
+        cell->setFrame({0, 0, 390, 44});
+        cell->textLabel().setText(title);
+        cell->detailTextLabel().setText(c.detail);
+        if (c.controlX)
+            cell->addSubview(std::make_shared<View>(Rect{*c.controlX, 6, 51, 31}));
+        cell->layoutSubviews();
+        EXPECT_DOUBLE_EQ(cell->textLabel().frame().x(), 15);
+        EXPECT_DOUBLE_EQ(cell->textLabel().frame().maxX(), c.titleRight);
+        EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().x(), c.detailLeft);
+    }
 }

@@ -74,6 +74,8 @@ public:
         m_log->add("startRecording");
     }
     void stopRecording() override { m_log->add("stopRecording"); }
+    bool finishing = false;
+    bool isFinishingRecording() const override { return finishing; }
     std::weak_ptr<TurboHandOffHost> host;
     void loadPreviewForTurboMode() override { m_log->add("loadPreviewForTurboMode"); }
     void checkForResumeAndLoadLastSession() override { m_log->add("checkForResumeAndLoadLastSession"); }

@@ -149,11 +149,12 @@ TEST_F(SettingsRowsTest, SizesCountEveryFileInMegabytesOfAMillionBytes)
     fs::create_directory_symlink(photos, photos / "0001/loop");
     EXPECT_EQ(folderSizeMB(photos), 2u);
 
-    const fs::path library = home() / "Library";
-    EXPECT_EQ(turboFilesSizeMB(library), 0u);
-    write(library / "HighResRecordedFile.mov", 3'000'000'000);   // above 2 GiB
-    write(library / "HighResRecordedFile_Previous.mov", 1'000'000);
-    EXPECT_EQ(turboFilesSizeMB(library), 3001u);
+    const fs::path documents = home() / "Documents";
+    EXPECT_EQ(turboFilesSizeMB(documents), 0u);
+    fs::create_directories(documents);
+    write(documents / "HighResRecordedFile.mov", 3'000'000'000);   // above 2 GiB
+    write(documents / "HighResRecordedFile_Previous.mov", 1'000'000);
+    EXPECT_EQ(turboFilesSizeMB(documents), 3001u);
     EXPECT_EQ(sizeText(3001), "3001MB");
 }
 

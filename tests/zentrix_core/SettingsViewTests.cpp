@@ -1,6 +1,7 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/MailComposeViewController.h"
@@ -146,6 +147,10 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
     std::filesystem::create_directories(home() / "Library/photos/0001");
     std::ofstream(home() / "Library/photos/0001/p.im").close();
     std::filesystem::resize_file(home() / "Library/photos/0001/p.im", 5'000'000);
+    // A Turbo recording, where the recorder keeps it.
+    std::filesystem::create_directories(paths::documents());
+    std::ofstream(paths::documents() / "HighResRecordedFile.mov").close();
+    std::filesystem::resize_file(paths::documents() / "HighResRecordedFile.mov", 3'000'000);
     ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-done")).ok());
     advance(1);
     EXPECT_EQ(calls, (std::vector<std::string>{"visible", "no48MP", "refresh"}));
@@ -156,6 +161,8 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
     EXPECT_EQ(stored(keys::resolutionScale), 0);   // not written again: the rows are kept
     settings->tableView().layoutIfNeeded();
     EXPECT_EQ(settings->tableView().cellForRowAtIndexPath(sizeRow)->detailTextLabel().text(), "5MB");
+    const auto turboRow = *settings->indexPathOfRow("Turbo Mode Session Size");
+    EXPECT_EQ(settings->tableView().cellForRowAtIndexPath(turboRow)->detailTextLabel().text(), "3MB");
 }
 
 TEST_F(SettingsViewTest, ADeviceWithoutProRawOffersNo48MPAndKeepsAChosenResolution)
@@ -168,7 +175,7 @@ TEST_F(SettingsViewTest, ADeviceWithoutProRawOffersNo48MPAndKeepsAChosenResoluti
     EXPECT_TRUE(settings->indexPathOfRow("RAW Photos"));
 }
 
-TEST_F(SettingsViewTest, SegmentedControlsStayClearOfTheirRowTitles)
+TEST_F(SettingsViewTest, RowTitlesShowWholeAndControlsStayClearOfThem)
 {
     for (const std::string machine : {"iPhone15,2", "iPhone8,4"}) {
         SCOPED_TRACE(machine);
@@ -183,6 +190,22 @@ TEST_F(SettingsViewTest, SegmentedControlsStayClearOfTheirRowTitles)
             const double titleEnd = 15 + ui::measureText(label.text(), label.font()).width;
             EXPECT_GE(segments->frame().x(), titleEnd + 8) << title;
             EXPECT_LE(segments->frame().maxX(), settings->tableView().bounds().width()) << title;
+        }
+        // Long titles beside a value or a switch show whole.
+        for (const std::string title : {"Turbo Mode Session Size", "Capture at Launch From Widget", "Save GPS Information"}) {
+            reveal(title);
+            auto path = settings->indexPathOfRow(title);
+            ASSERT_TRUE(path) << title;
+            auto cell = settings->tableView().cellForRowAtIndexPath(*path);
+            ASSERT_TRUE(cell) << title;
+            const ui::Label& label = cell->textLabel();
+            EXPECT_GE(label.frame().width(), ui::measureText(label.text(), label.drawnFont()).width) << title;
+            EXPECT_GE(label.drawnFont().pointSize(), label.font().pointSize() * SettingsView::titleMinimumScale) << title;
+            for (const auto& control : cell->subviews()) {
+                if (control.get() == &cell->contentView())
+                    continue;
+                EXPECT_GE(control->frame().x(), label.frame().maxX() + cell->indentation()) << title;
+            }
         }
         presenter->dismissViewController(false);
         advance(1);

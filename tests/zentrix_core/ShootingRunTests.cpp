@@ -161,8 +161,10 @@ TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
     dispatch::RunLoop::main().advance(29.5);
     EXPECT_EQ(host.requests, 0);
     EXPECT_EQ(run->countDown(), 1);
+    EXPECT_TRUE(run->isCountingDown());
     dispatch::RunLoop::main().advance(0.5);
     EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->isCountingDown());
     ASSERT_EQ(host.countDownImages.size(), 30u);
     EXPECT_EQ(host.countDownImages.front(), "012-countdown-30.png");
     EXPECT_EQ(host.countDownImages[20], "012-countdown-10.png");

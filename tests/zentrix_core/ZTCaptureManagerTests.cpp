@@ -228,6 +228,30 @@ TEST_F(ZTCaptureManagerTest, AStopBeforeTheFirstFrameLeavesTheRecordingAsItWas)
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 4}, {1, 1, 4, 2}}));
 }
 
+TEST_F(ZTCaptureManagerTest, AStartRightAfterAStopWaitsUntilTheStoppedMovieIsFinished)
+{
+    // The shutter pressed again at once, on a new recording and on a continued one.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new recording" : "continued recording");
+        start();
+        deliver(5);
+        recorder->stopRecording();
+        EXPECT_TRUE(recorder->isFinishingRecording());
+        recorder->startNewRecording();
+        settle();
+        ASSERT_TRUE(recorder->isRecording());
+        // The stopped movie's thumbnails were made before the new sub-session took its place.
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(std::filesystem::exists(recorder->thumbsFolderPath() / (std::to_string(i) + ".jpg"))) << i;
+        deliver(3);
+        stop();
+        EXPECT_FALSE(recorder->isFinishingRecording());
+        EXPECT_FALSE(recorder->isLastExportFailed());
+        EXPECT_EQ(framesIn(recorder->filePath()), 8 * (round + 1));
+    }
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 5}, {1, 1, 5, 3}, {1, 2, 8, 5}, {1, 3, 13, 3}}));
+}
+
 TEST_F(ZTCaptureManagerTest, AWriterThatCannotStartTakesNoFrame)
 {
     start();
@@ -278,6 +302,7 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
     breakPreviousMovie();
     stop();
     EXPECT_TRUE(recorder->isLastExportFailed());
+    EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }, 5));
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
     repairPreviousMovie();

@@ -372,9 +372,19 @@ TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsF
     EXPECT_EQ(screen->nib().lblCount->text(), "3");
     EXPECT_TRUE(screen->sessionRunning());
 
+    turbo->finishing = true;
     screen->Stop();
     EXPECT_TRUE(log->contains("stopRecording"));
     EXPECT_FALSE(screen->sessionRunning());
+
+    // The run has ended once its movie is finished, whatever the counts say: a frame that arrives after the
+    // stop and a kept recording's count both show in the count-down's counter.
+    EXPECT_FALSE(screen->shootingHasEnded());
+    turbo->finishing = false;
+    host->turboFrameRecorded();
+    EXPECT_TRUE(screen->shootingHasEnded());
+    host->updateCurrentFramesCountTo(12);
+    EXPECT_TRUE(screen->shootingHasEnded());
 
     // A recording finished with in the preview sets every count back.
     host->updateCurrentFramesCountTo(0);

@@ -25,7 +25,6 @@
 #include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZentrixAppDelegate.h"
-#include "src/Classes/CaptureShooting.h"
 #include "src/Classes/ZentrixViewController.h"
 #include "src/qxapps/qxapps.h"
 #include "tools/zentrix/ScriptWaits.h"
@@ -164,10 +163,7 @@ ScriptWaits applicationWaits()
         },
         .runEnded = [] {
             ZentrixViewController* screen = captureScreen();
-            if (!screen) return true;
-            CaptureShooting& shooting = screen->shooting();
-            return !shooting.run().sessionRunning() && shooting.run().countDown() == 0 && shooting.photos().idle() &&
-                   !shooting.autoSaver().isSaving();
+            return !screen || screen->shootingHasEnded();
         },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },

@@ -150,12 +150,12 @@ uint64_t folderSizeMB(const std::filesystem::path& folder)
     return bytes / 1'000'000;
 }
 
-uint64_t turboFilesSizeMB(const std::filesystem::path& libraryFolder)
+uint64_t turboFilesSizeMB(const std::filesystem::path& folder)
 {
     uint64_t bytes = 0;
     for (const char* name : {"HighResRecordedFile.mov", "HighResRecordedFile_Previous.mov"}) {
         std::error_code error;
-        const uintmax_t size = std::filesystem::file_size(libraryFolder / name, error);
+        const uintmax_t size = std::filesystem::file_size(folder / name, error);
         if (!error) bytes += uint64_t(size);
     }
     return bytes / 1'000'000;

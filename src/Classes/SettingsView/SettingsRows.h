@@ -58,7 +58,7 @@ std::string shootingModeName(int64_t mode);
 
 // Sizes in megabytes of 10^6 bytes, the remainder dropped; what cannot be read counts 0.
 uint64_t folderSizeMB(const std::filesystem::path& folder);
-uint64_t turboFilesSizeMB(const std::filesystem::path& libraryFolder);
+uint64_t turboFilesSizeMB(const std::filesystem::path& folder);
 std::string sizeText(uint64_t megabytes);
 
 // Whether a row's control takes changes in the stored shooting mode.

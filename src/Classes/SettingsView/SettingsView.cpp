@@ -226,7 +226,8 @@ void SettingsView::layoutViews()
 
 void SettingsView::refreshSizes()
 {
-    m_turboModeSize = settingsrows::turboFilesSizeMB(paths::library());
+    // Where the Turbo recorder keeps its movies.
+    m_turboModeSize = settingsrows::turboFilesSizeMB(paths::documents());
     m_sessionSize = settingsrows::folderSizeMB(paths::library() / "photos");
 }
 

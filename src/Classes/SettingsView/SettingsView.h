@@ -63,6 +63,8 @@ public:
     static constexpr double closingDelay = 0.2;
     static constexpr double locationPermissionDelay = 1.0;
     static constexpr double reminderPreset = 3600;
+    // The smallest a row title shrinks to, as a share of its font size.
+    static constexpr double titleMinimumScale = 0.7;
     static constexpr int createFoldersTag = 12397;
     static constexpr int dimScreenTag = 12497;
     static constexpr int burstAlertTag = 147852;

@@ -76,6 +76,9 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
 {
     const std::string& title = row.titleKey;
     cell.textLabel().setText(title == "Date/Time" ? title : localized(title));
+    // A title longer than the room its row leaves (a narrow phone, a longer language) shrinks rather than being cut.
+    cell.textLabel().setAdjustsFontSizeToFitWidth(true);
+    cell.textLabel().setMinimumScaleFactor(titleMinimumScale);
     const int64_t shootingMode = settings::readInteger(defaults(), keys::shootingMode);
 
     if (title == "Zentrix Quick User Guide" || title == "Launch Reminder" || title == "Choose Language") {

@@ -236,7 +236,9 @@ std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtInde
         cell->setDelegate(std::static_pointer_cast<UIPickerViewCellDelegate>(self));
         IndexPath item{indexPath.section, first + k};
         cell->setIndexPath(item);
-        cell->setAccessibilityIdentifier("pickerCell." + std::to_string(item.section) + "." + std::to_string(item.row));
+        const std::string place = std::to_string(item.section) + "." + std::to_string(item.row);
+        cell->setAccessibilityIdentifier("pickerCell." + place);
+        cell->closeImageView().setAccessibilityIdentifier("pickerCorner." + place);
         row->holder().addSubview(cell);
         row->itemCells().push_back(cell);
         m_allCells.push_back(cell);

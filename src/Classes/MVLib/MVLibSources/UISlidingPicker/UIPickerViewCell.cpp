@@ -6,6 +6,8 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
+#include <algorithm>
+
 using namespace ui;
 
 std::shared_ptr<UIPickerViewCell> UIPickerViewCell::create(const Rect& frame, float titleHeight, float aspect)
@@ -68,6 +70,8 @@ void UIPickerViewCell::build(float titleHeight, float aspect)
     m_closeImageView->setContentMode(ContentMode::ScaleToFill);
     m_closeImageView->setBackgroundColor(Color::clear());
     m_closeImageView->setHidden(true);
+    // A finger (or a script) aimed at it reaches it (see hitTest); the cell's tap decides what it does.
+    m_closeImageView->setUserInteractionEnabled(true);
     m_imageView->addSubview(m_playImageView);
     m_imageView->addSubview(m_closeImageView);
 
@@ -173,8 +177,7 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
     }
     m_lastActionTime = now;
     Point location = recognizer.locationInView(m_imageView.get());
-    if (!m_closeImageView->isHidden()
-        && m_closeImageView->frame().insetBy(-removeHitMargin, -removeHitMargin).contains(location)) {
+    if (!m_closeImageView->isHidden() && removeTouchArea().contains(location)) {
         m_lastAction = LastAction::Remove;
         performRemove();
     } else if (!m_playImageView->isHidden()
@@ -185,6 +188,23 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
         m_lastAction = LastAction::Toggle;
         toggleSelectItem();
     }
+}
+
+Rect UIPickerViewCell::removeTouchArea() const
+{
+    const Rect remove = m_closeImageView->frame();
+    const double margin = std::max({removeHitMargin, (minimumTouchSide - remove.width()) / 2,
+                                    (minimumTouchSide - remove.height()) / 2});
+    return remove.insetBy(-margin, -margin);
+}
+
+// The remove button picture lies under the content view: its whole touch area reaches it.
+View* UIPickerViewCell::hitTest(Point point)
+{
+    View* hit = View::hitTest(point);
+    if (!hit || m_closeImageView->isHidden() || m_closeImageView->alpha() < 0.01)
+        return hit;
+    return removeTouchArea().contains(convertPointTo(point, m_imageView.get())) ? m_closeImageView.get() : hit;
 }
 
 void UIPickerViewCell::onLongTap(GestureRecognizer& recognizer)

@@ -33,6 +33,8 @@ public:
     // Seconds within which a second tap counts as the second tap of a double tap (the single-precision 0.4).
     static constexpr double doubleTapInterval = double(0.4f);
     static constexpr double removeHitMargin = 1;
+    // The remove button picture catches taps over at least this square, the least a fingertip hits reliably.
+    static constexpr double minimumTouchSide = 44;
     static constexpr double playHitMargin = 10;
     enum class LastAction { None = 0, Toggle = 1, Action = 2, Remove = 3 };
 
@@ -62,6 +64,7 @@ public:
 
     void updateSelected();
     void updateControls();
+    ui::View* hitTest(Point point) override;
 
     void performAction();
     void performMode();
@@ -75,6 +78,8 @@ private:
     void build(float titleHeight, float aspect);
     void onSingleTap(ui::GestureRecognizer& recognizer);
     void onLongTap(ui::GestureRecognizer& recognizer);
+    // Where a tap counts as a tap on the remove button picture, in the thumbnail view.
+    Rect removeTouchArea() const;
     template<typename Event> void tell(Event event);
 
     std::shared_ptr<ui::ImageView> m_imageView;
