@@ -55,6 +55,23 @@ size_t appendHeader(char* data, size_t size, size_t count, void* target)
     return size * count;
 }
 
+struct ProgressSink {
+    const std::function<void(uint64_t, uint64_t)>& report;
+    uint64_t total;
+    curl_off_t lastSent = -1;
+};
+
+int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t sent)
+{
+    auto& sink = *static_cast<ProgressSink*>(target);
+    // libcurl calls back often without news; only a change is reported.
+    if (sent != sink.lastSent && sent >= 0) {
+        sink.lastSent = sent;
+        sink.report(uint64_t(sent), sink.total);
+    }
+    return 0;
+}
+
 }
 
 std::string HttpResponse::header(const std::string& name) const
@@ -117,6 +134,10 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     std::unique_ptr<curl_slist, SlistDeleter> headers;
     for (const auto& [name, value] : request.headers)
         headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
+    const bool sendsBody = request.method != "GET" && request.method != "HEAD";
+    // A body goes at once: waiting for "100 Continue" only costs a round trip, or a second with servers that
+    // never send it.
+    if (sendsBody) headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -139,6 +160,12 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &response.headers);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
     curl_easy_setopt(h, CURLOPT_ACCEPT_ENCODING, "");
+    ProgressSink progress{request.uploadProgress, request.body.size()};
+    if (request.uploadProgress && sendsBody) {
+        curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, reportProgress);
+        curl_easy_setopt(h, CURLOPT_XFERINFODATA, &progress);
+        curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    }
     if (request.method == "GET") {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
     } else if (request.method == "HEAD") {

@@ -32,6 +32,9 @@ struct HttpRequest {
     size_t maxBodyBytes = 0;
     // Refuses plain HTTP, for the URL and for every redirection; certificates are always checked.
     bool httpsOnly = false;
+    // Called on the exchange's worker thread each time more of the body has gone out: the bytes sent so far
+    // and the body's size.
+    std::function<void(uint64_t sent, uint64_t total)> uploadProgress;
 };
 
 struct HttpResponse {

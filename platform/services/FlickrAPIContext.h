@@ -8,6 +8,7 @@ struct FlickrEndpoints {
     std::string requestTokenURL;   // OAuth: a request token for a callback address
     std::string authorizeURL;      // OAuth: where the user grants the application access
     std::string accessTokenURL;    // OAuth: the request token and verifier exchanged for an access token
+    std::string uploadURL;         // photos, as multipart form posts
 };
 
 // The application's Flickr credentials and the user's OAuth token, which every request is signed with.

@@ -1,5 +1,7 @@
 #include "platform/services/FlickrAPIRequest.h"
 
+#include "platform/dispatch/Dispatch.h"
+#include "platform/net/MultipartForm.h"
 #include "platform/services/FlickrResponse.h"
 
 #include <algorithm>
@@ -64,19 +66,49 @@ bool FlickrAPIRequest::isRunning() const
     return m_running;
 }
 
+FlickrAPIRequest::Exchange& FlickrAPIRequest::Exchange::post(net::QueryItems fields, std::string type, std::string content)
+{
+    method = "POST";
+    signedFields = std::move(fields);
+    contentType = std::move(type);
+    body = std::move(content);
+    return *this;
+}
+
+net::oauth1::Credentials FlickrAPIRequest::tokenCredentials() const
+{
+    return {m_context->key(), m_context->sharedSecret(), m_context->OAuthToken(), m_context->OAuthTokenSecret()};
+}
+
 bool FlickrAPIRequest::callAPIMethodWithGET(const std::string& method, const net::QueryItems& arguments)
 {
     net::QueryItems query{{"method", method}};
     query.insert(query.end(), arguments.begin(), arguments.end());
-    const std::string url = m_context->endpoints().restURL + "?" + net::buildQuery(query);
-    return start(Kind::Rest, url,
-                 {m_context->key(), m_context->sharedSecret(), m_context->OAuthToken(), m_context->OAuthTokenSecret()},
-                 {});
+    return start(Exchange(Kind::Rest, m_context->endpoints().restURL + "?" + net::buildQuery(query)), tokenCredentials());
+}
+
+bool FlickrAPIRequest::callAPIMethodWithPOST(const std::string& method, const net::QueryItems& arguments)
+{
+    net::QueryItems form{{"method", method}};
+    form.insert(form.end(), arguments.begin(), arguments.end());
+    const std::string body = net::buildQuery(form);
+    return start(Exchange(Kind::Rest, m_context->endpoints().restURL)
+                     .post(std::move(form), "application/x-www-form-urlencoded", body),
+                 tokenCredentials());
+}
+
+bool FlickrAPIRequest::uploadImageStream(std::span<const uint8_t> image, const std::string& suggestedFilename,
+                                         const std::string& MIMEType, const net::QueryItems& arguments)
+{
+    net::MultipartForm form = net::buildMultipartForm(arguments, {"photo", suggestedFilename, MIMEType, image});
+    return start(Exchange(Kind::Upload, m_context->endpoints().uploadURL)
+                     .post(arguments, std::move(form.contentType), std::move(form.body)),
+                 tokenCredentials());
 }
 
 bool FlickrAPIRequest::fetchOAuthRequestTokenWithCallbackURL(const std::string& callbackURL)
 {
-    return start(Kind::RequestToken, m_context->endpoints().requestTokenURL,
+    return start(Exchange(Kind::RequestToken, m_context->endpoints().requestTokenURL),
                  {m_context->key(), m_context->sharedSecret(), {}, {}}, {{"oauth_callback", callbackURL}});
 }
 
@@ -84,12 +116,12 @@ bool FlickrAPIRequest::fetchOAuthAccessTokenWithRequestToken(const std::string& 
                                                              const std::string& requestTokenSecret,
                                                              const std::string& verifier)
 {
-    return start(Kind::AccessToken, m_context->endpoints().accessTokenURL,
+    return start(Exchange(Kind::AccessToken, m_context->endpoints().accessTokenURL),
                  {m_context->key(), m_context->sharedSecret(), requestToken, requestTokenSecret},
                  {{"oauth_verifier", verifier}});
 }
 
-bool FlickrAPIRequest::start(Kind kind, const std::string& url, const net::oauth1::Credentials& credentials,
+bool FlickrAPIRequest::start(Exchange exchange, const net::oauth1::Credentials& credentials,
                              const net::QueryItems& extraOAuth)
 {
     {
@@ -97,17 +129,28 @@ bool FlickrAPIRequest::start(Kind kind, const std::string& url, const net::oauth
         if (m_running) return false;
         m_running = true;
     }
-    net::HttpRequest request(url);
+    net::HttpRequest request(exchange.url);
+    request.method = exchange.method;
     request.httpsOnly = true;
     request.timeout = m_timeout;
     request.maxBodyBytes = maxAnswerBytes;
     request.cachePolicy = net::CachePolicy::ReloadIgnoringCacheData;
     request.headers.emplace_back(
         "Authorization",
-        net::oauth1::authorizationHeader("GET", url, {}, credentials, net::oauth1::currentTimestamp(),
-                                         net::oauth1::randomNonce(), extraOAuth));
+        net::oauth1::authorizationHeader(exchange.method, exchange.url, exchange.signedFields, credentials,
+                                         net::oauth1::currentTimestamp(), net::oauth1::randomNonce(), extraOAuth));
+    if (!exchange.contentType.empty()) request.headers.emplace_back("Content-Type", exchange.contentType);
+    request.body = std::move(exchange.body);
+    if (exchange.kind == Kind::Upload) {
+        request.uploadProgress = [self = shared_from_this(), deliver = dispatch::mainQueue().dispatcher()](uint64_t sent,
+                                                                                                         uint64_t total) {
+            deliver([self, sent, total] {
+                if (auto target = self->delegate()) target->flickrAPIRequestImageUploadSentBytes(*self, sent, total);
+            });
+        };
+    }
     net::HttpClient::shared().sendAsync(std::move(request),
-                                        [self = shared_from_this(), kind](Result<net::HttpResponse> answer) {
+                                        [self = shared_from_this(), kind = exchange.kind](Result<net::HttpResponse> answer) {
                                             self->finish(kind, answer);
                                         });
     return true;
@@ -126,11 +169,15 @@ void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer
     if (!answer) return fail(transportOrBadResponse(answer.error()));
     if (auto error = statusError(answer->status)) return fail(*error);
 
-    if (kind == Kind::Rest) {
+    if (kind == Kind::Rest || kind == Kind::Upload) {
         Result<plist::Dict> response = flickr::parseRestResponse(answer->body);
         if (!response) return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer cannot be read: " + response.error().message});
         const std::string stat = flickr::stringAtKeyPath(*response, "stat").value_or("");
-        if (stat == "ok") return target->flickrAPIRequestDidCompleteWithResponse(*this, *response);
+        if (stat == "ok") {
+            if (kind == Kind::Upload && flickr::uploadedPhotoID(*response).empty())
+                return fail({FlickrErrorKind::BadResponse, 0, "Flickr's upload answer has no photo id"});
+            return target->flickrAPIRequestDidCompleteWithResponse(*this, *response);
+        }
         if (stat != "fail") return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer has no status"});
         const int code = std::atoi(flickr::stringAtKeyPath(*response, "err.code").value_or("0").c_str());
         const std::string message = flickr::stringAtKeyPath(*response, "err.msg").value_or("Flickr refused the request");

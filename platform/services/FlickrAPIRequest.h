@@ -6,7 +6,9 @@
 #include "platform/services/FlickrAPIContext.h"
 
 #include <memory>
+#include <cstdint>
 #include <mutex>
+#include <span>
 #include <string>
 
 class FlickrAPIRequest;
@@ -36,6 +38,8 @@ public:
                                                            const std::string& /*userNSID*/) {}
     virtual void flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest&, const plist::Dict& /*response*/) {}
     virtual void flickrAPIRequestDidFailWithError(FlickrAPIRequest&, const FlickrError&) {}
+    // As an upload's body goes out: the bytes sent so far and the body's size.
+    virtual void flickrAPIRequestImageUploadSentBytes(FlickrAPIRequest&, uint64_t /*sent*/, uint64_t /*total*/) {}
 };
 
 // One exchange with Flickr at a time, signed with OAuth 1.0a (HMAC-SHA1, in the Authorization header, so no
@@ -57,6 +61,13 @@ public:
 
     // Each answers false, starting nothing, while an exchange is running.
     bool callAPIMethodWithGET(const std::string& method, const net::QueryItems& arguments = {});
+    // The arguments as a form body, signed with it.
+    bool callAPIMethodWithPOST(const std::string& method, const net::QueryItems& arguments = {});
+    // A photo posted as a multipart form to the upload address: the arguments ("is_public", "title"...) as
+    // fields, signed as the upload protocol asks (over the fields, never the file), then the file as "photo".
+    // The answer completes with the uploaded photo's id under "photoid"; one without an id fails.
+    bool uploadImageStream(std::span<const uint8_t> image, const std::string& suggestedFilename,
+                           const std::string& MIMEType, const net::QueryItems& arguments = {});
     bool fetchOAuthRequestTokenWithCallbackURL(const std::string& callbackURL);
     // Signed with the request token's secret, as the protocol asks.
     bool fetchOAuthAccessTokenWithRequestToken(const std::string& requestToken, const std::string& requestTokenSecret,
@@ -66,10 +77,21 @@ public:
     static constexpr size_t maxAnswerBytes = 256 * 1024;
 
 private:
-    enum class Kind { Rest, RequestToken, AccessToken };
+    enum class Kind { Rest, Upload, RequestToken, AccessToken };
+    struct Exchange {
+        Exchange(Kind kind, std::string url) : kind(kind), url(std::move(url)) {}
+        // A POST of `fields`, which the signature covers, as `body`.
+        Exchange& post(net::QueryItems fields, std::string type, std::string content);
+        Kind kind;
+        std::string url;
+        std::string method = "GET";
+        net::QueryItems signedFields;   // the body's fields that the signature covers
+        std::string contentType;
+        std::string body;
+    };
     explicit FlickrAPIRequest(std::shared_ptr<FlickrAPIContext> context) : m_context(std::move(context)) {}
-    bool start(Kind kind, const std::string& url, const net::oauth1::Credentials& credentials,
-               const net::QueryItems& extraOAuth);
+    net::oauth1::Credentials tokenCredentials() const;
+    bool start(Exchange exchange, const net::oauth1::Credentials& credentials, const net::QueryItems& extraOAuth = {});
     void finish(Kind kind, const Result<net::HttpResponse>& answer);
     std::shared_ptr<FlickrAPIRequestDelegate> delegate() const;
 

@@ -84,6 +84,11 @@ std::optional<std::string> stringAtKeyPath(const plist::Dict& dict, std::string_
     }
 }
 
+std::string uploadedPhotoID(const plist::Dict& response)
+{
+    return stringAtKeyPath(response, "photoid._text").value_or("");
+}
+
 bool isTokenText(std::string_view text)
 {
     return !text.empty() && text.size() <= 512

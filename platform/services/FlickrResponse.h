@@ -21,6 +21,9 @@ Result<plist::Dict> parseRestResponse(std::span<const uint8_t> xml);
 // The value at a key path of dictionaries, or nullopt.
 std::optional<std::string> stringAtKeyPath(const plist::Dict& dict, std::string_view keyPath);
 
+// The id of the photo an upload answer names ("<photoid>123</photoid>"), or empty.
+std::string uploadedPhotoID(const plist::Dict& response);
+
 // Whether the text can be a token, secret or verifier: 1 to 512 visible ASCII characters.
 bool isTokenText(std::string_view text);
 

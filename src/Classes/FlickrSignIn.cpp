@@ -24,7 +24,7 @@ FlickrSignIn::Settings FlickrSignIn::settingsFromAppInfo()
     return {info.string("ZTFlickrAPIKey"),
             info.string("ZTFlickrSharedSecret"),
             {info.string("ZTFlickrRESTURL"), info.string("ZTFlickrRequestTokenURL"), info.string("ZTFlickrAuthorizeURL"),
-             info.string("ZTFlickrAccessTokenURL")}};
+             info.string("ZTFlickrAccessTokenURL"), info.string("ZTFlickrUploadURL")}};
 }
 
 std::shared_ptr<FlickrSignIn> FlickrSignIn::create(Settings settings, SecretStore secrets, UserDefaults& defaults)
@@ -74,6 +74,12 @@ std::shared_ptr<FlickrAPIRequest> FlickrSignIn::flickrRequest()
         m_request->setDelegate(weak_from_this());
     }
     return m_request;
+}
+
+bool FlickrSignIn::hasStoredLogin() const
+{
+    return !m_secrets.secretForKey(kStoredAuthTokenKeyName).value_or("").empty()
+        && !m_secrets.secretForKey(kStoredAuthTokenSecretKeyName).value_or("").empty();
 }
 
 void FlickrSignIn::setAndStoreFlickrAuthToken(const std::string& token, const std::string& secret)
@@ -191,21 +197,27 @@ void FlickrSignIn::flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest& req
     request.setSessionInfo({});
 }
 
+void FlickrSignIn::showFailure(const FlickrError& error)
+{
+    std::make_shared<ui::AlertView>(localized("API Failed"), error.description, std::weak_ptr<ui::AlertViewDelegate>{},
+                                    localized("Dismiss"))
+        ->show();
+}
+
 void FlickrSignIn::flickrAPIRequestDidFailWithError(FlickrAPIRequest& request, const FlickrError& error)
 {
     const std::string marker = request.sessionInfo();
+    const bool startingSignIn = marker == kGetRequestTokenStep;
     // Cleared on failure too, so one failed request never blocks every later sign-in.
     request.setSessionInfo({});
-    if (marker == kGetRequestTokenStep) {
+    if (startingSignIn) {
         std::lock_guard lock(m_mutex);
         m_pending.reset();
     }
     // Only a refused token is forgotten: without a network the stored one may still be good.
     if (marker == kCheckTokenStep && error.kind == FlickrErrorKind::Authentication) setAndStoreFlickrAuthToken({}, {});
     zlog::warning("Flickr request failed: ", error.description);
-    if (error.kind != FlickrErrorKind::Transport)
-        std::make_shared<ui::AlertView>(localized("API Failed"), error.description, std::weak_ptr<ui::AlertViewDelegate>{},
-                                        localized("Dismiss"))
-            ->show();
-    post();
+    // The start-up test stays quiet without a network; a sign-in someone just asked for does not.
+    if (startingSignIn || error.kind != FlickrErrorKind::Transport) showFailure(error);
+    if (!startingSignIn) post();
 }

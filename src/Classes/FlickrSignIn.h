@@ -42,12 +42,15 @@ public:
     std::shared_ptr<FlickrAPIContext> flickrContext();
     std::shared_ptr<FlickrAPIRequest> flickrRequest();
 
+    // Both the token and its secret are in the store.
+    bool hasStoredLogin() const;
     // Both non-empty: set on the context and stored; otherwise both cleared and removed from the store.
     void setAndStoreFlickrAuthToken(const std::string& token, const std::string& secret);
     // Tests the stored token with "flickr.test.login"; called on a background thread at start-up.
     void authorizeFlickr();
     // A sign-in this application starts: a request token for the callback, then the authorisation page
-    // opened with write permission. The callback is accepted only while this is pending.
+    // opened with write permission. The callback is accepted only while this is pending. The person who
+    // started it is told of a failure, which posts no notification: its observers would only start another.
     void beginAuthorization();
     bool isAuthorizationPending() const;
     // The "zentrix://auth" callback: accepted only while a sign-in started here is pending, no other request
@@ -61,6 +64,9 @@ public:
                                                    const std::string& userNSID) override;
     void flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest&, const plist::Dict& response) override;
     void flickrAPIRequestDidFailWithError(FlickrAPIRequest&, const FlickrError& error) override;
+
+    // The "API Failed" alert with the failure's description.
+    static void showFailure(const FlickrError& error);
 
 private:
     FlickrSignIn(Settings settings, SecretStore secrets) : m_settings(std::move(settings)), m_secrets(std::move(secrets)) {}

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <vector>
 
 using net::HttpClient;
 using net::HttpRequest;
@@ -163,4 +164,25 @@ TEST(HttpClient, AnAnswerLongerThanTheCapIsAnError)
     EXPECT_EQ(tooLarge.error().code, net::httpErrorTooLarge);
     capped.maxBodyBytes = 5000;
     EXPECT_TRUE(HttpClient::shared().send(capped));
+}
+
+// A large body goes at once (no wait for a "100 Continue" the server never sends), arrives whole, and its progress
+// climbs to the body's size.
+TEST(HttpClient, ALargeBodyArrivesWholeWithItsProgressClimbingToItsSize)
+{
+    LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
+        return LoopbackHttpServer::Reply{200, {}, std::to_string(request.body.size()) + " " + request.header("Expect")};
+    });
+    HttpRequest post(server.url("/services/upload/"));
+    post.method = "POST";
+    post.body.assign(3 * 1024 * 1024 + 17, 'x');
+    std::vector<std::pair<uint64_t, uint64_t>> progress;   // only the worker running the exchange touches it
+    post.uploadProgress = [&](uint64_t sent, uint64_t total) { progress.emplace_back(sent, total); };
+    auto response = HttpClient::shared().send(post);
+    ASSERT_TRUE(response) << response.error().message;
+    // No "Expect" header: the answer would otherwise wait a second for the server's go-ahead.
+    EXPECT_EQ(response->bodyText(), std::to_string(post.body.size()) + " ");
+    ASSERT_FALSE(progress.empty());
+    EXPECT_EQ(progress.back(), std::make_pair(uint64_t(post.body.size()), uint64_t(post.body.size())));
+    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
 }

@@ -4,11 +4,14 @@
 
 TEST(ZentrixLauncher, ReadsDeviceHomeAndScript)
 {
-    auto options = launcher::parseArguments({"--device", "iPhone12,1", "--home", "/tmp/h", "--script", "-"});
+    auto options = launcher::parseArguments({"--device", "iPhone12,1", "--home", "/tmp/h", "--script", "-", "--flickr",
+                                             "https://127.0.0.1:8443", "--trust", "/tmp/ca.pem"});
     ASSERT_TRUE(options.ok());
     EXPECT_EQ(options->device, "iPhone12,1");
     EXPECT_EQ(options->home, std::filesystem::path("/tmp/h"));
     EXPECT_EQ(options->script, "-");
+    EXPECT_EQ(options->flickrServer, "https://127.0.0.1:8443");
+    EXPECT_EQ(options->trust, std::filesystem::path("/tmp/ca.pem"));
 
     auto none = launcher::parseArguments({});
     ASSERT_TRUE(none.ok());
@@ -22,5 +25,7 @@ TEST(ZentrixLauncher, RefusesUnknownOptionsMissingValuesAndUnknownDevices)
     EXPECT_FALSE(launcher::parseArguments({"--camera", "x"}).ok());
     EXPECT_FALSE(launcher::parseArguments({"--script"}).ok());
     EXPECT_FALSE(launcher::parseArguments({"--home", ""}).ok());
-    EXPECT_FALSE(launcher::prepareProcess(LaunchOptions{"Nokia3310", std::nullopt, std::nullopt}).ok());
+    LaunchOptions unknownDevice;
+    unknownDevice.device = "Nokia3310";
+    EXPECT_FALSE(launcher::prepareProcess(unknownDevice).ok());
 }

@@ -9,6 +9,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "tests/zentrix_core/FakeFlickr.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
 #include <atomic>
@@ -17,13 +18,13 @@
 
 namespace {
 
-constexpr char apiKey[] = "0123456789abcdef0123456789abcdef";   // dummies of the settings' shape
-constexpr char sharedSecret[] = "fedcba9876543210";
-constexpr char requestToken[] = "72157-RT123";
-constexpr char requestSecret[] = "RTS456";
-constexpr char verifier[] = "V789ver";
-constexpr char accessToken[] = "72157-AT111";
-constexpr char accessSecret[] = "ATS222";
+constexpr auto& apiKey = FakeFlickr::apiKey;
+constexpr auto& sharedSecret = FakeFlickr::sharedSecret;
+constexpr auto& requestToken = FakeFlickr::requestToken;
+constexpr auto& requestSecret = FakeFlickr::requestSecret;
+constexpr auto& verifier = FakeFlickr::verifier;
+constexpr auto& accessToken = FakeFlickr::accessToken;
+constexpr auto& accessSecret = FakeFlickr::accessSecret;
 
 std::string callback(const std::string& token, const std::string& verifierValue)
 {
@@ -66,7 +67,8 @@ protected:
     {
         return {apiKey, sharedSecret,
                 {server->url("/services/rest"), server->url("/services/oauth/request_token"),
-                 server->url("/services/oauth/authorize"), server->url("/services/oauth/access_token")}};
+                 server->url("/services/oauth/authorize"), server->url("/services/oauth/access_token"),
+                 server->url("/services/upload/")}};
     }
 
     // A new process's sign-in, reached through the shell's URL handling.
@@ -97,7 +99,7 @@ protected:
         auto [path, query] = split(request.target);
         std::string tokenSecret;
         std::optional<Reply> reply;
-        net::QueryItems oauth = authorizationParameters(request.header("Authorization"));
+        net::QueryItems oauth = FakeFlickr::authorizationParameters(request.header("Authorization"));
         if (path == "/services/oauth/request_token") {
             reply = requestTokenReply;
             if (::flickr::valueOf(oauth, "oauth_callback") != "zentrix://auth") badSignatures.push_back("callback");
@@ -132,27 +134,9 @@ protected:
         return SecretStore::standard().secretForKey(FlickrSignIn::kStoredAuthTokenKeyName).value_or("");
     }
 
-    static net::QueryItems authorizationParameters(const std::string& header)
-    {
-        net::QueryItems items;
-        if (!header.starts_with("OAuth ")) return items;
-        size_t at = 6;
-        while (at < header.size()) {
-            const size_t equals = header.find("=\"", at);
-            const size_t close = header.find('"', equals + 2);
-            if (equals == std::string::npos || close == std::string::npos) break;
-            items.emplace_back(net::percentDecode(header.substr(at, equals - at)).valueOr(""),
-                               net::percentDecode(header.substr(equals + 2, close - equals - 2)).valueOr(""));
-            at = header.find_first_not_of(", ", close + 1);
-        }
-        return items;
-    }
-
     bool verify(const Request& request, const net::QueryItems& oauth, const std::string& tokenSecret) const
     {
-        if (::flickr::valueOf(oauth, "oauth_consumer_key") != apiKey) return false;
-        const std::string base = net::oauth1::signatureBaseString(request.method, server->url(request.target), oauth);
-        return ::flickr::valueOf(oauth, "oauth_signature") == net::oauth1::hmacSha1Signature(base, sharedSecret, tokenSecret);
+        return FakeFlickr::signatureHolds(request.method, server->url(request.target), oauth, {}, tokenSecret);
     }
 
     bool waitForUpdates(int count)
@@ -353,11 +337,14 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
         clearLog();
         const int before = updates;
         flickr->beginAuthorization();
-        ASSERT_TRUE(waitForUpdates(before + 1));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Flickr request failed"); }, 5));
         EXPECT_FALSE(flickr->isAuthorizationPending());
         EXPECT_TRUE(app.openedURLs().empty());
         EXPECT_TRUE(flickr->flickrRequest()->sessionInfo().empty());
-        EXPECT_TRUE(logged("Flickr request failed"));
+        // The one who asked is told; observers hear nothing, or they would start the next failing sign-in.
+        ASSERT_TRUE(frontAlert());
+        EXPECT_EQ(frontAlert()->title(), "API Failed");
+        EXPECT_EQ(updates, before);
         for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
         dispatch::RunLoop::main().advance(1);
     }

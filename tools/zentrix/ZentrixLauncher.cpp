@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/net/HttpClient.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
 #include "platform/ui/EventInjector.h"
@@ -35,7 +36,8 @@ namespace launcher {
 
 std::string usage()
 {
-    return "usage: zentrix [--device <machine identifier>] [--home <folder>] [--script <file>|-]\n";
+    return "usage: zentrix [--device <machine identifier>] [--home <folder>] [--script <file>|-]\n"
+           "               [--flickr <https base of a Flickr stand-in>] [--trust <PEM certificate authorities>]\n";
 }
 
 Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments)
@@ -43,12 +45,14 @@ Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments)
     LaunchOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option != "--device" && option != "--home" && option != "--script")
+        if (option != "--device" && option != "--home" && option != "--script" && option != "--flickr" && option != "--trust")
             return makeError("unknown option \"" + option + "\"");
         if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return makeError(option + " needs a value");
         const std::string& value = arguments[++i];
         if (option == "--device") options.device = value;
         else if (option == "--home") options.home = value;
+        else if (option == "--flickr") options.flickrServer = value;
+        else if (option == "--trust") options.trust = value;
         else options.script = value;
     }
     return options;
@@ -74,6 +78,8 @@ Result<void> prepareProcess(const LaunchOptions& options)
         paths::setHome(std::filesystem::absolute(*options.home));
     }
 
+    if (options.trust) net::HttpClient::shared().setCertificateAuthorityFile(options.trust->string());
+
     dispatch::RunLoop& loop = dispatch::RunLoop::main();
     loop.bindToCurrentThread();
     loop.useRealClock();
@@ -91,13 +97,20 @@ std::weak_ptr<ZTTurboPreviewController>& lastTurboPreview()
 
 }
 
-std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork)
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork,
+                                                            const LaunchOptions& options)
 {
     ZentrixAppDelegate::Neighbours neighbours;
     auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
     neighbours.lockScreenImporter = lockScreenBridge;
     auto social = std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork));
-    neighbours.makeCaptureScreen = [lockScreenBridge, social](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    FlickrSignIn::Settings flickrSettings = FlickrSignIn::settingsFromAppInfo();
+    if (const auto& base = options.flickrServer)
+        flickrSettings.endpoints = {*base + "/services/rest", *base + "/services/oauth/request_token",
+                                    *base + "/services/oauth/authorize", *base + "/services/oauth/access_token",
+                                    *base + "/services/upload/"};
+    auto flickr = FlickrSignIn::create(std::move(flickrSettings), SecretStore::standard(), UserDefaults::standardUserDefaults());
+    neighbours.makeCaptureScreen = [lockScreenBridge, social, flickr](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
@@ -111,10 +124,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
-        capture.makeReviewScreen = [social](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+        capture.makeReviewScreen = [social, flickr](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
                                                          std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
-            review->setShareSide(std::make_shared<ExportShareSide>(social));
+            review->setShareSide(std::make_shared<ExportShareSide>(social, flickr));
             return review;
         };
         capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
@@ -138,9 +151,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         std::make_shared<PromotionEntries>(server, paths::documents()));
     neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(
-        social,
-        FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
-                             UserDefaults::standardUserDefaults()));
+        social, flickr);
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
 }
 

@@ -16,11 +16,15 @@ struct LaunchOptions {
     std::string device;                          // a machine identifier; empty: the default model
     std::optional<std::filesystem::path> home;   // else $ZENTRIX_HOME, else the XDG default
     std::optional<std::string> script;           // a file, or "-" for standard input
+    // A stand-in for Flickr: its addresses under this HTTPS base ("https://127.0.0.1:8443").
+    std::optional<std::string> flickrServer;
+    // Certificate authorities (PEM) trusted in place of the system's, for such a stand-in.
+    std::optional<std::filesystem::path> trust;
 };
 
 namespace launcher {
 
-// --device <machine identifier>, --home <folder>, --script <file|->.
+// --device <machine identifier>, --home <folder>, --script <file|->, --flickr <https base>, --trust <PEM file>.
 Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments);
 std::string usage();
 
@@ -29,7 +33,8 @@ Result<void> prepareProcess(const LaunchOptions& options);
 
 // The application delegate whose capture screen is the real one, with the maker's server, Flickr and the
 // social network behind it.
-std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork);
+std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork,
+                                                            const LaunchOptions& options = {});
 
 // The states of the running application that a script waits for.
 ScriptWaits applicationWaits();

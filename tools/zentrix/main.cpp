@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     ui::Application& application = ui::Application::shared();
     auto socialNetwork = std::make_shared<SimulatedSocialNetwork>();
     application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
-    application.setDelegate(launcher::makeApplicationDelegate(socialNetwork));
+    application.setDelegate(launcher::makeApplicationDelegate(socialNetwork, *options));
     if (!application.launch()) return fail("the application did not finish launching");
 
     if (!options->script) {

@@ -7,6 +7,7 @@
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
 #include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/ScreenPopup.h"
 #include "src/Classes/ZentrixAppDelegate.h"
@@ -37,6 +38,8 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
                         run(&ExportShareSide::exportWithVideoSharingApp)});
     m_sheet->addAction({localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
     m_sheet->addAction({localized("Open in Clipora"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithClipora)});
+    if (m_flickrSignIn)
+        m_sheet->addAction({localized("Flickr"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportToFlickr)});
     m_sheet->addAction({localized("Cancel"), ui::AlertActionStyle::Cancel, [weak] {
                             if (auto side = weak.lock())
                                 if (auto review = side->screen()) review->shareCancelled();
@@ -142,6 +145,45 @@ void ExportShareSide::emailImages()
     Selection chosen = selection();
     m_mail = PhotoMail::create(shared_from_this(), std::move(chosen.filter));
     m_mail->performEmailOperations(std::move(chosen.photos));
+}
+
+const std::shared_ptr<FlickrUpload>& ExportShareSide::flickrUpload()
+{
+    if (!m_flickrUpload && m_flickrSignIn) m_flickrUpload = FlickrUpload::create(weak_from_this(), m_flickrSignIn);
+    return m_flickrUpload;
+}
+
+void ExportShareSide::exportToFlickr()
+{
+    if (flickrUpload()) m_flickrUpload->exportToFlickr();
+}
+
+FlickrUploadHost::Batch ExportShareSide::flickrSelection()
+{
+    Selection chosen = selection();
+    return {std::move(chosen.photos), std::move(chosen.filter)};
+}
+
+void ExportShareSide::showSelectionPrompt()
+{
+    if (auto review = screen()) review->showPrompt("Please Select Images\nto Save");
+}
+
+void ExportShareSide::showFlickrUploading()
+{
+    auto review = screen();
+    if (!review) return;
+    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+        app->addPopup(true, "", localized("Uploading to Flickr..."), review->view());
+    review->view().setUserInteractionEnabled(false);
+    setBarsTouchable(false);
+}
+
+void ExportShareSide::endFlickrUploading()
+{
+    removeShareIndicator();
+    if (auto review = screen()) review->view().setUserInteractionEnabled(true);
+    setBarsTouchable(true);
 }
 
 void ExportShareSide::dismissExportPopup()

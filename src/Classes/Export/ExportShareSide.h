@@ -2,29 +2,36 @@
 #include "src/Classes/Export/AppHandOffs.h"
 #include "src/Classes/Export/ExportVideoPanel.h"
 #include "src/Classes/Export/FacebookUpload.h"
+#include "src/Classes/Export/FlickrUpload.h"
 #include "src/Classes/Export/PhotoMail.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 
 #include <memory>
 
+class FlickrSignIn;
 class ReviewImages;
 namespace ui {
 class AlertController;
 }
 
 // The review screen's share side: its Share button opens a sheet with the application's own "Save to Camera
-// Roll" and "Export as Video", the mail of the selected photos, the upload to Facebook (when the application has
-// the social network's sign-in) and the hand-offs to Instagram and the video applications; the export's options
+// Roll" and "Export as Video", the mail of the selected photos, the uploads to Facebook and Flickr (when the
+// application has their sign-ins) and the hand-offs to Instagram and the video applications; the export's options
 // panel sits on the screen and answers the export.
 class ExportShareSide : public ReviewShareSide,
                         public ExportVideoHost,
                         public PhotoMailHost,
                         public FacebookUploadHost,
+                        public FlickrUploadHost,
                         public AppHandOffsHost,
                         public std::enable_shared_from_this<ExportShareSide> {
 public:
     ExportShareSide() = default;
-    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social) : m_social(std::move(social)) {}
+    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr = nullptr)
+        : m_social(std::move(social)), m_flickrSignIn(std::move(flickr))
+    {
+    }
+    explicit ExportShareSide(std::shared_ptr<FlickrSignIn> flickr) : m_flickrSignIn(std::move(flickr)) {}
 
     void animateToShowExportView(ReviewImages& screen) override;
     void dismissExportView() override;
@@ -40,6 +47,7 @@ public:
     void exportWithVideoSharingApp();
     void openWithMoviary();
     void openWithClipora();
+    void exportToFlickr();
 
     ExportVideoPanel* panel() const { return m_panel.get(); }
     const std::shared_ptr<FacebookUpload>& facebookUpload() const { return m_facebook; }
@@ -62,6 +70,13 @@ public:
     std::shared_ptr<ui::ViewController> handOffScreen() override;
     ExportVideoPanel& exportPanel() override;
 
+    Batch flickrSelection() override;
+    void showSelectionPrompt() override;
+    void showFlickrUploading() override;
+    void endFlickrUploading() override;
+    // Made on the first upload, and kept: it observes the sign-in.
+    const std::shared_ptr<FlickrUpload>& flickrUpload();
+
 private:
     std::shared_ptr<ReviewImages> screen() const { return m_screen.lock(); }
     // The selection rebuilt from the picker, and each photo's chosen filter drawn through the screen.
@@ -78,4 +93,6 @@ private:
     std::shared_ptr<SocialNetworkSignIn> m_social;
     std::shared_ptr<FacebookUpload> m_facebook;
     std::shared_ptr<AppHandOffs> m_handOffs;
+    const std::shared_ptr<FlickrSignIn> m_flickrSignIn;
+    std::shared_ptr<FlickrUpload> m_flickrUpload;
 };

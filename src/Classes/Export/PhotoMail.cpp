@@ -1,13 +1,10 @@
 #include "src/Classes/Export/PhotoMail.h"
 
-#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ShareCounters.h"
-#include "src/Classes/Keys.h"
+#include "src/Classes/Export/SharedPicture.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 
 std::shared_ptr<PhotoMail> PhotoMail::create(std::weak_ptr<PhotoMailHost> host, PhotoFilter filter)
@@ -51,40 +48,25 @@ void PhotoMail::sendMail()
     mail.setMessageBody(localized("Here are some photos taken with Zentrix!"), false);
     m_currentSaveCount = 0;
     m_names.clear();
-    dispatch::globalQueue().async([self = shared_from_this()] { self->mailProcessNextPhoto(); });
+    mailProcessNextPhoto();
 }
 
 void PhotoMail::mailProcessNextPhoto()
 {
     auto self = shared_from_this();
     if (m_currentSaveCount >= m_operatingItems.size()) {
-        dispatch::mainQueue().async([self] {
-            if (auto host = self->m_host.lock()) {
-                host->removeShareIndicator();
-                host->presentComposer(self->m_composer);
-            }
-        });
+        if (auto host = m_host.lock()) {
+            host->removeShareIndicator();
+            host->presentComposer(m_composer);
+        }
         return;
     }
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
-    Image picture = photo ? photo->photoFull() : Image();
-    if (picture.isNull()) {
-        // Nothing can be attached for it; the others still go.
-        zlog::error("photo mail: photo ", m_currentSaveCount, " cannot be read; left out");
-        mailProcessNextPhoto();
-        return;
-    }
-    if (UserDefaults::standardUserDefaults().boolForKey(keys::timestamps))
-        picture = capturestamp::stamped(std::move(picture), *photo);
-    dispatch::mainQueue().async([self, photo, picture] {
-        auto attachThenNext = [self, photo](Image filtered) {
-            dispatch::mainQueue().asyncOrRunHere([self, photo, filtered] {
-                self->attach(*photo, filtered);
-                dispatch::globalQueue().async([self] { self->mailProcessNextPhoto(); });
-            });
-        };
-        if (self->m_filter) self->m_filter(*photo, picture, attachThenNext);
-        else attachThenNext(picture);
+    prepareSharedPicture(photo, m_filter, [self, photo](Image picture) {
+        // A photo that cannot be read is left out; the others still go.
+        if (picture.isNull()) zlog::error("photo mail: photo ", self->m_currentSaveCount, " cannot be read; left out");
+        else self->attach(*photo, picture);
+        self->mailProcessNextPhoto();
     });
 }
 

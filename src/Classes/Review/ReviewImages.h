@@ -120,6 +120,8 @@ public:
     // Saving to the photo library
     void saveImagesToCameraRoll();
     void savePhotos();
+    // A short message over the screen (the text localised), gone a second later.
+    void showPrompt(const std::string& text);
     // The screen's way of running one image through a filter: no image, no filter or "None" answer at once with
     // the image itself and unchanged; otherwise the converter's answer comes on the main queue.
     void applyFilter(const std::shared_ptr<FilterItem>& filter, Image image,
@@ -183,7 +185,6 @@ private:
     bool foldersOn() const;
     void observe(const std::string& name, const void* sender, void (ReviewImages::*handler)(const Notification&));
     void removeObservers(bool previewOnly);
-    void showPrompt(const std::string& text);
     void setBarsTouchable(bool touchable);
     void addBackButtonToNavBar(bool dice);
     void removeBackButtonToNavBar();
