@@ -255,10 +255,17 @@ Result<void> removeTreeWithin(const fs::path& target, const fs::path& base)
         return systemError("cannot resolve", target, error);
     if (!isStrictlyInside(resolved, resolvedBase))
         return makeError("refusing to remove " + target.string() + ": it is not inside " + base.string(), EPERM);
-    fs::remove_all(resolved, error);
-    if (error)
-        return systemError("cannot remove", resolved, error);
-    return {};
+    // Background writers (thumbnail copies, atomic replacements) may add or drop entries while the tree is walked:
+    // an entry gone before its turn, or a temporary file new in an emptied folder, is worth another pass.
+    for (int pass = 0; pass < 20; ++pass) {
+        error.clear();
+        fs::remove_all(resolved, error);
+        if (!error || !fs::exists(fs::symlink_status(resolved)))
+            return {};
+        if (error != std::errc::no_such_file_or_directory && error != std::errc::directory_not_empty)
+            break;
+    }
+    return systemError("cannot remove", resolved, error);
 }
 
 void setBeforeRenameHookForTesting(std::function<void(const fs::path&)> hook)

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
+#include <thread>
 #include <sys/stat.h>
 
 namespace fs = std::filesystem;
@@ -100,4 +102,26 @@ TEST_F(FileUtil, TreeRemovalStaysInsideItsBase)
     EXPECT_TRUE(fs::exists(outside / "keep"));
     EXPECT_TRUE(fs::exists(base));
     EXPECT_TRUE(files::removeTreeWithin(base / "never-there", base));
+}
+
+TEST_F(FileUtil, ATreeIsRemovedWhileOtherThreadsReplaceFilesInIt)
+{
+    // Thumbnail makers replacing copies in the folders being erased: the erase must still succeed.
+    const fs::path base = home() / "photos";
+    for (int round = 0; round < 20; ++round) {
+        for (int group = 0; group < 20; ++group)
+            for (int photo = 0; photo < 5; ++photo) write(base / "tree" / std::to_string(group) / std::to_string(photo), "p");
+        std::atomic<bool> stop = false;
+        std::vector<std::thread> writers;
+        for (int w = 0; w < 4; ++w)
+            writers.emplace_back([&, w] {
+                for (int n = w; !stop; n += 4)
+                    (void)files::writeAtomically(base / "tree" / std::to_string(n % 20) / "s.im", bytesOf("copy"));
+            });
+        const auto removed = files::removeTreeWithin(base / "tree", base);
+        stop = true;
+        for (std::thread& writer : writers) writer.join();
+        ASSERT_TRUE(removed) << removed.error().message;
+        fs::remove_all(base / "tree");
+    }
 }

@@ -7,9 +7,9 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/services/StoreProductViewController.h"
 #include "platform/ui/Application.h"
-#include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ExportVideoPanel.h"
 #include "src/Classes/Export/ShareCounters.h"
+#include "src/Classes/Export/SharedPicture.h"
 #include "src/Classes/Keys.h"
 
 #include <map>
@@ -55,20 +55,10 @@ void AppHandOffs::exportWithInstagram(const std::vector<std::shared_ptr<PhotoIte
     } else if (photos.empty() || !photos.front()) {
         zlog::info("No images selected");
     } else {
-        const std::shared_ptr<PhotoItem>& photo = photos.front();
-        Image picture = photo->photoFull();
-        if (picture.isNull()) {
-            zlog::error("instagram: the photo cannot be read");
-        } else {
-            if (UserDefaults::standardUserDefaults().boolForKey(keys::timestamps))
-                picture = capturestamp::stamped(std::move(picture), *photo);
-            std::weak_ptr<AppHandOffs> weak = weak_from_this();
-            auto handOn = [weak](Image filtered) {
-                if (auto self = weak.lock()) self->handOnInstagramPhoto(filtered);
-            };
-            if (filter) filter(*photo, picture, handOn);
-            else handOn(picture);
-        }
+        std::weak_ptr<AppHandOffs> weak = weak_from_this();
+        prepareSharedPicture(photos.front(), std::move(filter), [weak](Image picture) {
+            if (auto self = weak.lock()) self->handOnInstagramPhoto(picture);
+        });
     }
     sharecounters::markShared();
 }
@@ -76,7 +66,7 @@ void AppHandOffs::exportWithInstagram(const std::vector<std::shared_ptr<PhotoIte
 void AppHandOffs::handOnInstagramPhoto(const Image& picture)
 {
     if (picture.isNull()) {
-        zlog::error("instagram: the filter gave no picture");
+        zlog::error("instagram: the photo cannot be read or drawn");
         return;
     }
     Result<plist::Data> jpeg = imageJPEGRepresentation(picture, 0.85);

@@ -4,8 +4,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ShareCounters.h"
+#include "src/Classes/Export/SharedPicture.h"
 #include "src/Classes/Keys.h"
 
 #include <cstdio>
@@ -93,20 +93,10 @@ void FacebookUpload::fbProcessNextPhoto()
         return;
     }
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
-    Image picture = photo ? photo->photoFull() : Image();
-    if (picture.isNull()) {
-        zlog::error("upload: photo ", m_currentSaveCount, " cannot be read; left out");
-        dispatch::mainQueue().async([self] { self->uploaded(false); });
-        return;
-    }
-    if (UserDefaults::standardUserDefaults().boolForKey(keys::timestamps))
-        picture = capturestamp::stamped(std::move(picture), *photo);
-    dispatch::mainQueue().async([self, photo, picture] {
-        auto uploadFiltered = [self](Image filtered) {
-            dispatch::mainQueue().asyncOrRunHere([self, filtered] { self->upload(filtered); });
-        };
-        if (self->m_filter) self->m_filter(*photo, picture, uploadFiltered);
-        else uploadFiltered(picture);
+    const size_t number = m_currentSaveCount;
+    prepareSharedPicture(photo, m_filter, [self, number](Image picture) {
+        if (picture.isNull()) zlog::error("upload: photo ", number, " cannot be read or drawn; left out");
+        self->upload(picture);
     });
 }
 
