@@ -7,6 +7,7 @@
 #include <libheif/heif.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/HeifBoxEditor.h"
 #include "platform/graphics/DecodeLimits.h"
 
 namespace heif {
@@ -238,6 +239,12 @@ Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orie
     auto file = open(data);
     if (!file)
         return file.error();
+    auto edited = editMetadataBoxes(data, orientation, metadata);
+    if (edited && open(*edited))
+        return edited;
+    zlog::warning(edited ? std::string("HEIC boxes edited into a file the reader refuses")
+                         : edited.error().message,
+                  "; coding the picture again losslessly");
     auto image = decodeHandle(file->primary.get(), heif_colorspace_undefined, heif_chroma_undefined);
     if (!image)
         return image.error();
