@@ -28,9 +28,13 @@ Result<plist::Data> encode(const Bitmap& bitmap, ImageOrientation orientation, d
 
 // The same picture with new metadata and orientation (turned on top of the one it shows now). The file's boxes
 // are edited around the coded picture, which is copied unchanged (see HeifBoxEditor.h); a file the editor
-// refuses has its decoded YCbCr planes coded again losslessly instead: what a reader decodes is exactly what it
-// decoded before either way, the fallback at the cost of seconds and a larger file.
+// refuses is coded again losslessly instead, with a log line.
 Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orientation,
                             const MetadataBlocks& metadata);
+
+// The same, by coding the decoded YCbCr planes again losslessly: what a reader decodes is exactly what it
+// decoded before, at the cost of seconds and a file several times larger.
+Result<plist::Data> recodeLosslessly(std::span<const uint8_t> data, ImageOrientation orientation,
+                                     const MetadataBlocks& metadata);
 
 }

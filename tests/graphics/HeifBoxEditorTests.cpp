@@ -15,9 +15,8 @@ namespace {
 // A TIFF-structured block with no entries, told apart by its tail.
 plist::Data exifBlock(std::string tail)
 {
-    plist::Data block{'I', 'I', 42, 0, 8, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    block.insert(block.end(), tail.begin(), tail.end());
-    return block;
+    std::string block = std::string("II*\0\x08\0\0\0\0\0\0\0\0\0", 14) + tail;
+    return plist::Data(block.begin(), block.end());
 }
 
 std::string xmpPacket(const std::string& title)
