@@ -77,6 +77,73 @@ void putU32(plist::Data& data, size_t at, uint32_t value)
         data[at + size_t(i)] = uint8_t(value >> (8 * (3 - i)));
 }
 
+
+uint64_t readBig(const plist::Data& data, size_t& at, int size)
+{
+    uint64_t value = 0;
+    for (int i = 0; i < size; ++i)
+        value = value << 8 | data.at(at++);
+    return value;
+}
+
+void putBig(plist::Data& data, uint64_t value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        data.push_back(uint8_t(value >> (8 * i)));
+}
+
+// The file with its item locations written in another form. Our encoder writes version 1 with every field four
+// bytes wide and the media offsets in the base offset; the media data follows the meta box.
+plist::Data withLocationsAs(const plist::Data& file, int version, int offsetSize, int lengthSize, int baseSize)
+{
+    struct Item {
+        uint64_t id, method, base;
+        std::vector<std::pair<uint64_t, uint64_t>> extents;
+    };
+    size_t iloc = boxAt(file, "iloc"), at = iloc;
+    size_t oldSize = readBig(file, at, 4);
+    at += 4;
+    EXPECT_EQ(readBig(file, at, 4), 0x01000000u);
+    EXPECT_EQ(readBig(file, at, 2), 0x4440u);
+    std::vector<Item> items(readBig(file, at, 2));
+    size_t newSize = 8 + 4 + 2 + (version < 2 ? 2 : 4);
+    for (Item& item : items) {
+        item.id = readBig(file, at, 2);
+        item.method = readBig(file, at, 2);
+        at += 2;
+        item.base = readBig(file, at, 4);
+        item.extents.resize(readBig(file, at, 2));
+        for (auto& [offset, length] : item.extents)
+            offset = readBig(file, at, 4), length = readBig(file, at, 4);
+        newSize += (version < 2 ? 2 : 4) + (version > 0 ? 2 : 0) + 2 + size_t(baseSize) + 2 +
+                   item.extents.size() * size_t(offsetSize + lengthSize);
+    }
+    const int64_t shift = int64_t(newSize) - int64_t(oldSize);
+    plist::Data out(file.begin(), file.begin() + long(iloc));
+    putBig(out, newSize, 4);
+    out.insert(out.end(), {'i', 'l', 'o', 'c', uint8_t(version), 0, 0, 0});
+    out.push_back(uint8_t(offsetSize << 4 | lengthSize));
+    out.push_back(uint8_t(baseSize << 4));
+    putBig(out, items.size(), version < 2 ? 2 : 4);
+    for (const Item& item : items) {
+        putBig(out, item.id, version < 2 ? 2 : 4);
+        if (version > 0)
+            putBig(out, item.method, 2);
+        putBig(out, 0, 2);
+        uint64_t base = item.method == 0 ? uint64_t(int64_t(item.base) + shift) : item.base;
+        putBig(out, baseSize ? base : 0, baseSize);
+        putBig(out, item.extents.size(), 2);
+        for (auto [offset, length] : item.extents) {
+            putBig(out, baseSize ? offset : base + offset, offsetSize);
+            putBig(out, length, lengthSize);
+        }
+    }
+    out.insert(out.end(), file.begin() + long(iloc + oldSize), file.end());
+    const size_t meta = boxAt(out, "meta");
+    size_t metaSize = meta;
+    putU32(out, meta, uint32_t(int64_t(readBig(file, metaSize, 4)) + shift));
+    return out;
+}
 }
 
 TEST(HeifBoxEditor, NewMetadataAndEachOrientationLeaveTheCodedPictureAsItWas)
@@ -143,6 +210,24 @@ TEST(HeifBoxEditor, MetadataIsAddedReplacedAndRemovedWithoutPilingUp)
     EXPECT_TRUE(metadata->xmpPacket.empty());
     // Only the wider item locations this editor writes remain of it.
     EXPECT_LE(cleared->size(), bare.size() + 16);
+}
+
+TEST(HeifBoxEditor, ReadsEachFormOfItemLocations)
+{
+    const plist::Data original = heicOf(testimages::photoLikeBitmap(32, 24), ImageOrientation::Up, {});
+    const Bitmap before = decoded(original);
+    struct Form { int version, offsetSize, lengthSize, baseSize; };
+    for (auto [version, offsetSize, lengthSize, baseSize] :
+         {Form{1, 8, 8, 0}, Form{1, 8, 4, 4}, Form{2, 4, 8, 8}, Form{2, 8, 8, 0}}) {
+        std::string what = "version " + std::to_string(version) + " sizes " + std::to_string(offsetSize) + "/" +
+                           std::to_string(lengthSize) + "/" + std::to_string(baseSize);
+        const plist::Data form = withLocationsAs(original, version, offsetSize, lengthSize, baseSize);
+        expectSamePixels(decoded(form), before, what + " (the fixture itself)");
+        auto edited = heif::editMetadataBoxes(form, ImageOrientation::Left, {exifBlock("form"), {}});
+        ASSERT_TRUE(edited.ok()) << what << ": " << edited.error().message;
+        expectSamePixels(decoded(*edited), bitmapApplyingOrientation(before, ImageOrientation::Left), what);
+        EXPECT_EQ(heif::readMetadata(*edited)->exifBlock, exifBlock("form")) << what;
+    }
 }
 
 TEST(HeifBoxEditor, DamagedFilesAreRefusedAndTheRewriteFallsBack)
