@@ -66,12 +66,6 @@ void flushFolder(const fs::path& folder)
         ::fsync(fd.get());
 }
 
-bool isStrictlyInside(const fs::path& path, const fs::path& folder)
-{
-    auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
-    return inFolder == folder.end() && inPath != path.end();
-}
-
 // Puts the temporary file in place as `path`; without `replace` an existing `path` is left alone (EEXIST).
 int moveIntoPlace(const fs::path& temporary, const fs::path& path, bool replace)
 {
@@ -235,6 +229,12 @@ Result<DiskSpace> diskSpace(const fs::path& path)
     if (::statvfs(path.c_str(), &status) != 0)
         return systemError("cannot read the disk space of", path);
     return DiskSpace{uint64_t(status.f_blocks) * status.f_frsize, uint64_t(status.f_bavail) * status.f_frsize};
+}
+
+bool isStrictlyInside(const fs::path& path, const fs::path& folder)
+{
+    auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());
+    return inFolder == folder.end() && inPath != path.end();
 }
 
 Result<void> removeTreeWithin(const fs::path& target, const fs::path& base)

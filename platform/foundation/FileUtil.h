@@ -44,6 +44,9 @@ struct DiskSpace {
 };
 Result<DiskSpace> diskSpace(const std::filesystem::path& anyPathOnTheVolume);
 
+// True when `path` lies below `folder`, component by component; both already resolved (no links, no "..").
+bool isStrictlyInside(const std::filesystem::path& path, const std::filesystem::path& folder);
+
 // Removes `target` and everything under it, only when `target` lies strictly inside `base` once the folders
 // holding it are resolved (a symbolic link as `target` is removed itself, not followed).
 Result<void> removeTreeWithin(const std::filesystem::path& target, const std::filesystem::path& base);

@@ -13,7 +13,7 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ImageTransforms.h"
-#include "src/Classes/Export/PrivateTemporaryFolder.h"
+#include "platform/foundation/PrivateTemporaryFolder.h"
 #include "src/Classes/Keys.h"
 
 #include <cmath>

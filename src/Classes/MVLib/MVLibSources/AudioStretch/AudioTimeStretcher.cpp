@@ -57,6 +57,13 @@ Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
     return {};
 }
 
+Result<void> AudioTimeStretcher::prepare(long channels, long srate, float ratio)
+{
+    if (m_ready)
+        return makeError("audio stretcher: already set up for its stream");
+    return setUp(channels, srate, ratio);
+}
+
 Result<AudioTimeStretcher::Stretched> AudioTimeStretcher::process(const short* in, long count, long channels, long srate, float ratio,
     short* out)
 {

@@ -30,6 +30,11 @@ public:
     // channel count is not 1 or 2 or a vocoder cannot be set up (ratio not above 0 or below 1/128).
     Result<Stretched> process(const short* in, long count, long channels, long srate, float ratio, short* out);
 
+    // Sets a fresh stretcher up before its first call, so that the vocoders run at the stream's own ratio rather
+    // than at whatever ratio the first call's counts give; the calls then set only how many samples each writes.
+    // The same errors as process.
+    Result<void> prepare(long channels, long srate, float ratio);
+
     // Output samples per channel of silence that lead the stream; 0 before the first call.
     long latency() const { return m_latency; }
 

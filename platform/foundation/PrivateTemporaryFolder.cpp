@@ -1,4 +1,4 @@
-#include "src/Classes/Export/PrivateTemporaryFolder.h"
+#include "platform/foundation/PrivateTemporaryFolder.h"
 
 #include "platform/foundation/Paths.h"
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
-Result<std::filesystem::path> privatetemporaryfolder::make(const std::string& prefix)
+Result<std::filesystem::path> privatetemporaryfolder::privateTmp()
 {
     const std::filesystem::path tmp = paths::tmp();
     std::error_code error;
@@ -16,9 +16,17 @@ Result<std::filesystem::path> privatetemporaryfolder::make(const std::string& pr
         return makeError("cannot make " + tmp.string() + ": " + error.message());
     if (::chmod(tmp.c_str(), 0700) != 0)
         return makeError("cannot make " + tmp.string() + " private: " + std::strerror(errno));
-    std::string pattern = (tmp / (prefix + "-XXXXXX")).string();
+    return tmp;
+}
+
+Result<std::filesystem::path> privatetemporaryfolder::make(const std::string& prefix)
+{
+    Result<std::filesystem::path> tmp = privateTmp();
+    if (!tmp)
+        return tmp.error();
+    std::string pattern = (*tmp / (prefix + "-XXXXXX")).string();
     // mkdtemp creates the folder itself (mode 0700) and fails rather than reuse an existing name.
     if (!::mkdtemp(pattern.data()))
-        return makeError("cannot make a temporary folder in " + tmp.string() + ": " + std::strerror(errno));
+        return makeError("cannot make a temporary folder in " + tmp->string() + ": " + std::strerror(errno));
     return std::filesystem::path(pattern);
 }
