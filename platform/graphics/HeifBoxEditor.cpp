@@ -675,8 +675,11 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
     for (const ItemInfo& item : meta.items) {
         bool exif = item.type == fourCC("Exif");
         bool xmp = item.type == fourCC("mime") && item.contentType == xmpContentType;
-        if ((exif || xmp) && refersTo(meta, fourCC("cdsc"), item.id, meta.primary))
+        if ((exif || xmp) && refersTo(meta, fourCC("cdsc"), item.id, meta.primary)) {
+            if (item.id == meta.primary)
+                refuse("the primary item describes itself as metadata");
             stale.push_back(item.id);
+        }
     }
     for (uint32_t id : stale)
         removeItem(meta, id);
@@ -801,13 +804,14 @@ void writeReferences(Writer& writer, const Meta& meta)
     writer.endBox(start);
 }
 
-void writeProperties(Writer& writer, Meta meta)
+void writeProperties(Writer& writer, const Meta& meta)
 {
-    std::sort(meta.associations.begin(), meta.associations.end(),
+    std::vector<ItemAssociations> entries = meta.associations;
+    std::sort(entries.begin(), entries.end(),
               [](const ItemAssociations& a, const ItemAssociations& b) { return a.itemId < b.itemId; });
     uint8_t version = meta.ipmaVersion;
     uint32_t flags = meta.ipmaFlags;
-    for (const auto& entry : meta.associations) {
+    for (const auto& entry : entries) {
         if (entry.itemId > 0xFFFF)
             version = 1;
         if (entry.associations.size() > 0xFF)
@@ -825,8 +829,8 @@ void writeProperties(Writer& writer, Meta meta)
         writer.append(property.box);
     writer.endBox(container);
     size_t associations = writer.beginFullBox(fourCC("ipma"), version, flags);
-    writer.u32(uint32_t(meta.associations.size()));
-    for (const auto& entry : meta.associations) {
+    writer.u32(uint32_t(entries.size()));
+    for (const auto& entry : entries) {
         writer.put(entry.itemId, version == 0 ? 2 : 4);
         writer.u8(uint8_t(entry.associations.size()));
         for (const Association& association : entry.associations) {
