@@ -26,6 +26,27 @@ protected:
         movieWriter.finishRecordingWithCompletionHandler([&] { finished = true; });
         ASSERT_TRUE(waitFor(finished));
     }
+    // A movie of `frames` flat frames, 0.1 s apart, converted through a generator of `subFrames` at `rate`.
+    void convert(int frames, int subFrames, float rate)
+    {
+        fixtures::MovieOptions options;
+        options.frames = frames;
+        const auto input = fixtures::writeMovie(home() / "in.mov", options);
+        auto movie = makeLumio<LumioMovie>(input);
+        auto generator = makeLumio<LumioSubframeGenerator>();
+        generator->setSubFrameCount(subFrames);
+        auto movieWriter = writer();
+        movieWriter->setRate(rate);
+        std::atomic<bool> ended{false};
+        movieWriter->setCompletionBlock([&] { ended = true; });
+        movie->addTarget(generator);
+        generator->addTarget(movieWriter);
+        movie->enableSynchronizedEncodingUsingMovieWriter(movieWriter);
+        movieWriter->startRecording();
+        movie->startProcessing();
+        ASSERT_TRUE(waitFor(ended));
+        finish(*movieWriter);
+    }
     // The written frames' times and their centre colours.
     std::vector<std::pair<MediaTime, Rgba>> written()
     {
@@ -85,23 +106,7 @@ TEST_F(LumioSubframeGeneratorTest, HalfSpeedWritesAnEvenCrossFadeHalfway)
 
 TEST_F(LumioSubframeGeneratorTest, QuarterSpeedConversionInterpolatesEveryStep)
 {
-    fixtures::MovieOptions options;
-    options.frames = 3;
-    const auto input = fixtures::writeMovie(home() / "in.mov", options);
-    auto movie = makeLumio<LumioMovie>(input);
-    auto generator = makeLumio<LumioSubframeGenerator>();
-    generator->setSubFrameCount(4);
-    auto movieWriter = writer();
-    movieWriter->setRate(4);
-    std::atomic<bool> ended{false};
-    movieWriter->setCompletionBlock([&] { ended = true; });
-    movie->addTarget(generator);
-    generator->addTarget(movieWriter);
-    movie->enableSynchronizedEncodingUsingMovieWriter(movieWriter);
-    movieWriter->startRecording();
-    movie->startProcessing();
-    ASSERT_TRUE(waitFor(ended));
-    finish(*movieWriter);
+    convert(3, 4, 4);
 
     // Source frames 0.1 s apart, four output frames per step, four times as long: one every 0.1 s.
     const auto frames = written();
@@ -112,6 +117,19 @@ TEST_F(LumioSubframeGeneratorTest, QuarterSpeedConversionInterpolatesEveryStep)
         uint8_t b, g, r;
         fixtures::colourForIndex(int(source), b, g, r);
         EXPECT_TRUE(near(frames[source * 4].second, {r, g, b, 255}, 6)) << source;
+    }
+}
+
+TEST_F(LumioSubframeGeneratorTest, EveryStepEndsOnItsSourceFrame)
+{
+    // Buffers alternate between source frames: a dozen steps go through both more than once.
+    convert(12, 2, 2);
+
+    const auto frames = fixtures::readVideoFrames(home() / "out.mov");
+    ASSERT_EQ(frames.size(), 23u);
+    for (size_t source = 0; source < 12; ++source) {
+        EXPECT_EQ(frames[2 * source].index, int(source));
+        EXPECT_NEAR(frames[2 * source].time.seconds(), 0.2 * double(source), 1e-6) << source;
     }
 }
 

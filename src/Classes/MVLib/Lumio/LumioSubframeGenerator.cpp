@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 
@@ -117,7 +118,14 @@ void LumioSubframeGenerator::updatedNext(const MediaTime&)
 void LumioSubframeGenerator::checkBuffersReady()
 {
     m_waitingForBufferUpdate = false;
-    checkAndGenerateSubframe();
+    // The buffer stage that reported is still to hand its new frame on. Made from inside its report, the first
+    // in-between frame would re-draw that stage and lift its hold on the blend, so the stage would then pass its
+    // frame on as well and the blend would draw again with the wrong share: the frame comes next on the queue.
+    std::weak_ptr<LumioOutput> weak = weak_from_this();
+    LumioOpenGLESContext::sharedOpenGLESQueue().async([weak] {
+        if (auto self = std::static_pointer_cast<LumioSubframeGenerator>(weak.lock()))
+            self->checkAndGenerateSubframe();
+    });
 }
 
 void LumioSubframeGenerator::checkAndGenerateSubframe()

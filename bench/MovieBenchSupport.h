@@ -1,0 +1,40 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/av/media/OutputSettings.h"
+
+class LumioBrightnessFilter;
+
+// What the movie benchmarks share: their input movie, the colour kernel they draw through and the steps of a
+// conversion timed one by one, each alone.
+namespace moviebench {
+
+constexpr int width = 1920, height = 1080, frameRate = 30;
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start);
+// Runs a shell command with its output dropped; true when it succeeded.
+bool run(const std::string& command);
+// An empty folder of the benchmark's own: the benchmarks of other checkouts may run at the same time.
+std::filesystem::path freshFolder(const std::string& name);
+// `seconds` of ffmpeg's test pattern at 1080p and 30 frames a second, H.264, with a 440 Hz tone as stereo AAC;
+// false, with a message, when ffmpeg cannot make it.
+bool makeInputMovie(const std::filesystem::path& path, int seconds);
+// The brightness kernel at 0.1, what `eq=brightness=0.1` computes.
+std::shared_ptr<LumioBrightnessFilter> brightnessKernel();
+
+// Decoding alone: every video frame and audio buffer of the movie; the sound, as 16-bit samples, when asked.
+double timeDecode(const std::filesystem::path& movie, int& frames, std::vector<int16_t>* sound = nullptr);
+// Decoding, upload and drawing: the movie read on its own through the brightness kernel.
+double timeRead(const std::filesystem::path& movie);
+// Encoding alone: `frames` 1080p frames spread over `seconds`, with as long a stereo sound in `audio` (none: PCM).
+double timeEncode(const std::filesystem::path& output, int64_t frames, double seconds,
+    std::optional<av::AudioSettings> audio);
+
+}
