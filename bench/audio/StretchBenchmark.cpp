@@ -1,6 +1,7 @@
 // Stretches a generated 60-second 44.1 kHz stereo WAV by 0.5 and 2.0 with the audio time stretcher (read, stretch
 // in 1024-frame buffers, write) and times rubberband and soundstretch on the same file. Each is run three times
 // and its best wall and processor (user + system) times kept; prints both and our times over theirs.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "bench/audio/WavFile.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioTimeStretcher.h"
@@ -152,14 +153,9 @@ void report(const char* tool, float ratio, const std::optional<Timing>& ours, co
 
 int main()
 {
-    char pattern[] = "/tmp/audio_stretch_bench.XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (!dir) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    const std::string input = std::string(dir) + "/input.wav";
-    const std::string output = std::string(dir) + "/output.wav";
+    const BenchFolder folder("audio-stretch-bench");
+    const std::string input = (folder.path() / "input.wav").string();
+    const std::string output = (folder.path() / "output.wav").string();
     if (!makeInput().write(input)) {
         std::fprintf(stderr, "cannot write %s\n", input.c_str());
         return 1;
@@ -179,6 +175,5 @@ int main()
         report("rubberband --fine (R3)", ratio, ours, timed({"rubberband", "-q", "-3", "-t", time, input, output}));
         report("soundstretch", ratio, ours, timed({"soundstretch", input, output, tempo}));
     }
-    std::filesystem::remove_all(dir);
     return 0;
 }

@@ -5,6 +5,7 @@
 //
 // The export paces its photos 0.1 s apart on the main run loop; here the loop runs on a manual clock that is
 // moved on at once, so both sides are timed for their work alone.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -72,9 +73,8 @@ double seconds(std::chrono::steady_clock::time_point start)
 
 int main()
 {
-    std::string pattern = (fs::temp_directory_path() / "zentrix-export-bench-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) return 1;
-    const fs::path work = pattern;
+    const BenchFolder folder("zentrix-export-bench");
+    const fs::path& work = folder.path();
     paths::setHome(work / "home");
     paths::setPhotoLibrary(work / "library");
     fs::create_directories(work / "frames");
@@ -138,6 +138,5 @@ int main()
     recorder.reset();
     paths::setHome({});
     paths::setPhotoLibrary({});
-    fs::remove_all(work);
     return status == 0 ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 // thumbnail size, made the clear picture, then a thumbnail of each of the 91 catalogue entries asked for at once
 // and collected on the main queue. Timed against vipsthumbnail making 91 plain thumbnails of the same file in one
 // run. Then every preset once at full size on the photo: the median and the worst.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "tests/support/TestImages.h"
 
@@ -84,8 +85,8 @@ void vipsStrip(const fs::path& photo, const fs::path& folder, int count)
 int main()
 {
     dispatch::RunLoop::main().bindToCurrentThread();
-    const fs::path folder = fs::temp_directory_path() / ("zentrix-strip-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const BenchFolder scratch("zentrix-strip-bench");
+    const fs::path& folder = scratch.path();
     paths::setHome(folder / "home");   // the catalogue stores its favourites there, not in the user's home
     const bool smoke = benchSmoke();
     const int width = smoke ? 800 : 4032, height = smoke ? 600 : 3024, runs = smoke ? 1 : 5;
@@ -127,6 +128,5 @@ int main()
     std::printf("  each preset at full size (%zu presets): median %.1f ms, worst %.1f ms (%s)\n", presets.size(),
         presets[presets.size() / 2].first, presets.back().first, presets.back().second.c_str());
     FilterManager::destroyInstance();
-    fs::remove_all(folder);
     return 0;
 }

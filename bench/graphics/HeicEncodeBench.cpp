@@ -1,6 +1,7 @@
 // A 12-megapixel photo encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
 // picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata, by
 // editing its boxes and by coding it again.
+#include "bench/BenchFolder.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
@@ -25,8 +26,8 @@ double now()
 
 int main()
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "zentrix-heic-bench";
-    std::filesystem::create_directories(folder);
+    const BenchFolder scratch("zentrix-heic-bench");
+    const std::filesystem::path& folder = scratch.path();
     const Bitmap picture = testimages::photoLikeBitmap(4032, 3024);
     const auto png = imagePNGRepresentation(Image(picture));
     if (!png || !files::writeAtomically(folder / "photo.png", *png)) return 1;
@@ -62,6 +63,5 @@ int main()
     if (recoded)
         std::printf("metadata rewrite of ours, coded again: %.2f s, %zu bytes (%.1f times the photo)\n", now() - start,
                     recoded->size(), double(recoded->size()) / double(ours->size()));
-    std::filesystem::remove_all(folder);
     return 0;
 }

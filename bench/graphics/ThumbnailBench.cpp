@@ -1,5 +1,6 @@
 // Makes the photo store's screen copy (longer side 1024) and thumbnail (512), both JPEG at quality 0.85, from
 // a 12-megapixel JPEG, and times vipsthumbnail making the same two sizes from the same file; prints the ratio.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "tests/support/TestImages.h"
 
@@ -103,8 +104,8 @@ double medianMilliseconds(const std::function<void()>& work, int runs)
 
 int main()
 {
-    fs::path folder = fs::temp_directory_path() / ("zentrix-thumbnail-bench-" + std::to_string(::getpid()));
-    fs::create_directories(folder);
+    const BenchFolder scratch("zentrix-thumbnail-bench");
+    const fs::path& folder = scratch.path();
     fs::path photo = folder / "p.jpg";
     const bool smoke = benchSmoke();
     const int width = smoke ? 1200 : 4032, height = smoke ? 900 : 3024, runs = smoke ? 1 : 9;
@@ -123,6 +124,5 @@ int main()
     std::printf("  vipsthumbnail start-up alone: %.1f ms a run\n", vipsStart);
     std::printf("  ratio zentrix / vipsthumbnail: %.2f (%.2f without the tool's two start-ups)\n", ours / vips,
                 ours / std::max(1.0, vips - 2 * vipsStart));
-    fs::remove_all(folder);
     return 0;
 }

@@ -4,6 +4,7 @@
 // Both sides get the same frames from the same generator in this process (the tool through a pipe), and use the
 // encoders' defaults otherwise: libx264 at its default preset and quality, Motion-JPEG at quantiser scale 5
 // (the writer's quality 0.6), all cores.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
@@ -117,10 +118,8 @@ double encodeWithTool(av::VideoCodec codec, const std::filesystem::path& path)
 int main()
 {
     dispatch::RunLoop::main().bindToCurrentThread();
-    char folderTemplate[] = "/tmp/zentrix-media-bench-XXXXXX";
-    if (!mkdtemp(folderTemplate))
-        return 1;
-    std::filesystem::path folder = folderTemplate;
+    const BenchFolder scratch("zentrix-media-bench");
+    const std::filesystem::path& folder = scratch.path();
     std::printf("%d frames of %dx%d BGRA at %d fps; best of two rounds\n", frameCount, width, height, framesPerSecond);
     std::printf("%-12s %12s %12s %8s %14s %14s\n", "codec", "writer (s)", "ffmpeg (s)", "ratio", "writer bytes",
                 "ffmpeg bytes");
@@ -139,6 +138,5 @@ int main()
                     uintmax_t(std::filesystem::file_size(folder / "writer.mov")),
                     uintmax_t(std::filesystem::file_size(folder / "ffmpeg.mov")));
     }
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -5,6 +5,7 @@
 // Usage: picker_scroll_bench [photos (10000)] [folder for the store (the temporary folder)]
 // Aim: every step of the second pass filled within one frame of 60 Hz; the first pass's rate at least
 // vipsthumbnail's.
+#include "bench/BenchFolder.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -93,12 +94,12 @@ double vipsThumbnails(const fs::path& root, int& count)
 int main(int argc, char** argv)
 {
     int photos = argc > 1 ? std::atoi(argv[1]) : 10000;
-    fs::path root = (argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path()) / "zentrix-picker-bench";
+    const BenchFolder folder("zentrix-picker-bench", argc > 2 ? fs::path(argv[2]) : fs::temp_directory_path());
+    const fs::path& root = folder.path();
     auto& loop = dispatch::RunLoop::main();
     loop.bindToCurrentThread();
     ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
 
-    fs::remove_all(root);
     PhotoManager store(root);
     store.setThumbDim(512);
     store.setScreenDim(1024);
@@ -128,6 +129,5 @@ int main(int argc, char** argv)
     std::printf("decode rate against vipsthumbnail: %.2f (aim >= 1.0)%s\n", (cold.thumbnails / cold.seconds) / vipsRate,
                 cold.thumbnails / cold.seconds >= vipsRate ? "" : "  MISSED");
     picker.reset();
-    fs::remove_all(root);
     return 0;
 }

@@ -2,6 +2,7 @@
 //   addPhoto of a 3 MB photo           vs  writing the same bytes to a new file with open/write/close
 //   reloadData of 10,000 photos in 100 groups  vs  `find` listing the same tree
 // Usage: store_bench [folder on the disk to measure]   (default: the system's temporary folder)
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
@@ -129,15 +130,8 @@ int main(int argc, char** argv)
         if (level >= zlog::Level::Warning)
             std::fprintf(stderr, "%.*s\n", int(line.size()), line.data());
     });
-    fs::path base = argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path();
-    std::string pattern = (base / "zentrix-store-bench-XXXXXX").string();
-    if (!::mkdtemp(pattern.data())) {
-        std::perror("mkdtemp");
-        return 1;
-    }
-    fs::path scratch = pattern;
-    benchmarkAdding(scratch);
-    benchmarkLoading(scratch);
-    fs::remove_all(scratch);
+    const BenchFolder scratch("zentrix-store-bench", argc > 1 ? fs::path(argv[1]) : fs::temp_directory_path());
+    benchmarkAdding(scratch.path());
+    benchmarkLoading(scratch.path());
     return 0;
 }

@@ -3,6 +3,7 @@
 // the rewritten metadata, hand it to the library), against vips making the same photos: the same cap of the
 // pipeline's framebuffer, a linear colour change and a JPEG at quality 100, one photo after another. Prints photos
 // per second for both and their ratio; the screen's own pause of 0.1 s between plain photos comes on top.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 
 #include "platform/dispatch/Dispatch.h"
@@ -50,10 +51,8 @@ int main()
     const bool smoke = benchSmoke();
     const int count = smoke ? 2 : 50;
     const int width = smoke ? 400 : 4032, height = smoke ? 300 : 3024;
-    // Its own folder, so that a smoke run beside a timed one does not pull the photos away.
-    const std::filesystem::path home =
-        std::filesystem::temp_directory_path() / ("zentrix-review-save-bench-" + std::to_string(getpid()));
-    std::filesystem::remove_all(home);
+    const BenchFolder folder("zentrix-review-save-bench");
+    const std::filesystem::path& home = folder.path();
     setenv("ZENTRIX_HOME", home.c_str(), 1);
     setenv("ZENTRIX_PHOTO_LIBRARY", (home / "library").c_str(), 1);
     dispatch::RunLoop::main().bindToCurrentThread();
@@ -108,6 +107,5 @@ int main()
                 filters.nameOf(filter).c_str(), ours);
     if (made) std::printf("vips thumbnail to 1920x1444, linear, JPEG Q100: %.2f photos/s\nratio: %.2f (aim at least 0.5)\n",
                           vips, ours / vips);
-    std::filesystem::remove_all(home);
     return 0;
 }

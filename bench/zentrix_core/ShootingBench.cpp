@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureDevice.h"
@@ -191,9 +192,8 @@ double peakMemoryMiB()
 
 int main()
 {
-    const std::filesystem::path home = std::filesystem::temp_directory_path() / "zentrix-shooting-bench";
-    std::filesystem::remove_all(home);
-    setenv("ZENTRIX_HOME", home.c_str(), 1);
+    const BenchFolder home("zentrix-shooting-bench");
+    setenv("ZENTRIX_HOME", home.path().c_str(), 1);
     dispatch::RunLoop::main().bindToCurrentThread();
 
     int64_t captured = 0, stored = 0;
@@ -209,6 +209,5 @@ int main()
                 std::max(1u, std::thread::hardware_concurrency()), limit);
     std::printf("ratio: %.2f (aim 0.5 and 10 photos/s); photos lost: %lld\n", shooting / limit,
                 static_cast<long long>(captured - stored));
-    std::filesystem::remove_all(home);
     return captured == stored && inOrder ? 0 : 1;
 }

@@ -3,6 +3,7 @@
 // frames delivered to the recorder, written to the movie and dropped as late by the output, the recorder's time
 // per frame, and the rate at which the ffmpeg tool encodes the same frames to Motion-JPEG at the same quality
 // (quantiser scale 5) in one run.
+#include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureConnection.h"
@@ -108,10 +109,8 @@ struct Setting {
 int main()
 {
     setenv("ZENTRIX_MACHINE", "iPhone15,3", 1);
-    char folder[] = "/tmp/zentrix-turbo-bench-XXXXXX";
-    if (!mkdtemp(folder))
-        return 1;
-    paths::setHome(folder);
+    const BenchFolder folder("zentrix-turbo-bench");
+    paths::setHome(folder.path());
     dispatch::RunLoop::main().bindToCurrentThread();
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,3");
@@ -164,6 +163,5 @@ int main()
                     toolRate(size.height, size.width));
         std::fflush(stdout);
     }
-    std::filesystem::remove_all(folder);
     return 0;
 }

@@ -1,24 +1,10 @@
 #include "platform/ui/PlayerView.h"
 
+#include "platform/av/media/PixelBufferBitmap.h"
+
 namespace ui {
 
 namespace {
-
-Image imageOfFrame(const av::PixelBuffer& frame)
-{
-    Bitmap bitmap(frame.width(), frame.height());
-    for (int y = 0; y < frame.height(); ++y) {
-        const uint8_t* source = frame.baseAddress() + size_t(y) * frame.bytesPerRow();
-        uint8_t* target = bitmap.row(y);
-        for (int x = 0; x < frame.width(); ++x, source += 4, target += 4) {
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-            target[3] = 255;
-        }
-    }
-    return Image(std::move(bitmap));
-}
 
 ContentsGravity contentsGravity(av::PlayerLayer::VideoGravity gravity)
 {
@@ -44,7 +30,7 @@ PlayerView::PlayerView(const Rect& frame)
         if (!playerLayer || playerLayer->isHidden())
             return {};
         auto frame = playerLayer->currentFrame();
-        return frame ? imageOfFrame(*frame) : Image();
+        return frame ? Image(av::opaqueBitmapFromBGRA(*frame)) : Image();
     });
 }
 

@@ -1,5 +1,7 @@
 #include "src/Classes/VideoPreviewLayer.h"
 
+#include "platform/av/media/PixelBufferBitmap.h"
+
 namespace {
 
 ui::ContentsGravity contentsGravityFor(av::VideoGravity gravity)
@@ -45,16 +47,5 @@ void VideoPreviewLayer::layoutSublayers()
 
 Image imageFromFrame(const av::PixelBuffer& frame)
 {
-    Bitmap bitmap(frame.width(), frame.height());
-    for (int y = 0; y < frame.height(); ++y) {
-        const uint8_t* source = frame.baseAddress() + size_t(y) * frame.bytesPerRow();
-        uint8_t* target = bitmap.row(y);
-        for (int x = 0; x < frame.width(); ++x, source += 4, target += 4) {
-            target[0] = source[2];
-            target[1] = source[1];
-            target[2] = source[0];
-            target[3] = 255;
-        }
-    }
-    return Image(std::move(bitmap));
+    return Image(av::opaqueBitmapFromBGRA(frame));
 }

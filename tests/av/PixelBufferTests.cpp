@@ -1,4 +1,5 @@
 #include "platform/av/media/AudioSession.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/PixelBufferPool.h"
 
 #include <gtest/gtest.h>
@@ -38,6 +39,19 @@ TEST(PixelBuffer, CopiesForeignBytesAndLaysOutBiPlanarPlanes)
     nv12->fill(255, 255, 255, 255);
     EXPECT_EQ(nv12->baseAddressOfPlane(0)[0], 255);
     EXPECT_EQ(nv12->baseAddressOfPlane(1)[0], 128);
+}
+
+TEST(PixelBuffer, OpaqueBitmapSwapsRedAndBlueAndSkipsRowPadding)
+{
+    // Rows of 10 bytes, 2 of them padding; the second pixel of each row is half transparent.
+    const std::vector<uint8_t> bytes = {10, 20, 30, 255, 40, 50, 60, 128, 0xee, 0xee,
+                                        70, 80, 90, 255, 1, 2, 3, 0, 0xee, 0xee};
+    auto buffer = PixelBuffer::createWithBytes(2, 2, PixelFormat::BGRA32, bytes.data(), 10);
+    ASSERT_TRUE(buffer);
+    const Bitmap bitmap = opaqueBitmapFromBGRA(*buffer);
+    ASSERT_EQ(bitmap.width, 2);
+    ASSERT_EQ(bitmap.height, 2);
+    EXPECT_EQ(bitmap.pixels, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
 }
 
 TEST(AudioSession, HardwareRateFollowsThePreferredRateWhileActive)

@@ -173,6 +173,19 @@ TEST_F(MVVideoConverterTest, AMovieWithoutSoundConverts)
     EXPECT_TRUE(av::Asset::create(running.item->targetURL())->tracksWithMediaType(av::MediaType::Audio).empty());
 }
 
+TEST_F(MVVideoConverterTest, TwoConvertersAtOnceKeepToTheirOwnSteps)
+{
+    const auto source = movie(10, false);
+    Job slow = job(source, 1), fast = job(source, -1);
+    fast.item->setTargetURL(home() / "Documents" / "fast.mov");
+    slow.converter->start();
+    fast.converter->start();
+    EXPECT_EQ(waitForEnd(slow), 0);
+    EXPECT_EQ(waitForEnd(fast), 0);
+    EXPECT_EQ(fixtures::readVideoFrames(slow.item->targetURL()).size(), 10u);
+    EXPECT_EQ(fixtures::readVideoFrames(fast.item->targetURL()).size(), 19u);
+}
+
 TEST_F(MVVideoConverterTest, TrimKeepsTheRangeAndTheMetadata)
 {
     EXPECT_EQ(MVVideoConverter::cutRange(10, 0.25f, 0.75f),

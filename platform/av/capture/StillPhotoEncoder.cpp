@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/graphics/BitmapResampler.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -24,28 +25,12 @@ std::string exifDateTime(double secondsSince1970)
     return text;
 }
 
-Bitmap rgbaFromBGRA(const PixelBuffer& source)
-{
-    Bitmap bitmap(source.width(), source.height());
-    for (int y = 0; y < source.height(); ++y) {
-        const uint8_t* in = source.baseAddress() + size_t(y) * source.bytesPerRow();
-        uint8_t* out = bitmap.row(y);
-        for (int x = 0; x < source.width(); ++x, in += 4, out += 4) {
-            out[0] = in[2];
-            out[1] = in[1];
-            out[2] = in[0];
-            out[3] = 255;
-        }
-    }
-    return bitmap;
-}
-
 // Large enough for a phone's screen-size copy, small next to the RAW samples.
 constexpr int kPreviewLongSide = 1024;
 
 Bitmap rawPreview(const PixelBuffer& sensorPicture)
 {
-    Bitmap full = rgbaFromBGRA(sensorPicture);
+    Bitmap full = opaqueBitmapFromBGRA(sensorPicture);
     const int longSide = std::max(full.width, full.height);
     if (longSide <= kPreviewLongSide)
         return full;
@@ -101,7 +86,7 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
 
 Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, PhotoCodec codec)
 {
-    Image image(rgbaFromBGRA(sensorPicture), still.orientation);
+    Image image(opaqueBitmapFromBGRA(sensorPicture), still.orientation);
     plist::Dict properties = stillMetadata(still, sensorPicture.width(), sensorPicture.height());
     return encodeImage(image, codec == PhotoCodec::HEVC ? ImageFormat::Heic : ImageFormat::Jpeg,
                        codec == PhotoCodec::HEVC ? 0.75 : 0.9, properties);

@@ -1,13 +1,11 @@
 #include "src/Classes/MVLib/Lumio/LumioAddBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+
+#include <string>
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
-varying highp vec2 textureCoordinate;
-uniform sampler2D inputImageTexture;
-varying highp vec2 textureCoordinate2;
-uniform sampler2D inputImageTexture2;
-mediump float addComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(mediump float addComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (ox * ba + bx * oa >= oa * ba)
         return oa * ba + ox * (1.0 - ba) + bx * (1.0 - oa);

@@ -1,15 +1,13 @@
 #include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+
+#include <string>
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
-varying highp vec2 textureCoordinate;
-uniform sampler2D inputImageTexture;
-varying highp vec2 textureCoordinate2;
-uniform sampler2D inputImageTexture2;
-uniform lowp float mixturePercent;
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
 void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);

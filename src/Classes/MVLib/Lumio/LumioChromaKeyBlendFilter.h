@@ -1,22 +1,9 @@
 #pragma once
+#include "src/Classes/MVLib/Lumio/LumioColorKeyed.h"
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
 
 // Shows the overlay where the base shows the key colour.
-class LumioChromaKeyBlendFilter : public LumioTwoInputFilter {
-public:
-    void setThresholdSensitivity(float thresholdSensitivity);
-    float thresholdSensitivity() const { return m_thresholdSensitivity; }
-    void setSmoothing(float smoothing);
-    float smoothing() const { return m_smoothing; }
-    void setColorToReplaceRed(GLfloat red, GLfloat green, GLfloat blue);
-
+class LumioChromaKeyBlendFilter : public LumioColorKeyed<LumioTwoInputFilter> {
 protected:
     LumioChromaKeyBlendFilter();
-
-private:
-    GLint m_thresholdSensitivityUniform = -1;
-    float m_thresholdSensitivity = {};
-    GLint m_smoothingUniform = -1;
-    float m_smoothing = {};
-    GLint m_colorToReplaceUniform = -1;
 };

@@ -1,22 +1,8 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioColorKeyed.h"
 
 // Makes the colours near a key colour transparent.
-class LumioChromaKeyFilter : public LumioFilter {
-public:
-    void setThresholdSensitivity(float thresholdSensitivity);
-    float thresholdSensitivity() const { return m_thresholdSensitivity; }
-    void setSmoothing(float smoothing);
-    float smoothing() const { return m_smoothing; }
-    void setColorToReplaceRed(GLfloat red, GLfloat green, GLfloat blue);
-
+class LumioChromaKeyFilter : public LumioColorKeyed<LumioFilter> {
 protected:
     LumioChromaKeyFilter();
-
-private:
-    GLint m_thresholdSensitivityUniform = -1;
-    float m_thresholdSensitivity = {};
-    GLint m_smoothingUniform = -1;
-    float m_smoothing = {};
-    GLint m_colorToReplaceUniform = -1;
 };

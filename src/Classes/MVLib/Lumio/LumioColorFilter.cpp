@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_fragmentShader = R"(precision mediump float;
@@ -19,27 +17,6 @@ void main()
 }
 
 LumioColorFilter::LumioColorFilter()
-    : LumioFilter(s_fragmentShader)
+    : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
 {
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_filterColorUniform = m_filterProgram->uniformIndex("filterColor");
-    setIntensity(1.0);
-    setColor(LumioVector4{0.6f, 0.45f, 0.3f, 1});
-}
-
-void LumioColorFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
-
-void LumioColorFilter::setColor(const LumioVector4& color)
-{
-    m_color = color;
-    setColorRed(color[0], color[1], color[2]);
-}
-
-void LumioColorFilter::setColorRed(GLfloat red, GLfloat green, GLfloat blue)
-{
-    setVec3({red, green, blue}, m_filterColorUniform);
 }

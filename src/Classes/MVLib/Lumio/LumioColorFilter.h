@@ -1,21 +1,8 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
 
 // Tints the colour towards the filter colour.
-class LumioColorFilter : public LumioFilter {
-public:
-    void setIntensity(double intensity);
-    double intensity() const { return m_intensity; }
-    void setColor(const LumioVector4& color);
-    void setColorRed(GLfloat red, GLfloat green, GLfloat blue);
-    const LumioVector4& color() const { return m_color; }
-
+class LumioColorFilter : public LumioTintFilter {
 protected:
     LumioColorFilter();
-
-private:
-    GLint m_intensityUniform = -1;
-    double m_intensity = {};
-    GLint m_filterColorUniform = -1;
-    LumioVector4 m_color = {};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorFilter2.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_fragmentShader = R"(precision mediump float;
@@ -22,27 +20,6 @@ void main()
 }
 
 LumioColorFilter2::LumioColorFilter2()
-    : LumioFilter(s_fragmentShader)
+    : LumioTintFilter(s_fragmentShader, 0.26, LumioVector4{0, 0.3f, 1, 1})
 {
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_filterColorUniform = m_filterProgram->uniformIndex("filterColor");
-    setIntensity(0.26);
-    setColor(LumioVector4{0, 0.3f, 1, 1});
-}
-
-void LumioColorFilter2::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
-
-void LumioColorFilter2::setColor(const LumioVector4& color)
-{
-    m_color = color;
-    setColorRed(color[0], color[1], color[2]);
-}
-
-void LumioColorFilter2::setColorRed(GLfloat red, GLfloat green, GLfloat blue)
-{
-    setVec3({red, green, blue}, m_filterColorUniform);
 }

@@ -1,4 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+
+#include <string>
 
 namespace {
 
@@ -24,14 +27,7 @@ void main()
 }
 )";
 
-const char* const s_fragmentShader = R"(precision highp float;
-uniform sampler2D inputImageTexture;
-varying highp vec2 centerTextureCoordinate;
-varying highp vec2 oneStepLeftTextureCoordinate;
-varying highp vec2 twoStepsLeftTextureCoordinate;
-varying highp vec2 oneStepRightTextureCoordinate;
-varying highp vec2 twoStepsRightTextureCoordinate;
-void main()
+const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
 {
     lowp vec4 color = texture2D(inputImageTexture, centerTextureCoordinate) * 0.2270270270;
     color += texture2D(inputImageTexture, oneStepLeftTextureCoordinate) * 0.3162162162;

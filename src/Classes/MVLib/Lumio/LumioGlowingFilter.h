@@ -1,8 +1,8 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioAddBlendFilter.h"
 
-// Adds the overlay to the base, saturating where the sum passes the joint alpha.
-class LumioGlowingFilter : public LumioTwoInputFilter {
+// The additive blend, under the name the pipeline's glow stages use.
+class LumioGlowingFilter : public LumioAddBlendFilter {
 protected:
-    LumioGlowingFilter();
+    LumioGlowingFilter() = default;
 };

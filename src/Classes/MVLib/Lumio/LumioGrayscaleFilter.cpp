@@ -1,22 +1,8 @@
 #include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
-
-namespace {
-
-const char* const s_fragmentShader = R"(precision highp float;
-varying vec2 textureCoordinate;
-uniform sampler2D inputImageTexture;
-const highp vec3 W = vec3(0.2125, 0.7154, 0.0721);
-void main()
-{
-    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
-    gl_FragColor = vec4(vec3(dot(c.rgb, W)), c.a);
-}
-)";
-
-}
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 LumioGrayscaleFilter::LumioGrayscaleFilter()
-    : LumioFilter(s_fragmentShader)
+    : LumioFilter(kLumioLuminanceFragmentShaderString)
 {
 }
 

@@ -1,13 +1,11 @@
 #include "src/Classes/MVLib/Lumio/LumioLinearLightBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+
+#include <string>
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
-varying highp vec2 textureCoordinate;
-uniform sampler2D inputImageTexture;
-varying highp vec2 textureCoordinate2;
-uniform sampler2D inputImageTexture2;
-void main()
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
     mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);

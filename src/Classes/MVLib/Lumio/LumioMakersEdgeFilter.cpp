@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioMakersEdgeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 std::string fragmentShader(const std::string& output)
@@ -38,30 +36,6 @@ void main()
 }
 
 LumioMakersEdgeFilter::LumioMakersEdgeFilter(const std::string& output)
-    : LumioFilter(fragmentShader(output))
+    : LumioQuantizedEdgeFilter(fragmentShader(output))
 {
-    m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
-    m_quantizationLevelsUniform = m_filterProgram->uniformIndex("quantizationLevels");
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-    setThreshold(0.2);
-    setQuantizationLevels(10.0);
-}
-
-void LumioMakersEdgeFilter::setThreshold(double threshold)
-{
-    m_threshold = threshold;
-    setFloat(GLfloat(threshold), m_thresholdUniform);
-}
-
-void LumioMakersEdgeFilter::setQuantizationLevels(double quantizationLevels)
-{
-    m_quantizationLevels = quantizationLevels;
-    setFloat(GLfloat(quantizationLevels), m_quantizationLevelsUniform);
-}
-
-void LumioMakersEdgeFilter::setInputSize(Size newSize, int textureIndex)
-{
-    Size previous = m_inputTextureSize;
-    LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

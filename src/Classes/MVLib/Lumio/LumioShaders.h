@@ -12,6 +12,18 @@ inline constexpr const char* kLumioPassthroughFragmentShaderString =
     "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
     "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate); }";
 
+// Each pixel's luminance as grey, alpha kept.
+inline constexpr const char* kLumioLuminanceFragmentShaderString = R"(precision highp float;
+varying vec2 textureCoordinate;
+uniform sampler2D inputImageTexture;
+const highp vec3 W = vec3(0.2125, 0.7154, 0.0721);
+void main()
+{
+    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
+    gl_FragColor = vec4(vec3(dot(c.rgb, W)), c.a);
+}
+)";
+
 // Two inputs: "inputTextureCoordinate2" becomes "textureCoordinate2" for "inputImageTexture2".
 inline constexpr const char* kLumioTwoInputTextureVertexShaderString =
     "attribute vec4 position; attribute vec4 inputTextureCoordinate; attribute vec4 inputTextureCoordinate2; "
@@ -85,6 +97,16 @@ inline constexpr const char* kLumioNineTapSamplingVertexShaderString =
     "blurCoordinates[7] = inputTextureCoordinate.xy + singleStepOffset * 3.0; "
     "blurCoordinates[8] = inputTextureCoordinate.xy + singleStepOffset * 4.0; }";
 
+// The fragment side of the five-tap separable blurs: the input and its centre and two taps either side.
+inline constexpr const char* kLumioFiveTapFragmentDeclarations = R"(precision highp float;
+uniform sampler2D inputImageTexture;
+varying highp vec2 centerTextureCoordinate;
+varying highp vec2 oneStepLeftTextureCoordinate;
+varying highp vec2 twoStepsLeftTextureCoordinate;
+varying highp vec2 oneStepRightTextureCoordinate;
+varying highp vec2 twoStepsRightTextureCoordinate;
+)";
+
 // Statements for a fragment shader with kLumioNearbyTexelSamplingFragmentDeclarations: the red of the eight
 // neighbours as floats named after them (topLeft ... bottomRight).
 inline constexpr const char* kLumioNearbyRedSamplesString =
@@ -130,6 +152,34 @@ varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture2;
+)";
+
+// The key colour of the chroma-key kernels (see LumioColorKeyed) and chromaDistance(c, key), the distance of two
+// colours' chroma (Cb, Cr).
+inline constexpr const char* kLumioColorKeyDeclarations = R"(mediump float chromaDistance(mediump vec3 c, mediump vec3 key)
+{
+    mediump float keyY = 0.2989 * key.r + 0.5866 * key.g + 0.1145 * key.b;
+    mediump float Y = 0.2989 * c.r + 0.5866 * c.g + 0.1145 * c.b;
+    return distance(vec2(0.7132 * (c.r - Y), 0.5647 * (c.b - Y)),
+        vec2(0.7132 * (key.r - keyY), 0.5647 * (key.b - keyY)));
+}
+uniform mediump float thresholdSensitivity;
+uniform mediump float smoothing;
+uniform mediump vec3 colorToReplace;
+)";
+
+// The overlay blend of a colour (straight alpha) over a base: overlayComponent per component, overlayOf for rgb.
+inline constexpr const char* kLumioOverlayBlendFunctions = R"(mediump float overlayComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+{
+    if (2.0 * bx < ba)
+        return 2.0 * ox * bx + ox * (1.0 - ba) + bx * (1.0 - oa);
+    return oa * ba - 2.0 * (ba - bx) * (oa - ox) + ox * (1.0 - ba) + bx * (1.0 - oa);
+}
+mediump vec3 overlayOf(mediump vec4 base, mediump vec4 ov)
+{
+    return vec3(overlayComponent(base.r, base.a, ov.r, ov.a), overlayComponent(base.g, base.a, ov.g, ov.a),
+        overlayComponent(base.b, base.a, ov.b, ov.a));
+}
 )";
 
 // Luminosity of the non-separable blend modes (hue, saturation, colour, luminosity): lum, clipColor, setLum.

@@ -1,15 +1,11 @@
 #include "src/Classes/MVLib/Lumio/LumioSingleComponentFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+
+#include <string>
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
-uniform sampler2D inputImageTexture;
-varying highp vec2 centerTextureCoordinate;
-varying highp vec2 oneStepLeftTextureCoordinate;
-varying highp vec2 twoStepsLeftTextureCoordinate;
-varying highp vec2 oneStepRightTextureCoordinate;
-varying highp vec2 twoStepsRightTextureCoordinate;
-void main()
+const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
 {
     lowp float sum = texture2D(inputImageTexture, centerTextureCoordinate).r * 0.2270270270;
     sum += texture2D(inputImageTexture, oneStepLeftTextureCoordinate).r * 0.3162162162;

@@ -2,21 +2,16 @@
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
-namespace {
-
-const char* const s_luminanceFragmentShader = R"(precision highp float;
-varying vec2 textureCoordinate;
-uniform sampler2D inputImageTexture;
-const highp vec3 W = vec3(0.2125, 0.7154, 0.0721);
-void main()
+LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter()
+    : LumioSobelEdgeDetectionFilter(magnitudeFragmentShader("length(vec2(h, v)) * edgeStrength"))
 {
-    lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
-    gl_FragColor = vec4(vec3(dot(c.rgb, W)), c.a);
 }
-)";
 
-const char* const s_fragmentShader = R"(precision mediump float;
+std::string LumioSobelEdgeDetectionFilter::magnitudeFragmentShader(const std::string& magnitude)
+{
+    return R"(precision mediump float;
 varying vec2 textureCoordinate;
 varying vec2 leftTextureCoordinate;
 varying vec2 rightTextureCoordinate;
@@ -40,20 +35,14 @@ void main()
     float top = texture2D(inputImageTexture, topTextureCoordinate).r;
     float h = -topLeft - 2.0 * top - topRight + bottomLeft + 2.0 * bottom + bottomRight;
     float v = -bottomLeft - 2.0 * left - topLeft + bottomRight + 2.0 * right + topRight;
-    float magnitude = length(vec2(h, v)) * edgeStrength;
+    float magnitude = )" + magnitude + R"(;
     gl_FragColor = vec4(vec3(magnitude), 1.0);
 }
 )";
-
-}
-
-LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter()
-    : LumioSobelEdgeDetectionFilter(s_fragmentShader)
-{
 }
 
 LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter(const std::string& fragmentShader)
-    : LumioTwoPassFilter(kLumioVertexShaderString, s_luminanceFragmentShader,
+    : LumioTwoPassFilter(kLumioVertexShaderString, kLumioLuminanceFragmentShaderString,
         kLumioNearbyTexelSamplingVertexShaderString, fragmentShader)
 {
     m_texelWidthUniform = m_secondFilterProgram->uniformIndex("texelWidth");

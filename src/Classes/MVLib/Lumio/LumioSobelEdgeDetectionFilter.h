@@ -23,6 +23,9 @@ protected:
     LumioSobelEdgeDetectionFilter();
     // The second pass's fragment text (reading the neighbours' coordinates of the 3x3 sampling vertex shader).
     explicit LumioSobelEdgeDetectionFilter(const std::string& fragmentShader);
+    // That text for the Sobel gradient (h, v) of the red channel drawn as the grey `magnitude`, a GLSL expression of
+    // h, v and edgeStrength, with alpha 1.
+    static std::string magnitudeFragmentShader(const std::string& magnitude);
 
 private:
     GLint m_texelWidthUniform = -1;

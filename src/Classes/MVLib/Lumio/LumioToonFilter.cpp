@@ -1,8 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioToonFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-#include "src/Classes/MVLib/Lumio/LumioInputTexelStep.h"
-
 namespace {
 
 const char* const s_fragmentShader = R"(precision mediump float;
@@ -37,30 +34,6 @@ void main()
 }
 
 LumioToonFilter::LumioToonFilter()
-    : LumioFilter(s_fragmentShader)
+    : LumioQuantizedEdgeFilter(s_fragmentShader)
 {
-    m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
-    m_quantizationLevelsUniform = m_filterProgram->uniformIndex("quantizationLevels");
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-    setThreshold(0.2);
-    setQuantizationLevels(10.0);
-}
-
-void LumioToonFilter::setThreshold(double threshold)
-{
-    m_threshold = threshold;
-    setFloat(GLfloat(threshold), m_thresholdUniform);
-}
-
-void LumioToonFilter::setQuantizationLevels(double quantizationLevels)
-{
-    m_quantizationLevels = quantizationLevels;
-    setFloat(GLfloat(quantizationLevels), m_quantizationLevelsUniform);
-}
-
-void LumioToonFilter::setInputSize(Size newSize, int textureIndex)
-{
-    Size previous = m_inputTextureSize;
-    LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

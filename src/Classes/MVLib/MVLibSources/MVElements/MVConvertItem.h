@@ -12,7 +12,7 @@ public:
 
     int itemType() const { return m_itemType; }
     void setItemType(int type) { m_itemType = type; }
-    // The movie plays at 2^rate2Pow.
+    // Frame times are multiplied by 2^rate2Pow: 1 lasts twice as long, -1 half as long.
     int rate2Pow() const { return m_rate2Pow; }
     void setRate2Pow(int power) { m_rate2Pow = power; }
     // The kept part as fractions of the duration; a caller sets 1 as the end for the whole movie.

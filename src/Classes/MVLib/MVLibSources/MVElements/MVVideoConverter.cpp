@@ -49,7 +49,7 @@ std::shared_ptr<MVVideoConverter> MVVideoConverter::create()
 {
     std::shared_ptr<MVVideoConverter> converter(new MVVideoConverter());
     std::weak_ptr<MVVideoConverter> weak = converter;
-    converter->m_clearFrameObserver = centre().addObserver(gotNewClearFrameNotification, nullptr, [weak](const Notification&) {
+    converter->m_clearFrameObserver = centre().addObserver(gotNewClearFrameNotification, converter.get(), [weak](const Notification&) {
         if (auto self = weak.lock())
             self->performClearFilterActions();
     });
@@ -59,8 +59,10 @@ std::shared_ptr<MVVideoConverter> MVVideoConverter::create()
 MVVideoConverter::MVVideoConverter()
     : m_clearFilter(makeLumio<LumioClearFilter>())
 {
-    m_clearFilter->setFrameProcessingCompletionBlock([](LumioOutput&, const MediaTime&) {
-        centre().post(gotNewClearFrameNotification);
+    // Each converter hears only its own steps: two may be alive at once.
+    const void* sender = this;
+    m_clearFilter->setFrameProcessingCompletionBlock([sender](LumioOutput&, const MediaTime&) {
+        centre().post(gotNewClearFrameNotification, sender);
     });
     MVConverter::setFilter(FilterManager::instance().clearFilter());
 }
@@ -220,14 +222,15 @@ void MVVideoConverter::gotAssetTracks(std::shared_ptr<av::Asset> asset)
     m_clearFilter->setInputRotation(rotationForOrientation(AVAssetUtils::orientationOfAsset(*asset)), 0);
 
     std::weak_ptr<MVVideoConverter> weak = self();
-    m_firstFrameObserver = centre().addObserver(processedFirstFrameNotification, nullptr, [weak](const Notification&) {
+    m_firstFrameObserver = centre().addObserver(processedFirstFrameNotification, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->startConvertNotify();
     });
-    m_filter->setFrameProcessingCompletionBlock([](LumioOutput& output, const MediaTime&) {
+    const void* sender = this;
+    m_filter->setFrameProcessingCompletionBlock([sender](LumioOutput& output, const MediaTime&) {
         output.setFrameProcessingCompletionBlock(nullptr);
-        runAsynchronouslyOnVideoProcessingQueue([] {
-            dispatch::mainQueue().async([] { centre().post(processedFirstFrameNotification); });
+        runAsynchronouslyOnVideoProcessingQueue([sender] {
+            dispatch::mainQueue().async([sender] { centre().post(processedFirstFrameNotification, sender); });
         });
     });
     std::shared_ptr<LumioMovie> movie;
@@ -448,11 +451,12 @@ void MVVideoConverter::convertEnded()
         m_subframeGenerator->removeTarget(writer);
     }
     std::weak_ptr<MVVideoConverter> weak = m_selfWhileEnding;
-    m_endedObserver = centre().addObserver(endedNotification, nullptr, [weak](const Notification&) {
+    m_endedObserver = centre().addObserver(endedNotification, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->convertEndedNotify();
     });
-    writer->finishRecordingWithCompletionHandler([] { centre().post(endedNotification); });
+    const void* sender = this;
+    writer->finishRecordingWithCompletionHandler([sender] { centre().post(endedNotification, sender); });
 }
 
 void MVVideoConverter::convertEndedNotify()
@@ -464,11 +468,12 @@ void MVVideoConverter::convertEndedNotify()
 void MVVideoConverter::movieFinishedWriting()
 {
     std::weak_ptr<MVVideoConverter> weak = self();
-    m_finishedWritingObserver = centre().addObserver(finishedWritingNotification, nullptr, [weak](const Notification&) {
+    m_finishedWritingObserver = centre().addObserver(finishedWritingNotification, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->movieFinishedWritingNotify();
     });
-    runAsynchronouslyOnVideoProcessingQueue([] { centre().post(finishedWritingNotification); });
+    const void* sender = this;
+    runAsynchronouslyOnVideoProcessingQueue([sender] { centre().post(finishedWritingNotification, sender); });
 }
 
 void MVVideoConverter::movieFinishedWritingNotify()
@@ -489,11 +494,12 @@ void MVVideoConverter::movieFinishedWritingNotify()
     movie.reset();
     writer.reset();
     std::weak_ptr<MVVideoConverter> weak = self();
-    m_postFinishedWritingObserver = centre().addObserver(postFinishedWritingNotification, nullptr, [weak](const Notification&) {
+    m_postFinishedWritingObserver = centre().addObserver(postFinishedWritingNotification, this, [weak](const Notification&) {
         if (auto self = weak.lock())
             self->postMovieFinishedWritingNotify();
     });
-    dispatch::mainQueue().async([] { centre().post(postFinishedWritingNotification); });
+    const void* sender = this;
+    dispatch::mainQueue().async([sender] { centre().post(postFinishedWritingNotification, sender); });
 }
 
 void MVVideoConverter::postMovieFinishedWritingNotify()

@@ -1,0 +1,21 @@
+#include "platform/av/media/PixelBufferBitmap.h"
+
+namespace av {
+
+Bitmap opaqueBitmapFromBGRA(const PixelBuffer& buffer)
+{
+    Bitmap bitmap(buffer.width(), buffer.height());
+    for (int y = 0; y < buffer.height(); ++y) {
+        const uint8_t* source = buffer.baseAddress() + size_t(y) * buffer.bytesPerRow();
+        uint8_t* target = bitmap.row(y);
+        for (int x = 0; x < buffer.width(); ++x, source += 4, target += 4) {
+            target[0] = source[2];
+            target[1] = source[1];
+            target[2] = source[0];
+            target[3] = 255;
+        }
+    }
+    return bitmap;
+}
+
+}
