@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -138,6 +139,27 @@ void SimulatedSocialNetwork::requestNewPublishPermissions(const std::vector<std:
         }
     }
     dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
+}
+
+void SimulatedSocialNetwork::requestUploadPhoto(const Image& photo, Completion completion)
+{
+    std::optional<SocialNetworkError> error;
+    {
+        std::lock_guard lock(m_mutex);
+        const bool open = m_active && m_state == SocialSessionState::Open;
+        const bool mayPublish = std::find(m_permissions.begin(), m_permissions.end(), publishPermission) != m_permissions.end();
+        if (!open) error = SocialNetworkError{"The session is not open"};
+        else if (!mayPublish) error = SocialNetworkError{"Publishing is not permitted"};
+        else if (m_answers.uploadFails || photo.isNull()) error = SocialNetworkError{"The photo could not be posted"};
+        else m_uploads.push_back(photo);
+    }
+    dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
+}
+
+std::vector<Image> SimulatedSocialNetwork::uploads() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_uploads;
 }
 
 void SimulatedSocialNetwork::handleDidBecomeActive()

@@ -13,6 +13,7 @@ public:
         bool userCancels = false;        // the user turns down the login interface and permission requests
         bool permissionGranted = true;   // a publish permission asked for is granted (unless cancelled)
         bool profileFails = false;       // the profile request fails (an expired login)
+        bool uploadFails = false;        // every photo upload fails (the network turns it down)
     };
 
     static constexpr char callbackScheme[] = "fbsimulated";
@@ -28,6 +29,7 @@ public:
     void requestMe(Completion completion) override;
     void requestNewPublishPermissions(const std::vector<std::string>& permissions, const std::string& audience,
                                       Completion completion) override;
+    void requestUploadPhoto(const Image& photo, Completion completion) override;
     // Ends a login shown through the interface: the session opens, or fails when the user cancels.
     bool handleOpenURL(const std::string& url) override;
     void handleDidBecomeActive() override;
@@ -37,6 +39,8 @@ public:
     static std::string loginCallbackURL();
     // Whether a login interface is up, waiting for the user.
     bool isShowingLoginInterface() const;
+    // The photos the network took, oldest first.
+    std::vector<Image> uploads() const;
 
 private:
     void changeState(SocialSessionState state, std::optional<SocialNetworkError> error);
@@ -48,4 +52,5 @@ private:
     bool m_active = false;
     bool m_loginShown = false;
     std::vector<std::string> m_permissions;
+    std::vector<Image> m_uploads;
 };

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/graphics/Image.h"
+
 #include <functional>
 #include <optional>
 #include <string>
@@ -34,6 +36,9 @@ public:
     virtual void requestMe(Completion completion) = 0;
     virtual void requestNewPublishPermissions(const std::vector<std::string>& permissions, const std::string& audience,
                                               Completion completion) = 0;
+    // Posts one photo, without a caption, to the user's own photos; needs an open session with publish
+    // permission.
+    virtual void requestUploadPhoto(const Image& photo, Completion completion) = 0;
 
     // A URL the network's login sends back to the application: answers whether it was the network's.
     virtual bool handleOpenURL(const std::string& url) = 0;

@@ -57,7 +57,7 @@ void SocialNetworkSignIn::sessionStateChanged(SocialSessionState state, const st
     if (error) Utils::showOKAlert(localized("Sorry"), localized(error->localizedDescription));
 }
 
-void SocialNetworkSignIn::performPublishAction(std::function<void()> action)
+void SocialNetworkSignIn::performPublishAction(std::function<void()> action, std::function<void()> refused)
 {
     const std::vector<std::string> held = m_network->permissions();
     if (std::find(held.begin(), held.end(), publishActions) != held.end()) {
@@ -65,10 +65,15 @@ void SocialNetworkSignIn::performPublishAction(std::function<void()> action)
         return;
     }
     m_network->requestNewPublishPermissions(
-        {publishStream}, friendsAudience, [action = std::move(action)](const std::optional<SocialNetworkError>& error) {
-            if (!error) action();
-            else if (!error->userCancelled)
+        {publishStream}, friendsAudience,
+        [action = std::move(action), refused = std::move(refused)](const std::optional<SocialNetworkError>& error) {
+            if (!error) {
+                action();
+                return;
+            }
+            if (!error->userCancelled)
                 Utils::showOKAlert(localized("Permission Denied"), localized("Unable to get permission to post"));
+            if (refused) refused();
         });
 }
 

@@ -22,11 +22,13 @@ public:
     // what the network answers, or false when it cannot be reached.
     bool openSessionWithAllowLoginUI(bool allowLoginUI);
     void sessionStateChanged(SocialSessionState state, const std::optional<SocialNetworkError>& error);
-    // Runs the block once publish permission is held, asking for it first when it is not.
-    void performPublishAction(std::function<void()> action);
+    // Runs the block once publish permission is held, asking for it first when it is not; `refused` runs
+    // instead when the permission is not given (after the network's own alert, unless the user cancelled).
+    void performPublishAction(std::function<void()> action, std::function<void()> refused = {});
     void ClearFBCredentials();
 
     bool handleOpenURL(const std::string& url) { return m_network->handleOpenURL(url); }
+    const std::shared_ptr<SocialNetwork>& network() const { return m_network; }
     void applicationDidBecomeActive() { m_network->handleDidBecomeActive(); }
 
 private:

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Window.h"
@@ -65,5 +66,7 @@ std::string ExportScript::report() const
         }
     if (!newest.empty()) lines += "movie: " + newest.string() + "\n";
     if (!m_sentMail.empty()) lines += "mail outbox message: " + m_sentMail.string() + "\n";
+    if (auto handOff = DocumentInteractionController::lastHandOff())
+        lines += "handed on: " + handOff->file.string() + " as " + handOff->uti + "\n";
     return lines;
 }

@@ -13,7 +13,8 @@ public:
     Result<void> mail(const std::string& argument);
     // None when the state is not the mail's.
     std::optional<Result<void>> waitFor(const std::string& argument);
-    // The newest movie in the Library folder and the last mail sent, a line each; empty when there are none.
+    // The newest movie in the Library folder, the last mail sent and the last file handed to another application,
+    // a line each; empty when there are none.
     std::string report() const;
 
 private:

@@ -161,6 +161,22 @@ Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
 {
     if (!m_socialNetwork) return makeError("socialnetwork: no simulated social network here");
+    if (argument == "login") {
+        auto network = m_socialNetwork;
+        Result<void> shown = scriptwaits::waitUntil([network] { return network->isShowingLoginInterface(); },
+                                                    scriptwaits::defaultLimitSeconds, [] { return "no login interface came up"; });
+        if (!shown) return shown;
+        ui::Application::shared().openURLFromSystem(SimulatedSocialNetwork::loginCallbackURL());
+        return {};
+    }
+    if (argument.rfind("waitfor ", 0) == 0) {
+        Result<scriptwaits::Request> request = scriptwaits::parse(argument.substr(8), {}, {{"uploads", "photos"}});
+        if (!request) return request.error();
+        const size_t wanted = size_t(request->count);
+        auto network = m_socialNetwork;
+        return scriptwaits::waitUntil([network, wanted] { return network->uploads().size() >= wanted; }, request->limit,
+                                      [network] { return std::to_string(network->uploads().size()) + " photos uploaded"; });
+    }
     const size_t space = argument.find(' ');
     const std::string name = argument.substr(0, space);
     const std::string value = space == std::string::npos ? std::string() : argument.substr(space + 1);
@@ -170,7 +186,8 @@ Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
                                               {"loggedin", &answers.loggedIn},
                                               {"cancels", &answers.userCancels},
                                               {"granted", &answers.permissionGranted},
-                                              {"profilefails", &answers.profileFails}};
+                                              {"profilefails", &answers.profileFails},
+                                              {"uploadfails", &answers.uploadFails}};
     auto field = fields.find(name);
     if (field == fields.end()) return makeError("unknown social network answer \"" + name + "\"");
     *field->second = value == "true";
@@ -287,6 +304,10 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         const size_t space = argument.find(' ');
         if (space == std::string::npos) return makeError("set needs a settings key and a value");
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
+    } else if (command == "install") {
+        auto scheme = required(argument, command, "a URL scheme");
+        if (!scheme) return scheme.error();
+        ui::Application::shared().addInstalledScheme(*scheme);
     } else if (command == "socialnetwork") {
         done = setSocialNetworkAnswer(argument);
     } else if (command == "lockscreen") {
@@ -296,6 +317,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         // Stored photos go to the store on their own queue: wait until the last one is there.
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
         std::printf("%s%s", storageReport().c_str(), m_export.report().c_str());
+        if (m_socialNetwork && !m_socialNetwork->uploads().empty())
+            std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
     } else {
         bool handled = false;
         done = runControlCommand(command, argument, handled);

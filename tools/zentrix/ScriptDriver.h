@@ -31,7 +31,10 @@
 //   set <key> <value>                a setting: a whole number, true or false, or else text
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish
-//                                    permission), profilefails
+//                                    permission), profilefails, uploadfails
+//   socialnetwork login              the user answers the network's login interface once it is up
+//   socialnetwork waitfor uploads <N> [seconds]  run until the network holds N photos
+//   install <scheme>                 an application with this URL scheme is installed beside this one
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself when the settings ask for it
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture

@@ -97,7 +97,8 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
     ZentrixAppDelegate::Neighbours neighbours;
     auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
     neighbours.lockScreenImporter = lockScreenBridge;
-    neighbours.makeCaptureScreen = [lockScreenBridge](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    auto social = std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork));
+    neighbours.makeCaptureScreen = [lockScreenBridge, social](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
@@ -111,10 +112,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
-        capture.makeReviewScreen = [](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+        capture.makeReviewScreen = [social](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
                                                          std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
-            review->setShareSide(std::make_shared<ExportShareSide>());
+            review->setShareSide(std::make_shared<ExportShareSide>(social));
             return review;
         };
         capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
@@ -138,7 +139,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         std::make_shared<PromotionEntries>(server, paths::documents()));
     neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(
-        std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork)),
+        social,
         FlickrSignIn::create(FlickrSignIn::settingsFromAppInfo(), SecretStore::standard(),
                              UserDefaults::standardUserDefaults()));
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));

@@ -60,7 +60,8 @@ void ExportOptions::startExport()
     m_videoRecorder->setFrameRate(m_frameRate);
     m_videoRecorder->setVidResolution(m_vidResolution);
     m_videoRecorder->setVidZoom(m_videoZoom);
-    if (m_toMoviary) m_videoRecorder->setToMoviary(m_sharing);
+    if (m_toInstagram) m_videoRecorder->setToInstagram(m_sharing);
+    else if (m_toMoviary) m_videoRecorder->setToMoviary(m_sharing);
     else if (m_toClipora) m_videoRecorder->setToClipora(m_sharing);
     else if (m_forEmail) m_videoRecorder->setForEmail(true);
     else m_videoRecorder->setToVideoSharingApp(m_sharing);
@@ -91,7 +92,7 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
         self->m_movieURL = movie;
         if (auto delegate = self->delegate()) delegate->hidePopup();
         if (self->m_sharing) {
-            if (auto delegate = self->delegate()) delegate->exportToOther(movie);
+            if (auto delegate = self->delegate(); delegate && !self->m_toInstagram) delegate->exportToOther(movie);
             return;
         }
         self->m_alert = std::make_shared<ui::AlertView>(

@@ -37,6 +37,8 @@ public:
     void setFrameFilter(VideoRecorder::FrameFilter filter) { m_frameFilter = std::move(filter); }
     void setToMoviary(bool on) { m_toMoviary = on; }
     void setToClipora(bool on) { m_toClipora = on; }
+    // The movie goes to Instagram: the recorder offers it there itself, so it is not handed on again.
+    void setToInstagram(bool on) { m_toInstagram = on; }
     void setForEmail(bool on) { m_forEmail = on; }
 
     int vidResolution() const { return m_vidResolution; }
@@ -69,7 +71,7 @@ private:
     int m_picSequence = 0;
     int m_videoZoom = 0;
     bool m_sharing = false;
-    bool m_toMoviary = false, m_toClipora = false, m_forEmail = false;
+    bool m_toInstagram = false, m_toMoviary = false, m_toClipora = false, m_forEmail = false;
     VideoRecorder::Photos m_images;
     std::shared_ptr<VideoRecorder> m_videoRecorder;
     std::filesystem::path m_movieURL;

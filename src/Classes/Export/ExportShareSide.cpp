@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/NavigationController.h"
@@ -29,6 +30,13 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
                         }});
     m_sheet->addAction({localized("Export as Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::performExportVideOperations)});
     m_sheet->addAction({localized("Mail"), ui::AlertActionStyle::Default, run(&ExportShareSide::emailImages)});
+    if (m_social) m_sheet->addAction({localized("Facebook"), ui::AlertActionStyle::Default, run(&ExportShareSide::shareOnFacebook)});
+    m_sheet->addAction({localized("Instagram"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportWithInstagram)});
+    m_sheet->addAction({localized("Instagram Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportVideoWithInstagram)});
+    m_sheet->addAction({localized("Share on") + " " + AppHandOffs::videoSharingAppName, ui::AlertActionStyle::Default,
+                        run(&ExportShareSide::exportWithVideoSharingApp)});
+    m_sheet->addAction({localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
+    m_sheet->addAction({localized("Open in Clipora"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithClipora)});
     m_sheet->addAction({localized("Cancel"), ui::AlertActionStyle::Cancel, [weak] {
                             if (auto side = weak.lock())
                                 if (auto review = side->screen()) review->shareCancelled();
@@ -65,18 +73,69 @@ ExportShareSide::Selection ExportShareSide::selection() const
     return chosen;
 }
 
+ExportVideoPanel& ExportShareSide::exportPanel()
+{
+    if (!m_panel) {
+        auto review = screen();
+        const Rect bounds = review ? review->view().bounds() : Rect{};
+        m_panel = ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
+        if (review) review->view().addSubview(m_panel);
+    }
+    return *m_panel;
+}
+
 void ExportShareSide::performExportVideOperations()
 {
-    auto review = screen();
-    if (!review) return;
-    if (!m_panel) {
-        const Rect bounds = review->view().bounds();
-        m_panel = ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
-        review->view().addSubview(m_panel);
-    }
+    if (!screen()) return;
     Selection chosen = selection();
-    m_panel->performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
+    exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
 }
+
+void ExportShareSide::shareOnFacebook()
+{
+    if (!m_social) return;
+    if (!m_facebook) m_facebook = FacebookUpload::create(m_social, shared_from_this());
+    Selection chosen = selection();
+    m_facebook->shareOnFacebook(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+AppHandOffs& ExportShareSide::handOffs()
+{
+    if (!m_handOffs) m_handOffs = std::make_shared<AppHandOffs>(shared_from_this(), paths::library());
+    return *m_handOffs;
+}
+
+void ExportShareSide::exportWithInstagram()
+{
+    Selection chosen = selection();
+    handOffs().exportWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::exportVideoWithInstagram()
+{
+    Selection chosen = selection();
+    handOffs().exportVideoWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::exportWithVideoSharingApp()
+{
+    Selection chosen = selection();
+    handOffs().exportWithVideoSharingApp(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::openWithMoviary()
+{
+    Selection chosen = selection();
+    handOffs().openWithMoviary(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ExportShareSide::openWithClipora()
+{
+    Selection chosen = selection();
+    handOffs().openWithClipora(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+std::shared_ptr<ui::ViewController> ExportShareSide::handOffScreen() { return screen(); }
 
 void ExportShareSide::emailImages()
 {
@@ -135,8 +194,7 @@ void ExportShareSide::presentPlayer(std::shared_ptr<ui::ViewController> player)
     presenter->presentViewController(std::move(player), true);
 }
 
-// No application here takes movies; the hand-off is only noted.
-void ExportShareSide::openIn(const std::filesystem::path& movie) { zlog::info("movie handed on: ", movie.string()); }
+void ExportShareSide::openIn(const std::filesystem::path& movie) { handOffs().openMovie(movie); }
 
 void ExportShareSide::restoreLayout()
 {
@@ -150,9 +208,18 @@ void ExportShareSide::showPreparing()
     if (review && app) app->addPopup(true, "", localized("Preparing...."), review->view());
 }
 
+void ExportShareSide::showUploading()
+{
+    auto review = screen();
+    if (!review) return;
+    review->view().setUserInteractionEnabled(false);
+    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->addPopup(true, "", localized("Uploading to Facebook...."), review->view());
+}
+
 void ExportShareSide::removeShareIndicator()
 {
     if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->removePopup();
+    if (auto review = screen()) review->view().setUserInteractionEnabled(true);
 }
 
 void ExportShareSide::presentComposer(std::shared_ptr<MailComposeViewController> composer)

@@ -74,20 +74,41 @@ void ExportVideoPanel::build()
     addSubview(m_subView);
 }
 
-void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter)
+void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
 {
-    if (selection.empty()) {
-        m_promptAlert = std::make_shared<ui::AlertView>("", "\n\n" + localized("Please Select Images\nto Save"));
-        m_promptAlert->show();
-        dispatch::mainQueue().after(1.0, [alert = m_promptAlert] { alert->dismissWithClickedButtonIndex(0, true); });
-        return;
-    }
     // A restore still pending from the last export would hide this one's panel.
     if (m_pendingRestore) dispatch::RunLoop::main().cancel(std::exchange(m_pendingRestore, 0));
-    m_expOptions = ExportOptions::initWithImages(std::move(selection), 0);
+    m_expOptions = ExportOptions::initWithImages(std::move(selection), sharingOption);
     m_expOptions->setDelegate(self());
     m_expOptions->setPresenter(m_presenter);
     m_expOptions->setFrameFilter(std::move(filter));
+}
+
+void ExportVideoPanel::showSelectPrompt()
+{
+    m_promptAlert = std::make_shared<ui::AlertView>("", "\n\n" + localized("Please Select Images\nto Save"));
+    m_promptAlert->show();
+    dispatch::mainQueue().after(1.0, [alert = m_promptAlert] { alert->dismissWithClickedButtonIndex(0, true); });
+}
+
+void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFilter filter, bool toInstagram)
+{
+    if (selection.empty()) {
+        showSelectPrompt();
+        return;
+    }
+    makeOptions(std::move(selection), std::move(filter), 1);
+    m_expOptions->setToInstagram(toInstagram);
+    m_expOptions->saveForSharing();
+}
+
+void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
+{
+    if (selection.empty()) {
+        showSelectPrompt();
+        return;
+    }
+    makeOptions(std::move(selection), std::move(filter), sharingOption);
     if (auto host = m_host.lock()) {
         host->setBarsHidden(true);
         host->setBarsTouchable(false);

@@ -42,8 +42,12 @@ public:
     static std::shared_ptr<ExportVideoPanel> create(const Rect& frame, std::weak_ptr<ExportVideoHost> host,
                                                     std::weak_ptr<ui::ViewController> presenter);
 
-    // Opens the panel for the selection, or shows the "Please Select Images" prompt for an empty one.
-    void performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter = {});
+    // Opens the panel for the selection, or shows the "Please Select Images" prompt for an empty one. A sharing
+    // option other than 0 makes a movie for another application, handed on through the open-in menu.
+    void performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter = {}, int sharingOption = 0);
+    // Makes the small movie of sharing option 1 at once, without the panel, and hands it on (to Instagram when
+    // asked), or shows the "Please Select Images" prompt for an empty selection.
+    void exportForSharing(VideoRecorder::Photos selection, PhotoFilter filter = {}, bool toInstagram = false);
     void saveVideoOptions();
     void cancelVideoOptions();
     void clickOnSubView();
@@ -77,6 +81,8 @@ public:
 private:
     void build();
     void showSubView(bool shown);
+    void makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption);
+    void showSelectPrompt();
     std::shared_ptr<ExportVideoPanel> self();
 
     std::weak_ptr<ExportVideoHost> m_host;

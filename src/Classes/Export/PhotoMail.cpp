@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/Export/CaptureStamp.h"
+#include "src/Classes/Export/ShareCounters.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 
@@ -30,10 +31,7 @@ void PhotoMail::performEmailOperations(std::vector<std::shared_ptr<PhotoItem>> p
 {
     m_operatingItems = std::move(photos);
     sendMail();
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(4, keys::count2);
-    defaults.setBool(true, "Shared");
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("share counters not saved: ", saved.error().message);
+    sharecounters::markShared();
 }
 
 void PhotoMail::sendMail()

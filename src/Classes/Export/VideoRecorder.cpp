@@ -333,13 +333,26 @@ void VideoRecorder::stopRecording2(bool completed)
 void VideoRecorder::filterVideoFinished()
 {
     const fs::path movie = outputURL();
-    if (!m_toVideoSharingApp && !m_toMoviary && !m_toClipora && !m_forEmail) {
+    if (!m_toVideoSharingApp && !m_toInstagram && !m_toMoviary && !m_toClipora && !m_forEmail) {
         saveVideo();
         return;
     }
     if (auto delegate = this->delegate()) delegate->didStopRecording(movie);
-    if (!m_toVideoSharingApp && !m_toMoviary && !m_toClipora)
-        sendVideoWithEmail(movie);
+    if (m_toVideoSharingApp) return;
+    if (m_toInstagram) saveToInstagram(movie);
+    else if (!m_toMoviary && !m_toClipora) sendVideoWithEmail(movie);
+}
+
+void VideoRecorder::saveToInstagram(const fs::path& movie)
+{
+    auto self = shared_from_this();
+    dispatch::mainQueue().async([self, movie] {
+        auto controller = std::make_shared<DocumentInteractionController>(movie);
+        controller->setUTI("com.apple.quicktime-movie");
+        controller->setAnnotation({{"InstagramCaption", localized("Clicked with Zentrix App")}});
+        self->m_documentInteractionController = controller;
+        if (auto presenter = self->m_presenter.lock()) controller->presentOpenInMenuFromRect({}, presenter->view(), true);
+    });
 }
 
 void VideoRecorder::saveVideo()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/services/DocumentInteractionController.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/foundation/Geometry.h"
@@ -62,6 +63,7 @@ public:
     void setForEmail(bool on) { m_forEmail = on; }
     void setToMoviary(bool on) { m_toMoviary = on; }
     void setToClipora(bool on) { m_toClipora = on; }
+    void setToInstagram(bool on) { m_toInstagram = on; }
 
     int frameRate() const { return m_frameRate; }
     int vidResolution() const { return m_vidResolution; }
@@ -70,6 +72,7 @@ public:
     bool forEmail() const { return m_forEmail; }
     bool toMoviary() const { return m_toMoviary; }
     bool toClipora() const { return m_toClipora; }
+    bool toInstagram() const { return m_toInstagram; }
     const Photos& images() const { return m_images; }
     // 1 portrait, 0 landscape, decided when the photos start.
     int videoOrientation() const { return m_videoOrientation; }
@@ -101,6 +104,8 @@ private:
     void filterVideoFinished();
     void saveVideo();
     void sendVideoWithEmail(const std::filesystem::path& movie);
+    // Offers the movie itself to Instagram, as a movie.
+    void saveToInstagram(const std::filesystem::path& movie);
     void handleFail(const std::string& why);
     void removeTemporaryFolder();
     std::shared_ptr<RecorderDelegate> delegate() const { return m_delegate.lock(); }
@@ -110,11 +115,12 @@ private:
     int m_vidResolution = 0;
     int m_vidZoom = 0;
     std::atomic<int> m_videoOrientation{0};
-    bool m_toVideoSharingApp = false, m_forEmail = false, m_toMoviary = false, m_toClipora = false;
+    bool m_toVideoSharingApp = false, m_forEmail = false, m_toMoviary = false, m_toClipora = false, m_toInstagram = false;
     std::weak_ptr<RecorderDelegate> m_delegate;
     std::weak_ptr<ui::ViewController> m_presenter;
     FrameFilter m_frameFilter;
     std::shared_ptr<ui::ViewController> m_mailSheet;
+    std::shared_ptr<DocumentInteractionController> m_documentInteractionController;
 
     std::atomic<bool> m_cancelled{false};
     mutable std::mutex m_mutex;   // guards the writer and the paths: the loop runs on main, finishing elsewhere
