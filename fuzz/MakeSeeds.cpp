@@ -182,6 +182,11 @@ int main(int argc, char** argv)
     save("image_decode", "with-exif.jpg", jpeg::encode(picture(8, 8, false), 0.5, exiv2support::encodeExifBlock(exif)));
     save("image_decode", "translucent.png", png::encode(picture(12, 10, true)));
     save("image_decode", "photo.heic", heif::encode(picture(16, 16, false), ImageOrientation::Right, 0.3, {}));
+    if (auto heic = heif::encode(picture(16, 16, true), ImageOrientation::LeftMirrored, 0.3,
+                                 {exiv2support::encodeExifBlock(exif), "<x:xmpmeta/>"})) {
+        heic->insert(heic->begin(), 3);   // the harness's first byte picks the orientation
+        save("heif_box_edit", "photo-with-metadata.heic", heic);
+    }
 
     for (const auto& entry : fs::recursive_directory_iterator(resources)) {
         if (entry.path().extension() == ".strings")

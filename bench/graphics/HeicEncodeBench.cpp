@@ -1,9 +1,11 @@
 // A 12-megapixel photo encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
-// picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata.
+// picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata, by
+// editing its boxes and by coding it again.
 #include "bench/BenchFolder.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/HeifBoxEditor.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -45,11 +47,21 @@ int main()
     std::printf("ours: %.2f s, %zu bytes\n", oursSeconds, ours->size());
     if (status != 0 || error) std::printf("heif-enc: did not run (install libheif-examples)\n");
     else std::printf("heif-enc -q 90: %.2f s, %llu bytes\n", theirsSeconds, static_cast<unsigned long long>(theirsSize));
-    // The metadata rewrite codes the decoded picture again, losslessly: its cost in time and size.
+    // The metadata rewrite: the box editor around the coded picture, and the lossless coding again it replaced
+    // (still the fallback for files the editor refuses).
+    const heif::MetadataBlocks metadata{plist::Data(2048, 0x2A), std::string(1024, ' ')};
     start = now();
-    const auto rewritten = heif::rewrite(*ours, ImageOrientation::Up, {});
-    if (rewritten)
-        std::printf("metadata rewrite of ours: %.2f s, %zu bytes (%.1f times the photo)\n", now() - start,
-                    rewritten->size(), double(rewritten->size()) / double(ours->size()));
+    const auto edited = heif::editMetadataBoxes(*ours, ImageOrientation::Right, metadata);
+    if (edited)
+        std::printf("metadata rewrite of ours, boxes edited: %.4f s, %zu bytes (%+lld bytes for %zu of metadata)\n",
+                    now() - start, edited->size(), static_cast<long long>(edited->size()) - static_cast<long long>(ours->size()),
+                    metadata.exifBlock.size() + metadata.xmpPacket.size());
+    else
+        std::printf("metadata rewrite of ours, boxes edited: refused (%s)\n", edited.error().message.c_str());
+    start = now();
+    const auto recoded = heif::recodeLosslessly(*ours, ImageOrientation::Right, metadata);
+    if (recoded)
+        std::printf("metadata rewrite of ours, coded again: %.2f s, %zu bytes (%.1f times the photo)\n", now() - start,
+                    recoded->size(), double(recoded->size()) / double(ours->size()));
     return 0;
 }

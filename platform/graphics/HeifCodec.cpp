@@ -7,6 +7,7 @@
 #include <libheif/heif.h>
 
 #include "platform/foundation/Log.h"
+#include "platform/graphics/HeifBoxEditor.h"
 #include "platform/graphics/DecodeLimits.h"
 
 namespace heif {
@@ -233,7 +234,8 @@ Result<plist::Data> encode(const Bitmap& bitmap, ImageOrientation orientation, d
     return encodeImage(raw, false, quality, !bitmapIsOpaque(bitmap), orientation, metadata);
 }
 
-Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orientation, const MetadataBlocks& metadata)
+Result<plist::Data> recodeLosslessly(std::span<const uint8_t> data, ImageOrientation orientation,
+                                     const MetadataBlocks& metadata)
 {
     auto file = open(data);
     if (!file)
@@ -244,6 +246,18 @@ Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orie
     copyColourProfile(file->primary.get(), image->get());
     return encodeImage(image->get(), true, 1, heif_image_handle_has_alpha_channel(file->primary.get()), orientation,
                        metadata);
+}
+
+Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orientation, const MetadataBlocks& metadata)
+{
+    if (auto file = open(data); !file)
+        return file.error();
+    auto edited = editMetadataBoxes(data, orientation, metadata);
+    if (edited && open(*edited))
+        return edited;
+    zlog::warning(edited ? std::string("HEIC boxes edited into a file the reader refuses") : edited.error().message,
+                  "; coding the picture again losslessly");
+    return recodeLosslessly(data, orientation, metadata);
 }
 
 }

@@ -26,10 +26,15 @@ Result<MetadataBlocks> readMetadata(std::span<const uint8_t> data);
 Result<plist::Data> encode(const Bitmap& bitmap, ImageOrientation orientation, double quality,
                            const MetadataBlocks& metadata);
 
-// The same picture with new metadata and orientation. The coded picture cannot be copied across by libheif,
-// so its decoded YCbCr planes are coded again losslessly: what a reader decodes is exactly what it decoded
-// before, at the cost of a larger file.
+// The same picture with new metadata and orientation (turned on top of the one it shows now). The file's boxes
+// are edited around the coded picture, which is copied unchanged (see HeifBoxEditor.h); a file the editor
+// refuses is coded again losslessly instead, with a log line.
 Result<plist::Data> rewrite(std::span<const uint8_t> data, ImageOrientation orientation,
                             const MetadataBlocks& metadata);
+
+// The same, by coding the decoded YCbCr planes again losslessly: what a reader decodes is exactly what it
+// decoded before, at the cost of seconds and a file several times larger.
+Result<plist::Data> recodeLosslessly(std::span<const uint8_t> data, ImageOrientation orientation,
+                                     const MetadataBlocks& metadata);
 
 }

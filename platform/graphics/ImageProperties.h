@@ -15,6 +15,6 @@
 Result<plist::Dict> copyImageProperties(std::span<const uint8_t> data);
 
 // The data again, of its own format, with the properties written over its own (see exifproperties::write
-// for how each dictionary is merged). JPEG and PNG keep their coded pixels untouched; HEIC is coded again
-// losslessly from its decoded planes (see heif::rewrite).
+// for how each dictionary is merged). JPEG, PNG and HEIC keep their coded pixels untouched, but
+// for HEIC files whose boxes cannot be edited, which are coded again losslessly (see heif::rewrite).
 Result<plist::Data> imageDataWithProperties(std::span<const uint8_t> data, const plist::Dict& properties);
