@@ -1,4 +1,4 @@
-// A 12-megapixel photo encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
+// A 12-megapixel photo (or one of the width given, 4:3) encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
 // picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata, by
 // editing its boxes and by coding it again.
 #include "bench/BenchFolder.h"
@@ -10,6 +10,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -24,11 +25,12 @@ double now()
 
 }
 
-int main()
+int main(int argc, char** argv)
 {
+    const int width = argc > 1 ? std::max(16, std::atoi(argv[1])) : 4032;
     const BenchFolder scratch("zentrix-heic-bench");
     const std::filesystem::path& folder = scratch.path();
-    const Bitmap picture = testimages::photoLikeBitmap(4032, 3024);
+    const Bitmap picture = testimages::photoLikeBitmap(width, width * 3 / 4);
     const auto png = imagePNGRepresentation(Image(picture));
     if (!png || !files::writeAtomically(folder / "photo.png", *png)) return 1;
 
