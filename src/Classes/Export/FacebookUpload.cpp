@@ -81,7 +81,7 @@ void FacebookUpload::startUploadingPhotosToFB()
         }
         self->m_currentSaveCount = 0;
         self->m_failed = 0;
-        dispatch::globalQueue().async([self] { self->fbProcessNextPhoto(); });
+        self->fbProcessNextPhoto();
     });
 }
 
@@ -89,7 +89,7 @@ void FacebookUpload::fbProcessNextPhoto()
 {
     auto self = shared_from_this();
     if (m_currentSaveCount >= m_operatingItems.size()) {
-        dispatch::mainQueue().async([self] { self->finish(); });
+        finish();
         return;
     }
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
@@ -121,7 +121,8 @@ void FacebookUpload::upload(Image picture)
 void FacebookUpload::uploaded(bool succeeded)
 {
     if (!succeeded) ++m_failed;
-    dispatch::globalQueue().async([self = shared_from_this()] { self->fbProcessNextPhoto(); });
+    // The next photo starts from the main queue: a completion may arrive inside the request's own call.
+    dispatch::mainQueue().async([self = shared_from_this()] { self->fbProcessNextPhoto(); });
 }
 
 void FacebookUpload::finish()

@@ -53,7 +53,7 @@ private:
     std::weak_ptr<FacebookUploadHost> m_host;
     PhotoFilter m_filter;
     std::vector<std::shared_ptr<PhotoItem>> m_operatingItems;
-    size_t m_currentSaveCount = 0;   // taken up so far; read and written only by the step in work
+    size_t m_currentSaveCount = 0;   // taken up so far; main queue only
     size_t m_failed = 0;             // main queue only
     bool m_uploading = false;        // main queue only
     NotificationCenter::Token m_sessionOpenObserver = 0;

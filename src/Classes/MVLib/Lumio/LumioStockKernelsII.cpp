@@ -238,10 +238,6 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioAverageLuminanceThresholdFilter", "setThresholdMultiplier:",
         &LumioAverageLuminanceThresholdFilter::setThresholdMultiplier);
     registry.addFilter<LumioHarrisCornerDetectionFilter>("LumioHarrisCornerDetectionFilter");
-    registry.addSetter("LumioHarrisCornerDetectionFilter", "setBlurSize:", &LumioHarrisCornerDetectionFilter::setBlurSize);
-    registry.addSetter("LumioHarrisCornerDetectionFilter", "setSensitivity:",
-        &LumioHarrisCornerDetectionFilter::setSensitivity);
-    registry.addSetter("LumioHarrisCornerDetectionFilter", "setThreshold:", &LumioHarrisCornerDetectionFilter::setThreshold);
     registry.addFilter<LumioHistogramFilter>("LumioHistogramFilter");
     registry.addFilter<LumioHistogramGenerator>("LumioHistogramGenerator");
     registry.addFilter<LumioHoughTransformLineDetector>("LumioHoughTransformLineDetector");
@@ -256,18 +252,15 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioMotionDetector>("LumioMotionDetector");
     registry.addSetter("LumioMotionDetector", "setLowPassFilterStrength:", &LumioMotionDetector::setLowPassFilterStrength);
     registry.addFilter<LumioNobleCornerDetectionFilter>("LumioNobleCornerDetectionFilter");
-    registry.addSetter("LumioNobleCornerDetectionFilter", "setBlurSize:", &LumioHarrisCornerDetectionFilter::setBlurSize);
-    registry.addSetter("LumioNobleCornerDetectionFilter", "setSensitivity:",
-        &LumioHarrisCornerDetectionFilter::setSensitivity);
-    registry.addSetter("LumioNobleCornerDetectionFilter", "setThreshold:", &LumioHarrisCornerDetectionFilter::setThreshold);
     registry.addFilter<LumioParallelCoordinateLineTransformFilter>("LumioParallelCoordinateLineTransformFilter");
     registry.addFilter<LumioShiTomasiFeatureDetectionFilter>("LumioShiTomasiFeatureDetectionFilter");
-    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setBlurSize:",
-        &LumioHarrisCornerDetectionFilter::setBlurSize);
-    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setSensitivity:",
-        &LumioHarrisCornerDetectionFilter::setSensitivity);
-    registry.addSetter("LumioShiTomasiFeatureDetectionFilter", "setThreshold:",
-        &LumioHarrisCornerDetectionFilter::setThreshold);
+    // The three corner detectors share the Harris filter's settings.
+    for (const char* detector : {"LumioHarrisCornerDetectionFilter", "LumioNobleCornerDetectionFilter",
+                                 "LumioShiTomasiFeatureDetectionFilter"}) {
+        registry.addSetter(detector, "setBlurSize:", &LumioHarrisCornerDetectionFilter::setBlurSize);
+        registry.addSetter(detector, "setSensitivity:", &LumioHarrisCornerDetectionFilter::setSensitivity);
+        registry.addSetter(detector, "setThreshold:", &LumioHarrisCornerDetectionFilter::setThreshold);
+    }
 }
 
 const std::vector<std::string>& stockKernelIIClassNames()
