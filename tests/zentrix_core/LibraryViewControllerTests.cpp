@@ -3,6 +3,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "src/Classes/Library/LibraryViewController.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
@@ -128,6 +129,9 @@ TEST_F(LibraryTest, EachFolderOpensUnfilteredWhateverTheLastOneWasShownThrough)
     select({0, 1, 2});
     for (const auto& photo : review->populateSelection(nullptr))
         EXPECT_TRUE(CatalogueReviewFilters().isNoFilter(photo->filterItem()));
+    // The thumbnails still being drawn on the pipeline's queue are let finish before the test ends.
+    EXPECT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    runSynchronouslyOnVideoProcessingQueue([] {});
 }
 
 TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)
