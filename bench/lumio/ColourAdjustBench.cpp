@@ -102,8 +102,10 @@ int main(int argc, char** argv)
     const Image image(std::move(bitmap));
     const std::string linear = "linear IN OUT '1.2 1.2 1.2 1' '5.1 5.1 5.1 0' --uchar";
 
-    runLumio(image);   // warm-up: context, program
-    runVips(linear, decoded, output);
+    if (!benchSmoke()) {   // warm-up: context, program, files in the cache
+        runLumio(image);
+        runVips(linear, decoded, output);
+    }
 
     // Interleaved, so that both see the same load on the machine; the best round of each counts.
     Steps best{1e9, 1e9, 1e9, 1e9};

@@ -118,8 +118,10 @@ int main(int argc, char** argv)
                 kHeight, kMegapixels, rounds, vipsTiming);
     for (const Kernel& kernel : kernels) {
         const std::filesystem::path& in = kernel.vipsArguments.starts_with("recomb") ? rgb : decoded;
-        runLumio(kernel, image, *lookup);   // warm-up: programs, framebuffers
-        runVips(kernel.vipsArguments, in, output);
+        if (!benchSmoke()) {   // warm-up: programs, framebuffers, files in the cache
+            runLumio(kernel, image, *lookup);
+            runVips(kernel.vipsArguments, in, output);
+        }
         double lumio = 1e9, vips = 1e9;
         for (int round = 0; round < rounds; ++round) {
             lumio = std::min(lumio, runLumio(kernel, image, *lookup));
