@@ -141,11 +141,19 @@ PhotoManager::GroupPtr PhotoCaptureProcessor::groupForRun(uint64_t groupRun)
         if (std::find(groups.begin(), groups.end(), m_filedGroup) != groups.end())
             return m_filedGroup;
     }
-    // A run that opened its own group: the store's flag may already have been spent by an earlier run's photo
-    // that was still being processed when this run started.
-    if (groupRun != m_filedRun && groupRun > 0)
-        m_store.setAddGroupFlag(true);
-    return nullptr;
+    if (groupRun == m_filedRun || groupRun == 0)
+        return nullptr;   // the store's current group (an automatic start joins the newest)
+    // A run that opened its own group: opened here, since the store's flag may already have been spent by an
+    // earlier run's photo that was still being processed when this run started.
+    m_filedRun = groupRun;
+    m_filedGroup = nullptr;
+    Result<PhotoManager::GroupPtr> opened = m_store.openGroup();
+    if (!opened) {
+        zlog::error("no group for the run's photos: ", opened.error().message);
+        return nullptr;
+    }
+    m_filedGroup = opened.value();
+    return m_filedGroup;
 }
 
 void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata)
@@ -157,6 +165,13 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist:
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         m_livePhotos.requestFailed(settingsID);
+        // A run none of whose photos could be stored leaves no empty group behind.
+        if (m_filedGroup && m_filedGroup->subItems().empty()) {
+            if (Result<void> removed = m_store.removeGroup(m_filedGroup); !removed)
+                zlog::error("an empty group stays: ", removed.error().message);
+            m_filedGroup = nullptr;
+            m_filedRun = 0;   // the run's next photo opens its group again
+        }
         onMain([error = item.error()](PhotoCaptureProcessor& self) { self.m_run.photoNotStored(error); });
     } else {
         m_filedRun = shot.groupRun;

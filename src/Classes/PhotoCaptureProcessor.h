@@ -76,8 +76,8 @@ private:
     void markFailed(int64_t settingsID);
     void processPhoto(int64_t settingsID, const Shot& shot, plist::Data data);
     void handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata);
-    // The group a photo of `groupRun` goes to: its run's, once that run stored a photo; otherwise the store
-    // opens the run's group (a new one unless the run joined the newest group). Store queue only.
+    // The group a photo of `groupRun` goes to: its run's own, opened by its first photo; none (the store's
+    // current group) for photos shot without a new group. Store queue only.
     PhotoManager::GroupPtr groupForRun(uint64_t groupRun);
     // Runs `block` on the main queue while this processor lives.
     void onMain(std::function<void(PhotoCaptureProcessor&)> block);
