@@ -51,6 +51,8 @@ public:
     ShootingRun& run() { return m_run; }
     PhotoCaptureProcessor& photos() { return *m_photos; }
     PhotoAutoSaver& autoSaver() { return m_autoSaver; }
+    // A stopped run's auto-save waits for its last photos to be stored.
+    bool autoSaveStarting() const { return m_autoSaveStarting; }
 
     // ShootingRunHost
     bool requestPhoto() override;
@@ -59,6 +61,7 @@ public:
     bool cameraSwitchWaiting() const override { return m_parts.screen.cameraSwitchWaiting(); }
     void runCameraSwitch() override { m_parts.screen.runCameraSwitch(); }
     bool cameraSwitchRunning() const override { return m_parts.screen.cameraSwitchRunning(); }
+    bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
     void openNewPhotoGroup() override;
     std::optional<DiskSpace> diskSpace() const override;
@@ -97,5 +100,6 @@ private:
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
     bool m_turboRecording = false;
+    bool m_autoSaveStarting = false;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

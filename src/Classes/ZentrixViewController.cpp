@@ -268,6 +268,8 @@ void ZentrixViewController::viewWillAppear(bool)
                 screen->moveControlsToPreview(true);
             });
         });
+    // The lock screen's snapshot carries the delay of the settings, which the first appearance has not read yet.
+    m_shooting->run().loadDelaySetting();
     updateAppContext();
 }
 
@@ -530,6 +532,7 @@ void ZentrixViewController::updateLensSwitchButtonTitle()
 void ZentrixViewController::captureSessionDidStart()
 {
     setPreviewLayerHidden(false);
+    m_shooting->run().resumeHeldShot();
     m_shooting->run().checkIfNeedToStartCapture();
 }
 
@@ -537,12 +540,18 @@ void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setP
 
 bool ZentrixViewController::hasCaptureSession() const { return m_session->captureSession() != nullptr; }
 
+void ZentrixViewController::finishShootingBeforeQuit(double seconds)
+{
+    if (!dispatch::RunLoop::main().runUntil([this] { return shootingHasEnded(); }, seconds))
+        zlog::warning("the process ends before the auto-save has finished: it goes on at the next start");
+}
+
 bool ZentrixViewController::shootingHasEnded()
 {
     ShootingRun& run = m_shooting->run();
     const bool turboFinishing = m_neighbours.turbo && m_neighbours.turbo->isFinishingRecording();
-    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle() && !m_shooting->autoSaver().isSaving()
-        && !turboFinishing;
+    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle()
+        && !m_shooting->autoSaveStarting() && !m_shooting->autoSaver().isSaving() && !turboFinishing;
 }
 
 bool ZentrixViewController::isCaptureSessionRunning() const
@@ -877,23 +886,55 @@ CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
         };
     };
     return CameraSwitch::Host{
-        .takingPhoto = [weak] { auto screen = weak.lock(); return screen && screen->m_shooting->photos().takingPhoto(); },
-        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .takingPhoto =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_shooting->photos().takingPhoto();
+            },
+        .runActive =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->sessionRunning();
+            },
         .stopRun = call(&ZentrixViewController::Stop),
-        .canStartCapture = [weak] { auto screen = weak.lock(); return screen && screen->canStartCapture(); },
+        .canStartCapture =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->canStartCapture();
+            },
         .startCapturingPhotos = call(&ZentrixViewController::startCapturingPhotos),
-        .fastLoop = [weak] { if (auto screen = weak.lock()) screen->m_shooting->run().fastLoop(); },
-        .switchTorch = [weak](bool on) { if (auto screen = weak.lock()) screen->switchTorch(on); },
+        .fastLoop =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_shooting->run().fastLoop();
+            },
+        .switchTorch =
+            [weak](bool on) {
+                if (auto screen = weak.lock())
+                    screen->switchTorch(on);
+            },
         .showManualControls = call(&ZentrixViewController::showManualControls),
         .hideManualControls = call(&ZentrixViewController::hideManualControls),
         .setupCameraOrientation = call(&ZentrixViewController::setupCameraOrientation),
-        .flipTransition = [weak](std::function<void()> changes) {
-            if (auto screen = weak.lock()) ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
-        },
-        .showOKAlert = [](const char* title, const char* message) {
-            std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
-        },
-        .teleOrUltrawideLensPresent = [weak] { auto screen = weak.lock(); return screen && screen->m_state.isTeleOrUltrawideLensPresent; },
+        .flipTransition =
+            [weak](std::function<void()> changes) {
+                if (auto screen = weak.lock())
+                    ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
+            },
+        .showOKAlert =
+            [](const char* title, const char* message) {
+                std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+            },
+        .teleOrUltrawideLensPresent =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_state.isTeleOrUltrawideLensPresent;
+            },
+        .sessionRestarted =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_shooting->run().resumeHeldShot();
+            },
     };
 }
 void ZentrixViewController::showManualControls() { m_manual->showManualControls(); }

@@ -169,6 +169,7 @@ public:
     void setLaunchIn48MP(bool launch) override { m_session->setLaunchIn48MP(launch); }
     void setCaptureSessionNeedsRefresh(bool refresh) override { m_session->setNeedsRefresh(refresh); }
     void performViewWillAppearOps() override;
+    void finishShootingBeforeQuit(double seconds) override;
     void setOpenLibraryAfterContentLoading(bool open) override { m_state.openLibraryAfterContentLoading = open; }
     void showMoreView() override;
 

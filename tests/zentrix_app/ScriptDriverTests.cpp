@@ -62,6 +62,15 @@ TEST_F(ScriptDriverTest, TapsAndLongPressesReachViewsByIdentifier)
     EXPECT_EQ(taps, 4);   // a long press lifts inside the button too
 }
 
+TEST_F(ScriptDriverTest, UntouchableHoldsOnlyWhileAFingerCannotReachTheView)
+{
+    EXPECT_FALSE(run("untouchable captureButton\n"));
+    shutter->setUserInteractionEnabled(false);
+    ASSERT_TRUE(run("untouchable captureButton\n").ok());
+    EXPECT_FALSE(run("tap captureButton\n"));
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(ScriptDriverTest, WaitLetsTimePassOnTheRunLoopsClock)
 {
     bool fired = false;

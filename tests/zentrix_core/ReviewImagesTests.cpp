@@ -150,6 +150,62 @@ TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
     EXPECT_TRUE(store->groups().empty());
 }
 
+TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsSelected)
+{
+    auto run = storeRun(4);
+    open();
+    select({1, 3});
+    review->previewPhotos();   // the browser opens on the two
+    advance(1);
+    navigation->popViewController(true);
+    advance(1);
+    review->selectAllOrNone();   // not all were selected: everything is
+    review->selectAllOrNone();   // and now nothing
+    review->picker()->setItemSelected(true, 0);
+    review->fullPickerClickedItemAtIndex(*review->picker(), 0);
+    advance(1);
+    // Whatever the screen goes through before Delete, the selection stays the one the user made.
+    review->viewWillAppear(false);
+    ASSERT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
+    review->deleteWarning(nullptr);
+    ASSERT_TRUE(review->deleteAlertView()->isVisible());
+    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Image");
+    press("Yes");
+    advance(1);
+    std::vector<int> left;
+    for (const auto& photo : store->allPhotos())
+        left.push_back(photo->iden());
+    EXPECT_EQ(left, (std::vector<int>{run[1]->iden(), run[2]->iden(), run[3]->iden()}));
+}
+
+TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
+{
+    auto run = storeRun(6);
+    open();
+    review->selectAllOrNone();
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->savingPhotos());
+    // The screen's view is covered; the bars are not part of it and must not take touches either.
+    EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    review->doneClicked();
+    EXPECT_FALSE(review->warningAlertView()->isVisible());
+    review->dismissMe(true);
+    review->deleteWarning(nullptr);
+    EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(libraryCount(), 6u);
+    EXPECT_EQ(store->allPhotos().size(), 6u);
+    EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
+
+    // Once saved, Done erases as before.
+    review->doneClicked();
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+}
+
 TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsTheCamera)
 {
     storeRun(2);

@@ -327,6 +327,19 @@ TEST_F(ShellTest, ResigningStopsTheRunAndTheSessionAndTheForegroundReturnsToTheD
     }
 }
 
+TEST_F(ShellTest, AQuitMidRunStopsItAsLeavingTheForegroundDoesAndWaitsForTheAutoSave)
+{
+    launch();
+    capture->runInProgress = true;
+    log->clear();
+    app.terminate();
+    EXPECT_EQ(log->calls(),
+              (Calls{"setIsValidImageCaptureCall:NO", "resetTimer", "Stop", "stopCaptureSessionRunning",
+                     "setIsValidImageCaptureCall:NO", "aeAEFLabel:NO", "setPreviewLayerHidden:YES",
+                     "setIsValidImageCaptureCall:NO", "finishShootingBeforeQuit"}));
+    EXPECT_FALSE(delegate->isAppActive());
+}
+
 TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOverTheLimitAlert)
 {
     struct Case {

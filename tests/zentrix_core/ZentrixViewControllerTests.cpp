@@ -446,10 +446,13 @@ TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLo
 {
     usePhone("iPhone16,1");   // system 18
     defaults().setInteger(2, keys::shootingMode);
+    defaults().setString("1/2 second", keys::delayString);
     launch();
     ASSERT_EQ(appContext->updates, 1);
     EXPECT_TRUE(appContext->last->captureAtLaunchFromWidgetEnabled);   // absent reads as YES
     EXPECT_EQ(appContext->last->shootingMode, 2);
+    // The first snapshot after a fresh start already carries the delay the settings give.
+    EXPECT_FLOAT_EQ(appContext->last->delayBetweenPics, 0.5f);
 
     defaults().setBool(false, keys::isAutoOnFromControlCenter);
     coverAndUncover();

@@ -237,6 +237,13 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = ui::EventInjector::tap(**view, int(target->second));
+    } else if (command == "untouchable") {
+        auto view = visibleView(argument);
+        if (!view)
+            return view.error();
+        ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(**view));
+        if (hit && (hit == *view || hit->isDescendantOf(**view)))
+            return makeError("\"" + argument + "\" takes touches");
     } else if (command == "longpress") {
         auto target = viewAndNumber(command, argument, 1, "seconds", 0, scriptwaits::longestSeconds);
         if (!target) return target.error();

@@ -13,6 +13,7 @@
 
 // Drives the running application as a person would, one command a line ('#' starts a comment):
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
+//   untouchable <identifier>         the view is on screen but a finger does not reach it now (fails when it does)
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
 //   press <title>                    press the frontmost visible button with this title (alert buttons)
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),

@@ -200,7 +200,9 @@ void ReviewImages::viewWillAppear(bool)
     m_previewScreenIsVisible = false;
     setupNavBarAndToolBarForActionMode(m_isInActionMode);
     m_isVisible = true;
-    m_currentSaveCount = 0;
+    // The browser closing over a running save brings the screen back: the save goes on where it is.
+    if (!m_saveRunning)
+        m_currentSaveCount = 0;
     removeObservers(true);
     // The browser's requests count only when they come from this screen's own browser.
     const void* browser = photoBrowser().get();
@@ -217,7 +219,7 @@ void ReviewImages::viewWillAppear(bool)
     orientationChanged(currentOrientation());
     if (ui::NavigationController* navigation = navigationController()) {
         navigation->setToolbarHidden(false);
-        navigation->toolbar().setUserInteractionEnabled(true);
+        navigation->toolbar().setUserInteractionEnabled(!m_saveRunning);
         navigation->toolbar().setBarStyle(ui::BarStyle::Black);
     }
     preadjustCoordinates(currentOrientation());
@@ -272,6 +274,10 @@ ui::InterfaceOrientation ReviewImages::currentOrientation() const { return ui::A
 
 void ReviewImages::doneClicked()
 {
+    if (m_saveRunning) {
+        zlog::warning("review: Done waits for the save to the photo library to end");
+        return;
+    }
     if (m_store.loadedPhotos().empty()) {
         if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
@@ -282,6 +288,10 @@ void ReviewImages::doneClicked()
 
 void ReviewImages::dismissMe(bool erase)
 {
+    if (erase && m_saveRunning) {
+        zlog::warning("review: the folder is not erased while its photos are being saved");
+        return;
+    }
     Analytics::shared().logEvent("clear_library");
     if (erase)
         eraseCurrentFolderContents();

@@ -181,6 +181,7 @@ void ReviewImages::updateFolderTitle()
 
 void ReviewImages::setBarsTouchable(bool touchable)
 {
+    touchable = touchable && !m_saveRunning;
     if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(touchable);
     if (ui::NavigationBar* bar = navigationBar()) bar->setUserInteractionEnabled(touchable);
     if (m_picker) m_picker->pickerView().setUserInteractionEnabled(touchable);
