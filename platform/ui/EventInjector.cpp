@@ -3,6 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CameraEventInteraction.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/TextField.h"
@@ -261,6 +262,26 @@ Result<void> EventInjector::typeText(const std::string& text)
         field->insertText(text.substr(i, length));
         i += length;
     }
+    return {};
+}
+
+Result<void> EventInjector::pressCameraButton(double seconds)
+{
+    auto interactionOf = [](View& view) -> CameraEventInteraction* {
+        for (const auto& interaction : view.interactions())
+            if (auto* camera = dynamic_cast<CameraEventInteraction*>(interaction.get()))
+                return camera;
+        return nullptr;
+    };
+    View* view = findOnScreen([&](View& candidate) { return interactionOf(candidate) != nullptr; });
+    if (!view)
+        return makeError("nothing on screen takes the camera button");
+    std::weak_ptr<View> kept = view->weak_from_this();
+    interactionOf(*view)->handle(CameraEventPhase::Began);
+    wait(seconds);
+    if (auto still = kept.lock())
+        if (CameraEventInteraction* interaction = interactionOf(*still))
+            interaction->handle(CameraEventPhase::Ended);
     return {};
 }
 

@@ -50,6 +50,10 @@ public:
     // Types into the key window's focused text field, one character at a time.
     static Result<void> typeText(const std::string& text);
 
+    // A press of the hardware camera button, held for `seconds`: began and ended go to the camera event
+    // interaction of the frontmost visible view that has one; refused when none is on screen.
+    static Result<void> pressCameraButton(double seconds = 0.1);
+
     // Turns the device; the interface follows when the screen on top allows it.
     static void rotateDevice(DeviceOrientation orientation);
 

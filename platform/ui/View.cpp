@@ -2,6 +2,7 @@
 #include "platform/ui/SystemColors.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/ui/CameraEventInteraction.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -430,6 +431,14 @@ void View::removeConstraints(const std::vector<std::shared_ptr<LayoutConstraint>
 }
 
 void View::draw(BitmapContext&, const Rect&) {}
+
+void View::addInteraction(std::shared_ptr<Interaction> interaction)
+{
+    if (!interaction || interaction->m_view)
+        return;
+    interaction->m_view = this;
+    m_interactions.push_back(std::move(interaction));
+}
 
 void View::addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer)
 {

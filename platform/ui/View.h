@@ -17,6 +17,7 @@ class BitmapContext;
 namespace ui {
 
 class GestureRecognizer;
+class Interaction;
 class ViewController;
 class Window;
 
@@ -147,6 +148,8 @@ public:
     void addGestureRecognizer(std::shared_ptr<GestureRecognizer> recognizer);
     void removeGestureRecognizer(const GestureRecognizer& recognizer);
     const std::vector<std::shared_ptr<GestureRecognizer>>& gestureRecognizers() const { return m_gestureRecognizers; }
+    void addInteraction(std::shared_ptr<Interaction> interaction);
+    const std::vector<std::shared_ptr<Interaction>>& interactions() const { return m_interactions; }
 
     // Touches; by default they go on to the superview.
     virtual void touchesBegan(const Touches& touches);
@@ -177,6 +180,7 @@ private:
     std::vector<std::shared_ptr<View>> m_subviews;
     std::vector<std::shared_ptr<LayoutConstraint>> m_constraints;
     std::vector<std::shared_ptr<GestureRecognizer>> m_gestureRecognizers;
+    std::vector<std::shared_ptr<Interaction>> m_interactions;
     std::optional<Color> m_tintColor;
     ContentMode m_contentMode = ContentMode::ScaleToFill;
     std::string m_accessibilityIdentifier;

@@ -4,7 +4,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SymbolImage.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/ui/View.h"
 #include "src/Classes/AnalyticsEvents.h"
@@ -19,7 +23,26 @@
 namespace {
 
 constexpr std::array<const char*, 4> torchAnalyticsValues = {"Off", "Auto", "On", "AlwaysOn"};
+constexpr double panelButtonWidth = 45;
+constexpr double panelTitleSize = 10;
+constexpr double panelSymbolSize = 15;
+constexpr double torchPanelPressDuration = 0.5;
 
+struct PanelChoice {
+    int64_t tag;
+    const char* symbol;   // the torch button's own picture for that state
+    const char* title;    // the Turbo choices, which have no picture of their own
+    const char* identifier;
+};
+
+constexpr std::array<PanelChoice, 6> panelChoices = {{
+    {0, "bolt.slash.fill", nullptr, "torchPanelOff"},
+    {1, "bolt.badge.automatic", nullptr, "torchPanelAuto"},
+    {2, "bolt.fill", nullptr, "torchPanelOn"},
+    {3, "bolt.badge.checkmark", nullptr, "torchPanelTorch"},
+    {CaptureTorch::turboTorchOn, nullptr, "Torch", "torchPanelTurboTorch"},
+    {CaptureTorch::turboTorchAutomatic, nullptr, "Torch A", "torchPanelTurboAuto"},
+}};
 }
 
 CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
@@ -127,6 +150,46 @@ void CaptureTorch::setupFlashMode(av::FlashMode mode)
     }
     camera->setFlashMode(mode);
     camera->unlockForConfiguration();
+}
+
+void CaptureTorch::buildTorchFlashPanel(ui::Button& torchButton)
+{
+    ui::View& panel = *m_nib.torchFlashButtonsView;
+    panel.setBackgroundColor(Color::black().withAlpha(0.6));
+    double x = 0;
+    for (const PanelChoice& choice : panelChoices) {
+        auto button = ui::Button::create(ui::ButtonType::System, {x, 0, panelButtonWidth, panel.frame().height()});
+        x += panelButtonWidth;
+        button->setTag(int(choice.tag));
+        button->setTintColor(Color::white(1));
+        button->setAccessibilityIdentifier(choice.identifier);
+        if (choice.symbol)
+            button->setImage(ui::systemSymbolImage(choice.symbol, panelSymbolSize), ui::ControlState::Normal);
+        else {
+            button->setTitle(choice.title, ui::ControlState::Normal);
+            button->titleLabel().setFont(Font::systemFont(panelTitleSize));
+        }
+        button->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control& sender) {
+            torchFlashViewAction(sender.tag());
+            m_controls.updateTorchButtonImage();
+            updateTorchState();   // hides the panel; a Turbo choice changes nothing else until Turbo runs
+        });
+        panel.addSubview(button);
+    }
+    auto press = std::make_shared<ui::LongPressGestureRecognizer>([this](ui::GestureRecognizer& recognizer) {
+        if (recognizer.state() == ui::GestureRecognizer::State::Began)
+            showTorchFlashPanel();
+    });
+    press->setMinimumPressDuration(torchPanelPressDuration);
+    torchButton.addGestureRecognizer(press);
+}
+
+void CaptureTorch::showTorchFlashPanel()
+{
+    ui::View& panel = *m_nib.torchFlashButtonsView;
+    panel.setHidden(!panel.isHidden());
+    if (!panel.isHidden() && panel.superview())
+        panel.superview()->bringSubviewToFront(panel);
 }
 
 void CaptureTorch::initializeFrontFlashView()

@@ -10,6 +10,7 @@ struct CaptureState;
 struct ZentrixViewNib;
 
 namespace ui {
+class Button;
 class View;
 }
 
@@ -20,6 +21,8 @@ class View;
 class CaptureTorch {
 public:
     static constexpr double frontFlashAlpha = 0.8;
+    static constexpr int64_t turboTorchOn = 1001;
+    static constexpr int64_t turboTorchAutomatic = 1002;
 
     CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state, const ZentrixViewNib& nib);
 
@@ -39,6 +42,10 @@ public:
     void setupFlashMode(av::FlashMode mode);
 
     void initializeFrontFlashView();
+    // The torch and flash panel, brought out by a long press on the torch button: the four torch states and
+    // the two Turbo torch choices (1001 torch on, 1002 automatic torch), each stored as the torch state.
+    void buildTorchFlashPanel(ui::Button& torchButton);
+    void showTorchFlashPanel();
     const std::shared_ptr<ui::View>& frontFlashView() const { return m_frontFlashView; }
 
 private:

@@ -12,10 +12,15 @@ namespace deviceclass {
 inline constexpr int newestClass = 58;
 inline constexpr int firstProRAWClass = 49;          // phones whose back camera takes ProRAW
 inline constexpr int firstFullResolutionClass = 28;  // from here on the default resolution is the largest
+inline constexpr int firstNotchedScreenClass = 32;   // the iPhone X and later: notched, rounded screens
 inline bool takesProRAW(int deviceClass) { return deviceClass >= firstProRAWClass && deviceClass <= newestClass; }
 inline bool defaultsToFullResolution(int deviceClass)
 {
     return deviceClass == 10 || deviceClass == 11 || (deviceClass >= firstFullResolutionClass && deviceClass <= newestClass);
+}
+inline bool hasNotchedScreen(int deviceClass)
+{
+    return deviceClass >= firstNotchedScreenClass && deviceClass <= newestClass;
 }
 inline bool defaultsToReducedResolution(int deviceClass) { return deviceClass == 8 || deviceClass == 9; }
 

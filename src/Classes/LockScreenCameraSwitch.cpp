@@ -48,7 +48,20 @@ void LockScreenCameraSwitch::performCamSwitchMain()
     }
     zlog::info("perform cam switch");
     if (m_host.blur) m_host.blur(true);
-    m_isBackCamera = !m_isBackCamera;
+    if (m_host.switchTorch)
+        m_host.switchTorch(false);
+    auto changeSides = [weak = weak_from_this()] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        if (self->m_host.stopSession)
+            self->m_host.stopSession();
+        self->m_isBackCamera = !self->m_isBackCamera;
+    };
+    if (m_host.flip)
+        m_host.flip(changeSides);
+    else
+        changeSides();
     dispatch::mainQueue().after(settleDelay, [weak = weak_from_this()] {
         if (auto self = weak.lock()) self->settle();
     });
@@ -66,6 +79,8 @@ void LockScreenCameraSwitch::settle()
     }
     if (m_host.reconfigureSession) m_host.reconfigureSession(m_isBackCamera);
     if (m_host.blur) m_host.blur(false);
+    if (m_host.switchTorch)
+        m_host.switchTorch(true);
     m_switchingCam = false;
     if (m_host.sessionRunning && m_host.sessionRunning() && m_host.resumeRun) m_host.resumeRun();
 }

@@ -4,13 +4,15 @@
 #include <string>
 
 // The lock-screen capture's switch between the back and the front camera: one switch at a time, a blur over
-// the preview while the session changes sides, and the RAW limit of the front camera (48 MP drops to 12 MP
+// the preview and a flip of the screen while the session changes sides, the light put out for the flip and lit
+// again on the new side, and the RAW limit of the front camera (48 MP drops to 12 MP
 // with an alert, and comes back on the back camera). A switch asked for while a photo is in flight is left to
 // the shooting run, which performs it in place of its next shot.
 class LockScreenCameraSwitch : public std::enable_shared_from_this<LockScreenCameraSwitch> {
 public:
     static constexpr double delayDuringRun = 0.15;
     static constexpr double settleDelay = 0.3;
+    static constexpr double flipDuration = 0.5;
     static constexpr double photoPollInterval = 0.05;
     static constexpr int rawFullResolution = 4;
     static constexpr int rawFrontResolution = 3;
@@ -21,6 +23,10 @@ public:
         std::function<void()> deferToNextShot;            // the run performs the switch in place of its next shot
         std::function<void(bool back)> reconfigureSession;  // the session set up again on that side
         std::function<void(bool shown)> blur;
+        // The flip from the left over the screen; `changes` is its animation step.
+        std::function<void(std::function<void()> changes)> flip;
+        std::function<void()> stopSession;
+        std::function<void(bool on)> switchTorch;   // acts only while the torch button's light is on
         std::function<void(const std::string& title, const std::string& message)> showAlert;
         std::function<void()> resumeRun;                  // the next shot of a run that is on
     };

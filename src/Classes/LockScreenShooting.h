@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/av/capture/PhotoCaptureDelegate.h"
 #include "platform/dispatch/Dispatch.h"
+#include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/LockShotWriter.h"
 
 #include <deque>
@@ -14,7 +15,7 @@
 // application's import. Everything runs on the main thread; the photo output's callbacks are moved there.
 class LockScreenShooting : public av::PhotoCaptureDelegate, public std::enable_shared_from_this<LockScreenShooting> {
 public:
-    enum class CaptureMode { Standard = 0, Live = 1, Portrait = 2, Raw = 3 };
+    using CaptureMode = LockScreenCamera::CaptureMode;
 
     struct Settings {
         int64_t shootingMode = 0;    // 0 with delay, 1 without, 2 one photo, 3/4/5 runs of 5/10/25

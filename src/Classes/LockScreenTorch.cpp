@@ -54,3 +54,9 @@ void LockScreenTorch::cameraChanged()
     switchLight(false);   // a white screen goes; the torch of a camera that closed went with it
     switchLight(true);
 }
+
+void LockScreenTorch::switchTorch(bool on)
+{
+    if (m_torchState == lightState)
+        switchLight(on);
+}

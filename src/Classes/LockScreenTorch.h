@@ -24,6 +24,8 @@ public:
     void torchButtonTapped();
     // Another camera opened: a light that is on moves to it (the torch, or the white screen on the front).
     void cameraChanged();
+    // Puts the light of state 3 out around a change of sides, and lights it again on the new side.
+    void switchTorch(bool on);
     int torchState() const { return m_torchState; }
     // The button's system symbol for the state.
     const char* symbolName() const;

@@ -6,7 +6,7 @@
 
 // The camera capture intent: running it has the system open the lock-screen capture with the stored app
 // context. The application and the widget extension each build it from these same files.
-class ZTCameraCaptureIntent : public AppIntent {
+class ZTCameraCaptureIntent : public CameraCaptureIntent {
 public:
     using AppContext = ZTCaptureContext;
 

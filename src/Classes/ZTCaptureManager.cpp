@@ -133,6 +133,13 @@ std::filesystem::path ZTCaptureManager::subSessionListPath() const { return path
 
 int ZTCaptureManager::getDeviceType() { return deviceClassForMachine(machineIdentifier()); }
 
+bool ZTCaptureManager::isOfIPhoneXScreenDeviceType() { return deviceclass::hasNotchedScreen(getDeviceType()); }
+
+int64_t ZTCaptureManager::lastRecordingFramesCount()
+{
+    return UserDefaults::standardUserDefaults().integerForKey(keys::lastRecordingFramesCount);
+}
+
 bool ZTCaptureManager::shouldStartBufferBasedCapture()
 {
     return UserDefaults::standardUserDefaults().boolForKey(keys::isTurboModeOn);

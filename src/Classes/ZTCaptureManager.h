@@ -42,6 +42,10 @@ public:
 
     // The device class of this machine (DeviceClass.h).
     static int getDeviceType();
+    // A phone with the notched, rounded screen of the iPhone X and later (classes 32 to 58).
+    static bool isOfIPhoneXScreenDeviceType();
+    // The frames the last recording held, as kept in "KeyLastRecordingFramesCount".
+    static int64_t lastRecordingFramesCount();
     // The setting "Key_IsTurboModeOn".
     static bool shouldStartBufferBasedCapture();
     // The movie's size and rate for this device and "RESOLUTIONSCALE"; sets selectedFps.
@@ -73,6 +77,8 @@ public:
     std::filesystem::path subSessionListPath() const;
     int64_t framesCount() const;
     int64_t selectedFps() const;
+    // The rate of the movie being recorded, as chosen with the export size.
+    int64_t currentFps() const { return selectedFps(); }
     bool isRecording() const;
     bool isGeneratingThumbnails() const { return !m_thumbnailJobs.wait(0); }
     // A stopped sub-session or a retried join is still being ended (its thumbnails not counted).

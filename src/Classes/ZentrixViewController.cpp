@@ -202,6 +202,7 @@ void ZentrixViewController::viewDidLoad()
     CaptureControls& controls = *m_controls;
     controls.createControls(root);
     m_torch->initializeFrontFlashView();
+    m_torch->buildTorchFlashPanel(*controls.torchButton());
     m_preview->setupConstraintsForPortrait(root, controls);
 
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;

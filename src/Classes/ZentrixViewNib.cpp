@@ -59,7 +59,7 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.moreButton = outlet<ui::Button>(*nib.vholder, {w - 64, h - 147, 44, 44}, "moreButton", false);
     nib.moreButton->setImage(ui::imageNamed("more_icon.png"), ui::ControlState::Normal);
     nib.moreButton->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleTopMargin);
-    nib.torchFlashButtonsView = outlet<ui::View>(*nib.vholder, {w - 200, 90, 180, 44}, "torchFlashButtonsView", true);
+    nib.torchFlashButtonsView = outlet<ui::View>(*nib.vholder, {w - 290, 90, 270, 44}, "torchFlashButtonsView", true);
     nib.animatorView = outlet<ui::View>(*nib.vholder, bounds, "animatorView", true);
     nib.viewTSClone = outlet<ui::View>(*nib.vholder, {w / 2 - 140, h / 2 - 60, 280, 120}, "viewTSClone", true);
     nib.viewTSCloneIn = outlet<ui::View>(*nib.viewTSClone, {0, 0, 280, 120}, "viewTSCloneIn", false);

@@ -1,8 +1,7 @@
 #include "src/WidgetExtension/ZTWidgetBundle.h"
 
+#include "platform/foundation/DateFormatter.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
-
-#include <ctime>
 
 namespace ZTWidgetBundle {
 
@@ -10,14 +9,11 @@ namespace {
 constexpr int entryCount = 5;
 constexpr double hour = 3600;
 
+// The time style: hours and minutes in the local zone.
 std::string timeText(double date)
 {
-    const std::time_t seconds = std::time_t(date);
-    std::tm local{};
-    localtime_r(&seconds, &local);
-    char text[32];
-    std::strftime(text, sizeof text, "%H:%M", &local);
-    return text;
+    static const DateFormatter formatter("HH:mm");
+    return formatter.stringFromDate(date);
 }
 }
 
@@ -29,6 +25,10 @@ widgetkit::Timeline timeline(double now)
     return result;
 }
 
+widgetkit::TimelineEntry placeholder(double now) { return {now}; }
+
+void getSnapshot(double now, const std::function<void(widgetkit::TimelineEntry)>& completion) { completion({now}); }
+
 widgetkit::TextTree entryView(const widgetkit::TimelineEntry& entry)
 {
     return {{"Time:", timeText(entry.date), "Emoji:", "😀"}};
@@ -36,7 +36,7 @@ widgetkit::TextTree entryView(const widgetkit::TimelineEntry& entry)
 
 widgetkit::WidgetDescription widget()
 {
-    return {"ZTWidget", "My Widget", "This is an example widget.", timeline, entryView};
+    return {"ZTWidget", "My Widget", "This is an example widget.", timeline, entryView, placeholder, getSnapshot};
 }
 
 widgetkit::ControlDescription control()
@@ -45,4 +45,5 @@ widgetkit::ControlDescription control()
             [] { return std::make_shared<ZTCameraCaptureIntent>(); }};
 }
 
+widgetkit::WidgetBundle body() { return {{widget()}, {control()}}; }
 }

@@ -165,3 +165,23 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
     camera->stopCameraCapture();
 }
 }
+
+// A frame rate fixes both ends of the camera's frame duration; none gives the camera its own rate back, and a
+// rate its format cannot run leaves it as it was.
+TEST_F(LumioCameraTest, TheFrameRateFixesTheCamerasShortestAndLongestFrame)
+{
+    auto camera = LumioVideoCamera::create();
+    ASSERT_TRUE(camera);
+    av::CaptureDevice& device = *camera->inputCamera();
+    const MediaTime ownMin = device.activeVideoMinFrameDuration();
+    const MediaTime ownMax = device.activeVideoMaxFrameDuration();
+    camera->setFrameRate(15);
+    EXPECT_EQ(device.activeVideoMinFrameDuration(), MediaTime::make(1, 15));
+    EXPECT_EQ(device.activeVideoMaxFrameDuration(), MediaTime::make(1, 15));
+    camera->setFrameRate(100000);
+    EXPECT_EQ(device.activeVideoMaxFrameDuration(), MediaTime::make(1, 15));
+    EXPECT_EQ(camera->frameRate(), 100000);
+    camera->setFrameRate(0);
+    EXPECT_EQ(device.activeVideoMinFrameDuration(), ownMin);
+    EXPECT_EQ(device.activeVideoMaxFrameDuration(), ownMax);
+}

@@ -1,7 +1,10 @@
+#include <cmath>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetTrack.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioByteRing.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
@@ -240,4 +243,45 @@ TEST_F(LumioMovieWriterTest, ADelegateAnsweringNoneOfTheOptionalCallsLeavesReTim
     ASSERT_TRUE(waitFor(finished));
     EXPECT_EQ(fixtures::readVideoFrames(home() / "out.mov").size(), 1u);
     EXPECT_LE(audioFrameCount(home() / "out.mov"), 0);   // no sound (or no sound track) rather than stale samples
+}
+
+namespace {
+struct FinishListener : LumioMovieWriterDelegate {
+    std::atomic<int> finished{0};
+    void movieFinishedWriting(LumioMovieWriter&) override { ++finished; }
+};
+}
+
+// A writer given a new size before it records makes its movie at that size, turned as asked; finishing tells
+// the delegate a tenth of a second after the file is written, on the run loop's clock.
+TEST_F(LumioMovieWriterTest, AResizedTurnedMovieIsReportedWrittenATenthOfASecondAfterItsFile)
+{
+    auto& runLoop = dispatch::RunLoop::main();
+    runLoop.useManualClock(0);
+    auto movieWriter = writer();
+    auto listener = std::make_shared<FinishListener>();
+    movieWriter->setDelegate(listener);
+    movieWriter->updateToSize({32, 24});
+    const AffineTransform quarterTurn = AffineTransform::rotation(M_PI / 2);
+    movieWriter->startRecordingInOrientation(quarterTurn);
+    auto source = sourceOfIndex(5);
+    source->addTarget(movieWriter);
+    source->push(MediaTime::make(0, 600));
+    movieWriter->finishRecording();
+    for (int step = 0; step < 200 && movieWriter->assetWriter()->status() != av::AssetWriter::Status::Completed; ++step)
+        runLoop.runUntil([&] { return movieWriter->assetWriter()->status() == av::AssetWriter::Status::Completed; },
+                         0.05);
+    ASSERT_EQ(movieWriter->assetWriter()->status(), av::AssetWriter::Status::Completed);
+    runLoop.drain();
+    runLoop.advance(LumioMovieWriter::finishedWritingDelay / 2);
+    EXPECT_EQ(listener->finished, 0);
+    runLoop.advance(LumioMovieWriter::finishedWritingDelay / 2);
+    EXPECT_EQ(listener->finished, 1);
+    runLoop.useRealClock();
+
+    auto tracks = av::Asset::create(home() / "out.mov")->tracksWithMediaType(av::MediaType::Video);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->naturalSize(), (Size{32, 24}));
+    EXPECT_NEAR(tracks[0]->preferredTransform().b, quarterTurn.b, 1e-9);
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "out.mov")), std::vector<int>{5});
 }

@@ -1,10 +1,15 @@
 #include "src/WidgetExtension/ZTWidgetBundle.h"
 
+#include "platform/graphics/Bitmap.h"
 #include "platform/services/intents/AppContextStore.h"
+#include "platform/services/intents/IntentSystem.h"
+#include "platform/services/widgets/WidgetExtensionMain.h"
+#include "platform/services/widgets/WidgetRendering.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
+#include <sstream>
 
 TEST(ZTWidget, TimelineHasFiveHourlyEntriesRenewedAtTheEnd)
 {
@@ -19,16 +24,70 @@ TEST(ZTWidget, TimelineHasFiveHourlyEntriesRenewedAtTheEnd)
     EXPECT_EQ(view.lines[3], "😀");
 }
 
-TEST(ZTWidget, ControlIsItsOwnKindAndRunsTheCaptureIntent)
+class WidgetExtensionTest : public TempHome {
+protected:
+    int request(std::vector<std::string> arguments)
+    {
+        out.str("");
+        errors.str("");
+        return widgetkit::runWidgetExtension(ZTWidgetBundle::body(), arguments, out, errors);
+    }
+    std::ostringstream out;
+    std::ostringstream errors;
+};
+
+TEST_F(WidgetExtensionTest, BundleOffersTheWidgetThenTheControlOfAnotherKind)
 {
-    const widgetkit::ControlDescription control = ZTWidgetBundle::control();
-    EXPECT_NE(control.kind, ZTWidgetBundle::widget().kind);
-    EXPECT_EQ(control.title, "Open ZT");
-    EXPECT_EQ(control.systemImageName, "camera.aperture");
-    std::shared_ptr<AppIntent> intent = control.action();
-    ASSERT_TRUE(std::dynamic_pointer_cast<ZTCameraCaptureIntent>(intent));
-    EXPECT_EQ(intent->title(), "ZT Capture");
-    intent->perform();
+    ASSERT_EQ(request({"bundle"}), 0);
+    EXPECT_EQ(out.str(),
+              "widget ZTWidget \"My Widget\" \"This is an example widget.\"\n"
+              "control com.Tessaro.zentrix.ZTWidget \"Open ZT\" camera.aperture\n");
+    ASSERT_EQ(request({"timeline", "ZTWidget"}), 0);
+    EXPECT_NE(out.str().find("reload at end"), std::string::npos);
+    for (std::vector<std::string> refused :
+         {std::vector<std::string>{}, {"control", "ZTWidget"}, {"snapshot", "ZTWidget"}, {"paint"}}) {
+        EXPECT_EQ(request(refused), 1);
+        EXPECT_FALSE(errors.str().empty());
+    }
+}
+
+// The control's tap reaches the system as a request to open the lock-screen capture, which the system side
+// takes once; the intent leaves the stored settings alone.
+TEST_F(WidgetExtensionTest, ControlAsksTheSystemToOpenTheLockScreenCapture)
+{
+    ZTCaptureContext stored;
+    stored.shootingMode = 2;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(stored));
+    ASSERT_EQ(request({"control", "com.Tessaro.zentrix.ZTWidget"}), 0) << errors.str();
+    ASSERT_EQ(request({"control", "com.Tessaro.zentrix.ZTWidget"}), 0) << errors.str();
+    Result<std::vector<std::string>> requests = intentsystem::takeCaptureExtensionRequests();
+    ASSERT_TRUE(requests);
+    EXPECT_EQ(*requests, (std::vector<std::string>{"ZT Capture", "ZT Capture"}));
+    EXPECT_TRUE(intentsystem::takeCaptureExtensionRequests()->empty());
+    EXPECT_EQ(**ZTCameraCaptureIntent::appContext(), stored);
+}
+
+// The snapshot and the placeholder are pictures of the widget: the fill in its rounded corners' square and
+// dark text across its middle.
+TEST_F(WidgetExtensionTest, SnapshotAndPlaceholderAreDrawnToPictures)
+{
+    for (const char* kind : {"snapshot", "placeholder"}) {
+        SCOPED_TRACE(kind);
+        const std::filesystem::path file = home() / (std::string(kind) + ".png");
+        ASSERT_EQ(request({kind, "ZTWidget", file.string()}), 0) << errors.str();
+        Result<Image> picture = Image::withContentsOfFile(file);
+        ASSERT_TRUE(picture);
+        Result<BitmapRef> pixels = picture->bitmap();
+        ASSERT_TRUE(pixels);
+        const Bitmap& drawn = **pixels;
+        EXPECT_EQ(drawn.width, int(widgetkit::smallWidgetSize.width * widgetkit::widgetScale));
+        EXPECT_EQ(drawn.pixel(0, 0)[3], 0);   // outside the rounded corner
+        int dark = 0;
+        for (int y = 0; y < drawn.height; ++y)
+            for (int x = 0; x < drawn.width; ++x)
+                dark += drawn.pixel(x, y)[0] < 100 && drawn.pixel(x, y)[3] > 200;
+        EXPECT_GT(dark, 500);
+    }
 }
 
 class WidgetRecordTest : public TempHome {};

@@ -1,6 +1,7 @@
 #include "tools/zentrix/ScriptDriver.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/services/intents/IntentSystem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
@@ -26,6 +27,22 @@ protected:
         UiTest::TearDown();
         paths::setHome({});
         std::filesystem::remove_all(home);
+    }
+    // The photo output answers in real time; the run's next shot waits on the run loop's clock.
+    size_t shootUntil(size_t wanted)
+    {
+        const std::filesystem::path content = LockedCameraCaptureManager::shared().contentRoot();
+        auto shots = [&] {
+            size_t count = 0;
+            for (const auto& entry : std::filesystem::recursive_directory_iterator(content))
+                count += entry.path().filename() == "p.im";
+            return count;
+        };
+        for (int step = 0; step < 200 && shots() < wanted; ++step) {
+            dispatch::RunLoop::main().runUntil([&] { return shots() >= wanted; }, 0.05);
+            advance(0.1);
+        }
+        return shots();
     }
     Result<void> run(const std::string& script)
     {
@@ -53,21 +70,25 @@ TEST_F(LockScreenScriptTest, ShotsTakenOnTheLockScreenReachTheApplicationsStore)
 
     EXPECT_FALSE(run("lockscreen shutter\n"));   // nothing open yet
     ASSERT_TRUE(run("lockscreen open\nlockscreen shutter\n").ok());
-    // The photo output answers in real time; the run's next shot waits on the run loop's clock.
-    const std::filesystem::path content = LockedCameraCaptureManager::shared().contentRoot();
-    auto shots = [&] {
-        size_t count = 0;
-        for (const auto& entry : std::filesystem::recursive_directory_iterator(content))
-            count += entry.path().filename() == "p.im";
-        return count;
-    };
-    for (int step = 0; step < 200 && shots() < 5; ++step) {
-        dispatch::RunLoop::main().runUntil([&] { return shots() >= 5; }, 0.05);
-        advance(0.1);
-    }
-    EXPECT_EQ(shots(), 5u);
+    EXPECT_EQ(shootUntil(5), 5u);
     ASSERT_TRUE(run("lockscreen close\n").ok());
     application.waitForPendingWork();
     EXPECT_EQ(store.allPhotos().size(), 5u);
     EXPECT_EQ(store.groups().size(), 1u);
+}
+
+// The widget extension runs in its own process: its control's tap reaches the system, which opens the
+// lock-screen capture; opened that way, the capture shoots a run by itself.
+TEST_F(LockScreenScriptTest, TheWidgetsControlOpensTheLockScreenCaptureShootingARunByItself)
+{
+    ZTCaptureContext settings;
+    settings.shootingMode = 3;   // runs of five
+    settings.captureAtLaunchFromWidgetEnabled = true;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(settings));
+
+    ASSERT_TRUE(run("widget control\n").ok());
+    EXPECT_EQ(shootUntil(5), 5u);
+    EXPECT_TRUE(run("widget control\n").ok());   // a second tap while it is open keeps the one capture
+    ASSERT_TRUE(run("lockscreen close\n").ok());
+    EXPECT_TRUE(intentsystem::takeCaptureExtensionRequests()->empty());
 }

@@ -2,6 +2,7 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/VisualEffectView.h"
@@ -319,4 +320,33 @@ TEST_F(CameraSwitchTest, TheTorchPictureFollowsTheStoredStateAfterASessionBuild)
     EXPECT_EQ(defaults().integerForKey(keys::flashState), 1);
     torch->updateTorchButton();
     EXPECT_EQ(controls->torchState(), 1u);
+}
+
+// The torch and flash panel: a person's choice is stored as the torch state; the Turbo automatic torch is the
+// choice at which a camera switch stops a running run, and the torch choice lights the torch.
+TEST_F(CameraSwitchTest, TheTorchPanelStoresAChoiceThatTheSwitchAndTheTorchFollow)
+{
+    torch->buildTorchFlashPanel(*controls->torchButton());
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
+    torch->showTorchFlashPanel();
+    ASSERT_FALSE(nib.torchFlashButtonsView->isHidden());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchPanelTurboAuto")));
+    EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
+    EXPECT_EQ(defaults().integerForKey(keys::flashState), CaptureTorch::turboTorchAutomatic);
+    EXPECT_EQ(session->flags().flashState, CameraSwitch::flashStateStoppingRun);
+    runActive = true;
+    switchCamera();
+    EXPECT_EQ(count("stopRun"), 1);
+    EXPECT_EQ(count("startCapturingPhotos"), 1);
+    switchCamera();   // back to the camera with the torch
+
+    // The controls here are not laid out and sit where the panel is: the press goes to the button itself.
+    torch->showTorchFlashPanel();
+    auto* lightButton = dynamic_cast<ui::Button*>(ui::EventInjector::findView("torchPanelTorch"));
+    ASSERT_NE(lightButton, nullptr);
+    lightButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(defaults().integerForKey(keys::flashState), 3);
+    EXPECT_EQ(controls->torchState(), 3u);
+    EXPECT_EQ(session->currentCaptureDevice()->torchMode(), av::TorchMode::On);
 }

@@ -2,6 +2,7 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
@@ -11,6 +12,7 @@
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/ManualControls/ManualControlsView.h"
+#include "src/Classes/ValuePromptAlert.h"
 
 #include <thread>
 
@@ -225,4 +227,51 @@ TEST_F(ManualControlsViewTest, TheButtonPressedBeforeThePanelIsMadeShowsANewPane
     EXPECT_FALSE(manual->panel()->isHidden());
     manual->manualControlButtonPressed();
     EXPECT_TRUE(manual->panel()->isHidden());
+}
+
+// The numeric prompt of the alert package types a value the same way: OK applies it to the camera, Cancel
+// applies nothing; its field is the one typed into as it appears.
+TEST_F(ManualControlsViewTest, TheNumberPromptAppliesATypedValueOnOK)
+{
+    panel->showUpdateValuePromptforControlType(C::Bias, "Bias Value", "-2 to 2");
+    ValuePromptAlert& prompt = *panel->numberPrompt();
+    EXPECT_EQ(prompt.tag(), C::Bias);
+    EXPECT_EQ(prompt.plainTextField().placeholder(), "-2 to 2");
+    EXPECT_FALSE(prompt.plainTextField().isSecureTextEntry());
+    advance(1);   // presented once it has faded in
+    EXPECT_TRUE(prompt.plainTextField().isFirstResponder());
+    prompt.plainTextField().setText("1.5");
+    ASSERT_TRUE(ui::EventInjector::pressButton("OK"));
+    EXPECT_NEAR(camera->exposureTargetBias(), 1.5, 1e-6);
+    EXPECT_EQ(title(C::Bias), "1.5");
+
+    panel->showUpdateValuePromptforControlType(C::Bias, "Bias Value", "-2 to 2");
+    panel->numberPrompt()->plainTextField().setText("-1");
+    ASSERT_TRUE(ui::EventInjector::pressButton("Cancel"));
+    EXPECT_NEAR(camera->exposureTargetBias(), 1.5, 1e-6);
+}
+
+// Stored values show in the sliders and leave the camera alone, even when a slider moves afterwards.
+TEST_F(ManualControlsViewTest, PopulatedInfoShowsInTheSlidersWithoutTouchingTheCamera)
+{
+    ManualControlsInfo info;
+    info.focalDistance = 0.25f;
+    info.shutterSpeed = 0.5f;
+    info.iso = 200;
+    info.bias = -1;
+    info.temperature = 5000;
+    info.tint = 20;
+    const float lens = camera->lensPosition();
+    panel->populateWithManualControlsInfo(info);
+    EXPECT_FALSE(panel->shouldUpdateCaptureDevice());
+    EXPECT_NEAR(panel->slider(C::Focus).value(), 0.25, 1e-6);
+    EXPECT_NEAR(panel->slider(C::ISO).value(), 200, 1e-6);
+    EXPECT_NEAR(panel->slider(C::Tint).value(), 20, 1e-6);
+    EXPECT_EQ(panel->manualControlsInfo(), info);
+    panel->slider(C::Focus).setValue(0.75);
+    panel->sliderChanged(C::Focus);
+    EXPECT_EQ(camera->lensPosition(), lens);
+
+    panel->populateWithManualControlsInfo(std::nullopt);   // nothing to show: the sliders stay
+    EXPECT_NEAR(panel->slider(C::ISO).value(), 200, 1e-6);
 }

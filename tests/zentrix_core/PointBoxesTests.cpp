@@ -262,3 +262,32 @@ TEST_F(PointBoxesTest, ACameraThatCannotBeLockedKeepsItsModes)
     boxes->lockFocusExposure();
     EXPECT_EQ(camera->focusMode(), av::FocusMode::ContinuousAutoFocus);
 }
+
+// The white-balance view comes with the white-balance box: its lock button locks the camera's white balance
+// and unlocks it again, its picture following; its close button puts the box and the view away.
+TEST_F(PointBoxesTest, TheWhiteBalanceViewLocksTheCameraAndClosesTheBox)
+{
+    boxes->buildHiddenBoxes();
+    ASSERT_TRUE(boxes->wbView());
+    EXPECT_TRUE(boxes->wbView()->isHidden());
+    boxes->addWBBoxAtPoint({200, 400});
+    ASSERT_FALSE(boxes->wbView()->isHidden());
+    auto* lock = dynamic_cast<ui::Button*>(boxes->wbView()->viewWithTag(CapturePointBoxes::wbLockButtonTag));
+    ASSERT_NE(lock, nullptr);
+    const Image unlocked = lock->imageForState(ui::ControlState::Normal);
+    EXPECT_FALSE(unlocked.isNull());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*lock));
+    EXPECT_EQ(boxes->wb(), 1);
+    EXPECT_EQ(camera->whiteBalanceMode(), av::WhiteBalanceMode::Locked);
+    EXPECT_NE(lock->imageForState(ui::ControlState::Normal).bitmap().value()->pixels,
+              unlocked.bitmap().value()->pixels);
+    ASSERT_TRUE(ui::EventInjector::tap(*lock));
+    EXPECT_EQ(boxes->wb(), 0);
+    EXPECT_EQ(camera->whiteBalanceMode(), av::WhiteBalanceMode::ContinuousAutoWhiteBalance);
+
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("wbCloseButton")));
+    EXPECT_TRUE(boxes->wbView()->isHidden());
+    EXPECT_EQ(boxes->btnWb(), nullptr);
+    EXPECT_FALSE(boxes->anyBoxOut());
+}

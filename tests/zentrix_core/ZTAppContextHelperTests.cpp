@@ -4,6 +4,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/intents/AppContextStore.h"
+#include "platform/services/intents/IntentSystem.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
 #include "tests/support/TempHome.h"
 
@@ -90,15 +91,21 @@ TEST(ZTCaptureContext, RoundTripIsExactAndEveryKeyIsRequiredWithItsType)
     EXPECT_FALSE(ZTCaptureContext::decode(plist::Value(plist::Array{})));
 }
 
-TEST(ZTCameraCaptureIntent, PerformChangesNothing)
-{
-    ZTCameraCaptureIntent intent;
-    EXPECT_EQ(intent.title(), "ZT Capture");
-    intent.perform();
-    EXPECT_FALSE(intent.openAppWhenRun());
-}
-
 class ZTAppContextHelperTest : public TempHome {};
+
+// Running the intent opens nothing by itself: the system, told it ran, opens the lock-screen capture, which
+// reads the settings the intent left as they were.
+TEST_F(ZTAppContextHelperTest, RunningTheCaptureIntentHasTheSystemOpenTheLockScreenCapture)
+{
+    ZTCaptureContext stored;
+    stored.timerSeconds = 2;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(stored));
+    ZTCameraCaptureIntent intent;
+    EXPECT_FALSE(intent.openAppWhenRun());
+    ASSERT_TRUE(intentsystem::run(intent));
+    EXPECT_EQ(*intentsystem::takeCaptureExtensionRequests(), std::vector<std::string>{"ZT Capture"});
+    EXPECT_EQ(**ZTCameraCaptureIntent::appContext(), stored);
+}
 
 TEST_F(ZTAppContextHelperTest, FetchBeforeAnyStoreAnswersTheNilErrorOnceOnMain)
 {

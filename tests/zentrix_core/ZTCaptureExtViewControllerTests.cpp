@@ -1,5 +1,9 @@
 #include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
 
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -8,16 +12,16 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CameraGridView.h"
 #include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureControls.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -328,4 +332,109 @@ TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenSteps
     advance(LockScreenCameraSwitch::settleDelay);
     EXPECT_FALSE(lens.isHidden());
     EXPECT_EQ(lens.currentTitle(), "1x");
+}
+
+// Each capture mode sets the session up its own way and writes its own kind of shot, at the width the rear
+// resolution asks for wherever the mode keeps a size.
+TEST_F(ZTCaptureExtViewControllerTest, CaptureModesSetUpTheSessionAndShootTheirKindAtTheChosenWidth)
+{
+    struct Case {
+        const char* name;
+        std::function<void(ZTSettingContext&)> change;
+        int width;               // the photo's longer side; 0 where the mode keeps no size
+        const char* companion;   // the copy of the photo beside "p.im"
+        bool microphone;
+        bool fastCapture;
+    };
+    const Case cases[] = {
+        {"standard", [](ZTSettingContext& s) { s.rearCamResolution = 3; }, 4032, nullptr, false, true},
+        {"standard at 1440", [](ZTSettingContext& s) { s.rearCamResolution = 0; }, 1440, nullptr, false, true},
+        {"live",
+         [](ZTSettingContext& s) {
+             s.livePhotosEnabled = true;
+             s.rawPhotosEnabled = true;
+         },
+         0, "live.mov", true, false},
+        {"RAW",
+         [](ZTSettingContext& s) {
+             s.rawPhotosEnabled = true;
+             s.rearCamResolution = 3;
+         },
+         4032, "raw.dng", false, true},
+        // The depth camera's format for the width is one with depth data; its photos keep that format's size.
+        {"portrait",
+         [](ZTSettingContext& s) {
+             s.portraitDepthEnabled = true;
+             s.livePhotosEnabled = true;
+             s.rearCamResolution = 3;
+         },
+         0, "portrait.dt", false, false},
+    };
+    int shot = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        open(settingsWith([&](ZTSettingContext& s) {
+            s.shootingMode = 2;   // one photo
+            c.change(s);
+        }));
+        LockScreenCamera& camera = *screen->camera();
+        av::PhotoOutput& output = *camera.photoOutput();
+        bool hasMicrophone = false;
+        for (const auto& input : camera.session()->inputs())
+            hasMicrophone = hasMicrophone || input->device()->hasMediaType(av::MediaType::Audio);
+        EXPECT_EQ(hasMicrophone, c.microphone);
+        EXPECT_EQ(output.isLivePhotoCaptureEnabled(), std::string(c.name) == "live");
+        EXPECT_EQ(output.isDepthDataDeliveryEnabled(), std::string(c.name) == "portrait");
+        EXPECT_EQ(output.isZeroShutterLagEnabled(), c.fastCapture && output.isZeroShutterLagSupported());
+        EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name) == "RAW" && output.isAppleProRAWSupported());
+
+        ASSERT_TRUE(tap("captureButton"));
+        ++shot;
+        char name[8];
+        std::snprintf(name, sizeof name, "%04d", shot);
+        const std::filesystem::path folder = home() / "content" / name;
+        ASSERT_TRUE(shootUntil([&] {
+            return !run().sessionRunning() && !run().takingPhoto()
+                && (!c.companion || std::filesystem::exists(folder / c.companion));
+        }));
+        Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+        ASSERT_TRUE(photo);
+        if (c.companion && std::string(c.companion) != "live.mov") {
+            EXPECT_EQ(*files::readFile(folder / c.companion), *photo);
+        }
+        if (c.width) {
+            EXPECT_EQ(output.maxPhotoDimensions().width, c.width);
+        }
+        if (c.width && !c.companion) {
+            Result<Image> decoded = Image::decode(*photo);
+            ASSERT_TRUE(decoded);
+            EXPECT_EQ(std::max(decoded->size().width, decoded->size().height), c.width);
+        }
+        screen->close();
+    }
+}
+
+// The hardware camera button reaches the screen and takes no photo; the camera switch puts the torch out for
+// the flip and lights it again on the other side.
+TEST_F(ZTCaptureExtViewControllerTest, CameraButtonTakesNoPhotoAndTheTorchIsOutDuringTheFlip)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 2; }));
+    const int shots = run().iCount();
+    ASSERT_TRUE(ui::EventInjector::pressCameraButton());
+    EXPECT_FALSE(run().sessionRunning());
+    EXPECT_EQ(run().iCount(), shots);
+
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    std::shared_ptr<av::CaptureDevice> back = screen->camera()->device();
+    EXPECT_EQ(back->torchMode(), av::TorchMode::On);
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_EQ(back->torchMode(), av::TorchMode::Off);
+    EXPECT_FALSE(screen->cameraRunning());   // stopped in the flip's step
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_NE(screen->frontFlashView()->superview(), nullptr);   // the front camera's light
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
 }

@@ -448,6 +448,27 @@ TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCan
     EXPECT_EQ(device->activeVideoMinFrameDuration(), MediaTime::make(1, 240));
     EXPECT_EQ(device->activeVideoMaxFrameDuration(), MediaTime::make(1, 240));
     EXPECT_EQ(recorder->selectedFps(), 240);
+    EXPECT_EQ(recorder->currentFps(), 240);
+}
+
+TEST_F(ZTCaptureManagerTest, NotchedScreensAndTheLastRecordingsFrameCountAreReadAsStored)
+{
+    const char* kept = std::getenv("ZENTRIX_MACHINE");
+    const std::string before = kept ? kept : "";
+    // Class 31 is the last phone with a home button, 32 the iPhone X, 58 the newest.
+    for (auto [machine, notched] :
+         {std::pair{"iPhone10,2", false}, {"iPhone10,3", true}, {"iPhone17,2", true}, {"iPad8,1", false}}) {
+        setenv("ZENTRIX_MACHINE", machine, 1);
+        EXPECT_EQ(ZTCaptureManager::isOfIPhoneXScreenDeviceType(), notched) << machine;
+    }
+    if (kept)
+        setenv("ZENTRIX_MACHINE", before.c_str(), 1);
+    else
+        unsetenv("ZENTRIX_MACHINE");
+
+    EXPECT_EQ(ZTCaptureManager::lastRecordingFramesCount(), 0);
+    UserDefaults::standardUserDefaults().setInteger(1234, keys::lastRecordingFramesCount);
+    EXPECT_EQ(ZTCaptureManager::lastRecordingFramesCount(), 1234);
 }
 
 TEST_F(ZTCaptureManagerTest, TheSimulatedCameraRecordsAPortraitMotionJpegMovieThatFfprobeReads)

@@ -1,6 +1,10 @@
 #include "tools/zentrix/LockScreenExtension.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ImageFormat.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -12,10 +16,44 @@
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
 #include "src/Classes/VideoPreviewLayer.h"
-#include "tools/zentrix/ScriptWaits.h"
 #include "src/Classes/ZTAppContextHelper.h"
+#include "tools/zentrix/ScriptWaits.h"
+
+#include <algorithm>
+#include <optional>
 
 namespace {
+
+// The width and height in the first directory of a TIFF file (a DNG's main picture); none when not found.
+std::optional<std::pair<uint32_t, uint32_t>> tiffSize(const std::vector<uint8_t>& data)
+{
+    if (data.size() < 8 || (data[0] != 'I' && data[0] != 'M'))
+        return std::nullopt;
+    const bool little = data[0] == 'I';
+    auto read = [&](size_t at, int bytes) -> uint32_t {
+        uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= uint32_t(data[at + size_t(little ? i : bytes - 1 - i)]) << (8 * i);
+        return value;
+    };
+    const size_t directory = read(4, 4);
+    if (directory + 2 > data.size())
+        return std::nullopt;
+    const uint32_t entries = read(directory, 2);
+    uint32_t width = 0, height = 0;
+    for (uint32_t i = 0; i < entries && directory + 14 + 12 * i <= data.size(); ++i) {
+        const size_t entry = directory + 2 + 12 * i;
+        const uint32_t tag = read(entry, 2);
+        const uint32_t value = read(entry + 2, 2) == 3 ? read(entry + 8, 2) : read(entry + 8, 4);
+        if (tag == 256)
+            width = value;
+        if (tag == 257)
+            height = value;
+    }
+    if (!width || !height)
+        return std::nullopt;
+    return std::pair(width, height);
+}
 
 // Over the application's windows and under its alerts, as the system shows the locked camera.
 constexpr double lockScreenWindowLevel = ui::Window::levelNormal + 1;
@@ -93,6 +131,43 @@ Result<void> LockScreenExtension::waitFor(const std::string& argument) const
                                       [shooting] { return "the count-down shows " + std::to_string(shooting->countDown()); });
     return scriptwaits::waitUntil([shooting] { return !shooting->sessionRunning() && !shooting->takingPhoto(); }, limit,
                                   [] { return std::string("the lock screen's run goes on"); });
+}
+
+std::string LockScreenExtension::shotsReport() const
+{
+    std::vector<std::filesystem::path> folders;
+    std::error_code error;
+    for (std::filesystem::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error))
+        if (it->is_directory())
+            folders.push_back(it->path());
+    std::sort(folders.begin(), folders.end());
+    std::string report;
+    for (const std::filesystem::path& folder : folders) {
+        report += "lock-screen shot " + folder.filename().string() + ":";
+        Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+        if (photo) {
+            const std::optional<ImageFormat> format = imageFormatOfData(*photo);
+            const std::optional<std::pair<uint32_t, uint32_t>> raw = format ? std::nullopt : tiffSize(*photo);
+            report += " p.im "
+                + (format ? typeIdentifierOfFormat(*format) : std::string(raw ? "com.adobe.raw-image" : "data"));
+            if (raw) {
+                report += " " + std::to_string(raw->first) + "x" + std::to_string(raw->second);
+            } else if (Result<plist::Dict> properties = copyImageProperties(*photo)) {
+                const plist::Value dict(*properties);
+                report += " " + std::to_string(int64_t(dict[ImageProperty::PixelWidth].numberOr(0))) + "x"
+                    + std::to_string(int64_t(dict[ImageProperty::PixelHeight].numberOr(0)));
+            }
+        }
+        std::vector<std::string> names;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+            if (it->path().filename() != "p.im")
+                names.push_back(it->path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names)
+            report += " " + name;
+        report += "\n";
+    }
+    return report;
 }
 
 void LockScreenExtension::close()

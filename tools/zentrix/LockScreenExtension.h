@@ -34,6 +34,8 @@ public:
     void close();
 
     int shotCount() const;
+    // One line a shot folder: its name, the photo's kind and size, and the files beside it.
+    std::string shotsReport() const;
     const std::filesystem::path& contentFolder() const { return m_folder; }
     ZTCaptureExtViewController& screen() const { return *m_screen; }
 

@@ -1,5 +1,8 @@
 #include "tools/zentrix/ScriptDriver.h"
 
+#include "platform/services/intents/IntentSystem.h"
+#include "tools/zentrix/WidgetExtensionProcess.h"
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
@@ -212,15 +215,56 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     }
     if (!m_lockScreen) return makeError("the lock-screen capture is not open");
     if (argument == "close") {
+        // Read before the session ends: the application may take the folders away at once.
+        const std::string shots = m_lockScreen->shotsReport();
         m_lockScreen->close();
-        std::printf("lock-screen shots: %d\n", m_lockScreen->shotCount());
+        std::printf("lock-screen shots: %d\n%s", m_lockScreen->shotCount(), shots.c_str());
         m_lockScreen.reset();
         return {};
     }
     if (argument.rfind("waitfor", 0) == 0) return m_lockScreen->waitFor(argument.substr(7));
+    if (argument == "camerabutton")
+        return ui::EventInjector::pressCameraButton();
     // A person's finger on the screen's own button.
     if (ui::View* button = m_lockScreen->control(argument)) return ui::EventInjector::tap(*button);
-    return makeError("lockscreen needs open, shutter, switch, torch, lens, library, settings, waitfor or close");
+    return makeError(
+        "lockscreen needs open, shutter, switch, torch, lens, library, settings, camerabutton, waitfor or close");
+}
+
+Result<void> ScriptDriver::widget(const std::string& argument)
+{
+    auto [request, file] = split(argument);
+    const std::string kind = request == "control" ? "com.Tessaro.zentrix.ZTWidget" : "ZTWidget";
+    std::vector<std::string> arguments = {request};
+    if (request != "bundle")
+        arguments.push_back(kind);
+    if (request == "placeholder" || request == "snapshot") {
+        if (file.empty())
+            return makeError("widget " + request + " needs a picture file");
+        const std::filesystem::path path = std::filesystem::absolute(file);
+        std::error_code error;
+        std::filesystem::create_directories(path.parent_path(), error);
+        if (error)
+            return makeError("cannot make the folder of " + file + ": " + error.message());
+        arguments.push_back(path.string());
+    } else if (request != "bundle" && request != "timeline" && request != "control") {
+        return makeError("widget needs bundle, timeline, placeholder, snapshot or control");
+    }
+    Result<std::string> answer = runWidgetExtension(arguments);
+    if (!answer)
+        return answer.error();
+    std::printf("%s", answer->c_str());
+    if (request != "control")
+        return {};
+    // The system opens the lock-screen capture for the intent the control ran.
+    Result<std::vector<std::string>> requests = intentsystem::takeCaptureExtensionRequests();
+    if (!requests)
+        return requests.error();
+    if (requests->empty())
+        return makeError("the widget's control asked the system for nothing");
+    if (m_lockScreen)
+        return {};
+    return lockScreen("open");
 }
 
 Result<void> ScriptDriver::runCommand(const std::string& line)
@@ -317,6 +361,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         done = setSocialNetworkAnswer(argument);
     } else if (command == "lockscreen") {
         done = lockScreen(argument);
+    } else if (command == "widget") {
+        done = widget(argument);
     } else if (command == "report") {
         if (!argument.empty()) return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.

@@ -41,9 +41,16 @@
 //   lockscreen open                  the widget's control (or a capture intent) opens the lock-screen capture; a
 //                                    run starts by itself when the settings ask for it
 //   lockscreen shutter|switch|torch|lens|library|settings  press that button of the lock-screen capture
+//   lockscreen camerabutton          press the phone's hardware camera button while the lock screen shows
 //   lockscreen waitfor <state> [seconds]  run until the lock-screen capture is in a state: camera, shots <N>,
 //                                    countdown <N>, run-ended
 //   lockscreen close                 leave the lock-screen capture: its shots are handed to the application
+//                                    (each shot folder's files and photo size are printed)
+//   widget bundle|timeline           print what the widget extension offers, or its widget's timeline
+//   widget placeholder|snapshot <file.png>  save the widget's placeholder or snapshot as the home screen draws it
+//   widget control                   tap the extension's control: the system runs its capture intent, which
+//                                    opens the lock-screen capture (a run starts by itself when the settings
+//                                    ask for it)
 //   report                           print where the photo store and the photo library are and how many
 //                                    photos each holds, and where the newest movie and the last sent mail are
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
@@ -74,6 +81,7 @@ private:
     Result<void> runControlCommand(const std::string& command, const std::string& argument, bool& handled);
     Result<void> setSocialNetworkAnswer(const std::string& argument);
     Result<void> lockScreen(const std::string& argument);
+    Result<void> widget(const std::string& argument);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     ScriptWaits m_waits;

@@ -15,6 +15,10 @@ public:
     virtual IntentResult perform() = 0;
 };
 
+// A camera capture intent: running one has the system open the application's lock-screen capture extension
+// with the intent's stored app context (AppContextStore).
+class CameraCaptureIntent : public AppIntent {};
+
 // One offered shortcut: a phrase around the application's name, a short title and a system image.
 struct AppShortcut {
     static constexpr const char* applicationNameToken = "${applicationName}";

@@ -26,12 +26,16 @@ struct TextTree {
     std::vector<std::string> lines;
 };
 
+// The provider's answers: the placeholder while the widget has no data, the snapshot for the gallery, the
+// timeline to show; `now` is the current date.
 struct WidgetDescription {
     std::string kind;
     std::string displayName;
     std::string description;
     std::function<Timeline(double now)> timeline;
     std::function<TextTree(const TimelineEntry&)> view;
+    std::function<TimelineEntry(double now)> placeholder;
+    std::function<void(double now, std::function<void(TimelineEntry)> completion)> snapshot;
 };
 
 struct ControlDescription {
@@ -41,4 +45,9 @@ struct ControlDescription {
     std::function<std::shared_ptr<AppIntent>()> action;
 };
 
+// A widget extension's entry: its widgets and then its controls, in the order the system offers them.
+struct WidgetBundle {
+    std::vector<WidgetDescription> widgets;
+    std::vector<ControlDescription> controls;
+};
 }

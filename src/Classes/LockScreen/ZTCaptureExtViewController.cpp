@@ -6,6 +6,7 @@
 #include "platform/graphics/ImageScaling.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CameraEventInteraction.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/LayoutConstraint.h"
@@ -22,6 +23,9 @@
 #include "src/Classes/PreviewGeometry.h"
 #include "src/Classes/VideoPreviewLayer.h"
 
+#include <cstdio>
+#include <utility>
+
 namespace {
 
 constexpr double controlsRotationDuration = 0.3;
@@ -31,7 +35,15 @@ constexpr double countDownFontSize = 150;
 // The wait for the photo in flight when the screen closes.
 constexpr double closingPhotoWait = 5;
 constexpr int lockScreenSystemVersion = 18;
+constexpr std::pair<int, int> cameraButtonSystemVersion = {17, 2};
 
+bool systemVersionAtLeast(const std::string& version, std::pair<int, int> least)
+{
+    int major = 0;
+    int minor = 0;
+    std::sscanf(version.c_str(), "%d.%d", &major, &minor);
+    return std::pair(major, minor) >= least;
+}
 }
 
 ZTCaptureExtViewController::ZTCaptureExtViewController(std::shared_ptr<ZTCaptureExtViewControllerDataSource> dataSource,
@@ -69,6 +81,15 @@ void ZTCaptureExtViewController::viewDidLoad()
         screen->appContextArrived(context.value_or(ZTSettingContext::withDefaultValues()));
     });
 
+    if (systemVersionAtLeast(ui::Device::current().systemVersion(), cameraButtonSystemVersion)) {
+        view().addInteraction(std::make_shared<ui::CameraEventInteraction>([](ui::CameraEventPhase phase) {
+            if (phase == ui::CameraEventPhase::Began)
+                zlog::info("Hardware button pressed, capture the photo");
+            else if (phase == ui::CameraEventPhase::Ended)
+                zlog::info("Hardware button released");
+        }));
+    }
+
     ui::Device& device = ui::Device::current();
     device.setOrientation(ui::DeviceOrientation::Portrait);
     device.beginGeneratingDeviceOrientationNotifications();
@@ -100,6 +121,8 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
 {
     if (m_appContext || m_closed) return;
     m_appContext = context;
+    m_captureMode = LockScreenCamera::captureModeFor(context.portraitDepthEnabled, context.livePhotosEnabled,
+                                                     context.rawPhotosEnabled);
     using av::DeviceType;
     for (DeviceType lens : {DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera})
         m_isTeleOrUltrawideLensPresent = m_isTeleOrUltrawideLensPresent
@@ -122,7 +145,7 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
 
 Result<void> ZTCaptureExtViewController::openSide(bool back)
 {
-    m_availableDevices = LockScreenCamera::camerasAt(back);
+    m_availableDevices = LockScreenCamera::camerasAt(back, m_captureMode);
     m_currentDeviceIndex = 0;
     if (m_controls) {
         m_controls->setInDigital2x(false);
@@ -134,7 +157,8 @@ Result<void> ZTCaptureExtViewController::openSide(bool back)
 Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureDevice> device)
 {
     if (m_camera) m_camera->stop();
-    Result<std::shared_ptr<LockScreenCamera>> opened = LockScreenCamera::open(std::move(device));
+    Result<std::shared_ptr<LockScreenCamera>> opened =
+        LockScreenCamera::open(std::move(device), {m_captureMode, m_appContext->rearCamResolution});
     if (!opened) {
         m_camera.reset();
         return opened.error();
@@ -167,8 +191,12 @@ void ZTCaptureExtViewController::stepToNextCamera()
 {
     if (!m_availableDevices.empty()) {
         m_currentDeviceIndex = (m_currentDeviceIndex + 1) % m_availableDevices.size();
-        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened) zlog::error(opened.error().message);
-        else reopened();
+        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened) {
+            zlog::error(opened.error().message);
+        } else {
+            reopened();
+            m_torch->cameraChanged();
+        }
     }
     std::weak_ptr<ViewController> weak = weak_from_this();
     dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
@@ -186,7 +214,6 @@ void ZTCaptureExtViewController::reopened()
     m_camera->start();
     m_camera->setPhotoOrientation(m_orientation);
     applyTorchToCamera();
-    m_torch->cameraChanged();
 }
 
 void ZTCaptureExtViewController::makeRun()
@@ -195,6 +222,7 @@ void ZTCaptureExtViewController::makeRun()
     run.shootingMode = m_appContext->shootingMode;
     run.timerSeconds = m_appContext->timerSeconds;
     run.delayBetweenCaptures = m_appContext->delayBetweenPics;
+    run.captureMode = m_captureMode;
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto on = [weak](auto work) {
         return [weak, work](auto&&... arguments) {
@@ -202,11 +230,13 @@ void ZTCaptureExtViewController::makeRun()
         };
     };
     LockScreenShooting::Host host;
-    host.capturePhoto = on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-                              const std::filesystem::path&) {
-        if (!screen.m_camera) throw std::runtime_error("no camera");
-        screen.m_camera->capturePhoto(delegate);
-    });
+    host.capturePhoto =
+        on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
+              const std::filesystem::path& liveMovie) {
+            if (!screen.m_camera)
+                throw std::runtime_error("no camera");
+            screen.m_camera->capturePhoto(delegate, liveMovie);
+        });
     host.performCameraSwitch = on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
     host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
     host.countDown = on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
@@ -226,6 +256,8 @@ void ZTCaptureExtViewController::makeCameraSwitch()
     host.reconfigureSession = [screen](bool back) {
         auto s = screen();
         if (!s) return;
+        // The front camera's RAW limit lowers the resolution, and the back camera raises it again.
+        s->m_appContext->rearCamResolution = s->m_cameraSwitch->rearCamResolution();
         if (Result<void> opened = s->openSide(back); !opened) {
             zlog::error(opened.error().message);
             return;
@@ -233,11 +265,24 @@ void ZTCaptureExtViewController::makeCameraSwitch()
         s->reopened();
     };
     host.blur = [screen](bool shown) { if (auto s = screen()) s->applyBlurEffect(shown); };
+    host.flip = [screen](std::function<void()> changes) {
+        if (auto s = screen())
+            ui::transitionWithView(s->view(), LockScreenCameraSwitch::flipDuration, changes);
+    };
+    host.stopSession = [screen] {
+        if (auto s = screen(); s && s->m_camera)
+            s->m_camera->stop();
+    };
+    host.switchTorch = [screen](bool on) {
+        if (auto s = screen(); s && s->m_torch)
+            s->m_torch->switchTorch(on);
+    };
     host.showAlert = [screen](const std::string& title, const std::string& message) {
         if (auto s = screen()) s->showRawAlert(title, message);
     };
     host.resumeRun = [screen] { if (auto s = screen()) s->m_shooting->resumeAfterCameraSwitch(); };
-    m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0, m_appContext->rawPhotosEnabled,
+    m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0,
+                                                    m_captureMode == LockScreenCamera::CaptureMode::Raw,
                                                     int(m_appContext->rearCamResolution), std::move(host));
 }
 

@@ -2,6 +2,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 
 #include <memory>
@@ -22,7 +23,6 @@ class VisualEffectView;
 class CamPreviewView;
 class CameraGridView;
 class CaptureControls;
-class LockScreenCamera;
 class LockScreenCameraSwitch;
 class LockScreenShooting;
 class LockScreenTorch;
@@ -104,6 +104,7 @@ private:
     int64_t m_orientation = 1;   // how the phone was last held, 1 to 4: a run's photos keep it
     bool m_closed = false;
 
+    LockScreenCamera::CaptureMode m_captureMode = LockScreenCamera::CaptureMode::Standard;
     std::shared_ptr<LockScreenCamera> m_camera;
     std::vector<std::shared_ptr<av::CaptureDevice>> m_availableDevices;
     size_t m_currentDeviceIndex = 0;

@@ -9,6 +9,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "src/Classes/ManualControls/NormalizedGains.h"
+#include "src/Classes/ValuePromptAlert.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,8 @@ constexpr double labelWidth = 90;
 constexpr double sliderX = 100;
 constexpr double sliderWidth = 205;
 constexpr double rowHeight = 20;
+constexpr double numberFieldWidth = 260;
+constexpr double numberFieldHeight = 32;
 // The shutter's typed value is the denominator of 1/v seconds.
 constexpr ManualControlsView::Range shutterDenominators{1, 1000};
 
@@ -419,11 +422,62 @@ void ManualControlsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int
 {
     ui::TextField* field = alert.textFieldAtIndex(0);
     if (buttonIndex == 0 || !field) return;
-    const double value = std::strtod(field->text().c_str(), nullptr);
-    if (alert.tag() >= 0 && alert.tag() < controlCount) applyTypedValue(Control(alert.tag()), value);
+    typedValueEntered(alert.tag(), *field);
+}
+
+void ManualControlsView::showUpdateValuePromptforControlType(Control control, const std::string& title,
+                                                             const std::string& limits)
+{
+    m_numberPrompt = ValuePromptAlert::createNumberPrompt(
+        title, std::static_pointer_cast<ManualControlsView>(shared_from_this()), limits, true);
+    m_numberPrompt->addButtonWithTitle("Cancel");
+    m_numberPrompt->addButtonWithTitle("OK");
+    m_numberPrompt->setTag(control);
+    m_numberPrompt->setAutoDismiss(true);
+    ui::TextField& field = m_numberPrompt->plainTextField();
+    field.setFrame({field.frame().origin.x, field.frame().origin.y, numberFieldWidth, numberFieldHeight});
+    field.setKeyboardType(ui::KeyboardType::DecimalPad);
+    field.setSecureTextEntry(false);
+    field.setAccessibilityIdentifier("numberPromptField");
+    m_numberPrompt->show();
+}
+
+void ManualControlsView::alertPanelViewClickedButtonAtIndex(ui::AlertPanelView& alert, int buttonIndex)
+{
+    auto* prompt = dynamic_cast<ValuePromptAlert*>(&alert);
+    if (buttonIndex == 0 || !prompt)
+        return;
+    typedValueEntered(alert.tag(), prompt->plainTextField());
+}
+
+void ManualControlsView::didPresentAlertPanelView(ui::AlertPanelView& alert)
+{
+    if (auto* prompt = dynamic_cast<ValuePromptAlert*>(&alert))
+        prompt->plainTextField().becomeFirstResponder();
+}
+
+void ManualControlsView::typedValueEntered(int tag, ui::TextField& field)
+{
+    const double value = std::strtod(field.text().c_str(), nullptr);
+    if (tag >= 0 && tag < controlCount)
+        applyTypedValue(Control(tag), value);
     updateInfoObjectWithNewValues();
     updateValueText();
-    field->resignFirstResponder();
+    field.resignFirstResponder();
+}
+
+void ManualControlsView::populateWithManualControlsInfo(const std::optional<ManualControlsInfo>& info)
+{
+    m_shouldUpdateCaptureDevice = false;
+    if (!info)
+        return;
+    m_info = *info;
+    slider(Focus).setValue(m_info.focalDistance);
+    slider(Shutter).setValue(m_info.shutterSpeed);
+    slider(ISO).setValue(m_info.iso);
+    slider(Bias).setValue(m_info.bias);
+    slider(Temperature).setValue(m_info.temperature);
+    slider(Tint).setValue(m_info.tint);
 }
 
 bool ManualControlsView::applyTypedValue(Control control, double value)

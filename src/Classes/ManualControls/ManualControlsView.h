@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/ui/AlertPanelView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/View.h"
 #include "src/Classes/ManualControls/ManualControlsInfo.h"
@@ -7,9 +8,11 @@
 
 #include <array>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class ManualControlsView;
+class ValuePromptAlert;
 namespace ui {
 class Button;
 class Label;
@@ -31,7 +34,7 @@ public:
 // opened and, while shown, whenever the camera's values change (unless the user has taken over); it writes
 // the camera only under a configuration lock it obtained, and reports a value as applied only then. Each
 // value has one range, used by its slider, its prompt and the check of a typed value. Main thread.
-class ManualControlsView : public ui::View, public ui::AlertViewDelegate {
+class ManualControlsView : public ui::View, public ui::AlertViewDelegate, public ui::AlertPanelViewDelegate {
 public:
     enum Control { Focus = 0, Shutter, ISO, Bias, Temperature, Tint, controlCount };
     struct Range {
@@ -81,6 +84,13 @@ public:
     // The value button: a prompt for a typed value, answered through the alert delegate.
     void showValuePrompt(Control control);
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    // The same typed value through the alert package's numeric prompt: the control's title, its limits as the
+    // field's placeholder, Cancel and OK.
+    void showUpdateValuePromptforControlType(Control control, const std::string& title, const std::string& limits);
+    void alertPanelViewClickedButtonAtIndex(ui::AlertPanelView& alert, int buttonIndex) override;
+    void didPresentAlertPanelView(ui::AlertPanelView& alert) override;
+    // Shows stored values without touching the camera: the sliders take the info's six values.
+    void populateWithManualControlsInfo(const std::optional<ManualControlsInfo>& info);
     void lockSwitchChanged();
 
     void setHidden(bool hidden) override;
@@ -92,6 +102,7 @@ public:
     ui::Switch& tapLockSwitch() const { return *m_tapLockSwitch; }
     ui::Label& tapLockLabel() const { return *m_tapLockLabel; }
     const std::shared_ptr<ui::AlertView>& prompt() const { return m_prompt; }
+    const std::shared_ptr<ValuePromptAlert>& numberPrompt() const { return m_numberPrompt; }
 
 private:
     struct Row {
@@ -106,6 +117,7 @@ private:
     void setWhiteBalanceTitles(av::CaptureDevice& camera);
     void updateStateToLockedControls();
     bool applyTypedValue(Control control, double value);
+    void typedValueEntered(int tag, ui::TextField& field);
     void addObservers();
     void removeObservers();
     void deviceChanged();
@@ -120,5 +132,6 @@ private:
     std::shared_ptr<ui::Label> m_tapLockLabel;
     std::shared_ptr<ui::Switch> m_tapLockSwitch;
     std::shared_ptr<ui::AlertView> m_prompt;
+    std::shared_ptr<ValuePromptAlert> m_numberPrompt;
     std::vector<std::pair<std::weak_ptr<av::CaptureDevice>, av::CaptureDevice::ObserverToken>> m_observers;
 };

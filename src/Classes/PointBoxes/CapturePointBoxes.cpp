@@ -21,6 +21,10 @@ namespace {
 constexpr double padBoxSize = 150;
 constexpr float phoneBoxBase = 75;
 constexpr double blinkRepeatCount = 4294967296.0;
+constexpr double wbButtonSide = 44;
+const Rect wbViewFrame{20, 90, 2 * wbButtonSide, wbButtonSide};
+constexpr const char* wbLockedPicture = "028-wb-locked.png";
+constexpr const char* wbUnlockedPicture = "028-wb-unlocked.png";
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
@@ -65,7 +69,50 @@ void CapturePointBoxes::buildHiddenBoxes()
         box->setHidden(true);
         m_holder.addSubview(box);
     }
+    buildWBView();
 }
+
+void CapturePointBoxes::buildWBView()
+{
+    m_wbView = std::make_shared<ui::View>(wbViewFrame);
+    m_wbView->setAccessibilityIdentifier("wbView");
+    m_wbView->setHidden(true);
+    std::weak_ptr<CapturePointBoxes> weak = weak_from_this();
+    auto lock = ui::Button::create(ui::ButtonType::Custom, {0, 0, wbButtonSide, wbButtonSide});
+    lock->setTag(wbLockButtonTag);
+    lock->setAccessibilityIdentifier("wbLockButton");
+    lock->setImage(ui::imageNamed(wbUnlockedPicture), ui::ControlState::Normal);
+    lock->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto boxes = weak.lock())
+            boxes->wbChange();
+    });
+    auto close = ui::Button::create(ui::ButtonType::Custom, {wbButtonSide, 0, wbButtonSide, wbButtonSide});
+    close->setAccessibilityIdentifier("wbCloseButton");
+    close->setImage(ui::imageNamed("314-close-window.png"), ui::ControlState::Normal);
+    close->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
+        if (auto boxes = weak.lock())
+            boxes->wbClosed(sender);
+    });
+    m_wbView->addSubview(lock);
+    m_wbView->addSubview(close);
+    m_holder.addSubview(m_wbView);
+}
+
+void CapturePointBoxes::wbChange()
+{
+    m_wb = m_wb == 0 ? 1 : 0;
+    const bool locked = m_wb == 1;
+    if (ui::View* button = m_wbView ? m_wbView->viewWithTag(wbLockButtonTag) : nullptr)
+        if (auto* lock = dynamic_cast<ui::Button*>(button))
+            lock->setImage(ui::imageNamed(locked ? wbLockedPicture : wbUnlockedPicture), ui::ControlState::Normal);
+    const av::WhiteBalanceMode mode =
+        locked ? av::WhiteBalanceMode::Locked : av::WhiteBalanceMode::ContinuousAutoWhiteBalance;
+    auto device = m_host.currentCaptureDevice();
+    if (device && device->isWhiteBalanceModeSupported(mode))
+        configure("white balance", [&](av::CaptureDevice& camera) { camera.setWhiteBalanceMode(mode); });
+}
+
+void CapturePointBoxes::wbClosed(ui::View&) { wbClosed(); }
 
 void CapturePointBoxes::addExposureBox(Point point)
 {
@@ -92,6 +139,10 @@ void CapturePointBoxes::addWBBoxAtPoint(Point point)
         || !device->isWhiteBalanceModeSupported(av::WhiteBalanceMode::ContinuousAutoWhiteBalance))
         return;
     placeBox(m_btnWb, qxMovingButton::whiteBalance, point, m_wbOn);
+    if (m_wbView) {
+        m_wbView->setHidden(false);
+        m_holder.bringSubviewToFront(*m_wbView);
+    }
 }
 
 void CapturePointBoxes::placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t type, Point point, bool& flag)
@@ -169,6 +220,8 @@ void CapturePointBoxes::wbClosed()
     if (m_btnWb) m_btnWb->setHidden(true);
     m_btnWb.reset();
     m_wbOn = false;
+    if (m_wbView)
+        m_wbView->setHidden(true);
 }
 
 // Taps -------------------------------------------------------------------------------------------------------

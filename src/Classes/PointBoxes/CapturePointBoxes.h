@@ -65,6 +65,14 @@ public:
     void focusClosed() override;
     void wbClosed() override;
 
+    // The white-balance view shown with the white-balance box: its lock button (tag 3000) toggles `wb`, its
+    // picture and the camera's white balance (locked, or continuous automatic); its close button puts the box
+    // and the view away.
+    static constexpr int wbLockButtonTag = 3000;
+    void wbChange();
+    void wbClosed(ui::View& sender);
+    const std::shared_ptr<ui::View>& wbView() const { return m_wbView; }
+
     void handleTapFrom(ui::GestureRecognizer& recognizer);
     void handleDoubleTap(ui::GestureRecognizer& recognizer);
     void handleTripleTap(ui::GestureRecognizer& recognizer);
@@ -92,6 +100,7 @@ private:
     CapturePointBoxes(ui::View& screenView, ui::View& holder, ui::View& vholder, Host host);
     void addRecognizers();
     void placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t type, Point point, bool& flag);
+    void buildWBView();
     void storePoint(const char* xKey, const char* yKey, Point point);
     // The panel's answer to a tap: YES when it took it.
     bool panelTakesTap(Point location);
@@ -109,4 +118,5 @@ private:
     int64_t m_wb = 0;
     std::shared_ptr<ui::TapGestureRecognizer> m_tap, m_doubleTap, m_tripleTap;
     std::shared_ptr<ui::ImageView> m_crosshair;
+    std::shared_ptr<ui::View> m_wbView;
 };

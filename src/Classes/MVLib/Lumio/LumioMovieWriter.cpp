@@ -196,6 +196,39 @@ void LumioMovieWriter::finishRecordingWithCompletionHandler(std::function<void()
     });
 }
 
+void LumioMovieWriter::finishRecording()
+{
+    std::weak_ptr<LumioMovieWriter> weak = weak_from_this();
+    finishRecordingWithCompletionHandler([weak] {
+        dispatch::mainQueue().after(finishedWritingDelay, [weak] {
+            auto writer = weak.lock();
+            if (!writer)
+                return;
+            if (auto owner = writer->delegate())
+                owner->movieFinishedWriting(*writer);
+        });
+    });
+}
+
+void LumioMovieWriter::startRecordingInOrientation(const AffineTransform& transform)
+{
+    setTransform(transform);
+    startRecording();
+}
+
+void LumioMovieWriter::updateToSize(Size size)
+{
+    if (size == m_videoSize)
+        return;
+    m_videoSize = size;
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        m_movieDrawing =
+            std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
+    });
+    initializeMovieWithOutputSettings(std::nullopt);
+    setHasAudioTrack(m_hasAudioTrack);
+}
+
 void LumioMovieWriter::endProcessing()
 {
     std::function<void()> completion;

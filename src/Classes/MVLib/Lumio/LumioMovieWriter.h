@@ -41,6 +41,7 @@ public:
     static constexpr const char* readyForNewFrameNotification = "MovieWriterReadyForNewFrame";
     static constexpr size_t audioChunkBytes = 8192;
     static constexpr long framesInFlight = 3;
+    static constexpr double finishedWritingDelay = 0.1;
 
     ~LumioMovieWriter() override;
 
@@ -69,6 +70,8 @@ public:
 
     // Recording.
     void startRecording();
+    // Starts with the video turned by `transform`.
+    void startRecordingInOrientation(const AffineTransform& transform);
     void pauseRecording();
     void resumeRecording();
     bool isRecordingPaused() const { return m_isPaused; }
@@ -78,6 +81,10 @@ public:
     // Lets a frame in flight end, closes the inputs and finishes the file; `handler` runs once it is written, or at
     // once when there is nothing to finish. Issued on the main thread; the caller waits until it is issued.
     void finishRecordingWithCompletionHandler(std::function<void()> handler);
+    // As above; the delegate hears movieFinishedWriting on the main queue 0.1 s after the file is written.
+    void finishRecording();
+    // A new frame size before recording starts: the movie is set up again at that size, its audio track with it.
+    void updateToSize(Size size);
 
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;

@@ -272,10 +272,20 @@ void LumioVideoCamera::setCaptureSessionPreset(av::SessionPreset preset)
 void LumioVideoCamera::setFrameRate(int32_t rate)
 {
     m_frameRate = rate;
-    if (!m_inputCamera || !m_inputCamera->lockForConfiguration().ok())
+    if (!m_inputCamera)
         return;
-    // Zero or less gives the camera its own rate back.
-    m_inputCamera->setActiveVideoMinFrameDuration(rate > 0 ? MediaTime::make(1, rate) : MediaTime::invalid());
+    // Both ends of the frame duration are fixed, so the camera runs at exactly that rate; zero or less gives the
+    // camera its own rate back. A rate the format cannot run keeps the camera as it was.
+    const MediaTime duration = rate > 0 ? MediaTime::make(1, rate) : MediaTime::invalid();
+    const av::CaptureDeviceFormatRef format = m_inputCamera->activeFormat();
+    if (duration.isValid() && (!format || !format->supportsFrameDuration(duration))) {
+        zlog::warning("The camera cannot run at ", rate, " frames a second");
+        return;
+    }
+    if (!m_inputCamera->lockForConfiguration().ok())
+        return;
+    m_inputCamera->setActiveVideoMinFrameDuration(duration);
+    m_inputCamera->setActiveVideoMaxFrameDuration(duration);
     m_inputCamera->unlockForConfiguration();
 }
 
