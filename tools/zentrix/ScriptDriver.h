@@ -14,7 +14,8 @@
 // Drives the running application as a person would, one command a line ('#' starts a comment):
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
-//   press <title>                    press the frontmost visible button with this title (alert buttons)
+//   press <title>                    press the frontmost visible button with this title (alert buttons, the
+//                                    share sheet's entries such as "Save to Camera Roll")
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
 //                                    within what a finger could reach
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first

@@ -71,7 +71,7 @@ public:
     void resetFilters() override;
 
     // The parts built apart.
-    void setShareSide(std::shared_ptr<ReviewShareSide> side) { m_shareSide = std::move(side); }
+    void setShareSide(std::shared_ptr<ReviewShareSide> side);
     void setTurboTable(std::shared_ptr<ReviewTurboTable> table) { m_turboTable = std::move(table); }
 
     // Life cycle

@@ -9,6 +9,8 @@ class ReviewImages;
 class ReviewShareSide {
 public:
     virtual ~ReviewShareSide() = default;
+    // The screen it is plugged into (not retained).
+    virtual void attach(ReviewImages& /*screen*/) {}
     // The Share button, and a save asked for from the photo browser.
     virtual void animateToShowExportView(ReviewImages& screen) = 0;
     virtual void dismissExportView() = 0;
