@@ -348,3 +348,47 @@ TEST(ReviewCustomActivities, HandTheirWorkToTheReviewScreen)
     exportVideo.performActivity();
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"save", "export"}));
 }
+
+// The alerts other senders tag: the photo-library probe runs for two seconds; the end of an export restores
+// the screen behind its busy overlay; the video-sharing movie starts for the selection.
+TEST_F(ExportShareSideTest, TaggedAlertsReachTheProbeTheExportsEndAndTheVideoSharingMovie)
+{
+    openWithSelection(3, {0, 1, 2});
+    sheet()->close();
+    advance(1);
+    EXPECT_FALSE(review->alertWithTagClicked(12345, 0));
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::permissionAlertTag, 0));
+    EXPECT_TRUE(review->photoPermission());
+    advance(ReviewImages::permissionProbeSeconds + 0.1);
+    EXPECT_FALSE(review->photoPermission());
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::videoSharingAlertTag, 0));
+    ASSERT_NE(side->panel(), nullptr);
+    ASSERT_NE(side->panel()->expOptions(), nullptr);
+    EXPECT_TRUE(side->panel()->expOptions()->sharing());
+    ASSERT_TRUE(runUntil([&] { return !side->panel()->expOptions()->movieURL().empty(); }));
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::exportEndedAlertTag, 1));
+    EXPECT_FALSE(review->animatorView().isHidden());
+    advance(2.1);
+    EXPECT_TRUE(review->animatorView().isHidden());
+}
+
+// Leaving the foreground while the screen is idle on its photos closes its question; with photos selected it
+// stays.
+TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
+{
+    openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->saveAlertView()->isVisible());
+    review->willResignActive();
+    EXPECT_TRUE(review->saveAlertView()->isVisible());
+    review->selectAllOrNone();
+    if (review->isAllSelected())
+        review->selectAllOrNone();
+    review->willResignActive();
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+    EXPECT_EQ(libraryCount(), 0u);
+}

@@ -11,6 +11,7 @@
 #include "platform/ui/NavigationController.h"
 #include "src/Classes/Export/ActivityViewCustomActivity.h"
 #include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/Export/ExportPlayerViewController.h"
 #include "src/Classes/Export/SaveToRollCustomActivity.h"
 #include "src/Classes/Export/ServiceActivity.h"
 #include "src/Classes/Export/ShareItems.h"
@@ -356,6 +357,45 @@ void ExportShareSide::endFlickrUploading()
 void ExportShareSide::dismissExportPopup()
 {
     if (m_panel) m_panel->dismissExportPopup();
+}
+
+void ExportShareSide::exportFinished()
+{
+    if (m_panel)
+        m_panel->exportFinished();
+}
+
+void ExportShareSide::playExportedVideo()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->playExportedVideo(m_panel->expOptions()->movieURL());
+}
+
+void ExportShareSide::cancelExport()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->expOptions()->cancelAndDismiss();
+}
+
+bool ExportShareSide::playingExportedVideo() const
+{
+    auto review = screen();
+    ui::ViewController* presenter = review
+        ? (review->navigationController() ? static_cast<ui::ViewController*>(review->navigationController())
+                                          : review.get())
+        : nullptr;
+    return presenter && dynamic_cast<ExportPlayerViewController*>(presenter->presentedViewController()) != nullptr;
+}
+
+void ExportShareSide::exportMiddleForVideoSharingApp()
+{
+    Selection chosen = selection();
+    if (chosen.photos.size() > videoSharingMaximum) {
+        const size_t start = (chosen.photos.size() - videoSharingMaximum) / 2;
+        chosen.photos = VideoRecorder::Photos(chosen.photos.begin() + long(start),
+                                              chosen.photos.begin() + long(start + videoSharingMaximum));
+    }
+    exportPanel().exportForSharing(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::showExportPopup()

@@ -56,6 +56,12 @@ public:
     ExportMenu* exportMenu() const { return m_menu.get(); }
     bool optionsPanelVisible() const override { return m_panel && !m_panel->isHidden(); }
     void dismissExportPopup() override;
+    void exportFinished() override;
+    void playExportedVideo() override;
+    void cancelExport() override;
+    bool playingExportedVideo() const override;
+    void exportMiddleForVideoSharingApp() override;
+    static constexpr size_t videoSharingMaximum = 50;
 
     // ReviewActivityDelegate: the sheet's own activities.
     void performExportVideOperations() override;

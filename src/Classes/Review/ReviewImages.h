@@ -148,6 +148,22 @@ public:
     // AlertViewDelegate
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
+    // Alerts of other senders, told apart by tag: the photo-library probe, the end of an export, the movie for the
+    // video-sharing application. Answers whether the tag was one of them.
+    static constexpr int permissionAlertTag = 1;
+    static constexpr int exportEndedAlertTag = 8;
+    static constexpr int videoSharingAlertTag = 9999;
+    bool alertWithTagClicked(int tag, int buttonIndex);
+    // Touching the photo library makes the system ask for access; the probe counts as running for a while.
+    static constexpr double permissionProbeSeconds = 2.0;
+    void dummyAccessPhotoLibrary();
+    void askedPermission() { m_photoPermission = false; }
+    bool photoPermission() const { return m_photoPermission; }
+    // The application leaves the foreground: while the screen is idle on its photos, its alerts, popups and an
+    // export in progress are closed. dismissAll does that and leaves the screen.
+    void willResignActive();
+    void dismissAll();
+
     // State the tests and the script driver read.
     bool selectingPhotos() const { return m_selectingPhotos; }
     bool isVisible() const { return m_isVisible; }
@@ -234,6 +250,7 @@ private:
     bool m_isVisible = false;
     bool m_previewScreenIsVisible = false;
     bool m_selectingPhotos = true;
+    bool m_photoPermission = false;
 
     std::shared_ptr<FilterItem> m_filterItem;
     std::vector<std::shared_ptr<FilterItem>> m_filterItems;
