@@ -28,6 +28,8 @@ public:
     virtual void runCameraSwitch() = 0;
     virtual bool cameraSwitchRunning() const = 0;
     virtual void checkAndToggleFrontFlash(bool on) = 0;
+    // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
+    virtual void setAutoFocusUnlessLocked() = 0;
 };
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
@@ -69,7 +71,7 @@ public:
     void addStealthModeView() override;
     void removeStealthModeView() override;
     void checkAndToggleFrontFlash(bool on) override { m_parts.screen.checkAndToggleFrontFlash(on); }
-    void setFocusForShooting() override {}
+    void setFocusForShooting() override { m_parts.screen.setAutoFocusUnlessLocked(); }
     void updateCounters(int64_t iCount) override;
     void showPhotosLimitAlert(bool defaultLimit) override;
     void showLowSpaceWarning() override;

@@ -391,6 +391,7 @@ void ZentrixViewController::viewDidAppear(bool)
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
+    setAutoFocus();
     m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
     if (const auto& review = m_navigator->made()) review->resetFilters();
 
@@ -548,6 +549,13 @@ bool ZentrixViewController::isCaptureSessionRunning() const
 {
     auto session = m_session->captureSession();
     return session && session->isRunning();
+}
+
+bool ZentrixViewController::isShowingCameraFrames() const
+{
+    const std::shared_ptr<VideoPreviewLayer>& layer = m_preview->previewLayer();
+    return isCaptureSessionRunning() && isVisible() && layer && !layer->isHidden()
+        && layer->preview().currentSensorFrame() != nullptr;
 }
 
 void ZentrixViewController::startCaptureSessionRunning()
@@ -837,6 +845,18 @@ void ZentrixViewController::camSwitch() { m_cameraSwitch->camSwitchPost(); }
 void ZentrixViewController::switchTorch(bool on) { m_torch->switchTorch(on); }
 void ZentrixViewController::updateTorchButton() { m_torch->updateTorchButton(); }
 void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_torch->checkAndToggleFrontFlash(on); }
+
+void ZentrixViewController::setAutoFocus()
+{
+    if (defaults().boolForKey(keys::autoFocus))
+        m_manual->boxes().setFocusMode(av::FocusMode::ContinuousAutoFocus);
+}
+
+void ZentrixViewController::setAutoFocusUnlessLocked()
+{
+    if (!m_manual->boxes().lockedFE())
+        setAutoFocus();
+}
 bool ZentrixViewController::cameraSwitchWaiting() const { return m_cameraSwitch->switchingCamFlag(); }
 bool ZentrixViewController::cameraSwitchRunning() const { return m_cameraSwitch->switchingCam(); }
 

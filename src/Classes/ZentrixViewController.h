@@ -62,6 +62,8 @@ public:
     const ZentrixViewNib& nib() const { return m_nib; }
     // No run, self-timer, photo in flight, auto-save or Turbo recording still being finished.
     bool shootingHasEnded();
+    // The camera runs and its preview, shown on the screen, has a frame to draw (until then it is black).
+    bool isShowingCameraFrames() const;
 
     // The platform's calls.
     void loadView() override;
@@ -115,6 +117,9 @@ public:
     void updateLibraryButtonThumb();
     void aeCamNoPermLbl(bool shown) override;
     void checkAndToggleFrontFlash(bool on) override;
+    void setAutoFocusUnlessLocked() override;
+    // Continuous auto focus when the "Auto Focus" setting is on.
+    void setAutoFocus();
     bool cameraSwitchWaiting() const override;
     void runCameraSwitch() override;
     bool cameraSwitchRunning() const override;

@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotosError.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/graphics/ExifProperties.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
@@ -176,6 +177,46 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
 
 // Saving ------------------------------------------------------------------------------------------------------
 
+TEST_F(ReviewImagesTest, PreviewAskedForWhileTheScreenIsStillComingInOpensOnceItIsIn)
+{
+    storeRun(3);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    review->updateWithFolderContents(false);
+    navigation = std::make_shared<ui::NavigationController>(review);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    presenter->presentViewController(navigation, true);   // as the camera opens it: animated
+    select({0, 2});
+    review->previewPhotos();
+    advance(1);
+    const auto& browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_TRUE(browser->isAppeared());
+    EXPECT_EQ(browser->view().window(), window.get());
+    EXPECT_EQ(browser->barTitle(), "1 of 2");
+}
+
+TEST_F(ReviewImagesTest, TheQuickSaveHintShowsOnceOverTheReviewOpenedFromTheCamera)
+{
+    defaults().setBool(false, keys::hasShownLongPressAlert);
+    storeRun(2);
+    open();   // presented by the camera: the view loads before it is in the window
+    auto* hint = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->title(), "Quick Save");
+    EXPECT_TRUE(defaults().boolForKey(keys::hasShownLongPressAlert));
+    // Shown again (back from the browser), the screen does not show it a second time.
+    navigation->dismissViewController(false);
+    advance(1);
+    select({0});
+    review->previewPhotos();
+    advance(1);
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+}
+
 TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
 {
     defaults().setBool(true, keys::timestamps);
@@ -334,6 +375,28 @@ TEST_F(PhotoBrowserTest, OneEntryActsAtOnceAndTheCompletionClosesTheBrowser)
     EXPECT_NE(navigation->topViewController(), browser.get());
 }
 
+TEST_F(PhotoBrowserTest, DeletingItsOnlyPhotoClosesTheBrowserOverTheReviewsOwnBars)
+{
+    run = storeRun(3);
+    open();
+    select({1});
+    review->previewPhotos();
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    browser->showDeleteWarning();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Yes"));
+    dispatch::RunLoop::main().drain();
+    // While it closes the bars are still the browser's.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    EXPECT_FALSE(ui::EventInjector::findView("review-select-all"));
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_TRUE(ui::EventInjector::findView("review-select-all"));
+    EXPECT_FALSE(ui::EventInjector::findView("browser-back"));
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+}
+
 TEST_F(PhotoBrowserTest, AllWithNothingSelectedCompletesAndClearsItsFlag)
 {
     auto browser = browse(3);
@@ -366,6 +429,10 @@ TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
     EXPECT_EQ(browser->barTitle(), "2 of 2");
     EXPECT_EQ(store->allPhotos().size(), 2u);
     EXPECT_EQ(navigation->topViewController(), browser.get());
+    // The bars are still the browser's: its Back, none of the review's buttons.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    for (const char* review : {"review-select-all", "review-share", "review-done"})
+        EXPECT_FALSE(ui::EventInjector::findView(review)) << review;
 }
 
 TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)

@@ -202,6 +202,8 @@ private:
     void observe(const std::string& name, const void* sender, void (ReviewImages::*handler)(const Notification&));
     void removeObservers(bool previewOnly);
     void setBarsTouchable(bool touchable);
+    // The "Quick Save" hint, the first time the screen is shown.
+    void showQuickSaveHintOnce();
     void addBackButtonToNavBar(bool dice);
     void removeBackButtonToNavBar();
     void clearNavigationItems();
@@ -249,6 +251,8 @@ private:
     bool m_isAllSelected = false;
     bool m_isVisible = false;
     bool m_previewScreenIsVisible = false;
+    // Preview was asked for while the screen was still coming in: the browser opens once it is in.
+    bool m_previewWhenAppeared = false;
     bool m_selectingPhotos = true;
     bool m_photoPermission = false;
 

@@ -62,6 +62,9 @@ void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
     ui::NavigationController* navigation = navigationController();
     if (!navigation || !action)
         return;   // nothing leaves action mode
+    // Under the photo browser the bars are the browser's: this screen sets its own when it is shown again.
+    if (navigation->topViewController() != this)
+        return;
     if (!foldersOn())
         addBackButtonToNavBar(!m_selectingPhotos);
     updateFolderTitle();
