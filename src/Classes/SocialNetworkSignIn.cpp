@@ -3,6 +3,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Utf8.h"
+#include "platform/net/PercentEncoding.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
 #include <algorithm>
@@ -78,3 +80,32 @@ void SocialNetworkSignIn::performPublishAction(std::function<void()> action, std
 }
 
 void SocialNetworkSignIn::ClearFBCredentials() { m_network->closeAndClearTokenInformation(); }
+
+std::map<std::string, std::string> SocialNetworkSignIn::parseURLParams(const std::string& query)
+{
+    std::map<std::string, std::string> params;
+    size_t start = 0;
+    while (start <= query.size()) {
+        const size_t end = std::min(query.find('&', start), query.size());
+        const std::string_view pair = std::string_view(query).substr(start, end - start);
+        start = end + 1;
+        const size_t equals = pair.find('=');
+        if (equals == std::string_view::npos)
+            continue;
+        // Only the text up to a further "=" is the value.
+        const std::string_view value = pair.substr(equals + 1, pair.find('=', equals + 1) - equals - 1);
+        Result<std::string> decoded = net::percentDecode(value);
+        if (decoded && utf8::isValid(*decoded))
+            params[std::string(pair.substr(0, equals))] = std::move(*decoded);
+    }
+    m_urlParams = params;
+    return params;
+}
+
+void SocialNetworkSignIn::showAlert(const std::optional<SocialNetworkError>& error)
+{
+    if (error)
+        Utils::showOKAlert(localized("Error"), localized(error->localizedDescription));
+    else
+        Utils::showOKAlert("", localized("Successfully posted."));
+}

@@ -2,6 +2,7 @@
 #include "platform/services/SocialNetwork.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -26,6 +27,12 @@ public:
     // instead when the permission is not given (after the network's own alert, unless the user cancelled).
     void performPublishAction(std::function<void()> action, std::function<void()> refused = {});
     void ClearFBCredentials();
+    // The name-value pairs of a URL query ("a=1&b=2"), each value percent-decoded; a pair whose value does not
+    // decode to UTF-8 text, or that has no "=", is left out. The result is also kept (urlParams()).
+    std::map<std::string, std::string> parseURLParams(const std::string& query);
+    const std::map<std::string, std::string>& urlParams() const { return m_urlParams; }
+    // The outcome of a post: "Error" with the error's description, else "Successfully posted.", with OK.
+    static void showAlert(const std::optional<SocialNetworkError>& error);
 
     bool handleOpenURL(const std::string& url) { return m_network->handleOpenURL(url); }
     const std::shared_ptr<SocialNetwork>& network() const { return m_network; }
@@ -34,4 +41,5 @@ public:
 private:
     std::shared_ptr<SocialNetwork> m_network;
     bool m_inFb = false;   // main thread only
+    std::map<std::string, std::string> m_urlParams;
 };

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <numbers>
+
 using exportfixture::markedBitmap;
 using exportfixture::quarters;
 using exportfixture::storedFor;
@@ -101,4 +103,36 @@ TEST_F(MovieFrameTest, TheStampMarksTheBottomLeftAndFourKFramesHaveNone)
     EXPECT_GT(changed, 100);
     auto fourK = VideoRecorder::makeFrame(*photo, {3840, 2160}, 3, 0, true);
     EXPECT_EQ((*fourK->bitmap())->pixels, (*VideoRecorder::makeFrame(*photo, {3840, 2160}, 3, 0, false)->bitmap())->pixels);
+}
+
+// Each quarter of the stored bitmap by its code, upright at half the size; an unknown code gives the top left.
+TEST(ImageTransforms, CropByTypeTakesAQuarterOfTheStoredBitmap)
+{
+    const Image upright(markedBitmap(40, 20));
+    for (auto [type, colour] :
+         std::initializer_list<std::pair<int, char>>{{0, 'R'}, {1, 'G'}, {2, 'B'}, {3, 'W'}, {7, 'R'}}) {
+        Result<Image> part = ImageTransforms::cropByType(upright, type);
+        ASSERT_TRUE(part.ok()) << type;
+        EXPECT_EQ(part->size(), (Size{20, 10})) << type;
+        EXPECT_EQ(colourAt(*part, 0.5, 0.5), colour) << type;
+    }
+    EXPECT_FALSE(ImageTransforms::imageAtRect(upright, {50, 50, 10, 10}).ok());
+}
+
+// Filling the target cuts the overflow evenly; stretching shows all of the picture in the new size; a quarter
+// turn by radians matches the turn by degrees.
+TEST(ImageTransforms, MinimumSizeFillsStretchingShowsAllAndRadiansTurnAsDegrees)
+{
+    const Image upright(markedBitmap(40, 20));
+    Result<Image> filled = ImageTransforms::imageByScalingProportionallyToMinimumSize(upright, {20, 20});
+    ASSERT_TRUE(filled.ok());
+    EXPECT_EQ(filled->size(), (Size{20, 20}));
+    EXPECT_EQ(colourAt(*filled, 0.1, 0.1), 'R');
+    EXPECT_EQ(colourAt(*filled, 0.9, 0.9), 'W');
+    Result<Image> stretched = ImageTransforms::imageByScalingToSize(upright, {10, 30});
+    ASSERT_TRUE(stretched.ok());
+    EXPECT_EQ(stretched->size(), (Size{10, 30}));
+    EXPECT_EQ(quarters(*stretched), "RGBW");
+    EXPECT_EQ(quarters(*ImageTransforms::imageRotatedByRadians(upright, std::numbers::pi / 2)),
+              quarters(*ImageTransforms::imageRotatedByDegrees(upright, 90)));
 }

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/Application.h"
 #include "tests/export/ExportFixture.h"
 
 #include <gtest/gtest.h>
@@ -179,4 +181,30 @@ TEST_F(VideoRecorderTest, FailuresAreReported)
         photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
         fs::remove(home() / "tmp");
     }
+}
+
+// A finished movie handed to Clipora through the pasteboard, and saved to the photo library by its file; a
+// movie that cannot be read hands nothing on.
+TEST_F(VideoRecorderTest, MoviesGoToCliporaAndToThePhotoLibraryByFile)
+{
+    auto made = recorder(addPhotos(2, 64, 48), 4, 3);
+    made->startAddingImages();
+    ASSERT_TRUE(ended());
+    const fs::path movie = reports->movie();
+    const size_t before = libraryAssets();
+    const int changes = Pasteboard::general().changeCount();
+    made->saveToClipora(paths::library() / "missing.mov");
+    EXPECT_EQ(Pasteboard::general().changeCount(), changes);
+    ui::Application::shared().addInstalledScheme("clipora");
+    made->saveToClipora(movie);
+    ui::Application::shared().setInstalledSchemes({});
+    const auto items = Pasteboard::general().items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(items[0].type, "public.movie");
+    EXPECT_EQ(items[0].data.size(), fs::file_size(movie));
+    const auto& opened = ui::Application::shared().openedURLs();
+    EXPECT_NE(std::find(opened.begin(), opened.end(), "clipora://"), opened.end());
+
+    VideoRecorder::saveFileInCameraRoll(movie);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return libraryAssets() == before + 1; }, 20));
 }

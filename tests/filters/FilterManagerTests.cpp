@@ -204,3 +204,65 @@ TEST_F(FilterManagerTest, TheSetupBlockShapesTheThumbnail)
     EXPECT_NEAR(p[1], p[2], 2);
     EXPECT_GT(largestDifference(plain, grey), 40);
 }
+
+// The thumbnails chosen by position: each form renders the item at its position through that item's own class,
+// the asynchronous ones answering once on the main thread; a position out of range answers null at once.
+TEST_F(FilterManagerTest, ThumbnailsByPositionRenderTheItemThereOrNothing)
+{
+    const Image photo = rampPhoto(32, 16);
+    manager().setClearThumb(photo);
+    const uint64_t beyond = 1'000'000;
+    FilterManager& m = manager();
+    using Ask = std::function<void(uint64_t, FilterManager::ImageCompletionBlock)>;
+    struct Case {
+        const char* name;
+        Ask ask;
+        std::function<Image(uint64_t)> expected;
+    };
+    auto of = [&](FilterManager::ItemRef item) { return item ? m.getImageForItem(*item) : Image(); };
+    const Case cases[] = {
+        {"item", [&](uint64_t i, auto done) { m.getImageForItemAtIndex(i, std::move(done)); },
+         [&](uint64_t i) { return of(m.itemAtIndex(i)); }},
+        {"current item", [&](uint64_t i, auto done) { m.getImageForCurrentItemAtIndex(i, std::move(done)); },
+         [&](uint64_t i) { return m.getImageForCurrentItemAtIndex(i); }},
+        {"item and favourite", [&](uint64_t i, auto done) { m.getImageForItemAndFavAtIndex(i, std::move(done)); },
+         [&](uint64_t i) { return of(m.itemAndFavAtIndex(i)); }},
+        {"group", [&](uint64_t i, auto done) { m.getImageForGroupAtIndex(1, i, std::move(done)); },
+         [&](uint64_t i) { return of(m.itemAtIndexOfGroupIndex(i, 1)); }},
+        {"group and favourite", [&](uint64_t i, auto done) { m.getImageForGroupAndFavAtIndex(1, i, std::move(done)); },
+         [&](uint64_t i) { return of(m.itemAtIndexOfGroupAndFavIndex(i, 1)); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (uint64_t index : {uint64_t(1), beyond}) {
+            int completions = 0;
+            Image answer = photo;
+            bool offMain = false;
+            c.ask(index, [&](Image image) {
+                offMain = offMain || !dispatch::isMainThread();
+                ++completions;
+                answer = image;
+            });
+            if (index == beyond) {
+                EXPECT_EQ(completions, 1);
+                EXPECT_FALSE(answer);
+                continue;
+            }
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return completions > 0; }, 10));
+            runSynchronouslyOnVideoProcessingQueue([] {});
+            dispatch::RunLoop::main().drain();
+            EXPECT_EQ(completions, 1);
+            EXPECT_FALSE(offMain);
+            ASSERT_TRUE(answer);
+            const Image expected = c.expected(index);
+            ASSERT_TRUE(expected);
+            EXPECT_LE(largestDifference(answer, expected), 2);
+        }
+    }
+    // The synchronous forms.
+    EXPECT_LE(largestDifference(m.getImageForItemAtIndex(1), m.getImageForItem(*m.itemAtIndex(1))), 0);
+    EXPECT_FALSE(m.getImageForItemAtIndex(beyond));
+    EXPECT_FALSE(m.getImageForGroupAtIndex(beyond));
+    EXPECT_TRUE(m.getImageForGroupAtIndex(0));
+    EXPECT_FALSE(m.getImageForCurrentItemAtIndex(beyond));
+}

@@ -2,23 +2,20 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
+#include "platform/services/ActivityViewController.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
+#include "platform/services/ShareExtensions.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/services/StoreProductViewController.h"
-#include "platform/ui/AlertController.h"
+#include "src/Classes/Export/ActivityViewCustomActivity.h"
+#include "src/Classes/Export/SaveToRollCustomActivity.h"
+#include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
 namespace {
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
-
-std::vector<std::string> titlesOf(const ui::AlertController& sheet)
-{
-    std::vector<std::string> titles;
-    for (const auto& action : sheet.actions()) titles.push_back(action.title);
-    return titles;
-}
 
 ui::ViewController* topOf(ui::ViewController* shown)
 {
@@ -42,6 +39,7 @@ protected:
     void TearDown() override
     {
         ui::Application::shared().setInstalledSchemes({});
+        shareextensions::removeAllForTesting();
         DocumentInteractionController::clearRecordsForTesting();
         StoreProductSheet::clearRecordsForTesting();
         ReviewScreenTest::TearDown();
@@ -52,29 +50,48 @@ protected:
         const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height)), 0.9).value();
         ASSERT_TRUE(files::writeAtomically(photo.photoFullPath(), jpeg).ok());
     }
+    ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
+    // A button of the export menu, as the menu's nib wires it.
+    void tapMenu(int tag)
+    {
+        side->adjustCoordinates();
+        side->exportMenu()->button(tag)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        advance(0.5);
+    }
     std::shared_ptr<SimulatedSocialNetwork> network = std::make_shared<SimulatedSocialNetwork>();
     std::shared_ptr<ExportShareSide> side = std::make_shared<ExportShareSide>(std::make_shared<SocialNetworkSignIn>(network));
 };
 
-// The sheet offers the application's own entries, "Save to Camera Roll" first; "Export as Video" opens the
-// options panel over the screen for the selection, and the movie it makes ends in the photo library.
+// The sheet offers the system's mail and save to files, the services as installed applications' extensions, and
+// the application's own two, "Save to Camera Roll" first, never the excluded system activities; it carries one item
+// per selected photo. "Export as Video" opens the options panel over the screen for the selection, and the movie
+// it makes ends in the photo library.
 TEST_F(ExportShareSideTest, ExportAsVideoMakesAMovieOfTheSelection)
 {
     openWithSelection(3, {0, 2});
-    auto* sheet = dynamic_cast<ui::AlertController*>(topOf(presenter.get()));
-    ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(titlesOf(*sheet), (std::vector<std::string>{"Save to Camera Roll", "Export as Video", "Mail", "Facebook",
-                                                           "Instagram", "Instagram Video", "Share on Reelcast", "Open in Moviary!",
-                                                           "Open in Clipora", "Cancel"}));
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(
+        sheet()->offeredTitles(),
+        (std::vector<std::string>{"Mail", "Facebook", "Save to Camera Roll", "Export as Video", "Save to Files"}));
+    EXPECT_EQ(sheet()->activityItems().size(), 2u);
+    EXPECT_EQ(sheet()->excludedActivityTypes(), ExportShareSide::excludedActivityTypes());
+    EXPECT_EQ(sheet()->popoverPresentationController(), nullptr);
     press("Export as Video");
     ASSERT_NE(side->panel(), nullptr);
     EXPECT_TRUE(side->optionsPanelVisible());
     EXPECT_EQ(side->panel()->expOptions()->videoRecorder(), nullptr);
+    EXPECT_TRUE(side->activityItems().empty());
     side->panel()->saveVideoOptions();
     EXPECT_EQ(side->panel()->expOptions()->videoRecorder()->images().size(), 2u);
     ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
     EXPECT_EQ(visibleAlert()->title(), "Video Export Finished");
     EXPECT_EQ(libraryCount(), 1u);
+    // Back to the screen, it shows its busy overlay while it restores itself two seconds later.
+    press("BACK");
+    EXPECT_FALSE(review->animatorView().isHidden());
+    advance(2.1);
+    EXPECT_TRUE(review->animatorView().isHidden());
+    EXPECT_TRUE(side->panel()->isHidden());
 }
 
 // The progress popup's Cancel reaches the export through the review screen.
@@ -89,14 +106,40 @@ TEST_F(ExportShareSideTest, PopupCancelThroughTheScreenStopsTheExport)
     EXPECT_EQ(libraryCount(), 0u);
 }
 
+// The sheet's Mail is the system's, with the share items; the menu's Mail is the application's own.
 TEST_F(ExportShareSideTest, MailAttachesTheSelectedPhotos)
 {
     openWithSelection(3, {1, 2});
     press("Mail");
+    auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->composer().attachments().size(), 2u);
+    composer->composer().cancel();
+    advance(1);
+    ASSERT_EQ(topOf(presenter.get()), navigation.get());
+
+    tapMenu(ExportMenu::mailTag);
     ASSERT_TRUE(runUntil([&] { return dynamic_cast<MailComposeViewController*>(topOf(presenter.get())) != nullptr; }));
-    auto* sheet = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
-    EXPECT_EQ(sheet->composer().attachments().size(), 2u);
-    EXPECT_EQ(sheet->composer().subject(), "Photos from Zentrix");
+    composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    EXPECT_EQ(composer->composer().attachments().size(), 2u);
+    EXPECT_EQ(composer->composer().subject(), "Photos from Zentrix");
+}
+
+// "Save to Camera Roll" closes the sheet at once and asks the review screen's own question.
+TEST_F(ExportShareSideTest, SaveToCameraRollClosesTheSheetForTheScreensQuestion)
+{
+    LogCapture log;
+    openWithSelection(3, {0, 1});
+    press("Save to Camera Roll");
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Save Images To Roll");
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 2; }));
+    for (const char* line :
+         {"SaveToRollCustomActivity canPerformWithActivityItems", "SaveToRollCustomActivity prepareWithActivityItems",
+          "SaveToRollCustomActivity activityViewController"})
+        EXPECT_TRUE(log.containsPart(line)) << line;
 }
 
 // Instagram gets only the first selected photo, as "image.igo" in the Library folder with its own type and
@@ -132,30 +175,30 @@ TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
     EXPECT_EQ(defaults().integerForKey("Count2"), 4);
 }
 
-// An application that is not installed is offered in the store; "Cancel" does nothing, "Install" shows the
-// store sheet, which its own Done closes.
+// The sheet lists only installed applications; the export menu's buttons offer one that is not installed in the
+// store: "Cancel" does nothing, "Install" shows the store sheet, which its own Done closes.
 TEST_F(ExportShareSideTest, MissingApplicationsAreOfferedInTheStore)
 {
     const struct {
-        const char* entry;
+        int button;
         const char* title;
         int tag;
-    } cases[] = {{"Instagram", "Install Instagram", 5}, {"Share on Reelcast", "Install Reelcast", 6},
-                 {"Open in Moviary!", "Install Moviary", 4}, {"Open in Clipora", "Install Clipora", 3}};
+    } cases[] = {{ExportMenu::instagramTag, "Install Instagram", 5},
+                 {ExportMenu::videoSharingAppTag, "Install Reelcast", 6},
+                 {ExportMenu::moviaryTag, "Install Moviary", 4},
+                 {ExportMenu::cliporaTag, "Install Clipora", 3}};
     openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
     for (const auto& each : cases) {
-        SCOPED_TRACE(each.entry);
-        review->saveWarning(nullptr);
-        advance(0.5);
-        press(each.entry);
+        SCOPED_TRACE(each.title);
+        tapMenu(each.button);
         ASSERT_NE(visibleAlert(), nullptr);
         EXPECT_EQ(visibleAlert()->title(), each.title);
         EXPECT_EQ(visibleAlert()->tag(), each.tag);
         press("Cancel");
         EXPECT_EQ(topOf(presenter.get()), navigation.get());
-        review->saveWarning(nullptr);
-        advance(0.5);
-        press(each.entry);
+        tapMenu(each.button);
         press("Install");
         auto* store = dynamic_cast<StoreProductViewController*>(topOf(presenter.get()));
         ASSERT_NE(store, nullptr);
@@ -231,4 +274,121 @@ TEST_F(ExportShareSideTest, InstagramVideoIsHandedOnAsAMovie)
     EXPECT_EQ(handOff.uti, "com.apple.quicktime-movie");
     EXPECT_EQ(handOff.file, side->panel()->expOptions()->movieURL());
     EXPECT_EQ(handOff.annotation.at("InstagramCaption").stringOr(""), "Clicked with Zentrix App");
+}
+
+// The export menu, laid out on a phone in portrait: a grid of three columns below the screen while hidden; with
+// one photo selected its movie buttons are half transparent and take no touches. Shown, it sits on the bottom
+// edge and the bars take no touches; Cancel slides it away over 0.3 s, then hides it and gives the bars back.
+TEST_F(ExportShareSideTest, ExportMenuLaysOutItsGridAndSlidesAway)
+{
+    openWithSelection(2, {0});
+    sheet()->close();
+    advance(1);
+    side->adjustCoordinates();
+    ExportMenu& menu = *side->exportMenu();
+    const Rect area = review->view().bounds();
+    EXPECT_TRUE(menu.isHidden());
+    EXPECT_EQ(menu.frame(), (Rect{0, area.height(), area.width(), 370}));
+    for (int tag : {ExportMenu::exportVideoTag, ExportMenu::cliporaTag}) {
+        EXPECT_EQ(menu.button(tag)->alpha(), 0.5);
+        EXPECT_FALSE(menu.button(tag)->isUserInteractionEnabled());
+    }
+    EXPECT_TRUE(menu.button(ExportMenu::mailTag)->isUserInteractionEnabled());
+    EXPECT_EQ(
+        dynamic_cast<ui::Label*>(menu.viewWithTag(ExportMenu::videoSharingAppTag + ExportMenu::labelTagOffset))->text(),
+        "Share on Reelcast");
+    const double g = std::floor((area.width() - 65 * 3) / 4);
+    EXPECT_EQ(menu.button(ExportMenu::saveTag)->frame(), (Rect{g, 20, 65, 56}));
+    const Rect third = menu.button(ExportMenu::exportVideoTag)->frame();
+    const Rect fourth = menu.button(ExportMenu::facebookTag)->frame();
+    EXPECT_EQ(third.x(), g + 2 * (g + 65));
+    EXPECT_EQ(fourth.x(), g);
+    EXPECT_GT(fourth.y(), third.y() + 56 + 22 - 1);
+
+    review->saveWarning(nullptr);
+    advance(0.5);
+    sheet()->close();
+    advance(1);
+    menu.setHidden(false);
+    side->adjustCoordinates();
+    EXPECT_EQ(menu.frame().y(), area.height() - 370);
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    tapMenu(ExportMenu::cancelTag);
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(menu.frame().y(), area.height());
+    EXPECT_TRUE(menu.isHidden());
+    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
+}
+
+// The two own activities: their types, titles and pictures; each hands its work to the review screen and reports
+// completed at once, and does nothing more when the screen is gone.
+TEST(ReviewCustomActivities, HandTheirWorkToTheReviewScreen)
+{
+    struct Delegate : ReviewActivityDelegate {
+        std::vector<std::string> calls;
+        void performExportVideOperations() override { calls.push_back("export"); }
+        void saveImagesToCameraRoll() override { calls.push_back("save"); }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    SaveToRollCustomActivity save;
+    ActivityViewCustomActivity exportVideo;
+    EXPECT_EQ(save.activityType(), "com.Tessaro.Zentrix.savetoroll");
+    EXPECT_EQ(exportVideo.activityType(), "com.Tessaro.Zentrix.exportvideo");
+    EXPECT_EQ(save.activityTitle(), "Save to Camera Roll");
+    EXPECT_EQ(exportVideo.activityTitle(), "Export as Video");
+    EXPECT_EQ(ReviewCustomActivity::activityCategory(), ActivityCategory::Action);
+    EXPECT_TRUE(save.activityImage().has_value());
+    EXPECT_TRUE(exportVideo.activityImage().has_value());
+    EXPECT_TRUE(save.canPerformWithActivityItems({}));
+    EXPECT_EQ(save.activityViewController(), nullptr);
+    save.performActivity();
+    save.setReviewImagesDelegate(delegate);
+    exportVideo.setReviewImagesDelegate(delegate);
+    save.performActivity();
+    exportVideo.performActivity();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"save", "export"}));
+}
+
+// The alerts other senders tag: the photo-library probe runs for two seconds; the end of an export restores
+// the screen behind its busy overlay; the video-sharing movie starts for the selection.
+TEST_F(ExportShareSideTest, TaggedAlertsReachTheProbeTheExportsEndAndTheVideoSharingMovie)
+{
+    openWithSelection(3, {0, 1, 2});
+    sheet()->close();
+    advance(1);
+    EXPECT_FALSE(review->alertWithTagClicked(12345, 0));
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::permissionAlertTag, 0));
+    EXPECT_TRUE(review->photoPermission());
+    advance(ReviewImages::permissionProbeSeconds + 0.1);
+    EXPECT_FALSE(review->photoPermission());
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::videoSharingAlertTag, 0));
+    ASSERT_NE(side->panel(), nullptr);
+    ASSERT_NE(side->panel()->expOptions(), nullptr);
+    EXPECT_TRUE(side->panel()->expOptions()->sharing());
+    ASSERT_TRUE(runUntil([&] { return !side->panel()->expOptions()->movieURL().empty(); }));
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::exportEndedAlertTag, 1));
+    EXPECT_FALSE(review->animatorView().isHidden());
+    advance(2.1);
+    EXPECT_TRUE(review->animatorView().isHidden());
+}
+
+// Leaving the foreground while the screen is idle on its photos closes its question; with photos selected it
+// stays.
+TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
+{
+    openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->saveAlertView()->isVisible());
+    review->willResignActive();
+    EXPECT_TRUE(review->saveAlertView()->isVisible());
+    review->selectAllOrNone();
+    if (review->isAllSelected())
+        review->selectAllOrNone();
+    review->willResignActive();
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+    EXPECT_EQ(libraryCount(), 0u);
 }

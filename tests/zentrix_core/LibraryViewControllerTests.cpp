@@ -151,3 +151,26 @@ TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)
 }
 
 }
+
+// At most twenty characters; typing must bring a letter, digit or space; deleting within the limit always goes.
+TEST(LibraryTextField, AcceptsShortEditsWithLettersDigitsOrSpaces)
+{
+    struct Case {
+        size_t length;
+        ui::TextRange range;
+        const char* replacement;
+        bool accepted;
+    };
+    for (const Case& c : std::initializer_list<Case>{{0, {0, 0}, "Trip 1", true},
+                                                     {5, {5, 0}, "-", false},
+                                                     {5, {5, 0}, "-a", true},
+                                                     {19, {19, 0}, "x", true},
+                                                     {20, {20, 0}, "x", false},
+                                                     {20, {3, 2}, "", true},
+                                                     {20, {3, 1}, "--", false},
+                                                     {10, {2, 3}, "!", true},
+                                                     {0, {0, 0}, "é", false}}) {
+        EXPECT_EQ(LibraryViewController::acceptsEdit(c.length, c.range, c.replacement), c.accepted)
+            << c.length << " " << c.range.location << "+" << c.range.length << " \"" << c.replacement << "\"";
+    }
+}

@@ -137,3 +137,28 @@ TEST_F(SocialNetworkSignInTest, PublishingAsksForPermissionOnlyWhenItIsNotHeld)
     social->performPublishAction([&] { ran = true; });
     EXPECT_TRUE(ran);
 }
+
+// The pairs of a query, decoded; pairs without "=" or whose value is no text are left out, and the last
+// result is kept.
+TEST_F(SocialNetworkSignInTest, UrlParametersAreSplitAndDecoded)
+{
+    const std::map<std::string, std::string> expected{{"access_token", "a b/é"}, {"empty", ""}, {"x", "1"}};
+    EXPECT_EQ(social->parseURLParams("access_token=a%20b%2F%C3%A9&noequals&empty=&bad=%ZZ&notext=%FF&x=1=2"), expected);
+    EXPECT_EQ(social->urlParams(), expected);
+    EXPECT_TRUE(social->parseURLParams("").empty());
+}
+
+TEST_F(SocialNetworkSignInTest, ThePostsOutcomeAlert)
+{
+    SocialNetworkSignIn::showAlert(std::nullopt);
+    ASSERT_TRUE(frontAlert());
+    EXPECT_EQ(frontAlert()->title(), "");
+    EXPECT_EQ(frontAlert()->message(), "Successfully posted.");
+    frontAlert()->dismissWithClickedButtonIndex(0, false);
+    SocialNetworkError error;
+    error.localizedDescription = "The network is down";
+    SocialNetworkSignIn::showAlert(error);
+    ASSERT_TRUE(frontAlert());
+    EXPECT_EQ(frontAlert()->title(), "Error");
+    EXPECT_EQ(frontAlert()->message(), "The network is down");
+}

@@ -56,6 +56,18 @@ Image symbol(Size size, const char* name)
     });
 }
 
+// A share-sheet activity's picture: a symbol in dark line art, as the sheet shows its entries on a light ground.
+Image activityPicture(Size size, const char* name)
+{
+    BitmapContext context(size);
+    context.setStrokeColor(Color::white(0.15));
+    context.setFillColor(Color::white(0.15));
+    context.setLineWidth(2);
+    context.setLineCap(LineCap::Round);
+    ui::drawSymbol(context, name, {0, 0, size.width, size.height}, 2);
+    return context.makeImage();
+}
+
 // The self-timer's seconds left: a large white number on a dark disc, readable over any scene.
 Image countDown(int seconds)
 {
@@ -336,22 +348,15 @@ std::vector<Picture> drawnPictures()
                  line(c, {66, 40}, {74, 40});
              });
          }},
-        {"camera_icon.png",
-         [] {
-             return symbol({40, 28}, "camera");
-         }},
-        {"front_cam_icon.png",
-         [] {
-             return symbol({40, 28}, "arrow.triangle.2.circlepath.camera");
-         }},
-        {"setting_icon.png",
-         [] {
-             return symbol({28, 28}, "gearshape");
-         }},
-        {"003-01-flash-off.png",
-         [] {
-             return symbol({28, 28}, "bolt.slash.fill");
-         }},
+        // The share sheet's own activities, on a phone and on a pad.
+        {"savetorolliphone.png", [] { return activityPicture({28, 28}, "photo.badge.arrow.down"); }},
+        {"savetorollipad.png", [] { return activityPicture({40, 40}, "photo.badge.arrow.down"); }},
+        {"iPhoneShare.png", [] { return activityPicture({28, 28}, "camera.filters"); }},
+        {"iPadShare.png", [] { return activityPicture({40, 40}, "camera.filters"); }},
+        {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},
+        {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
+        {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
+        {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
         // The pickers: back, the thumb sizes, selecting, play, the badge and the strip's close.
         {"Back.png",
          [] {

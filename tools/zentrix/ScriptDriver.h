@@ -15,7 +15,8 @@
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
 //   untouchable <identifier>         the view is on screen but a finger does not reach it now (fails when it does)
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
-//   press <title>                    press the frontmost visible button with this title (alert buttons)
+//   press <title>                    press the frontmost visible button with this title (alert buttons, the
+//                                    share sheet's entries such as "Save to Camera Roll")
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
 //                                    within what a finger could reach
 //   tapcell <identifier> <index>     tap cell <index> (from 0) of a grid or table, scrolling it into view first

@@ -3,10 +3,18 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/services/ActivityViewController.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/AlertController.h"
+#include "platform/services/ShareExtensions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "src/Classes/Export/ActivityViewCustomActivity.h"
 #include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/Export/ExportPlayerViewController.h"
+#include "src/Classes/Export/SaveToRollCustomActivity.h"
+#include "src/Classes/Export/ServiceActivity.h"
+#include "src/Classes/Export/ShareItems.h"
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/ScreenPopup.h"
@@ -14,46 +22,195 @@
 
 #include <algorithm>
 
+const std::vector<std::string>& ExportShareSide::excludedActivityTypes()
+{
+    static const std::vector<std::string> types{activitytype::postToFacebook,
+                                                "com.facebook.Messenger.ShareExtension",
+                                                "com.apple.mobilenotes.SharingExtension",
+                                                activitytype::print,
+                                                activitytype::copyToPasteboard,
+                                                activitytype::assignToContact,
+                                                activitytype::saveToCameraRoll};
+    return types;
+}
+
+void ExportShareSide::attach(ReviewImages& screen)
+{
+    m_screen = std::static_pointer_cast<ReviewImages>(screen.shared_from_this());
+}
+
 void ExportShareSide::animateToShowExportView(ReviewImages& screen)
 {
     Analytics::shared().logEvent(kEventSharePhoto);
-    m_screen = std::static_pointer_cast<ReviewImages>(screen.shared_from_this());
+    attach(screen);
+    m_activityItems.clear();
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
-    auto run = [weak](void (ExportShareSide::*entry)()) {
-        return [weak, entry] {
-            if (auto side = weak.lock()) (side.get()->*entry)();
-        };
-    };
-    m_sheet = std::make_shared<ui::AlertController>("", "", ui::AlertControllerStyle::ActionSheet);
-    m_sheet->addAction({localized("Save to Camera Roll"), ui::AlertActionStyle::Default, [weak] {
-                            if (auto side = weak.lock())
-                                if (auto review = side->screen()) review->saveImagesToCameraRoll();
-                        }});
-    m_sheet->addAction({localized("Export as Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::performExportVideOperations)});
-    m_sheet->addAction({localized("Mail"), ui::AlertActionStyle::Default, run(&ExportShareSide::emailImages)});
-    if (m_social) m_sheet->addAction({localized("Facebook"), ui::AlertActionStyle::Default, run(&ExportShareSide::shareOnFacebook)});
-    m_sheet->addAction({localized("Instagram"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportWithInstagram)});
-    m_sheet->addAction({localized("Instagram Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportVideoWithInstagram)});
-    m_sheet->addAction({localized("Share on") + " " + AppHandOffs::videoSharingAppName, ui::AlertActionStyle::Default,
-                        run(&ExportShareSide::exportWithVideoSharingApp)});
-    m_sheet->addAction({localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
-    m_sheet->addAction({localized("Open in Clipora"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithClipora)});
-    if (m_flickrSignIn)
-        m_sheet->addAction({localized("Flickr"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportToFlickr)});
-    m_sheet->addAction({localized("Cancel"), ui::AlertActionStyle::Cancel, [weak] {
-                            if (auto side = weak.lock())
-                                if (auto review = side->screen()) review->shareCancelled();
-                        }});
+    preparePhotosForSharePaneAndPopulateWithCount(0, [weak] {
+        auto side = weak.lock();
+        auto review = side ? side->screen() : nullptr;
+        if (review)
+            side->presentSheet(*review);
+    });
+}
+
+void ExportShareSide::preparePhotosForSharePaneAndPopulateWithCount(size_t first,
+                                                                    const std::function<void()>& completion)
+{
+    if (auto review = screen()) {
+        const auto& selection = review->operatingItems();
+        std::vector<shareitems::ShareItem> items =
+            shareitems::preparePhotosForSharePane({selection.begin(), selection.end()}, first);
+        std::move(items.begin(), items.end(), std::back_inserter(m_activityItems));
+    }
+    if (completion)
+        completion();
+}
+
+void ExportShareSide::presentSheet(ReviewImages& screen)
+{
+    installServiceExtensions();
+    auto save = std::make_shared<SaveToRollCustomActivity>();
+    auto exportVideo = std::make_shared<ActivityViewCustomActivity>();
+    save->setReviewImagesDelegate(weak_from_this());
+    exportVideo->setReviewImagesDelegate(weak_from_this());
+    auto sheet = std::make_shared<ActivityViewController>(m_activityItems,
+                                                          std::vector<std::shared_ptr<Activity>>{save, exportVideo});
+    sheet->setExcludedActivityTypes(excludedActivityTypes());
+    if (PopoverPresentationController* popover = sheet->popoverPresentationController()) {
+        const Rect bounds = screen.view().bounds();
+        popover->sourceView = screen.viewPointer();
+        popover->sourceRect = {bounds.width() / 2, bounds.height() / 2, 0, 0};
+        popover->permittedArrowDirections = 0;
+    }
+    // Closing the sheet without a choice drops a request of the photo browser.
+    std::weak_ptr<ReviewImages> weakScreen = m_screen;
+    sheet->setCompletionWithItemsHandler([weakScreen](const std::optional<std::string>& type, bool) {
+        if (auto review = weakScreen.lock(); review && !type)
+            review->shareCancelled();
+    });
+    m_sheet = sheet;
     ui::ViewController* top = &screen;
     if (ui::NavigationController* navigation = screen.navigationController(); navigation && navigation->topViewController())
         top = navigation->topViewController();
-    top->presentViewController(m_sheet, true);
+    top->presentViewController(std::move(sheet), true);
+}
+
+void ExportShareSide::installServiceExtensions()
+{
+    std::weak_ptr<ExportShareSide> weak = shared_from_this();
+    auto entry = [weak](const char* type, std::string title, const char* scheme, void (ExportShareSide::*start)()) {
+        shareextensions::install({type, scheme, [weak, type, title, start] {
+                                      return std::make_shared<ServiceActivity>(type, title, [weak, start] {
+                                          if (auto side = weak.lock())
+                                              (side.get()->*start)();
+                                      });
+                                  }});
+    };
+    // The services the application signs in to itself are there whenever it can sign in.
+    if (m_social)
+        entry("com.facebook.Facebook.ShareExtension", localized("Facebook"), "", &ExportShareSide::shareOnFacebook);
+    else
+        shareextensions::remove("com.facebook.Facebook.ShareExtension");
+    if (m_flickrSignIn)
+        entry("com.flickr.Flickr.ShareExtension", localized("Flickr"), "", &ExportShareSide::exportToFlickr);
+    else
+        shareextensions::remove("com.flickr.Flickr.ShareExtension");
+    entry("com.instagram.ShareExtension", localized("Instagram"), "instagram", &ExportShareSide::exportWithInstagram);
+    entry("com.instagram.VideoShareExtension", localized("Instagram Video"), "instagram",
+          &ExportShareSide::exportVideoWithInstagram);
+    entry("com.moviary.ShareExtension", localized("Open in Moviary!"), "moviaryvimeo",
+          &ExportShareSide::openWithMoviary);
+    entry("com.clipora.ShareExtension", localized("Open in Clipora"), "clipora", &ExportShareSide::openWithClipora);
+    entry("com.reelcast.ShareExtension", localized("Share on") + " " + AppHandOffs::videoSharingAppName, "reelcast",
+          &ExportShareSide::exportWithVideoSharingApp);
+}
+
+ExportMenu::Layout ExportShareSide::menuLayout() const
+{
+    ExportMenu::Layout layout;
+    layout.pad = ui::Device::current().isPad();
+    const ui::InterfaceOrientation orientation = ui::Application::shared().statusBarOrientation();
+    layout.landscape = orientation == ui::InterfaceOrientation::LandscapeLeft
+        || orientation == ui::InterfaceOrientation::LandscapeRight;
+    auto review = screen();
+    if (review && review->picker())
+        layout.selected = review->picker()->selectedIndexes().size();
+    if (ui::NavigationController* navigation = review ? review->navigationController() : nullptr)
+        layout.toolbarHeight = navigation->toolbar().frame().height();
+    return layout;
+}
+
+void ExportShareSide::adjustCoordinates()
+{
+    auto review = screen();
+    if (!review)
+        return;
+    if (!m_menu) {
+        std::weak_ptr<ExportShareSide> weak = shared_from_this();
+        m_menu = std::make_shared<ExportMenu>([weak](int tag) {
+            if (auto side = weak.lock())
+                side->menuEntry(tag);
+        });
+        review->view().addSubview(m_menu);
+    }
+    if (m_menu->adjustCoordinates(menuLayout()))
+        setBarsTouchable(false);
+}
+
+void ExportShareSide::menuEntry(int tag)
+{
+    switch (tag) {
+    case ExportMenu::saveTag: return saveImagesToCameraRoll();
+    case ExportMenu::mailTag: return emailImages();
+    case ExportMenu::exportVideoTag: return exportImagesAsVideo();
+    case ExportMenu::facebookTag: return shareOnFacebook();
+    case ExportMenu::cliporaTag: return openWithClipora();
+    case ExportMenu::instagramTag: return exportWithInstagram();
+    case ExportMenu::moviaryTag: return openWithMoviary();
+    case ExportMenu::flickrTag: return exportToFlickr();
+    case ExportMenu::videoSharingAppTag: return exportWithVideoSharingApp();
+    case ExportMenu::cancelTag: return cancelMenu();
+    default: return;
+    }
 }
 
 void ExportShareSide::dismissExportView()
 {
-    if (m_sheet && m_sheet->presentingViewController()) m_sheet->dismissViewController(true);
-    m_sheet.reset();
+    if (!screen())
+        return;
+    if (!m_menu) {
+        setBarsTouchable(true);
+        return;
+    }
+    std::weak_ptr<ExportShareSide> weak = shared_from_this();
+    m_menu->dismissExportView(menuLayout(), [weak] {
+        if (auto side = weak.lock())
+            side->setBarsTouchable(true);
+    });
+}
+
+void ExportShareSide::cancelMenu()
+{
+    auto review = screen();
+    if (review)
+        review->shareCancelled();
+    setBarsTouchable(true);
+    if (m_menu)
+        m_menu->button(ExportMenu::facebookTag)->setUserInteractionEnabled(true);
+    dismissExportView();
+}
+
+void ExportShareSide::saveImagesToCameraRoll()
+{
+    if (auto review = screen())
+        review->saveImagesToCameraRoll();
+}
+
+void ExportShareSide::exportImagesAsVideo()
+{
+    Analytics::shared().logEvent(kEventExportAsVideo);
+    dismissExportView();
+    performExportVideOperations();
 }
 
 ExportShareSide::Selection ExportShareSide::selection() const
@@ -90,6 +247,7 @@ ExportVideoPanel& ExportShareSide::exportPanel()
 void ExportShareSide::performExportVideOperations()
 {
     if (!screen()) return;
+    m_activityItems.clear();
     Selection chosen = selection();
     exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
 }
@@ -110,30 +268,35 @@ AppHandOffs& ExportShareSide::handOffs()
 
 void ExportShareSide::exportWithInstagram()
 {
+    dismissExportView();
     Selection chosen = selection();
     handOffs().exportWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::exportVideoWithInstagram()
 {
+    dismissExportView();
     Selection chosen = selection();
     handOffs().exportVideoWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::exportWithVideoSharingApp()
 {
+    dismissExportView();
     Selection chosen = selection();
     handOffs().exportWithVideoSharingApp(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::openWithMoviary()
 {
+    dismissExportView();
     Selection chosen = selection();
     handOffs().openWithMoviary(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::openWithClipora()
 {
+    dismissExportView();
     Selection chosen = selection();
     handOffs().openWithClipora(std::move(chosen.photos), std::move(chosen.filter));
 }
@@ -142,6 +305,7 @@ std::shared_ptr<ui::ViewController> ExportShareSide::handOffScreen() { return sc
 
 void ExportShareSide::emailImages()
 {
+    dismissExportView();
     Selection chosen = selection();
     m_mail = PhotoMail::create(shared_from_this(), std::move(chosen.filter));
     m_mail->performEmailOperations(std::move(chosen.photos));
@@ -177,6 +341,8 @@ void ExportShareSide::showFlickrUploading()
         app->addPopup(true, "", localized("Uploading to Flickr..."), review->view());
     review->view().setUserInteractionEnabled(false);
     setBarsTouchable(false);
+    if (m_menu)
+        m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(false);
 }
 
 void ExportShareSide::endFlickrUploading()
@@ -184,11 +350,52 @@ void ExportShareSide::endFlickrUploading()
     removeShareIndicator();
     if (auto review = screen()) review->view().setUserInteractionEnabled(true);
     setBarsTouchable(true);
+    if (m_menu)
+        m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(true);
 }
 
 void ExportShareSide::dismissExportPopup()
 {
     if (m_panel) m_panel->dismissExportPopup();
+}
+
+void ExportShareSide::exportFinished()
+{
+    if (m_panel)
+        m_panel->exportFinished();
+}
+
+void ExportShareSide::playExportedVideo()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->playExportedVideo(m_panel->expOptions()->movieURL());
+}
+
+void ExportShareSide::cancelExport()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->expOptions()->cancelAndDismiss();
+}
+
+bool ExportShareSide::playingExportedVideo() const
+{
+    auto review = screen();
+    ui::ViewController* presenter = review
+        ? (review->navigationController() ? static_cast<ui::ViewController*>(review->navigationController())
+                                          : review.get())
+        : nullptr;
+    return presenter && dynamic_cast<ExportPlayerViewController*>(presenter->presentedViewController()) != nullptr;
+}
+
+void ExportShareSide::exportMiddleForVideoSharingApp()
+{
+    Selection chosen = selection();
+    if (chosen.photos.size() > videoSharingMaximum) {
+        const size_t start = (chosen.photos.size() - videoSharingMaximum) / 2;
+        chosen.photos = VideoRecorder::Photos(chosen.photos.begin() + long(start),
+                                              chosen.photos.begin() + long(start + videoSharingMaximum));
+    }
+    exportPanel().exportForSharing(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 void ExportShareSide::showExportPopup()
@@ -241,6 +448,12 @@ void ExportShareSide::openIn(const std::filesystem::path& movie) { handOffs().op
 void ExportShareSide::restoreLayout()
 {
     if (auto review = screen()) review->adjustViewCoordinates();
+}
+
+void ExportShareSide::setBusyOverlayShown(bool shown)
+{
+    if (auto review = screen())
+        review->animatorView().setHidden(!shown);
 }
 
 void ExportShareSide::showPreparing()

@@ -1,24 +1,28 @@
 #pragma once
+#include "platform/services/Activity.h"
 #include "src/Classes/Export/AppHandOffs.h"
+#include "src/Classes/Export/ExportMenu.h"
 #include "src/Classes/Export/ExportVideoPanel.h"
 #include "src/Classes/Export/FacebookUpload.h"
 #include "src/Classes/Export/FlickrUpload.h"
 #include "src/Classes/Export/PhotoMail.h"
+#include "src/Classes/Export/ReviewCustomActivity.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 
 #include <memory>
 
+class ActivityViewController;
 class FlickrSignIn;
 class ReviewImages;
-namespace ui {
-class AlertController;
-}
 
-// The review screen's share side: its Share button opens a sheet with the application's own "Save to Camera
-// Roll" and "Export as Video", the mail of the selected photos, the uploads to Facebook and Flickr (when the
-// application has their sign-ins) and the hand-offs to Instagram and the video applications; the export's options
-// panel sits on the screen and answers the export.
+// The review screen's share side: its Share button opens the system's share sheet on the selected photos, with
+// the application's own "Save to Camera Roll" and "Export as Video" beside the system's activities; the sharing
+// services (Facebook and Flickr when the application has their sign-ins, Instagram and the video applications
+// when installed) are listed as the installed applications' extensions are. The export menu (hidden, as the
+// screen sets it up) has a button for each path; the export's options panel sits on the screen and answers the
+// export.
 class ExportShareSide : public ReviewShareSide,
+                        public ReviewActivityDelegate,
                         public ExportVideoHost,
                         public PhotoMailHost,
                         public FacebookUploadHost,
@@ -33,13 +37,38 @@ public:
     }
     explicit ExportShareSide(std::shared_ptr<FlickrSignIn> flickr) : m_flickrSignIn(std::move(flickr)) {}
 
+    // The types of the system's activities the sheet never offers; its own "Save to Camera Roll" replaces the
+    // system's save.
+    static const std::vector<std::string>& excludedActivityTypes();
+
+    void attach(ReviewImages& screen) override;
     void animateToShowExportView(ReviewImages& screen) override;
+    // One share item per selected photo from `first` on, appended to activityItems(); then `completion`.
+    void preparePhotosForSharePaneAndPopulateWithCount(size_t first, const std::function<void()>& completion);
+    const std::vector<ActivityItem>& activityItems() const { return m_activityItems; }
+    // The sheet last presented (kept by its presenter while it is up).
+    std::shared_ptr<ActivityViewController> sheet() const { return m_sheet.lock(); }
+
+    // The export menu: slid away (the toolbar and picker take touches again), laid out, cancelled.
     void dismissExportView() override;
+    void adjustCoordinates() override;
+    void cancelMenu();
+    ExportMenu* exportMenu() const { return m_menu.get(); }
     bool optionsPanelVisible() const override { return m_panel && !m_panel->isHidden(); }
     void dismissExportPopup() override;
+    void exportFinished() override;
+    void playExportedVideo() override;
+    void cancelExport() override;
+    bool playingExportedVideo() const override;
+    void exportMiddleForVideoSharingApp() override;
+    static constexpr size_t videoSharingMaximum = 50;
 
-    // The sheet's entries.
-    void performExportVideOperations();
+    // ReviewActivityDelegate: the sheet's own activities.
+    void performExportVideOperations() override;
+    void saveImagesToCameraRoll() override;
+
+    // The paths of the menu and of the sheet's entries.
+    void exportImagesAsVideo();
     void emailImages();
     void shareOnFacebook();
     void exportWithInstagram();
@@ -60,6 +89,7 @@ public:
     void presentPlayer(std::shared_ptr<ui::ViewController> player) override;
     void openIn(const std::filesystem::path& movie) override;
     void restoreLayout() override;
+    void setBusyOverlayShown(bool shown) override;
 
     void showPreparing() override;
     void removeShareIndicator() override;
@@ -79,6 +109,11 @@ public:
 
 private:
     std::shared_ptr<ReviewImages> screen() const { return m_screen.lock(); }
+    void presentSheet(ReviewImages& screen);
+    // Lists the sharing services among the installed applications' share extensions.
+    void installServiceExtensions();
+    ExportMenu::Layout menuLayout() const;
+    void menuEntry(int tag);
     // The selection rebuilt from the picker, and each photo's chosen filter drawn through the screen.
     struct Selection {
         VideoRecorder::Photos photos;
@@ -87,7 +122,9 @@ private:
     Selection selection() const;
 
     std::weak_ptr<ReviewImages> m_screen;
-    std::shared_ptr<ui::AlertController> m_sheet;
+    std::vector<ActivityItem> m_activityItems;
+    std::weak_ptr<ActivityViewController> m_sheet;
+    std::shared_ptr<ExportMenu> m_menu;
     std::shared_ptr<ExportVideoPanel> m_panel;
     std::shared_ptr<PhotoMail> m_mail;
     std::shared_ptr<SocialNetworkSignIn> m_social;

@@ -233,6 +233,8 @@ void ExportVideoPanel::exportFinished()
     Analytics::shared().logEvent(kEventExportAsVideoSucceeded);
     zlog::info("Export Finished...");
     ui::Application::shared().setIdleTimerDisabled(false);
+    if (auto host = m_host.lock())
+        host->setBusyOverlayShown(true);
     std::weak_ptr<ExportVideoPanel> weak = self();
     m_pendingRestore = dispatch::RunLoop::main().scheduleAt(dispatch::RunLoop::main().now() + restoreDelay, [weak] {
         auto panel = weak.lock();
@@ -242,6 +244,7 @@ void ExportVideoPanel::exportFinished()
         if (auto host = panel->m_host.lock()) {
             host->setBarsHidden(false);
             host->restoreLayout();
+            host->setBusyOverlayShown(false);
         }
     });
 }

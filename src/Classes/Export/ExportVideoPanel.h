@@ -25,6 +25,8 @@ public:
     virtual void openIn(const std::filesystem::path& movie) = 0;
     // The screen lays itself out again for the current orientation.
     virtual void restoreLayout() {}
+    // The screen's busy overlay, shown while it restores itself after an export.
+    virtual void setBusyOverlayShown(bool /*shown*/) {}
 };
 
 // The options panel of an export of the selected photos as a movie: three rows (resolution, frame rate,

@@ -77,6 +77,55 @@ Result<Image> ImageTransforms::imageRotatedByDegrees(const Image& image, double 
     return drawn(context, image.withOrientation(ImageOrientation::Up, 1), Rect{-width / 2, -height / 2, width, height});
 }
 
+Result<Image> ImageTransforms::imageRotatedByRadians(const Image& image, double radians)
+{
+    return imageRotatedByDegrees(image, radians * 180 / std::numbers::pi);
+}
+
+Result<Image> ImageTransforms::imageAtRect(const Image& image, const Rect& rect)
+{
+    const Rect stored{0, 0, double(image.pixelWidth()), double(image.pixelHeight())};
+    const Rect part = rect.intersection(stored);
+    if (image.isNull() || part.width() < 1 || part.height() < 1)
+        return makeError("no part of the picture there");
+    BitmapContext context(part.size);
+    return drawn(context, image.withOrientation(ImageOrientation::Up, 1),
+                 Rect{-part.x(), -part.y(), stored.width(), stored.height()});
+}
+
+Result<Image> ImageTransforms::cropByType(const Image& image, int type)
+{
+    const double width = image.pixelWidth() / 2.0, height = image.pixelHeight() / 2.0;
+    const Point origin = type == 1 ? Point{width, 0}
+        : type == 2                ? Point{0, height}
+        : type == 3                ? Point{width, height}
+                                   : Point{0, 0};
+    return imageAtRect(image, Rect{origin.x, origin.y, width, height});
+}
+
+Result<Image> ImageTransforms::imageByScalingProportionallyToMinimumSize(const Image& image, Size target)
+{
+    if (image.isNull() || target.width <= 0 || target.height <= 0)
+        return makeError("nothing to scale");
+    const Size shown = image.size();
+    Rect rect{0, 0, target.width, target.height};
+    if (shown != target) {
+        const double factor = std::max(target.width / shown.width, target.height / shown.height);
+        const double width = shown.width * factor, height = shown.height * factor;
+        rect = Rect{(target.width - width) / 2, (target.height - height) / 2, width, height};
+    }
+    BitmapContext context(target);
+    return drawn(context, image, rect);
+}
+
+Result<Image> ImageTransforms::imageByScalingToSize(const Image& image, Size size)
+{
+    if (image.isNull() || size.width <= 0 || size.height <= 0)
+        return makeError("nothing to scale");
+    BitmapContext context(size);
+    return drawn(context, image, Rect{0, 0, size.width, size.height});
+}
+
 Result<Image> ImageTransforms::imageByScalingByFactor(const Image& image, double factor)
 {
     if (image.isNull() || factor <= 0)

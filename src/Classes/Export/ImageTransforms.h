@@ -18,6 +18,19 @@ public:
     // half turn of a picture stored upside down (orientation Down) gives it upright.
     static Result<Image> imageRotatedByDegrees(const Image& image, double degrees);
 
+    static Result<Image> imageRotatedByRadians(const Image& image, double radians);
+
+    // The part of the stored bitmap inside `rect` (bitmap pixels), upright at scale 1.
+    static Result<Image> imageAtRect(const Image& image, const Rect& rect);
+    // A quarter of the stored bitmap: 0 top left, 1 top right, 2 bottom left, 3 bottom right; any other code
+    // gives the top left.
+    static Result<Image> cropByType(const Image& image, int type);
+
+    // The picture as shown, filling `target` (the overflow cut evenly), without rounding.
+    static Result<Image> imageByScalingProportionallyToMinimumSize(const Image& image, Size target);
+    // The picture as shown, stretched to `size`.
+    static Result<Image> imageByScalingToSize(const Image& image, Size size);
+
     // The middle 1/factor of the picture as shown, enlarged by `factor` to the picture's own size.
     static Result<Image> imageByScalingByFactor(const Image& image, double factor);
 

@@ -1,10 +1,8 @@
 #pragma once
-#include "platform/foundation/PlistValue.h"
-#include "platform/graphics/Image.h"
+#include "platform/services/Activity.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <memory>
-#include <variant>
 #include <vector>
 
 // What the share sheet offers for each selected photo: its file's bytes, so the receiver gets its metadata
@@ -12,7 +10,7 @@
 // stamps. The filter chosen on the review screen is not applied: photos are shared as stored.
 namespace shareitems {
 
-using ShareItem = std::variant<Image, plist::Data>;
+using ShareItem = ActivityItem;
 
 // One item per photo from `first` on, in selection order, by the first rule that applies: stamps on → the
 // stamped picture; portrait capture on → the bytes; location on → the bytes; else the decoded picture. A

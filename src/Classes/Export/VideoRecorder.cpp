@@ -5,15 +5,17 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PrivateTemporaryFolder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/MailComposeViewController.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ImageTransforms.h"
-#include "platform/foundation/PrivateTemporaryFolder.h"
 #include "src/Classes/Keys.h"
 
 #include <cmath>
@@ -341,6 +343,32 @@ void VideoRecorder::filterVideoFinished()
     if (m_toVideoSharingApp) return;
     if (m_toInstagram) saveToInstagram(movie);
     else if (!m_toMoviary && !m_toClipora) sendVideoWithEmail(movie);
+}
+
+void VideoRecorder::saveToClipora(const fs::path& movie)
+{
+    zlog::info("filePath ", movie.string(), ", ", m_outputURL.string());
+    Result<plist::Data> bytes = files::readFile(movie);
+    if (!bytes) {
+        zlog::error("The movie for Clipora cannot be read: ", bytes.error().message);
+        return;
+    }
+    Pasteboard::general().setItems({{"public.movie", std::move(*bytes)}});
+    ui::Application::shared().openURL("clipora://");
+}
+
+void VideoRecorder::saveFileInCameraRoll(const fs::path& movie)
+{
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [movie] {
+            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Video,
+                                                                                         movie);
+        },
+        [movie](Result<void> saved) {
+            if (!saved)
+                zlog::error("The movie ", movie.filename().string(),
+                            " was not saved to the photo library: ", saved.error().message);
+        });
 }
 
 void VideoRecorder::saveToInstagram(const fs::path& movie)

@@ -78,6 +78,12 @@ public:
     int videoOrientation() const { return m_videoOrientation; }
     // The finished movie in the Library folder; empty until it is there, and after a failure.
     std::filesystem::path outputURL() const;
+
+    // Hands a movie to Clipora: its bytes become the general pasteboard's one item (a movie), then Clipora
+    // opens. A movie that cannot be read leaves the pasteboard alone and opens nothing.
+    void saveToClipora(const std::filesystem::path& movie);
+    // Writes a movie file to the photo library; the outcome is only logged.
+    static void saveFileInCameraRoll(const std::filesystem::path& movie);
     bool isWriting() const;
 
     // Prepares the writer for the movie file `name`.

@@ -385,3 +385,20 @@ void LibraryViewController::backClicked()
     if (!navigation) return dismissed();
     navigation->dismissViewController(true, dismissed);
 }
+
+bool LibraryViewController::acceptsEdit(size_t length, ui::TextRange range, const std::string& replacement)
+{
+    const size_t replacementLength = ui::utf16Length(replacement);
+    if (length + replacementLength - std::min(range.length, length + replacementLength) > textFieldLimit)
+        return false;
+    if (range.length != 0)
+        return true;
+    static constexpr char allowed[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ 0123456789";
+    return replacement.find_first_of(allowed) != std::string::npos;
+}
+
+bool LibraryViewController::textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                                                   const std::string& replacement)
+{
+    return acceptsEdit(ui::utf16Length(field.text()), range, replacement);
+}

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/ScrollView.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/Review/BarButtons.h"
@@ -19,7 +20,10 @@ class Button;
 
 // The Library: the shooting runs of the photo store as a grid of folder tiles with photo-count badges. A tile
 // opens the review screen on that run; Done asks "Finished?" and erases every stored photo. Main thread.
-class LibraryViewController : public ui::ViewController, public LibraryScreen, public ui::AlertViewDelegate {
+class LibraryViewController : public ui::ViewController,
+                              public LibraryScreen,
+                              public ui::AlertViewDelegate,
+                              public ui::TextFieldDelegate {
 public:
     // Tags of a tile's parts.
     static constexpr int titleLabelTag = 9991;
@@ -62,6 +66,13 @@ public:
     void doneClicked();
     void backClicked();
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    // A text field of the screen takes at most 20 characters, and typing adds only letters, digits and spaces
+    // (an insertion with none of them is refused; deleting is always allowed within the limit).
+    bool textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
+                                                const std::string& replacement) override;
+    static bool acceptsEdit(size_t length, ui::TextRange range, const std::string& replacement);
+    static constexpr size_t textFieldLimit = 20;
 
     ui::ScrollView& scrollView() const { return *m_scrollView; }
     ui::View& animatorView() const { return *m_animatorView; }

@@ -125,6 +125,7 @@ void ReviewImages::aeSetupView(bool full)
     m_photoItems.clear();
     m_operatingItems.clear();
     m_libraryDirectory.clear();
+    m_photoPermission = false;
     for (auto* alert : {&m_warningAlertView, &m_promptAlertView, &m_deleteAlertView, &m_saveAlertView}) {
         if (*alert && (*alert)->isVisible()) (*alert)->dismissWithClickedButtonIndex(-1, false);
         alert->reset();
@@ -410,6 +411,8 @@ void ReviewImages::showPrompt(const std::string& text)
 
 void ReviewImages::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {
+    if (alertWithTagClicked(alert.tag(), buttonIndex))
+        return;
     const bool confirmed = buttonIndex == alert.firstOtherButtonIndex();
     if (&alert == m_warningAlertView.get()) {
         if (!confirmed) return;

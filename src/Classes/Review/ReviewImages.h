@@ -71,7 +71,7 @@ public:
     void resetFilters() override;
 
     // The parts built apart.
-    void setShareSide(std::shared_ptr<ReviewShareSide> side) { m_shareSide = std::move(side); }
+    void setShareSide(std::shared_ptr<ReviewShareSide> side);
     void setTurboTable(std::shared_ptr<ReviewTurboTable> table) { m_turboTable = std::move(table); }
 
     // Life cycle
@@ -147,6 +147,22 @@ public:
 
     // AlertViewDelegate
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    // Alerts of other senders, told apart by tag: the photo-library probe, the end of an export, the movie for the
+    // video-sharing application. Answers whether the tag was one of them.
+    static constexpr int permissionAlertTag = 1;
+    static constexpr int exportEndedAlertTag = 8;
+    static constexpr int videoSharingAlertTag = 9999;
+    bool alertWithTagClicked(int tag, int buttonIndex);
+    // Touching the photo library makes the system ask for access; the probe counts as running for a while.
+    static constexpr double permissionProbeSeconds = 2.0;
+    void dummyAccessPhotoLibrary();
+    void askedPermission() { m_photoPermission = false; }
+    bool photoPermission() const { return m_photoPermission; }
+    // The application leaves the foreground: while the screen is idle on its photos, its alerts, popups and an
+    // export in progress are closed. dismissAll does that and leaves the screen.
+    void willResignActive();
+    void dismissAll();
 
     // State the tests and the script driver read.
     bool selectingPhotos() const { return m_selectingPhotos; }
@@ -243,6 +259,7 @@ private:
     // Preview was asked for while the screen was still coming in: the browser opens once it is in.
     bool m_previewWhenAppeared = false;
     bool m_selectingPhotos = true;
+    bool m_photoPermission = false;
 
     std::shared_ptr<FilterItem> m_filterItem;
     std::vector<std::shared_ptr<FilterItem>> m_filterItems;

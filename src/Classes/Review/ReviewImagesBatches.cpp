@@ -43,6 +43,13 @@ void ReviewImages::previewPhotos()
     });
 }
 
+void ReviewImages::setShareSide(std::shared_ptr<ReviewShareSide> side)
+{
+    m_shareSide = std::move(side);
+    if (m_shareSide)
+        m_shareSide->attach(*this);
+}
+
 void ReviewImages::saveWarning(const std::vector<PreviewEntry>* entries)
 {
     populateSelection(entries);

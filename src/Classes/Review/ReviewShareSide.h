@@ -9,6 +9,8 @@ class ReviewImages;
 class ReviewShareSide {
 public:
     virtual ~ReviewShareSide() = default;
+    // The screen it is plugged into (not retained).
+    virtual void attach(ReviewImages& /*screen*/) {}
     // The Share button, and a save asked for from the photo browser.
     virtual void animateToShowExportView(ReviewImages& screen) = 0;
     virtual void dismissExportView() = 0;
@@ -18,4 +20,13 @@ public:
     virtual bool optionsPanelVisible() const { return false; }
     // The progress popup's Cancel: stops an export as video.
     virtual void dismissExportPopup() {}
+    // The last export as video: its end (the screen restores itself), its movie played, the export stopped
+    // with its popup, and whether its movie is playing.
+    virtual void exportFinished() {}
+    virtual void playExportedVideo() {}
+    virtual void cancelExport() {}
+    virtual bool playingExportedVideo() const { return false; }
+    // A movie of the middle fifty photos of the selection (all of them when fewer) for the video-sharing
+    // application.
+    virtual void exportMiddleForVideoSharingApp() {}
 };

@@ -69,3 +69,26 @@ int64_t stripPosition(double x, double width, int64_t count)
 }
 
 }
+
+int turboframes::videoOrientationOfTrack(Size naturalSize, const AffineTransform& transform)
+{
+    if (transform.tx == naturalSize.width && transform.ty == naturalSize.height)
+        return 2;
+    if (transform.tx == 0 && transform.ty == 0)
+        return 3;
+    if (transform.tx == 0 && transform.ty == naturalSize.width)
+        return 1;
+    return 0;
+}
+
+int turboframes::imageOrientationCodeOfTrack(const std::optional<std::pair<Size, AffineTransform>>& track)
+{
+    if (!track)
+        return 3;
+    switch (videoOrientationOfTrack(track->first, track->second)) {
+    case 2: return 3;
+    case 3: return 4;
+    case 1: return 2;
+    default: return 1;
+    }
+}

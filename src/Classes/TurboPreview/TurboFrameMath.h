@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/graphics/ImageOrientation.h"
 #include "src/Classes/ZTSubSessionInfo.h"
@@ -27,6 +28,13 @@ ImageOrientation imageOrientationForSubSession(const std::optional<ZTSubSessionI
 
 // The quarter or half turn that shows such a picture upright in the preview, in radians.
 double previewRotationForSubSession(const std::optional<ZTSubSessionInfo>& info);
+
+// How a movie's first video track (its natural size and the translation of its preferred transform) was
+// recorded: 2 turned half round (translation w, h), 3 as stored (0, 0), 1 a quarter turn (0, w), else 0.
+int videoOrientationOfTrack(Size naturalSize, const AffineTransform& transform);
+// The image orientation code for such a track: 3 for a half turn, 4 as stored, 2 a quarter turn, else 1; a
+// movie without a video track counts as 3.
+int imageOrientationCodeOfTrack(const std::optional<std::pair<Size, AffineTransform>>& track);
 
 // The position (1-based, within `count` frames) a touch at `x` on a strip `width` wide points at:
 // count x x / width truncated, raised to 2 and then kept below `count`.

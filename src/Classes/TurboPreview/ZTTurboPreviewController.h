@@ -14,6 +14,7 @@
 #include <vector>
 
 namespace av {
+class Asset;
 class Player;
 class PlayerItem;
 }
@@ -103,6 +104,12 @@ public:
     float columnWidthForTableView(HorizontalTableView&) override;
     std::shared_ptr<ui::View> tableViewViewForIndex(HorizontalTableView& table, unsigned index) override;
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    // The burst movie as a whole into the photo library; a success says so in an alert.
+    void exportAsVideo();
+    // How the movie's first video track was recorded, and the image orientation code it gives (turboframes).
+    static int getVideoOrientationFromAsset(av::Asset& asset);
+    static int imageOrientationForVideoAsset(av::Asset& asset);
 
 private:
     ZTTurboPreviewController();

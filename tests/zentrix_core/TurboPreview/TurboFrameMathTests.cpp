@@ -59,3 +59,23 @@ TEST(TurboFrameMath, StripPositionsAreClampedInsideTheFrames)
     for (auto [x, count, expected] : std::initializer_list<Case>{{150, 300, 150}, {1, 300, 2}, {299.9, 300, 299}, {1, 2, 1}})
         EXPECT_EQ(turboframes::stripPosition(x, 300, count), expected) << x << " of " << count;
 }
+
+// A movie's turn from its track's size and transform, and the image orientation code it gives.
+TEST(TurboFrameMath, VideoOrientationFromTheTracksTransform)
+{
+    const Size size{640, 480};
+    struct Case {
+        AffineTransform transform;
+        int video;
+        int image;
+    };
+    for (const Case& c : std::initializer_list<Case>{{AffineTransform::translation(640, 480), 2, 3},
+                                                     {AffineTransform::identity(), 3, 4},
+                                                     {AffineTransform::translation(0, 640), 1, 2},
+                                                     {AffineTransform::translation(480, 0), 0, 1}}) {
+        EXPECT_EQ(turboframes::videoOrientationOfTrack(size, c.transform), c.video)
+            << c.transform.tx << "," << c.transform.ty;
+        EXPECT_EQ(turboframes::imageOrientationCodeOfTrack(std::pair{size, c.transform}), c.image);
+    }
+    EXPECT_EQ(turboframes::imageOrientationCodeOfTrack(std::nullopt), 3);
+}

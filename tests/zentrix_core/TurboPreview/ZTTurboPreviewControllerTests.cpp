@@ -1,4 +1,6 @@
+#include "platform/av/media/Asset.h"
 #include "platform/av/media/PlayerItem.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/Label.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
@@ -203,4 +205,23 @@ TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"finished", "back"}));
     ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().backButton()).ok());
     EXPECT_EQ(delegate->calls.back(), "back");
+}
+
+// The burst movie goes to the photo library as one video, and the preview says so.
+TEST_F(TurboPreviewTest, ExportAsVideoSavesTheBurstMovie)
+{
+    photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+    open();
+    preview->exportAsVideo();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([] { return !ui::AlertPanelView::visibleAlerts().empty(); }, 20));
+    auto* alert = dynamic_cast<ui::AlertView*>(ui::AlertPanelView::visibleAlerts().back().get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Video Export");
+    EXPECT_EQ(alert->message(), "Video successfully saved in camera roll.");
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    // The recorder writes its frames as they are stored: no turn.
+    auto asset = av::Asset::create(recording.moviePath);
+    EXPECT_EQ(ZTTurboPreviewController::getVideoOrientationFromAsset(*asset), 3);
+    EXPECT_EQ(ZTTurboPreviewController::imageOrientationForVideoAsset(*asset), 4);
 }

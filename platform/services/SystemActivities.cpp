@@ -1,0 +1,197 @@
+#include "platform/services/SystemActivities.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageFormat.h"
+#include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/Pasteboard.h"
+
+namespace {
+
+// An item as the bytes of a file: a picture becomes a PNG (lossless, as a copy should be) or a JPEG.
+struct EncodedItem {
+    plist::Data data;
+    ImageFormat format = ImageFormat::Jpeg;
+};
+
+Result<EncodedItem> encoded(const ActivityItem& item, ImageFormat pictureFormat)
+{
+    if (const auto* bytes = std::get_if<plist::Data>(&item)) {
+        std::optional<ImageFormat> format = imageFormatOfData(*bytes);
+        if (!format)
+            return makeError("the item is not a picture");
+        return EncodedItem{*bytes, *format};
+    }
+    Result<plist::Data> data = encodeImage(std::get<Image>(item), pictureFormat, 0.9);
+    if (!data)
+        return data.error();
+    return EncodedItem{std::move(*data), pictureFormat};
+}
+
+std::string extensionOf(ImageFormat format)
+{
+    switch (format) {
+    case ImageFormat::Png: return "png";
+    case ImageFormat::Heic: return "heic";
+    case ImageFormat::Jpeg: break;
+    }
+    return "jpeg";
+}
+
+std::string mimeTypeOf(ImageFormat format) { return "image/" + extensionOf(format); }
+
+bool anyItems(const std::vector<ActivityItem>& items) { return !items.empty(); }
+
+class MailActivity : public Activity, public MailComposerDelegate, public std::enable_shared_from_this<MailActivity> {
+public:
+    std::string activityType() const override { return activitytype::mail; }
+    std::string activityTitle() const override { return "Mail"; }
+    ActivityCategory category() const override { return ActivityCategory::Share; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>& items) override
+    {
+        return anyItems(items) && MailComposer::canSendMail();
+    }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { m_items = items; }
+    std::shared_ptr<ui::ViewController> activityViewController() override
+    {
+        auto composer = std::make_shared<MailComposeViewController>();
+        composer->composer().setMailComposeDelegate(weak_from_this());
+        for (size_t i = 0; i < m_items.size(); ++i) {
+            Result<EncodedItem> item = encoded(m_items[i], ImageFormat::Jpeg);
+            if (!item) {
+                zlog::warning("mail: item ", i + 1, " left out: ", item.error().message);
+                continue;
+            }
+            composer->composer().addAttachmentData(std::move(item->data), mimeTypeOf(item->format),
+                                                   "Photo " + std::to_string(i + 1) + "." + extensionOf(item->format));
+        }
+        return composer;
+    }
+    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult result, const std::optional<Error>&) override
+    {
+        activityDidFinish(result == MailComposeResult::Sent || result == MailComposeResult::Saved);
+    }
+
+private:
+    std::vector<ActivityItem> m_items;
+};
+
+class CopyActivity : public Activity {
+public:
+    std::string activityType() const override { return activitytype::copyToPasteboard; }
+    std::string activityTitle() const override { return "Copy"; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>& items) override { return anyItems(items); }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { m_items = items; }
+    void performActivity() override
+    {
+        std::vector<Pasteboard::Item> copied;
+        for (const ActivityItem& each : m_items) {
+            Result<EncodedItem> item = encoded(each, ImageFormat::Png);
+            if (!item) {
+                zlog::warning("copy: an item left out: ", item.error().message);
+                continue;
+            }
+            copied.push_back({typeIdentifierOfFormat(item->format), std::move(item->data)});
+        }
+        const bool any = !copied.empty();
+        if (any)
+            Pasteboard::general().setItems(std::move(copied));
+        activityDidFinish(any);
+    }
+
+private:
+    std::vector<ActivityItem> m_items;
+};
+
+// Each item gets a new file "Photo <n>.<ext>", never replacing one that is there; the first write that fails
+// stops the run and the activity reports that it did not complete.
+class SaveToFilesActivity : public Activity {
+public:
+    std::string activityType() const override { return activitytype::saveToFiles; }
+    std::string activityTitle() const override { return "Save to Files"; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>& items) override { return anyItems(items); }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { m_items = items; }
+    void performActivity() override
+    {
+        const std::filesystem::path folder = systemactivities::filesFolder();
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        int number = 1;
+        for (const ActivityItem& each : m_items) {
+            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg);
+            if (!item) {
+                zlog::warning("save to files: an item left out: ", item.error().message);
+                continue;
+            }
+            std::filesystem::path file;
+            do
+                file = folder / ("Photo " + std::to_string(number++) + "." + extensionOf(item->format));
+            while (std::filesystem::exists(file, error));
+            Result<void> written = files::writeAtomicallyWithoutReplacing(file, item->data);
+            if (!written) {
+                zlog::error("save to files: ", written.error().message);
+                return activityDidFinish(false);
+            }
+        }
+        activityDidFinish(true);
+    }
+
+private:
+    std::vector<ActivityItem> m_items;
+};
+
+class SaveImageActivity : public Activity, public std::enable_shared_from_this<SaveImageActivity> {
+public:
+    std::string activityType() const override { return activitytype::saveToCameraRoll; }
+    std::string activityTitle() const override { return m_items.size() > 1 ? "Save Images" : "Save Image"; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>& items) override
+    {
+        m_items = items;
+        return anyItems(items);
+    }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { m_items = items; }
+    void performActivity() override
+    {
+        std::vector<plist::Data> photos;
+        for (const ActivityItem& each : m_items) {
+            Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg);
+            if (item)
+                photos.push_back(std::move(item->data));
+            else
+                zlog::warning("save image: an item left out: ", item.error().message);
+        }
+        std::weak_ptr<SaveImageActivity> weak = weak_from_this();
+        photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+            [photos = std::move(photos)] {
+                for (const plist::Data& photo : photos)
+                    photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(
+                        photos::ResourceType::Photo, photo);
+            },
+            [weak](Result<void> saved) {
+                if (!saved)
+                    zlog::error("save image: ", saved.error().message);
+                dispatch::mainQueue().async([weak, ok = saved.ok()] {
+                    if (auto activity = weak.lock())
+                        activity->activityDidFinish(ok);
+                });
+            });
+    }
+
+private:
+    std::vector<ActivityItem> m_items;
+};
+
+}
+
+std::vector<std::shared_ptr<Activity>> systemactivities::all()
+{
+    return {std::make_shared<MailActivity>(), std::make_shared<CopyActivity>(), std::make_shared<SaveToFilesActivity>(),
+            std::make_shared<SaveImageActivity>()};
+}
+
+std::filesystem::path systemactivities::filesFolder() { return paths::home() / "Files"; }

@@ -1,0 +1,18 @@
+#pragma once
+#include "platform/services/Activity.h"
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+// The system's own activities for pictures, in the order a share sheet lists them: Mail (a mail composer with
+// the items attached), Copy (to the general pasteboard), Save to Files (into the Files folder), Save Image (to
+// the photo library). Each acts on the items as given: bytes stay as they are, pictures are encoded.
+namespace systemactivities {
+
+std::vector<std::shared_ptr<Activity>> all();
+
+// Where Save to Files puts its files: the Files application's own folder on the device (home/Files).
+std::filesystem::path filesFolder();
+
+}

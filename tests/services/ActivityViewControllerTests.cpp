@@ -1,0 +1,260 @@
+#include "platform/services/ActivityViewController.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageFormat.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/Pasteboard.h"
+#include "platform/services/ShareExtensions.h"
+#include "platform/services/SystemActivities.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Screen.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
+#include "tests/support/UiTest.h"
+
+namespace {
+
+// An application's own activity that records what the sheet asked of it.
+class RecordingActivity : public Activity {
+public:
+    RecordingActivity(std::string type, std::string title, bool canPerform = true)
+        : m_type(std::move(type)), m_title(std::move(title)), m_canPerform(canPerform)
+    {
+    }
+    std::string activityType() const override { return m_type; }
+    std::string activityTitle() const override { return m_title; }
+    bool canPerformWithActivityItems(const std::vector<ActivityItem>&) override { return m_canPerform; }
+    void prepareWithActivityItems(const std::vector<ActivityItem>& items) override { prepared = items.size(); }
+    void performActivity() override
+    {
+        ++performed;
+        activityDidFinish(true);
+        activityDidFinish(false);   // a second report changes nothing
+    }
+    size_t prepared = 0;
+    int performed = 0;
+
+private:
+    std::string m_type, m_title;
+    bool m_canPerform;
+};
+
+struct Outcome {
+    std::optional<std::string> type;
+    bool completed = false;
+    int calls = 0;
+};
+
+class ActivityViewControllerTest : public UiTest {
+protected:
+    void SetUp() override
+    {
+        home.SetUp();
+        UiTest::SetUp();
+        root = std::make_shared<ui::ViewController>();
+        window->setRootViewController(root);
+        photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+    }
+    void TearDown() override
+    {
+        shareextensions::removeAllForTesting();
+        UiTest::TearDown();
+        home.TearDown();
+    }
+    std::shared_ptr<ActivityViewController> present(std::vector<ActivityItem> items,
+                                                    std::vector<std::shared_ptr<Activity>> own = {},
+                                                    std::vector<std::string> excluded = {})
+    {
+        auto sheet = std::make_shared<ActivityViewController>(std::move(items), std::move(own));
+        sheet->setExcludedActivityTypes(std::move(excluded));
+        sheet->setCompletionWithItemsHandler([this](const std::optional<std::string>& type, bool completed) {
+            outcome.type = type;
+            outcome.completed = completed;
+            ++outcome.calls;
+        });
+        root->presentViewController(sheet, true);
+        advance(1);
+        return sheet;
+    }
+    static plist::Data jpegBytes()
+    {
+        return imageJPEGRepresentation(Image(testimages::photoLikeBitmap(40, 30)), 0.9).value();
+    }
+    static Image picture() { return Image(testimages::photoLikeBitmap(20, 10)); }
+
+    struct Home : TempHome {
+        void TestBody() override {}
+        using TempHome::home;
+        using TempHome::SetUp;
+        using TempHome::TearDown;
+    } home;
+    std::shared_ptr<ui::ViewController> root;
+    Outcome outcome;
+};
+
+}
+
+// The share row (Mail, then the installed applications' extensions), then the application's activities, then the
+// system's actions; excluded types and activities that cannot act on the items are left out.
+TEST_F(ActivityViewControllerTest, OffersTheSystemsAndTheApplicationsActivitiesInOrder)
+{
+    shareextensions::install({"com.example.photoapp.share", "photoapp", [] {
+                                  return std::make_shared<RecordingActivity>("com.example.photoapp.share", "PhotoApp");
+                              }});
+    struct Case {
+        const char* name;
+        std::vector<std::string> installed;
+        std::vector<std::string> excluded;
+        std::vector<std::string> titles;
+    };
+    const Case cases[] = {
+        {"everything", {"photoapp"}, {}, {"Mail", "Own", "Copy", "Save to Files", "Save Images"}},
+        {"excluded",
+         {},
+         {activitytype::copyToPasteboard, activitytype::saveToCameraRoll, "own.type"},
+         {"Mail", "Save to Files"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ui::Application::shared().setInstalledSchemes({c.installed.begin(), c.installed.end()});
+        auto own = std::make_shared<RecordingActivity>("own.type", "Own");
+        auto never = std::make_shared<RecordingActivity>("never.type", "Never", false);
+        ActivityViewController sheet({picture(), jpegBytes()}, {own, never});
+        sheet.setExcludedActivityTypes(c.excluded);
+        std::vector<std::string> expected = c.titles;
+        if (!c.installed.empty())
+            expected.insert(expected.begin() + 2, "PhotoApp");
+        EXPECT_EQ(sheet.offeredTitles(), expected);
+    }
+}
+
+// The chosen activity gets the items, performs once the sheet is picked, and the sheet closes and tells its
+// completion the type and the outcome once.
+TEST_F(ActivityViewControllerTest, AnOwnActivityPerformsAndTheSheetClosesWithItsOutcome)
+{
+    auto own = std::make_shared<RecordingActivity>("own.type", "Own");
+    auto sheet = present({picture(), picture(), jpegBytes()}, {own});
+    ASSERT_TRUE(ui::EventInjector::pressButton("Own").ok());
+    EXPECT_EQ(own->prepared, 3u);
+    EXPECT_EQ(own->performed, 1);
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.type, "own.type");
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_FALSE(sheet->chooseActivity("Missing").ok());
+}
+
+TEST_F(ActivityViewControllerTest, ClosingTellsNoActivity)
+{
+    present({picture()});
+    ASSERT_TRUE(ui::EventInjector::pressButton("Close").ok());
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.type, std::nullopt);
+    EXPECT_FALSE(outcome.completed);
+}
+
+// Copy puts each item on the pasteboard: bytes as they are, a picture as a PNG.
+TEST_F(ActivityViewControllerTest, CopyPutsTheItemsOnThePasteboard)
+{
+    const plist::Data bytes = jpegBytes();
+    auto sheet = present({bytes, picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Copy").ok());
+    const auto items = Pasteboard::general().items();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].type, "public.jpeg");
+    EXPECT_EQ(items[0].data, bytes);
+    EXPECT_EQ(items[1].type, "public.png");
+    EXPECT_EQ(Image::decode(items[1].data).value().size().width, 20);
+    advance(1);
+    EXPECT_EQ(outcome.type, activitytype::copyToPasteboard);
+    EXPECT_TRUE(outcome.completed);
+}
+
+// Save to Files writes a new file per item and never replaces one that is there.
+TEST_F(ActivityViewControllerTest, SaveToFilesWritesNewFilesBesideOldOnes)
+{
+    const std::filesystem::path folder = systemactivities::filesFolder();
+    std::filesystem::create_directories(folder);
+    const plist::Data old{1, 2, 3};
+    ASSERT_TRUE(files::writeAtomically(folder / "Photo 1.jpeg", old).ok());
+    const plist::Data bytes = jpegBytes();
+    auto sheet = present({bytes, picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
+    EXPECT_EQ(files::readFile(folder / "Photo 1.jpeg").value(), old);
+    EXPECT_EQ(files::readFile(folder / "Photo 2.jpeg").value(), bytes);
+    EXPECT_EQ(imageFormatOfData(files::readFile(folder / "Photo 3.jpeg").value()), ImageFormat::Jpeg);
+    advance(1);
+    EXPECT_TRUE(outcome.completed);
+}
+
+// A folder that cannot be written ends the activity as not completed.
+TEST_F(ActivityViewControllerTest, SaveToFilesThatCannotWriteDoesNotComplete)
+{
+    ASSERT_TRUE(
+        files::writeAtomically(systemactivities::filesFolder(), plist::Data{0}).ok());   // a file where the folder goes
+    auto sheet = present({picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
+    advance(1);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_FALSE(outcome.completed);
+}
+
+// Mail opens a composer over the sheet with the items attached; sending closes both.
+TEST_F(ActivityViewControllerTest, MailAttachesTheItemsAndSendingClosesTheSheet)
+{
+    auto sheet = present({jpegBytes(), picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Mail").ok());
+    advance(1);
+    auto* composer = dynamic_cast<MailComposeViewController*>(sheet->presentedViewController());
+    ASSERT_NE(composer, nullptr);
+    ASSERT_EQ(composer->composer().attachments().size(), 2u);
+    EXPECT_EQ(composer->composer().attachments()[0].fileName, "Photo 1.jpeg");
+    EXPECT_EQ(composer->composer().attachments()[1].mimeType, "image/jpeg");
+    composer->composer().send();
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(outcome.type, activitytype::mail);
+    EXPECT_TRUE(outcome.completed);
+}
+
+TEST_F(ActivityViewControllerTest, SaveImageAddsTheItemsToThePhotoLibrary)
+{
+    auto sheet = present({jpegBytes(), picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Save Images").ok());
+    for (int i = 0; i < 200 && outcome.calls == 0; ++i) {
+        advance(0.05);
+        dispatch::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 0.05);
+    }
+    EXPECT_TRUE(outcome.completed);
+    EXPECT_EQ(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(), 2u);
+}
+
+// On a pad the sheet is a popover: with no arrow it is centred on its source rectangle.
+TEST_F(ActivityViewControllerTest, OnAPadThePopoverIsCentredOnItsSourceWithoutAnArrow)
+{
+    ui::DeviceModel::apply(*ui::DeviceModel::find("iPad13,4"));
+    window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+    window->makeKeyAndVisible();
+    window->setRootViewController(root);
+    auto sheet = std::make_shared<ActivityViewController>(std::vector<ActivityItem>{picture()},
+                                                          std::vector<std::shared_ptr<Activity>>{});
+    PopoverPresentationController* popover = sheet->popoverPresentationController();
+    ASSERT_NE(popover, nullptr);
+    const Rect bounds = root->view().bounds();
+    popover->sourceView = root->viewPointer();
+    popover->sourceRect = {bounds.width() / 2, bounds.height() / 2, 0, 0};
+    popover->permittedArrowDirections = 0;
+    root->presentViewController(sheet, true);
+    advance(1);
+    ASSERT_EQ(root->presentedViewController(), sheet.get());
+    window->layoutIfNeeded();
+    const Rect panel = sheet->panel()->convertRectTo(sheet->panel()->bounds(), nullptr);
+    EXPECT_NEAR(panel.midX(), bounds.width() / 2, 1);
+    EXPECT_NEAR(panel.midY(), bounds.height() / 2, 1);
+    EXPECT_EQ(panel.width(), ActivityViewController::popoverWidth);
+}
