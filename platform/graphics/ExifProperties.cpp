@@ -576,9 +576,18 @@ plist::Dict read(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
         (*dictionary.dictPtr())[datum.tagName()] = datum.toString();
     }
     // Looked up without operator[], which would leave a null {TIFF} behind in a photo that has none.
-    if (auto tiff = properties.find(TIFFDictionary); tiff != properties.end()) {
-        if (const plist::Value& orientation = tiff->second[TIFFOrientation]; orientation.isInteger())
-            properties[Orientation] = orientation;
+    if (auto tiff = properties.find(TIFFDictionary); tiff != properties.end() && tiff->second.isDict()) {
+        plist::Dict& dictionary = *tiff->second.dictPtr();
+        if (auto orientation = dictionary.find(TIFFOrientation); orientation != dictionary.end()) {
+            // Eight orientations exist: any other number is none (and a copy written would leave it out).
+            const int64_t* n = orientation->second.integerPtr();
+            if (n && *n >= 1 && *n <= 8)
+                properties[Orientation] = orientation->second;
+            else
+                dictionary.erase(orientation);
+        }
+        if (dictionary.empty())
+            properties.erase(tiff);
     }
     return properties;
 }

@@ -241,6 +241,26 @@ TEST(ImageProperties, GpsTimeWithMoreThanSixDecimalsSurvivesARewrite)
     }
 }
 
+// Eight orientations exist: a photo with any other number has none, rather than one a saved copy would drop.
+TEST(ImageProperties, AnOrientationOutsideTheEightIsNone)
+{
+    for (uint16_t stored : {0, 9, 12343}) {
+        SCOPED_TRACE(stored);
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = stored;
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value properties = propertiesOf(*jpeg);
+        EXPECT_TRUE(properties[IP::Orientation].isNull());
+        EXPECT_TRUE(properties[IP::TIFFDictionary][IP::TIFFOrientation].isNull());
+    }
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    EXPECT_EQ(propertiesOf(*jpeg)[IP::Orientation], plist::Value(6));
+}
+
 TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
 {
     // A photo without EXIF has no empty dictionaries; text that is not UTF-8 reads as Latin-1.
