@@ -245,7 +245,11 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
         auto d = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
         if (!d || !m || !s)
             return std::nullopt;
-        return plist::Value(*d + *m / 60 + *s / 3600);
+        // No latitude or longitude lies beyond 180 degrees; the writer keeps none that does.
+        const double degrees = *d + *m / 60 + *s / 3600;
+        if (!(degrees <= 180))
+            return std::nullopt;
+        return plist::Value(degrees);
     }
     case Kind::GPSTime: {
         if (count != 3)

@@ -261,6 +261,19 @@ TEST(ImageProperties, AnOrientationOutsideTheEightIsNone)
     EXPECT_EQ(propertiesOf(*jpeg)[IP::Orientation], plist::Value(6));
 }
 
+// No latitude or longitude lies beyond 180 degrees: such a coordinate is none, rather than one a copy drops.
+TEST(ImageProperties, ACoordinateBeyond180DegreesIsNone)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
+    exif["Exif.GPSInfo.GPSLongitude"] = "4294967295/1 0/1 0/1";
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    plist::Value gps = propertiesOf(*jpeg)[IP::GPSDictionary];
+    EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
+    EXPECT_TRUE(gps[IP::GPSLongitude].isNull());
+}
+
 TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
 {
     // A photo without EXIF has no empty dictionaries; text that is not UTF-8 reads as Latin-1.
