@@ -3,15 +3,20 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
-#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/JpegCodec.h"
 #include "platform/graphics/PngCodec.h"
+#include "platform/net/PercentEncoding.h"
 #include "platform/photos/LibraryIndex.h"
 #include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/Keys.h"
 #include "src/Classes/LockShotWriter.h"
+#include "src/Classes/PushNotifications.h"
 #include "src/Classes/ZTCaptureContext.h"
+#include "src/Classes/ZTSubSessionInfo.h"
 
 #include <cstdio>
 #include <fstream>
@@ -131,6 +136,193 @@ static void lockScreenSeeds()
     fs::remove_all(session);
 }
 
+void saveText(const std::string& harness, const std::string& name, const std::string& text)
+{
+    save(harness, name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+// Inputs of the harnesses that take their fields from libFuzzer's data provider: texts from the front, each
+// ended by a backslash and another character, and the small numbers (counts, choices) from the back.
+class ProviderInput {
+public:
+    ProviderInput& text(const std::string& value)
+    {
+        for (char c : value) {
+            m_front.push_back(uint8_t(c));
+            if (c == '\\')
+                m_front.push_back('\\');
+        }
+        m_front.push_back('\\');
+        m_front.push_back('|');
+        return *this;
+    }
+    ProviderInput& bytes(std::span<const uint8_t> value)
+    {
+        m_front.insert(m_front.end(), value.begin(), value.end());
+        return *this;
+    }
+    // A number in 0..255 of a range that takes one byte.
+    ProviderInput& small(uint8_t value)
+    {
+        m_back.push_back(value);
+        return *this;
+    }
+    // A number of a range that takes two bytes (such as 0..256).
+    ProviderInput& medium(uint16_t value)
+    {
+        m_back.push_back(uint8_t(value >> 8));
+        m_back.push_back(uint8_t(value));
+        return *this;
+    }
+    plist::Data made() const
+    {
+        plist::Data out = m_front;
+        out.insert(out.end(), m_back.rbegin(), m_back.rend());
+        return out;
+    }
+
+private:
+    plist::Data m_front, m_back;
+};
+
+// Links, push payloads, the other-applications list and Flickr's answers, as our writers and the servers' forms
+// make them.
+static void linkSeeds()
+{
+    saveText("links", "store-page", PushNotifications::storePageAddress("284882215"));
+    saveText("links", "web-page", "https://www.example.com/zentrix/help?lang=en#top");
+    saveText("links", "own-intent", "zentrix://ztintent");
+    saveText("links", "flickr-callback",
+             std::string(FlickrSignIn::callbackURL) + "?"
+                 + net::buildQuery({{"oauth_token", "72157-abcdef"}, {"oauth_verifier", "5d1b96a26b494074"}}));
+    saveText("links", "store-number", "284882215");
+
+    const std::pair<const char*, plist::Dict> payloads[] = {
+        {"store", {{"aps", plist::Dict{{"alert", "Try our new app"}, {"param", "iTunes"}, {"value", "284882215"}}}}},
+        {"address",
+         {{"aps", plist::Dict{{"alert", "News"}, {"param", "URL"}, {"value", "https://www.example.com/news"}}}}},
+        {"alert-only", {{"aps", plist::Dict{{"alert", "Hello"}, {"badge", 1}}}}}};
+    for (const auto& [name, payload] : payloads)
+        save("push_payload", name, plist::serialize(payload, plist::Format::Binary));
+
+    saveText(
+        "other_apps", "two-apps",
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<apps>\n"
+        "  <app><id>12</id><name>Zentrix Pro</name><appleid>284882215</appleid><priority>2</priority></app>\n"
+        "  <app><id>7</id><name>Caf\xC3\xA9 &amp; Co</name><appleid>389801252</appleid><priority>-1</priority></app>\n"
+        "</apps>\n");
+
+    const std::string ok = "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<rsp stat=\"ok\">";
+    const std::pair<const char*, std::string> answers[] = {
+        {"login", ok + "<user id=\"12037949754@N01\"><username>Ann Example</username></user></rsp>"},
+        {"upload", ok + "<photoid>53012345678</photoid></rsp>"},
+        {"photos",
+         ok
+             + "<photos page=\"1\" total=\"2\"><photo id=\"1\" title=\"a\"/><photo id=\"2\" "
+               "title=\"b\"/></photos></rsp>"},
+        {"failure",
+         "<?xml version=\"1.0\" encoding=\"utf-8\" ?>\n<rsp stat=\"fail\"><err code=\"98\" msg=\"Invalid auth token\" "
+         "/></rsp>"}};
+    for (const auto& [name, answer] : answers)
+        saveText("flickr_answer", name, std::string(1, '\0') + answer);
+    saveText("flickr_answer", "request-token",
+             "\x01"
+                 + net::buildQuery({{"oauth_callback_confirmed", "true"},
+                                    {"oauth_token", "72157-abcdef"},
+                                    {"oauth_token_secret", "0123456789abcdef"}}));
+    saveText("flickr_answer", "access-token",
+             "\x01"
+                 + net::buildQuery({{"fullname", "Ann Example"},
+                                    {"oauth_token", "72157-access"},
+                                    {"oauth_token_secret", "fedcba9876543210"},
+                                    {"user_nsid", "12037949754@N01"},
+                                    {"username", "ann"}}));
+}
+
+// The Turbo list as the recorder writes it, the tone-curve file's form, the mail composer's and upload form's
+// fields, and the old versions' photo lists.
+static void storedListSeeds()
+{
+    const fs::path list = s_seeds / "subsessions";
+    if (auto written = subsessionlist::write({{1, 0, 0, 120}, {3, 1, 120, 60}, {4, 2, 180, 1}}, list); written) {
+        if (auto bytes = files::readFile(list)) {
+            plist::Data seed{0, 0, 0, 200};   // the recording's frame count
+            seed.insert(seed.end(), bytes->begin(), bytes->end());
+            save("turbo_list", "three-stretches", seed);
+        }
+    } else {
+        std::fprintf(stderr, "make_seeds: turbo list: %s\n", written.error().message.c_str());
+        ++s_failures;
+    }
+    fs::remove(list);
+
+    plist::Data curves{0, 1, 0, 5};
+    const std::vector<std::vector<std::pair<int, int>>> points{{{0, 0}, {140, 120}, {255, 255}},
+                                                               {{20, 0}, {255, 240}},
+                                                               {{0, 0}, {128, 128}, {255, 255}},
+                                                               {{0, 10}, {255, 255}},
+                                                               {{0, 0}}};
+    for (const auto& curve : points) {
+        curves.insert(curves.end(), {0, uint8_t(curve.size())});
+        for (auto [output, input] : curve)
+            curves.insert(curves.end(), {0, uint8_t(output), 0, uint8_t(input)});
+    }
+    save("tone_curve", "five-curves", curves);
+
+    const plist::Data photo{0xFF, 0xD8, 0xFF, 0xE0, 0x00, 0x10, 'J', 'F', 'I', 'F', 0, 0xFF, 0xD9};
+    save("mail_form", "photo-mail",
+         ProviderInput()
+             .small(0)
+             .text("friend@example.org")
+             .small(0)
+             .text("Zentrix photo \xE2\x80\x93 caf\xC3\xA9")
+             .small(1)
+             .text("<b>Shot with Zentrix</b>")
+             .small(1)
+             .text("image/jpeg")
+             .text("IMG_0001.JPG")
+             .medium(uint16_t(photo.size()))
+             .bytes(photo)
+             .made());
+    save("mail_form", "support-mail",
+         ProviderInput()
+             .small(0)
+             .text("support@example.com")
+             .small(1)
+             .text("copy@example.com")
+             .text("Zentrix 6.99 Issues")
+             .small(0)
+             .text("App Version: 6.99\nDevice: phone")
+             .small(0)
+             .made());
+    save("upload_form", "flickr-upload",
+         ProviderInput()
+             .small(2)
+             .text("title")
+             .text("Burst 3")
+             .text("is_public")
+             .text("0")
+             .text("photo")
+             .text("IMG_0001.JPG")
+             .text("image/jpeg")
+             .bytes(photo)
+             .made());
+
+    const plist::Array names{"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"};
+    const plist::Dict old{
+        {keys::imageNamesArray, names},
+        {keys::fullImageNamesArray, names},
+        {keys::imageTimestampsArray, plist::Dict{{"IMG_1_thumb.jpg", 1000.0}, {"IMG_2_thumb.jpg", plist::Date{2000}}}},
+        {keys::foldersArrayNew,
+         plist::Array{plist::Dict{{"StartName", "IMG_1.jpg"}, {"EndName", "IMG_2.jpg"}, {"FolderName", "old"}},
+                      plist::Dict{{"StartName", "IMG_3.jpg"}, {"EndName", "IMG_3.jpg"}}}}};
+    save("legacy_photo_lists", "two-folders", plist::serialize(old, plist::Format::Binary));
+    plist::Dict oneList = old;
+    oneList.erase(keys::foldersArrayNew);
+    oneList[keys::foldersArray] = plist::Array{plist::Dict{{"FolderName", "old"}}};
+    save("legacy_photo_lists", "one-list", plist::serialize(oneList, plist::Format::Xml));
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 3) {
@@ -211,5 +403,7 @@ int main(int argc, char** argv)
         ++s_failures;
     }
     lockScreenSeeds();
+    linkSeeds();
+    storedListSeeds();
     return s_failures == 0 ? 0 : 1;
 }

@@ -1,5 +1,5 @@
 // The EXIF, TIFF and GPS reader and writer: the input is the EXIF block of a small JPEG. The properties read
-// are written into the photo again and read back, and a second pass changes nothing more.
+// are written into the photo again and read back with none of them lost, and a second pass changes nothing more.
 #include "FuzzSupport.h"
 #include "platform/graphics/ImageProperties.h"
 
@@ -42,6 +42,21 @@ bool nearlySame(const plist::Value& a, const plist::Value& b)
     return fuzzsupport::sameValue(a, b);
 }
 
+// The first name in `read` (by dictionary path) that is missing from `written`, or empty.
+std::string firstLost(const plist::Dict& read, const plist::Dict& written, const std::string& path = "")
+{
+    for (const auto& [key, value] : read) {
+        auto kept = written.find(key);
+        if (kept == written.end())
+            return path + key;
+        if (value.isDict() && kept->second.isDict())
+            if (std::string lost = firstLost(*value.dictPtr(), *kept->second.dictPtr(), path + key + ".");
+                !lost.empty())
+                return lost;
+    }
+    return {};
+}
+
 plist::Dict metadataOf(plist::Dict properties)
 {
     for (const char* derived : {"PixelWidth", "PixelHeight", "ColorModel", "Depth", "HasAlpha"})
@@ -68,6 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(rewritten, "properties read are not written: " + rewritten.error().message);
     auto back = copyImageProperties(*rewritten);
     FUZZ_CHECK(back, "properties written do not read back: " + back.error().message);
+    // A value the reader takes, the writer keeps (rounded where it keeps fewer digits), or a saved copy loses it.
+    const std::string lost = firstLost(metadataOf(*properties), metadataOf(*back));
+    FUZZ_CHECK(lost.empty(), "a property read is dropped on rewrite: " + lost);
     auto twice = imageDataWithProperties(fuzzsupport::smallPhoto(), metadataOf(*back));
     FUZZ_CHECK(twice, "properties read back are not written: " + twice.error().message);
     auto again = copyImageProperties(*twice);

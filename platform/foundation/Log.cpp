@@ -1,5 +1,6 @@
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
@@ -20,10 +21,42 @@ const char* levelName(Level level)
     }
     return "?";
 }
+
+bool isControl(unsigned char c) { return c < 0x20 || c == 0x7F; }
+
+// Messages carry text from outside (a server's error, a user name, a file name): a line break or a terminal
+// escape in one would start a line of its own or rewrite the screen, so every control character is written
+// as an escape.
+std::string escaped(std::string_view message)
+{
+    std::string out;
+    out.reserve(message.size() + 8);
+    for (unsigned char c : message) {
+        switch (c) {
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (isControl(c)) {
+                char code[8];
+                std::snprintf(code, sizeof code, "\\x%02X", c);
+                out += code;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out;
+}
 }
 
 void write(Level level, std::string_view message)
 {
+    std::string safe;
+    if (std::any_of(message.begin(), message.end(), [](unsigned char c) { return isControl(c); })) {
+        safe = escaped(message);
+        message = safe;
+    }
     std::lock_guard lock(s_mutex);
     if (s_sink) {
         s_sink(level, message);

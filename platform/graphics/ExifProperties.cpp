@@ -1,5 +1,6 @@
 #include "platform/graphics/ExifProperties.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -244,7 +245,11 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
         auto d = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
         if (!d || !m || !s)
             return std::nullopt;
-        return plist::Value(*d + *m / 60 + *s / 3600);
+        // No latitude or longitude lies beyond 180 degrees; the writer keeps none that does.
+        const double degrees = *d + *m / 60 + *s / 3600;
+        if (!(degrees <= 180))
+            return std::nullopt;
+        return plist::Value(degrees);
     }
     case Kind::GPSTime: {
         if (count != 3)
@@ -377,6 +382,8 @@ std::optional<std::string> coordinateText(double degrees)
     return std::to_string(whole) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(microseconds) + "/1000000";
 }
 
+// Seconds keep six decimals (microseconds): a time read with more (a photo may store 40000001/10000000) is
+// rounded to them, never dropped, and stays inside the minute the reader accepts.
 std::optional<std::string> timeText(const plist::Value& value)
 {
     auto text = value.stringPtr();
@@ -386,19 +393,26 @@ std::optional<std::string> timeText(const plist::Value& value)
     char secondsText[32] = {};
     if (std::sscanf(text->c_str(), "%d:%d:%31s", &hours, &minutes, secondsText) != 3)
         return std::nullopt;
-    std::string seconds = secondsText;
-    size_t dot = seconds.find('.');
-    std::string digits = dot == std::string::npos ? seconds : seconds.substr(0, dot) + seconds.substr(dot + 1);
-    size_t decimals = dot == std::string::npos ? 0 : seconds.size() - dot - 1;
-    if (digits.empty() || digits.size() > 9 || decimals > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+    const std::string seconds = secondsText;
+    const size_t dot = seconds.find('.');
+    const std::string whole = seconds.substr(0, dot);
+    const std::string fraction = dot == std::string::npos ? "" : seconds.substr(dot + 1);
+    constexpr size_t keptDecimals = 6;
+    const std::string kept = fraction.substr(0, keptDecimals);
+    const std::string digits = whole + kept;
+    if (digits.empty() || digits.size() > 9 || fraction.size() > 9
+        || (whole + fraction).find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
         return std::nullopt;
     uint64_t denominator = 1;
-    for (size_t i = 0; i < decimals; ++i)
+    for (size_t i = 0; i < kept.size(); ++i)
         denominator *= 10;
-    return std::to_string(hours) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(std::stoull(digits)) + "/" +
-        std::to_string(denominator);
+    uint64_t numerator = std::stoull(digits);
+    if (fraction.size() > keptDecimals && fraction[keptDecimals] >= '5')
+        numerator = std::min(numerator + 1, 61 * denominator - 1);
+    return std::to_string(hours) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(numerator) + "/"
+        + std::to_string(denominator);
 }
 
 std::optional<std::string> versionText(const plist::Value& value)
@@ -566,9 +580,18 @@ plist::Dict read(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
         (*dictionary.dictPtr())[datum.tagName()] = datum.toString();
     }
     // Looked up without operator[], which would leave a null {TIFF} behind in a photo that has none.
-    if (auto tiff = properties.find(TIFFDictionary); tiff != properties.end()) {
-        if (const plist::Value& orientation = tiff->second[TIFFOrientation]; orientation.isInteger())
-            properties[Orientation] = orientation;
+    if (auto tiff = properties.find(TIFFDictionary); tiff != properties.end() && tiff->second.isDict()) {
+        plist::Dict& dictionary = *tiff->second.dictPtr();
+        if (auto orientation = dictionary.find(TIFFOrientation); orientation != dictionary.end()) {
+            // Eight orientations exist: any other number is none (and a copy written would leave it out).
+            const int64_t* n = orientation->second.integerPtr();
+            if (n && *n >= 1 && *n <= 8)
+                properties[Orientation] = orientation->second;
+            else
+                dictionary.erase(orientation);
+        }
+        if (dictionary.empty())
+            properties.erase(tiff);
     }
     return properties;
 }

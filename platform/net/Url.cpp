@@ -25,6 +25,9 @@ std::string part(CURLU* url, CURLUPart which)
 
 Result<Url> Url::parse(const std::string& text)
 {
+    // The parser reads up to the first NUL: what follows one would pass unchecked to whoever opens the text.
+    if (text.find('\0') != std::string::npos)
+        return makeError("Malformed URL: it holds a NUL byte");
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
     if (!url) return makeError("Cannot parse a URL: out of memory");
     // Any scheme is accepted (the application's own "zentrix:" among them), as is a URL without a host.

@@ -149,22 +149,37 @@ bool FlickrAPIRequest::start(Exchange exchange, const net::oauth1::Credentials& 
             });
         };
     }
-    net::HttpClient::shared().sendAsync(std::move(request),
-                                        [self = shared_from_this(), kind = exchange.kind](Result<net::HttpResponse> answer) {
-                                            self->finish(kind, answer);
-                                        });
+    net::HttpClient::shared().sendAsync(
+        std::move(request),
+        [self = shared_from_this(), kind = exchange.kind](Result<net::HttpResponse> answer) {
+            self->finish(kind, answer);
+        },
+        dispatch::globalQueue(dispatch::Priority::Background));
     return true;
 }
 
 void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer)
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_running = false;
-    }
-    auto target = delegate();
-    if (!target) return;
-    auto fail = [&](FlickrError error) { target->flickrAPIRequestDidFailWithError(*this, error); };
+    // The answer is read here, off the main queue (an answer near the size cap takes a while); only its outcome
+    // goes to the delegate on the main queue.
+    Outcome outcome = readAnswer(kind, answer);
+    dispatch::mainQueue().async([self = shared_from_this(), outcome = std::move(outcome)] {
+        {
+            std::lock_guard lock(self->m_mutex);
+            self->m_running = false;
+        }
+        if (auto target = self->delegate())
+            outcome(*self, *target);
+    });
+}
+
+FlickrAPIRequest::Outcome FlickrAPIRequest::readAnswer(Kind kind, const Result<net::HttpResponse>& answer)
+{
+    auto fail = [](FlickrError error) -> Outcome {
+        return [error](FlickrAPIRequest& request, FlickrAPIRequestDelegate& target) {
+            target.flickrAPIRequestDidFailWithError(request, error);
+        };
+    };
 
     if (!answer) return fail(transportOrBadResponse(answer.error()));
     if (auto error = statusError(answer->status)) return fail(*error);
@@ -176,7 +191,9 @@ void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer
         if (stat == "ok") {
             if (kind == Kind::Upload && flickr::uploadedPhotoID(*response).empty())
                 return fail({FlickrErrorKind::BadResponse, 0, "Flickr's upload answer has no photo id"});
-            return target->flickrAPIRequestDidCompleteWithResponse(*this, *response);
+            return [response = std::move(*response)](FlickrAPIRequest& request, FlickrAPIRequestDelegate& target) {
+                target.flickrAPIRequestDidCompleteWithResponse(request, response);
+            };
         }
         if (stat != "fail") return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer has no status"});
         const int code = std::atoi(flickr::stringAtKeyPath(*response, "err.code").value_or("0").c_str());
@@ -192,9 +209,13 @@ void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer
     if (kind == Kind::RequestToken) {
         if (flickr::valueOf(*tokens, "oauth_callback_confirmed") != "true")
             return fail({FlickrErrorKind::BadResponse, 0, "Flickr did not confirm the callback address"});
-        return target->flickrAPIRequestDidObtainOAuthRequestToken(*this, token, secret);
+        return [token, secret](FlickrAPIRequest& request, FlickrAPIRequestDelegate& target) {
+            target.flickrAPIRequestDidObtainOAuthRequestToken(request, token, secret);
+        };
     }
-    target->flickrAPIRequestDidObtainOAuthAccessToken(*this, token, secret, flickr::valueOf(*tokens, "fullname"),
-                                                      flickr::valueOf(*tokens, "username"),
-                                                      flickr::valueOf(*tokens, "user_nsid"));
+    return [token, secret, fullName = flickr::valueOf(*tokens, "fullname"),
+            userName = flickr::valueOf(*tokens, "username"),
+            nsid = flickr::valueOf(*tokens, "user_nsid")](FlickrAPIRequest& request, FlickrAPIRequestDelegate& target) {
+        target.flickrAPIRequestDidObtainOAuthAccessToken(request, token, secret, fullName, userName, nsid);
+    };
 }

@@ -5,8 +5,9 @@
 #include "platform/net/PercentEncoding.h"
 #include "platform/services/FlickrAPIContext.h"
 
-#include <memory>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>
@@ -92,7 +93,11 @@ private:
     explicit FlickrAPIRequest(std::shared_ptr<FlickrAPIContext> context) : m_context(std::move(context)) {}
     net::oauth1::Credentials tokenCredentials() const;
     bool start(Exchange exchange, const net::oauth1::Credentials& credentials, const net::QueryItems& extraOAuth = {});
+    // What the delegate hears of an answer.
+    using Outcome = std::function<void(FlickrAPIRequest&, FlickrAPIRequestDelegate&)>;
+    // On a background queue: reads the answer, then hands its outcome to the delegate on the main queue.
     void finish(Kind kind, const Result<net::HttpResponse>& answer);
+    static Outcome readAnswer(Kind kind, const Result<net::HttpResponse>& answer);
     std::shared_ptr<FlickrAPIRequestDelegate> delegate() const;
 
     const std::shared_ptr<FlickrAPIContext> m_context;

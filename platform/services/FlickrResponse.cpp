@@ -4,6 +4,7 @@
 #include <libxml/tree.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
 
 namespace flickr {
@@ -16,33 +17,26 @@ struct DocumentDeleter {
 
 std::string text(const xmlChar* value) { return value ? reinterpret_cast<const char*>(value) : ""; }
 
+// Linear in the element's size: the children of each name are gathered first and placed once, so a name that
+// repeats thousands of times never copies the list built so far.
 plist::Dict elementToDict(xmlNode* element)
 {
-    plist::Dict dict;
+    std::map<std::string, plist::Array> named;
     for (xmlAttr* attribute = element->properties; attribute; attribute = attribute->next) {
         xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
-        dict[text(attribute->name)] = plist::Value(text(value));
+        named[text(attribute->name)] = plist::Array{plist::Value(text(value))};
         xmlFree(value);
     }
     std::string content;
     for (xmlNode* child = element->children; child; child = child->next) {
-        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+        if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
             content += text(child->content);
-        } else if (child->type == XML_ELEMENT_NODE) {
-            const std::string name = text(child->name);
-            plist::Value value(elementToDict(child));
-            auto existing = dict.find(name);
-            if (existing == dict.end()) {
-                dict[name] = std::move(value);
-            } else if (const plist::Array* array = existing->second.arrayPtr()) {
-                plist::Array grown = *array;
-                grown.push_back(std::move(value));
-                existing->second = plist::Value(std::move(grown));
-            } else {
-                existing->second = plist::Value(plist::Array{existing->second, std::move(value)});
-            }
-        }
+        else if (child->type == XML_ELEMENT_NODE)
+            named[text(child->name)].push_back(plist::Value(elementToDict(child)));
     }
+    plist::Dict dict;
+    for (auto& [name, values] : named)
+        dict.emplace(name, values.size() == 1 ? std::move(values.front()) : plist::Value(std::move(values)));
     if (content.find_first_not_of(" \t\r\n") != std::string::npos) dict["_text"] = plist::Value(content);
     return dict;
 }

@@ -15,7 +15,7 @@ namespace flickr {
 // A REST answer (XML) as a dictionary, the shape callers look values up in by key path ("user.username._text"):
 // an element's attributes are strings under their names, its text is "_text", its child elements are
 // dictionaries under their names (an array when a name repeats). The dictionary is that of the root element
-// ("rsp"), whose "stat" says "ok" or "fail". Malformed XML is an error.
+// ("rsp"), whose "stat" says "ok" or "fail". Malformed XML is an error. Linear in the answer's size.
 Result<plist::Dict> parseRestResponse(std::span<const uint8_t> xml);
 
 // The value at a key path of dictionaries, or nullopt.

@@ -6,9 +6,12 @@
 
 #include <gmime/gmime.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <mutex>
+#include <string_view>
 
 namespace {
 
@@ -35,14 +38,37 @@ void initialiseGMime()
     std::call_once(once, [] { g_mime_init(); });
 }
 
+bool isAtext(unsigned char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')
+        || (c != 0 && std::strchr("!#$%&'*+-/=?^_`{|}~", c) != nullptr);
+}
+
+// RFC 5322's dot-atom: atoms of atext joined by single dots, none at either end.
+bool isDotAtom(std::string_view text)
+{
+    if (text.empty() || text.front() == '.' || text.back() == '.' || text.find("..") != std::string_view::npos)
+        return false;
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c == '.' || isAtext(c); });
+}
+
+// An addr-spec in its plain form, dot-atom "@" dot-atom, no longer than a mail path may be (254). Quoted local
+// parts and bracketed domains are addresses too, but no photo is ever mailed to one, and refusing them keeps
+// every recipient a line any reader takes as one.
 bool isPlainAddress(const std::string& address)
 {
-    const auto at = address.find('@');
-    if (at == std::string::npos || at == 0 || at + 1 == address.size()) return false;
-    for (unsigned char c : address)
-        if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '(' || c == ')')
-            return false;
-    return true;
+    const auto at = address.rfind('@');
+    if (at == std::string::npos || address.size() > 254)
+        return false;
+    return isDotAtom(std::string_view(address).substr(0, at)) && isDotAtom(std::string_view(address).substr(at + 1));
+}
+
+// RFC 2045's token: visible ASCII but the separators.
+bool isMimeToken(std::string_view text)
+{
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+        return c > 0x20 && c < 0x7F && !std::strchr("()<>@,;:\\\"/[]?=", c);
+    });
 }
 
 Result<void> addMailboxes(GMimeMessage* message, GMimeAddressType type, const std::vector<std::string>& addresses)
@@ -129,10 +155,17 @@ Result<std::string> MailComposer::mimeMessage() const
             const auto slash = attachment.mimeType.find('/');
             const std::string type = slash == std::string::npos ? "application" : attachment.mimeType.substr(0, slash);
             const std::string subtype = slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
+            // The type goes into the part's header as it is: anything but two tokens could end that header.
+            if (!isMimeToken(type) || !isMimeToken(subtype))
+                return makeError("Not a MIME type: \"" + attachment.mimeType + "\"");
             GObjectRef<GMimePart> part(g_mime_part_new_with_type(type.c_str(), subtype.c_str()));
             g_mime_part_set_filename(part.object, oneLine(attachment.fileName).c_str());
-            GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(
-                reinterpret_cast<const char*>(attachment.data.data()), attachment.data.size()));
+            // An empty vector may have no buffer at all, which GMime refuses: an empty attachment is an empty stream.
+            GObjectRef<GMimeStream> stream(
+                attachment.data.empty()
+                    ? g_mime_stream_mem_new()
+                    : g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(attachment.data.data()),
+                                                        attachment.data.size()));
             GObjectRef<GMimeDataWrapper> content(
                 g_mime_data_wrapper_new_with_stream(stream.object, GMIME_CONTENT_ENCODING_DEFAULT));
             g_mime_part_set_content(part.object, content.object);

@@ -61,8 +61,10 @@ public:
     bool isBodyHTML() const { return m_bodyIsHTML; }
     const std::vector<MailAttachment>& attachments() const { return m_attachments; }
 
-    // The mail as a MIME message (RFC 5322 text). An address that is not one (no "@", spaces, line breaks,
-    // brackets) is an error, so nothing from the caller can add a header of its own.
+    // The mail as a MIME message (RFC 5322 text). An address that is not a plain addr-spec (dot-atom "@"
+    // dot-atom, ASCII) and an attachment type that is not "type/subtype" of two tokens are errors, so nothing
+    // from the caller can add a header of its own or a recipient no reader sees. An attachment without a slash
+    // in its type goes as "application/octet-stream".
     Result<std::string> mimeMessage() const;
 
     // The user's side. Each finishes the composer and tells the delegate; once finished, further calls do nothing.

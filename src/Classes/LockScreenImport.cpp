@@ -34,6 +34,21 @@ Result<std::vector<fs::path>> listEntries(const fs::path& folder)
     return entries;
 }
 
+// The bridge folder's own entries only: a symbolic link could bring an outside file's bytes into the store, or
+// a file that still points outside it, so links are never followed.
+fs::file_type ownType(const fs::path& path)
+{
+    std::error_code error;
+    return fs::symlink_status(path, error).type();
+}
+
+bool isOwnFile(const fs::path& path) { return ownType(path) == fs::file_type::regular; }
+
+void logSkipped(const fs::path& path, const char* what)
+{
+    zlog::warning("Lock-screen import: skipped ", path.string(), ": ", what);
+}
+
 Result<void> moveFile(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
@@ -67,8 +82,12 @@ Result<void> LockScreenImport::record()
 
 bool LockScreenImport::importFolder(const fs::path& sessionFolder)
 {
-    std::error_code error;
-    if (!fs::is_directory(sessionFolder, error)) {
+    const fs::file_type type = ownType(sessionFolder);
+    if (type == fs::file_type::symlink) {
+        logSkipped(sessionFolder, "a link, not a folder");
+        return false;
+    }
+    if (type != fs::file_type::directory) {
         zlog::info("Lock-screen session folder already gone: ", sessionFolder.string());
         return false;
     }
@@ -81,7 +100,11 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     }
     bool complete = true;
     for (const fs::path& entry : *entries) {
-        if (!fs::is_directory(entry, error) || session.done.count(entry.filename().string())) continue;
+        const fs::file_type entryType = ownType(entry);
+        if (entryType == fs::file_type::symlink)
+            logSkipped(entry, "a link, not a shot folder");
+        if (entryType != fs::file_type::directory || session.done.count(entry.filename().string()))
+            continue;
         Result<ShotOutcome> shot = importShot(entry, session);
         if (!shot) {
             zlog::error("Error while processing files: ", shot.error().message);
@@ -114,14 +137,20 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
     };
 
     ShotOutcome outcome = ShotOutcome::Skipped;
-    if (has(photofiles::kPhoto)) {   // a shot whose photo failed holds its metadata only, and is no photo
-        Result<plist::Value> metadata = has(photofiles::kMetadata) ? plist::readFile(shotFolder / photofiles::kMetadata)
-                                                                   : Result<plist::Value>(makeError("no m.dt"));
+    const fs::path photoFile = shotFolder / photofiles::kPhoto, metadataFile = shotFolder / photofiles::kMetadata;
+    if (has(photofiles::kPhoto) && !isOwnFile(photoFile)) {
+        logSkipped(photoFile, "not a file of the shot's own");
+    } else if (has(photofiles::kMetadata) && !isOwnFile(metadataFile)) {
+        logSkipped(metadataFile, "not a file of the shot's own");
+    } else if (has(photofiles::kPhoto)) {   // a shot whose photo failed holds its metadata only, and is no photo
+        Result<plist::Value> metadata =
+            has(photofiles::kMetadata) ? plist::readFile(metadataFile) : Result<plist::Value>(makeError("no m.dt"));
         if (!metadata || !metadata->isDict()) {
             zlog::warning("Failed to read m.dt as a dictionary.");
         } else {
-            Result<std::vector<uint8_t>> photo = files::readFile(shotFolder / photofiles::kPhoto);
-            if (!photo) return makeError("cannot read " + (shotFolder / photofiles::kPhoto).string() + ": " + photo.error().message);
+            Result<std::vector<uint8_t>> photo = files::readFile(photoFile);
+            if (!photo)
+                return makeError("cannot read " + photoFile.string() + ": " + photo.error().message);
             PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *photo) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
@@ -179,8 +208,13 @@ Result<void> LockScreenImport::moveCompanions(const fs::path& shotFolder, const 
                                                            {photofiles::kRaw, item.rawPhotoPath()}};
     for (const auto& [name, target] : companions) {
         const fs::path source = shotFolder / name;
-        std::error_code error;
-        if (!fs::exists(source, error)) continue;
+        const fs::file_type type = ownType(source);
+        if (type == fs::file_type::not_found || type == fs::file_type::none)
+            continue;
+        if (type != fs::file_type::regular) {
+            logSkipped(source, "not a file of the shot's own");
+            continue;
+        }
         if (Result<void> moved = moveFile(source, target); !moved) {
             zlog::error("Failed to move file ", name, ": ", moved.error().message);
             return makeError("cannot move " + source.string());

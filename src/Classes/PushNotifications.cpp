@@ -9,7 +9,6 @@
 #include "platform/ui/Device.h"
 #include "src/Classes/CallbackAlert.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/OpenableLinks.h"
 #include "src/Classes/SettingsTable.h"
 
 #include <algorithm>
@@ -20,16 +19,6 @@ namespace {
 constexpr char registrationPath[] = "/push/zentrix.php";
 constexpr char viewReportPath[] = "/push/trackPushView.php";
 constexpr char clickReportPath[] = "/push/trackPushClick.php";
-
-constexpr char paramStore[] = "iTunes";
-constexpr char paramAddress[] = "URL";
-
-std::string stringValue(const plist::Dict& dict, const char* key)
-{
-    auto it = dict.find(key);
-    return it != dict.end() && it->second.isString() ? it->second.stringOr("") : std::string();
-}
-
 }
 
 std::string PushNotifications::stringWithDeviceToken(const std::vector<uint8_t>& token)
@@ -41,33 +30,6 @@ std::string PushNotifications::stringWithDeviceToken(const std::vector<uint8_t>&
         text += hex[byte & 0xF];
     }
     return text;
-}
-
-std::string PushNotifications::storePageAddress(const std::string& storeIdentifier)
-{
-    return "itms-apps://itunes.apple.com/app/id" + storeIdentifier;
-}
-
-PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& payload)
-{
-    Payload read;
-    auto aps = payload.find("aps");
-    const plist::Dict* dict = aps == payload.end() ? nullptr : aps->second.dictPtr();
-    if (!dict) {
-        zlog::warning("Notification without an \"aps\" dictionary: nothing to follow");
-        return read;
-    }
-    read.alert = stringValue(*dict, "alert");
-    read.param = stringValue(*dict, "param");
-    read.value = stringValue(*dict, "value");
-    if (read.param == paramStore) {
-        if (links::isStoreIdentifier(read.value)) read.address = storePageAddress(read.value);
-        else zlog::warning("Notification with a store identifier that is not one: ignored");
-    } else if (read.param == paramAddress) {
-        if (links::isOpenable(read.value)) read.address = read.value;
-        else zlog::warning("Notification with an address that is not a web or store page: ignored");
-    }
-    return read;
 }
 
 void PushNotifications::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)

@@ -58,6 +58,10 @@ public:
     static std::string storePageAddress(const std::string& storeIdentifier);
 
 private:
+    // The payload's "param": what its "value" names.
+    static constexpr char paramStore[] = "iTunes";
+    static constexpr char paramAddress[] = "URL";
+
     void track(const std::string& path);
     void openStoreSheet(const std::string& storeIdentifier);
 

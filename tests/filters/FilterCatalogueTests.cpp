@@ -200,6 +200,18 @@ TEST_F(FilterCatalogueTest, StoredFavouritesSkipUnknownAndRepeatedIds)
     EXPECT_EQ(favoriteNames(), std::vector<std::string>{"Toon"});
 }
 
+// A stored id beyond 32 bits would wrap onto a real filter's id, and that favourite could then never be removed.
+TEST_F(FilterCatalogueTest, StoredFavouritesBeyondThirtyTwoBitsNameNoFilter)
+{
+    FilterManager::destroyInstance();
+    const int64_t wrapped[] = {(int64_t(1) << 32) + 114001, -(int64_t(1) << 32) + 111012, (int64_t(7) << 40) + 108002};
+    UserDefaults::standardUserDefaults().setObject(plist::Array{wrapped[0], wrapped[1], wrapped[2], 101001},
+                                                   FilterManager::kFavoriteFilterIdsKey);
+    EXPECT_EQ(favoriteNames(), std::vector<std::string>{"Memories"});
+    manager().makeItem(manager().filterItemWithFID(101001), false);
+    EXPECT_TRUE(favoriteNames().empty());
+}
+
 TEST_F(FilterCatalogueTest, FavouriteChangesSurviveARestart)
 {
     manager().makeItem(manager().filterItemWithFID(101001), true);

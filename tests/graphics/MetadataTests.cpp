@@ -215,6 +215,65 @@ TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
     }
 }
 
+// The writer keeps microseconds: a time stored with more decimals is rounded to them on a rewrite, not dropped.
+TEST(ImageProperties, GpsTimeWithMoreThanSixDecimalsSurvivesARewrite)
+{
+    struct Case {
+        const char* stored;
+        const char* read;
+        const char* rewritten;
+    };
+    for (auto [stored, read, rewritten] :
+         std::initializer_list<Case>{{"3/1 7/1 40000001/10000000", "03:07:04.0000001", "03:07:04.000000"},
+                                     {"3/1 7/1 45000005/10000000", "03:07:04.5000005", "03:07:04.500001"},
+                                     {"3/1 7/1 4294967295/1000000000", "03:07:04.294967295", "03:07:04.294967"},
+                                     {"23/1 59/1 609999999/10000000", "23:59:60.9999999", "23:59:60.999999"}}) {
+        SCOPED_TRACE(stored);
+        Exiv2::ExifData exif;
+        exif["Exif.GPSInfo.GPSTimeStamp"] = stored;
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value properties = propertiesOf(*jpeg);
+        ASSERT_EQ(properties[IP::GPSDictionary][IP::GPSTimeStamp], plist::Value(read));
+        auto copy = imageDataWithProperties(plainJpeg(), *properties.dictPtr());
+        ASSERT_TRUE(copy.ok()) << copy.error().message;
+        EXPECT_EQ(propertiesOf(*copy)[IP::GPSDictionary][IP::GPSTimeStamp], plist::Value(rewritten));
+    }
+}
+
+// Eight orientations exist: a photo with any other number has none, rather than one a saved copy would drop.
+TEST(ImageProperties, AnOrientationOutsideTheEightIsNone)
+{
+    for (uint16_t stored : {0, 9, 12343}) {
+        SCOPED_TRACE(stored);
+        Exiv2::ExifData exif;
+        exif["Exif.Image.Orientation"] = stored;
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value properties = propertiesOf(*jpeg);
+        EXPECT_TRUE(properties[IP::Orientation].isNull());
+        EXPECT_TRUE(properties[IP::TIFFDictionary][IP::TIFFOrientation].isNull());
+    }
+    Exiv2::ExifData exif;
+    exif["Exif.Image.Orientation"] = uint16_t(6);
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    EXPECT_EQ(propertiesOf(*jpeg)[IP::Orientation], plist::Value(6));
+}
+
+// No latitude or longitude lies beyond 180 degrees: such a coordinate is none, rather than one a copy drops.
+TEST(ImageProperties, ACoordinateBeyond180DegreesIsNone)
+{
+    Exiv2::ExifData exif;
+    exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
+    exif["Exif.GPSInfo.GPSLongitude"] = "4294967295/1 0/1 0/1";
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    plist::Value gps = propertiesOf(*jpeg)[IP::GPSDictionary];
+    EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
+    EXPECT_TRUE(gps[IP::GPSLongitude].isNull());
+}
+
 TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)
 {
     // A photo without EXIF has no empty dictionaries; text that is not UTF-8 reads as Latin-1.

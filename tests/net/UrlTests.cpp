@@ -21,3 +21,10 @@ TEST(Url, ParsesTheApplicationsOwnAndWebAddresses)
     EXPECT_FALSE(net::Url::parse("no scheme here"));
     EXPECT_FALSE(net::Url::parse(""));
 }
+
+// The parser stops at a NUL: an address checked up to it would be opened whole, with what follows unchecked.
+TEST(Url, AnAddressWithANulByteIsMalformed)
+{
+    EXPECT_FALSE(net::Url::parse(std::string("https://www.example.com/\0zentrix://ztintent", 43)));
+    EXPECT_FALSE(net::Url::parse(std::string("https://www.example.com\0", 24)));
+}

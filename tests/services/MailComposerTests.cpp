@@ -6,6 +6,7 @@
 #include <gmime/gmime.h>
 
 #include <optional>
+#include <tuple>
 
 namespace {
 
@@ -107,6 +108,97 @@ TEST_F(MailComposerTest, NothingTheCallerGivesCanAddAHeader)
     EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
     ASSERT_TRUE(delegate->error);
     EXPECT_TRUE(injected.writtenFile().empty());
+}
+
+// Only an addr-spec is a recipient: anything else would go out on a To or Cc line no reader takes as one, and
+// the mail would be reported as sent to nobody.
+TEST_F(MailComposerTest, WhatIsNotAnAddressIsAnError)
+{
+    for (const std::string good : {"a@b", "first.last+tag@mail.example.org", "o'brien!#$%&*/=?^_`{|}~-@x.y"}) {
+        MailComposer mail;
+        mail.setToRecipients({good});
+        auto text = mail.mimeMessage();
+        ASSERT_TRUE(text) << good << ": " << text.error().message;
+        GMimeMessage* message = parse(*text);
+        ASSERT_NE(message, nullptr);
+        InternetAddressList* to = g_mime_message_get_to(message);
+        ASSERT_EQ(internet_address_list_length(to), 1) << good;
+        EXPECT_STREQ(
+            internet_address_mailbox_get_addr(INTERNET_ADDRESS_MAILBOX(internet_address_list_get_address(to, 0))),
+            good.c_str());
+        g_object_unref(message);
+    }
+    for (const std::string& bad : std::vector<std::string>{
+             "i@@", "x@:", "@example.org", "user@", "plain", "a..b@example.org", ".a@example.org", "a@example.org.",
+             "caf\xC3\xA9@example.org", "a@exa mple.org", "a@[127.0.0.1]", "\"quoted\"@example.org", "a@b,c@d",
+             std::string("a@b\0c", 5), std::string(250, 'a') + "@b.cd"}) {
+        for (bool cc : {false, true}) {
+            SCOPED_TRACE(bad + (cc ? " (cc)" : " (to)"));
+            MailComposer mail;
+            mail.setMailComposeDelegate(delegate);
+            mail.setToRecipients({cc ? "friend@example.org" : bad});
+            if (cc)
+                mail.setCcRecipients({bad});
+            mail.send();
+            EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
+            ASSERT_TRUE(delegate->error);
+            EXPECT_NE(delegate->error->message.find("Not a mail address"), std::string::npos);
+            EXPECT_TRUE(mail.writtenFile().empty());
+        }
+    }
+}
+
+// An attachment's type stands in its part's header: a line break in it would end the header and let the rest
+// replace the attachment.
+TEST_F(MailComposerTest, AnAttachmentTypeThatIsNotTwoTokensIsAnError)
+{
+    for (const char* bad : {"image/jpeg\r\nContent-Type: text/html\r\n\r\n<b>not a photo</b>", "image/jp eg", "image/",
+                            "/jpeg", "image/jpeg; name=x", "image\n/jpeg", "image/jp\"eg", "image/a/b"}) {
+        SCOPED_TRACE(bad);
+        MailComposer mail;
+        mail.setMailComposeDelegate(delegate);
+        mail.setToRecipients({"friend@example.org"});
+        mail.addAttachmentData({1, 2, 3}, bad, "photo.jpg");
+        mail.send();
+        EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed);
+        ASSERT_TRUE(delegate->error);
+        EXPECT_NE(delegate->error->message.find("Not a MIME type"), std::string::npos);
+    }
+    for (auto [given, type, subtype] : std::initializer_list<std::tuple<const char*, const char*, const char*>>{
+             {"image/heic", "image", "heic"},
+             {"video/quicktime", "video", "quicktime"},
+             {"untyped", "application", "octet-stream"}}) {
+        SCOPED_TRACE(given);
+        MailComposer mail;
+        mail.setToRecipients({"friend@example.org"});
+        mail.addAttachmentData({1, 2, 3}, given, "photo");
+        auto text = mail.mimeMessage();
+        ASSERT_TRUE(text) << text.error().message;
+        GMimeMessage* message = parse(*text);
+        GMimeObject* part = g_mime_multipart_get_part(GMIME_MULTIPART(g_mime_message_get_mime_part(message)), 1);
+        EXPECT_TRUE(g_mime_content_type_is_type(g_mime_object_get_content_type(part), type, subtype));
+        g_object_unref(message);
+    }
+}
+
+// An attachment without bytes is still a part of the mail, written without GMime refusing its content.
+TEST_F(MailComposerTest, AnEmptyAttachmentIsAnEmptyPart)
+{
+    int complaints = 0;
+    const guint handler = g_log_set_handler(
+        "gmime", GLogLevelFlags(G_LOG_LEVEL_CRITICAL | G_LOG_LEVEL_WARNING),
+        [](const gchar*, GLogLevelFlags, const gchar*, gpointer count) { ++*static_cast<int*>(count); }, &complaints);
+    composer.setToRecipients({"friend@example.org"});
+    composer.addAttachmentData({}, "image/jpeg", "empty.jpg");
+    auto text = composer.mimeMessage();
+    g_log_remove_handler("gmime", handler);
+    ASSERT_TRUE(text) << text.error().message;
+    EXPECT_EQ(complaints, 0);
+    GMimeMessage* message = parse(*text);
+    GMimeMultipart* parts = GMIME_MULTIPART(g_mime_message_get_mime_part(message));
+    ASSERT_EQ(g_mime_multipart_get_count(parts), 2);
+    EXPECT_STREQ(g_mime_part_get_filename(GMIME_PART(g_mime_multipart_get_part(parts, 1))), "empty.jpg");
+    g_object_unref(message);
 }
 
 TEST_F(MailComposerTest, TheDelegateHearsTheOutcomeOnce)

@@ -151,6 +151,51 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     EXPECT_FALSE(fs::exists(session));
 }
 
+// Links in the bridge folder point wherever their maker chose: none is followed, each is named in the log, and
+// the shots of the folder's own still come in.
+TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
+{
+    LogCapture log;
+    const fs::path outside = home() / "outside";
+    fs::create_directories(outside / "shot");
+    std::ofstream(outside / "secret") << "private bytes";
+    std::ofstream(outside / "movie") << "outside movie";
+    ASSERT_TRUE(LockShotWriter(outside / "writer").writeShot(photoBytes(9), 9));
+    fs::rename(outside / "writer" / "0001", outside / "shot" / "0001");
+
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));   // p.im a link to an outside file
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));   // m.dt a link
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));   // a real shot with a live movie that is a link
+    fs::remove(session / "0001" / photofiles::kPhoto);
+    fs::create_symlink(outside / "secret", session / "0001" / photofiles::kPhoto);
+    fs::remove(session / "0002" / photofiles::kMetadata);
+    fs::create_symlink(outside / "shot" / "0001" / photofiles::kMetadata, session / "0002" / photofiles::kMetadata);
+    fs::create_symlink(outside / "movie", session / "0003" / photofiles::kLive);
+    fs::create_directory_symlink(outside / "shot" / "0001", session / "0004");   // a shot folder that is a link
+
+    EXPECT_TRUE(importOnce());
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ASSERT_EQ(store.allPhotos().size(), 1u);
+    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(3));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[0]->livePhotoPath())));
+    for (const char* skipped : {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004"})
+        EXPECT_TRUE(log.containsPart(std::string(skipped) + ": ")) << skipped;
+    EXPECT_TRUE(fs::exists(outside / "secret"));
+    EXPECT_TRUE(fs::exists(outside / "movie"));
+    EXPECT_TRUE(fs::exists(outside / "shot" / "0001" / photofiles::kPhoto));
+    EXPECT_EQ(invalidations, 1);
+
+    // A session folder that is itself a link is not imported at all.
+    fs::create_directories(outside / "session");
+    ASSERT_TRUE(LockShotWriter(outside / "session").writeShot(photoBytes(5), 5));
+    fs::create_directory_symlink(outside / "session", session);
+    EXPECT_FALSE(importOnce());
+    EXPECT_EQ(stored().photos.size(), 1u);
+    EXPECT_TRUE(log.containsPart("session-A: a link"));
+}
+
 TEST_F(LockScreenImportTest, StrayFileOnlyAddsNothingButFinishes)
 {
     fs::create_directories(session);

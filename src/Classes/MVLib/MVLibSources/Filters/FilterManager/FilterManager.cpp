@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -72,7 +73,10 @@ void FilterManager::readFavorites()
         const auto* fid = value.integerPtr();
         if (!fid)
             continue;
-        auto found = m_idFilters.find(int32_t(*fid));
+        // A stored number beyond 32 bits must not wrap onto a filter's id: the removal compares all its bits, so
+        // such a favourite could never be taken away again.
+        const bool inRange = *fid >= std::numeric_limits<int32_t>::min() && *fid <= std::numeric_limits<int32_t>::max();
+        auto found = inRange ? m_idFilters.find(int32_t(*fid)) : m_idFilters.end();
         if (found == m_idFilters.end()) {
             zlog::info("Filters: the stored favourite ", *fid, " names no filter of the catalogue; skipped");
             continue;
