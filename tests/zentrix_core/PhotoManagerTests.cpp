@@ -4,11 +4,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -59,28 +58,6 @@ std::vector<std::pair<int, int>> numbersOf(const std::vector<ItemPtr>& items)
 }
 
 }
-
-// Lets no file of this process grow past `bytes`, as a full disk would: writes beyond fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 class PhotoManagerTest : public TempHome {
 protected:

@@ -1,13 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/ui/Button.h"
-#include "platform/graphics/ExifProperties.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
@@ -27,6 +29,21 @@ std::string stringIn(const plist::Dict& properties, const char* dictionary, cons
     if (outer == properties.end() || !outer->second.dictPtr()) return {};
     const auto inner = outer->second.dictPtr()->find(key);
     return inner == outer->second.dictPtr()->end() ? std::string() : inner->second.stringOr("");
+}
+
+// The largest difference of any channel of any pixel of two pictures of one size.
+int largestDifference(const Image& a, const Image& b)
+{
+    const BitmapRef first = a.bitmap().value();
+    const BitmapRef second = b.bitmap().value();
+    EXPECT_EQ(first->width, second->width);
+    EXPECT_EQ(first->height, second->height);
+    if (first->width != second->width || first->height != second->height)
+        return 255;
+    int largest = 0;
+    for (size_t i = 0; i < first->pixels.size(); ++i)
+        largest = std::max(largest, std::abs(int(first->pixels[i]) - int(second->pixels[i])));
+    return largest;
 }
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
@@ -195,8 +212,26 @@ TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
     EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFMake), "Tessaro");
     EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFModel), "Zentrix");
     EXPECT_FALSE(stringIn(properties, IP::ExifDictionary, IP::ExifDateTimeOriginal).empty());
-    // The stamped copy differs from the stored photo's pixels.
-    EXPECT_NE(bytes, run[0]->photoFullData().value());
+}
+
+// The saved pixels are the stored photo's with its capture time's stamp drawn on (re-encoding alone moves a pixel
+// by a few tens of levels at the stamp's sharp edges, a missing or wrong stamp by far more).
+TEST_F(ReviewImagesTest, APlainSaveCarriesTheDateStampOfItsCaptureTime)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(1, 1704067200.25);
+    open();
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const Image saved = Image::withContentsOfFile(path).value();
+    const Image stored = Image::decode(run[0]->photoFullData().value()).value();
+    const Image stamp = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25);
+    const Image otherDay = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25 + 86400 * 40);
+    ASSERT_GT(largestDifference(stamp, stored), 100);
+    ASSERT_GT(largestDifference(stamp, otherDay), 100);
+    EXPECT_LT(largestDifference(saved, stamp), 48);
 }
 
 TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
@@ -217,21 +252,47 @@ TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
     EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
 }
 
-TEST_F(ReviewImagesTest, ARawPhotoIsSavedAsItsDngAloneWhateverTheStampSetting)
+// Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
+// its DNG alone, the live photo with its movie, the portrait photo's own bytes.
+TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
 {
     defaults().setBool(true, keys::timestamps);
-    auto run = storeRun(1);
-    const plist::Data dng{'I', 'I', 42, 0};
+    using Resources = std::vector<std::pair<photos::ResourceType, plist::Data>>;
+    av::dng::RawPicture raw;
+    raw.width = 8;
+    raw.height = 8;
+    raw.samples.assign(64, 900);
+    const plist::Data dng = av::dng::write(raw).value();
+    const plist::Data movie{0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' ', 0, 0, 0, 0, 'q', 't', ' ', ' '};
+    auto run = storeRun(3);
+    const plist::Data live = run[1]->photoFullData().value();
+    const plist::Data portrait = run[2]->photoFullData().value();
     ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
+    ASSERT_TRUE(files::writeAtomically(run[1]->livePhotoPath(), movie));
+    ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
     open();
-    select({0});
+    select({0, 1, 2});
     review->populateSelection(nullptr);
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(review->saveAlertView()->isVisible());
     EXPECT_EQ(review->saveAlertView()->title(), "Save Images To Roll");
     press("YES");
-    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && !popups.empty() && popupsRemoved > 2; }));
-    EXPECT_EQ(popups.back(), "Saving Photo to Camera Roll");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 3; }));
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+
+    std::vector<Resources> saved;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
+        saved.emplace_back();
+        for (const auto& resource : asset.resources)
+            saved.back().emplace_back(resource.type, files::readFile(resource.fileURL).value());
+    }
+    const std::vector<Resources> expected{
+        {{photos::ResourceType::Photo, dng}},
+        {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
+        {{photos::ResourceType::Photo, portrait}},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(std::find(saved.begin(), saved.end(), expected[i]), saved.end()) << "photo " << i;
 }
 
 TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
