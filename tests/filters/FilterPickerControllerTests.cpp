@@ -108,6 +108,13 @@ TEST_F(FilterPickerControllerTest, OnlyItsOwnGridsThumbnailQuestionsAreAnswered)
 {
     FilterManager::instance().setClearThumb(rampPhoto());
     controller = UIFullScreenFilterPickerController::create();
+    // Shown, so that its first items are loaded and keep the thumbnails they get, but asking for none itself.
+    controller->picker()->setAllowLoadImages(false);
+    auto window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+    window->makeKeyAndVisible();
+    controller->showInView(*window, 0);
+    dispatch::RunLoop::main().advance(1);
+    ASSERT_TRUE(controller->picker()->loadedRange().contains(5));
     auto other = UIFullScreenPicker::create();
     auto thumbnail = [&](unsigned index) {
         auto item = controller->picker()->itemAtIndex(index);
