@@ -206,6 +206,25 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
     EXPECT_EQ(item->iden(), 4);
 }
 
+TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
+{
+    leavePhoto("0001", "0001", "whole");
+    writeText(root() / "0001" / "0001" / ".t.im.tmp-123456", "thumbnail cut short");
+    writeText(root() / "0001" / "0002" / photofiles::kMetadata, "<plist");
+    writeText(root() / "0001" / "0002" / ".p.im.tmp-abcdef", "part");
+    leavePhoto("0002", "0001", "another run");
+
+    store().clearInterruptedWrites();
+    EXPECT_FALSE(fs::exists(root() / "0001" / "0002"));
+    EXPECT_FALSE(fs::exists(root() / "0001" / "0001" / ".t.im.tmp-123456"));
+    EXPECT_EQ(readText(photoFolder(1, 1) / photofiles::kPhoto), "whole");
+    store().reloadData();
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    // Nothing of a whole photo is touched a second time.
+    store().clearInterruptedWrites();
+    EXPECT_EQ(readText(photoFolder(2, 1) / photofiles::kPhoto), "another run");
+}
+
 TEST_F(PhotoManagerTest, CorruptMetadataLosesOnlyTheMetadata)
 {
     leavePhoto("0001", "0001", "photo");
