@@ -390,15 +390,16 @@ std::optional<std::string> timeText(const plist::Value& value)
     size_t dot = seconds.find('.');
     std::string digits = dot == std::string::npos ? seconds : seconds.substr(0, dot) + seconds.substr(dot + 1);
     size_t decimals = dot == std::string::npos ? 0 : seconds.size() - dot - 1;
-    if (digits.empty() || digits.size() > 9 || decimals > 6 || digits.find_first_not_of("0123456789") != std::string::npos)
+    if (digits.empty() || digits.size() > 9 || decimals > 6
+        || digits.find_first_not_of("0123456789") != std::string::npos)
         return std::nullopt;
     if (hours < 0 || hours > 23 || minutes < 0 || minutes > 59)
         return std::nullopt;
     uint64_t denominator = 1;
     for (size_t i = 0; i < decimals; ++i)
         denominator *= 10;
-    return std::to_string(hours) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(std::stoull(digits)) + "/" +
-        std::to_string(denominator);
+    return std::to_string(hours) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(std::stoull(digits)) + "/"
+        + std::to_string(denominator);
 }
 
 std::optional<std::string> versionText(const plist::Value& value)

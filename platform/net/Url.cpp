@@ -40,5 +40,4 @@ Result<Url> Url::parse(const std::string& text)
     result.query = part(url.get(), CURLUPART_QUERY);
     return result;
 }
-
 }

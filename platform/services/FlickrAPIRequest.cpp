@@ -149,10 +149,10 @@ bool FlickrAPIRequest::start(Exchange exchange, const net::oauth1::Credentials& 
             });
         };
     }
-    net::HttpClient::shared().sendAsync(std::move(request),
-                                        [self = shared_from_this(), kind = exchange.kind](Result<net::HttpResponse> answer) {
-                                            self->finish(kind, answer);
-                                        });
+    net::HttpClient::shared().sendAsync(
+        std::move(request), [self = shared_from_this(), kind = exchange.kind](Result<net::HttpResponse> answer) {
+            self->finish(kind, answer);
+        });
     return true;
 }
 
@@ -163,7 +163,8 @@ void FlickrAPIRequest::finish(Kind kind, const Result<net::HttpResponse>& answer
         m_running = false;
     }
     auto target = delegate();
-    if (!target) return;
+    if (!target)
+        return;
     auto fail = [&](FlickrError error) { target->flickrAPIRequestDidFailWithError(*this, error); };
 
     if (!answer) return fail(transportOrBadResponse(answer.error()));

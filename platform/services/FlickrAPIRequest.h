@@ -5,8 +5,8 @@
 #include "platform/net/PercentEncoding.h"
 #include "platform/services/FlickrAPIContext.h"
 
-#include <memory>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <span>
 #include <string>

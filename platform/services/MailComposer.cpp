@@ -38,7 +38,8 @@ void initialiseGMime()
 bool isPlainAddress(const std::string& address)
 {
     const auto at = address.find('@');
-    if (at == std::string::npos || at == 0 || at + 1 == address.size()) return false;
+    if (at == std::string::npos || at == 0 || at + 1 == address.size())
+        return false;
     for (unsigned char c : address)
         if (c <= ' ' || c == 0x7f || c == '<' || c == '>' || c == ',' || c == ';' || c == '"' || c == '(' || c == ')')
             return false;
@@ -128,7 +129,8 @@ Result<std::string> MailComposer::mimeMessage() const
         for (const MailAttachment& attachment : m_attachments) {
             const auto slash = attachment.mimeType.find('/');
             const std::string type = slash == std::string::npos ? "application" : attachment.mimeType.substr(0, slash);
-            const std::string subtype = slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
+            const std::string subtype =
+                slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
             GObjectRef<GMimePart> part(g_mime_part_new_with_type(type.c_str(), subtype.c_str()));
             g_mime_part_set_filename(part.object, oneLine(attachment.fileName).c_str());
             GObjectRef<GMimeStream> stream(g_mime_stream_mem_new_with_buffer(

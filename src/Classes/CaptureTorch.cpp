@@ -19,7 +19,6 @@
 namespace {
 
 constexpr std::array<const char*, 4> torchAnalyticsValues = {"Off", "Auto", "On", "AlwaysOn"};
-
 }
 
 CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,

@@ -11,7 +11,7 @@ namespace deviceclass {
 // The classes the capture side treats alike; each rule reads a class from deviceClassForMachine.
 inline constexpr int newestClass = 58;
 inline constexpr int firstProRAWClass = 49;          // phones whose back camera takes ProRAW
-inline constexpr int firstFullResolutionClass = 28;  // from here on the default resolution is the largest
+inline constexpr int firstFullResolutionClass = 28;   // from here on the default resolution is the largest
 inline bool takesProRAW(int deviceClass) { return deviceClass >= firstProRAWClass && deviceClass <= newestClass; }
 inline bool defaultsToFullResolution(int deviceClass)
 {

@@ -12,13 +12,15 @@ std::vector<std::shared_ptr<av::CaptureDevice>> LockScreenCamera::camerasAt(bool
 {
     using av::DeviceType;
     const av::DevicePosition position = rearCamera ? av::DevicePosition::Back : av::DevicePosition::Front;
-    auto devices = av::DiscoverySession::discoverySession(
-                       {DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera},
-                       av::MediaType::Video, position)
-                       .devices();
+    auto devices =
+        av::DiscoverySession::discoverySession({DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera,
+                                                DeviceType::BuiltInUltraWideCamera},
+                                               av::MediaType::Video, position)
+            .devices();
     // Front cameras of the depth-sensing kind are the front's only camera on many models.
     if (devices.empty())
-        if (auto depth = av::CaptureDevice::defaultDevice(DeviceType::BuiltInTrueDepthCamera, av::MediaType::Video, position))
+        if (auto depth =
+                av::CaptureDevice::defaultDevice(DeviceType::BuiltInTrueDepthCamera, av::MediaType::Video, position))
             devices.push_back(depth);
     return devices;
 }
@@ -59,9 +61,11 @@ void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelega
     settings.setAutoRedEyeReductionEnabled(false);
     settings.setAutoVirtualDeviceFusionEnabled(false);
     settings.setAutoDualCameraFusionEnabled(false);
-    if (m_output->isStillImageStabilizationSupported()) settings.setAutoStillImageStabilizationEnabled(false);
+    if (m_output->isStillImageStabilizationSupported())
+        settings.setAutoStillImageStabilizationEnabled(false);
     const std::vector<av::FlashMode> flashModes = m_output->supportedFlashModes();
-    if (std::find(flashModes.begin(), flashModes.end(), m_flashMode) != flashModes.end()) settings.setFlashMode(m_flashMode);
+    if (std::find(flashModes.begin(), flashModes.end(), m_flashMode) != flashModes.end())
+        settings.setFlashMode(m_flashMode);
     m_output->capturePhoto(settings, delegate);
 }
 

@@ -65,7 +65,8 @@ void LockScreenCameraSwitch::settle()
         m_needToSwitchRawToFullAfterCamSwitch = false;
     }
     if (m_host.reconfigureSession) m_host.reconfigureSession(m_isBackCamera);
-    if (m_host.blur) m_host.blur(false);
+    if (m_host.blur)
+        m_host.blur(false);
     m_switchingCam = false;
     if (m_host.sessionRunning && m_host.sessionRunning() && m_host.resumeRun) m_host.resumeRun();
 }

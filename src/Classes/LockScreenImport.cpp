@@ -81,7 +81,8 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     }
     bool complete = true;
     for (const fs::path& entry : *entries) {
-        if (!fs::is_directory(entry, error) || session.done.count(entry.filename().string())) continue;
+        if (!fs::is_directory(entry, error) || session.done.count(entry.filename().string()))
+            continue;
         Result<ShotOutcome> shot = importShot(entry, session);
         if (!shot) {
             zlog::error("Error while processing files: ", shot.error().message);
@@ -121,7 +122,9 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
             zlog::warning("Failed to read m.dt as a dictionary.");
         } else {
             Result<std::vector<uint8_t>> photo = files::readFile(shotFolder / photofiles::kPhoto);
-            if (!photo) return makeError("cannot read " + (shotFolder / photofiles::kPhoto).string() + ": " + photo.error().message);
+            if (!photo)
+                return makeError("cannot read " + (shotFolder / photofiles::kPhoto).string() + ": "
+                                 + photo.error().message);
             PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *photo) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
@@ -180,7 +183,8 @@ Result<void> LockScreenImport::moveCompanions(const fs::path& shotFolder, const 
     for (const auto& [name, target] : companions) {
         const fs::path source = shotFolder / name;
         std::error_code error;
-        if (!fs::exists(source, error)) continue;
+        if (!fs::exists(source, error))
+            continue;
         if (Result<void> moved = moveFile(source, target); !moved) {
             zlog::error("Failed to move file ", name, ": ", moved.error().message);
             return makeError("cannot move " + source.string());

@@ -29,7 +29,6 @@ std::string stringValue(const plist::Dict& dict, const char* key)
     auto it = dict.find(key);
     return it != dict.end() && it->second.isString() ? it->second.stringOr("") : std::string();
 }
-
 }
 
 std::string PushNotifications::stringWithDeviceToken(const std::vector<uint8_t>& token)
@@ -61,11 +60,15 @@ PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& pay
     read.param = stringValue(*dict, "param");
     read.value = stringValue(*dict, "value");
     if (read.param == paramStore) {
-        if (links::isStoreIdentifier(read.value)) read.address = storePageAddress(read.value);
-        else zlog::warning("Notification with a store identifier that is not one: ignored");
+        if (links::isStoreIdentifier(read.value))
+            read.address = storePageAddress(read.value);
+        else
+            zlog::warning("Notification with a store identifier that is not one: ignored");
     } else if (read.param == paramAddress) {
-        if (links::isOpenable(read.value)) read.address = read.value;
-        else zlog::warning("Notification with an address that is not a web or store page: ignored");
+        if (links::isOpenable(read.value))
+            read.address = read.value;
+        else
+            zlog::warning("Notification with an address that is not a web or store page: ignored");
     }
     return read;
 }

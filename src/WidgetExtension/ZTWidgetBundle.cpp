@@ -44,5 +44,4 @@ widgetkit::ControlDescription control()
     return {"com.Tessaro.zentrix.ZTWidget", "Open ZT", "camera.aperture",
             [] { return std::make_shared<ZTCameraCaptureIntent>(); }};
 }
-
 }

@@ -13,5 +13,4 @@ widgetkit::TextTree entryView(const widgetkit::TimelineEntry& entry);
 
 widgetkit::WidgetDescription widget();          // kind "ZTWidget"
 widgetkit::ControlDescription control();        // kind "com.Tessaro.zentrix.ZTWidget", runs the capture intent
-
 }

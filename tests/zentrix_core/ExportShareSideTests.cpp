@@ -16,7 +16,8 @@ size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchA
 std::vector<std::string> titlesOf(const ui::AlertController& sheet)
 {
     std::vector<std::string> titles;
-    for (const auto& action : sheet.actions()) titles.push_back(action.title);
+    for (const auto& action : sheet.actions())
+        titles.push_back(action.title);
     return titles;
 }
 
@@ -63,9 +64,10 @@ TEST_F(ExportShareSideTest, ExportAsVideoMakesAMovieOfTheSelection)
     openWithSelection(3, {0, 2});
     auto* sheet = dynamic_cast<ui::AlertController*>(topOf(presenter.get()));
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(titlesOf(*sheet), (std::vector<std::string>{"Save to Camera Roll", "Export as Video", "Mail", "Facebook",
-                                                           "Instagram", "Instagram Video", "Share on Reelcast", "Open in Moviary!",
-                                                           "Open in Clipora", "Cancel"}));
+    EXPECT_EQ(titlesOf(*sheet),
+              (std::vector<std::string>{"Save to Camera Roll", "Export as Video", "Mail", "Facebook", "Instagram",
+                                        "Instagram Video", "Share on Reelcast", "Open in Moviary!", "Open in Clipora",
+                                        "Cancel"}));
     press("Export as Video");
     ASSERT_NE(side->panel(), nullptr);
     EXPECT_TRUE(side->optionsPanelVisible());
@@ -140,8 +142,10 @@ TEST_F(ExportShareSideTest, MissingApplicationsAreOfferedInTheStore)
         const char* entry;
         const char* title;
         int tag;
-    } cases[] = {{"Instagram", "Install Instagram", 5}, {"Share on Reelcast", "Install Reelcast", 6},
-                 {"Open in Moviary!", "Install Moviary", 4}, {"Open in Clipora", "Install Clipora", 3}};
+    } cases[] = {{"Instagram", "Install Instagram", 5},
+                 {"Share on Reelcast", "Install Reelcast", 6},
+                 {"Open in Moviary!", "Install Moviary", 4},
+                 {"Open in Clipora", "Install Clipora", 3}};
     openWithSelection(2, {0, 1});
     for (const auto& each : cases) {
         SCOPED_TRACE(each.entry);

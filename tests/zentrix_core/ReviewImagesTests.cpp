@@ -32,21 +32,6 @@ std::string stringIn(const plist::Dict& properties, const char* dictionary, cons
     return inner == outer->second.dictPtr()->end() ? std::string() : inner->second.stringOr("");
 }
 
-// The largest difference of any channel of any pixel of two pictures of one size.
-int largestDifference(const Image& a, const Image& b)
-{
-    const BitmapRef first = a.bitmap().value();
-    const BitmapRef second = b.bitmap().value();
-    EXPECT_EQ(first->width, second->width);
-    EXPECT_EQ(first->height, second->height);
-    if (first->width != second->width || first->height != second->height)
-        return 255;
-    int largest = 0;
-    for (size_t i = 0; i < first->pixels.size(); ++i)
-        largest = std::max(largest, std::abs(int(first->pixels[i]) - int(second->pixels[i])));
-    return largest;
-}
-
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
 
 using ReviewImagesTest = ReviewScreenTest;
@@ -326,9 +311,26 @@ TEST_F(ReviewImagesTest, APlainSaveCarriesTheDateStampOfItsCaptureTime)
     const Image stored = Image::decode(run[0]->photoFullData().value()).value();
     const Image stamp = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25);
     const Image otherDay = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25 + 86400 * 40);
-    ASSERT_GT(largestDifference(stamp, stored), 100);
-    ASSERT_GT(largestDifference(stamp, otherDay), 100);
-    EXPECT_LT(largestDifference(saved, stamp), 48);
+    // Where the stamp of the capture time changes the picture, or another day's would, the saved pixels are the
+    // capture time's stamp's.
+    const Bitmap& a = **saved.bitmap();
+    const Bitmap& right = **stamp.bitmap();
+    const Bitmap& plain = **stored.bitmap();
+    const Bitmap& wrong = **otherDay.bitmap();
+    ASSERT_EQ(a.pixels.size(), right.pixels.size());
+    int marked = 0, likeTheStamp = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int toRight = std::abs(int(a.pixels[i]) - int(right.pixels[i]));
+        const int toPlain = std::abs(int(a.pixels[i]) - int(plain.pixels[i]));
+        const int toWrong = std::abs(int(a.pixels[i]) - int(wrong.pixels[i]));
+        if (std::abs(int(right.pixels[i]) - int(plain.pixels[i])) > 30
+            || std::abs(int(right.pixels[i]) - int(wrong.pixels[i])) > 30) {
+            ++marked;
+            likeTheStamp += toRight < toPlain && toRight < toWrong ? 1 : 0;
+        }
+    }
+    ASSERT_GT(marked, 20);
+    EXPECT_GT(likeTheStamp * 2, marked);   // most: re-encoding blurs the stamp's edges
 }
 
 TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)

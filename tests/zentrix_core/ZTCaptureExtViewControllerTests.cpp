@@ -1,5 +1,6 @@
 #include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
 
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
@@ -8,10 +9,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CameraGridView.h"
 #include "src/Classes/CamPreviewView.h"
+#include "src/Classes/CameraGridView.h"
 #include "src/Classes/CaptureControls.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "src/Classes/LockScreenCamera.h"
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"

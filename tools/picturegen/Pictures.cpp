@@ -304,7 +304,10 @@ std::vector<Picture> drawnPictures()
         {"020-focus-locked.png", [] { return pointBox(Color::rgba(0.3, 0.9, 0.4), true, focusMark); }},
         {"032-white-balance-unlocked.png", [] { return pointBox(Color::rgba(0.4, 0.75, 1), false, whiteBalanceMark); }},
         {"032-white-balance-locked.png", [] { return pointBox(Color::rgba(0.4, 0.75, 1), true, whiteBalanceMark); }},
-        {"153-unlocked.png", [] { return icon({22, 22}, 1.5, [](BitmapContext& c) { ui::drawSymbol(c, "lock", {2, 2, 18, 18}, 1.5); }); }},
+        {"153-unlocked.png",
+         [] {
+             return icon({22, 22}, 1.5, [](BitmapContext& c) { ui::drawSymbol(c, "lock", {2, 2, 18, 18}, 1.5); });
+         }},
         {"293-one-tap-focus-exposure.png",
          [] {
              return icon({80, 80}, 2, [](BitmapContext& c) {
@@ -316,10 +319,22 @@ std::vector<Picture> drawnPictures()
                  line(c, {66, 40}, {74, 40});
              });
          }},
-        {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},
-        {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
-        {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
-        {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
+        {"camera_icon.png",
+         [] {
+             return symbol({40, 28}, "camera");
+         }},
+        {"front_cam_icon.png",
+         [] {
+             return symbol({40, 28}, "arrow.triangle.2.circlepath.camera");
+         }},
+        {"setting_icon.png",
+         [] {
+             return symbol({28, 28}, "gearshape");
+         }},
+        {"003-01-flash-off.png",
+         [] {
+             return symbol({28, 28}, "bolt.slash.fill");
+         }},
         // The pickers: back, the thumb sizes, selecting, play, the badge and the strip's close.
         {"Back.png",
          [] {
@@ -401,10 +416,22 @@ std::vector<Picture> drawnPictures()
              });
          }},
         // The More screen's "Learn More" buttons and the promotion dialog's card.
-        {"031-watch-video.png", [] { return learnMoreButton({100, 53}, true, "WATCH", false); }},
-        {"031-watch-video-active.png", [] { return learnMoreButton({100, 53}, true, "WATCH", true); }},
-        {"030-learn-more.png", [] { return learnMoreButton({100, 76}, false, "LEARN MORE", false); }},
-        {"030-learn-more-active.png", [] { return learnMoreButton({100, 76}, false, "LEARN MORE", true); }},
+        {"031-watch-video.png",
+         [] {
+             return learnMoreButton({100, 53}, true, "WATCH", false);
+         }},
+        {"031-watch-video-active.png",
+         [] {
+             return learnMoreButton({100, 53}, true, "WATCH", true);
+         }},
+        {"030-learn-more.png",
+         [] {
+             return learnMoreButton({100, 76}, false, "LEARN MORE", false);
+         }},
+        {"030-learn-more-active.png",
+         [] {
+             return learnMoreButton({100, 76}, false, "LEARN MORE", true);
+         }},
         {"promoim.png", promotionCard},
         {"314-close-window.png",
          [] {
@@ -414,13 +441,34 @@ std::vector<Picture> drawnPictures()
              });
          }},
         // The Turbo preview's bar and mark pictures.
-        {"UIBarButtonItemArrowLeft.png", [] { return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, -1); }); }},
-        {"UIBarButtonItemArrowRight.png", [] { return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, 1); }); }},
-        {"round_empty_btn.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, false); }); }},
-        {"round_check_btn.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); }); }},
-        {"select_all_empty.png", [] { return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, false); }); }},
-        {"select_all.png", [] { return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, true); }); }},
-        {"013-checkmark.png", [] { return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); }); }},
+        {"UIBarButtonItemArrowLeft.png",
+         [] {
+             return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, -1); });
+         }},
+        {"UIBarButtonItemArrowRight.png",
+         [] {
+             return icon({44, 44}, 3, [](BitmapContext& c) { chevron(c, 1); });
+         }},
+        {"round_empty_btn.png",
+         [] {
+             return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, false); });
+         }},
+        {"round_check_btn.png",
+         [] {
+             return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); });
+         }},
+        {"select_all_empty.png",
+         [] {
+             return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, false); });
+         }},
+        {"select_all.png",
+         [] {
+             return icon({48, 48}, 2, [](BitmapContext& c) { stack(c, true); });
+         }},
+        {"013-checkmark.png",
+         [] {
+             return icon({30, 30}, 2, [](BitmapContext& c) { ring(c, true); });
+         }},
         {"down_arrow.png",
          [] {
              return icon({30, 30}, 2.5, [](BitmapContext& c) {

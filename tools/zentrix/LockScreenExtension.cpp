@@ -12,8 +12,8 @@
 #include "src/Classes/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreenShooting.h"
 #include "src/Classes/VideoPreviewLayer.h"
-#include "tools/zentrix/ScriptWaits.h"
 #include "src/Classes/ZTAppContextHelper.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 namespace {
 

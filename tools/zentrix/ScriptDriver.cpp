@@ -217,7 +217,8 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         m_lockScreen.reset();
         return {};
     }
-    if (argument.rfind("waitfor", 0) == 0) return m_lockScreen->waitFor(argument.substr(7));
+    if (argument.rfind("waitfor", 0) == 0)
+        return m_lockScreen->waitFor(argument.substr(7));
     // A person's finger on the screen's own button.
     if (ui::View* button = m_lockScreen->control(argument)) return ui::EventInjector::tap(*button);
     return makeError("lockscreen needs open, shutter, switch, torch, lens, library, settings, waitfor or close");

@@ -40,5 +40,4 @@ struct ControlDescription {
     std::string systemImageName;
     std::function<std::shared_ptr<AppIntent>()> action;
 };
-
 }

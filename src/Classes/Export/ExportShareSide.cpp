@@ -21,28 +21,38 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
     auto run = [weak](void (ExportShareSide::*entry)()) {
         return [weak, entry] {
-            if (auto side = weak.lock()) (side.get()->*entry)();
+            if (auto side = weak.lock())
+                (side.get()->*entry)();
         };
     };
     m_sheet = std::make_shared<ui::AlertController>("", "", ui::AlertControllerStyle::ActionSheet);
     m_sheet->addAction({localized("Save to Camera Roll"), ui::AlertActionStyle::Default, [weak] {
                             if (auto side = weak.lock())
-                                if (auto review = side->screen()) review->saveImagesToCameraRoll();
+                                if (auto review = side->screen())
+                                    review->saveImagesToCameraRoll();
                         }});
-    m_sheet->addAction({localized("Export as Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::performExportVideOperations)});
+    m_sheet->addAction({localized("Export as Video"), ui::AlertActionStyle::Default,
+                        run(&ExportShareSide::performExportVideOperations)});
     m_sheet->addAction({localized("Mail"), ui::AlertActionStyle::Default, run(&ExportShareSide::emailImages)});
-    if (m_social) m_sheet->addAction({localized("Facebook"), ui::AlertActionStyle::Default, run(&ExportShareSide::shareOnFacebook)});
-    m_sheet->addAction({localized("Instagram"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportWithInstagram)});
-    m_sheet->addAction({localized("Instagram Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportVideoWithInstagram)});
+    if (m_social)
+        m_sheet->addAction(
+            {localized("Facebook"), ui::AlertActionStyle::Default, run(&ExportShareSide::shareOnFacebook)});
+    m_sheet->addAction(
+        {localized("Instagram"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportWithInstagram)});
+    m_sheet->addAction(
+        {localized("Instagram Video"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportVideoWithInstagram)});
     m_sheet->addAction({localized("Share on") + " " + AppHandOffs::videoSharingAppName, ui::AlertActionStyle::Default,
                         run(&ExportShareSide::exportWithVideoSharingApp)});
-    m_sheet->addAction({localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
-    m_sheet->addAction({localized("Open in Clipora"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithClipora)});
+    m_sheet->addAction(
+        {localized("Open in Moviary!"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithMoviary)});
+    m_sheet->addAction(
+        {localized("Open in Clipora"), ui::AlertActionStyle::Default, run(&ExportShareSide::openWithClipora)});
     if (m_flickrSignIn)
         m_sheet->addAction({localized("Flickr"), ui::AlertActionStyle::Default, run(&ExportShareSide::exportToFlickr)});
     m_sheet->addAction({localized("Cancel"), ui::AlertActionStyle::Cancel, [weak] {
                             if (auto side = weak.lock())
-                                if (auto review = side->screen()) review->shareCancelled();
+                                if (auto review = side->screen())
+                                    review->shareCancelled();
                         }});
     ui::ViewController* top = &screen;
     if (ui::NavigationController* navigation = screen.navigationController(); navigation && navigation->topViewController())
@@ -52,7 +62,8 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
 
 void ExportShareSide::dismissExportView()
 {
-    if (m_sheet && m_sheet->presentingViewController()) m_sheet->dismissViewController(true);
+    if (m_sheet && m_sheet->presentingViewController())
+        m_sheet->dismissViewController(true);
     m_sheet.reset();
 }
 
@@ -89,7 +100,8 @@ ExportVideoPanel& ExportShareSide::exportPanel()
 
 void ExportShareSide::performExportVideOperations()
 {
-    if (!screen()) return;
+    if (!screen())
+        return;
     Selection chosen = selection();
     exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
 }

@@ -5,6 +5,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/PrivateTemporaryFolder.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/photos/AssetCreationRequest.h"
@@ -13,7 +14,6 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Export/ImageTransforms.h"
-#include "platform/foundation/PrivateTemporaryFolder.h"
 #include "src/Classes/Keys.h"
 
 #include <cmath>

@@ -31,7 +31,6 @@ constexpr double countDownFontSize = 150;
 // The wait for the photo in flight when the screen closes.
 constexpr double closingPhotoWait = 5;
 constexpr int lockScreenSystemVersion = 18;
-
 }
 
 ZTCaptureExtViewController::ZTCaptureExtViewController(std::shared_ptr<ZTCaptureExtViewControllerDataSource> dataSource,
@@ -167,8 +166,10 @@ void ZTCaptureExtViewController::stepToNextCamera()
 {
     if (!m_availableDevices.empty()) {
         m_currentDeviceIndex = (m_currentDeviceIndex + 1) % m_availableDevices.size();
-        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened) zlog::error(opened.error().message);
-        else reopened();
+        if (Result<void> opened = openCamera(m_availableDevices[m_currentDeviceIndex]); !opened)
+            zlog::error(opened.error().message);
+        else
+            reopened();
     }
     std::weak_ptr<ViewController> weak = weak_from_this();
     dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
@@ -202,9 +203,10 @@ void ZTCaptureExtViewController::makeRun()
         };
     };
     LockScreenShooting::Host host;
-    host.capturePhoto = on([](ZTCaptureExtViewController& screen, const std::shared_ptr<av::PhotoCaptureDelegate>& delegate,
-                              const std::filesystem::path&) {
-        if (!screen.m_camera) throw std::runtime_error("no camera");
+    host.capturePhoto = on([](ZTCaptureExtViewController& screen,
+                              const std::shared_ptr<av::PhotoCaptureDelegate>& delegate, const std::filesystem::path&) {
+        if (!screen.m_camera)
+            throw std::runtime_error("no camera");
         screen.m_camera->capturePhoto(delegate);
     });
     host.performCameraSwitch = on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
@@ -225,20 +227,25 @@ void ZTCaptureExtViewController::makeCameraSwitch()
     host.deferToNextShot = [screen] { if (auto s = screen()) s->m_shooting->deferCameraSwitch(); };
     host.reconfigureSession = [screen](bool back) {
         auto s = screen();
-        if (!s) return;
+        if (!s)
+            return;
         if (Result<void> opened = s->openSide(back); !opened) {
             zlog::error(opened.error().message);
             return;
         }
         s->reopened();
     };
-    host.blur = [screen](bool shown) { if (auto s = screen()) s->applyBlurEffect(shown); };
+    host.blur = [screen](bool shown) {
+        if (auto s = screen())
+            s->applyBlurEffect(shown);
+    };
     host.showAlert = [screen](const std::string& title, const std::string& message) {
         if (auto s = screen()) s->showRawAlert(title, message);
     };
     host.resumeRun = [screen] { if (auto s = screen()) s->m_shooting->resumeAfterCameraSwitch(); };
-    m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0, m_appContext->rawPhotosEnabled,
-                                                    int(m_appContext->rearCamResolution), std::move(host));
+    m_cameraSwitch =
+        LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0, m_appContext->rawPhotosEnabled,
+                                       int(m_appContext->rearCamResolution), std::move(host));
 }
 
 void ZTCaptureExtViewController::makeTorch()

@@ -420,7 +420,8 @@ void ManualControlsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int
     ui::TextField* field = alert.textFieldAtIndex(0);
     if (buttonIndex == 0 || !field) return;
     const double value = std::strtod(field->text().c_str(), nullptr);
-    if (alert.tag() >= 0 && alert.tag() < controlCount) applyTypedValue(Control(alert.tag()), value);
+    if (alert.tag() >= 0 && alert.tag() < controlCount)
+        applyTypedValue(Control(alert.tag()), value);
     updateInfoObjectWithNewValues();
     updateValueText();
     field->resignFirstResponder();

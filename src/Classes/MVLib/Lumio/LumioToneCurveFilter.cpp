@@ -125,7 +125,8 @@ LumioToneCurveFilter::PreparedCurve LumioToneCurveFilter::getPreparedSplineCurve
     if (points.empty())
         return {};
     ControlPoints sorted = points;
-    std::stable_sort(sorted.begin(), sorted.end(), [](const Point& a, const Point& b) { return float(a.x) < float(b.x); });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const Point& a, const Point& b) { return float(a.x) < float(b.x); });
     std::vector<Point> levels;
     levels.reserve(sorted.size());
     for (const Point& point : sorted)
@@ -165,7 +166,8 @@ std::vector<Point> LumioToneCurveFilter::splineCurve(const std::vector<Point>& l
             const double h = next.x - cur.x;
             const double t = (x - cur.x) / h;
             const double a = 1 - t;
-            const double y = a * cur.y + t * next.y + (h * h / 6) * ((a * a * a - a) * sd[i] + (t * t * t - t) * sd[i + 1]);
+            const double y =
+                a * cur.y + t * next.y + (h * h / 6) * ((a * a * a - a) * sd[i] + (t * t * t - t) * sd[i + 1]);
             output.push_back({x, y > 255 ? 255 : y < 0 ? 0 : y});
         }
     }
