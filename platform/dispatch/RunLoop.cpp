@@ -42,6 +42,10 @@ struct RunLoop::State {
     bool stopRequested = false;
 
     std::vector<double> firingTimes;   // main thread only: due times of the timers firing, innermost last
+    // Main thread only: the real time by which the innermost runUntil gives up; a drain for it stops there too,
+    // so that work which keeps posting more cannot hold it past its deadline.
+    SteadyTime drainDeadline = SteadyTime::max();
+    bool pastDrainDeadline() const { return std::chrono::steady_clock::now() >= drainDeadline; }
 
     // Moves every timer by `shift` seconds: on a clock switch each stays as far ahead as it was.
     void shiftTimers(double shift)
@@ -169,6 +173,8 @@ int RunLoop::runPosted()
     // One at a time, so that a block that runs the loop again (runUntil) keeps the order of the rest.
     int ran = 0;
     for (;;) {
+        if (ran > 0 && m_state->pastDrainDeadline())
+            return ran;
         Block block;
         {
             std::lock_guard lock(m_state->mutex);
@@ -193,7 +199,7 @@ int RunLoop::drain(bool withTimers)
     int ran = 0;
     for (;;) {
         int round = runPosted();
-        while (withTimers) {
+        while (withTimers && !m_state->pastDrainDeadline()) {
             Block block;
             double due;
             {
@@ -214,6 +220,8 @@ int RunLoop::drain(bool withTimers)
         if (round == 0)
             return ran;
         ran += round;
+        if (m_state->pastDrainDeadline())
+            return ran;
     }
 }
 
@@ -265,7 +273,16 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout, bo
         // Checked before draining, so that a wait that is already over runs nothing.
         if (done())
             return true;
-        bool ran = drain(withTimers) > 0;
+        bool ran;
+        {
+            struct Restore {
+                SteadyTime& deadline;
+                SteadyTime outer;
+                ~Restore() { deadline = outer; }
+            } restore{m_state->drainDeadline, m_state->drainDeadline};
+            m_state->drainDeadline = std::min(restore.outer, deadline);
+            ran = drain(withTimers) > 0;
+        }
         auto realNow = std::chrono::steady_clock::now();
         if (realNow >= deadline)
             return done();

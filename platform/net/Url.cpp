@@ -43,5 +43,4 @@ Result<Url> Url::parse(const std::string& text)
     result.query = part(url.get(), CURLUPART_QUERY);
     return result;
 }
-
 }

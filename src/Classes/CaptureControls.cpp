@@ -288,12 +288,12 @@ void CaptureControls::hideActivityIndictor(ui::View& vholder, ui::View* reviewsB
 
 // Torch and lens ------------------------------------------------------------------------------------------
 
-int64_t CaptureControls::getFlashMode() const
+av::FlashMode CaptureControls::getFlashMode() const
 {
     switch (m_torchState) {
-    case 1: return 2;
-    case 2: return 1;
-    default: return 0;
+    case 1: return av::FlashMode::Auto;
+    case 2: return av::FlashMode::On;
+    default: return av::FlashMode::Off;
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/av/capture/CaptureTypes.h"
 #include "platform/graphics/Image.h"
 
 #include <cstdint>
@@ -74,8 +75,8 @@ public:
     void hideActivityIndictor(ui::View& vholder, ui::View* reviewsButton, int64_t savedPhotosCount);
     bool isActivityIndicatorAnimating() const;
 
-    // The torch button's state as a photo flash mode: 0 off, 2 automatic, 1 on, the torch state 0.
-    int64_t getFlashMode() const;
+    // The flash a photo asks for in the torch button's state: automatic, on, or off (the torch alone lights).
+    av::FlashMode getFlashMode() const;
     // The torch button's picture for its state.
     void updateTorchButtonImage();
     // The lens button's title for the camera in use.

@@ -228,7 +228,7 @@ StillPhotoRequest CaptureShooting::stillPhotoRequest() const
     request.portraitSetting = defaults().boolForKey(keys::isPortraitModeOn);
     request.livePhotoMode = session.isLivePhotoMode;
     request.rawEnabled = session.isRAWEnabled;
-    request.torchState = m_parts.controls.torchState();
+    request.flashMode = m_parts.controls.getFlashMode();
     if (const auto& format = m_parts.session.selectedFormat())
         request.supportedMaxPhotoDimensions = format->supportedMaxPhotoDimensions();
     request.resolutionWidth = m_parts.session.getDimensionFromResolution();

@@ -24,15 +24,6 @@ std::optional<av::Dimensions> chosenPhotoDimensions(const StillPhotoRequest& req
     return chosen;
 }
 
-av::FlashMode flashModeForTorchState(uint64_t torchState)
-{
-    switch (torchState) {
-    case 1: return av::FlashMode::Auto;
-    case 2: return av::FlashMode::On;
-    default: return av::FlashMode::Off;
-    }
-}
-
 av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillPhotoRequest& request,
                                      const std::filesystem::path& temporaryFolder)
 {
@@ -71,10 +62,9 @@ av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillP
     settings.setAutoVirtualDeviceFusionEnabled(false);
     settings.setAutoDualCameraFusionEnabled(false);
     // The front camera has no flash (its flash is the white screen): a mode the camera lacks would refuse the shot.
-    const av::FlashMode flash = flashModeForTorchState(request.torchState);
     const std::vector<av::FlashMode> flashModes = output.supportedFlashModes();
-    if (std::find(flashModes.begin(), flashModes.end(), flash) != flashModes.end())
-        settings.setFlashMode(flash);
+    if (std::find(flashModes.begin(), flashModes.end(), request.flashMode) != flashModes.end())
+        settings.setFlashMode(request.flashMode);
     if (chosen)
         settings.setMaxPhotoDimensions(*chosen);
     return settings;

@@ -14,7 +14,7 @@ struct StillPhotoRequest {
     bool portraitSetting = false;   // "Key_IsPortraitModeOn", read at each shot
     bool livePhotoMode = false;
     bool rawEnabled = false;
-    uint64_t torchState = 0;        // 1 automatic flash, 2 flash on, others off
+    av::FlashMode flashMode = av::FlashMode::Off;   // the torch button's (CaptureControls::getFlashMode)
     // The active format's photo sizes and the resolution setting's width; the last size of that width wins.
     std::vector<av::Dimensions> supportedMaxPhotoDimensions;
     int32_t resolutionWidth = 0;
@@ -25,6 +25,5 @@ enum class StillPhotoKind { Standard, LivePhoto, Portrait, RAW };
 // Which kind a request makes, by the first test that holds: portrait, live, RAW, standard.
 StillPhotoKind stillPhotoKind(const StillPhotoRequest& request);
 std::optional<av::Dimensions> chosenPhotoDimensions(const StillPhotoRequest& request);
-av::FlashMode flashModeForTorchState(uint64_t torchState);
 av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillPhotoRequest& request,
                                      const std::filesystem::path& temporaryFolder);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
 #include <set>
 #include <string>
 #include <thread>
@@ -150,9 +152,30 @@ TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
     EXPECT_TRUE(ranAtOnce);
 }
 
-TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeout)
+TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeoutWhetherIdleOrKeptBusy)
 {
-    EXPECT_FALSE(RunLoop::main().runUntil([] { return false; }, 0.05));
+    // A loop that ignored its timeout would wait for ever: the condition, and the work that keeps posting more,
+    // give in after a few seconds of real time instead, so that fault reads as a failure rather than a hung test.
+    constexpr double timeout = 0.05;
+    constexpr auto safetyNet = std::chrono::seconds(5);
+    for (bool keptBusy : {false, true}) {
+        SCOPED_TRACE(keptBusy ? "kept busy by a block that posts itself again" : "idle");
+        const auto start = std::chrono::steady_clock::now();
+        auto pastSafetyNet = [&] { return std::chrono::steady_clock::now() - start > safetyNet; };
+        std::function<void()> repost = [&] {
+            if (!pastSafetyNet())
+                RunLoop::main().post(repost);
+        };
+        if (keptBusy)
+            RunLoop::main().post(repost);
+        const bool done = RunLoop::main().runUntil(pastSafetyNet, timeout);
+        const auto waited = std::chrono::steady_clock::now() - start;
+        EXPECT_FALSE(done);
+        EXPECT_GE(waited, std::chrono::duration<double>(timeout));
+        EXPECT_LT(waited, safetyNet);
+        repost = [] {};   // the block still posted ends the chain when drained
+        RunLoop::main().drain();
+    }
 }
 
 TEST(RunLoop, RunServesOtherThreadsUntilStopped)

@@ -3,12 +3,15 @@
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetReader.h"
 #include "platform/av/media/AssetReaderTrackOutput.h"
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/AlertPanelView.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <chrono>
 #include <cstdio>
+#include <functional>
 
 namespace fs = std::filesystem;
 
@@ -62,19 +65,56 @@ std::string exportfixture::probe(const fs::path& movie, const std::string& entri
     return out;
 }
 
+namespace {
+
+// Runs `each` on every frame of the movie's first video track as the media layer reads it back.
+void forEachFrame(const fs::path& movie, const std::function<void(const av::SampleBuffer&)>& each)
+{
+    auto asset = av::Asset::create(movie);
+    auto reader = av::AssetReader::create(asset);
+    if (!reader)
+        return;
+    auto tracks = asset->tracksWithMediaType(av::MediaType::Video);
+    if (tracks.empty())
+        return;
+    auto output = av::AssetReaderTrackOutput::createVideo(tracks[0]);
+    (*reader)->addOutput(output);
+    if (!(*reader)->startReading())
+        return;
+    while (auto sample = output->copyNextSampleBuffer())
+        each(*sample);
+}
+
+}
+
+std::vector<Image> exportfixture::framePictures(const fs::path& movie)
+{
+    std::vector<Image> pictures;
+    forEachFrame(movie, [&](const av::SampleBuffer& sample) {
+        const av::PixelBuffer& frame = *sample.imageBuffer();
+        if (frame.pixelFormat() != av::PixelFormat::BGRA32)
+            return;
+        Bitmap bitmap(frame.width(), frame.height());
+        for (int y = 0; y < frame.height(); ++y)
+            for (int x = 0; x < frame.width(); ++x) {
+                const uint8_t* bgra = frame.baseAddress() + size_t(y) * frame.bytesPerRow() + size_t(x) * 4;
+                uint8_t* rgba = bitmap.pixel(x, y);
+                rgba[0] = bgra[2];
+                rgba[1] = bgra[1];
+                rgba[2] = bgra[0];
+                rgba[3] = bgra[3];
+            }
+        pictures.emplace_back(std::move(bitmap));
+    });
+    return pictures;
+}
+
 std::vector<int64_t> exportfixture::frameTimes(const fs::path& movie)
 {
     std::vector<int64_t> times;
-    auto asset = av::Asset::create(movie);
-    auto reader = av::AssetReader::create(asset);
-    if (!reader) return times;
-    auto tracks = asset->tracksWithMediaType(av::MediaType::Video);
-    if (tracks.empty()) return times;
-    auto output = av::AssetReaderTrackOutput::createVideo(tracks[0]);
-    (*reader)->addOutput(output);
-    if (!(*reader)->startReading()) return times;
-    while (auto sample = output->copyNextSampleBuffer())
-        times.push_back(sample->presentationTime().convertScale(1000, MediaTime::Rounding::HalfAwayFromZero).value);
+    forEachFrame(movie, [&](const av::SampleBuffer& sample) {
+        times.push_back(sample.presentationTime().convertScale(1000, MediaTime::Rounding::HalfAwayFromZero).value);
+    });
     return times;
 }
 

@@ -22,6 +22,8 @@ Bitmap storedFor(const Bitmap& upright, ImageOrientation orientation);
 // The colour quarter seen at the centre of each quarter of a picture, "RGBW" when upright.
 std::string quarters(const Image& image);
 std::string probe(const std::filesystem::path& movie, const std::string& entries);
+// The frames read back with the media layer, as pictures.
+std::vector<Image> framePictures(const std::filesystem::path& movie);
 // Presentation times in milliseconds read back with the media layer.
 std::vector<int64_t> frameTimes(const std::filesystem::path& movie);
 

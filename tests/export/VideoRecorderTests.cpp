@@ -1,5 +1,6 @@
 #include "src/Classes/Export/VideoRecorder.h"
 
+#include "platform/av/media/Asset.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Pasteboard.h"
@@ -81,8 +82,9 @@ TEST_F(VideoRecorderTest, PortraitWinsTiesAndASquareCountsAsLandscape)
     EXPECT_EQ(VideoRecorder::detectVideoOrientation({addPhoto(50, 50)}), 0);
 }
 
-// Each photo is one frame at trunc(i x duration) ms; the movie opens in ffprobe and in the media layer and
-// ends in the photo library, with nothing left in the temporary folder.
+// Each photo is one frame at trunc(i x duration) ms, in its own colours (red stays red), the last held for one
+// frame period; the movie opens in ffprobe and in the media layer and ends in the photo library, with nothing
+// left in the temporary folder.
 TEST_F(VideoRecorderTest, FrameTimesAndCountReadBack)
 {
     struct Case {
@@ -107,6 +109,12 @@ TEST_F(VideoRecorderTest, FrameTimesAndCountReadBack)
         EXPECT_EQ(exportfixture::frameTimes(movie), c.times);
         EXPECT_EQ(exportfixture::probe(movie, "stream=codec_name,width,height"), "h264," + c.size + "\n");
         EXPECT_EQ(exportfixture::probe(movie, "stream=nb_frames"), std::to_string(c.photos) + "\n");
+        EXPECT_NEAR(av::Asset::create(movie)->duration().seconds(),
+                    c.photos / VideoRecorder::framesToFloat(c.frameRate), 0.002);
+        const std::vector<Image> frames = exportfixture::framePictures(movie);
+        EXPECT_EQ(frames.size(), size_t(c.photos));
+        for (const Image& frame : frames)
+            EXPECT_EQ(exportfixture::quarters(frame), "RGBW");
         EXPECT_EQ(reports->started, 1);
         EXPECT_TRUE(temporaryFolderIsEmpty());
         fs::remove(movie);

@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 #include "tests/filters/FilterTestSupport.h"
 #include "tests/support/TempHome.h"
 
@@ -188,6 +189,54 @@ TEST_F(FilterManagerTest, ThumbnailRequestsFiredTogetherEachCompleteOnce)
     EXPECT_LE(largestDifference(images[0], photo), 1);   // "None"
     EXPECT_GT(largestDifference(images[1], photo), 100);   // "Invert"
     EXPECT_LE(largestDifference(images[1], images[fids.size() + 1]), 1);
+}
+
+// A review thumbnail is read back in the clear thumbnail's orientation, so that it shows as the photo does; the
+// others are read upright.
+TEST_F(FilterManagerTest, AReviewThumbnailKeepsTheClearThumbnailsOrientation)
+{
+    const Image turned = rampPhoto(24, 16).withOrientation(ImageOrientation::Right);
+    manager().setClearThumb(turned);
+    Image review;
+    Image plain;
+    manager().getImageForFilterItem(
+        manager().filterItemWithFID(100000), true, [](MVFilter&) {}, [&](Image image) { review = image; });
+    manager().getImageForFilterItem(
+        manager().filterItemWithFID(100000), false, [](MVFilter&) {}, [&](Image image) { plain = image; });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return review && plain; }, 10));
+    EXPECT_EQ(review.orientation(), ImageOrientation::Right);
+    EXPECT_EQ(review.size(), turned.size());
+    EXPECT_LE(largestDifference(Image(bitmapApplyingOrientation(*review.bitmap().value(), review.orientation())),
+                                Image(bitmapApplyingOrientation(*turned.bitmap().value(), turned.orientation()))),
+              4)
+        << "shown as the photo is";
+    EXPECT_EQ(plain.orientation(), ImageOrientation::Up);
+}
+
+// An overlay preset's thumbnail comes from its one-picture preview form, not from the full preset whose first
+// picture differs.
+TEST_F(FilterManagerTest, OverlayPresetsDrawTheirThumbnailFromTheirPreviewForm)
+{
+    const Image photo = rampPhoto(32, 24);
+    manager().setClearThumb(photo);
+    const auto& classes = MVFilterClassRegistry::standard();
+    int overlayPresets = 0;
+    for (const auto& item : manager().allFilters()) {
+        if (!classes.respondsToInitForPreview(item->className()))
+            continue;
+        SCOPED_TRACE(item->className());
+        ++overlayPresets;
+        Image thumbnail;
+        manager().getImageForFilterItem(
+            item, false, [](MVFilter&) {}, [&](Image image) { thumbnail = image; });
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail); }, 10));
+        const Image preview = filtered(*classes.makeFilter(item->className(), true), manager().clearThumb());
+        const Image full = filtered(*classes.makeFilter(item->className(), false), manager().clearThumb());
+        // The thumbnail and the preview form's own output are drawn by two paths a few levels apart.
+        EXPECT_LE(largestDifference(thumbnail, preview), 8);
+        EXPECT_GT(largestDifference(thumbnail, full), 30);
+    }
+    EXPECT_GT(overlayPresets, 0);
 }
 
 TEST_F(FilterManagerTest, TheSetupBlockShapesTheThumbnail)

@@ -11,6 +11,7 @@
 #include "src/Classes/MVLib/Lumio/LumioMosaicFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionDetector.h"
 #include "src/Classes/MVLib/Lumio/LumioNobleCornerDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioParallelCoordinateLineTransformFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioShiTomasiFeatureDetectionFilter.h"
@@ -47,6 +48,16 @@ Pixels rampPicture(int width, int height)
     return pictureOf(width, height, [&](int x, int y) {
         return Colour{double(x) / std::max(width - 1, 1), double(y) / std::max(height - 1, 1), (x * 7 + y * 3) % 11 / 10.0,
             0.5 + 0.5 * ((x + y) % 2)};
+    });
+}
+
+// Keeps the (slope, intercept) of the lines the detector reports last in `lines`.
+void recordLines(LumioHoughTransformLineDetector& detector, std::vector<std::pair<float, float>>& lines)
+{
+    detector.setLinesDetectedBlock([&lines](const GLfloat* found, unsigned count, const MediaTime&) {
+        lines.clear();
+        for (unsigned i = 0; i < count; ++i)
+            lines.push_back({found[2 * i], found[2 * i + 1]});
     });
 }
 
@@ -196,11 +207,7 @@ TEST(LumioAnalysisKernels, HoughLinesOfADrawnLine)
 {
     auto detector = makeLumio<LumioHoughTransformLineDetector>();
     std::vector<std::pair<float, float>> lines;
-    detector->setLinesDetectedBlock([&](const GLfloat* found, unsigned count, const MediaTime&) {
-        lines.clear();
-        for (unsigned i = 0; i < count; ++i)
-            lines.push_back({found[2 * i], found[2 * i + 1]});
-    });
+    recordLines(*detector, lines);
     render(detector, whiteRectangle(128, 128, 40, 0, 44, 128));
     int vertical = 0;
     for (auto [slope, intercept] : lines) {
@@ -214,6 +221,62 @@ TEST(LumioAnalysisKernels, HoughLinesOfADrawnLine)
 
     render(detector, Pixels::filled(128, 128, {90, 90, 90, 255}));
     EXPECT_TRUE(lines.empty()) << "a flat picture has none";
+}
+
+// A sloped bar along pixel row 32 + x / 2 of 128: in clip coordinates the line y = x / 2 through the centre (the
+// rows run with the clip y).
+TEST(LumioAnalysisKernels, HoughLinesOfASlopedLine)
+{
+    auto detector = makeLumio<LumioHoughTransformLineDetector>();
+    std::vector<std::pair<float, float>> lines;
+    recordLines(*detector, lines);
+    render(detector, pictureOf(128, 128, [](int x, int y) {
+               const double v = std::abs(y - (32 + x / 2.0)) < 2 ? 1 : 0;
+               return Colour{v, v, v, 1};
+           }));
+    ASSERT_FALSE(lines.empty());
+    int along = 0;
+    for (auto [slope, intercept] : lines)
+        if (std::abs(slope - 0.5f) < 0.1f && std::abs(intercept) < 0.1f)
+            ++along;
+    EXPECT_GT(along * 2, int(lines.size())) << testing::PrintToString(lines);
+}
+
+// Each second pixel of the input that is lit (here two of three) adds two segments in parallel-coordinate space,
+// (-1, -y) to (0, x) to (1, y), each adding a step of brightness: brightest where the two points' segments cross.
+TEST(LumioAnalysisKernels, ParallelCoordinateLinesOfEachLitPixelCrossWhereTheirLineIs)
+{
+    Pixels picture = Pixels::filled(16, 16, s_black);
+    picture.set(4, 6, s_white);    // clip (-0.5, -0.25), pixel 100
+    picture.set(10, 2, s_white);   // clip (0.25, -0.75), pixel 42
+    picture.set(5, 6, s_white);    // pixel 101: an odd one, not read
+    auto transform = makeLumio<LumioParallelCoordinateLineTransformFilter>();
+    const Pixels out = render(transform, picture);
+    EXPECT_EQ(transform->linePairsToRender(), 2u);
+    // The brightest pixel around a point given in clip coordinates (a line's end may light either neighbour).
+    auto at = [&](double clipX, double clipY) {
+        const int cx = int((clipX + 1) / 2 * 16), cy = int((clipY + 1) / 2 * 16);
+        int brightestAround = 0;
+        for (int y = std::max(0, cy - 1); y <= std::min(15, cy + 1); ++y)
+            for (int x = std::max(0, cx - 1); x <= std::min(15, cx + 1); ++x)
+                brightestAround = std::max(brightestAround, out.at(x, y)[0]);
+        return brightestAround;
+    };
+    int brightest = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+            brightest = std::max(brightest, int(out.at(x, y)[0]));
+    ASSERT_GT(brightest, 0);
+    // The second segments cross at clip (0.6, -0.35): -0.5 + 0.25 t = 0.25 - t.
+    int nearCrossing = 0;
+    for (int y = 4; y <= 6; ++y)
+        for (int x = 12; x <= 13; ++x)
+            nearCrossing = std::max(nearCrossing, int(out.at(x, y)[0]));
+    EXPECT_EQ(nearCrossing, brightest);
+    EXPECT_GT(brightest, at(0, -0.5) * 3 / 2) << "one segment is dimmer than two crossing";
+    EXPECT_GT(at(0, -0.5), 0) << "the first point's segments meet at (0, x)";
+    EXPECT_GT(at(0, 0.25), 0) << "the second point's";
+    EXPECT_EQ(out.at(1, 14)[0], 0) << "away from every segment";
 }
 
 TEST(LumioAnalysisKernels, AverageColourStagesFollowTheInput)

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStillCamera.h"
 #include "src/Classes/MVLib/Lumio/LumioVideoCamera.h"
@@ -10,6 +12,22 @@
 #include "tests/lumio/LumioTestSupport.h"
 
 namespace {
+
+// Records each frame it is told of, with how many frames the target had been given at that moment.
+struct FrameWatcher : LumioVideoCameraDelegate {
+    std::shared_ptr<RecordingTarget> target;
+    struct Told {
+        MediaTime time;
+        size_t framesBefore;
+        bool onQueue;
+    };
+    std::vector<Told> told;   // touched on the processing queue only
+    void willOutputSampleBuffer(LumioVideoCamera&, const av::SampleBuffer& buffer) override
+    {
+        told.push_back({buffer.presentationTime(), target->m_frames.size(),
+                        LumioOpenGLESContext::sharedOpenGLESQueue().isCurrent()});
+    }
+};
 
 class LumioCameraTest : public capturefixtures::CaptureTest {
 protected:
@@ -66,6 +84,9 @@ TEST_F(LumioCameraTest, FramesGoThroughWithTheirTimesWhileNotPaused)
     ASSERT_TRUE(camera);
     auto target = std::make_shared<RecordingTarget>();
     camera->addTarget(target);
+    auto watcher = std::make_shared<FrameWatcher>();
+    watcher->target = target;
+    camera->setDelegate(watcher);
     camera->startCameraCapture();
     auto& runLoop = dispatch::RunLoop::main();
     // A frame that comes while one is in flight is dropped, so the count is not the camera's.
@@ -78,6 +99,14 @@ TEST_F(LumioCameraTest, FramesGoThroughWithTheirTimesWhileNotPaused)
     EXPECT_LT(frames[0].time, frames[1].time);
     EXPECT_LT(frames[1].time, frames[2].time);
     EXPECT_EQ(target->m_sizes.back(), (Size{640, 480}));
+    // The delegate hears of each frame on the processing queue just before the targets get it.
+    const auto told = readOnVideoProcessingQueue([&] { return watcher->told; });
+    ASSERT_GE(told.size(), frames.size());
+    for (size_t i = 0; i < frames.size(); ++i) {
+        EXPECT_EQ(told[i].time, frames[i].time) << i;
+        EXPECT_EQ(told[i].framesBefore, i) << i;
+        EXPECT_TRUE(told[i].onQueue) << i;
+    }
 
     camera->pauseCameraCapture();
     onQueue([] {});

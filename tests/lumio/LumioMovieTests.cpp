@@ -168,3 +168,38 @@ TEST_F(LumioMovieTest, PrimerFrameIsWhiteAtTimeZeroWithTheDisplaySize)
 }
 
 }
+
+// A movie read on its own reads nothing while paused, however long it waits, and reads on once resumed.
+TEST_F(LumioMovieTest, PausedReadingReadsNothingUntilResumed)
+{
+    fixtures::MovieOptions options;
+    options.frames = 5;
+    const auto input = fixtures::writeMovie(home() / "in.mov", options);
+    auto& runLoop = dispatch::RunLoop::main();
+    runLoop.useManualClock(100);
+    auto movie = makeLumio<LumioMovie>(av::Asset::create(input));
+    auto target = std::make_shared<RecordingTarget>();
+    auto delegate = std::make_shared<RecordingMovieDelegate>();
+    movie->setDelegate(delegate);
+    movie->addTarget(target);
+    auto framesSeen = [&] { return readOnVideoProcessingQueue([&] { return target->m_frames.size(); }); };
+
+    movie->pauseReading();
+    movie->startProcessing();   // an asset's reading starts on this thread
+    EXPECT_TRUE(movie->isPaused());
+    EXPECT_EQ(framesSeen(), 0u);
+    for (int wait = 0; wait < 10; ++wait)
+        runLoop.advance(1);
+    EXPECT_EQ(framesSeen(), 0u);
+    EXPECT_FALSE(delegate->m_completed);
+
+    movie->resumeReading();
+    // The paused reader looks again on the clock, from another queue: the clock moves until it has read on.
+    for (int step = 0; step < 500 && !delegate->m_completed; ++step) {
+        runLoop.advance(0.02);
+        runLoop.runUntil([&] { return delegate->m_completed.load(); }, 0.01);
+    }
+    EXPECT_TRUE(delegate->m_completed);
+    EXPECT_EQ(framesSeen(), 5u);
+    runLoop.useRealClock();
+}

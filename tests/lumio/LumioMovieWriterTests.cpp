@@ -8,6 +8,7 @@
 #include "platform/av/media/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioByteRing.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "tests/av/MovieFixtures.h"
 #include "tests/lumio/LumioMovieSupport.h"
 #include "tests/lumio/LumioTestSupport.h"
@@ -284,4 +285,85 @@ TEST_F(LumioMovieWriterTest, AResizedTurnedMovieIsReportedWrittenATenthOfASecond
     EXPECT_EQ(tracks[0]->naturalSize(), (Size{32, 24}));
     EXPECT_NEAR(tracks[0]->preferredTransform().b, quarterTurn.b, 1e-9);
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "out.mov")), std::vector<int>{5});
+}
+
+// Frames each second from 0 s, a pause after the one at 1 s and a resume after the one at 3 s: the video goes on
+// at 2 s, shifted back by the pause; sound from the pause, and from the resume until the first frame after it,
+// is left out.
+TEST_F(LumioMovieWriterTest, PauseAndResumeShiftTheVideoBackAndKeepOnlyTheSoundOfTheRecordedStretches)
+{
+    auto movieWriter = writer();
+    movieWriter->setHasAudioTrack(true);
+    movieWriter->startRecording();
+    auto source = sourceOfIndex(4);
+    source->addTarget(movieWriter);
+    constexpr int soundFrames = 4410;   // a tenth of a second
+    auto sound = [&](double seconds) {
+        auto audio = std::make_shared<av::AudioBuffer>();
+        audio->channels = 2;
+        audio->sampleRate = 44100;
+        audio->samples.assign(soundFrames * 2, 1000);
+        onQueue([&] {
+            movieWriter->processAudioBuffer(
+                av::SampleBuffer::makeAudio(audio, MediaTime::make(int64_t(seconds * 44100), 44100)));
+        });
+    };
+    auto frame = [&](int seconds) { source->push(MediaTime::make(seconds * 600, 600)); };
+    frame(0);
+    sound(0);
+    frame(1);
+    sound(1);
+    onQueue([&] { movieWriter->pauseRecording(); });
+    frame(2);
+    sound(2);
+    frame(3);
+    onQueue([&] { movieWriter->resumeRecording(); });
+    sound(3.5);   // before the first frame after the resume
+    frame(4);
+    sound(4);
+    frame(5);
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+
+    std::vector<MediaTime> times;
+    for (const auto& read : fixtures::readVideoFrames(home() / "out.mov"))
+        times.push_back(read.time);
+    EXPECT_EQ(times,
+              (std::vector<MediaTime>{MediaTime::make(0, 600), MediaTime::make(600, 600), MediaTime::make(1200, 600),
+                                      MediaTime::make(1800, 600)}));
+    // An audio buffer the encoder is not ready for is dropped, so under load fewer may be there, never more.
+    const int64_t written = audioFrameCount(home() / "out.mov");
+    EXPECT_GT(written, 0);
+    EXPECT_LE(written, 3 * soundFrames);
+}
+
+// Sound waits in the ring until a whole chunk of 8,192 bytes is there: one stereo frame short, nothing is
+// stretched and a source's audio request reads on; with that frame, one chunk goes to the stretcher.
+TEST_F(LumioMovieWriterTest, TheRingIsDrainedOnlyOnceItHoldsAChunk)
+{
+    auto movieWriter = writer();
+    auto stretcher = std::make_shared<CountingStretcher>();
+    movieWriter->setDelegate(stretcher);
+    movieWriter->setRate(2);
+    movieWriter->setShouldPassthroughAudio(true);
+    movieWriter->setHasAudioTrack(true);
+    movieWriter->startRecording();
+    constexpr size_t stereoFrameBytes = 4;
+    int64_t at = 0;
+    auto push = [&](size_t frames) {
+        auto audio = std::make_shared<av::AudioBuffer>();
+        audio->channels = 2;
+        audio->samples.assign(frames * 2, 100);
+        onQueue(
+            [&] { movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(at, 44100))); });
+        at += int64_t(frames);
+    };
+    push(LumioMovieWriter::audioChunkBytes / stereoFrameBytes - 1);
+    EXPECT_FALSE(readOnVideoProcessingQueue([&] { return movieWriter->hasNotWrittenAudio(); }));
+    EXPECT_EQ(stretcher->m_inputSamples, 0);
+    push(1);
+    EXPECT_EQ(stretcher->m_inputSamples, int64_t(LumioMovieWriter::audioChunkBytes / sizeof(int16_t)));
+    EXPECT_FALSE(readOnVideoProcessingQueue([&] { return movieWriter->hasNotWrittenAudio(); }));
+    movieWriter->cancelRecording();
 }

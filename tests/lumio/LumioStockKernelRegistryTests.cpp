@@ -172,15 +172,39 @@ const char* const s_stockKernelsII[] = {
     "LumioZoomBlurFilter",
 };
 
+// Kernels whose defaults leave a picture as it is: a neutral adjustment, an identity matrix, curve or transform, a
+// whole-frame crop, no sharpening; a low-pass filter's first frame; a Voronoi diagram with no seed size yet.
+const char* const s_identityByDefault[] = {
+    "LumioBrightnessFilter", "LumioColorMatrixFilter", "LumioContrastFilter",        "LumioCropFilter",
+    "LumioExposureFilter",   "LumioGammaFilter",       "LumioHighlightShadowFilter", "LumioLevelsFilter",
+    "LumioOpacityFilter",    "LumioRGBFilter",         "LumioSaturationFilter",      "LumioSharpenFilter",
+    "LumioToneCurveFilter",  "LumioTransformFilter",   "LumioWhiteBalanceFilter",    "Lumio3x3ConvolutionFilter",
+    "LumioJFAVoronoiFilter", "LumioLowPassFilter",     "LumioUnsharpMaskFilter",
+};
+
+// A picture with detail at every scale: ramps of colour, every other pixel darker, opaque.
+Pixels detailedPicture()
+{
+    Pixels pixels = Pixels::filled(16, 16, {0, 0, 0, 255});
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dim = (x + y) % 2 ? 2 : 1;
+            pixels.set(x, y, {(30 + x * 14) / dim, (20 + y * 14) / dim, (230 - (x + y) * 6) / dim, 255});
+        }
+    return pixels;
+}
 }
 
 // Each stock class is made by name, its shaders link, and a frame pushed through it (both inputs for the blends)
-// reaches its target.
+// reaches its target changed, unless its defaults are an identity: a kernel that drew nothing, or only its
+// input, fails here.
 TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
 {
     const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
     std::vector<const char*> names(std::begin(s_stockKernels), std::end(s_stockKernels));
     names.insert(names.end(), std::begin(s_stockKernelsII), std::end(s_stockKernelsII));
+    const Pixels picture = detailedPicture();
+    std::vector<std::string> unchanged;
     for (const char* name : names) {
         std::shared_ptr<LumioOutput> made = registry.makeFilter(name);
         ASSERT_TRUE(made) << name;
@@ -193,14 +217,24 @@ TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
             }
         }
         auto target = std::make_shared<RecordingTarget>();
+        auto sink = makeLumio<LumioFilter>();   // a pass-through whose framebuffer holds what the kernel delivered
         made->addTarget(target);
-        auto source = std::make_shared<RawSource>(Pixels::filled(4, 4, {100, 150, 200, 255}));
-        auto second = std::make_shared<RawSource>(Pixels::filled(4, 4, {50, 60, 70, 255}));
+        made->addTarget(sink);
+        auto source = std::make_shared<RawSource>(picture);
+        auto second = std::make_shared<RawSource>(Pixels::filled(16, 16, {50, 60, 70, 255}));
         source->addTarget(input);
         if (input->nextAvailableTextureIndex() == 1)
             second->addTarget(input);
         second->push();
         source->push();
         EXPECT_EQ(target->m_frames.size(), 1u) << name;
+        const Pixels out = readFramebuffer(*sink);
+        bool same = out.width == picture.width && out.height == picture.height;
+        for (int y = 0; same && y < picture.height; ++y)
+            for (int x = 0; same && x < picture.width; ++x)
+                same = near(out.at(x, y), picture.at(x, y), 3);
+        if (same)
+            unchanged.push_back(name);
     }
+    EXPECT_EQ(unchanged, std::vector<std::string>(std::begin(s_identityByDefault), std::end(s_identityByDefault)));
 }

@@ -19,16 +19,37 @@ TEST_F(FullScreenPickerTest, TheLoadedRangeLeansTheWayTheGridScrolls)
     }
 }
 
+// One request at a time and one answer held back while a slow scroll down brings new items into view: the new
+// visible items go before the preloaded items that were waiting already and before the new ones further on.
 TEST_F(FullScreenPickerTest, VisibleItemsJumpTheLineOfWaitingRequests)
 {
     picker->setMaxLoadingAtOnce(1);
-    picker->setPreloadCount(0);
-    owner->setFrame({0, 0, 320, 160});   // rows 0 .. 4 visible
+    picker->setPreloadCount(5);
     showItems(100);
+    ASSERT_FALSE(delegate->asked.empty());
+    const PickerRange loadedBefore = picker->loadedRange();
+    const int held = delegate->asked.back();
     delegate->asked.clear();
-    picker->setScrollPosition(1);   // slow scroll down: nothing new, nothing asked
+    picker->setScrollPosition(20);   // slow steps: the preload lies ahead
+    picker->setScrollPosition(40);
     advance(0);
-    EXPECT_TRUE(delegate->asked.empty());
+    const PickerRange visible = picker->visibleRange();
+    ASSERT_GT(visible.end(), loadedBefore.end());            // some visible items are new
+    ASSERT_GT(picker->loadedRange().end(), visible.end());   // and some wanted items lie beyond the view
+    picker->gotImage(Image(Bitmap(1, 1)), held);
+    advance(0);
+    for (size_t answered = 0; answered < delegate->asked.size() && answered < 100; ++answered) {
+        picker->gotImage(Image(Bitmap(1, 1)), delegate->asked[answered]);
+        advance(0);
+    }
+    const auto& asked = delegate->asked;
+    ASSERT_FALSE(asked.empty());
+    const auto firstHidden =
+        std::find_if(asked.begin(), asked.end(), [&](int index) { return !visible.contains(index); });
+    EXPECT_TRUE(std::none_of(firstHidden, asked.end(), [&](int index) { return visible.contains(index); }))
+        << ::testing::PrintToString(asked);
+    for (int index = visible.location; index < visible.end(); ++index)
+        EXPECT_TRUE(index == held || std::find(asked.begin(), asked.end(), index) != asked.end()) << index;
 }
 
 TEST_F(FullScreenPickerTest, RequestsGoOutOneAtATimeVisibleOnesFirst)

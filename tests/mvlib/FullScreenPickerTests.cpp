@@ -1,9 +1,69 @@
 #include "tests/mvlib/FullScreenPickerFixture.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/ImageView.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
 using namespace ui;
 using State = UIFullScreenPicker::AnimationState;
+
+namespace {
+
+std::vector<uint8_t> pixelsOf(const Image& picture)
+{
+    return picture.isNull() ? std::vector<uint8_t>() : picture.bitmap().value()->pixels;
+}
+
+}
+
+// A video's cell shows the play picture in its lower left corner, unless the thumbnails are tiny; a photo's cell
+// shows none.
+TEST_F(FullScreenPickerTest, VideoCellsShowThePlayPictureInTheirCorner)
+{
+    const auto play = pixelsOf(UIImageExt::sizedImageNamed("play.png", false));
+    ASSERT_FALSE(play.empty());
+    for (int thumbSize : {1, 0}) {
+        SCOPED_TRACE(thumbSize);
+        picker->setThumbSize(thumbSize);
+        showItems(6, {2});
+        UIPickerViewCell* video = picker->pickerView().getCellAtIndexPath(IndexPath{0, 2});
+        UIPickerViewCell* photo = picker->pickerView().getCellAtIndexPath(IndexPath{0, 1});
+        ASSERT_TRUE(video && photo);
+        EXPECT_EQ(pixelsOf(video->playImageView().image()), play);
+        const double height = video->bounds().height();
+        EXPECT_EQ(video->playImageView().frame(),
+                  (Rect{2, height - 25 - 2 - picker->pickerView().titleHeight(), 25, 25}));
+        EXPECT_EQ(video->playImageView().isHidden(), thumbSize == 0);
+        EXPECT_TRUE(photo->playImageView().isHidden());
+    }
+}
+
+// The toolbar's secondary button shows the selecting picture in selecting mode, else the thumbnail size's.
+TEST_F(FullScreenPickerTest, TheSecondaryButtonsPictureFollowsTheModeAndTheThumbnailSize)
+{
+    showItems(3);
+    auto shown = [&] { return pixelsOf(picker->secondaryActionButton().imageForState(ControlState::Normal)); };
+    struct Case {
+        bool selecting;
+        int thumbSize;
+        const char* picture;
+    };
+    for (const Case& c : std::initializer_list<Case>{{false, 0, "Tiny-Thumbs.png"},
+                                                     {false, 1, "Med-Thumbs.png"},
+                                                     {false, 2, "Big-Thumbs.png"},
+                                                     {true, 0, "sel_edit_pr.png"},
+                                                     {true, 2, "sel_edit_pr.png"}}) {
+        SCOPED_TRACE(c.picture);
+        picker->setSelecting(c.selecting);
+        picker->setThumbSize(c.thumbSize);
+        picker->toggleThumbSize();   // the button's own action: the owner decides the size, the picture follows
+        const auto expected = pixelsOf(UIImageExt::imageNamedNC(c.picture));
+        ASSERT_FALSE(expected.empty());
+        EXPECT_EQ(shown(), expected);
+    }
+}
 
 TEST_F(FullScreenPickerTest, ARefusedSelectionChangesNothingYetTheClickIsTold)
 {

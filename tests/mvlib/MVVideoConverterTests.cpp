@@ -6,8 +6,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 #include "tests/av/MovieFixtures.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <atomic>
@@ -267,14 +269,51 @@ TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
 
 TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
 {
+    // On the manual clock a frame is reported once the clock has moved half a second past the last report, so
+    // after a move every frame the writer still takes shows up as a report.
+    dispatch::RunLoop::main().useManualClock(100);
     Job running = job(movie(150));
     running.converter->start();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->progress.empty(); }, 30));
+    auto reported = [&] { return !running.recorder->progress.empty() || !running.recorder->results.empty(); };
+    for (int step = 0; step < 3000 && !reported(); ++step) {
+        dispatch::RunLoop::main().advance(0.01);
+        dispatch::RunLoop::main().runUntil(reported, 0.02);
+    }
+    ASSERT_TRUE(running.recorder->results.empty());
     running.converter->pause();
-    EXPECT_FALSE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->results.empty(); }, 1));
+    // While paused the writer keeps asking for frames on the processing queue, once between any two blocks
+    // queued there; a frame taken while it was already being read may still arrive.
+    auto letTheWriterAsk = [](int times) {
+        for (int ask = 0; ask < times; ++ask) {
+            runSynchronouslyOnVideoProcessingQueue([] {});
+            dispatch::RunLoop::main().drain();
+        }
+    };
+    letTheWriterAsk(3);
+    dispatch::RunLoop::main().advance(1);
+    const size_t reportsWhenPaused = running.recorder->progress.size();
+    letTheWriterAsk(50);
+    EXPECT_EQ(running.recorder->progress.size(), reportsWhenPaused);
+    EXPECT_TRUE(running.recorder->results.empty());
     running.converter->resume();
     EXPECT_EQ(waitForEnd(running), 0);
+    EXPECT_GT(running.recorder->progress.size(), reportsWhenPaused);
     EXPECT_EQ(fixtures::readVideoFrames(running.item->targetURL()).size(), 150u);
+}
+
+// The file cannot grow past its first bytes, so the writer fails when it writes out what it holds, at the end:
+// the job has failed and nothing is at the target, although the source was read to its end.
+TEST_F(MVVideoConverterTest, AWriterThatFailsWhileFinishingFailsTheJob)
+{
+    const auto source = movie(5, false);
+    Job running = job(source);
+    int result = -1;
+    {
+        FileSizeLimit full(512);
+        result = run(running);
+    }
+    EXPECT_EQ(result, 1);
+    expectTidy(running, false);
 }
 
 TEST_F(MVVideoConverterTest, AMovieThatCannotBeReadFails)

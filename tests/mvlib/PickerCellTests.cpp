@@ -1,6 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
 #include "tests/support/UiTest.h"
 
 using namespace ui;
@@ -123,7 +125,18 @@ TEST_F(PickerCellTest, BadgeFollowsTheSelection)
     auto* badge = cell->contentView().viewWithTag(UIPickerViewCell::badgeTag);
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->frame(), (Rect{60, 60, 40, 40}));
-    cell->setSelected(true);
-    EXPECT_EQ(cell->contentView().viewWithTag(UIPickerViewCell::badgeTag), badge);
-    EXPECT_TRUE(cell->selected());
+    auto pixelsOf = [](const Image& picture) {
+        return picture.isNull() ? std::vector<uint8_t>() : picture.bitmap().value()->pixels;
+    };
+    const auto check = pixelsOf(imageNamed("round_check"));
+    const auto empty = pixelsOf(imageNamed("round_empty"));
+    ASSERT_FALSE(check.empty());
+    ASSERT_NE(check, empty);
+    for (bool selected : {false, true, false}) {
+        SCOPED_TRACE(selected);
+        cell->setSelected(selected);
+        EXPECT_EQ(cell->contentView().viewWithTag(UIPickerViewCell::badgeTag), badge);
+        EXPECT_EQ(cell->selected(), selected);
+        EXPECT_EQ(pixelsOf(dynamic_cast<ImageView&>(*badge).image()), selected ? check : empty);
+    }
 }

@@ -1,5 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UISlidingPicker.h"
 
+#include "platform/ui/Button.h"
 #include "tests/support/UiTest.h"
 
 using namespace ui;
@@ -9,12 +10,14 @@ namespace {
 
 struct StripOwner : UISlidingPickerDelegate {
     std::vector<int> asked;
+    std::vector<std::pair<int, int>> askedCropped;   // (index, crop step) of each question
     std::vector<std::string> told;
     struct Totals { double duration; unsigned photos, videos; };
     std::vector<Totals> totals;
-    Image slidingPickerGetThumbForItemAtIndex(UISlidingPicker&, int index, int) override
+    Image slidingPickerGetThumbForItemAtIndex(UISlidingPicker&, int index, int cropping) override
     {
         asked.push_back(index);
+        askedCropped.emplace_back(index, cropping);
         return Image(Bitmap(2, 2));
     }
     bool slidingPickerCanSelectItemAtSelectionIndex(UISlidingPicker&, unsigned) override { return true; }
@@ -107,21 +110,44 @@ TEST_F(SlidingPickerTest, WithoutADelegateNothingCanBeSelected)
     EXPECT_TRUE(picker->selectedIndexes().empty());
 }
 
+// The crop buttons come up either side below the wide item last selected; their presses step its crop within
+// -1 .. 1 and ask for its thumbnail afresh at each step.
 TEST_F(SlidingPickerTest, WideSelectedItemsGetCropButtonsThatStepWithinLimits)
 {
-    showItems(3, {1.5f, 0.6f, 1.0f});
+    showItems(3, {1.5f, 0.6f, 1.8f});
     picker->setItemSelected(true, 1);
     EXPECT_TRUE(picker->upButton().isHidden());
-    picker->setItemSelected(true, 0);
-    EXPECT_FALSE(picker->upButton().isHidden());
-    EXPECT_FALSE(picker->downButton().isHidden());
-    owner->asked.clear();
-    picker->setUpperCrop();
-    picker->setUpperCrop();
-    EXPECT_EQ(picker->items()[0]->cropping(), 1);
-    EXPECT_EQ(owner->asked, (std::vector<int>{0, 0}));   // asked afresh after each step
+    for (int wide : {0, 2}) {
+        SCOPED_TRACE(wide);
+        picker->setItemSelected(true, wide);
+        ASSERT_FALSE(picker->upButton().isHidden());
+        ASSERT_FALSE(picker->downButton().isHidden());
+        View& cellView = *picker->pickerView().getCellAtIndex(wide);
+        const Rect cell = cellView.bounds();
+        const Point cellCentre = cellView.convertPointTo({cell.midX(), cell.midY()}, nullptr);
+        const Point up = picker->upButton().superview()->convertPointTo(picker->upButton().center(), nullptr);
+        const Point down = picker->downButton().superview()->convertPointTo(picker->downButton().center(), nullptr);
+        EXPECT_DOUBLE_EQ(cellCentre.x - up.x, cell.width() * 0.4);
+        EXPECT_DOUBLE_EQ(down.x - cellCentre.x, cell.width() * 0.4);
+        EXPECT_EQ(up.y, down.y);
+        EXPECT_GT(up.y, picker->pickerView().convertPointTo({0, picker->pickerView().bounds().maxY()}, nullptr).y);
+
+        owner->askedCropped.clear();
+        // Pressed through their own actions: placed below the strip, they lie mostly outside the holder.
+        for (Button* button : {&picker->upButton(), &picker->upButton(), &picker->downButton(), &picker->downButton(),
+                               &picker->downButton()}) {
+            button->sendActionsForControlEvents(ControlEvent::TouchUpInside);
+            advance(0);
+        }
+        EXPECT_EQ(owner->askedCropped,
+                  (std::vector<std::pair<int, int>>{{wide, 1}, {wide, 1}, {wide, 0}, {wide, -1}, {wide, -1}}));
+        EXPECT_EQ(picker->items()[size_t(wide)]->cropping(), -1);
+        EXPECT_EQ(picker->items()[1]->cropping(), 0);
+    }
+    EXPECT_EQ(picker->items()[0]->cropping(), -1);   // untouched once another item took the buttons
     picker->pickerView().setPosition(1);   // any scroll puts the buttons away
     EXPECT_TRUE(picker->upButton().isHidden());
+    EXPECT_TRUE(picker->downButton().isHidden());
 }
 
 TEST_F(SlidingPickerTest, DeselectingRenumbersTheBadgesOfTheItemsAfterIt)

@@ -9,18 +9,22 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace IP = ImageProperty;
 
 namespace {
 
-// A captured photo with its own dates, maker and fix, 40 x 30 stored.
-plist::Data capturedPhoto(ImageFormat format)
+// A captured photo with its own dates, maker and fix, 40 x 30 stored, tagged with an orientation when given.
+plist::Data capturedPhoto(ImageFormat format, std::optional<int> orientation = std::nullopt)
 {
     plist::Dict own{
         {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2020:01:01 00:00:00"}, {IP::ExifPixelXDimension, 4032}}},
         {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Camera maker"}, {IP::TIFFDateTime, "2020:01:01 00:00:00"}}},
         {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 10.0}, {IP::GPSLongitude, 20.0}, {IP::GPSAltitude, 300.0}}},
     };
+    if (orientation)
+        own[IP::Orientation] = *orientation;
     return encodeImage(Image(testimages::photoLikeBitmap(40, 30)), format, 0.8, own).value();
 }
 
@@ -58,6 +62,24 @@ TEST(CameraRollMetadata, TheSavedCopyCarriesTheCaptureTimeMakerFixAndItsOwnSize)
             EXPECT_EQ(properties[IP::Orientation], plist::Value(6));
         else
             EXPECT_EQ(Image::decode(*saved).value().pixelWidth(), 30) << "HEIC turns its pixels by the orientation";
+    }
+}
+
+TEST(CameraRollMetadata, TheSavedCopyCarriesTheOrientationAskedForWhateverTheSourceSays)
+{
+    for (std::optional<int> tagged : {std::optional<int>(), std::optional<int>(3), std::optional<int>(8)}) {
+        for (int asked : {1, 6}) {
+            SCOPED_TRACE(testing::Message() << "tagged " << tagged.value_or(0) << ", asked " << asked);
+            const plist::Data source = capturedPhoto(ImageFormat::Jpeg, tagged);
+            ASSERT_EQ(plist::Value(copyImageProperties(source).value())[IP::Orientation],
+                      tagged ? plist::Value(*tagged) : plist::Value());
+            auto saved = camerarollmetadata::dataForSaving(source, plist::Dict{{"time", 1709644029.25}}, asked);
+            ASSERT_TRUE(saved);
+            plist::Value properties(copyImageProperties(*saved).value());
+            EXPECT_EQ(properties[IP::Orientation], plist::Value(asked));
+            const plist::Value& tiffOrientation = properties[IP::TIFFDictionary][IP::TIFFOrientation];
+            EXPECT_TRUE(tiffOrientation.isNull() || tiffOrientation == plist::Value(asked));
+        }
     }
 }
 

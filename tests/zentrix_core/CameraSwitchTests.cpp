@@ -1,6 +1,8 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Screen.h"
@@ -15,6 +17,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/ZentrixViewNib.h"
 
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -349,4 +352,39 @@ TEST_F(CameraSwitchTest, TheTorchPanelStoresAChoiceThatTheSwitchAndTheTorchFollo
     EXPECT_EQ(defaults().integerForKey(keys::flashState), 3);
     EXPECT_EQ(controls->torchState(), 3u);
     EXPECT_EQ(session->currentCaptureDevice()->torchMode(), av::TorchMode::On);
+}
+
+// A person's torch tap, lens presses and camera switches each reach the analytics with what was chosen; the
+// lens title drawn again for the camera switched to says its lens as well.
+TEST_F(CameraSwitchTest, TorchLensAndCameraChoicesAreReportedToTheAnalytics)
+{
+    const auto configuration = home() / "AnalyticsService.plist";
+    ASSERT_TRUE(
+        plist::writeFile(configuration, plist::Dict{{"EVENTS_FILE", "Library/events.jsonl"}}, plist::Format::Xml));
+    ASSERT_TRUE(Analytics::shared().configure(configuration));
+    torch->torchButtonTapped();
+    for (int press = 0; press < 3; ++press) {   // digital 2x, the telephoto, the ultra-wide
+        cameras->teleWideButtonPressed();
+        advance(2 * CameraSwitch::stageDelay);
+    }
+    switchCamera();
+    switchCamera();
+    std::ifstream in(home() / "Library/events.jsonl");
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        const size_t from = line.find(R"("event":)");
+        const size_t to = line.find(R"(,"time":)");
+        events.push_back(from == std::string::npos || to == std::string::npos ? line : line.substr(from, to - from));
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  R"("event":"flash_changed","parameters":{"torch_state":"Auto"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Telephoto"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"UltraWide"})",
+                  R"("event":"camera_flipped","parameters":{"camera_mode":"ToFront"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+                  R"("event":"camera_flipped","parameters":{"camera_mode":"ToBack"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+              }));
 }

@@ -107,15 +107,6 @@ TEST_F(CaptureControlsTest, TheThumbnailIsTheNewestPhotoWhicheverGroupIsLoaded)
     EXPECT_FALSE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
 }
 
-TEST_F(CaptureControlsTest, FlashModeOfEachTorchState)
-{
-    struct Case { uint64_t torch; int64_t flash; };
-    for (auto c : std::initializer_list<Case>{{0, 0}, {1, 2}, {2, 1}, {3, 0}}) {
-        controls->setTorchState(c.torch);
-        EXPECT_EQ(controls->getFlashMode(), c.flash) << c.torch;
-    }
-}
-
 TEST_F(CaptureControlsTest, HoldingTheShutterShootsUntilReleasedOnlyInTheContinuousModes)
 {
     struct Case { int64_t mode; int stops; };
@@ -201,4 +192,23 @@ TEST_F(CaptureControlsTest, TheLensTitleNamesTheCameraInUse)
 
     usePhone("iPhone10,4");   // no triple camera
     EXPECT_EQ(CaptureControls::getMaxOpticalZoom(), 1);
+}
+
+// The longest optical zoom is measured against the triple camera's wide-angle camera; a triple camera made of
+// other cameras has nothing to measure against.
+TEST_F(CaptureControlsTest, TheLongestOpticalZoomNeedsTheTripleCamerasWideAngleCamera)
+{
+    auto triple = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInTripleCamera, av::MediaType::Video,
+                                                   av::DevicePosition::Back);
+    ASSERT_TRUE(triple);
+    EXPECT_EQ(CaptureControls::getMaxOpticalZoom(), 3);
+    // Only its telephoto camera left: the place the wide-angle camera would have is the telephoto's.
+    std::vector<std::weak_ptr<av::CaptureDevice>> telephotoOnly;
+    for (const auto& camera : triple->constituentDevices())
+        if (camera->deviceType() == av::DeviceType::BuiltInTelephotoCamera)
+            telephotoOnly.push_back(camera);
+    ASSERT_EQ(telephotoOnly.size(), 1u);
+    triple->setConstituents(telephotoOnly);
+    EXPECT_EQ(CaptureControls::getMaxOpticalZoom(), 1);
+    usePhone("iPhone15,2");   // the phone's cameras as they were
 }

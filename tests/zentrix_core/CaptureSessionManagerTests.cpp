@@ -255,15 +255,27 @@ TEST_F(CaptureSessionManagerTest, WhileTheUserDecidesASecondRequestDoesNothing)
     EXPECT_TRUE(manager->tmpCompl());   // kept for the permission alert
 }
 
+// Turbo sets the back camera to its fastest format when the back camera is in use; with the front camera in use
+// the back camera's format is left alone.
 TEST_F(CaptureSessionManagerTest, TurboModeGetsTheBackCameraAndTheVideoFrames)
 {
-    auto turbo = std::make_shared<FakeTurbo>();
-    makeManager(turbo);
-    build();
-    ASSERT_TRUE(turbo->recordingCamera);
-    EXPECT_EQ(turbo->recordingCamera->position(), av::DevicePosition::Back);
-    EXPECT_EQ(turbo->output, manager->videoDataOutput());
-    EXPECT_EQ(manager->videoDataOutput()->sampleBufferDelegate(), turbo);
+    for (bool back : {true, false}) {
+        SCOPED_TRACE(back ? "back camera" : "front camera");
+        auto turbo = std::make_shared<FakeTurbo>();
+        makeManager(turbo);
+        manager->setUsesBackCamera(back);
+        build();
+        EXPECT_EQ(turbo->output, manager->videoDataOutput());
+        EXPECT_EQ(manager->videoDataOutput()->sampleBufferDelegate(), turbo);
+        if (back) {
+            ASSERT_TRUE(turbo->recordingCamera);
+            EXPECT_EQ(turbo->recordingCamera->position(), av::DevicePosition::Back);
+        } else {
+            EXPECT_FALSE(turbo->recordingCamera);
+        }
+        manager->captureSession()->stopRunning();
+        manager.reset();
+    }
 }
 
 TEST_F(CaptureSessionManagerTest, ConnectionLookupTakesTheFirstWithAPortOfTheMedium)

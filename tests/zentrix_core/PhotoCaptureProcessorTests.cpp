@@ -65,7 +65,8 @@ protected:
     void TearDown() override
     {
         photos->waitForStore(storeTimeout);
-        session->stopRunning();
+        if (session)
+            session->stopRunning();
         photos.reset();
         run.reset();
         session.reset();
@@ -225,4 +226,25 @@ TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)
     EXPECT_TRUE(client.stored.empty());
 }
 
+// A RAW shot's next shot is asked for when its capture finishes; a failed one ended the run with its error, so
+// its finish asks for nothing.
+TEST_F(PhotoCaptureProcessorTest, AFailedRawShotAsksForNoNextShotAtItsFinish)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.request.rawEnabled = true;
+    output->simulateNextCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !host.alerts.empty(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    // Gone with its callback queue, the output has told the processor everything, the finish included.
+    host.onRequest = [] {};
+    session.reset();
+    output.reset();
+    for (int step = 0; step < 10; ++step)
+        advance(0.1);
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_TRUE(client.stored.empty());
+}
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
@@ -9,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
@@ -292,8 +294,43 @@ TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
     EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFMake), "Tessaro");
     EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFModel), "Zentrix");
     EXPECT_FALSE(stringIn(properties, IP::ExifDictionary, IP::ExifDateTimeOriginal).empty());
-    // The stamped copy differs from the stored photo's pixels.
-    EXPECT_NE(bytes, run[0]->photoFullData().value());
+}
+
+// The saved pixels are the stored photo's with its capture time's stamp drawn on (re-encoding alone moves a pixel
+// by a few tens of levels at the stamp's sharp edges, a missing or wrong stamp by far more).
+TEST_F(ReviewImagesTest, APlainSaveCarriesTheDateStampOfItsCaptureTime)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(1, 1704067200.25);
+    open();
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const Image saved = Image::withContentsOfFile(path).value();
+    const Image stored = Image::decode(run[0]->photoFullData().value()).value();
+    const Image stamp = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25);
+    const Image otherDay = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25 + 86400 * 40);
+    // Where the stamp of the capture time changes the picture, or another day's would, the saved pixels are the
+    // capture time's stamp's.
+    const Bitmap& a = **saved.bitmap();
+    const Bitmap& right = **stamp.bitmap();
+    const Bitmap& plain = **stored.bitmap();
+    const Bitmap& wrong = **otherDay.bitmap();
+    ASSERT_EQ(a.pixels.size(), right.pixels.size());
+    int marked = 0, likeTheStamp = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int toRight = std::abs(int(a.pixels[i]) - int(right.pixels[i]));
+        const int toPlain = std::abs(int(a.pixels[i]) - int(plain.pixels[i]));
+        const int toWrong = std::abs(int(a.pixels[i]) - int(wrong.pixels[i]));
+        if (std::abs(int(right.pixels[i]) - int(plain.pixels[i])) > 30
+            || std::abs(int(right.pixels[i]) - int(wrong.pixels[i])) > 30) {
+            ++marked;
+            likeTheStamp += toRight < toPlain && toRight < toWrong ? 1 : 0;
+        }
+    }
+    ASSERT_GT(marked, 20);
+    EXPECT_GT(likeTheStamp * 2, marked);   // most: re-encoding blurs the stamp's edges
 }
 
 TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
@@ -314,21 +351,47 @@ TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
     EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
 }
 
-TEST_F(ReviewImagesTest, ARawPhotoIsSavedAsItsDngAloneWhateverTheStampSetting)
+// Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
+// its DNG alone, the live photo with its movie, the portrait photo's own bytes.
+TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
 {
     defaults().setBool(true, keys::timestamps);
-    auto run = storeRun(1);
-    const plist::Data dng{'I', 'I', 42, 0};
+    using Resources = std::vector<std::pair<photos::ResourceType, plist::Data>>;
+    av::dng::RawPicture raw;
+    raw.width = 8;
+    raw.height = 8;
+    raw.samples.assign(64, 900);
+    const plist::Data dng = av::dng::write(raw).value();
+    const plist::Data movie{0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' ', 0, 0, 0, 0, 'q', 't', ' ', ' '};
+    auto run = storeRun(3);
+    const plist::Data live = run[1]->photoFullData().value();
+    const plist::Data portrait = run[2]->photoFullData().value();
     ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
+    ASSERT_TRUE(files::writeAtomically(run[1]->livePhotoPath(), movie));
+    ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
     open();
-    select({0});
+    select({0, 1, 2});
     review->populateSelection(nullptr);
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(review->saveAlertView()->isVisible());
     EXPECT_EQ(review->saveAlertView()->title(), "Save Images To Roll");
     press("YES");
-    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && !popups.empty() && popupsRemoved > 2; }));
-    EXPECT_EQ(popups.back(), "Saving Photo to Camera Roll");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 3; }));
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+
+    std::vector<Resources> saved;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
+        saved.emplace_back();
+        for (const auto& resource : asset.resources)
+            saved.back().emplace_back(resource.type, files::readFile(resource.fileURL).value());
+    }
+    const std::vector<Resources> expected{
+        {{photos::ResourceType::Photo, dng}},
+        {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
+        {{photos::ResourceType::Photo, portrait}},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(std::find(saved.begin(), saved.end(), expected[i]), saved.end()) << "photo " << i;
 }
 
 TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)

@@ -31,23 +31,24 @@ TEST(StillPhotoSettingsTest, TheFlashIsAskedForOnlyOfACameraThatHasOne)
 {
     struct Case {
         av::DevicePosition position;
-        uint64_t torchState;
+        av::FlashMode asked;
         av::FlashMode expected;
     };
     const Case cases[] = {
-        {av::DevicePosition::Back, 1, av::FlashMode::Auto},
-        {av::DevicePosition::Back, 2, av::FlashMode::On},
-        {av::DevicePosition::Back, 3, av::FlashMode::Off},
-        {av::DevicePosition::Front, 1, av::FlashMode::Off},
-        {av::DevicePosition::Front, 2, av::FlashMode::Off},   // the screen lights the front camera's shots
+        {av::DevicePosition::Back, av::FlashMode::Auto, av::FlashMode::Auto},
+        {av::DevicePosition::Back, av::FlashMode::On, av::FlashMode::On},
+        {av::DevicePosition::Back, av::FlashMode::Off, av::FlashMode::Off},
+        {av::DevicePosition::Front, av::FlashMode::Auto, av::FlashMode::Off},
+        {av::DevicePosition::Front, av::FlashMode::On,
+         av::FlashMode::Off},   // the screen lights the front camera's shots
     };
     for (const Case& c : cases) {
         std::shared_ptr<av::CaptureSession> session;
         auto output = photoOutputOn(c.position, session);
         StillPhotoRequest request;
-        request.torchState = c.torchState;
+        request.flashMode = c.asked;
         const av::PhotoSettings settings = stillPhotoSettings(*output, request, std::filesystem::temp_directory_path());
-        EXPECT_EQ(settings.flashMode(), c.expected) << int(c.position) << " " << c.torchState;
+        EXPECT_EQ(settings.flashMode(), c.expected) << int(c.position) << " " << int(c.asked);
     }
 }
 

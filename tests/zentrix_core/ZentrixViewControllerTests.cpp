@@ -33,12 +33,16 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/StillPhotoSettings.h"
 #include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 #include "src/Classes/ZentrixViewNib.h"
 
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <numbers>
 #include <thread>
 
@@ -194,6 +198,29 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
     EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
+{
+    launch();
+    struct Step {
+        const char* symbol;
+        av::FlashMode flash;
+    };
+    const Step steps[] = {{"bolt.badge.automatic", av::FlashMode::Auto},
+                          {"bolt.fill", av::FlashMode::On},
+                          {"bolt.badge.checkmark", av::FlashMode::Off},   // the torch alone lights
+                          {"bolt.slash.fill", av::FlashMode::Off}};
+    auto camera = screen->session().currentCaptureDevice();
+    ASSERT_TRUE(camera);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.symbol);
+        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchButton")).ok());
+        EXPECT_EQ(camera->flashMode(), step.flash);
+        const av::PhotoSettings settings = stillPhotoSettings(*screen->session().stillPhotoOutput(),
+                                                              screen->shooting().stillPhotoRequest(), home() / "tmp");
+        EXPECT_EQ(settings.flashMode(), step.flash);
+    }
 }
 
 TEST_F(ZentrixViewControllerTest, TheCameraShowsFramesOnlyOnceTheFirstFrameIsOnTheScreen)
@@ -665,18 +692,54 @@ TEST_F(ZentrixViewControllerTest, ARunStartsWithContinuousAutoFocusWhenTheSettin
 
 TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosAndNothingReachesIt)
 {
+    // The first file the store writes off the main thread is held before it is renamed into place until the
+    // screen has begun to go, so that a photo is being written as it goes, and its end comes after.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool screenGoing = false;
+    files::setBeforeRenameHookForTesting([&](const std::filesystem::path&) {
+        if (dispatch::isMainThread())
+            return;
+        std::unique_lock lock(mutex);
+        if (held)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, std::chrono::seconds(20), [&] { return screenGoing; });
+    });
+    struct AtTheEnd {
+        std::function<void()> run;
+        ~AtTheEnd() { run(); }
+    } releaseAndRemoveTheHook{[&] {
+        {
+            std::lock_guard lock(mutex);
+            screenGoing = true;
+            changed.notify_all();
+        }
+        files::setBeforeRenameHookForTesting({});
+    }};
     launch();
     defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
     defaults().setBool(true, keys::autoSave);
     screen->Stop();
-    ASSERT_TRUE(waitFor([&] { return PhotoManager::instance().allPhotos().size() >= 2; }));
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return held;
+    }));
     std::weak_ptr<PhotoCaptureProcessor> photos = screen->shooting().photos().weak_from_this();
     // As at the end of the process: the screen goes with photos captured, being processed and being written.
+    {
+        std::lock_guard lock(mutex);
+        screenGoing = true;
+        changed.notify_all();
+    }
     app.resetForTesting();
     delegate.reset();
     screen.reset();
     ASSERT_TRUE(waitFor([&] { return photos.expired(); }));
     dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(PhotoManager::instance().allPhotos().empty());
     for (const auto& item : PhotoManager::instance().allPhotos()) {
         auto file = files::readFile(item->photoFullPath());
         ASSERT_TRUE(file.ok()) << item->photoFullPath();

@@ -313,6 +313,11 @@ void AssetWriter::finishLocked()
         return;
     }
     int status = av_write_trailer(m_context);
+    // The file layer keeps a failed write (a full disk) to itself until asked: a file cut short is no movie.
+    if (status >= 0) {
+        avio_flush(m_context->pb);
+        status = m_context->pb->error;
+    }
     if (status < 0) {
         failLocked(ffmpeg::error("cannot finish " + m_path.string(), status));
         return;
