@@ -1,6 +1,7 @@
 #include "platform/av/media/FrameScaler.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -32,6 +33,26 @@ Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
     AVPixelFormat format = AVPixelFormat(frame.format);
     return scale(picture, frame.data, frame.linesize, frame.width, frame.height, format,
                  isFullRange(format, frame.color_range));
+}
+
+Result<void> FrameScaler::scaleRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
+{
+    if (source.pixelFormat() != PixelFormat::BGRA32 || source.width() != frame.width || source.height() != frame.height
+        || firstRow % 2 != 0 || rowCount <= 0 || firstRow + rowCount > frame.height)
+        return makeError("only the rows of a BGRA picture of the frame's size convert in bands");
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor)
+        return makeError("cannot convert pictures of this format");
+    const uint8_t* planes[1] = {source.baseAddress() + size_t(firstRow) * source.bytesPerRow()};
+    int strides[1] = {int(source.bytesPerRow())};
+    Picture band{planes, strides, source.width(), rowCount, AV_PIX_FMT_BGRA, true};
+    uint8_t* targets[4] = {};
+    for (int plane = 0; plane < 4 && frame.data[plane]; ++plane) {
+        const int shift = (plane == 1 || plane == 2) ? descriptor->log2_chroma_h : 0;
+        targets[plane] = frame.data[plane] + ptrdiff_t(firstRow >> shift) * frame.linesize[plane];
+    }
+    return scale(band, targets, frame.linesize, frame.width, rowCount, format, isFullRange(format, frame.color_range));
 }
 
 Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
