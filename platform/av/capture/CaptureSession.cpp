@@ -602,7 +602,9 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
             continue;
         }
         renderScene(*frame, scene, shownAs);
-        if (shownAs == ImageOrientation::Up)
+        // The preview shares a frame it can show as it is; a larger one would make every redraw turn and copy
+        // more pixels than a screen has.
+        if (shownAs == ImageOrientation::Up && std::max(frame->width(), frame->height()) <= previewLongSide)
             sensorFrame = frame;
         output->deliverFrame(frame, presentationTime, duration, connection);
     }
