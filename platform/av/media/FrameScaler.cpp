@@ -52,7 +52,8 @@ Result<void> FrameScaler::scaleRows(const PixelBuffer& source, AVFrame& frame, i
         const int shift = (plane == 1 || plane == 2) ? descriptor->log2_chroma_h : 0;
         targets[plane] = frame.data[plane] + ptrdiff_t(firstRow >> shift) * frame.linesize[plane];
     }
-    return scale(band, targets, frame.linesize, frame.width, rowCount, format, isFullRange(format, frame.color_range));
+    return scale(band, targets, frame.linesize, frame.width, rowCount, format, isFullRange(format, frame.color_range),
+                 true);
 }
 
 Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
@@ -67,11 +68,18 @@ Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
 }
 
 Result<void> FrameScaler::scale(const Picture& source, uint8_t* const* planes, const int* strides, int width,
-                                int height, AVPixelFormat format, bool fullRange)
+                                int height, AVPixelFormat format, bool fullRange, bool sameSize)
 {
     SwsContext* previous = m_context;
+    const int flags = sameSize ? SWS_FAST_BILINEAR : SWS_BICUBIC;
+    if (flags != m_flags) {
+        sws_freeContext(m_context);
+        m_context = nullptr;
+        previous = nullptr;
+        m_flags = flags;
+    }
     m_context = sws_getCachedContext(m_context, source.width, source.height, source.format, width, height, format,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                     flags, nullptr, nullptr, nullptr);
     if (!m_context)
         return makeError("cannot convert pictures of this format or size");
     int ranges = (source.fullRange ? 1 : 0) | (fullRange ? 2 : 0);

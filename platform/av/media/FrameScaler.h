@@ -37,11 +37,13 @@ private:
         AVPixelFormat format;
         bool fullRange;
     };
+    // `sameSize`: a conversion without scaling, where a cheap filter gives the same picture.
     Result<void> scale(const Picture& source, uint8_t* const* planes, const int* strides, int width, int height,
-                       AVPixelFormat format, bool fullRange);
+                       AVPixelFormat format, bool fullRange, bool sameSize = false);
 
     SwsContext* m_context = nullptr;
     int m_ranges = -1;   // the colour ranges m_context was set up for
+    int m_flags = 0;     // the filter m_context was set up with
 };
 
 }
