@@ -29,11 +29,9 @@ function(zentrix_library name)
   endif()
 endfunction()
 
-include(GoogleTest)
-
 # zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>])
-# One test binary for a library: every .cpp in its folder, GoogleTest, each case registered with CTest on its
-# own so that a failure names it and cases run in parallel. PICTURES: its tests read the drawn pictures of the
+# One test binary for a library: every .cpp in its folder, GoogleTest, each suite registered with CTest on its
+# own so that a failure names it and suites run in parallel. PICTURES: its tests read the drawn pictures of the
 # build's bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which
 # builds and registers only such binaries.
 function(zentrix_tests name)
@@ -56,17 +54,19 @@ function(zentrix_tests name)
   if(ARG_PICTURES)
     add_dependencies(${name} pictures)
   endif()
-  # Cases are listed when CTest runs, not at build time: a listing under a sanitizer then fails the run with
-  # the sanitizer's report instead of failing the build, and the environment is CTest's. Each property holds one
-  # variable: the discovery flattens a list of them into separate properties.
-  gtest_discover_tests(${name}
-    TEST_PREFIX "${name}."
-    TEST_FILTER "${filter}"
-    EXTRA_ARGS --gtest_brief=1
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "ZENTRIX_RESOURCES=${ZENTRIX_BUNDLE_DIR}"
-      ENVIRONMENT_MODIFICATION "ZENTRIX_SOURCE_DIR=set:${CMAKE_SOURCE_DIR}" TIMEOUT 300 LABELS tests)
+  # Cases are listed when CTest runs (cmake/TestSuites.cmake), not at build time: a listing under a sanitizer
+  # then fails the run with the sanitizer's report instead of failing the build, and the environment is CTest's.
+  set(include_file ${CMAKE_CURRENT_BINARY_DIR}/${name}_suites.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT "set(ZT_BINARY [==[$<TARGET_FILE:${name}>]==])
+set(ZT_NAME [==[${name}]==])
+set(ZT_FILTER [==[${filter}]==])
+set(ZT_ARGS --gtest_brief=1)
+set(ZT_TIMEOUT 1200)
+set(ZT_RESOURCES [==[${ZENTRIX_BUNDLE_DIR}]==])
+set(ZT_SOURCE_DIR [==[${CMAKE_SOURCE_DIR}]==])
+include([==[${CMAKE_SOURCE_DIR}/cmake/TestSuites.cmake]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
 endfunction()
 
 # zentrix_benchmark(NAME [OWN_MAIN] SOURCES <files...> DEPS <targets...> [SMOKE_ARGS <arguments...>]): a Google

@@ -116,7 +116,10 @@ int main()
     }
     const double ours = seconds(start);
     const double ourProcessor = processorSeconds(RUSAGE_SELF) - ourProcessorStart;
-    if (finish->done != 1) return 1;
+    if (finish->done != 1) {
+        std::fprintf(stderr, "the export failed\n");
+        return 1;
+    }
 
     const fs::path ffmpegMovie = work / "ffmpeg.mov";
     const Size size = VideoRecorder::resolutionToSize(resolutionCode, false);
@@ -129,14 +132,18 @@ int main()
     const int status = std::system(command.c_str());
     const double theirs = seconds(start);
     const double theirProcessor = processorSeconds(RUSAGE_CHILDREN) - theirProcessorStart;
+    if (status != 0) {
+        std::fprintf(stderr, "ffmpeg could not make the movie (status %d)\n", status);
+        return 1;
+    }
 
     // On a busy machine the processor times tell the work apart better than the elapsed ones.
     std::printf("movie of %d photos (%dx%d) at %sx%s: export %.2f s (processor %.2f s), ffmpeg %.2f s (processor "
-                "%.2f s)%s, ratio %.2f (processor %.2f)\n",
+                "%.2f s), ratio %.2f (processor %.2f; aim <= 1.30)%s\n",
                 photoCount, photoWidth, photoHeight, w.c_str(), h.c_str(), ours, ourProcessor, theirs, theirProcessor,
-                status == 0 ? "" : " (failed)", ours / theirs, ourProcessor / theirProcessor);
+                ours / theirs, ourProcessor / theirProcessor, ourProcessor / theirProcessor <= 1.3 ? "" : "  MISSED");
     recorder.reset();
     paths::setHome({});
     paths::setPhotoLibrary({});
-    return status == 0 ? 0 : 1;
+    return 0;
 }

@@ -47,8 +47,11 @@ int main(int argc, char** argv)
     std::error_code error;
     const auto theirsSize = std::filesystem::file_size(folder / "photo.heic", error);
     std::printf("ours: %.2f s, %zu bytes\n", oursSeconds, ours->size());
-    if (status != 0 || error) std::printf("heif-enc: did not run (install libheif-examples)\n");
-    else std::printf("heif-enc -q 90: %.2f s, %llu bytes\n", theirsSeconds, static_cast<unsigned long long>(theirsSize));
+    if (status != 0 || error) {
+        std::fprintf(stderr, "heif-enc failed (is libheif-examples installed?)\n");
+        return 1;
+    }
+    std::printf("heif-enc -q 90: %.2f s, %llu bytes\n", theirsSeconds, static_cast<unsigned long long>(theirsSize));
     // The metadata rewrite: the box editor around the coded picture, and the lossless coding again it replaced
     // (still the fallback for files the editor refuses).
     const heif::MetadataBlocks metadata{plist::Data(2048, 0x2A), std::string(1024, ' ')};

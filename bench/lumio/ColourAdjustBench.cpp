@@ -12,32 +12,28 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/lumio/KernelBenchSupport.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
+using namespace kernelbench;
+
 namespace {
 
-constexpr int kWidth = 4032;
-constexpr int kHeight = 3024;
-constexpr double kMegapixels = kWidth * double(kHeight) / 1e6;
+const int width = benchSmoke() ? 96 : 4032;
+const int height = benchSmoke() ? 72 : 3024;
+const double megapixels = width * double(height) / 1e6;
 
-using Clock = std::chrono::steady_clock;
-
-double secondsSince(Clock::time_point start)
+Bitmap twelveMegapixels()
 {
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-Bitmap testBitmap()
-{
-    Bitmap bitmap(kWidth, kHeight);
-    for (int y = 0; y < kHeight; ++y) {
+    Bitmap bitmap(width, height);
+    for (int y = 0; y < height; ++y) {
         uint8_t* p = bitmap.row(y);
-        for (int x = 0; x < kWidth; ++x, p += 4) {
-            p[0] = uint8_t(x * 255 / kWidth);
-            p[1] = uint8_t(y * 255 / kHeight);
+        for (int x = 0; x < width; ++x, p += 4) {
+            p[0] = uint8_t(x * 255 / width);
+            p[1] = uint8_t(y * 255 / height);
             p[2] = uint8_t((x + y) & 0xff);
             p[3] = 255;
         }
@@ -81,18 +77,6 @@ Steps runLumio(const Image& image)
     return steps;
 }
 
-double runVips(const std::filesystem::path& input, const std::filesystem::path& output)
-{
-    const std::string command = "vips linear '" + input.string() + "' '" + output.string()
-        + "' '1.2 1.2 1.2 1' '5.1 5.1 5.1 0' --uchar";
-    Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "vips linear failed\n");
-        return -1;
-    }
-    return secondsSince(start);
-}
-
 }
 
 int main(int argc, char** argv)
@@ -101,7 +85,7 @@ int main(int argc, char** argv)
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
-    Bitmap bitmap = testBitmap();
+    Bitmap bitmap = twelveMegapixels();
     // A folder of its own: the benchmarks of other checkouts may run at the same time.
     const std::filesystem::path folder = std::filesystem::temp_directory_path()
         / ("lumio_colour_adjust_bench-" + std::to_string(getpid()));
@@ -109,16 +93,19 @@ int main(int argc, char** argv)
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
     std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),
         std::streamsize(bitmap.pixels.size()));
-    const std::string load = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' "
-        + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 4";
+    const std::string load = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' " + std::to_string(width)
+        + " " + std::to_string(height) + " 4";
     if (std::system(load.c_str()) != 0) {
         std::fprintf(stderr, "vips rawload failed: is libvips-tools installed?\n");
         return 1;
     }
     const Image image(std::move(bitmap));
+    const std::string linear = "linear IN OUT '1.2 1.2 1.2 1' '5.1 5.1 5.1 0' --uchar";
 
-    runLumio(image);   // warm-up: context, program
-    runVips(decoded, output);
+    if (!benchSmoke()) {   // warm-up: context, program, files in the cache
+        runLumio(image);
+        runVips(linear, decoded, output);
+    }
 
     // Interleaved, so that both see the same load on the machine; the best round of each counts.
     Steps best{1e9, 1e9, 1e9, 1e9};
@@ -127,15 +114,15 @@ int main(int argc, char** argv)
         Steps lumio = runLumio(image);
         if (lumio.total() < best.total())
             best = lumio;
-        vips = std::min(vips, runVips(decoded, output));
+        vips = std::min(vips, runVips(linear, decoded, output));
     }
     std::filesystem::remove_all(folder);
 
-    std::printf("%.1f-megapixel RGBA picture, best of %d rounds\n", kMegapixels, rounds);
+    std::printf("%.1f-megapixel RGBA picture, best of %d rounds; %s\n", megapixels, rounds, vipsTiming);
     std::printf("lumio (drawn at the 1920x1444 cap) %7.1f ms  %6.1f MP/s  %.2f of vips\n", best.total() * 1e3,
-        kMegapixels / best.total(), vips / best.total());
+                megapixels / best.total(), vips / best.total());
     std::printf("  upload %.1f ms, draw %.1f ms, read-back %.1f ms; drawn again %.1f ms\n", best.upload * 1e3,
         best.draw * 1e3, best.readBack * 1e3, best.redraw * 1e3);
-    std::printf("vips linear (a process, .v to .v)  %7.1f ms  %6.1f MP/s\n", vips * 1e3, kMegapixels / vips);
+    std::printf("vips linear (.v to .v)             %7.1f ms  %6.1f MP/s\n", vips * 1e3, megapixels / vips);
     return 0;
 }

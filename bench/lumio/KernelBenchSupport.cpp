@@ -1,9 +1,31 @@
 #include "bench/lumio/KernelBenchSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
 namespace kernelbench {
+
+namespace {
+
+double timeCommand(const std::string& command)
+{
+    Clock::time_point start = Clock::now();
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "%s failed (is libvips-tools installed?)\n", command.c_str());
+        std::exit(1);
+    }
+    return secondsSince(start);
+}
+
+std::string withPaths(std::string command, const std::filesystem::path& input, const std::filesystem::path& output)
+{
+    command.replace(command.find("IN"), 2, "'" + input.string() + "'");
+    command.replace(command.find("OUT"), 3, "'" + output.string() + "'");
+    return command;
+}
+
+}
 
 double secondsSince(Clock::time_point start)
 {
@@ -25,17 +47,14 @@ Bitmap testBitmap()
     return bitmap;
 }
 
-double runVips(const std::string& arguments, const std::filesystem::path& input, const std::filesystem::path& output)
+double runVips(const std::string& command, const std::filesystem::path& input, const std::filesystem::path& output)
 {
-    std::string command = "vips " + arguments;
-    command.replace(command.find("IN"), 2, "'" + input.string() + "'");
-    command.replace(command.find("OUT"), 3, "'" + output.string() + "'");
-    Clock::time_point start = Clock::now();
-    if (std::system(command.c_str()) != 0) {
-        std::fprintf(stderr, "%s failed\n", command.c_str());
-        return -1;
-    }
-    return secondsSince(start);
+    const std::filesystem::path crop = input.parent_path() / ("crop-" + input.filename().string());
+    if (!std::filesystem::exists(crop))
+        timeCommand("vips crop '" + input.string() + "' '" + crop.string() + "' 0 0 64 64");
+    const double whole = timeCommand("vips " + withPaths(command, input, output));
+    const double startUp = timeCommand("vips " + withPaths(command, crop, output));
+    return std::max(whole - startUp, 1e-6);
 }
 
 }

@@ -60,7 +60,7 @@ double timeConversion(const std::filesystem::path& movie, const std::filesystem:
     auto report = std::make_shared<FailureReport>();
     source->setDelegate(report);
     auto filter = brightnessKernel();
-    auto writer = makeLumio<LumioMovieWriter>(output, Size{width, height});
+    auto writer = makeLumio<LumioMovieWriter>(output, Size{double(width), double(height)});
     writer->setStereoAudio(true);
     std::atomic<bool> ended{false}, finished{false};
     writer->setCompletionBlock([&] { ended = true; });
@@ -108,7 +108,8 @@ int main(int argc, char** argv)
     const double draw = std::max(0.0, read - decode - upload);
     const double readBack = std::max(0.0, conversion - read - encode);
     std::printf("%d frames of %dx%d with stereo AAC (%d s)\n", frames, width, height, seconds);
-    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time\n", conversion, frames / conversion, conversion / ffmpeg);
+    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
+                frames / conversion, conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
     std::printf("ffmpeg  %6.2f s  %6.1f frames/s  (decode, eq, libx264 and AAC re-encode)\n", ffmpeg, frames / ffmpeg);
     std::printf("lumio's steps, each timed alone: decode %.2f s, upload %.2f s, draw %.2f s, read-back %.2f s, encode %.2f s\n",
         decode, upload, draw, readBack, encode);

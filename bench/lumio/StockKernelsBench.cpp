@@ -109,15 +109,19 @@ int main(int argc, char** argv)
     };
     // recomb wants as many input bands as the matrix has columns.
     const std::filesystem::path rgb = folder / "rgb.v";
-    if (std::system(("vips extract_band '" + decoded.string() + "' '" + rgb.string() + "' 0 --n 3").c_str()) != 0)
+    if (std::system(("vips extract_band '" + decoded.string() + "' '" + rgb.string() + "' 0 --n 3").c_str()) != 0) {
+        std::fprintf(stderr, "vips extract_band failed\n");
         return 1;
+    }
 
-    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back, vips = one "
-                "process from a decoded .v file\n", kWidth, kHeight, kMegapixels, rounds);
+    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s\n", kWidth,
+                kHeight, kMegapixels, rounds, vipsTiming);
     for (const Kernel& kernel : kernels) {
         const std::filesystem::path& in = kernel.vipsArguments.starts_with("recomb") ? rgb : decoded;
-        runLumio(kernel, image, *lookup);   // warm-up: programs, framebuffers
-        runVips(kernel.vipsArguments, in, output);
+        if (!benchSmoke()) {   // warm-up: programs, framebuffers, files in the cache
+            runLumio(kernel, image, *lookup);
+            runVips(kernel.vipsArguments, in, output);
+        }
         double lumio = 1e9, vips = 1e9;
         for (int round = 0; round < rounds; ++round) {
             lumio = std::min(lumio, runLumio(kernel, image, *lookup));

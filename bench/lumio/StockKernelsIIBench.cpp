@@ -86,8 +86,8 @@ int main(int argc, char** argv)
          }, ""},
     };
 
-    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back, vips = one "
-                "process from a decoded .v file\n", kWidth, kHeight, kMegapixels, rounds);
+    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s\n", kWidth,
+                kHeight, kMegapixels, rounds, vipsTiming);
     for (const Kernel& kernel : kernels) {
         runLumio(kernel, image);   // warm-up: programs, framebuffers
         double lumio = 1e9, vips = 1e9;

@@ -111,8 +111,8 @@ int main(int argc, char** argv)
         const double gl = std::max(0.0, read - decode);
         const double rest = std::max(0.0, conversion - read - encode - stretch);
         std::printf("speed %s (rate2Pow %d, times x %.1f):\n", speed.c_str(), rate2Pow, double(rate));
-        std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time\n", conversion,
-            static_cast<long long>(written), conversion / ffmpeg);
+        std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
+                    static_cast<long long>(written), conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
         std::printf("  ffmpeg    %6.2f s  %5lld frames written  (eq, setpts, atempo, every frame kept, libx264 and PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));
         std::printf("  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"

@@ -1,7 +1,8 @@
 // Scrolls the full-screen picker over a store of photos from top to bottom, one screen a step, twice: first
 // while the store still has to make every thumbnail, then once the thumbnails exist. Prints the thumbnails
 // requested and shown per second and the worst time a step waited for all its visible cells, and the rate at
-// which vipsthumbnail makes the same 512-pixel thumbnails from the same files in one run.
+// which vipsthumbnail makes the same 512-pixel thumbnails from the same files in one run, both warm (its process
+// start-up taken off).
 // Usage: picker_scroll_bench [photos (10000)] [folder for the store (the temporary folder)]
 // Aim: every step of the second pass filled within one frame of 60 Hz; the first pass's rate at least
 // vipsthumbnail's.
@@ -12,12 +13,14 @@
 #include "tools/scenephotos/ScenePhotos.h"
 #include "tools/scenephotos/StorePicker.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -74,21 +77,41 @@ void removeThumbnails(const fs::path& root)
             fs::remove(entry.path());
 }
 
-double vipsThumbnails(const fs::path& root, int& count)
+// One vipsthumbnail process over `files`; ends the benchmark with a message when it fails.
+double vipsThumbnailBatch(const std::vector<std::string>& files)
 {
     std::string command = "vipsthumbnail --size 512 -o 'tn_%s.jpg[Q=85]'";
-    count = 0;
-    for (auto& entry : fs::recursive_directory_iterator(root))
-        if (entry.path().filename() == "p.im") {
-            command += " '" + entry.path().string() + "'";
-            ++count;
-        }
+    for (const std::string& file : files)
+        command += " '" + file + "'";
     auto start = Clock::now();
-    if (std::system(command.c_str()) != 0)
-        std::fprintf(stderr, "vipsthumbnail failed\n");
+    if (std::system(command.c_str()) != 0) {
+        std::fprintf(stderr, "vipsthumbnail failed (is libvips-tools installed?)\n");
+        std::exit(1);
+    }
     return since(start);
 }
 
+// vipsthumbnail over every photo, warm as our picker is: the files go in batches (a command line holds at most
+// 128 KiB), and each batch's process start-up, timed as a run over the first file alone, is taken off.
+double vipsThumbnails(const fs::path& root, int& count)
+{
+    std::vector<std::string> files;
+    for (auto& entry : fs::recursive_directory_iterator(root))
+        if (entry.path().filename() == "p.im")
+            files.push_back(entry.path().string());
+    count = int(files.size());
+    if (files.empty())
+        return 0;
+    constexpr size_t batchSize = 500;
+    const double startUp = vipsThumbnailBatch({files.front()});
+    double seconds = 0;
+    for (size_t at = 0; at < files.size(); at += batchSize) {
+        const std::vector<std::string> batch(files.begin() + long(at),
+                                             files.begin() + long(std::min(files.size(), at + batchSize)));
+        seconds += vipsThumbnailBatch(batch) - startUp;
+    }
+    return std::max(seconds, 1e-6);
+}
 }
 
 int main(int argc, char** argv)
@@ -125,7 +148,8 @@ int main(int argc, char** argv)
                 "picker, thumbnails on disk", warm.thumbnails / warm.seconds, warm.thumbnails, warm.seconds, warm.steps,
                 warm.worstStep * 1e3, warm.worstStep <= 1.0 / 60 ? "" : "  MISSED");
     double vipsRate = vipsCount / vips;
-    std::printf("%-40s %8.1f thumbnails/s  (%d in %.2f s)\n", "vipsthumbnail, one run", vipsRate, vipsCount, vips);
+    std::printf("%-40s %8.1f thumbnails/s  (%d in %.2f s)\n", "vipsthumbnail, start-up taken off", vipsRate, vipsCount,
+                vips);
     std::printf("decode rate against vipsthumbnail: %.2f (aim >= 1.0)%s\n", (cold.thumbnails / cold.seconds) / vipsRate,
                 cold.thumbnails / cold.seconds >= vipsRate ? "" : "  MISSED");
     picker.reset();

@@ -111,8 +111,10 @@ void benchmarkLoading(const fs::path& scratch)
     for (int round = 0; round < (benchSmoke() ? 1 : 11); ++round) {
         loads.push_back(secondsOf([&] { store.reloadData(); }));
         finds.push_back(secondsOf([&] {
-            if (std::system(findCommand.c_str()) != 0)
+            if (std::system(findCommand.c_str()) != 0) {
+                std::fprintf(stderr, "find failed over %s\n", root.c_str());
                 std::exit(1);
+            }
         }));
     }
     if (store.allPhotos().size() != size_t(kGroups * kPhotosPerGroup)) {

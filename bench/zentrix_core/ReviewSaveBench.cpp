@@ -97,15 +97,15 @@ int main()
         const std::string command = "vips thumbnail '" + item->photoFullPath().string() + "' '" + tmp +
                                     "' 1920 --height 1444 && vips linear '" + tmp + "' '" + out + "[Q=100]' 1.1 8 >/dev/null";
         if (std::system(command.c_str()) != 0) {
-            std::printf("vips: did not run (install libvips-tools)\n");
-            break;
+            std::fprintf(stderr, "vips failed (is libvips-tools installed?)\n");
+            return 1;
         }
         ++made;
     }
-    const double vips = made ? made / (now() - start) : 0;
+    const double vips = made / (now() - start);
     std::printf("filtered save of %d %dx%d photos (%s): %.2f photos/s\n", saved, width, height,
                 filters.nameOf(filter).c_str(), ours);
-    if (made) std::printf("vips thumbnail to 1920x1444, linear, JPEG Q100: %.2f photos/s\nratio: %.2f (aim at least 0.5)\n",
-                          vips, ours / vips);
+    std::printf("vips thumbnail to 1920x1444, linear, JPEG Q100: %.2f photos/s\nratio: %.2f (aim at least 0.5)\n", vips,
+                ours / vips);
     return 0;
 }

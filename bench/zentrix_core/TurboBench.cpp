@@ -87,15 +87,19 @@ double toolRate(int width, int height)
         + std::to_string(height) + " -r 30 -i pipe:0 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p -f mov /dev/null";
     const auto start = Clock::now();
     FILE* tool = popen(command.c_str(), "w");
-    if (!tool)
-        return 0;
+    if (!tool) {
+        std::fprintf(stderr, "ffmpeg could not be started\n");
+        std::exit(1);
+    }
     for (int i = 0; i < toolFrames; ++i) {
         const av::PixelBuffer& frame = *frames[size_t(i) % frames.size()];
         for (int y = 0; y < frame.height(); ++y)
             std::fwrite(frame.baseAddress() + size_t(y) * frame.bytesPerRow(), 1, size_t(frame.width()) * 4, tool);
     }
-    if (pclose(tool) != 0)
-        return 0;
+    if (pclose(tool) != 0) {
+        std::fprintf(stderr, "ffmpeg failed to encode the frames\n");
+        std::exit(1);
+    }
     return toolFrames / since(start);
 }
 

@@ -270,9 +270,19 @@ bool BitmapContext::drawAlignedImage(const Bitmap& stored, ImageOrientation orie
     bool resizes = storedWidth != stored.width || storedHeight != stored.height;
     if (resizes && m_state.interpolation != InterpolationQuality::High)
         return false;
-    Bitmap shown = resizes ? resampleBitmap(stored, storedWidth, storedHeight) : stored;
-    shown = bitmapApplyingOrientation(shown, orientation);
-    cairo_surface_t* surface = createCairoSurface(shown);
+    // The stored pixels are read in place unless they have to be resized or turned: a full-size copy costs a
+    // fresh, zero-filled buffer and a pass over it.
+    Bitmap made;
+    const Bitmap* shown = &stored;
+    if (resizes) {
+        made = resampleBitmap(stored, storedWidth, storedHeight);
+        shown = &made;
+    }
+    if (orientation != ImageOrientation::Up) {
+        made = bitmapApplyingOrientation(*shown, orientation);
+        shown = &made;
+    }
+    cairo_surface_t* surface = createCairoSurface(*shown);
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
     cairo_set_source_surface(m_cairo, surface, double(std::lround(x)), double(std::lround(y)));

@@ -16,9 +16,13 @@ Result<Image> imageResizedUpright(const Image& image, int width, int height)
     bool swaps = orientationSwapsAxes(image.orientation());
     const Bitmap& stored = **bitmap;
     int storedWidth = swaps ? height : width, storedHeight = swaps ? width : height;
-    Bitmap resized = storedWidth == stored.width && storedHeight == stored.height
-        ? stored
-        : resampleBitmap(stored, storedWidth, storedHeight);
+    const bool resizes = storedWidth != stored.width || storedHeight != stored.height;
+    // Already upright at that size: the pixels are shared, not copied.
+    if (!resizes && image.orientation() == ImageOrientation::Up)
+        return Image(*bitmap, ImageOrientation::Up, 1);
+    if (!resizes)
+        return Image(bitmapApplyingOrientation(stored, image.orientation()));
+    Bitmap resized = resampleBitmap(stored, storedWidth, storedHeight);
     if (image.orientation() != ImageOrientation::Up)
         resized = bitmapApplyingOrientation(resized, image.orientation());
     return Image(std::move(resized));

@@ -6,11 +6,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <set>
 #include <sys/file.h>
 #include <unistd.h>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 
@@ -21,6 +23,7 @@ namespace photos {
 namespace {
 
 constexpr char kLockFileName[] = ".library.lock";
+constexpr char kJournalFileName[] = ".library-change.plist";
 constexpr char kNamePrefix[] = "IMG_";
 constexpr int kMaxNumberDigits = 9;
 // Names taken meanwhile by something that does not take the lock (a user copying files in) are skipped.
@@ -120,15 +123,9 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     FolderLock lock(m_folder / kLockFileName);
     if (lock.error())
         return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
-    removeStaleTemporaries();
-
-    auto contents = libraryindex::read(m_folder);
+    auto contents = readIndexUnderLock();
     if (!contents)
-        return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
-    if (!contents->damage.empty()) {
-        if (auto setAside = setAsideDamagedIndex(contents->damage); !setAside)
-            return setAside.error();
-    }
+        return contents.error();
 
     int number = highestNumber(m_folder, contents->records) + 1;
     std::vector<fs::path> placed;
@@ -137,19 +134,111 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         auto asset = place(prepared, number, placed, check);
         if (!asset) {
             removeFiles(placed, 0);
+            removeJournal();
             return asset.error();
         }
         contents->records.push_back(libraryindex::recordOf(*asset));
         added.push_back(std::move(*asset));
+        if (auto journaled = writeJournal(added); !journaled) {
+            removeFiles(placed, 0);
+            removeJournal();
+            return photosErrorOfFileFailure(journaled.error());
+        }
     }
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
     if (indexed)
         indexed = libraryindex::write(m_folder, contents->records);
     if (!indexed) {
         removeFiles(placed, 0);
+        removeJournal();
         return photosErrorOfFileFailure(indexed.error());
     }
+    removeJournal();
     return added;
+}
+
+Result<void> LibraryFolder::recover()
+{
+    std::error_code error;
+    if (!fs::is_directory(m_folder, error))
+        return {};
+    FolderLock lock(m_folder / kLockFileName);
+    if (lock.error())
+        return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
+    if (auto contents = readIndexUnderLock(); !contents)
+        return contents.error();
+    return {};
+}
+
+Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
+{
+    removeStaleTemporaries();
+    auto contents = libraryindex::read(m_folder);
+    if (!contents)
+        return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
+    if (!contents->damage.empty()) {
+        if (auto setAside = setAsideDamagedIndex(contents->damage); !setAside)
+            return setAside.error();
+    }
+    if (auto finished = finishCutShortChange(contents->records); !finished)
+        return finished.error();
+    return contents;
+}
+
+Result<void> LibraryFolder::finishCutShortChange(plist::Array& records) const
+{
+    const fs::path journal = m_folder / kJournalFileName;
+    std::error_code error;
+    if (!fs::exists(journal, error))
+        return {};
+    auto written = plist::readFile(journal);
+    const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
+    std::set<std::string> indexed;
+    for (const auto& record : records)
+        indexed.insert(record["localIdentifier"].stringOr(""));
+    size_t adopted = 0;
+    for (const plist::Value& record : cutShort ? *cutShort : plist::Array{}) {
+        std::optional<Asset> asset = libraryindex::assetOf(record, m_folder);
+        if (!asset || indexed.count(asset->localIdentifier))
+            continue;
+        const bool whole = std::all_of(asset->resources.begin(), asset->resources.end(),
+                                       [](const AssetResource& resource) { return fs::exists(resource.fileURL); });
+        for (const AssetResource& resource : asset->resources) {
+            if (whole) {
+                zlog::warning("photo library: ", resource.originalFilename,
+                              ", left by a change cut short, is added to the library");
+            } else if (fs::remove(resource.fileURL, error)) {
+                zlog::warning("photo library: ", resource.originalFilename, ", part of a change cut short, is removed");
+            }
+        }
+        if (whole) {
+            records.push_back(record);
+            ++adopted;
+        }
+    }
+    if (!cutShort)
+        zlog::error("photo library: the journal of a change cut short cannot be read; its files are left as they are");
+    if (adopted > 0) {
+        if (auto indexedNow = libraryindex::write(m_folder, records); !indexedNow)
+            return photosErrorOfFileFailure(indexedNow.error());
+    }
+    removeJournal();
+    return {};
+}
+
+Result<void> LibraryFolder::writeJournal(const std::vector<Asset>& assets) const
+{
+    plist::Array records;
+    for (const Asset& asset : assets)
+        records.push_back(libraryindex::recordOf(asset));
+    return plist::writeFile(m_folder / kJournalFileName, plist::Value(std::move(records)), plist::Format::Xml);
+}
+
+void LibraryFolder::removeJournal() const
+{
+    std::error_code error;
+    if (!fs::remove(m_folder / kJournalFileName, error) && error)
+        zlog::error("photo library: cannot remove the change journal: ", error.message());
 }
 
 Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::vector<fs::path>& placed,
@@ -205,10 +294,15 @@ void LibraryFolder::removeStaleTemporaries() const
     std::error_code error;
     for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
-        bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0 || name.rfind(libraryindex::kFileName, 0) == 0;
+        // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
+        // "..library.plist.tmp-…", "..library-change.plist.tmp-…".
+        bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0
+            || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
+            || name.rfind(std::string(".") + kJournalFileName, 0) == 0;
         if (ours && name.find(".tmp-") != std::string::npos) {
-            std::error_code ignored;
-            fs::remove(it->path(), ignored);
+            std::error_code removeError;
+            if (fs::remove(it->path(), removeError))
+                zlog::warning("photo library: removed ", name, ", left by a write cut short");
         }
     }
 }

@@ -3,8 +3,10 @@
 #include <functional>
 #include <vector>
 
+#include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 #include "platform/photos/Asset.h"
+#include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PreparedAsset.h"
 
 namespace photos {
@@ -13,7 +15,9 @@ namespace photos {
 // IMG_0001.MOV beside it for a live photo), numbered on from the highest number present and never over an
 // existing file, each put in place whole; then the index records them. A change writes all its assets or,
 // when any step fails, removes what it wrote and leaves the index as it was. Writers (of this or another
-// process) take turns through a lock file in the folder.
+// process) take turns through a lock file in the folder. While a change is under way a journal in the folder
+// records the assets put in place so far, so that a change cut short (its process killed) is finished by the
+// next writer: those assets are added to the index, or removed when a file of theirs is missing.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -24,6 +28,8 @@ public:
     const std::filesystem::path& folder() const { return m_folder; }
 
     Result<std::vector<Asset>> add(std::vector<PreparedAsset> assets, const WriteCheck& check = {});
+    // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above.
+    Result<void> recover();
 
     // What the index records, by creation date (oldest first); unreadable records are logged and left out.
     std::vector<Asset> assets() const;
@@ -33,6 +39,13 @@ private:
                         const WriteCheck& check) const;
     Result<void> setAsideDamagedIndex(const std::string& damage) const;
     void removeStaleTemporaries() const;
+    // Under the lock: the index once what a writer cut short left is dealt with (temporary files, a damaged
+    // index set aside, a change finished).
+    Result<libraryindex::Contents> readIndexUnderLock() const;
+    // Under the lock, with the index's records: finishes a change cut short (see above) and commits the index.
+    Result<void> finishCutShortChange(plist::Array& records) const;
+    Result<void> writeJournal(const std::vector<Asset>& assets) const;
+    void removeJournal() const;
 
     std::filesystem::path m_folder;
 };

@@ -41,6 +41,9 @@ public:
     // Every asset of the library, oldest creation date first. Reads the index; needs no authorisation (tests
     // and the demo count with it).
     std::vector<Asset> fetchAssets() const;
+    // At start, as the phone's photo service does when it starts: finishes what a writer killed mid-change left
+    // behind (see LibraryFolder::recover). Waits for the changes under way.
+    Result<void> recoverInterruptedChanges();
 
     // The simulated user: what the status is now, and what the user answers when asked.
     void setAuthorizationStatus(AuthorizationStatus status);

@@ -1,14 +1,54 @@
 #include "platform/services/LockedCameraCapture.h"
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UUID.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
+#include <optional>
+#include <span>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 namespace {
+
 constexpr const char* openMarker = ".session-open";
+
+// When the process `pid` started (clock ticks after boot), from /proc; none when there is no such process.
+std::optional<unsigned long long> processStartTime(pid_t pid)
+{
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return std::nullopt;
+    // "pid (name) state ppid ...": the name may hold spaces and parentheses; the start time is the 22nd field.
+    const size_t nameEnd = line.rfind(')');
+    if (nameEnd == std::string::npos)
+        return std::nullopt;
+    std::istringstream fields(line.substr(nameEnd + 1));
+    std::string field;
+    for (int index = 3; index <= 22 && fields >> field; ++index)
+        if (index == 22)
+            return std::strtoull(field.c_str(), nullptr, 10);
+    return std::nullopt;
+}
+
+// The marker names its writer ("<pid> <start time>"), so that a session left open by a process that has ended is
+// told from one still shooting. A marker that names no process is one such a process left.
+bool writerAlive(const std::filesystem::path& marker)
+{
+    std::ifstream file(marker);
+    long long pid = 0;
+    unsigned long long started = 0;
+    if (!(file >> pid >> started) || pid <= 0)
+        return false;
+    const auto now = processStartTime(pid_t(pid));
+    return now && *now == started;
+}
 }
 
 LockedCameraCaptureManager& LockedCameraCaptureManager::shared()
@@ -34,9 +74,26 @@ uint64_t LockedCameraCaptureManager::addListener(Listener listener)
 {
     SessionContentUpdate initial;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(contentRoot(), error))
-        if (entry.is_directory(error) && !std::filesystem::exists(entry.path() / openMarker, error))
-            initial.folders.push_back(entry.path());
+    for (const auto& entry : std::filesystem::directory_iterator(contentRoot(), error)) {
+        // A hidden folder is a session still being made.
+        if (!entry.is_directory(error) || entry.path().filename().string().starts_with('.'))
+            continue;
+        const std::filesystem::path marker = entry.path() / openMarker;
+        if (std::filesystem::exists(marker, error)) {
+            if (writerAlive(marker))
+                continue;
+            // Its writer died mid-session: the session is over, and its shots are handed over like any other's.
+            std::filesystem::remove(marker, error);
+            if (error) {
+                zlog::error("lock-screen capture: cannot end the session ", entry.path().string(),
+                            " left open: ", error.message());
+                continue;
+            }
+            zlog::warning("lock-screen capture: the session ", entry.path().string(),
+                          " was left open by a process that ended");
+        }
+        initial.folders.push_back(entry.path());
+    }
     std::sort(initial.folders.begin(), initial.folders.end());
     uint64_t token = 0;
     {
@@ -61,14 +118,29 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
     if (error) return makeError("cannot make the capture content folder: " + error.message());
     // A name never given before, even after its folder is gone: what the application keeps about a folder
     // must never be taken for a later one. create_directory answers false for a folder that exists.
+    // The folder is made under a hidden name with its open marker (the session is running, and who runs it) and
+    // then put in place whole, so that no listing meanwhile takes a running session for an ended one.
+    const std::string writer =
+        std::to_string(::getpid()) + " " + std::to_string(processStartTime(::getpid()).value_or(0)) + "\n";
     for (int attempt = 0; attempt < 8; ++attempt) {
-        const std::filesystem::path folder = contentRoot() / ("session-" + newUUIDString());
-        if (std::filesystem::create_directory(folder, error)) {
-            // Marks the session as still running, for any process that lists the content meanwhile.
-            std::ofstream(folder / openMarker).flush();
-            return folder;
+        const std::string name = "session-" + newUUIDString();
+        const std::filesystem::path folder = contentRoot() / name;
+        const std::filesystem::path staging = contentRoot() / ("." + name);
+        if (std::filesystem::exists(folder, error) || !std::filesystem::create_directory(staging, error)) {
+            if (error)
+                return makeError("cannot make a session folder: " + error.message());
+            continue;
         }
-        if (error) return makeError("cannot make a session folder: " + error.message());
+        Result<void> marked = files::writeAtomically(
+            staging / openMarker, std::span(reinterpret_cast<const uint8_t*>(writer.data()), writer.size()));
+        if (marked)
+            std::filesystem::rename(staging, folder, error);
+        if (!marked || error) {
+            std::error_code ignored;
+            std::filesystem::remove_all(staging, ignored);
+            return makeError("cannot make a session folder: " + (marked ? error.message() : marked.error().message));
+        }
+        return folder;
     }
     return makeError("no new session folder could be made");
 }

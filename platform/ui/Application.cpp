@@ -71,6 +71,9 @@ void Application::becomeActive()
 
 void Application::terminate()
 {
+    // A quit leaves the foreground first, as the phone does, so whatever an application does on its way out of
+    // the foreground (stopping work, saving) happens on a quit too.
+    enterBackground();
     if (m_delegate)
         m_delegate->applicationWillTerminate(*this);
     post(ApplicationWillTerminateNotification);

@@ -95,7 +95,12 @@ void CameraSwitch::secondStage()
     dispatch::globalQueue(dispatch::Priority::High).async([weak, capture] {
         if (capture) CaptureSessionManager::startRunning(*capture);
         dispatch::mainQueue().async([weak] {
-            if (auto self = weak.lock()) self->applyBlurEffect(false);
+            auto self = weak.lock();
+            if (!self)
+                return;
+            self->applyBlurEffect(false);
+            if (self->m_host.sessionRestarted)
+                self->m_host.sessionRestarted();
         });
     });
     performCamSwitchContinue();

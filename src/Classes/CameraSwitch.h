@@ -32,6 +32,8 @@ public:
         std::function<void(std::function<void()> changes)> flipTransition;
         std::function<void(const char* title, const char* message)> showOKAlert;
         std::function<bool()> teleOrUltrawideLensPresent;
+        // The session runs again after the flip.
+        std::function<void()> sessionRestarted;
     };
 
     // A run with this stored torch state is stopped for the switch and started again after it.

@@ -378,10 +378,12 @@ bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
 
 void CaptureControls::updateLibraryButtonThumb()
 {
-    PhotoManager& store = PhotoManager::instance();
-    const size_t count = store.allPhotos().size();
-    if (count == 0) return;
-    updateLibraryButtonWithImage(store.photoThumbAtIndex(count - 1, true));
+    // The newest photo of the whole store: the loaded photos are the group the review showed last, which an
+    // import from the locked phone or a new run leaves behind.
+    const std::vector<std::shared_ptr<PhotoItem>> all = PhotoManager::instance().allPhotos();
+    if (all.empty())
+        return;
+    updateLibraryButtonWithImage(all.back()->photoThumbCreateMissing(true));
 }
 
 void CaptureControls::updateLibraryButtonWithImage(Image image)

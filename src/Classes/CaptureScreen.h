@@ -63,6 +63,9 @@ public:
     virtual void setLaunchIn48MP(bool launch) = 0;
     virtual void setCaptureSessionNeedsRefresh(bool refresh) = 0;
     virtual void performViewWillAppearOps() = 0;
+    // The process ends: the stopped run's last photos are stored and its auto-save finished, waiting up to
+    // `seconds` (real time); an auto-save still unfinished then goes on at the next start.
+    virtual void finishShootingBeforeQuit(double seconds) = 0;
 
     // The lock-screen capture's hand-over.
     virtual void setOpenLibraryAfterContentLoading(bool open) = 0;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
@@ -10,10 +11,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
 #include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureLocation.h"
@@ -29,7 +30,9 @@ namespace {
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 constexpr double photoWriteTimeout = 30;
-
+// Under Library: the photos an auto-save still has to save, kept so that one cut short by the end of the process
+// goes on at the next start.
+constexpr char pendingAutoSaveFile[] = "PendingAutoSave.plist";
 }
 
 CaptureShooting::CaptureShooting(Parts parts)
@@ -37,11 +40,17 @@ CaptureShooting::CaptureShooting(Parts parts)
       m_run(*this, parts.state),
       m_photos(PhotoCaptureProcessor::create(m_run, *this, PhotoManager::instance())),
       m_autoSaver(PhotoAutoSaver::Panel{
-          [this](size_t count) { showSavingPanel(count); },
-          [this] { hideSavingPanel(); },
-          [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
-      })
+                      [this](size_t count) { showSavingPanel(count); },
+                      [this] { hideSavingPanel(); },
+                      [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
+                  },
+                  paths::library() / pendingAutoSaveFile)
 {
+    // An auto-save the last process could not finish goes on once the screen is up.
+    dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (alive.lock())
+            m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos());
+    });
     m_parts.nib.btnTSCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
         m_autoSaver.cancel();
         hideSavingPanel();
@@ -91,6 +100,12 @@ bool CaptureShooting::isAppActive() const
 {
     const ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
     return !delegate || delegate->isAppActive();
+}
+
+bool CaptureShooting::cameraReady() const
+{
+    const auto& session = m_parts.session.captureSession();
+    return !session || (session->isRunning() && !m_parts.session.flags().isSessionUnderConfiguration);
 }
 
 int64_t CaptureShooting::savedPhotosCount() const { return m_parts.screen.savedPhotosCount(); }
@@ -192,9 +207,12 @@ void CaptureShooting::setCaptureError(bool failed) { m_parts.session.setCaptureE
 
 void CaptureShooting::startAutoSave()
 {
+    m_autoSaveStarting = true;
     m_photos->whenStored([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (alive.lock())
-            m_autoSaver.start();
+        if (!alive.lock())
+            return;
+        m_autoSaveStarting = false;
+        m_autoSaver.start();
     });
 }
 

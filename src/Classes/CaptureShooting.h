@@ -28,6 +28,8 @@ public:
     virtual void runCameraSwitch() = 0;
     virtual bool cameraSwitchRunning() const = 0;
     virtual void checkAndToggleFrontFlash(bool on) = 0;
+    // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
+    virtual void setAutoFocusUnlessLocked() = 0;
 };
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
@@ -49,6 +51,8 @@ public:
     ShootingRun& run() { return m_run; }
     PhotoCaptureProcessor& photos() { return *m_photos; }
     PhotoAutoSaver& autoSaver() { return m_autoSaver; }
+    // A stopped run's auto-save waits for its last photos to be stored.
+    bool autoSaveStarting() const { return m_autoSaveStarting; }
 
     // ShootingRunHost
     bool requestPhoto() override;
@@ -57,6 +61,7 @@ public:
     bool cameraSwitchWaiting() const override { return m_parts.screen.cameraSwitchWaiting(); }
     void runCameraSwitch() override { m_parts.screen.runCameraSwitch(); }
     bool cameraSwitchRunning() const override { return m_parts.screen.cameraSwitchRunning(); }
+    bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
     void openNewPhotoGroup() override;
     std::optional<DiskSpace> diskSpace() const override;
@@ -69,7 +74,7 @@ public:
     void addStealthModeView() override;
     void removeStealthModeView() override;
     void checkAndToggleFrontFlash(bool on) override { m_parts.screen.checkAndToggleFrontFlash(on); }
-    void setFocusForShooting() override {}
+    void setFocusForShooting() override { m_parts.screen.setAutoFocusUnlessLocked(); }
     void updateCounters(int64_t iCount) override;
     void showPhotosLimitAlert(bool defaultLimit) override;
     void showLowSpaceWarning() override;
@@ -95,6 +100,7 @@ private:
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
     bool m_turboRecording = false;
+    bool m_autoSaveStarting = false;
     bool m_thumbnailUpdatePending = false;   // main thread: a thumbnail is being made
     bool m_thumbnailWanted = false;          // main thread: a photo came since it started
     std::shared_ptr<dispatch::SerialQueue> m_thumbnailQueue = dispatch::SerialQueue::create("library-thumbnail");

@@ -6,6 +6,7 @@
 #include "platform/foundation/UUID.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -134,11 +135,14 @@ void LockScreenShooting::captureStillImage()
     }
     m_takingPhoto = true;
     std::filesystem::path liveMovie;
+    const int deliveries = m_settings.captureMode == CaptureMode::Live ? 2 : 1;   // the photo, and a live photo's movie
     if (m_settings.captureMode == CaptureMode::Live) liveMovie = paths::tmp() / (newUUIDString() + ".mov");
+    m_photosInFlight += deliveries;
     try {
         if (m_host.capturePhoto) m_host.capturePhoto(shared_from_this(), liveMovie);
     } catch (const std::exception& exception) {
         m_takingPhoto = false;
+        m_photosInFlight -= deliveries;
         zlog::error("Exception: ", exception.what());
     }
 }
@@ -170,16 +174,21 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
                                                                             const std::optional<Error>& error)
 {
     onMain([movie, error](LockScreenShooting& self) {
+        self.m_photosInFlight = std::max(0, self.m_photosInFlight - 1);
         std::filesystem::path target;
         if (!self.m_livePhotosPaths.empty()) {
             target = self.m_livePhotosPaths.front();
             self.m_livePhotosPaths.pop_front();
         }
         std::error_code moveError;
-        if (!error && !target.empty()) std::filesystem::rename(movie, target, moveError);
-        else std::filesystem::remove(movie, moveError);   // its photo failed: the movie belongs to no shot
-        if (moveError) zlog::warning("Live movie not kept: ", moveError.message());
-        if (!self.m_settings.frontCameraWithFlash) self.checkForStopAndResume();
+        if (!error && !target.empty())
+            std::filesystem::rename(movie, target, moveError);
+        else
+            std::filesystem::remove(movie, moveError);   // its photo failed: the movie belongs to no shot
+        if (moveError)
+            zlog::warning("Live movie not kept: ", moveError.message());
+        if (!self.m_settings.frontCameraWithFlash)
+            self.checkForStopAndResume();
     });
 }
 
@@ -192,6 +201,7 @@ void LockScreenShooting::captureOutputDidFinishProcessingPhoto(av::PhotoOutput&,
 void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error)
 {
     m_takingPhoto = false;
+    m_photosInFlight = std::max(0, m_photosInFlight - 1);
     const bool live = m_settings.captureMode == CaptureMode::Live;
     // A photo that failed is no shot: not counted and no folder, so the import never meets a half shot.
     if (error || !data || data->empty()) {

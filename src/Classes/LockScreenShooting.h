@@ -49,6 +49,9 @@ public:
 
     bool sessionRunning() const { return m_sessionRunning; }
     bool takingPhoto() const { return m_takingPhoto; }
+    // Photos asked for (and live movies) the photo output has not delivered yet. In the continuous modes the
+    // next photo is asked for before the last is processed, so several may be on their way.
+    int photosInFlight() const { return m_photosInFlight; }
     int countDown() const { return m_countDown; }
     int iCount() const { return m_iCount; }
     int savedImagesCount() const { return m_savedImagesCount; }
@@ -79,6 +82,7 @@ private:
     Host m_host;
     bool m_sessionRunning = false;
     bool m_takingPhoto = false;
+    int m_photosInFlight = 0;
     bool m_switchingCamFlag = false;
     int m_countDown = 0;
     int m_manualCount = 0;

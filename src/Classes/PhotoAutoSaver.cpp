@@ -1,21 +1,26 @@
 #include "src/Classes/PhotoAutoSaver.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
-#include "platform/graphics/ExifProperties.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 
-PhotoAutoSaver::PhotoAutoSaver(Panel panel) : m_panel(std::move(panel)) {}
+PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
+    : m_panel(std::move(panel)), m_pendingFile(std::move(pendingFile))
+{
+}
 
 PhotoAutoSaver::~PhotoAutoSaver() { *m_alive = false; }
 
@@ -40,6 +45,7 @@ void PhotoAutoSaver::start()
                       "app for you to review and save later. In order to enable Zentrix to save to the camera roll, "
                       "please open the Settings app->Privacy->Photos and turn Zentrix ON.");
         m_queue.clear();
+        keepPending(nullptr);
         return;
     }
     if (m_saving || m_queue.empty())
@@ -53,6 +59,55 @@ void PhotoAutoSaver::start()
 void PhotoAutoSaver::cancel()
 {
     m_queue.clear();
+    keepPending(nullptr);
+}
+
+size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored)
+{
+    if (m_pendingFile.empty() || !std::filesystem::exists(m_pendingFile))
+        return 0;
+    Result<plist::Value> pending = plist::readFile(m_pendingFile);
+    if (!pending || !pending->arrayPtr()) {
+        zlog::error("the unfinished auto-save cannot be read: ", pending ? "not a list" : pending.error().message);
+        keepPending(nullptr);
+        return 0;
+    }
+    size_t resumed = 0;
+    for (const plist::Value& path : *pending->arrayPtr()) {
+        const std::string wanted = path.stringOr("");
+        const auto found = std::find_if(stored.begin(), stored.end(),
+                                        [&](const auto& item) { return item->photoFullPath() == wanted; });
+        if (found == stored.end())
+            continue;
+        m_queue.push_back(*found);
+        ++resumed;
+    }
+    zlog::info("auto-save goes on with ", resumed, " photos left unsaved by the last run of the application");
+    if (resumed == 0)
+        keepPending(nullptr);
+    else
+        start();
+    return resumed;
+}
+
+void PhotoAutoSaver::keepPending(const std::shared_ptr<PhotoItem>& inFlight)
+{
+    if (m_pendingFile.empty())
+        return;
+    if (!inFlight && m_queue.empty()) {
+        std::error_code error;
+        if (!std::filesystem::remove(m_pendingFile, error) && error)
+            zlog::error("the list of photos to auto-save cannot be removed: ", error.message());
+        return;
+    }
+    plist::Array pending;
+    if (inFlight)
+        pending.push_back(plist::Value(inFlight->photoFullPath().string()));
+    for (const auto& item : m_queue)
+        pending.push_back(plist::Value(item->photoFullPath().string()));
+    if (Result<void> kept = plist::writeFile(m_pendingFile, plist::Value(std::move(pending)), plist::Format::Xml);
+        !kept)
+        zlog::error("the list of photos to auto-save cannot be kept: ", kept.error().message);
 }
 
 Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool withDateStamp)
@@ -89,6 +144,7 @@ void PhotoAutoSaver::saveNext()
     }
     const std::shared_ptr<PhotoItem> item = m_queue.front();
     m_queue.pop_front();
+    keepPending(item);
     if (!item->photoFullData()) {
         zlog::warning("auto-save skips a photo without image data");
         saveNext();
@@ -122,6 +178,7 @@ void PhotoAutoSaver::saveNext()
 void PhotoAutoSaver::finish()
 {
     m_saving = false;
+    keepPending(nullptr);
     m_panel.hide();
     if (m_failures > 0) {
         char message[200];

@@ -1,8 +1,10 @@
 #pragma once
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Result.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
@@ -18,7 +20,9 @@ public:
         std::function<void()> hide;                // the panel goes, the controls take touches again
         std::function<void(const std::string& title, const std::string& message)> alert;
     };
-    explicit PhotoAutoSaver(Panel panel);
+    // With a `pendingFile`, the photos still to be saved are kept there while a save runs, so that a save cut
+    // short by the end of the process can go on at the next start (resumeUnfinished).
+    explicit PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile = {});
     ~PhotoAutoSaver();
 
     // A stored photo of the run, queued while "AUTOSAVE" is on.
@@ -30,6 +34,9 @@ public:
     void start();
     // The panel's Cancel: the queue is emptied; a save already handed to the library still completes.
     void cancel();
+    // Queues again the photos an earlier process left unsaved (those of them still among `stored`) and starts
+    // saving them; answers how many.
+    size_t resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored);
 
     // The data one photo is saved as.
     static Result<plist::Data> dataForSaving(const PhotoItem& item, bool withDateStamp);
@@ -39,8 +46,11 @@ public:
 private:
     void saveNext();
     void finish();
+    // The queue (with the photo being saved) into the pending file, or the file gone when nothing is left.
+    void keepPending(const std::shared_ptr<PhotoItem>& inFlight);
 
     Panel m_panel;
+    std::filesystem::path m_pendingFile;
     std::deque<std::shared_ptr<PhotoItem>> m_queue;
     bool m_saving = false;
     size_t m_failures = 0;

@@ -1,5 +1,6 @@
 #include "src/Classes/PhotoCaptureProcessor.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/foundation/Log.h"
@@ -36,7 +37,8 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
     av::PhotoSettings settings = stillPhotoSettings(output, request, paths::tmp());
     {
         std::lock_guard lock(m_mutex);
-        m_shots[settings.uniqueID()] = Shot{stillPhotoKind(request), m_client.waitsForScreenFlash(), false};
+        m_shots[settings.uniqueID()] =
+            Shot{stillPhotoKind(request), m_client.waitsForScreenFlash(), false, m_run.photoGroupRun()};
     }
     m_takingPhoto = true;
     m_handOffs.enter();
@@ -114,39 +116,72 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         });
         return;
     }
-    onMain([settingsID, kind = current->kind, data = *data](PhotoCaptureProcessor& self) mutable {
-        self.processPhoto(settingsID, kind, std::move(data));
+    onMain([settingsID, shot = *current, data = *data](PhotoCaptureProcessor& self) mutable {
+        self.processPhoto(settingsID, shot, std::move(data));
     });
 }
 
-void PhotoCaptureProcessor::processPhoto(int64_t settingsID, StillPhotoKind kind, plist::Data data)
+void PhotoCaptureProcessor::processPhoto(int64_t settingsID, const Shot& shot, plist::Data data)
 {
     m_takingPhoto = false;
     plist::Dict metadata = capturemetadata::metadata(secondsSince1970(), m_client.taggingLocation());
-    m_run.photoStored();
     m_writes.enter();
     // File work stays off the main queue so the next shot is not held up by the disk; one queue keeps the
     // store's numbering in capture order.
-    m_storeQueue->async(
-        [self = shared_from_this(), settingsID, kind, data = std::move(data), metadata = std::move(metadata)]() mutable {
-            self->handOff(settingsID, kind, std::move(data), std::move(metadata));
-        });
+    m_storeQueue->async([self = shared_from_this(), settingsID, shot, data = std::move(data),
+                         metadata = std::move(metadata)]() mutable {
+        self->handOff(settingsID, shot, std::move(data), std::move(metadata));
+    });
 }
 
-void PhotoCaptureProcessor::handOff(int64_t settingsID, StillPhotoKind kind, plist::Data data, plist::Dict metadata)
+PhotoManager::GroupPtr PhotoCaptureProcessor::groupForRun(uint64_t groupRun)
+{
+    if (groupRun == m_filedRun && m_filedGroup) {
+        const auto groups = m_store.groups();
+        if (std::find(groups.begin(), groups.end(), m_filedGroup) != groups.end())
+            return m_filedGroup;
+    }
+    if (groupRun == m_filedRun || groupRun == 0)
+        return nullptr;   // the store's current group (an automatic start joins the newest)
+    // A run that opened its own group: opened here, since the store's flag may already have been spent by an
+    // earlier run's photo that was still being processed when this run started.
+    m_filedRun = groupRun;
+    m_filedGroup = nullptr;
+    Result<PhotoManager::GroupPtr> opened = m_store.openGroup();
+    if (!opened) {
+        zlog::error("no group for the run's photos: ", opened.error().message);
+        return nullptr;
+    }
+    m_filedGroup = opened.value();
+    return m_filedGroup;
+}
+
+void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata)
 {
     const std::span<const uint8_t> raw =
-        kind == StillPhotoKind::RAW ? std::span<const uint8_t>(data) : std::span<const uint8_t>();
+        shot.kind == StillPhotoKind::RAW ? std::span<const uint8_t>(data) : std::span<const uint8_t>();
     Result<PhotoManager::ItemPtr> item =
-        m_store.addPhoto(data, metadata, raw, {}, kind == StillPhotoKind::Portrait);
+        m_store.addPhoto(data, metadata, raw, {}, shot.kind == StillPhotoKind::Portrait, groupForRun(shot.groupRun));
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
         m_livePhotos.requestFailed(settingsID);
-        onMain([](PhotoCaptureProcessor& self) { self.m_run.photoNotStored(); });
+        // A run none of whose photos could be stored leaves no empty group behind.
+        if (m_filedGroup && m_filedGroup->subItems().empty()) {
+            if (Result<void> removed = m_store.removeGroup(m_filedGroup); !removed)
+                zlog::error("an empty group stays: ", removed.error().message);
+            m_filedGroup = nullptr;
+            m_filedRun = 0;   // the run's next photo opens its group again
+        }
+        onMain([error = item.error()](PhotoCaptureProcessor& self) { self.m_run.photoNotStored(error); });
     } else {
-        if (kind == StillPhotoKind::LivePhoto)
+        m_filedRun = shot.groupRun;
+        m_filedGroup = item.value()->group();
+        if (shot.kind == StillPhotoKind::LivePhoto)
             m_livePhotos.photoStored(settingsID, item.value()->livePhotoPath());
-        onMain([stored = item.value()](PhotoCaptureProcessor& self) { self.m_client.photoStored(stored); });
+        onMain([stored = item.value()](PhotoCaptureProcessor& self) {
+            self.m_run.photoStored();
+            self.m_client.photoStored(stored);
+        });
     }
     m_handOffs.leave();
     m_writes.leave();

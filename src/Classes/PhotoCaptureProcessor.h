@@ -70,11 +70,15 @@ private:
         StillPhotoKind kind = StillPhotoKind::Standard;
         bool waitsForScreenFlash = false;
         bool failed = false;
+        uint64_t groupRun = 0;   // ShootingRun::photoGroupRun() when it was asked for
     };
     std::optional<Shot> shot(int64_t settingsID);
     void markFailed(int64_t settingsID);
-    void processPhoto(int64_t settingsID, StillPhotoKind kind, plist::Data data);
-    void handOff(int64_t settingsID, StillPhotoKind kind, plist::Data data, plist::Dict metadata);
+    void processPhoto(int64_t settingsID, const Shot& shot, plist::Data data);
+    void handOff(int64_t settingsID, const Shot& shot, plist::Data data, plist::Dict metadata);
+    // The group a photo of `groupRun` goes to: its run's own, opened by its first photo; none (the store's
+    // current group) for photos shot without a new group. Store queue only.
+    PhotoManager::GroupPtr groupForRun(uint64_t groupRun);
     // Runs `block` on the main queue while this processor lives.
     void onMain(std::function<void(PhotoCaptureProcessor&)> block);
 
@@ -89,4 +93,7 @@ private:
     bool m_takingPhoto = false;   // main thread
     std::mutex m_mutex;           // guards m_shots: the callbacks read it on the output's queue
     std::map<int64_t, Shot> m_shots;
+    // Store queue only: the run of the last stored photo and its group.
+    uint64_t m_filedRun = 0;
+    PhotoManager::GroupPtr m_filedGroup;
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
 
 #include "platform/foundation/Log.h"
@@ -119,7 +120,7 @@ void ShootingRun::startRun()
     if (checkForPhotosLimit())
         return;
     m_sessionRunning = true;
-    m_host.openNewPhotoGroup();
+    openNewPhotoGroup();
     m_host.runDidStart();
     const int64_t mode = defaults().integerForKey(keys::shootingMode);
     if (mode == modeBurst || mode < modeContinuousWithDelay || mode > modeRunOf25)
@@ -225,6 +226,13 @@ void ShootingRun::captureStillImage()
         m_host.runCameraSwitch();
         return;
     }
+    // While the camera changes its session takes no photo: the shot waits for it instead of failing and ending
+    // the run without a word.
+    if (m_host.cameraSwitchRunning() || !m_host.cameraReady()) {
+        m_shotHeld = true;
+        return;
+    }
+    m_shotHeld = false;
     try {
         if (m_host.requestPhoto())
             m_photosAsked += 1;
@@ -235,6 +243,15 @@ void ShootingRun::captureStillImage()
         if (m_sessionRunning)
             stopRun();
     }
+}
+
+void ShootingRun::resumeHeldShot()
+{
+    if (!m_shotHeld)
+        return;
+    m_shotHeld = false;
+    if (m_sessionRunning)
+        captureStillImage();
 }
 
 void ShootingRun::photoCaptured()
@@ -336,9 +353,34 @@ void ShootingRun::updateCurrentFramesCountTo(int64_t count)
     setICount(count);
 }
 
-void ShootingRun::photoNotStored()
+void ShootingRun::photoNotStored(const Error& error)
 {
     m_photosLost += 1;
+    if (m_sessionRunning)
+        stopRun();
+    // Every photo in flight fails the same way: one alert says it.
+    if (m_storeFailureShown)
+        return;
+    m_storeFailureShown = true;
+    if (error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG)
+        return showDiskFullAlert();
+    m_host.showOKAlert("Storage Error",
+                       "Photos could not be stored on your device, so shooting has stopped. The photos "
+                       "taken before are kept.");
+}
+
+void ShootingRun::openNewPhotoGroup()
+{
+    // A new run: its photos get a group of their own, and a write failure its own alert.
+    ++m_photoGroupRun;
+    m_storeFailureShown = false;
+    m_host.openNewPhotoGroup();
+}
+
+void ShootingRun::showDiskFullAlert()
+{
+    m_host.showOKAlert("Disk Full",
+                       "Storage space on your device is full. Please clear some disk space in order to continue.");
 }
 
 void ShootingRun::startCountingPhotos()
@@ -403,6 +445,7 @@ void ShootingRun::stopRun()
     if (defaults().boolForKey(keys::stealthModeIsOn))
         m_host.removeStealthModeView();
     m_sessionRunning = false;
+    m_shotHeld = false;
     dropDelayTimer();
     if (m_countDownTimer) {
         m_countDownTimer->invalidate();
@@ -427,11 +470,8 @@ void ShootingRun::handleCaptureError(const Error& error)
                                             "from the multitasking tray and try again.");
         return;
     }
-    if (error.code == errorDiskFull) {
-        m_host.showOKAlert("Disk Full",
-                           "Storage space on your device is full. Please clear some disk space in order to continue.");
-        return;
-    }
+    if (error.code == errorDiskFull)
+        return showDiskFullAlert();
     if (m_captureErrorRetries >= maxCaptureErrorRetries) {
         m_captureErrorRetries = 0;
         m_host.showOKAlert("Camera Error", "The camera could not take photos. Please try again.");
@@ -467,7 +507,7 @@ void ShootingRun::checkIfNeedToStartCapture()
     if (checkForPhotosLimit())
         return;
     // Every run is its own photo group, an automatic one too.
-    m_host.openNewPhotoGroup();
+    openNewPhotoGroup();
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();
     } else {

@@ -50,18 +50,24 @@ public:
     void captureStillImage();
     // Marks the run active and shoots; a camera switch restarts a running run's shots with it.
     void fastLoop();
+    // The camera's session runs again (after a switch or a change of lens): a shot held meanwhile is taken.
+    void resumeHeldShot();
 
     // The photo output reported a photo captured (for RAW, its whole capture finished): the next-shot decision.
     void photoCaptured();
     void checkForStopAndResume();
-    // A photo was handed to the photo store.
+    // A photo is in the photo store.
     void photoStored();
+    // The run a shot belongs to, for filing its photo: a new number each time a run opens its own photo group
+    // (0 before the first), so a photo still being processed when its run stops stays in that run's group.
+    uint64_t photoGroupRun() const { return m_photoGroupRun; }
     // Turbo: a frame was recorded (counted like a photo, and through the run's limits); every count becomes
     // `count` (a kept recording's frames, or 0 once it is finished with).
     void turboFrameRecorded();
     void updateCurrentFramesCountTo(int64_t count);
-    // A photo asked for will never be in the store (its file could not be written).
-    void photoNotStored();
+    // A photo asked for will never be in the store (its file could not be written): the run stops and the user
+    // is told once per run, with "Disk Full" when the disk is out of space.
+    void photoNotStored(const Error& error);
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
@@ -116,6 +122,8 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
     int64_t photosCounted() const;
     void startCountingPhotos();
+    void openNewPhotoGroup();
+    void showDiskFullAlert();
 
     ShootingRunHost& m_host;
     const CaptureState& m_screen;
@@ -141,6 +149,9 @@ private:
     int64_t m_photosAtStart = 0;
     int64_t m_photosAsked = 0;
     int64_t m_photosLost = 0;
+    bool m_storeFailureShown = false;   // in this run
+    bool m_shotHeld = false;            // a shot waits for the camera to run again
+    uint64_t m_photoGroupRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

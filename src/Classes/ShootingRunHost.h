@@ -22,6 +22,8 @@ public:
     virtual bool cameraSwitchWaiting() const = 0;
     virtual void runCameraSwitch() = 0;
     virtual bool cameraSwitchRunning() const = 0;
+    // The camera's session runs and can take a photo (not while it is stopped or reconfigured for a switch).
+    virtual bool cameraReady() const = 0;
 
     // Photos counted against the limit (the Turbo frame count in Turbo mode, else all stored photos).
     virtual int64_t savedPhotosCount() const = 0;

@@ -312,6 +312,12 @@ void ZTCaptureManager::deleteCurrentSessionData()
     m_queue->async([self = shared_from_this()] {
         removeFile(self->m_filePath);
         removeFile(self->m_lastFilePath);
+        // The finished recording's list and thumbnails go too: nothing reads them once the movie is gone, and the
+        // next recording writes its own.
+        removeFile(self->subSessionListPath());
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(self->m_thumbsFolderPath, error))
+            removeFile(entry.path());
     });
 }
 

@@ -4,14 +4,15 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/MachineIdentifier.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/net/URLCache.h"
 #include "platform/net/Url.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
-#include "platform/foundation/MachineIdentifier.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MusicPlayerController.h"
 #include "platform/services/RemoteNotifications.h"
@@ -49,6 +50,8 @@ constexpr char urlHost48MP[] = "open48MP";
 
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;
+// How long a quit waits (real time) for a stopped run's photos to be stored and auto-saved.
+constexpr double quitSaveSeconds = 30;
 
 constexpr double tabletThumbnailPoints = 244;
 constexpr double phoneThumbnailPoints = 154;
@@ -99,7 +102,10 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
         zlog::error("First-run settings not saved: ", written.error().message);
 
     PhotoManager& store = PhotoManager::instance();
+    store.clearInterruptedWrites();
     store.reloadData();
+    if (Result<void> recovered = photos::PhotoLibrary::sharedPhotoLibrary().recoverInterruptedChanges(); !recovered)
+        zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
     const Size bounds = screen.bounds().size;
     store.setScreenDim(float(std::max(bounds.width, bounds.height) * screen.scale()));
     store.setThumbDim(float((device.isPad() ? tabletThumbnailPoints : phoneThumbnailPoints) * screen.scale()));
@@ -234,7 +240,10 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
 void ZentrixAppDelegate::applicationWillTerminate(ui::Application&)
 {
     m_isAppActive = false;
-    if (m_viewController) m_viewController->setIsValidImageCaptureCall(false);
+    if (!m_viewController)
+        return;
+    m_viewController->setIsValidImageCaptureCall(false);
+    m_viewController->finishShootingBeforeQuit(quitSaveSeconds);
 }
 
 void ZentrixAppDelegate::stopVolumeViewFromAppearing()

@@ -268,6 +268,8 @@ void ZentrixViewController::viewWillAppear(bool)
                 screen->moveControlsToPreview(true);
             });
         });
+    // The lock screen's snapshot carries the delay of the settings, which the first appearance has not read yet.
+    m_shooting->run().loadDelaySetting();
     updateAppContext();
 }
 
@@ -391,6 +393,7 @@ void ZentrixViewController::viewDidAppear(bool)
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
+    setAutoFocus();
     m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
     if (const auto& review = m_navigator->made()) review->resetFilters();
 
@@ -529,6 +532,7 @@ void ZentrixViewController::updateLensSwitchButtonTitle()
 void ZentrixViewController::captureSessionDidStart()
 {
     setPreviewLayerHidden(false);
+    m_shooting->run().resumeHeldShot();
     m_shooting->run().checkIfNeedToStartCapture();
 }
 
@@ -536,18 +540,31 @@ void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setP
 
 bool ZentrixViewController::hasCaptureSession() const { return m_session->captureSession() != nullptr; }
 
+void ZentrixViewController::finishShootingBeforeQuit(double seconds)
+{
+    if (!dispatch::RunLoop::main().runUntil([this] { return shootingHasEnded(); }, seconds))
+        zlog::warning("the process ends before the auto-save has finished: it goes on at the next start");
+}
+
 bool ZentrixViewController::shootingHasEnded()
 {
     ShootingRun& run = m_shooting->run();
     const bool turboFinishing = m_neighbours.turbo && m_neighbours.turbo->isFinishingRecording();
-    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle() && !m_shooting->autoSaver().isSaving()
-        && !turboFinishing;
+    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle()
+        && !m_shooting->autoSaveStarting() && !m_shooting->autoSaver().isSaving() && !turboFinishing;
 }
 
 bool ZentrixViewController::isCaptureSessionRunning() const
 {
     auto session = m_session->captureSession();
     return session && session->isRunning();
+}
+
+bool ZentrixViewController::isShowingCameraFrames() const
+{
+    const std::shared_ptr<VideoPreviewLayer>& layer = m_preview->previewLayer();
+    return isCaptureSessionRunning() && isVisible() && layer && !layer->isHidden()
+        && layer->preview().currentSensorFrame() != nullptr;
 }
 
 void ZentrixViewController::startCaptureSessionRunning()
@@ -837,6 +854,18 @@ void ZentrixViewController::camSwitch() { m_cameraSwitch->camSwitchPost(); }
 void ZentrixViewController::switchTorch(bool on) { m_torch->switchTorch(on); }
 void ZentrixViewController::updateTorchButton() { m_torch->updateTorchButton(); }
 void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_torch->checkAndToggleFrontFlash(on); }
+
+void ZentrixViewController::setAutoFocus()
+{
+    if (defaults().boolForKey(keys::autoFocus))
+        m_manual->boxes().setFocusMode(av::FocusMode::ContinuousAutoFocus);
+}
+
+void ZentrixViewController::setAutoFocusUnlessLocked()
+{
+    if (!m_manual->boxes().lockedFE())
+        setAutoFocus();
+}
 bool ZentrixViewController::cameraSwitchWaiting() const { return m_cameraSwitch->switchingCamFlag(); }
 bool ZentrixViewController::cameraSwitchRunning() const { return m_cameraSwitch->switchingCam(); }
 
@@ -857,23 +886,55 @@ CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
         };
     };
     return CameraSwitch::Host{
-        .takingPhoto = [weak] { auto screen = weak.lock(); return screen && screen->m_shooting->photos().takingPhoto(); },
-        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .takingPhoto =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_shooting->photos().takingPhoto();
+            },
+        .runActive =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->sessionRunning();
+            },
         .stopRun = call(&ZentrixViewController::Stop),
-        .canStartCapture = [weak] { auto screen = weak.lock(); return screen && screen->canStartCapture(); },
+        .canStartCapture =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->canStartCapture();
+            },
         .startCapturingPhotos = call(&ZentrixViewController::startCapturingPhotos),
-        .fastLoop = [weak] { if (auto screen = weak.lock()) screen->m_shooting->run().fastLoop(); },
-        .switchTorch = [weak](bool on) { if (auto screen = weak.lock()) screen->switchTorch(on); },
+        .fastLoop =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_shooting->run().fastLoop();
+            },
+        .switchTorch =
+            [weak](bool on) {
+                if (auto screen = weak.lock())
+                    screen->switchTorch(on);
+            },
         .showManualControls = call(&ZentrixViewController::showManualControls),
         .hideManualControls = call(&ZentrixViewController::hideManualControls),
         .setupCameraOrientation = call(&ZentrixViewController::setupCameraOrientation),
-        .flipTransition = [weak](std::function<void()> changes) {
-            if (auto screen = weak.lock()) ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
-        },
-        .showOKAlert = [](const char* title, const char* message) {
-            std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
-        },
-        .teleOrUltrawideLensPresent = [weak] { auto screen = weak.lock(); return screen && screen->m_state.isTeleOrUltrawideLensPresent; },
+        .flipTransition =
+            [weak](std::function<void()> changes) {
+                if (auto screen = weak.lock())
+                    ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
+            },
+        .showOKAlert =
+            [](const char* title, const char* message) {
+                std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+            },
+        .teleOrUltrawideLensPresent =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_state.isTeleOrUltrawideLensPresent;
+            },
+        .sessionRestarted =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_shooting->run().resumeHeldShot();
+            },
     };
 }
 void ZentrixViewController::showManualControls() { m_manual->showManualControls(); }

@@ -62,6 +62,8 @@ public:
     const ZentrixViewNib& nib() const { return m_nib; }
     // No run, self-timer, photo in flight, auto-save or Turbo recording still being finished.
     bool shootingHasEnded();
+    // The camera runs and its preview, shown on the screen, has a frame to draw (until then it is black).
+    bool isShowingCameraFrames() const;
 
     // The platform's calls.
     void loadView() override;
@@ -115,6 +117,9 @@ public:
     void updateLibraryButtonThumb();
     void aeCamNoPermLbl(bool shown) override;
     void checkAndToggleFrontFlash(bool on) override;
+    void setAutoFocusUnlessLocked() override;
+    // Continuous auto focus when the "Auto Focus" setting is on.
+    void setAutoFocus();
     bool cameraSwitchWaiting() const override;
     void runCameraSwitch() override;
     bool cameraSwitchRunning() const override;
@@ -164,6 +169,7 @@ public:
     void setLaunchIn48MP(bool launch) override { m_session->setLaunchIn48MP(launch); }
     void setCaptureSessionNeedsRefresh(bool refresh) override { m_session->setNeedsRefresh(refresh); }
     void performViewWillAppearOps() override;
+    void finishShootingBeforeQuit(double seconds) override;
     void setOpenLibraryAfterContentLoading(bool open) override { m_state.openLibraryAfterContentLoading = open; }
     void showMoreView() override;
 

@@ -66,6 +66,9 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.imgViewTSBG = outlet<ui::ImageView>(*nib.viewTSCloneIn, {0, 0, 280, 120}, "imgViewTSBG", false);
     nib.lblTSTitle = outlet<ui::Label>(*nib.viewTSCloneIn, {10, 16, 260, 40}, "lblTSTitle", false);
     nib.lblTSTitle->setTextAlignment(TextAlignment::Center);
+    // "Saving 3000 Photos to Camera Roll" is wider than the panel at the label's size: it shrinks to fit.
+    nib.lblTSTitle->setAdjustsFontSizeToFitWidth(true);
+    nib.lblTSTitle->setMinimumScaleFactor(0.5);
     nib.btnTSCancel = outlet<ui::Button>(*nib.viewTSCloneIn, {90, 66, 100, 40}, "btnTSCancel", false);
     nib.countDownImageView = outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
     return nib;

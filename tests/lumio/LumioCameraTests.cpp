@@ -126,4 +126,42 @@ TEST_F(LumioCameraTest, StillPhotosFromEitherCameraGoThroughTheGraphOnce)
     }
 }
 
+TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
+{
+    auto camera = LumioStillCamera::create(av::SessionPreset::Photo, av::DevicePosition::Back);
+    ASSERT_TRUE(camera);
+    auto filter = makeLumio<LumioClearFilter>();
+    camera->addTarget(filter);
+    camera->startCameraCapture();
+    std::atomic<int> taken{0};
+    auto take = [&](const Image& image, const std::optional<Error>& error) {
+        if (!error && !image.isNull())
+            ++taken;
+    };
+    camera->capturePhotoAsImageProcessedUpToFilter(filter, take);
+    bool refused = false;
+    camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const Image& image, const std::optional<Error>& error) {
+        refused = error && error->code == LumioStillCamera::captureInProgressErrorCode && image.isNull();
+    });
+    EXPECT_TRUE(refused);   // answered before the call returned, while the first photo is still under way
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 1; }, 30));
+    // The refusal left the frame semaphore as it was: the next photo is taken.
+    camera->capturePhotoAsImageProcessedUpToFilter(filter, take);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 2; }, 30));
+
+    // With the camera paused the photo cannot reach the filters: a failure, not the filters' older picture.
+    camera->pauseCameraCapture();
+    std::atomic<bool> answered{false};
+    std::optional<Error> failure;
+    camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const Image& image, const std::optional<Error>& error) {
+        failure = error;
+        if (!error)
+            failure = image.isNull() ? Error{"no picture"} : std::optional<Error>();
+        answered = true;
+    });
+    ASSERT_TRUE(waitFor(answered));
+    EXPECT_TRUE(failure);
+    EXPECT_EQ(taken, 2);
+    camera->stopCameraCapture();
+}
 }

@@ -11,6 +11,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <thread>
+
 namespace {
 
 struct Shown {
@@ -84,6 +86,28 @@ TEST_F(LumioFramerTest, FramerShowsTheFrameAtOrAfterTheAskedTimeWithItsOwnTime)
 
     framer->setOutputImageOrientation(4);
     EXPECT_EQ(readOnVideoProcessingQueue([&] { return m_filter->inputRotation(); }), LumioRotateLeft);
+}
+
+TEST_F(LumioFramerTest, AStartOnTheLoadingThreadAndReadsOnTheCallersThreadDoNotRace)
+{
+    auto framer = makeLumio<LumioVideoFramer>(m_movie);
+    framer->addTarget(m_filter);
+    for (int start = 0; start < 3; ++start) {
+        framer->seekToTime(MediaTime::make(start, 10));   // the movie is opened on the loading thread
+        // The caller goes on asking for later frames while the run it reads from is being replaced.
+        for (int step = 0; step < 200 && !framer->videoEncodingIsFinished(); ++step) {
+            framer->readVideoFrameWithTime(MediaTime::make(step, 100));
+            (void)framer->currentTime();
+            std::this_thread::yield();
+        }
+    }
+    // Once the last start has its movie open, a time past the end finishes the run.
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] {
+            framer->readVideoFrameWithTime(MediaTime::make(5, 1));
+            return count() > 0 && framer->videoEncodingIsFinished();
+        },
+        30));
 }
 
 TEST_F(LumioFramerTest, StreamFramerStampsEachFrameWithTheItemTimeItWasCopiedFor)

@@ -59,6 +59,30 @@ TEST_F(LumioMovieWriterTest, FinishRacingAFrameInFlightKeepsTheFileWithThatFrame
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "out.mov")), std::vector<int>{7});
 }
 
+// Frames are encoded on the writer's own queue while the next ones are drawn: a finish issued right after the
+// last frame still writes every frame, each once and in the order drawn.
+TEST_F(LumioMovieWriterTest, FramesHandedToTheEncoderAreAllWrittenInOrderByAFinishRightAfterThem)
+{
+    auto movieWriter = writer();
+    movieWriter->startRecording();
+    std::vector<int> drawn;
+    for (int index = 0; index < int(LumioMovieWriter::framesInFlight) * 4; ++index) {
+        auto source = sourceOfIndex(index);
+        source->addTarget(movieWriter);
+        source->push(MediaTime::make(index, 30));
+        source->removeTarget(movieWriter);
+        drawn.push_back(index);
+    }
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+
+    const auto written = fixtures::readVideoFrames(home() / "out.mov");
+    EXPECT_EQ(fixtures::indexesOf(written), drawn);
+    for (size_t i = 0; i < written.size(); ++i)
+        EXPECT_EQ(written[i].time, MediaTime::make(int64_t(i), 30)) << "frame " << i;
+}
+
 TEST_F(LumioMovieWriterTest, CancelEndsTheWritingAndRemovesTheFile)
 {
     auto movieWriter = writer();

@@ -115,13 +115,36 @@ TEST(DrawWatermark, StampSizeFollowsThePictureHeightWithoutBounds)
     std::string text = "Mar 5 2024  14:07:09";
     Rect small = DrawWatermark::stampRect({75, 100}, text);
     Rect large = DrawWatermark::stampRect({3024, 4032}, text);
-    EXPECT_NEAR(small.height(), Font::named("TradeGothicLTCom-BdCn20", 6.25).lineHeight(), 1e-9);
+    EXPECT_NEAR(DrawWatermark::stampFontSize({3024, 4032}) / DrawWatermark::stampFontSize({75, 100}), 40.32, 1e-9);
+    EXPECT_NEAR(small.height(),
+                Font::named("TradeGothicLTCom-BdCn20", DrawWatermark::stampFontSize({75, 100})).lineHeight(), 1e-9);
     EXPECT_NEAR(large.height() / small.height(), 40.32, 1e-9);
     EXPECT_NEAR(large.width() / small.width(), 40.32, 1e-6);
     for (const auto& [rect, height] : {std::pair{small, 100.0}, std::pair{large, 4032.0}}) {
         EXPECT_DOUBLE_EQ(rect.x(), 20);
         EXPECT_DOUBLE_EQ(rect.maxY(), height - 20);
     }
+}
+
+TEST(DrawWatermark, TheWholeStampLiesInsideMovieFramesOfEverySize)
+{
+    // The movie sizes that carry a stamp, each landscape and portrait, and the widest dates of a year.
+    for (Size landscape : {Size{640, 360}, Size{480, 360}, Size{1280, 720}, Size{1920, 1080}})
+        for (Size frame : {landscape, Size{landscape.height, landscape.width}})
+            for (const char* text : {"May 28 2026  20:08:08", "Dec 30 2026  23:48:08", "Mar 5 2024  14:07:09"}) {
+                const Rect stamp = DrawWatermark::stampRect(frame, text).integral();
+                EXPECT_LE(stamp.maxX(), frame.width) << frame.width << "x" << frame.height << " " << text;
+                Image black(testimages::solidBitmap(int(frame.width), int(frame.height), 0, 0, 0));
+                const Image stamped = DrawWatermark::drawWatermark(black, text);
+                const Bitmap& out = **stamped.bitmap();
+                int rightmost = -1;
+                for (int y = int(stamp.y()); y < int(stamp.maxY()); ++y)
+                    for (int x = 0; x < out.width; ++x)
+                        if (out.pixel(x, y)[0] > 0)
+                            rightmost = std::max(rightmost, x);
+                EXPECT_GT(rightmost, int(stamp.x() + stamp.width() * 0.9)) << text;   // every figure drawn
+                EXPECT_LT(rightmost, out.width - 1) << frame.width << "x" << frame.height << " " << text;
+            }
 }
 
 TEST(DrawWatermark, ReplacingLetsTheSourceGo)

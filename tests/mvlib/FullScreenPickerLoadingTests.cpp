@@ -44,6 +44,8 @@ TEST_F(FullScreenPickerTest, RequestsGoOutOneAtATimeVisibleOnesFirst)
     picker->setAllowLoadImages(true);   // the whole range is asked for afresh
     advance(0);
     for (int answered = 0; answered < 15; ++answered) {
+        // The six cells on the screen are all drawn once the sixth visible answer (the seventh) is in.
+        EXPECT_EQ(picker->pickerView().visibleCellsAllLoaded(), answered >= 7) << answered;
         ASSERT_EQ(int(delegate->asked.size()), answered + 1);
         picker->gotImage(Image(Bitmap(1, 1)), delegate->asked.back());
         advance(0);

@@ -173,3 +173,19 @@ TEST_F(SlidingPickerTest, AHideDuringTheShowAnimationWins)
     advance(1);
     EXPECT_EQ(picker->animationState(), State::Shown);
 }
+
+TEST_F(SlidingPickerTest, AnAnimatedHideDuringTheShowIsIgnoredAndTheCloseButtonStillWorks)
+{
+    picker->setItems({std::make_shared<UIPickerItem>()}, {});
+    picker->showWithRect({10, 100, 330, 100}, *host, 1, 0);
+    picker->hide(true);   // only a shown picker slides out
+    advance(1);
+    EXPECT_EQ(picker->animationState(), State::Shown);
+    picker->closePicker();
+    advance(1);
+    EXPECT_EQ(picker->animationState(), State::Hidden);
+    EXPECT_EQ(picker->holderView().superview(), nullptr);
+    picker->showWithRect({10, 100, 330, 100}, *host, 2, 0);
+    advance(1);
+    EXPECT_EQ(picker->animationState(), State::Shown);
+}

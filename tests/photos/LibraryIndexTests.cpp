@@ -96,6 +96,74 @@ TEST_F(LibraryIndex, AnIndexThatCannotBeReadFailsTheSaveAndIsLeftAsItWas)
     EXPECT_EQ(library().fetchAssets().size(), 2u);
 }
 
+TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
+{
+    const plist::Data photo = photosamples::jpeg();
+    ASSERT_TRUE(savePhoto(photo));
+    // Another process puts two assets in place and is killed as it is about to write the index.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(10);
+        std::vector<PreparedAsset> change(2);
+        for (int i = 0; i < 2; ++i) {
+            change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
+            change[size_t(i)].creationDate = 1.0e9 + i;
+            change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
+        }
+        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
+            if (destination.filename() == libraryindex::kFileName)
+                _exit(0);
+            return {};
+        });
+        _exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    writeFile(folder() / ("." + std::string(libraryindex::kFileName) + ".tmp-k1ll3d"), {'<', 'p'});
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    std::vector<std::string> names;
+    for (const Asset& asset : library().fetchAssets())
+        names.push_back(asset.resources[0].originalFilename);
+    EXPECT_EQ(names, (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0001.JPG"}));
+    EXPECT_EQ(
+        fileNames(true),
+        (std::vector<std::string>{".library.lock", ".library.plist", "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
+    ASSERT_TRUE(library().recoverInterruptedChanges());   // once only
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+
+    // A change cut short whose asset lost a file is taken back whole instead.
+    const pid_t second = fork();
+    ASSERT_GE(second, 0);
+    if (second == 0) {
+        alarm(10);
+        std::vector<PreparedAsset> change(1);
+        change[0].localIdentifier = "L/0";
+        change[0].files.push_back({ResourceType::Photo, "JPG", photo});
+        change[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
+        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
+            if (destination.filename() == libraryindex::kFileName)
+                _exit(0);
+            return {};
+        });
+        _exit(1);
+    }
+    ASSERT_EQ(waitpid(second, &status, 0), second);
+    ASSERT_TRUE(fs::remove(folder() / "IMG_0004.MOV"));
+    ASSERT_TRUE(savePhoto(photo));   // the next change finishes it first
+    const std::vector<Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 4u);
+    for (const Asset& asset : assets) {
+        EXPECT_NE(asset.localIdentifier, "L/0");
+        EXPECT_EQ(asset.resources.size(), 1u);
+        EXPECT_TRUE(fs::exists(asset.resources[0].fileURL));
+    }
+    EXPECT_EQ(fileNames().size(), 4u);
+}
+
 TEST_F(LibraryIndex, ProcessesSavingAtOnceKeepEveryRecord)
 {
     constexpr int processes = 3;

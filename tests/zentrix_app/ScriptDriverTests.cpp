@@ -62,6 +62,15 @@ TEST_F(ScriptDriverTest, TapsAndLongPressesReachViewsByIdentifier)
     EXPECT_EQ(taps, 4);   // a long press lifts inside the button too
 }
 
+TEST_F(ScriptDriverTest, UntouchableHoldsOnlyWhileAFingerCannotReachTheView)
+{
+    EXPECT_FALSE(run("untouchable captureButton\n"));
+    shutter->setUserInteractionEnabled(false);
+    ASSERT_TRUE(run("untouchable captureButton\n").ok());
+    EXPECT_FALSE(run("tap captureButton\n"));
+    EXPECT_EQ(taps, 0);
+}
+
 TEST_F(ScriptDriverTest, WaitLetsTimePassOnTheRunLoopsClock)
 {
     bool fired = false;
@@ -76,17 +85,20 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 {
     int64_t stored = 0;
     bool running = true;
-    ScriptDriver waiting(nullptr, ScriptWaits{
-        .cameraRunning = [] { return true; },
-        .runEnded = [&] { return !running; },
-        .storedPhotos = [&] { return stored; },
-        .libraryPhotos = [] { return int64_t(0); },
-        .turboFrames = [] { return int64_t(2); },
-        .turboPreview = [] { return false; },
-        .viewShown = [](const std::string& identifier) {
-            return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
-        },
-    });
+    ScriptDriver waiting(nullptr,
+                         ScriptWaits{
+                             .cameraRunning = [] { return true; },
+                             .runEnded = [&] { return !running; },
+                             .storedPhotos = [&] { return stored; },
+                             .libraryPhotos = [] { return int64_t(0); },
+                             .turboFrames = [] { return int64_t(2); },
+                             .turboPreview = [] { return false; },
+                             .viewShown =
+                                 [](const std::string& identifier) {
+                                     return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
+                                 },
+                             .thumbnailsShown = [](const std::string& grid) { return grid == "review-photos"; },
+                         });
     auto script = [&](const std::string& text) {
         std::istringstream input(text);
         return waiting.run(input, "demo.zts");
@@ -97,7 +109,9 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         dispatch::mainQueue().async([&] { running = false; });
     });
     ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor view more-table\n"
-                       "waitfor view alert.Save to Camera Roll\nwaitfor view alert.Save to Camera Roll 2").ok());
+                       "waitfor view alert.Save to Camera Roll\nwaitfor view alert.Save to Camera Roll 2\n"
+                       "waitfor thumbnails review-photos\nwaitfor thumbnails review-photos 5")
+                    .ok());
 
     struct Case { const char* script; const char* message; };
     for (auto c : std::initializer_list<Case>{
@@ -109,8 +123,13 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
              {"waitfor photos many", "demo.zts:1: \"many\" is not a number of photos"},
              {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},
              {"waitfor sunset", "demo.zts:1: unknown state \"sunset\" to wait for"},
-             {"waitfor view settings-table 0.1", "demo.zts:1: gave up after 0.1 s: no view \"settings-table\" on the screen"},
+             {"waitfor view settings-table 0.1",
+              "demo.zts:1: gave up after 0.1 s: no view \"settings-table\" on the screen"},
              {"waitfor view", "demo.zts:1: waitfor view needs an accessibility identifier"},
+             {"waitfor view more-table 1e300", "demo.zts:1: \"1e300\" is out of range: from 0 to 86400 seconds"},
+             {"waitfor thumbnails library-grid 0.1",
+              "demo.zts:1: gave up after 0.1 s: the grid \"library-grid\" does not show all its thumbnails"},
+             {"waitfor thumbnails", "demo.zts:1: waitfor thumbnails needs a grid's accessibility identifier"},
              {"waitfor", "demo.zts:1: waitfor needs a state"},
          }) {
         Result<void> done = script(c.script);
@@ -130,6 +149,19 @@ TEST_F(ScriptDriverTest, TheFirstCommandThatCannotBeCarriedOutStopsTheScriptNami
              {"wait soon", "demo.zts:1: \"soon\" is not a number of seconds"},
              {"wait -1", "demo.zts:1: \"-1\" is not a number of seconds"},
              {"tap captureButton x", "demo.zts:1: \"x\" is not a number of taps"},
+             // Numbers out of range would wait forever, tap forever or overflow.
+             {"wait inf", "demo.zts:1: \"inf\" is out of range: from 0 to 86400 seconds"},
+             {"wait 1e300", "demo.zts:1: \"1e300\" is out of range: from 0 to 86400 seconds"},
+             {"wait nan", "demo.zts:1: \"nan\" is not a number of seconds"},
+             {"tap captureButton 1e9", "demo.zts:1: \"1e9\" is out of range: from 1 to 20 taps"},
+             {"longpress captureButton inf", "demo.zts:1: \"inf\" is out of range"},
+             {"tapat captureButton 1 1 5", "demo.zts:1: tapat taps once, twice or three times"},
+             {"tapat captureButton 1e9 1", "demo.zts:1: \"1e9\" is out of range"},
+             {"drag captureButton 1e300 0", "demo.zts:1: \"1e300\" is out of range"},
+             {"waitfor photos 1e300", "demo.zts:1: \"1e300\" is out of range: from 0 to 1e+09 photos"},
+             {"waitfor photos 2.5", "demo.zts:1: \"2.5\" is not a whole number of photos"},
+             {"waitfor run-ended inf", "demo.zts:1: \"inf\" is out of range"},
+             {"waitfor mail -inf", "demo.zts:1: \"-inf\" is not a number of seconds"},
              {"rotate sideways", "demo.zts:1: unknown orientation \"sideways\""},
              {"press Nothing", "demo.zts:1:"},
              {"background now", "demo.zts:1: background takes no argument"},
@@ -295,6 +327,9 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
 
 TEST_F(ScriptDriverTest, MailCommandsRefuseWhatCannotBeDone)
 {
-    for (const char* bad : {"mail", "mail sent", "mail send", "waitfor mail 0.1", "waitfor mail soon"})
+    for (const char* bad : {"mail", "mail sent", "mail send", "waitfor mail soon", "waitfor mail 1e300"})
         EXPECT_FALSE(driver.runCommand(bad)) << bad;
+    Result<void> waited = driver.runCommand("waitfor mail 0.1");
+    ASSERT_FALSE(waited);
+    EXPECT_EQ(waited.error().message, "gave up after 0.1 s: no mail composer opened");
 }

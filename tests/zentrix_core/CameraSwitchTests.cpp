@@ -78,17 +78,34 @@ protected:
         return CameraSwitch::Host{
             .takingPhoto = [this] { return takingPhoto; },
             .runActive = [this] { return runActive; },
-            .stopRun = [this] { calls.push_back("stopRun"); runActive = false; },
+            .stopRun =
+                [this] {
+                    calls.push_back("stopRun");
+                    runActive = false;
+                },
             .canStartCapture = [] { return true; },
-            .startCapturingPhotos = [this] { calls.push_back("startCapturingPhotos"); runActive = true; },
+            .startCapturingPhotos =
+                [this] {
+                    calls.push_back("startCapturingPhotos");
+                    runActive = true;
+                },
             .fastLoop = record("fastLoop"),
-            .switchTorch = [this](bool on) { calls.push_back(on ? "torchOn" : "torchOff"); torch->switchTorch(on); },
+            .switchTorch =
+                [this](bool on) {
+                    calls.push_back(on ? "torchOn" : "torchOff");
+                    torch->switchTorch(on);
+                },
             .showManualControls = record("showManualControls"),
             .hideManualControls = record("hideManualControls"),
             .setupCameraOrientation = record("setupCameraOrientation"),
-            .flipTransition = [this](std::function<void()> changes) { calls.push_back("flip"); changes(); },
+            .flipTransition =
+                [this](std::function<void()> changes) {
+                    calls.push_back("flip");
+                    changes();
+                },
             .showOKAlert = [this](const char* title, const char*) { calls.push_back(std::string("alert:") + title); },
             .teleOrUltrawideLensPresent = [] { return true; },
+            .sessionRestarted = [] {},
         };
     }
 

@@ -1,6 +1,7 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventInjector.h"
@@ -9,8 +10,11 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/CaptureControls.h"
+#include "src/Classes/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
+#include "tests/support/TestImages.h"
 
 namespace {
 
@@ -87,6 +91,20 @@ TEST_F(CaptureControlsTest, AnEmptyStoreClearsTheThumbnailAfterItsAnimation)
     controls->updateBadgeLabel(0);
     advance(CaptureControls::thumbnailAppearDuration);
     EXPECT_TRUE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
+}
+
+TEST_F(CaptureControlsTest, TheThumbnailIsTheNewestPhotoWhicheverGroupIsLoaded)
+{
+    PhotoManager& store = PhotoManager::instance();
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
+    for (double time : {1000.0, 2000.0}) {   // the newer group as an import from the locked phone adds it
+        auto group = store.openGroup().value();
+        ASSERT_TRUE(store.addPhoto(jpeg, capturemetadata::metadata(time, std::nullopt), {}, {}, false, group));
+    }
+    store.setCurrentGroupIndex(0);   // the review showed the older run
+    controls->updateLibraryButtonThumb();
+    advance(CaptureControls::thumbnailAppearDuration);
+    EXPECT_FALSE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
 }
 
 TEST_F(CaptureControlsTest, FlashModeOfEachTorchState)

@@ -3,6 +3,9 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "src/Classes/Library/LibraryViewController.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/Review/CatalogueReviewFilters.h"
+#include "src/Classes/Review/ReviewImages.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
 namespace {
@@ -14,7 +17,7 @@ public:
     void dismissExportPopup() override {}
     void aeSetupView(bool show) override { calls.push_back(show ? "setup" : "teardown"); }
     void updateWithFolderContents(bool) override { calls.push_back("contents"); }
-    void resetFilters() override {}
+    void resetFilters() override { calls.push_back("resetFilters"); }
     std::vector<std::string> calls;
 
 private:
@@ -32,7 +35,11 @@ protected:
     {
         LibraryViewController::Host h;
         h.setCaptureScreenVisible = [this](bool visible) { captureVisible = visible; };
-        h.reviewScreen = [this] { return opened; };
+        h.reviewScreen = [this]() -> std::shared_ptr<ReviewScreen> {
+            if (review)
+                return review;
+            return opened;
+        };
         library = std::make_shared<LibraryViewController>("LibraryViewController", h, *store);
         library->view();
         library->aeSetupView(true);
@@ -95,6 +102,36 @@ TEST_F(LibraryTest, ATileOpensTheReviewOfItsRunHalfASecondLater)
     advance(0.6);
     EXPECT_EQ(opened->calls, (std::vector<std::string>{"setup", "contents"}));
     EXPECT_EQ(navigation->topViewController(), opened->viewController().get());
+}
+
+TEST_F(LibraryTest, EachFolderOpensUnfilteredWhateverTheLastOneWasShownThrough)
+{
+    storeRun(2);
+    storeRun(3);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    openLibrary();
+    auto openFolder = [&](size_t tile) {
+        library->folderSelected(
+            *static_cast<ui::Button*>(tiles()[tile]->viewWithTag(LibraryViewController::tileButtonTag)));
+        advance(1);
+        ASSERT_EQ(navigation->topViewController(), review.get());
+    };
+    openFolder(0);
+    select({0});
+    review->showFilterPicker();
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
+
+    navigation->popViewController(false);
+    advance(1);
+    openFolder(1);
+    EXPECT_TRUE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
+    select({0, 1, 2});
+    for (const auto& photo : review->populateSelection(nullptr))
+        EXPECT_TRUE(CatalogueReviewFilters().isNoFilter(photo->filterItem()));
+    // The thumbnails still being drawn on the pipeline's queue are let finish before the test ends.
+    EXPECT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    runSynchronouslyOnVideoProcessingQueue([] {});
 }
 
 TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)

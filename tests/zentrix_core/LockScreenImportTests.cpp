@@ -11,6 +11,8 @@
 #include "tests/support/TempHome.h"
 
 #include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -252,6 +254,38 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     }
     EXPECT_EQ(store.allPhotos().size(), 3u);
     EXPECT_EQ(store.groups().size(), 2u);
+    fs::remove_all(*running);
+}
+
+TEST_F(LockScreenImportTest, ASessionLeftOpenByAProcessThatDiedIsImportedAtTheNextLaunchOnce)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process shooting on the lock screen dies with its session open.
+        Result<fs::path> open = manager.beginSession();
+        const bool written = open && LockShotWriter(*open).writeShot(photoBytes(4), 4)
+            && LockShotWriter(*open).writeShot(photoBytes(5), 5);
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Result<fs::path> running = manager.beginSession();   // this process's own, still shooting
+    ASSERT_TRUE(running);
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        ZTAppContextHelper helper(&store);
+        helper.retrieveCapturedContentWithCompletion([] {});
+        helper.waitForPendingWork();
+        EXPECT_EQ(store.allPhotos().size(), 2u);
+        EXPECT_EQ(store.groups().size(), 1u);
+    }
+    EXPECT_TRUE(fs::exists(*running));
     fs::remove_all(*running);
 }
 

@@ -46,6 +46,16 @@ protected:
         panel->refreshDataFromCurrentDevice();
     }
 
+    // The capture screen's manual controls over the window, with their button in `controls`.
+    std::shared_ptr<CaptureManualControls> manualControls(CaptureControls& controls)
+    {
+        controls.createControls(*window);
+        CapturePointBoxes::Host host;
+        host.currentCaptureDevice = [this] { return camera; };
+        auto boxes = CapturePointBoxes::create(*window, *window, *window, host);
+        return std::make_shared<CaptureManualControls>(*window, controls, boxes, [this] { return camera; });
+    }
+
     void TearDown() override
     {
         panel.reset();
@@ -171,11 +181,7 @@ TEST_F(ManualControlsViewTest, CameraChangesRefreshTheSlidersOnTheMainThreadUnti
 TEST_F(ManualControlsViewTest, TheManualButtonShowsTheStateThePanelReports)
 {
     CaptureControls controls(CaptureControls::Actions{});
-    controls.createControls(*window);
-    CapturePointBoxes::Host host;
-    host.currentCaptureDevice = [this] { return camera; };
-    auto boxes = CapturePointBoxes::create(*window, *window, *window, host);
-    auto manual = std::make_shared<CaptureManualControls>(*window, controls, boxes, [this] { return camera; });
+    auto manual = manualControls(controls);
     auto pixels = [&] { return controls.manualControlButton()->imageForState(ui::ControlState::Normal).bitmap().value()->pixels; };
     auto symbol = [](const char* name, double size) { return ui::systemSymbolImage(name, size).bitmap().value()->pixels; };
 
@@ -203,4 +209,20 @@ TEST_F(ManualControlsViewTest, TheManualButtonShowsTheStateThePanelReports)
     manual->panel()->lockSwitchChanged();
     EXPECT_EQ(controls.manualControlState(), 0u);
     EXPECT_EQ(pixels(), symbol("plusminus", 14));
+}
+
+TEST_F(ManualControlsViewTest, TheButtonPressedBeforeThePanelIsMadeShowsANewPanelHigherUp)
+{
+    CaptureControls controls(CaptureControls::Actions{});
+    auto manual = manualControls(controls);
+    manual->schedulePanelCreation();
+    advance(CaptureManualControls::panelCreationDelay / 2);
+    manual->manualControlButtonPressed();
+    ASSERT_TRUE(manual->panel());
+    EXPECT_FALSE(manual->panel()->isHidden());
+    EXPECT_DOUBLE_EQ(manual->panel()->center().y, window->bounds().height() / 2 - CaptureManualControls::panelLift);
+    advance(CaptureManualControls::panelCreationDelay);   // the scheduled creation finds it made
+    EXPECT_FALSE(manual->panel()->isHidden());
+    manual->manualControlButtonPressed();
+    EXPECT_TRUE(manual->panel()->isHidden());
 }

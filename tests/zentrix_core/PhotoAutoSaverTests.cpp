@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DateFormatter.h"
@@ -150,6 +151,35 @@ TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
     EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
     EXPECT_EQ(library().fetchAssets().size(), 1u);
     EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart)
+{
+    const std::filesystem::path pending = home() / "Pending.plist";
+    const double times[] = {1700000000, 1700000001, 1700000002, 1700000003};
+    PhotoAutoSaver::Panel panel{[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}};
+    {
+        PhotoAutoSaver ending(panel, pending);
+        for (double time : times)
+            ending.enqueue(storePhoto(time));
+        ending.start();
+    }   // the process ends with the first photo on its way to the library
+    ASSERT_TRUE(std::filesystem::exists(pending));
+    dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
+
+    store->reloadData();
+    PhotoAutoSaver next(panel, pending);
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 4u);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    std::set<double> saved;
+    for (const photos::Asset& asset : library().fetchAssets()) {
+        const plist::Dict properties =
+            copyImageProperties(files::readFile(asset.resources[0].fileURL).valueOr({})).value();
+        saved.insert(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
+    }
+    EXPECT_EQ(saved, (std::set<double>(std::begin(times), std::end(times))));
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)

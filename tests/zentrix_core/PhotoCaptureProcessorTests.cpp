@@ -10,6 +10,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoCaptureProcessor.h"
 #include "src/Classes/ShootingRun.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 #include "tests/zentrix_core/ShootingDoubles.h"
 
@@ -169,6 +170,46 @@ TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceShowAThumbnailAndAskFo
     const Image thumb = item->photoThumbCreateMissing(true);
     ASSERT_FALSE(thumb.isNull());
     EXPECT_EQ(thumb.size(), (Size{75, 100}));
+}
+
+TEST_F(PhotoCaptureProcessorTest, PhotosStillBeingProcessedWhenARunStopsStayInTheGroupOfThatRun)
+{
+    host.onNewGroup = [] { PhotoManager::instance().setAddGroupFlag(true); };
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return host.requests >= 4; }));
+    run->Stop();   // the last photos asked for are still on their way
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    const auto groups = PhotoManager::instance().groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1]->subItems().size(), 1u);
+    EXPECT_EQ(groups[0]->subItems().size() + 1, client.stored.size());
+    EXPECT_EQ(client.stored.back()->group(), groups[1]);
+}
+
+TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKeepsWhatWasStored)
+{
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return client.stored.size() >= 2; }));
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+        ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    }
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    const auto stored = PhotoManager::instance().allPhotos();
+    EXPECT_EQ(stored.size(), client.stored.size());
+    EXPECT_EQ(run->iCount(), int64_t(stored.size()));
+    for (const auto& item : stored)
+        EXPECT_TRUE(Image::decode(files::readFile(item->photoFullPath()).valueOr({})).ok());
+    PhotoManager::instance().reloadData();
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), stored.size());
 }
 
 TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)

@@ -4,11 +4,10 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
-#include <csignal>
-#include <sys/resource.h>
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -59,28 +58,6 @@ std::vector<std::pair<int, int>> numbersOf(const std::vector<ItemPtr>& items)
 }
 
 }
-
-// Lets no file of this process grow past `bytes`, as a full disk would: writes beyond fail with EFBIG.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = nullptr;
-};
 
 class PhotoManagerTest : public TempHome {
 protected:
@@ -227,6 +204,25 @@ TEST_F(PhotoManagerTest, LoadSkipsAPhotoCutShortAndKeepsTheRest)
     auto item = add("new", store().groups().front());
     ASSERT_TRUE(item);
     EXPECT_EQ(item->iden(), 4);
+}
+
+TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
+{
+    leavePhoto("0001", "0001", "whole");
+    writeText(root() / "0001" / "0001" / ".t.im.tmp-123456", "thumbnail cut short");
+    writeText(root() / "0001" / "0002" / photofiles::kMetadata, "<plist");
+    writeText(root() / "0001" / "0002" / ".p.im.tmp-abcdef", "part");
+    leavePhoto("0002", "0001", "another run");
+
+    store().clearInterruptedWrites();
+    EXPECT_FALSE(fs::exists(root() / "0001" / "0002"));
+    EXPECT_FALSE(fs::exists(root() / "0001" / "0001" / ".t.im.tmp-123456"));
+    EXPECT_EQ(readText(photoFolder(1, 1) / photofiles::kPhoto), "whole");
+    store().reloadData();
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    // Nothing of a whole photo is touched a second time.
+    store().clearInterruptedWrites();
+    EXPECT_EQ(readText(photoFolder(2, 1) / photofiles::kPhoto), "another run");
 }
 
 TEST_F(PhotoManagerTest, CorruptMetadataLosesOnlyTheMetadata)

@@ -237,6 +237,20 @@ TEST_F(PointBoxesTest, DragsAndLocksReportPointsAndModesToTheCamera)
     EXPECT_EQ(boxes->wb(), 1);
     EXPECT_EQ(camera->whiteBalanceMode(), av::WhiteBalanceMode::Locked);
     EXPECT_EQ(defaults().integerForKey(keys::manualControlsWbX), 250);
+
+    // A box placed again after a drag locks at its new place, not where the drag lifted (the exposure box,
+    // over part of the focus box, is closed first).
+    boxes->btnExposure()->closeButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    for (const auto& [place, box] : {std::pair{&CapturePointBoxes::addWBBoxAtPoint, boxes->btnWb()},
+                                     std::pair{&CapturePointBoxes::addFocusBox, boxes->btnFocus()}}) {
+        ASSERT_TRUE(ui::EventInjector::drag(*box, {50, 40}, {90, 70}));
+        ((*boxes).*place)({120, 200});
+        box->lockButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        box->lockButton().sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        EXPECT_EQ(box->lastTouch(), box->center());
+    }
+    EXPECT_EQ(defaults().integerForKey(keys::manualControlsWbX), int64_t(boxes->btnWb()->center().x));
+    EXPECT_EQ(defaults().integerForKey(keys::manualControlsFocusY), int64_t(boxes->btnFocus()->center().y));
 }
 
 TEST_F(PointBoxesTest, ACameraThatCannotBeLockedKeepsItsModes)

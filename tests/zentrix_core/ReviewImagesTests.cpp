@@ -1,11 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotosError.h"
+#include "platform/ui/AlertController.h"
 #include "platform/ui/Button.h"
-#include "platform/graphics/ExifProperties.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
@@ -149,6 +150,62 @@ TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
     EXPECT_TRUE(store->groups().empty());
 }
 
+TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsSelected)
+{
+    auto run = storeRun(4);
+    open();
+    select({1, 3});
+    review->previewPhotos();   // the browser opens on the two
+    advance(1);
+    navigation->popViewController(true);
+    advance(1);
+    review->selectAllOrNone();   // not all were selected: everything is
+    review->selectAllOrNone();   // and now nothing
+    review->picker()->setItemSelected(true, 0);
+    review->fullPickerClickedItemAtIndex(*review->picker(), 0);
+    advance(1);
+    // Whatever the screen goes through before Delete, the selection stays the one the user made.
+    review->viewWillAppear(false);
+    ASSERT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
+    review->deleteWarning(nullptr);
+    ASSERT_TRUE(review->deleteAlertView()->isVisible());
+    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Image");
+    press("Yes");
+    advance(1);
+    std::vector<int> left;
+    for (const auto& photo : store->allPhotos())
+        left.push_back(photo->iden());
+    EXPECT_EQ(left, (std::vector<int>{run[1]->iden(), run[2]->iden(), run[3]->iden()}));
+}
+
+TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
+{
+    auto run = storeRun(6);
+    open();
+    review->selectAllOrNone();
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->savingPhotos());
+    // The screen's view is covered; the bars are not part of it and must not take touches either.
+    EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    review->doneClicked();
+    EXPECT_FALSE(review->warningAlertView()->isVisible());
+    review->dismissMe(true);
+    review->deleteWarning(nullptr);
+    EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(libraryCount(), 6u);
+    EXPECT_EQ(store->allPhotos().size(), 6u);
+    EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
+
+    // Once saved, Done erases as before.
+    review->doneClicked();
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+}
+
 TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsTheCamera)
 {
     storeRun(2);
@@ -175,6 +232,46 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
 }
 
 // Saving ------------------------------------------------------------------------------------------------------
+
+TEST_F(ReviewImagesTest, PreviewAskedForWhileTheScreenIsStillComingInOpensOnceItIsIn)
+{
+    storeRun(3);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    review->updateWithFolderContents(false);
+    navigation = std::make_shared<ui::NavigationController>(review);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    presenter->presentViewController(navigation, true);   // as the camera opens it: animated
+    select({0, 2});
+    review->previewPhotos();
+    advance(1);
+    const auto& browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_TRUE(browser->isAppeared());
+    EXPECT_EQ(browser->view().window(), window.get());
+    EXPECT_EQ(browser->barTitle(), "1 of 2");
+}
+
+TEST_F(ReviewImagesTest, TheQuickSaveHintShowsOnceOverTheReviewOpenedFromTheCamera)
+{
+    defaults().setBool(false, keys::hasShownLongPressAlert);
+    storeRun(2);
+    open();   // presented by the camera: the view loads before it is in the window
+    auto* hint = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->title(), "Quick Save");
+    EXPECT_TRUE(defaults().boolForKey(keys::hasShownLongPressAlert));
+    // Shown again (back from the browser), the screen does not show it a second time.
+    navigation->dismissViewController(false);
+    advance(1);
+    select({0});
+    review->previewPhotos();
+    advance(1);
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+}
 
 TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
 {
@@ -334,6 +431,28 @@ TEST_F(PhotoBrowserTest, OneEntryActsAtOnceAndTheCompletionClosesTheBrowser)
     EXPECT_NE(navigation->topViewController(), browser.get());
 }
 
+TEST_F(PhotoBrowserTest, DeletingItsOnlyPhotoClosesTheBrowserOverTheReviewsOwnBars)
+{
+    run = storeRun(3);
+    open();
+    select({1});
+    review->previewPhotos();
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    browser->showDeleteWarning();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Yes"));
+    dispatch::RunLoop::main().drain();
+    // While it closes the bars are still the browser's.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    EXPECT_FALSE(ui::EventInjector::findView("review-select-all"));
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_TRUE(ui::EventInjector::findView("review-select-all"));
+    EXPECT_FALSE(ui::EventInjector::findView("browser-back"));
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+}
+
 TEST_F(PhotoBrowserTest, AllWithNothingSelectedCompletesAndClearsItsFlag)
 {
     auto browser = browse(3);
@@ -366,6 +485,10 @@ TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
     EXPECT_EQ(browser->barTitle(), "2 of 2");
     EXPECT_EQ(store->allPhotos().size(), 2u);
     EXPECT_EQ(navigation->topViewController(), browser.get());
+    // The bars are still the browser's: its Back, none of the review's buttons.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    for (const char* review : {"review-select-all", "review-share", "review-done"})
+        EXPECT_FALSE(ui::EventInjector::findView(review)) << review;
 }
 
 TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)

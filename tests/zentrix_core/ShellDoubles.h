@@ -154,6 +154,7 @@ public:
     void setLaunchIn48MP(bool launch) override { record("setLaunchIn48MP", launch); }
     void setCaptureSessionNeedsRefresh(bool refresh) override { record("setCaptureSessionNeedsRefresh", refresh); }
     void performViewWillAppearOps() override { m_log->add("performViewWillAppearOps"); }
+    void finishShootingBeforeQuit(double) override { m_log->add("finishShootingBeforeQuit"); }
     void setOpenLibraryAfterContentLoading(bool open) override { record("setOpenLibraryAfterContentLoading", open); }
     void showMoreView() override { m_log->add("showMoreView"); }
 

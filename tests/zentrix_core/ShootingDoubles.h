@@ -23,6 +23,7 @@ struct RecordingHost : ShootingRunHost {
     std::vector<double> requestTimes;
 
     std::function<void()> onRequest;
+    std::function<void()> onNewGroup;
 
     bool requestPhoto() override
     {
@@ -40,8 +41,15 @@ struct RecordingHost : ShootingRunHost {
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
     bool cameraSwitchRunning() const override { return switchingCamera; }
+    bool ready = true;
+    bool cameraReady() const override { return ready; }
     int64_t savedPhotosCount() const override { return storedPhotos; }
-    void openNewPhotoGroup() override { ++groupsOpened; }
+    void openNewPhotoGroup() override
+    {
+        ++groupsOpened;
+        if (onNewGroup)
+            onNewGroup();
+    }
     std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }
     bool startTurboRecordingIfSelected() override { return false; }
     void stopTurboRecordingIfRecording() override {}

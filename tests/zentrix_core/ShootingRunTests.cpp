@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <vector>
 
 #include "platform/dispatch/Dispatch.h"
@@ -242,19 +243,37 @@ TEST_F(ShootingRunTest, PhotosStillBeingProcessedCountAgainstTheLimit)
         EXPECT_EQ(host.requests, 3);
         captured = 0;
     }
+}
 
-    // A photo that failed or could not be stored leaves its place for another.
-    set(keys::shootingMode, ShootingRun::modeBurst);
-    host = RecordingHost{};
-    makeRun();
-    run->Stop();
-    run->photoNotStored();
-    run->photoCaptured();
-    run->checkForStopAndResume();
-    run->photoCaptured();
-    run->checkForStopAndResume();
-    EXPECT_TRUE(run->sessionRunning());
-    EXPECT_EQ(host.requests, 3);
+TEST_F(ShootingRunTest, APhotoThatCannotBeStoredStopsTheRunWithOneAlertAndCountsOnlyWhatWasStored)
+{
+    struct Case {
+        int code;
+        const char* alert;
+    };
+    for (auto [code, alert] :
+         std::initializer_list<Case>{{ENOSPC, "Disk Full"}, {EFBIG, "Disk Full"}, {EROFS, "Storage Error"}}) {
+        SCOPED_TRACE(code);
+        set(keys::shootingMode, ShootingRun::modeBurst);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        capture();
+        capture();
+        // Two more in flight, neither written.
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        run->photoNotStored(makeError("cannot write", code));
+        run->photoNotStored(makeError("cannot write", code));
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.alerts, std::vector<std::string>{alert});
+        EXPECT_EQ(run->iCount(), 2);
+        const int asked = host.requests;
+        dispatch::RunLoop::main().advance(1);
+        EXPECT_EQ(host.requests, asked);
+    }
 }
 
 TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
@@ -350,6 +369,41 @@ TEST_F(ShootingRunTest, ExceptionWhileAskingEndsTheRun)
     host.throwOnRequest = true;
     run->Stop();
     EXPECT_FALSE(run->sessionRunning());
+}
+
+TEST_F(ShootingRunTest, ShotsDueWhileTheCameraChangesWaitForItAndTheRunGoesOn)
+{
+    // A flip (the switch runs) and a change of lens (the session is reconfigured and starts again).
+    for (bool flip : {true, false}) {
+        SCOPED_TRACE(flip);
+        set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+        UserDefaults::standardUserDefaults().setString("1/2 seconds", keys::delayString);
+        host = RecordingHost{};
+        makeRun();
+        // A stopped session refuses photos, as the camera does.
+        host.onRequest = [this] {
+            if (host.switchingCamera || !host.ready)
+                throw PlatformException(InvalidArgumentException, "No active and enabled video connection");
+        };
+        run->Stop();
+        ASSERT_EQ(host.requests, 1);
+        capture();   // the next shot is due in half a second
+        if (flip)
+            host.switchingCamera = true;
+        else
+            host.ready = false;
+        dispatch::RunLoop::main().advance(1);
+        EXPECT_TRUE(run->sessionRunning());
+        EXPECT_EQ(host.requests, 1);
+        host.switchingCamera = false;
+        host.ready = true;
+        run->resumeHeldShot();
+        EXPECT_EQ(host.requests, 2);
+        run->resumeHeldShot();   // nothing more was held
+        EXPECT_EQ(host.requests, 2);
+        EXPECT_TRUE(run->sessionRunning());
+        run->Stop();
+    }
 }
 
 TEST_F(ShootingRunTest, StoppingStartsTheAutoSaveWhenOn)

@@ -186,6 +186,26 @@ TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThu
     EXPECT_EQ(session->pressed, (std::vector<std::string>{"library", "settings"}));
 }
 
+TEST_F(ZTCaptureExtViewControllerTest, ClosingDuringABurstWaitsForEveryPhotoOnItsWay)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 1; }));   // the next photo is asked for at capture
+    auto shotFolders = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(home() / "content", error))
+            count += entry.is_directory();
+        return count;
+    };
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 3; }));
+    screen->close();
+    const size_t handedOver = shotFolders();
+    EXPECT_EQ(handedOver, size_t(run().iCount()));
+    // Nothing lands in the folder once it is handed over.
+    dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(shotFolders(), handedOver);
+}
+
 TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
 {
     for (int64_t mode : {1, 2}) {

@@ -289,6 +289,9 @@ TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)
     settle();
     EXPECT_EQ(recorder->framesCount(), 0);
     EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
+    EXPECT_FALSE(std::filesystem::exists(recorder->subSessionListPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(recorder->thumbsFolderPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(recorder->thumbsFolderPath()));
     record(2);
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 2}}));
     EXPECT_EQ(framesIn(recorder->filePath()), 2);

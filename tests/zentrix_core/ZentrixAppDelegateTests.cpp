@@ -4,17 +4,18 @@
 #include "platform/net/URLCache.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
-#include "src/Classes/ZTAppShortcuts.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/MusicPlayerController.h"
-#include "platform/services/VolumeView.h"
 #include "platform/services/RemoteNotifications.h"
+#include "platform/services/VolumeView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ScreenPopup.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/SettingsView/SettingsView.h"
+#include "src/Classes/ZTAppShortcuts.h"
 #include "tests/zentrix_core/ShellTestFixture.h"
 
 #include <arpa/inet.h>
@@ -326,6 +327,19 @@ TEST_F(ShellTest, ResigningStopsTheRunAndTheSessionAndTheForegroundReturnsToTheD
     }
 }
 
+TEST_F(ShellTest, AQuitMidRunStopsItAsLeavingTheForegroundDoesAndWaitsForTheAutoSave)
+{
+    launch();
+    capture->runInProgress = true;
+    log->clear();
+    app.terminate();
+    EXPECT_EQ(log->calls(),
+              (Calls{"setIsValidImageCaptureCall:NO", "resetTimer", "Stop", "stopCaptureSessionRunning",
+                     "setIsValidImageCaptureCall:NO", "aeAEFLabel:NO", "setPreviewLayerHidden:YES",
+                     "setIsValidImageCaptureCall:NO", "finishShootingBeforeQuit"}));
+    EXPECT_FALSE(delegate->isAppActive());
+}
+
 TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOverTheLimitAlert)
 {
     struct Case {
@@ -563,6 +577,12 @@ TEST_F(ShellTest, ARegistrationHandsTheTokenToTheServerRequestsAndAFailureIsOnly
 {
     launch();
     delegate->registerForRemoteNotifications();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(log->contains("didRegister:32"));
+
+    // The Settings screen's launch reminder registers through the application, as the shell does.
+    log->clear();
+    SettingsView::applicationHost().registerForNotifications();
     dispatch::RunLoop::main().drain();
     EXPECT_TRUE(log->contains("didRegister:32"));
 

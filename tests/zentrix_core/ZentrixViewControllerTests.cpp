@@ -1,17 +1,16 @@
 #include "tests/zentrix_core/CaptureScreenDoubles.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
-#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/TextLayout.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "src/Classes/CaptureMetadata.h"
-#include "src/Classes/ZentrixViewNib.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
@@ -19,15 +18,18 @@
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/CapturePreview.h"
 #include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CaptureShooting.h"
-#include "src/Classes/CapturePreview.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
@@ -35,6 +37,7 @@
 #include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "src/Classes/ZentrixViewNib.h"
 
 #include <numbers>
 #include <thread>
@@ -191,6 +194,29 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
     EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, TheCameraShowsFramesOnlyOnceTheFirstFrameIsOnTheScreen)
+{
+    launch();
+    // The camera runs before its first frame reaches the preview: the screen is then black.
+    for (int step = 0; step < 400 && !screen->isShowingCameraFrames(); ++step) {
+        advance(0.05);
+        dispatch::RunLoop::main().runUntil([&] { return screen->isShowingCameraFrames(); }, 0.05);
+    }
+    ASSERT_TRUE(screen->isShowingCameraFrames());
+    const Image shown = ui::Renderer::renderScreen(1);
+    const Bitmap& pixels = **shown.bitmap();
+    int lit = 0;
+    for (int y = pixels.height / 4; y < pixels.height * 3 / 4; y += 8)
+        for (int x = 0; x < pixels.width; x += 8) {
+            const uint8_t* p = pixels.pixel(x, y);
+            lit += p[0] + p[1] + p[2] > 60 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 100);   // the scene, not a black preview
+
+    screen->stopCaptureSessionRunning();
+    EXPECT_FALSE(screen->isShowingCameraFrames());
 }
 
 TEST_F(ZentrixViewControllerTest, TheDefaultResolutionIsWrittenUntilTheUserChoosesOne)
@@ -420,10 +446,13 @@ TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLo
 {
     usePhone("iPhone16,1");   // system 18
     defaults().setInteger(2, keys::shootingMode);
+    defaults().setString("1/2 second", keys::delayString);
     launch();
     ASSERT_EQ(appContext->updates, 1);
     EXPECT_TRUE(appContext->last->captureAtLaunchFromWidgetEnabled);   // absent reads as YES
     EXPECT_EQ(appContext->last->shootingMode, 2);
+    // The first snapshot after a fresh start already carries the delay the settings give.
+    EXPECT_FLOAT_EQ(appContext->last->delayBetweenPics, 0.5f);
 
     defaults().setBool(false, keys::isAutoOnFromControlCenter);
     coverAndUncover();
@@ -602,6 +631,38 @@ TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsH
     ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
 }
 
+TEST_F(ZentrixViewControllerTest, ARunStartsWithContinuousAutoFocusWhenTheSettingIsOnAndNothingIsLocked)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    const std::shared_ptr<av::CaptureDevice> camera = screen->session().currentCaptureDevice();
+    auto lockFocus = [&] {
+        ASSERT_TRUE(camera->lockForConfiguration());
+        camera->setFocusMode(av::FocusMode::Locked);
+        camera->unlockForConfiguration();
+    };
+    struct Case {
+        bool autoFocus;
+        bool lockedFE;
+        av::FocusMode expected;
+    };
+    for (auto [autoFocus, lockedFE, expected] :
+         {Case{true, false, av::FocusMode::ContinuousAutoFocus}, Case{false, false, av::FocusMode::Locked},
+          Case{true, true, av::FocusMode::Locked}}) {
+        defaults().setBool(autoFocus, keys::autoFocus);
+        screen->manualControls().boxes().setLockedFE(lockedFE);
+        lockFocus();
+        screen->Stop();   // the shutter starts a run
+        EXPECT_EQ(camera->focusMode(), expected) << autoFocus << lockedFE;
+        ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+    }
+    // Coming back to the screen restores it too.
+    defaults().setBool(true, keys::autoFocus);
+    lockFocus();
+    coverAndUncover();
+    EXPECT_EQ(camera->focusMode(), av::FocusMode::ContinuousAutoFocus);
+}
+
 TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosAndNothingReachesIt)
 {
     launch();
@@ -660,6 +721,12 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
     const ZentrixViewNib& nib = screen->nib();
     EXPECT_FALSE(nib.viewTSClone->isHidden());
     EXPECT_EQ(nib.lblTSTitle->text(), "Saving 3 Photos to Camera Roll");
+    // The whole title is drawn, the largest counts too.
+    for (const char* title : {"Saving 3000 Photos to Camera Roll", "Saving 3 Photos to Camera Roll"}) {
+        nib.lblTSTitle->setText(title);
+        EXPECT_LE(TextLayout::make(title, nib.lblTSTitle->drawnFont()).size.width, nib.lblTSTitle->bounds().width())
+            << title;
+    }
     EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
     EXPECT_FALSE(nib.btnStop->isUserInteractionEnabled());
     EXPECT_FALSE(controls().switchCameraButton()->isUserInteractionEnabled());

@@ -8,7 +8,6 @@
 #include "platform/ui/Window.h"
 #include "tools/zentrix/ScriptWaits.h"
 
-#include <charconv>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -45,12 +44,13 @@ std::optional<Result<void>> ExportScript::waitFor(const std::string& argument)
     if (state != "mail") return std::nullopt;
     double limit = scriptwaits::defaultLimitSeconds;
     if (!seconds.empty()) {
-        auto [end, error] = std::from_chars(seconds.data(), seconds.data() + seconds.size(), limit);
-        if (error != std::errc() || end != seconds.data() + seconds.size()) return makeError("\"" + seconds + "\" is not a number of seconds");
+        Result<double> given = scriptwaits::number(seconds, "seconds");
+        if (!given)
+            return given.error();
+        limit = *given;
     }
-    if (!dispatch::RunLoop::main().runUntil([] { return openMailComposer() != nullptr; }, limit))
-        return makeError("gave up after " + seconds + " s: no mail composer opened");
-    return Result<void>();
+    return scriptwaits::waitUntil([] { return openMailComposer() != nullptr; }, limit,
+                                  [] { return "no mail composer opened"; });
 }
 
 std::string ExportScript::report() const

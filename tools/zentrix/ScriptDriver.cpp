@@ -54,14 +54,10 @@ std::pair<std::string, std::string> split(const std::string& line)
     return {word, rest};
 }
 
-Result<double> parseNumber(const std::string& text, const char* what, bool signedNumber = false)
-{
-    double value = 0;
-    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || (value < 0 && !signedNumber))
-        return makeError("\"" + text + "\" is not a number of " + what);
-    return value;
-}
+// How many times a finger may tap in one command.
+constexpr double mostTaps = 20;
+// How far a scroll, drag or touch may reach, in points.
+constexpr double farthestPoints = 1e6;
 
 Result<std::string> required(const std::string& argument, const std::string& command, const char* what)
 {
@@ -69,14 +65,14 @@ Result<std::string> required(const std::string& argument, const std::string& com
     return argument;
 }
 
-// The identifier, and an optional number after it.
+// The identifier, and an optional number from `least` to `most` after it.
 Result<std::pair<std::string, double>> viewAndNumber(const std::string& command, const std::string& argument,
-                                                     double fallback, const char* what, bool signedNumber = false)
+                                                     double fallback, const char* what, double least, double most)
 {
     auto [identifier, number] = split(argument);
     if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
     if (number.empty()) return std::pair{identifier, fallback};
-    Result<double> value = parseNumber(number, what, signedNumber);
+    Result<double> value = scriptwaits::number(number, what, least, most);
     if (!value) return value.error();
     return std::pair{identifier, *value};
 }
@@ -236,27 +232,36 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
 
     Result<void> done;
     if (command == "tap") {
-        auto target = viewAndNumber(command, argument, 1, "taps");
+        auto target = viewAndNumber(command, argument, 1, "taps", 1, mostTaps);
         if (!target) return target.error();
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = ui::EventInjector::tap(**view, int(target->second));
+    } else if (command == "untouchable") {
+        auto view = visibleView(argument);
+        if (!view)
+            return view.error();
+        ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(**view));
+        if (hit && (hit == *view || hit->isDescendantOf(**view)))
+            return makeError("\"" + argument + "\" takes touches");
     } else if (command == "longpress") {
-        auto target = viewAndNumber(command, argument, 1, "seconds");
+        auto target = viewAndNumber(command, argument, 1, "seconds", 0, scriptwaits::longestSeconds);
         if (!target) return target.error();
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = ui::EventInjector::longPress(**view, target->second);
     } else if (command == "scroll" || command == "tapcell") {
         bool scroll = command == "scroll"; // scrolling goes both ways
-        auto target = viewAndNumber(command, argument, std::nan(""), scroll ? "points" : "cells", scroll);
+        auto target = scroll ? viewAndNumber(command, argument, std::nan(""), "points", -farthestPoints, farthestPoints)
+                             : viewAndNumber(command, argument, std::nan(""), "cells", 0, scriptwaits::largestCount);
         if (!target) return target.error();
         if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
         auto view = visibleView(target->first);
         if (!view) return view.error();
         done = command == "scroll" ? scrollBy(**view, target->second) : tapCell(**view, target->second);
     } else if (command == "segment" || command == "pick") {
-        auto target = viewAndNumber(command, argument, std::nan(""), command == "segment" ? "segments" : "rows");
+        auto target = viewAndNumber(command, argument, std::nan(""), command == "segment" ? "segments" : "rows", 0,
+                                    scriptwaits::largestCount);
         if (!target) return target.error();
         if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
         auto view = visibleView(target->first);
@@ -277,7 +282,7 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     } else if (command == "wait") {
         auto seconds = required(argument, command, "a number of seconds");
         if (!seconds) return seconds.error();
-        auto value = parseNumber(*seconds, "seconds");
+        auto value = scriptwaits::number(*seconds, "seconds");
         if (!value) return value.error();
         ui::EventInjector::wait(*value);
     } else if (command == "waitfor") {
@@ -340,10 +345,10 @@ Result<std::vector<double>> numbers(const std::string& text, size_t least, size_
     std::istringstream words(text);
     std::string word;
     while (words >> word) {
-        double value = 0;
-        auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), value);
-        if (error != std::errc() || end != word.data() + word.size()) return makeError("\"" + word + "\" is not a number");
-        values.push_back(value);
+        Result<double> value = scriptwaits::number(word, "points", -farthestPoints, farthestPoints);
+        if (!value)
+            return value.error();
+        values.push_back(*value);
     }
     if (values.size() < least || values.size() > most) return makeError(command + " needs " + std::to_string(least) + " numbers");
     return values;
@@ -406,6 +411,8 @@ Result<void> ScriptDriver::runControlCommand(const std::string& command, const s
     if (command == "tapat") {
         auto values = numbers(rest, 2, 3, command);
         if (!values) return values.error();
+        if (values->size() == 3 && ((*values)[2] < 1 || (*values)[2] > 3))
+            return makeError("tapat taps once, twice or three times");
         return tapAt(**view, {(*values)[0], (*values)[1]}, values->size() == 3 ? int((*values)[2]) : 1);
     }
     if (command == "drag") {

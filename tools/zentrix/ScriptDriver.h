@@ -13,6 +13,7 @@
 
 // Drives the running application as a person would, one command a line ('#' starts a comment):
 //   tap <identifier> [taps]          tap the visible view with this accessibility identifier
+//   untouchable <identifier>         the view is on screen but a finger does not reach it now (fails when it does)
 //   longpress <identifier> [seconds] hold a finger on it (1 s unless said)
 //   press <title>                    press the frontmost visible button with this title (alert buttons)
 //   scroll <identifier> <points>     move a scrolling view's content by this many points (negative: back up),
@@ -24,7 +25,9 @@
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
-//                                    camera, run-ended, photos <N> (in the store), library <N>
+//                                    camera (running, its frames on the screen), run-ended, photos <N> (in the
+//                                    store), library <N>, thumbnails <grid> (every cell shown has its picture)
+// Times are at most a day and counts at most 10^9: a number out of range stops the script like a malformed one.
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <chrono>
+#include <cmath>
 #include <map>
 #include <set>
 #include <sstream>
@@ -26,13 +27,28 @@ std::function<bool()> throttled(std::function<bool()> condition)
 
 }
 
-Result<double> scriptwaits::number(const std::string& text, const std::string& what)
+Result<double> scriptwaits::number(const std::string& text, const std::string& what, double least, double most)
 {
     double value = 0;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value < 0)
+    if (error != std::errc() || end != text.data() + text.size() || std::isnan(value) || (value < 0 && least >= 0))
         return makeError("\"" + text + "\" is not a number of " + what);
+    if (value < least || value > most) {
+        std::ostringstream message;
+        message << "\"" << text << "\" is out of range: from " << least << " to " << most << " " << what;
+        return makeError(message.str());
+    }
     return value;
+}
+
+Result<int64_t> scriptwaits::count(const std::string& text, const std::string& what)
+{
+    Result<double> value = number(text, what, 0, largestCount);
+    if (!value)
+        return value.error();
+    if (*value != std::floor(*value))
+        return makeError("\"" + text + "\" is not a whole number of " + what);
+    return int64_t(*value);
 }
 
 Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
@@ -75,9 +91,9 @@ Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, con
     if (!isCounted) return request;
     const std::string& unit = counted.at(request.state);
     if (parts.size() < 2) return makeError("waitfor " + request.state + " needs a number of " + unit);
-    Result<double> wanted = number(parts[1], unit);
+    Result<int64_t> wanted = count(parts[1], unit);
     if (!wanted) return wanted.error();
-    request.count = int64_t(*wanted);
+    request.count = *wanted;
     return request;
 }
 
@@ -93,11 +109,13 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         // limit in seconds at its end.
         double limit = defaultLimitSeconds;
         size_t last = parts.size();
-        if (parts.size() > 2) {
-            if (Result<double> seconds = number(parts.back(), "seconds")) {
-                limit = *seconds;
-                --last;
-            }
+        // A last word that reads as a number is the limit, held to the range of any other.
+        if (parts.size() > 2 && number(parts.back(), "seconds", -HUGE_VAL, HUGE_VAL)) {
+            Result<double> seconds = number(parts.back(), "seconds");
+            if (!seconds)
+                return seconds.error();
+            limit = *seconds;
+            --last;
         }
         std::string identifier = parts[1];
         for (size_t i = 2; i < last; ++i) identifier += " " + parts[i];
@@ -105,9 +123,17 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
                          [identifier] { return "no view \"" + identifier + "\" on the screen"; });
     }
     Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview"},
-                                    {{"photos", "photos"}, {"library", "photos"}, {"turbo-frames", "frames"}});
+                                    {{"photos", "photos"}, {"library", "photos"}, {"turbo-frames", "frames"}},
+                                    {{"thumbnails", "a grid's accessibility identifier"}});
     if (!request) return request.error();
     const std::string state = request->state;
+    if (state == "thumbnails") {
+        if (!waits.thumbnailsShown)
+            return makeError("the application cannot look at grids");
+        return waitUntil(
+            [shown = waits.thumbnailsShown, grid = request->name] { return shown(grid); }, request->limit,
+            [grid = request->name] { return "the grid \"" + grid + "\" does not show all its thumbnails"; });
+    }
     if (state == "turbo-preview")
         return waitUntil(waits.turboPreview, request->limit, [] { return "the Turbo preview is not showing a recording"; });
     if (state == "camera" || state == "run-ended") {

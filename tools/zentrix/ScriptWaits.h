@@ -9,29 +9,39 @@
 
 // The application's states a script can wait for, read on the main thread.
 struct ScriptWaits {
-    std::function<bool()> cameraRunning;     // the capture screen's camera runs
+    std::function<bool()> cameraRunning;     // the capture screen's camera runs, its frames on the screen
     std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;   // photos in the photo store
     std::function<int64_t()> libraryPhotos;  // photos in the photo library
     std::function<int64_t()> turboFrames;    // frames of the Turbo recording
     std::function<bool()> turboPreview;      // the Turbo preview is up with its recording
     std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
+    // The grid with that identifier is on the screen and shows a thumbnail in every cell it shows.
+    std::function<bool(const std::string& identifier)> thumbnailsShown;
 };
 
 namespace scriptwaits {
 
 // How long a wait lasts when the script names no limit.
 inline constexpr double defaultLimitSeconds = 60;
+// The longest time a script may let pass or wait for in one command: a day.
+inline constexpr double longestSeconds = 24 * 60 * 60;
+// The largest count a script may name (photos, frames, cells, rows).
+inline constexpr double largestCount = 1e9;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
 // `waitfor library <N> [seconds]`, `waitfor turbo-frames <N> [seconds]`, `waitfor turbo-preview [seconds]`,
-// `waitfor view <identifier> [seconds]` (shown where a finger reaches it): runs the application until the state
-// holds; past the limit, an error that says what was seen.
+// `waitfor view <identifier> [seconds]` (shown where a finger reaches it), `waitfor thumbnails <identifier>
+// [seconds]` (a grid's cells on the screen all show their pictures): runs the application until the state holds;
+// past the limit, an error that says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
 // Runs the application until `condition` holds; past `limit` seconds, an error ending with what `seen` says.
 Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen);
-// A number of seconds, or of anything else named by `what`, not below zero.
-Result<double> number(const std::string& text, const std::string& what);
+// A number of seconds, or of anything else named by `what`, from `least` to `most`; text that is no number, or
+// a number outside the range (infinite ones too), is an error that says so.
+Result<double> number(const std::string& text, const std::string& what, double least = 0, double most = longestSeconds);
+// A whole number of what `what` names, from 0 to `largestCount`.
+Result<int64_t> count(const std::string& text, const std::string& what);
 
 // `<state> [seconds]` for a state in `plain`, `<state> <N> [seconds]` for one in `counted` (N of its unit),
 // `<state> <word> [seconds]` for one in `named` (the word being what it says).

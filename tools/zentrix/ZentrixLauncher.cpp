@@ -2,29 +2,30 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/SecretStore.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/DeviceModel.h"
 #include "platform/ui/EventInjector.h"
-#include "platform/foundation/SecretStore.h"
-#include "platform/foundation/UserDefaults.h"
 #include "src/Classes/CaptureNeighbours.h"
 #include "src/Classes/CaptureScreen.h"
+#include "src/Classes/Export/ExportShareSide.h"
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Library/LibraryViewController.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 #include "src/Classes/MakerServerRequests.h"
-#include "src/Classes/Export/ExportShareSide.h"
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
+#include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/SocialNetworkSignIn.h"
 #include "src/Classes/TurboHandOff.h"
 #include "src/Classes/TurboPreview/ZTTurboPreviewController.h"
-#include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZTAppContextHelper.h"
+#include "src/Classes/ZTCaptureManager.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 #include "src/qxapps/qxapps.h"
@@ -168,28 +169,37 @@ ZentrixViewController* captureScreen()
 ScriptWaits applicationWaits()
 {
     return ScriptWaits{
-        .cameraRunning = [] {
-            ZentrixViewController* screen = captureScreen();
-            return screen && screen->isCaptureSessionRunning();
-        },
-        .runEnded = [] {
-            ZentrixViewController* screen = captureScreen();
-            return !screen || screen->shootingHasEnded();
-        },
+        .cameraRunning =
+            [] {
+                ZentrixViewController* screen = captureScreen();
+                return screen && screen->isShowingCameraFrames();
+            },
+        .runEnded =
+            [] {
+                ZentrixViewController* screen = captureScreen();
+                return !screen || screen->shootingHasEnded();
+            },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
         .turboFrames = [] { return ZTCaptureManager::sharedManager()->framesCount(); },
-        .turboPreview = [] {
-            auto preview = lastTurboPreview().lock();
-            return preview && preview->isAppeared() && preview->framesCount() > 0 && !preview->thumbPaths().empty();
-        },
+        .turboPreview =
+            [] {
+                auto preview = lastTurboPreview().lock();
+                return preview && preview->isAppeared() && preview->framesCount() > 0 && !preview->thumbPaths().empty();
+            },
         .viewShown =
             [](const std::string& identifier) {
                 ui::View* view = ui::EventInjector::findView(identifier);
-                if (!view) return false;
+                if (!view)
+                    return false;
                 // Shown means a finger can reach it: not under a screen still on its way out.
                 ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view));
                 return hit && (hit == view || hit->isDescendantOf(*view));
+            },
+        .thumbnailsShown =
+            [](const std::string& identifier) {
+                auto* grid = dynamic_cast<UIFullScreenPickerView*>(ui::EventInjector::findView(identifier));
+                return grid && grid->visibleCellsAllLoaded();
             },
     };
 }

@@ -43,6 +43,9 @@ int main(int argc, char** argv)
         return 2;
     }
     if (Result<void> prepared = launcher::prepareProcess(*options); !prepared) return fail(prepared.error().message);
+    // A file that may not grow further (a file size limit) makes its write fail, which the application reports,
+    // instead of ending the process.
+    std::signal(SIGXFSZ, SIG_IGN);
 
     std::ifstream file;
     if (options->script && *options->script != "-") {

@@ -275,8 +275,10 @@ void ZTCaptureExtViewController::close()
     if (m_closed) return;
     m_closed = true;
     if (m_shooting && m_shooting->sessionRunning()) m_shooting->Stop();
-    // A photo still being processed lands before the folder is handed over.
-    if (m_shooting) dispatch::RunLoop::main().runUntil([this] { return !m_shooting->takingPhoto(); }, closingPhotoWait);
+    // Every photo still on its way lands before the folder is handed over.
+    if (m_shooting
+        && !dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, closingPhotoWait))
+        zlog::error("Closing with ", m_shooting->photosInFlight(), " photos still not delivered by the camera");
     if (m_torch && m_torch->torchState() == 3) ui::Screen::main().setBrightness(m_actualDeviceBrightness);
     // The camera goes back to the system with its light off.
     if (m_camera) m_camera->setTorch(false);

@@ -42,7 +42,10 @@ void CaptureManualControls::makePanel(bool centredHigher)
 void CaptureManualControls::manualControlButtonPressed()
 {
     Analytics::shared().logEvent(kEventManualControl);
-    if (!m_panel) makePanel(true);
+    // A panel the button makes shows at once; only one that was already there is shown or hidden by the press.
+    const bool made = !m_panel;
+    if (made)
+        makePanel(true);
     m_panel->setIsFocusExposureLocked(m_controls.manualControlState() == 2);
     m_panel->setVideoDevice(m_currentCaptureDevice());
     m_panel->refreshDataFromCurrentDevice();
@@ -53,7 +56,8 @@ void CaptureManualControls::manualControlButtonPressed()
         return;
     }
     m_root.bringSubviewToFront(*m_panel);
-    m_panel->setHidden(!m_panel->isHidden());
+    if (!made)
+        m_panel->setHidden(!m_panel->isHidden());
 }
 
 void CaptureManualControls::updateManualButtonStateForlockFocusExposureWithLock(bool lock)

@@ -136,6 +136,39 @@ void PhotoManager::reloadLocked()
     }
 }
 
+void PhotoManager::clearInterruptedWrites()
+{
+    std::lock_guard lock(m_mutex);
+    for (const FolderEntry& groupEntry : listFolder(photosPath())) {
+        if (!groupEntry.isDirectory)
+            continue;
+        const fs::path groupFolder = photosPath() / groupEntry.name;
+        for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
+            if (!photoEntry.isDirectory)
+                continue;
+            const fs::path folder = groupFolder / photoEntry.name;
+            for (const FolderEntry& file : listFolder(folder, true)) {
+                if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
+                    continue;
+                std::error_code error;
+                fs::remove(folder / file.name, error);
+                if (error)
+                    zlog::error("photo store cannot remove an unfinished write ", (folder / file.name).string(), ": ",
+                                error.message());
+                else
+                    zlog::warning("photo store removed an unfinished write ", (folder / file.name).string());
+            }
+            if (holdsPhotoFile(folder))
+                continue;
+            if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
+                zlog::error("photo store cannot remove a photo that was never written whole: ",
+                            removed.error().message);
+            else
+                zlog::warning("photo store removed ", folder.string(), ": its photo was never written whole");
+        }
+    }
+}
+
 Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
                                                      std::span<const uint8_t> rawPhoto,
                                                      const fs::path& livePhotoURL, bool isPortraitPhoto,

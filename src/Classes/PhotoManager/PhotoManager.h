@@ -38,6 +38,11 @@ public:
     // folder without a "p.im" (a write cut short) is skipped, and the group creation starts afresh.
     void reloadData();
 
+    // Once at start, before anything is written: what a writer killed mid-write left behind goes. Temporary
+    // files are removed, and a photo folder left without its "p.im" (its photo never arrived whole) is removed
+    // with them; a folder holding its "p.im" is a whole photo and stays. Each removal is logged.
+    void clearInterruptedWrites();
+
     // Stores a photo: in `toGroup` when given (a group from openGroup()), else in the current run, which a new
     // group starts when addGroupFlag() is set. An empty `rawPhoto` or `livePhotoURL` means none. When "p.im" or
     // "m.dt" cannot be written nothing is recorded, the photo's folder is removed, and the error says why.

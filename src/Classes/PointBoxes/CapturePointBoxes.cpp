@@ -100,6 +100,7 @@ void CapturePointBoxes::placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t 
     const Rect frame{std::floor(float(point.x - size / 2)), std::floor(float(point.y - size / 2)), size, size};
     if (box) {
         box->setFrame(frame);
+        box->forgetLastTouch();
         box->setHidden(false);
     } else {
         box = qxMovingButton::create(frame, type);

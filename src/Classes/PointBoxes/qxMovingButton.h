@@ -45,8 +45,10 @@ public:
     void unlockControl() { setLocked(false); }
 
     void setDelegate(std::weak_ptr<qxMovingButtonDelegate> delegate) { m_delegate = std::move(delegate); }
-    // Where the finger lifted after the last drag; the box's centre until a drag ended.
+    // Where the finger lifted after the last drag; the box's centre until a drag ended and after a placement.
     Point lastTouch() const;
+    // The box was put at a new place: the last drag's lift point no longer tells where it is.
+    void forgetLastTouch() { m_lastTouch.reset(); }
     Point relativePos() const { return m_relativePos; }
     void setRelativePos(Point point) { m_relativePos = point; }
 

@@ -108,14 +108,6 @@ void ReviewImages::loadView()
 void ReviewImages::viewDidLoad()
 {
     aeSetupView(true);
-    if (!defaults().boolForKey(keys::hasShownLongPressAlert)) {
-        defaults().setBool(true, keys::hasShownLongPressAlert);
-        if (Result<void> saved = defaults().synchronize(); !saved)
-            zlog::error("The quick save hint flag was not saved: ", saved.error().message);
-        auto hint = std::make_shared<ui::AlertController>("Quick Save", "Long press photo to quickly save to camera roll.");
-        hint->addAction({"Ok", ui::AlertActionStyle::Default, nullptr});
-        presentViewController(hint, true);
-    }
     std::weak_ptr<ReviewImages> weak = self();
     m_otherObservers.push_back(NotificationCenter::defaultCenter().addObserver(lockedCaptureReadNotification, nullptr, [weak](const Notification&) {
         dispatch::mainQueue().async([weak] {
@@ -162,9 +154,18 @@ void ReviewImages::aeSetupView(bool full)
     switchToFilterMode(false);
 }
 
-void ReviewImages::updateWithFolderContents(bool) { updatePhotosPicker(); }
+void ReviewImages::updateWithFolderContents(bool)
+{
+    // Each folder opens as it was shot: a filter chosen for the last one is not carried into it.
+    resetFilters();
+    updatePhotosPicker();
+}
 
-void ReviewImages::resetFilters() { m_filterItem = m_filters->noFilterItem(); }
+void ReviewImages::resetFilters()
+{
+    m_filterItem = m_filters->noFilterItem();
+    m_filterItems = {m_filterItem};
+}
 
 void ReviewImages::dismissExportPopup()
 {
@@ -199,7 +200,9 @@ void ReviewImages::viewWillAppear(bool)
     m_previewScreenIsVisible = false;
     setupNavBarAndToolBarForActionMode(m_isInActionMode);
     m_isVisible = true;
-    m_currentSaveCount = 0;
+    // The browser closing over a running save brings the screen back: the save goes on where it is.
+    if (!m_saveRunning)
+        m_currentSaveCount = 0;
     removeObservers(true);
     // The browser's requests count only when they come from this screen's own browser.
     const void* browser = photoBrowser().get();
@@ -216,7 +219,7 @@ void ReviewImages::viewWillAppear(bool)
     orientationChanged(currentOrientation());
     if (ui::NavigationController* navigation = navigationController()) {
         navigation->setToolbarHidden(false);
-        navigation->toolbar().setUserInteractionEnabled(true);
+        navigation->toolbar().setUserInteractionEnabled(!m_saveRunning);
         navigation->toolbar().setBarStyle(ui::BarStyle::Black);
     }
     preadjustCoordinates(currentOrientation());
@@ -230,6 +233,26 @@ void ReviewImages::viewDidAppear(bool)
     preadjustCoordinates(currentOrientation());
     adjustViewCoordinates();
     orientationChanged(currentOrientation());
+    showQuickSaveHintOnce();
+    if (std::exchange(m_previewWhenAppeared, false))
+        openFullImagePreview();
+}
+
+void ReviewImages::showQuickSaveHintOnce()
+{
+    // Only a screen in the window can present the hint (a screen presented from the camera loads before it is
+    // in one); the flag is stored when the hint is really shown.
+    const ui::ViewController* presenter = navigationController();
+    if (!presenter)
+        presenter = this;
+    if (defaults().boolForKey(keys::hasShownLongPressAlert) || !view().window() || presenter->presentedViewController())
+        return;
+    defaults().setBool(true, keys::hasShownLongPressAlert);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("The quick save hint flag was not saved: ", saved.error().message);
+    auto hint = std::make_shared<ui::AlertController>("Quick Save", "Long press photo to quickly save to camera roll.");
+    hint->addAction({"Ok", ui::AlertActionStyle::Default, nullptr});
+    presentViewController(hint, true);
 }
 
 void ReviewImages::viewWillDisappear(bool)
@@ -251,6 +274,10 @@ ui::InterfaceOrientation ReviewImages::currentOrientation() const { return ui::A
 
 void ReviewImages::doneClicked()
 {
+    if (m_saveRunning) {
+        zlog::warning("review: Done waits for the save to the photo library to end");
+        return;
+    }
     if (m_store.loadedPhotos().empty()) {
         if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
@@ -261,6 +288,10 @@ void ReviewImages::doneClicked()
 
 void ReviewImages::dismissMe(bool erase)
 {
+    if (erase && m_saveRunning) {
+        zlog::warning("review: the folder is not erased while its photos are being saved");
+        return;
+    }
     Analytics::shared().logEvent("clear_library");
     if (erase)
         eraseCurrentFolderContents();
@@ -326,6 +357,11 @@ const std::shared_ptr<NewPhotoBrowser>& ReviewImages::photoBrowser()
 
 void ReviewImages::openFullImagePreview()
 {
+    // A browser pushed while this screen is still being presented would be covered when the presentation ends.
+    if (!isAppeared()) {
+        m_previewWhenAppeared = true;
+        return;
+    }
     std::vector<PreviewEntry> entries;
     if (!m_selectingPhotos) {
         m_filterItems = getSelectedFilterItems();

@@ -154,6 +154,8 @@ public:
     bool isSaveNotif() const { return m_isSaveNotif; }
     bool isDeleteNotif() const { return m_isDeleteNotif; }
     bool savingPhotos() const { return m_savingPhotos; }
+    // A save batch is under way (any size): nothing may erase or delete the photos it still reads.
+    bool saveRunning() const { return m_saveRunning; }
     bool isAllSelected() const { return m_isAllSelected; }
     int64_t numberOfColumns() const { return m_numberOfColumns; }
     double cellSize() const { return m_cellSize; }
@@ -186,6 +188,8 @@ private:
     void observe(const std::string& name, const void* sender, void (ReviewImages::*handler)(const Notification&));
     void removeObservers(bool previewOnly);
     void setBarsTouchable(bool touchable);
+    // The "Quick Save" hint, the first time the screen is shown.
+    void showQuickSaveHintOnce();
     void addBackButtonToNavBar(bool dice);
     void removeBackButtonToNavBar();
     void clearNavigationItems();
@@ -207,6 +211,8 @@ private:
     void stepSaved(Result<void> saved, bool pause);
     void handleSaveError(const Error& error);
     void finishSaveRun();
+    // An alert with one "OK" that says what went wrong.
+    void showErrorAlert(const std::string& title, const std::string& message);
 
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
@@ -227,12 +233,15 @@ private:
     double m_cellSize = 0;
     bool m_isInActionMode = false;
     bool m_savingPhotos = false;
+    bool m_saveRunning = false;
     bool m_performingLayout = false;
     bool m_isSaveNotif = false;
     bool m_isDeleteNotif = false;
     bool m_isAllSelected = false;
     bool m_isVisible = false;
     bool m_previewScreenIsVisible = false;
+    // Preview was asked for while the screen was still coming in: the browser opens once it is in.
+    bool m_previewWhenAppeared = false;
     bool m_selectingPhotos = true;
 
     std::shared_ptr<FilterItem> m_filterItem;

@@ -62,6 +62,9 @@ void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
     ui::NavigationController* navigation = navigationController();
     if (!navigation || !action)
         return;   // nothing leaves action mode
+    // Under the photo browser the bars are the browser's: this screen sets its own when it is shown again.
+    if (navigation->topViewController() != this)
+        return;
     if (!foldersOn())
         addBackButtonToNavBar(!m_selectingPhotos);
     updateFolderTitle();
@@ -178,6 +181,7 @@ void ReviewImages::updateFolderTitle()
 
 void ReviewImages::setBarsTouchable(bool touchable)
 {
+    touchable = touchable && !m_saveRunning;
     if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(touchable);
     if (ui::NavigationBar* bar = navigationBar()) bar->setUserInteractionEnabled(touchable);
     if (m_picker) m_picker->pickerView().setUserInteractionEnabled(touchable);

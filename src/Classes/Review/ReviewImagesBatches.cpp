@@ -60,6 +60,11 @@ void ReviewImages::shareCancelled()
 
 void ReviewImages::deleteWarning(const std::vector<PreviewEntry>* entries)
 {
+    // The batch is the save's own list while it runs, and its photos are still to be read.
+    if (m_saveRunning) {
+        zlog::warning("review: photos are not deleted while a save to the photo library reads them");
+        return;
+    }
     populateSelection(entries);
     const size_t count = m_operatingItems.size();
     if (count == 0)
@@ -88,8 +93,11 @@ void ReviewImages::deletePhotos()
         m_host.addPopup(true, "", localized(m_operatingItems.size() == 1 ? "Deleting Photo..." : "Deleting Selected Photos..."), view());
     std::vector<std::shared_ptr<PhotoItem>> photos(m_operatingItems.begin(), m_operatingItems.end());
     // A photo the store no longer holds is left alone; the others are still removed.
-    if (Result<void> removed = m_store.removePhotos(photos); !removed)
+    if (Result<void> removed = m_store.removePhotos(photos); !removed) {
         zlog::warning("Not every photo could be deleted: ", removed.error().message);
+        showErrorAlert(localized("Delete Failed"),
+                       localized("Some photos could not be deleted from your device. They are still in the app."));
+    }
     updatePhotosPicker();
     view().setUserInteractionEnabled(true);
     if (ui::NavigationController* navigation = navigationController())
@@ -106,8 +114,19 @@ void ReviewImages::eraseCurrentFolderContents()
 {
     const int group = m_store.currentGroupIndex();
     Result<void> erased = group == -1 ? m_store.removeAll() : m_store.removeGroupAtIndex(size_t(std::max(group, 0)));
-    if (!erased)
+    if (!erased) {
         zlog::error("The folder was not erased: ", erased.error().message);
+        showErrorAlert(localized("Delete Failed"),
+                       localized("Some photos could not be erased from your device. They are still in the app."));
+    }
+}
+
+void ReviewImages::showErrorAlert(const std::string& title, const std::string& message)
+{
+    auto alert =
+        std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"));
+    m_errorAlerts = {alert};
+    alert->show();
 }
 
 void ReviewImages::updateArrays()

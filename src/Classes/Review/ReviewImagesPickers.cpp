@@ -214,6 +214,12 @@ void ReviewImages::selectAllOrNone()
 
 void ReviewImages::checkForSelectAllNone()
 {
+    // Every change of the selection passes here: the memory the picker is refilled from follows what the
+    // screen shows, so a later refill never brings back a selection the user has since changed.
+    if (m_selectingPhotos)
+        m_photoItems = getSelectedPhotoItems();
+    else
+        m_filterItems = getSelectedFilterItems();
     const size_t selected = m_picker ? m_picker->selectedIndexes().size() : 0;
     const size_t all = m_selectingPhotos ? m_store.loadedPhotos().size() : m_filters->randomsCount();
     m_isAllSelected = selected == all;

@@ -69,7 +69,10 @@ void ReviewImages::savePhotos()
     m_currentSaveCount = 0;
     m_savedCount = 0;
     m_damagedCount = 0;
+    m_saveRunning = true;
     view().setUserInteractionEnabled(false);
+    // The bars live outside the screen's view: Done or Delete now would erase photos the batch has yet to read.
+    setBarsTouchable(false);
     ui::View* host = &view();
     if (count == 1) {
         if (m_host.addPopup) m_host.addPopup(true, "", localized("Saving Photo to Camera Roll"), *host);
@@ -185,6 +188,7 @@ void ReviewImages::stepSaved(Result<void> saved, bool pause)
 void ReviewImages::finishSaveRun()
 {
     m_savingPhotos = false;
+    m_saveRunning = false;
     m_savedInLastRun = m_savedCount;
     zlog::info("review: ", m_savedCount, " of ", m_operatingItems.size(), " photos saved to the photo library",
                m_operatingItems.empty() ? "" : ", the first through the filter " + m_filters->nameOf(m_operatingItems.front()->filterItem()));
@@ -195,9 +199,7 @@ void ReviewImages::finishSaveRun()
         std::snprintf(message, sizeof message,
                       localized("%d photos could not be saved: their files are damaged. They are kept in the app.").c_str(),
                       int(m_damagedCount));
-        auto alert = std::make_shared<ui::AlertView>(localized("Error"), message, std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"));
-        m_errorAlerts = {alert};
-        alert->show();
+        showErrorAlert(localized("Error"), message);
     }
     updateArrays();
 }
@@ -208,12 +210,10 @@ void ReviewImages::handleSaveError(const Error& error)
     if (error.code == photos::AccessUserDenied && m_host.removePopup)
         m_host.removePopup();
     m_savedInLastRun = m_savedCount;
-    if (auto text = saveErrorAlert(error.code)) {
-        auto alert = std::make_shared<ui::AlertView>(text->first, text->second, std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"));
-        m_errorAlerts = {alert};
-        alert->show();
-    }
+    if (auto text = saveErrorAlert(error.code))
+        showErrorAlert(text->first, text->second);
     m_savingPhotos = false;
+    m_saveRunning = false;
     updateArrays();
 }
 

@@ -75,6 +75,10 @@ SettingsView::Host SettingsView::applicationHost()
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
         return app && app->isReachable(name);
     };
+    host.registerForNotifications = [] {
+        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+            app->registerForRemoteNotifications();
+    };
     host.otherApps = qxapps::getApps;
     host.otherAppIcon = qxapps::cachedIconPath;
     return host;

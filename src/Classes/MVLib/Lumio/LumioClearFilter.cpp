@@ -5,10 +5,14 @@ LumioClearFilter::LumioClearFilter()
 {
 }
 
-void LumioClearFilter::informTargetsAboutNewFrameAtTime(const MediaTime& frameTime)
+bool LumioClearFilter::canPassFrame() { return m_passesFrames && m_inputRotation == LumioNoRotation; }
+
+void LumioClearFilter::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {
-    runFrameProcessingCompletionBlock(frameTime);
-    if (m_finishProcess)
-        glFinish();
-    handFrameToTargets(frameTime);
+    if (!canPassFrame()) {
+        LumioFilter::newFrameReadyAtTime(frameTime, textureIndex);
+        return;
+    }
+    m_outputTextureRetainCount = m_targets.size();
+    passFrameAtTime(frameTime);
 }

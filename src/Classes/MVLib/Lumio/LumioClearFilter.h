@@ -2,18 +2,20 @@
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 
 // Copies its input unchanged (applying its input rotation): the catalogue's "None", the head of the converters'
-// graphs, the splitter at the head of many presets. With finishProcess it waits for the GPU after each frame.
+// graphs, the splitter at the head of many presets. Set to pass frames, it hands its input texture on without
+// drawing it whenever there is nothing to turn.
 class LumioClearFilter : public LumioFilter {
 public:
+    void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
 
-    void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime) override;
-
-    bool finishProcess() const { return m_finishProcess; }
-    void setFinishProcess(bool finish) { m_finishProcess = finish; }
+    // Only for a stage whose input stays unchanged until the stages after it have drawn from it.
+    bool passesFrames() const { return m_passesFrames; }
+    void setPassesFrames(bool passes) { m_passesFrames = passes; }
+    bool canPassFrame() override;
 
 protected:
     LumioClearFilter();
 
 private:
-    bool m_finishProcess = false;
+    bool m_passesFrames = false;
 };

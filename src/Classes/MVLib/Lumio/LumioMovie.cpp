@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioReadAhead.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ void LumioMovie::processAsset()
         return;
     }
     if (m_synchronizedMovieWriter) {
+        m_readAhead =
+            std::make_unique<LumioReadAhead>(m_currentReaderVideoTrackOutput, m_currentReaderAudioTrackOutput);
         std::weak_ptr<LumioMovie> weak = std::static_pointer_cast<LumioMovie>(shared_from_this());
         m_synchronizedMovieWriter->setVideoInputReadyCallback([weak] {
             if (auto self = weak.lock())
@@ -182,13 +185,23 @@ std::shared_ptr<av::SampleBuffer> LumioMovie::copyNextVideoFrame()
 {
     if (m_videoEncodingIsFinished || !m_reader)
         return nullptr;
-    if (m_reader->status() != av::AssetReader::Status::Reading) {
+    // Frames decoded ahead are delivered even when the reader has already reached the end.
+    std::shared_ptr<av::SampleBuffer> frame = m_readAhead ? m_readAhead->nextVideo() : nullptr;
+    if (frame)
+        return frame;
+    if (m_reader->status() != av::AssetReader::Status::Reading
+        && m_reader->status() != av::AssetReader::Status::Failed) {
         if (m_synchronizedMovieWriter && m_reader->status() == av::AssetReader::Status::Completed)
             endProcessing();
         return nullptr;
     }
-    if (std::shared_ptr<av::SampleBuffer> frame = m_currentReaderVideoTrackOutput->copyNextSampleBuffer())
-        return frame;
+    if (!m_readAhead) {
+        if (m_reader->status() != av::AssetReader::Status::Reading)
+            return nullptr;
+        frame = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
+        if (frame)
+            return frame;
+    }
     zlog::info("V Status ", int(m_reader->status()), " NO buffer ", m_reader->error().message);
     m_videoEncodingIsFinished = true;
     checkFinished();
@@ -211,7 +224,8 @@ void LumioMovie::readNextAudioSampleFromOutput()
         m_synchronizedMovieWriter->consumeNotWrittenAudioBlock();
         return;
     }
-    std::shared_ptr<av::SampleBuffer> buffer = m_currentReaderAudioTrackOutput->copyNextSampleBuffer();
+    std::shared_ptr<av::SampleBuffer> buffer =
+        m_readAhead ? m_readAhead->nextAudio() : m_currentReaderAudioTrackOutput->copyNextSampleBuffer();
     std::shared_ptr<LumioAudioEncodingTarget> target = m_audioEncodingTarget;
     if (!buffer)
         zlog::info("A Status ", int(m_reader->status()), " NO buffer ", m_reader->error().message);

@@ -16,12 +16,14 @@ class SampleBuffer;
 }
 class LumioMovieDelegate;
 class LumioMovieWriter;
+class LumioReadAhead;
 
 // The source that reads a movie file: its first video track as BGRA frames pushed through the targets at their
 // presentation times, its first audio track as 16-bit PCM for the writer that is its audio encoding target. On its
 // own it reads as fast as it can, or at the movie's own pace on the main run loop's clock (playAtActualSpeed);
-// bound to a writer, the writer pulls a frame or an audio buffer whenever it can take one. A movie that cannot be
-// read, or a read that fails, reaches the delegate as cancelConvert.
+// bound to a writer, the writer pulls a frame or an audio buffer whenever it can take one, and the next few are
+// decoded ahead while it draws and encodes. A movie that cannot be read, or a read that fails, reaches the delegate
+// as cancelConvert.
 class LumioMovie : public LumioPixelBufferSource {
 public:
     ~LumioMovie() override;
@@ -69,6 +71,7 @@ private:
     std::shared_ptr<av::AssetReader> m_reader;
     std::shared_ptr<av::AssetReaderTrackOutput> m_currentReaderVideoTrackOutput;
     std::shared_ptr<av::AssetReaderTrackOutput> m_currentReaderAudioTrackOutput;
+    std::unique_ptr<LumioReadAhead> m_readAhead;   // bound to a writer
     std::atomic<bool> m_videoEncodingIsFinished{false};
     std::atomic<bool> m_audioEncodingIsFinished{false};
     std::atomic<bool> m_failed{false};

@@ -26,9 +26,11 @@ bool isWriting(const std::shared_ptr<av::AssetWriter>& writer)
 
 }
 
-LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size, std::optional<av::VideoSettings> outputSettings)
-    : m_movieURL(std::move(movieURL))
-    , m_videoSize(size)
+LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size,
+                                   std::optional<av::VideoSettings> outputSettings)
+    : m_movieURL(std::move(movieURL)),
+      m_videoSize(size),
+      m_encodingQueue(dispatch::SerialQueue::create("LumioMovieWriter encoding"))
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         m_movieDrawing = std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
@@ -180,7 +182,8 @@ void LumioMovieWriter::finishRecordingWithCompletionHandler(std::function<void()
         handler = [] {};
     m_isRecording = false;
     runOnMainQueueWithoutDeadlocking([&] {
-        // A frame in flight may be what starts the file: the lock lets it end before anything is decided.
+        // A frame in flight may be what starts the file: it is written before anything is decided.
+        drainEncoding();
         std::lock_guard lock(m_writingMutex);
         if (!isWriting(m_assetWriter)) {
             handler();
@@ -259,31 +262,55 @@ void LumioMovieWriter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 {
     if (!m_isRecording || !frameTime.isValid() || frameTime.isIndefinite() || frameTime == m_prevFrameTime)
         return;
-    bool processed = false;
+    // A slot first, outside the lock that the encoder takes: the frame waits here while the encoder is behind.
+    m_encodingSlots.wait();
+    bool handedOver = false;
     {
         std::lock_guard lock(m_writingMutex);
-        if (!m_isRecording || !m_assetWriter)
-            return;
-        startWritingUnlessPulled(&LumioMovieWriter::m_videoInputReadyCallback);
-        if (!videoInputReady()) {
-            zlog::warning("Had to drop a video frame");
-            return;
-        }
-        if (m_rate > 1 && m_startTime.isValid())
-            m_callbackLock = true;
-        std::shared_ptr<av::PixelBufferPool> pool = m_assetWriterPixelBufferInput->pixelBufferPool();
-        std::shared_ptr<av::PixelBuffer> buffer = pool ? pool->createPixelBuffer() : nullptr;
-        if (!buffer) {
-            zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
-            return;
-        }
-        m_movieDrawing->draw(m_inputTextureForMovieRendering);
-        lumioReadFramebufferInto(*buffer);
-        addFrame(*buffer, frameTime);
-        m_prevFrameTime = frameTime;
-        processed = true;
+        if (m_isRecording && m_assetWriter)
+            handedOver = readBackFrame(frameTime);
     }
-    if (!processed)
+    if (!handedOver)
+        m_encodingSlots.signal();
+}
+
+bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
+{
+    startWritingUnlessPulled(&LumioMovieWriter::m_videoInputReadyCallback);
+    if (!videoInputReady()) {
+        zlog::warning("Had to drop a video frame");
+        return false;
+    }
+    if (m_rate > 1 && m_startTime.isValid())
+        m_callbackLock = true;
+    std::shared_ptr<av::PixelBufferPool> pool = m_assetWriterPixelBufferInput->pixelBufferPool();
+    std::shared_ptr<av::PixelBuffer> buffer = pool ? pool->createPixelBuffer() : nullptr;
+    if (!buffer) {
+        zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
+        return false;
+    }
+    m_movieDrawing->draw(m_inputTextureForMovieRendering);
+    lumioReadFramebufferInto(*buffer);
+    startSessionIfNeeded(frameTime);
+    m_prevFrameTime = frameTime;
+    m_encodingQueue->async([self = shared_from_this(), buffer, frameTime] { self->encodeFrame(buffer, frameTime); });
+    // The frame has reached the writer: the source may read the next one.
+    m_imageUpdateSemaphore.signal();
+    return true;
+}
+
+void LumioMovieWriter::encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const MediaTime& frameTime)
+{
+    bool added = false;
+    {
+        std::lock_guard lock(m_writingMutex);
+        if (!m_cancelled && m_assetWriter) {
+            addFrame(*buffer, frameTime);
+            added = true;
+        }
+    }
+    m_encodingSlots.signal();
+    if (!added)
         return;
     // Told outside the lock, so that a delegate may finish or cancel from here.
     if (auto owner = delegate()) {
@@ -296,9 +323,7 @@ void LumioMovieWriter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 
 void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime)
 {
-    const bool writing = isWriting(m_assetWriter);
-    startSessionIfNeeded(frameTime);
-    const bool take = (writing && recordingOnTime(frameTime)) || !m_videoFrameAdded;
+    const bool take = (isWriting(m_assetWriter) && recordingOnTime(frameTime)) || !m_videoFrameAdded;
     if (!take) {
         m_callbackLock = false;
     } else {
@@ -315,7 +340,15 @@ void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const MediaTime& frameT
         }
     }
     checkCancel();
-    m_imageUpdateSemaphore.signal();
+}
+
+void LumioMovieWriter::drainEncoding()
+{
+    // A frame being read back reaches the encoder before the lock is free again.
+    {
+        std::lock_guard lock(m_writingMutex);
+    }
+    m_encodingQueue->sync([] {});
 }
 
 // Audio

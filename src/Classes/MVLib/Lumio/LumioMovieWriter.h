@@ -30,13 +30,17 @@ class LumioMovieWriterDelegate;
 // a movie source, it pulls the source's frames and audio whenever its inputs can take more; while in-between
 // frames are owed it posts "MovieWriterReadyForNewFrame" (object: the writer) instead.
 //
-// Frames and audio arrive on the processing queue, which also runs the inputs' requests. Finishing and
-// cancelling come from the owner's thread: m_writingMutex lets a frame in flight end before either acts.
+// Frames and audio arrive on the processing queue, which also runs the inputs' requests. A frame is drawn and read
+// back there and encoded on the writer's own encoding queue, so the next frame is read and drawn while this one is
+// encoded; at most framesInFlight frames wait for the encoder. Finishing and cancelling come from the owner's
+// thread: m_writingMutex lets a frame in flight reach the encoder before either acts, and a finish writes every
+// frame handed to the encoder.
 class LumioMovieWriter : public LumioSinkInput, public LumioAudioEncodingTarget,
                          public std::enable_shared_from_this<LumioMovieWriter> {
 public:
     static constexpr const char* readyForNewFrameNotification = "MovieWriterReadyForNewFrame";
     static constexpr size_t audioChunkBytes = 8192;
+    static constexpr long framesInFlight = 3;
 
     ~LumioMovieWriter() override;
 
@@ -113,7 +117,13 @@ private:
     // The movie starts at the first frame or audio seen while writing.
     void startSessionIfNeeded(const MediaTime& time);
     bool recordingOnTime(const MediaTime& time) const;
+    // Draws the frame into a pixel buffer and hands it to the encoder (lock held); false when it is dropped.
+    bool readBackFrame(const MediaTime& frameTime);
+    // On the encoding queue.
+    void encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const MediaTime& frameTime);
     void addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime);
+    // Every frame handed to the encoder is written (owner's thread).
+    void drainEncoding();
     void processAdjustedAudioBuffer(const av::SampleBuffer& buffer);
     void appendRetimedAudio(const av::SampleBuffer& buffer);
     // Moves up to one chunk from the ring to the audio input.
@@ -138,14 +148,14 @@ private:
 
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
-    MediaTime m_prevAddedFrameTime = MediaTime::invalid();
+    MediaTime m_prevAddedFrameTime = MediaTime::invalid();   // encoding queue
     MediaTime m_timePaused = MediaTime::invalid();
     MediaTime m_timeInPause = MediaTime::invalid();
     std::vector<MediaTimeRange> m_pauses;
     std::atomic<bool> m_isRecording{false};
     std::atomic<bool> m_cancelled{false};   // only cancelRecording sets it: a finish never cancels
     bool m_isPaused = false;
-    bool m_videoFrameAdded = true;
+    std::atomic<bool> m_videoFrameAdded{true};   // set on the encoding queue, read with the audio
 
     std::unique_ptr<LumioByteRing> m_circularBuffer;
     std::shared_ptr<av::SampleBuffer> m_lastRealBuffer;
@@ -172,4 +182,6 @@ private:
     dispatch::Semaphore m_imageUpdateSemaphore{1};
     MediaTime m_initialFPS = MediaTime::make(1, 60);
     std::mutex m_writingMutex;   // held while a frame or audio buffer is handled, and by finish and cancel
+    std::shared_ptr<dispatch::SerialQueue> m_encodingQueue;
+    dispatch::Semaphore m_encodingSlots{framesInFlight};
 };

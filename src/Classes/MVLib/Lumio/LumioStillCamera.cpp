@@ -101,22 +101,28 @@ Result<void> LumioStillCamera::pushPhoto(const plist::Data& file)
         }
     }
     auto sample = av::SampleBuffer::makeVideo(std::move(buffer), MediaTime::make(1, 30), MediaTime::make(1, 30));
-    runSynchronouslyOnVideoProcessingQueue([&] { processVideoSampleBuffer(*sample); });
+    bool processed = false;
+    runSynchronouslyOnVideoProcessingQueue([&] { processed = processVideoSampleBuffer(*sample); });
+    // Dropped, the photo never reached the filters: their output is an older picture, not this photo.
+    if (!processed)
+        return makeError("the photo did not reach the filters: the camera is paused or the application is not active");
     return {};
 }
 
 void LumioStillCamera::capturePhoto(std::function<void(const std::optional<Error>&)> whileHeld)
 {
+    // A photo under way holds the semaphore until its handler has run: asked before the wait, a second photo is
+    // refused at once instead of waiting for the first and then being taken after all.
+    if (m_capturing.exchange(true)) {
+        whileHeld(Error{"the photo output is already taking a photo", captureInProgressErrorCode});
+        return;
+    }
     // No video frame is in the graph while the photo is: the semaphore is held until the handler has run.
     frameRenderingSemaphore().wait();
     auto handler = [this, whileHeld = std::move(whileHeld)](const std::optional<Error>& error) {
         whileHeld(error);
         frameRenderingSemaphore().signal();
     };
-    if (m_capturing.exchange(true)) {
-        handler(Error{"the photo output is already taking a photo", captureInProgressErrorCode});
-        return;
-    }
     auto self = std::static_pointer_cast<LumioStillCamera>(shared_from_this());
     auto request = std::make_shared<PhotoRequest>(self, std::move(handler));
     request->m_keepAlive = request;

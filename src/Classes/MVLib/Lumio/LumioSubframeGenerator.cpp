@@ -26,8 +26,10 @@ LumioSubframeGenerator::LumioSubframeGenerator()
     m_nextFilter->addTarget(m_next2Filter);
     m_prev2Filter->addTarget(m_dissolveBlendFilter);
     m_next2Filter->addTarget(m_dissolveBlendFilter);
-    for (const auto& buffer : {m_prevFilter, m_nextFilter, m_prev2Filter, m_next2Filter})
-        buffer->setFinishProcess(true);
+    // The re-emitting stages and the terminal one hand on the texture they are given: the buffers keep their
+    // frames until they are overwritten, so each in-between frame is one blend, not three copies and a blend.
+    for (const auto& stage : {m_prev2Filter, m_next2Filter, m_clearOutFilter})
+        stage->setPassesFrames(true);
     setInitialFilters({m_clearInFilter});
     setTerminalFilter(m_clearOutFilter);
     m_dissolveBlendFilter->setMix(1.0);
@@ -56,7 +58,6 @@ void LumioSubframeGenerator::newFrameReadyAtTime(const MediaTime& frameTime, int
     MediaTime time = frameTime;
     time.value *= 1000;
     time.timescale *= 1000;
-    glFinish();
     if (!m_clearOutFilter->targets().empty()) {
         auto movieWriter = writer();
         if (movieWriter && !movieWriter->isRecording())
@@ -96,7 +97,6 @@ void LumioSubframeGenerator::movieWriterReadyForNewFrame(const Notification& not
 void LumioSubframeGenerator::updatedPrev(const MediaTime& frameTime)
 {
     if (m_processingSubframe) {
-        glFinish();
         m_processingSubframe = false;
         m_next2Filter->setTargetToIgnoreForUpdates({});
         m_next2Filter->newFrameReadyAtTime(frameTime, 0);
@@ -109,7 +109,6 @@ void LumioSubframeGenerator::updatedPrev(const MediaTime& frameTime)
 
 void LumioSubframeGenerator::updatedNext(const MediaTime&)
 {
-    glFinish();
     m_nextUpdated = true;
     if (m_waitingForBufferUpdate && m_prevUpdated && m_nextUpdated)
         checkBuffersReady();
@@ -151,11 +150,10 @@ void LumioSubframeGenerator::createSubFrameWithShift(float shift)
     MediaTime step = m_nextFrameTime - m_prevFrameTime;
     step.value = int64_t(float(step.value) * (float(m_subFrameIndex) / float(m_subFrameCount)));
     const MediaTime outputTime = m_prevFrameTime + step;
-    glFinish();
+    // One context draws every stage in order: nothing needs to wait for the GPU between them.
     m_processingSubframe = true;
     m_prev2Filter->setTargetToIgnoreForUpdates({});
     m_prev2Filter->newFrameReadyAtTime(outputTime, 0);
-    glFinish();
 }
 
 void LumioSubframeGenerator::allowNewFrame(bool allow)

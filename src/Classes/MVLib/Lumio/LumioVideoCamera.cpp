@@ -142,10 +142,10 @@ void LumioVideoCamera::captureOutputDidOutputSampleBuffer(const std::shared_ptr<
     });
 }
 
-void LumioVideoCamera::processVideoSampleBuffer(const av::SampleBuffer& sampleBuffer)
+bool LumioVideoCamera::processVideoSampleBuffer(const av::SampleBuffer& sampleBuffer)
 {
     if (m_capturePaused || !LumioOpenGLESContext::applicationIsActive() || !sampleBuffer.imageBuffer())
-        return;
+        return false;
     const auto started = std::chrono::steady_clock::now();
     const av::PixelBuffer& image = *sampleBuffer.imageBuffer();
     LumioOpenGLESContext::useImageProcessingContext();
@@ -171,14 +171,15 @@ void LumioVideoCamera::processVideoSampleBuffer(const av::SampleBuffer& sampleBu
     }
     m_outputTexture = 0;
     if (!m_runBenchmark)
-        return;
+        return true;
     ++m_numberOfFramesCaptured;
     if (m_numberOfFramesCaptured <= 5)
-        return;
+        return true;
     const double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     m_totalFrameTimeDuringCapture += elapsed;
     zlog::info("Average frame time : ", averageFrameDurationDuringCapture(), " ms");
     zlog::info("Current frame time : ", elapsed * 1000, " ms");
+    return true;
 }
 
 double LumioVideoCamera::averageFrameDurationDuringCapture() const

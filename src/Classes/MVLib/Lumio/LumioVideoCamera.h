@@ -74,8 +74,9 @@ public:
 
     // A camera frame: taken when no frame is in flight, then processed on the processing queue.
     void captureOutputDidOutputSampleBuffer(const std::shared_ptr<av::SampleBuffer>& sampleBuffer);
-    // On the processing queue: uploads the frame and hands it to the targets.
-    void processVideoSampleBuffer(const av::SampleBuffer& sampleBuffer);
+    // On the processing queue: uploads the frame and hands it to the targets; false when it was dropped (the
+    // camera paused, the application inactive or the buffer without a picture).
+    bool processVideoSampleBuffer(const av::SampleBuffer& sampleBuffer);
 
 protected:
     LumioVideoCamera() = default;

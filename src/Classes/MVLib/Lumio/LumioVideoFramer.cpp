@@ -33,13 +33,28 @@ void LumioVideoFramer::startProcessing()
 
 void LumioVideoFramer::startProcessingFromTime(const MediaTime& time)
 {
-    m_currentTime = time;
+    {
+        std::lock_guard lock(m_mutex);
+        m_currentTime = time;
+    }
     if (url().empty()) {
         processAsset();
         return;
     }
     // Every start from a file opens the movie anew.
     loadAssetForURL([this] { processAsset(); });
+}
+
+MediaTime LumioVideoFramer::currentTime() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_currentTime;
+}
+
+bool LumioVideoFramer::videoEncodingIsFinished() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_videoEncodingIsFinished;
 }
 
 void LumioVideoFramer::processAsset()
@@ -51,56 +66,74 @@ void LumioVideoFramer::processAsset()
         zlog::error("Error reading from file at URL: ", movie->path().string(), reader.ok() ? ": no video track" : ": " + reader.error().message);
         return;
     }
-    m_reader = *reader;
-    m_reader->setTimeRange({m_currentTime, MediaTime::positiveInfinity()});
-    m_currentReaderVideoTrackOutput = av::AssetReaderTrackOutput::createVideo(tracks.front());
-    m_reader->addOutput(m_currentReaderVideoTrackOutput);
-    m_videoEncodingIsFinished = false;
-    if (!m_reader->startReading()) {
-        zlog::error("Error reading from file at URL: ", movie->path().string(), ": ", m_reader->error().message);
-        return;
+    std::shared_ptr<av::SampleBuffer> first;
+    {
+        // A movie opened on the loading thread replaces the run the caller's thread reads from.
+        std::lock_guard lock(m_mutex);
+        m_reader = *reader;
+        m_reader->setTimeRange({m_currentTime, MediaTime::positiveInfinity()});
+        m_currentReaderVideoTrackOutput = av::AssetReaderTrackOutput::createVideo(tracks.front());
+        m_reader->addOutput(m_currentReaderVideoTrackOutput);
+        m_videoEncodingIsFinished = false;
+        if (!m_reader->startReading()) {
+            zlog::error("Error reading from file at URL: ", movie->path().string(), ": ", m_reader->error().message);
+            return;
+        }
+        m_lastBuffer = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
+        first = m_lastBuffer;
     }
-    m_lastBuffer = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
-    if (!m_lastBuffer) {
+    if (!first) {
         showEndOfTrack();
         return;
     }
-    processMovieFrameOnQueue(m_lastBuffer->imageBuffer(), m_lastBuffer->outputPresentationTime());
+    processMovieFrameOnQueue(first->imageBuffer(), first->outputPresentationTime());
 }
 
 void LumioVideoFramer::readVideoFrameWithTime(const MediaTime& time)
 {
-    if (!m_reader || m_reader->status() != av::AssetReader::Status::Reading)
-        return;
-    const MediaTime requested = inMilliseconds(time);
-    if (requested < inMilliseconds(m_currentTime))
-        return;
-    // Decodes forward to the first frame at or after the time; the frames passed are dropped unshown.
     std::shared_ptr<av::SampleBuffer> buffer;
-    do {
-        buffer = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
-    } while (buffer && inMilliseconds(buffer->outputPresentationTime()) < requested);
-    m_lastBuffer = buffer;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_reader || m_reader->status() != av::AssetReader::Status::Reading)
+            return;
+        const MediaTime requested = inMilliseconds(time);
+        if (requested < inMilliseconds(m_currentTime))
+            return;
+        // Decodes forward to the first frame at or after the time; the frames passed are dropped unshown.
+        do {
+            buffer = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
+        } while (buffer && inMilliseconds(buffer->outputPresentationTime()) < requested);
+        m_lastBuffer = buffer;
+        if (buffer)
+            m_currentTime = buffer->outputPresentationTime();
+    }
     if (!buffer) {
         showEndOfTrack();
         return;
     }
-    m_currentTime = buffer->outputPresentationTime();
-    processMovieFrameOnQueue(buffer->imageBuffer(), m_currentTime);
+    processMovieFrameOnQueue(buffer->imageBuffer(), buffer->outputPresentationTime());
 }
 
 void LumioVideoFramer::showEndOfTrack()
 {
-    if (m_reader && m_reader->status() == av::AssetReader::Status::Failed)
-        zlog::error("LumioVideoFramer: reading failed: ", m_reader->error().message);
-    m_videoEncodingIsFinished = true;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_reader && m_reader->status() == av::AssetReader::Status::Failed)
+            zlog::error("LumioVideoFramer: reading failed: ", m_reader->error().message);
+        m_videoEncodingIsFinished = true;
+    }
     endProcessing();
 }
 
 void LumioVideoFramer::updateFromLastSampleBuffer()
 {
-    if (m_lastBuffer)
-        processMovieFrameOnQueue(m_lastBuffer->imageBuffer(), m_lastBuffer->outputPresentationTime());
+    std::shared_ptr<av::SampleBuffer> last;
+    {
+        std::lock_guard lock(m_mutex);
+        last = m_lastBuffer;
+    }
+    if (last)
+        processMovieFrameOnQueue(last->imageBuffer(), last->outputPresentationTime());
 }
 
 void LumioVideoFramer::endProcessing()

@@ -13,7 +13,8 @@ class SampleBuffer;
 
 // A source that shows single frames of a movie on demand: a reading run opens the first video track from a start
 // time and shows its first frame; each request for a later time decodes forward and shows the first frame at or
-// after it, carrying its own time. It never goes back: seekToTime opens a new run. One caller drives a framer.
+// after it, carrying its own time. It never goes back: seekToTime opens a new run. One caller drives a framer; a
+// movie opened from a file is opened on a loading thread, which may replace the run while the caller reads.
 class LumioVideoFramer : public LumioPixelBufferSource {
 public:
     void startProcessing();
@@ -30,8 +31,8 @@ public:
     LumioRotationMode outputRotation() const { return m_outputRotation; }
 
     // The start of the run, then the time of the frame last taken by readVideoFrameWithTime.
-    MediaTime currentTime() const { return m_currentTime; }
-    bool videoEncodingIsFinished() const { return m_videoEncodingIsFinished; }
+    MediaTime currentTime() const;
+    bool videoEncodingIsFinished() const;
 
 protected:
     explicit LumioVideoFramer(std::filesystem::path url);
@@ -41,6 +42,8 @@ private:
     void processAsset();
     void showEndOfTrack();
 
+    // Guards the run: the reader, its output, the current time, the last buffer and the finished flag.
+    mutable std::mutex m_mutex;
     std::shared_ptr<av::AssetReader> m_reader;
     std::shared_ptr<av::AssetReaderTrackOutput> m_currentReaderVideoTrackOutput;
     MediaTime m_currentTime = MediaTime::zero();

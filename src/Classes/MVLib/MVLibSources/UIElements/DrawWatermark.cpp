@@ -13,11 +13,19 @@ constexpr char kStampDateFormat[] = "MMM d yyyy  HH:mm:ss";
 constexpr double kStampMargin = 20;
 const Color kStampColor = Color::white(double(0.9f), 1);
 
-Font stampFont(Size imageSize)
-{
-    return Font::named(kStampFontName, imageSize.height / 16);
+// The stamp's face is a narrow condensed bold whose figures are about 0.4 em wide. The installed stand-in sets
+// them half again as wide, so at the same size a date stamp runs off the right edge of a portrait movie frame;
+// it is drawn smaller by the ratio of the two, which gives the stamp the width the stamp's own face gives it.
+constexpr double kStampFigureWidth = 0.4;
+
+Font stampFont(Size imageSize) { return Font::named(kStampFontName, DrawWatermark::stampFontSize(imageSize)); }
 }
 
+double DrawWatermark::stampFontSize(Size imageSize)
+{
+    const double size = imageSize.height / 16;
+    static const double figureWidth = TextLayout::make("0", Font::named(kStampFontName, 100)).size.width / 100;
+    return figureWidth > kStampFigureWidth ? size * kStampFigureWidth / figureWidth : size;
 }
 
 std::string DrawWatermark::stampText(double date)

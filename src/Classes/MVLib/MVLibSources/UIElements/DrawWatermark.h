@@ -11,8 +11,11 @@ public:
     // time zone ("Mar 5 2024  14:07:09").
     static std::string stampText(double date);
 
+    // The stamp font's size on a picture of `imageSize` points: a sixteenth of the picture's height in the
+    // stamp's own face, less where the installed face stands in for it with wider figures.
+    static double stampFontSize(Size imageSize);
     // Where the stamp's text goes on a picture of `imageSize` points: 20 points from the left and bottom
-    // edges, the size of the text in the stamp font (a sixteenth of the picture's height).
+    // edges, the size of the text in the stamp font.
     static Rect stampRect(Size imageSize, const std::string& text);
 
     // The picture as shown, upright at scale 1 (one pixel a point), with `text` drawn as the stamp; null

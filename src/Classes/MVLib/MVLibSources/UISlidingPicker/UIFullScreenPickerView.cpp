@@ -341,6 +341,14 @@ int UIFullScreenPickerView::numberOfVisibleCellsLoaded()
     return loaded;
 }
 
+bool UIFullScreenPickerView::visibleCellsAllLoaded()
+{
+    int cells = 0;
+    for (auto* tableCell : m_holder->visibleCells())
+        cells += int(static_cast<UIFullScreenPickerTableCell*>(tableCell)->itemCells().size());
+    return cells > 0 && numberOfVisibleCellsLoaded() == cells;
+}
+
 void UIFullScreenPickerView::setVisibleCellsRemoveButtonsHidden(bool hidden)
 {
     auto delegate = m_delegate.lock();

@@ -92,6 +92,8 @@ public:
     std::optional<ui::IndexPath> firstVisibleIndexPath();
     std::optional<ui::IndexPath> lastVisibleIndexPath();
     int numberOfVisibleCellsLoaded();
+    // Some item cells are on screen and each of them shows its thumbnail.
+    bool visibleCellsAllLoaded();
     void setVisibleCellsRemoveButtonsHidden(bool hidden);
     void updateCellAtIndexPath(ui::IndexPath indexPath);
     UIPickerViewCell* getCellAtIndexPath(std::optional<ui::IndexPath> indexPath);

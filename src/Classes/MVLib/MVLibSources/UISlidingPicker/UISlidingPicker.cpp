@@ -140,15 +140,17 @@ void UISlidingPicker::hide(bool animated)
 {
     m_requests.clearWaiting();
     stopPlaying();
-    ++m_animationGeneration;
     if (!animated) {
+        ++m_animationGeneration;
         hideCompleted();
         return;
     }
+    // Ignored while the picker is still coming in: its showing must still end in the shown state, or it would
+    // stay on screen with every later close and show ignored.
     if (m_animationState != AnimationState::Shown || !m_holderView->superview())
         return;
     m_animationState = AnimationState::Hiding;
-    uint64_t generation = m_animationGeneration;
+    uint64_t generation = ++m_animationGeneration;
     std::weak_ptr<UISlidingPicker> weak = shared_from_this();
     auto done = [weak, generation](bool) {
         if (auto self = weak.lock(); self && self->m_animationGeneration == generation)

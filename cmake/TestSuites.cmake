@@ -1,0 +1,62 @@
+# Run by CTest before it runs the tests of one binary (see zentrix_tests in cmake/Zentrix.cmake): lists the
+# binary's cases and registers one CTest test per suite, named <binary>.<Suite>. A suite's cases then share one
+# process, so the process and GL start-up is paid once per suite rather than once per case, while suites still
+# run in parallel and a failure still names its suite (and GoogleTest's output, its case).
+#
+# Set by the include file that zentrix_tests writes: ZT_BINARY (the test program), ZT_NAME (the binary's name),
+# ZT_FILTER (the gtest filter of the cases to run), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a suite may
+# take), ZT_RESOURCES and ZT_SOURCE_DIR (the environment every case needs).
+
+if(NOT EXISTS "${ZT_BINARY}")
+  # Not built (a sanitizer build builds only some binaries): one failing test says so.
+  add_test("${ZT_NAME}.NOT_BUILT" "${ZT_BINARY}")
+  return()
+endif()
+
+execute_process(
+  COMMAND "${ZT_BINARY}" --gtest_list_tests "--gtest_filter=${ZT_FILTER}"
+  OUTPUT_VARIABLE listing
+  ERROR_VARIABLE listing_errors
+  RESULT_VARIABLE listing_result
+  TIMEOUT 60)
+if(NOT listing_result EQUAL 0)
+  # A listing that fails (a sanitizer's report at start-up, say) fails the run with the binary's own output.
+  add_test("${ZT_NAME}.LISTING" "${ZT_BINARY}" --gtest_list_tests "--gtest_filter=${ZT_FILTER}")
+  set_tests_properties("${ZT_NAME}.LISTING" PROPERTIES
+    ENVIRONMENT "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}" LABELS tests)
+  return()
+endif()
+
+# The listing is "Suite." lines, each followed by its cases indented by two spaces; either may carry a
+# "  # GetParam() = ..." comment.
+string(REPLACE ";" "\\;" listing "${listing}")
+string(REPLACE "\n" ";" lines "${listing}")
+set(suite "")
+set(suites "")
+foreach(line IN LISTS lines)
+  string(REGEX REPLACE " *#.*$" "" line "${line}")
+  if(line MATCHES "^  ([^ ]+)$")
+    if(suite)
+      list(APPEND cases_${suite} "${suite}.${CMAKE_MATCH_1}")
+    endif()
+  elseif(line MATCHES "^([^ ]+)\\.$")
+    # Parameterised suites carry a prefix and slashes, which a CTest name keeps but a variable name cannot.
+    string(MAKE_C_IDENTIFIER "${CMAKE_MATCH_1}" suite_id)
+    set(suite "${suite_id}")
+    set(name_${suite} "${CMAKE_MATCH_1}")
+    list(APPEND suites "${suite}")
+  endif()
+endforeach()
+
+foreach(suite IN LISTS suites)
+  if(ZT_FILTER STREQUAL "*")
+    set(filter "${name_${suite}}.*")
+  else()
+    list(JOIN cases_${suite} ":" filter)
+  endif()
+  set(test "${ZT_NAME}.${name_${suite}}")
+  add_test("${test}" "${ZT_BINARY}" "--gtest_filter=${filter}" ${ZT_ARGS})
+  set_tests_properties("${test}" PROPERTIES
+    ENVIRONMENT "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}"
+    TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
+endforeach()
