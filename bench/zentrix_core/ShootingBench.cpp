@@ -60,6 +60,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
         return true;
     }
     bool isAppActive() const override { return true; }
+    bool cameraReady() const override { return true; }
     void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
