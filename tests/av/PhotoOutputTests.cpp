@@ -417,19 +417,18 @@ TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
     start();
     constexpr int photos = 50;
     std::vector<std::shared_ptr<PhotoRecorder>> recorders;
-    size_t allocationsAfterFirstRound = 0;
-    for (int i = 0; i < photos; ++i) {
+    // One at a time, each photo's picture goes back to the pool before the next is drawn: one buffer serves all.
+    for (int i = 0; i < photos / 2; ++i) {
         recorders.push_back(capture(PhotoSettings::photoSettings()));   // the clock does not move between them
-        if (i % 10 == 9) {
-            for (const auto& recorder : recorders)
-                ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
-            if (i == 9)
-                allocationsAfterFirstRound = output->pictureBufferAllocations();
-        }
+        ASSERT_TRUE(recorders.back()->log.waitFor("didFinishCapture"));
     }
-    EXPECT_GE(allocationsAfterFirstRound, 1u);
-    EXPECT_LE(allocationsAfterFirstRound, size_t(PhotoPipeline::defaultMaxInFlight()));
-    EXPECT_EQ(output->pictureBufferAllocations(), allocationsAfterFirstRound);
+    EXPECT_EQ(output->pictureBufferAllocations(), 1u);
+    // Asked for at once, they take no more buffers than photos can be in flight.
+    for (int i = photos / 2; i < photos; ++i)
+        recorders.push_back(capture(PhotoSettings::photoSettings()));
+    for (const auto& recorder : recorders)
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_LE(output->pictureBufferAllocations(), size_t(PhotoPipeline::defaultMaxInFlight()));
 
     std::vector<uint8_t> previous;
     for (int i = 0; i < photos; ++i) {
