@@ -1,11 +1,10 @@
 // Continuous shooting with no delay on the simulated default phone at 12 MP: photos stored per second through
-// the shooting run, the camera's photo pipeline, the photo path and the photo store, against the machine's limit
-// for the same per-photo work (render, encode, store) on all cores with nothing else. Prints both rates, their
-// ratio, the peak memory, and whether any captured photo was lost or stored out of order.
-#include <cstddef>
-#include <cstdio>
-
-
+// the shooting run, the camera's photo pipeline, the photo path and the photo store, against the machine's true
+// limit for the per-photo work (encode a prepared picture with its metadata, store it) on all cores with buffers
+// reused as a pipeline reuses them, measured in the same run. Prints both rates, their ratio, how long each photo
+// waited between its capture and its processing (its "time" stamp), the peak memory and the photo buffers
+// allocated, and whether any captured photo was lost or stored out of order; the exit status is non-zero when one
+// was, or when the limit's own work fails.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -13,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -22,14 +22,15 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
-#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/CaptureState.h"
 #include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoCaptureProcessor.h"
 #include "src/Classes/ShootingRun.h"
@@ -40,17 +41,26 @@ constexpr int width = 4032;
 constexpr int height = 3024;
 const double seconds = benchSmoke() ? 0.5 : 10;
 
+double wallClock()
+{
+    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+}
+
 struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     av::PhotoOutput* output = nullptr;
     std::shared_ptr<PhotoCaptureProcessor> photos;
     std::atomic<int64_t> stored{0};
+    std::vector<double> requested;   // main thread: when each photo was asked for, on the wall clock
 
     bool requestPhoto() override
     {
+        // The photo is the sensor's frame at or after the request, so its capture is no earlier than this.
+        requested.push_back(wallClock());
         photos->capturePhoto(*output);
         return true;
     }
     bool isAppActive() const override { return true; }
+    bool cameraReady() const override { return true; }
     void setupCameraOrientation() override {}
     bool cameraSwitchWaiting() const override { return false; }
     void runCameraSwitch() override {}
@@ -100,9 +110,19 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// Photos stored per second by a burst run; `captured` is what the camera reported captured.
-double shootingRate(int64_t& captured, int64_t& stored, bool& inOrder)
+struct Burst {
+    double rate = 0;        // photos stored per second
+    int64_t captured = 0;   // what the camera reported captured
+    int64_t stored = 0;
+    bool inOrder = false;
+    double worstWait = 0;     // seconds from a photo's request to its "time" stamp, the longest
+    double typicalWait = 0;   // the median
+    size_t bufferAllocations = 0;
+};
+
+Burst shootingRun()
 {
+    Burst burst;
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,2");
     auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
@@ -137,44 +157,71 @@ double shootingRate(int64_t& captured, int64_t& stored, bool& inOrder)
     run.Stop();
     host.photos->waitForStore(60);
     dispatch::RunLoop::main().drain();
-    captured = run.savedImagesCount();
+    burst.captured = run.savedImagesCount();
     const double elapsed = now() - start;
-    stored = host.stored;
+    burst.stored = host.stored;
+    burst.rate = double(burst.stored) / elapsed;
+    burst.bufferAllocations = output->pictureBufferAllocations();
     // The store numbers photos as it takes them: the times the photo path stamped them with, in capture order,
     // must rise with the numbers.
     std::sort(host.items.begin(), host.items.end(), [](const auto& a, const auto& b) { return a->iden() < b->iden(); });
     std::vector<double> times;
     for (const auto& item : host.items)
         times.push_back(plist::Value(item->photoMetadata().value_or(plist::Dict{}))["time"].numberOr(0));
-    inOrder = std::is_sorted(times.begin(), times.end());
+    burst.inOrder = std::is_sorted(times.begin(), times.end());
+    std::vector<double> waits;
+    for (size_t i = 0; i < times.size() && i < host.requested.size(); ++i)
+        waits.push_back(times[i] - host.requested[i]);
+    std::sort(waits.begin(), waits.end());
+    if (!waits.empty()) {
+        burst.worstWait = waits.back();
+        burst.typicalWait = waits[waits.size() / 2];
+    }
     session->stopRunning();
-    return double(stored) / elapsed;
+    return burst;
 }
 
-// The same per-photo work as the camera's pipeline and the photo path (render the scene, encode the photo with
-// its metadata, store it with its copies), on every core with nothing else: photos stored per second.
-double perPhotoWorkLimit()
+// The per-photo work of the camera's pipeline and the photo path with nothing else on the machine's cores: each
+// worker encodes a prepared picture (its own, reused as a pooled buffer is) with the photo's metadata and stores
+// it. Photos stored per second; none when a photo cannot be encoded or stored.
+std::optional<double> perPhotoWorkLimit()
 {
     const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
     std::atomic<int64_t> done{0};
+    std::atomic<bool> failed{false};
     const double start = now();
     std::vector<std::thread> workers;
     for (unsigned t = 0; t < threads; ++t)
-        workers.emplace_back([&] {
+        workers.emplace_back([&, t] {
             av::StillDescription still;
             still.model = "iPhone 14 Pro";
-            while (now() - start < seconds) {
-                auto picture = av::PixelBuffer::create(width, height, av::PixelFormat::BGRA32);
-                av::renderScene(*picture, {});
+            still.orientation = ImageOrientation::Right;
+            auto picture = av::PixelBuffer::create(width, height, av::PixelFormat::BGRA32);
+            av::renderScene(*picture, {double(t), 0, av::DevicePosition::Back, {}, true});
+            while (!failed && now() - start < seconds) {
+                still.captureTime = wallClock();
                 auto data = av::encodeProcessedPhoto(*picture, still, av::PhotoCodec::JPEG);
-                picture.reset();
-                if (!data || !PhotoManager::instance().addPhoto(*data, capturemetadata::metadata(0, std::nullopt), {}, {}, false))
-                    std::abort();
+                if (!data) {
+                    std::fprintf(stderr, "error: the limit's photo was not encoded: %s\n",
+                                 data.error().message.c_str());
+                    failed = true;
+                    return;
+                }
+                auto stored = PhotoManager::instance().addPhoto(
+                    *data, capturemetadata::metadata(wallClock(), std::nullopt), {}, {}, false);
+                if (!stored) {
+                    std::fprintf(stderr, "error: the limit's photo was not stored: %s\n",
+                                 stored.error().message.c_str());
+                    failed = true;
+                    return;
+                }
                 ++done;
             }
         });
     for (auto& worker : workers)
         worker.join();
+    if (failed)
+        return std::nullopt;
     return double(done) / (now() - start);
 }
 
@@ -196,18 +243,32 @@ int main()
     setenv("ZENTRIX_HOME", home.path().c_str(), 1);
     dispatch::RunLoop::main().bindToCurrentThread();
 
-    int64_t captured = 0, stored = 0;
-    bool inOrder = false;
-    const double shooting = shootingRate(captured, stored, inOrder);
+    const Burst burst = shootingRun();
     const double peak = peakMemoryMiB();
-    const double limit = perPhotoWorkLimit();
-    std::printf("continuous shooting, no delay, %dx%d: %.2f photos stored/s (%lld captured, %lld stored, %s); "
-                "peak memory %.0f MiB\n",
-                width, height, shooting, static_cast<long long>(captured), static_cast<long long>(stored),
-                inOrder ? "in capture order" : "OUT OF ORDER", peak);
-    std::printf("limit, the same per-photo work (render, encode, store) on %u cores: %.2f photos/s\n",
-                std::max(1u, std::thread::hardware_concurrency()), limit);
-    std::printf("ratio: %.2f (aim 0.5 and 10 photos/s); photos lost: %lld\n", shooting / limit,
-                static_cast<long long>(captured - stored));
-    return captured == stored && inOrder ? 0 : 1;
+    PhotoManager::instance().setAddGroupFlag(true);
+    const std::optional<double> limit = perPhotoWorkLimit();
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    const double pictureMiB = double(width) * height * 4 / (1 << 20);
+    std::printf("continuous shooting, no delay, %dx%d: %.2f photos stored/s (aim >= 10) (%lld captured, %lld stored, "
+                "%s)\n",
+                width, height, burst.rate, static_cast<long long>(burst.captured), static_cast<long long>(burst.stored),
+                burst.inOrder ? "in capture order" : "OUT OF ORDER");
+    std::printf("capture to \"time\" stamp: median %.3f s, longest %.3f s (aim <= 0.5 s)\n", burst.typicalWait,
+                burst.worstWait);
+    std::printf("peak memory %.0f MiB; photo picture buffers allocated %zu (%.1f MiB each, at most %d in flight)\n",
+                peak, burst.bufferAllocations, pictureMiB, av::PhotoPipeline::defaultMaxInFlight());
+    if (!limit) {
+        std::fprintf(stderr, "error: the true limit could not be measured\n");
+        return 1;
+    }
+    std::printf(
+        "true limit, encode a prepared picture + metadata + store, buffers reused, on %u cores: %.2f photos/s\n", cores,
+        *limit);
+    std::printf("ratio: %.2f (aim >= 0.5); photos lost: %lld\n", burst.rate / *limit,
+                static_cast<long long>(burst.captured - burst.stored));
+    if (burst.captured != burst.stored || !burst.inOrder) {
+        std::fprintf(stderr, "error: captured photos were lost or stored out of order\n");
+        return 1;
+    }
+    return 0;
 }

@@ -1,8 +1,9 @@
 // Turbo recording on the real clock: 10 s from the simulated camera of an iPhone 14 Pro Max at 1280x720@240,
 // 1920x1080@120 and 4032x3024@30 through the Turbo recorder. Prints, for each, the frames the camera made, the
 // frames delivered to the recorder, written to the movie and dropped as late by the output, the recorder's time
-// per frame, and the rate at which the ffmpeg tool encodes the same frames to Motion-JPEG at the same quality
-// (quantiser scale 5) in one run.
+// per frame, the frames written a second, and the rate at which the ffmpeg tool encodes the same frames to
+// Motion-JPEG at the same quality (quantiser scale 5) in one run, next to the aims: no frame dropped at 720p and
+// 1080p, at least 20 written a second at 12 MP. Exits non-zero when ffmpeg fails.
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
@@ -10,7 +11,6 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
-#include "platform/av/capture/FrameOrientation.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/simulation/SceneRenderer.h"
@@ -76,12 +76,12 @@ double toolRate(int width, int height)
 {
     std::vector<std::shared_ptr<av::PixelBuffer>> frames;
     for (int i = 0; i < 4; ++i) {
-        auto sensor = av::PixelBuffer::create(height, width, av::PixelFormat::BGRA32);
+        auto portrait = av::PixelBuffer::create(width, height, av::PixelFormat::BGRA32);
         av::SceneFrame scene;
         scene.time = i * 0.25;
         scene.frameNumber = i;
-        av::renderScene(*sensor, scene);
-        frames.push_back(av::orientedCopy(*sensor, ImageOrientation::Right));
+        av::renderScene(*portrait, scene, ImageOrientation::Right);
+        frames.push_back(portrait);
     }
     const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(width) + "x"
         + std::to_string(height) + " -r 30 -i pipe:0 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p -f mov /dev/null";
@@ -121,8 +121,9 @@ int main()
 
     std::printf("%.1f s of Turbo recording from the simulated camera (%u cores)\n", recordSeconds,
                 std::thread::hardware_concurrency());
-    std::printf("%-16s %8s %8s %10s %8s %8s %12s %12s %12s\n", "setting", "wanted", "made", "delivered", "written",
-                "dropped", "ms/frame", "writer fps", "ffmpeg fps");
+    std::printf("%-16s %8s %8s %10s %8s %8s %10s %12s %12s %12s  %s\n", "setting", "wanted", "made", "delivered",
+                "written", "dropped", "ms/frame", "written/s", "writer fps", "ffmpeg fps", "aim");
+    bool peerFailed = false;
     std::vector<Setting> settings = {{0, "1280x720@240"}, {1, "1920x1080@120"}, {3, "4032x3024@30"}};
     if (benchSmoke())
         settings.resize(1);
@@ -161,11 +162,26 @@ int main()
 
         const int64_t written = recorder->framesCount();
         const double perFrame = written > 0 ? double(counter->nanoseconds.load()) / 1e6 / double(counter->delivered.load()) : 0;
-        std::printf("%-16s %8lld %8lld %10lld %8lld %8lld %12.2f %12.1f %12.1f\n", setting.name,
-                    (long long)(recordSeconds * double(size.fps)), (long long)made, (long long)counter->delivered.load(),
-                    (long long)written, (long long)counter->dropped.load(), perFrame, perFrame > 0 ? 1000 / perFrame : 0,
-                    toolRate(size.height, size.width));
+        const double tool = toolRate(size.height, size.width);
+        peerFailed = peerFailed || tool <= 0;
+        const bool twelveMegapixels = size.width * size.height > 4000000;
+        const double writtenRate = double(written) / recordSeconds;
+        // Dropped: lost by the sensor or the output, or delivered and not written.
+        const int64_t dropped = counter->dropped.load() + (counter->delivered.load() - written);
+        char aim[64];
+        if (twelveMegapixels)
+            std::snprintf(aim, sizeof aim, ">= 20 written/s: %s", writtenRate >= 20 ? "met" : "MISSED");
+        else
+            std::snprintf(aim, sizeof aim, "no drops: %s", dropped == 0 && written > 0 ? "met" : "MISSED");
+        std::printf("%-16s %8lld %8lld %10lld %8lld %8lld %10.2f %12.1f %12.1f %12.1f  %s\n", setting.name,
+                    (long long)(recordSeconds * double(size.fps)), (long long)made,
+                    (long long)counter->delivered.load(), (long long)written, (long long)counter->dropped.load(),
+                    perFrame, writtenRate, perFrame > 0 ? 1000 / perFrame : 0, tool, aim);
         std::fflush(stdout);
+    }
+    if (peerFailed) {
+        std::fprintf(stderr, "error: ffmpeg did not encode the frames\n");
+        return 1;
     }
     return 0;
 }

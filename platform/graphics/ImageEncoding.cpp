@@ -56,3 +56,14 @@ Result<plist::Data> encodeImage(const Image& image, ImageFormat format, double q
         return heif::encode(**bitmap, orientation, quality, *blocks);
     return jpeg::encode(**bitmap, quality, blocks->exifBlock, blocks->xmpPacket);
 }
+
+Result<plist::Data> encodeJpegFromBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow,
+                                       ImageOrientation orientation, double quality, const plist::Dict& properties)
+{
+    if (int fromProperties = exifproperties::orientationIn(properties))
+        orientation = imageOrientationFromExif(fromProperties);
+    auto blocks = blocksFor(orientation, properties);
+    if (!blocks)
+        return blocks.error();
+    return jpeg::encodePixels(pixels, width, height, bytesPerRow, true, quality, blocks->exifBlock, blocks->xmpPacket);
+}

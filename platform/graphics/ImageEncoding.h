@@ -13,6 +13,11 @@
 Result<plist::Data> encodeImage(const Image& image, ImageFormat format, double quality,
                                 const plist::Dict& properties = {});
 
+// A camera's BGRA pixels (alpha ignored), rows `bytesPerRow` apart, as JPEG shown under `orientation`, with the
+// properties' metadata; read where they lie, without making a bitmap of them.
+Result<plist::Data> encodeJpegFromBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow,
+                                       ImageOrientation orientation, double quality, const plist::Dict& properties);
+
 inline Result<plist::Data> imageJPEGRepresentation(const Image& image, double quality)
 {
     return encodeImage(image, ImageFormat::Jpeg, quality);

@@ -216,6 +216,15 @@ Result<plist::Data> encode(const Bitmap& bitmap, double quality, std::span<const
 {
     if (bitmap.isEmpty())
         return makeError("an empty bitmap cannot be encoded as JPEG");
+    return encodePixels(bitmap.pixels.data(), bitmap.width, bitmap.height, bitmap.stride(), false, quality, exifBlock,
+                        xmpPacket);
+}
+
+Result<plist::Data> encodePixels(const uint8_t* pixels, int width, int height, size_t bytesPerRow, bool bgr,
+                                 double quality, std::span<const uint8_t> exifBlock, const std::string& xmpPacket)
+{
+    if (!pixels || width <= 0 || height <= 0 || bytesPerRow < size_t(width) * 4)
+        return makeError("an empty picture cannot be encoded as JPEG");
     static const char exifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
     static const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/"; // with its terminating zero
     std::vector<uint8_t> exifSegment, xmpSegment;
@@ -238,10 +247,10 @@ Result<plist::Data> encode(const Bitmap& bitmap, double quality, std::span<const
         return makeError(zlog::concat("JPEG encoding failed: ", state->errors.message));
     jpeg_create_compress(&cinfo);
     jpeg_mem_dest(&cinfo, &state->buffer, &state->size);
-    cinfo.image_width = JDIMENSION(bitmap.width);
-    cinfo.image_height = JDIMENSION(bitmap.height);
+    cinfo.image_width = JDIMENSION(width);
+    cinfo.image_height = JDIMENSION(height);
     cinfo.input_components = 4;
-    cinfo.in_color_space = JCS_EXT_RGBX;
+    cinfo.in_color_space = bgr ? JCS_EXT_BGRX : JCS_EXT_RGBX;
     jpeg_set_defaults(&cinfo);
     int q = std::clamp(int(std::lround(quality * 100)), 1, 100);
     jpeg_set_quality(&cinfo, q, TRUE);
@@ -254,11 +263,10 @@ Result<plist::Data> encode(const Bitmap& bitmap, double quality, std::span<const
     if (!xmpSegment.empty())
         jpeg_write_marker(&cinfo, JPEG_APP0 + 1, xmpSegment.data(), unsigned(xmpSegment.size()));
     while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<uint8_t*>(bitmap.row(int(cinfo.next_scanline)));
+        JSAMPROW row = const_cast<uint8_t*>(pixels + size_t(cinfo.next_scanline) * bytesPerRow);
         jpeg_write_scanlines(&cinfo, &row, 1);
     }
     jpeg_finish_compress(&cinfo);
     return plist::Data(state->buffer, state->buffer + state->size);
 }
-
 }

@@ -22,6 +22,12 @@ Result<DecodedImage> decode(std::span<const uint8_t> data, int minimumLongSide =
 Result<plist::Data> encode(const Bitmap& bitmap, double quality, std::span<const uint8_t> exifBlock = {},
                            const std::string& xmpPacket = {});
 
+// The same from pixels where they lie: rows `bytesPerRow` apart, each pixel four bytes in memory order B, G, R
+// (`bgr`) or R, G, B, the fourth ignored. A camera's buffer is coded without being copied first.
+Result<plist::Data> encodePixels(const uint8_t* pixels, int width, int height, size_t bytesPerRow, bool bgr,
+                                 double quality, std::span<const uint8_t> exifBlock = {},
+                                 const std::string& xmpPacket = {});
+
 // The EXIF block (without the "Exif\0\0" prefix) of JPEG data, empty when it has none.
 std::span<const uint8_t> exifBlockOf(std::span<const uint8_t> data);
 

@@ -253,7 +253,29 @@ std::optional<services::Location> CaptureShooting::taggingLocation() const
 
 void CaptureShooting::photoStored(const std::shared_ptr<PhotoItem>& item)
 {
-    if (defaults().boolForKey(keys::autoSave))
+    if (item && defaults().boolForKey(keys::autoSave))
         m_autoSaver.enqueue(item);
-    m_parts.controls.updateLibraryButtonThumb();
+    // Making the thumbnail decodes the photo and codes its smaller copies: it is done off the main thread, which
+    // drives the next shots. In a burst, photos are stored faster than that: those stored while one thumbnail is
+    // being made are covered by the next, which shows the newest photo.
+    if (m_thumbnailUpdatePending) {
+        m_thumbnailWanted = true;
+        return;
+    }
+    m_thumbnailUpdatePending = true;
+    m_thumbnailWanted = false;
+    m_thumbnailQueue->async([this, alive = std::weak_ptr<bool>(m_alive)] {
+        PhotoManager& store = PhotoManager::instance();
+        const size_t count = store.allPhotos().size();
+        Image thumb = count > 0 ? store.photoThumbAtIndex(count - 1, true) : Image();
+        dispatch::mainQueue().async([this, alive, thumb] {
+            if (alive.expired())
+                return;
+            m_thumbnailUpdatePending = false;
+            if (!thumb.isNull())
+                m_parts.controls.updateLibraryButtonWithImage(thumb);
+            if (m_thumbnailWanted)
+                photoStored(nullptr);
+        });
+    });
 }

@@ -101,5 +101,8 @@ private:
     PhotoAutoSaver m_autoSaver;
     bool m_turboRecording = false;
     bool m_autoSaveStarting = false;
+    bool m_thumbnailUpdatePending = false;   // main thread: a thumbnail is being made
+    bool m_thumbnailWanted = false;          // main thread: a photo came since it started
+    std::shared_ptr<dispatch::SerialQueue> m_thumbnailQueue = dispatch::SerialQueue::create("library-thumbnail");
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -29,6 +29,7 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
     for (int i = 0; i < photos; ++i) {
         done.enter();
         pipeline->submit(
+            0,
             [&, i] {
                 const int now = ++inFlight;
                 for (int seen = mostInFlight; now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {}
@@ -36,9 +37,11 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
             },
             [&, i] {
                 std::unique_lock lock(mutex);
-                if (i == 0) changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+                if (i == 0)
+                    changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
                 ++processedCount;
-                if (processedCount == maxInFlight - 1) released = true;   // the other photos in flight are done
+                if (processedCount == maxInFlight - 1)
+                    released = true;   // the other photos in flight are done
                 changed.notify_all();
             },
             [&, i] {

@@ -1,6 +1,7 @@
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/capture/FrameOrientation.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/simulation/SceneRenderer.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -235,4 +236,29 @@ TEST(SceneRenderer, DepthAndMatteLieWherePictureShowsThem)
     // The sky, far away, is on the sensor's left: the upright top.
     EXPECT_EQ(depth[60 * 160 + 0], 20.0f);
     EXPECT_LT(depth[60 * 160 + 159], 20.0f);
+}
+
+// The sensor draws each frame in the orientation its connection delivers, in place of turning a drawn frame:
+// the two must be the same picture.
+TEST(SceneRenderer, DrawsStraightIntoAnOrientationAsTurningTheSensorPictureWould)
+{
+    SceneFrame frame;
+    frame.time = 0.7;   // the disc and the square are both in view
+    frame.frameNumber = 42;
+    auto sensor = PixelBuffer::create(160, 120, PixelFormat::BGRA32);
+    renderScene(*sensor, frame);
+    for (ImageOrientation orientation :
+         {ImageOrientation::Up, ImageOrientation::Down, ImageOrientation::Left, ImageOrientation::Right,
+          ImageOrientation::UpMirrored, ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
+          ImageOrientation::RightMirrored}) {
+        SCOPED_TRACE(int(orientation));
+        auto turned = orientedCopy(*sensor, orientation);
+        auto drawn = PixelBuffer::create(turned->width(), turned->height(), PixelFormat::BGRA32);
+        renderScene(*drawn, frame, orientation);
+        int different = 0;
+        for (int y = 0; y < drawn->height(); ++y)
+            for (int x = 0; x < drawn->width(); ++x)
+                different += drawn->bgraPixel(x, y) != turned->bgraPixel(x, y);
+        EXPECT_EQ(different, 0);
+    }
 }

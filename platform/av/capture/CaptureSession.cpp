@@ -7,10 +7,11 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureOutput.h"
-#include "platform/av/media/PixelBuffer.h"
 #include "platform/av/capture/PreviewLayer.h"
-#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/PixelBufferPool.h"
+#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -68,7 +69,10 @@ CaptureDeviceFormatRef formatForPreset(const CaptureDevice& device, SessionPrese
 
 // Preview-only frames are rendered at most this long on their longer side.
 constexpr int previewLongSide = 1280;
-
+// Frames drawn for the preview alone beside a video-data output, at most this many a second (a screen's rate).
+constexpr double previewRate = 60;
+// What the sensor's frame buffers may hold at once; a frame that would need more is lost.
+constexpr size_t maximumFrameMemory = size_t(400) << 20;
 }
 
 std::string sessionPresetName(SessionPreset preset)
@@ -563,24 +567,64 @@ void CaptureSession::frameTick()
     });
 }
 
+std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, bool forPreview)
+{
+    // The sensor's buffers: enough for the consumers' queues, bounded in memory.
+    const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 24);
+    std::lock_guard lock(m_mutex);
+    std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool : m_framePool;
+    if (!pool || pool->width() != width || pool->height() != height)
+        pool = PixelBufferPool::create(width, height, PixelFormat::BGRA32, buffers);
+    return pool ? pool->createPixelBufferWithThreshold(buffers) : nullptr;
+}
+
 void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers,
                                   int64_t number, MediaTime presentationTime, MediaTime duration, double sceneTime)
 {
     auto format = device->activeFormat();
     if (!format)
         return;
-    Dimensions size = format->dimensions();
-    if (consumers.outputs.empty()) {
-        double scale = std::min(1.0, double(previewLongSide) / std::max(size.width, size.height));
-        size = {std::max(2, int(size.width * scale)), std::max(2, int(size.height * scale))};
+    const Dimensions sensor = format->dimensions();
+    const SceneFrame scene{sceneTime, number, device->position(), device->currentExposure(), true};
+    std::shared_ptr<const PixelBuffer> sensorFrame;
+    for (const auto& [output, connection] : consumers.outputs) {
+        // A frame the output would drop is reported as dropped without being drawn.
+        if (!output->wantsFrame()) {
+            output->dropFrame(presentationTime, duration, connection);
+            continue;
+        }
+        const ImageOrientation shownAs = connection->frameOrientation();
+        const bool swaps = orientationSwapsAxes(shownAs);
+        auto frame = takeFrameBuffer(swaps ? sensor.height : sensor.width, swaps ? sensor.width : sensor.height, false);
+        if (!frame) {
+            // Every buffer of the sensor is still held downstream: the frame is lost.
+            output->dropFrame(presentationTime, duration, connection);
+            continue;
+        }
+        renderScene(*frame, scene, shownAs);
+        // The preview shares a frame it can show as it is; a larger one would make every redraw turn and copy
+        // more pixels than a screen has.
+        if (shownAs == ImageOrientation::Up && std::max(frame->width(), frame->height()) <= previewLongSide)
+            sensorFrame = frame;
+        output->deliverFrame(frame, presentationTime, duration, connection);
     }
-    auto frame = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
-    renderScene(*frame, {sceneTime, number, device->position(), device->currentExposure(), true});
-    std::shared_ptr<const PixelBuffer> shared = frame;
-    for (const auto& [output, connection] : consumers.outputs)
-        output->deliverFrame(shared, presentationTime, duration, connection);
+    if (consumers.layers.empty())
+        return;
+    if (!sensorFrame) {
+        // A preview of its own, in the sensor's layout; next to a fast output, at most at the screen's rate.
+        if (!consumers.outputs.empty() && sceneTime - m_lastPreviewTime < 1.0 / previewRate - 1e-6)
+            return;
+        m_lastPreviewTime = sceneTime;
+        const double scale = std::min(1.0, double(previewLongSide) / std::max(sensor.width, sensor.height));
+        auto preview =
+            takeFrameBuffer(std::max(2, int(sensor.width * scale)), std::max(2, int(sensor.height * scale)), true);
+        if (!preview)
+            return;
+        renderScene(*preview, scene);
+        sensorFrame = preview;
+    }
     for (const auto& layer : consumers.layers)
-        layer->showFrame(shared, presentationTime);
+        layer->showFrame(sensorFrame, presentationTime);
 }
 
 }

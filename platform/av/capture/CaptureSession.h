@@ -23,6 +23,7 @@ class CaptureDeviceInput;
 class CaptureOutput;
 class CaptureInputPort;
 class PixelBuffer;
+class PixelBufferPool;
 class PreviewLayer;
 
 enum class SessionPreset {
@@ -118,6 +119,9 @@ private:
     void produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers, int64_t number,
                       MediaTime presentationTime, MediaTime duration, double sceneTime);
     void postNotification(const char* name, const plist::Dict& userInfo = {});
+    // A buffer of the sensor's pool for frames of this size (the outputs' or the preview's), none while all
+    // of them are held downstream.
+    std::shared_ptr<PixelBuffer> takeFrameBuffer(int width, int height, bool forPreview);
 
     mutable std::mutex m_mutex;   // guards everything below that is not atomic
     SessionPreset m_preset = SessionPreset::High;
@@ -138,6 +142,9 @@ private:
     std::shared_ptr<dispatch::SerialQueue> m_captureQueue;
     std::atomic<bool> m_renderPending{false};
     std::atomic<int64_t> m_frameCount{0};
+    std::shared_ptr<PixelBufferPool> m_framePool;     // guarded by m_mutex
+    std::shared_ptr<PixelBufferPool> m_previewPool;   // guarded by m_mutex
+    double m_lastPreviewTime = -1e300;                // frames are made one at a time (main thread or capture queue)
 };
 
 }

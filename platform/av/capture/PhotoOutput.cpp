@@ -9,10 +9,11 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
-#include "platform/av/simulation/CaptureSystem.h"
-#include "platform/av/media/LivePhotoMovieWriter.h"
-#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/av/media/LivePhotoMovieWriter.h"
+#include "platform/av/media/PixelBufferPool.h"
+#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"
@@ -66,6 +67,7 @@ struct PhotoOutput::Request {
     Dimensions depthDimensions;
     double runLoopTime = 0;
     std::string contentIdentifier;
+    std::shared_ptr<PixelBufferPool> picturePool;
     // Made by the pipeline's worker, handed back in order.
     std::vector<CapturePhoto> photos;
     std::optional<Error> failure;
@@ -311,6 +313,12 @@ void PhotoOutput::simulateNextCaptureError(Error error)
     m_nextError = std::move(error);
 }
 
+size_t PhotoOutput::pictureBufferAllocations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_retiredPoolAllocations + (m_picturePool ? m_picturePool->allocationCount() : 0);
+}
+
 // Requests -----------------------------------------------------------------------------------------------
 
 void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
@@ -398,7 +406,23 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
         resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
 
     const PhoneModel model = CaptureSystem::instance().model();
-    request->runLoopTime = dispatch::RunLoop::main().now();
+    const double now = dispatch::RunLoop::main().now();
+    const double frameSeconds = camera->activeVideoMinFrameDuration().seconds();
+    const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
+    {
+        std::lock_guard lock(m_mutex);
+        // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
+        request->runLoopTime = std::max(now, m_lastPhotoFrameTime + (frameSeconds > 0 ? frameSeconds : 0));
+        m_lastPhotoFrameTime = request->runLoopTime;
+        if (!m_picturePool || m_picturePool->width() != pictureSize.width
+            || m_picturePool->height() != pictureSize.height) {
+            if (m_picturePool)
+                m_retiredPoolAllocations += m_picturePool->allocationCount();
+            m_picturePool = PixelBufferPool::create(pictureSize.width, pictureSize.height, PixelFormat::BGRA32,
+                                                    size_t(PhotoPipeline::defaultMaxInFlight()));
+        }
+        request->picturePool = m_picturePool;
+    }
     request->frame = {request->runLoopTime, owner->frameCount(), camera->position(), exposure, true};
     if (flash)
         request->frame.exposure.brightness *= 2;
@@ -417,12 +441,13 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     still.ISO = exposure.ISO;
     still.exposureBias = camera->exposureTargetBias();
     still.flashFired = flash;
-    still.captureTime = secondsSince1970();
+    still.captureTime = secondsSince1970() + (request->runLoopTime - now);
     still.gains = exposure.gains;
     request->contentIdentifier = newUUIDString();
 
     std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
     m_pipeline->submit(
+        request->runLoopTime,
         [weak, request] {
             if (auto self = weak.lock())
                 self->captured(*request);
@@ -478,8 +503,12 @@ void PhotoOutput::process(Request& request)
         return;
     }
 
-    const Dimensions size = request.codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
-    auto picture = PixelBuffer::create(size.width, size.height, PixelFormat::BGRA32);
+    auto picture = request.picturePool ? request.picturePool->createPixelBuffer() : nullptr;
+    if (!picture) {
+        request.failure = makeError("the photo has no picture size");
+        add(request.rawFormat != 0, std::nullopt, request.failure, 1);
+        return;
+    }
     renderScene(*picture, request.frame);
     int count = 0;
     if (request.rawFormat) {

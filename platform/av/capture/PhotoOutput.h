@@ -18,6 +18,7 @@ class SerialQueue;
 namespace av {
 
 class PhotoPipeline;
+class PixelBufferPool;
 
 class CaptureDevice;
 
@@ -26,7 +27,8 @@ class CaptureDevice;
 // as the platform raises.
 //
 // A request is answered on the output's own serial callback queue, in the platform's order (see
-// PhotoCaptureDelegate). The photo is the synthetic scene at the moment of the request, at the resolved
+// PhotoCaptureDelegate). The photo is the synthetic scene at the sensor's next frame not taken by an earlier
+// photo (on the real clock the capture waits for that frame; at the camera's frame rate), at the resolved
 // dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (Bayer, or linear for
 // ProRAW), depth and matte when asked for. A live photo's movie covers 1.5 s either side of the photo; it is
 // written once the run loop's clock has passed the photo by 1.5 s, as the platform finishes it after
@@ -82,6 +84,9 @@ public:
     // Simulation: the next request fails with this error: its photo has no data, and its movie and its
     // finish carry the error.
     void simulateNextCaptureError(Error error);
+    // Simulation: the picture buffers the sensor has allocated for photos (they come from a pool per photo
+    // size and are reused, so a run of photos of one size allocates only as many as it has in flight).
+    size_t pictureBufferAllocations() const;
 
 private:
     PhotoOutput();
@@ -106,6 +111,9 @@ private:
     Dimensions m_maxDimensions;
     std::set<int64_t> m_usedSettings;
     std::optional<Error> m_nextError;
+    double m_lastPhotoFrameTime = -1e300;   // the sensor frame the last photo took, on the run loop's clock
+    std::shared_ptr<PixelBufferPool> m_picturePool;
+    size_t m_retiredPoolAllocations = 0;   // of pools replaced when the photo size changed
     std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
     std::shared_ptr<PhotoPipeline> m_pipeline;
 };

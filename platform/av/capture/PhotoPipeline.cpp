@@ -1,6 +1,7 @@
 #include "platform/av/capture/PhotoPipeline.h"
 
 #include <algorithm>
+#include <chrono>
 #include <thread>
 
 namespace av {
@@ -22,16 +23,33 @@ int PhotoPipeline::defaultMaxInFlight()
     return int(std::max(1u, std::thread::hardware_concurrency()));
 }
 
-void PhotoPipeline::submit(std::function<void()> captured, std::function<void()> process, std::function<void()> deliver)
+namespace {
+
+// The shutter waits for the sensor's frame; frames come in order, so the waits of successive photos do too.
+void waitForFrame(double frameTime)
+{
+    dispatch::RunLoop& loop = dispatch::RunLoop::main();
+    if (loop.usesManualClock())
+        return;
+    const double ahead = frameTime - loop.now();
+    if (ahead > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(std::min(ahead, 1.0)));
+}
+
+}
+
+void PhotoPipeline::submit(double frameTime, std::function<void()> captured, std::function<void()> process,
+                           std::function<void()> deliver)
 {
     uint64_t sequence = 0;
     {
         std::lock_guard lock(m_mutex);
         sequence = m_nextSubmitted++;
     }
-    m_admission->async([self = shared_from_this(), sequence, captured = std::move(captured), process = std::move(process),
-                        deliver = std::move(deliver)]() mutable {
+    m_admission->async([self = shared_from_this(), sequence, frameTime, captured = std::move(captured),
+                        process = std::move(process), deliver = std::move(deliver)]() mutable {
         self->m_places.wait();
+        waitForFrame(frameTime);
         self->m_delivery->async([self, captured = std::move(captured)] {
             captured();
             {

@@ -86,10 +86,12 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
 
 Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, PhotoCodec codec)
 {
-    Image image(opaqueBitmapFromBGRA(sensorPicture), still.orientation);
     plist::Dict properties = stillMetadata(still, sensorPicture.width(), sensorPicture.height());
-    return encodeImage(image, codec == PhotoCodec::HEVC ? ImageFormat::Heic : ImageFormat::Jpeg,
-                       codec == PhotoCodec::HEVC ? 0.75 : 0.9, properties);
+    if (codec == PhotoCodec::JPEG)
+        return encodeJpegFromBGRA(sensorPicture.baseAddress(), sensorPicture.width(), sensorPicture.height(),
+                                  sensorPicture.bytesPerRow(), still.orientation, 0.9, properties);
+    Image image(opaqueBitmapFromBGRA(sensorPicture), still.orientation);
+    return encodeImage(image, ImageFormat::Heic, 0.75, properties);
 }
 
 Result<plist::Data> encodeRawPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, bool linear)

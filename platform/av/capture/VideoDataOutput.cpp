@@ -1,7 +1,6 @@
 #include "platform/av/capture/VideoDataOutput.h"
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/FrameOrientation.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {
@@ -51,14 +50,19 @@ void VideoDataOutput::reportDrop(const dispatch::Queue::Dispatcher& dispatcher,
     });
 }
 
-void VideoDataOutput::deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
+bool VideoDataOutput::wantsFrame() const
+{
+    auto [delegate, dispatcher] = target();
+    return dispatcher && !(m_discardsLateFrames && m_framesAtDelegate->load() > 0);
+}
+
+void VideoDataOutput::deliverFrame(const std::shared_ptr<PixelBuffer>& frame, MediaTime presentationTime,
                                    MediaTime duration, const std::shared_ptr<CaptureConnection>& connection)
 {
     auto [delegate, dispatcher] = target();
     if (!dispatcher)
         return;
-    auto frame = orientedCopy(*sensorFrame, connection->frameOrientation());
-    auto sample = SampleBuffer::makeVideo(std::move(frame), presentationTime, duration);
+    auto sample = SampleBuffer::makeVideo(frame, presentationTime, duration);
     auto atDelegate = m_framesAtDelegate;
     if (m_discardsLateFrames && atDelegate->load() > 0) {
         reportDrop(dispatcher, delegate, sample, connection);

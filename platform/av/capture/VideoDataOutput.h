@@ -25,7 +25,8 @@ public:
 };
 
 // Hands every camera frame to its delegate, on the delegate's queue, as a BGRA sample buffer turned and
-// mirrored as its connection says (the sensor's own orientation is LandscapeRight). With late frames
+// mirrored as its connection says (the sensor's own orientation is LandscapeRight; the simulated sensor draws
+// each frame in the connection's orientation, so no frame is copied). With late frames
 // discarded (the default), a frame that arrives while the delegate still holds an earlier one is dropped and
 // reported as dropped; otherwise frames wait on the queue.
 class VideoDataOutput : public CaptureOutput {
@@ -48,9 +49,13 @@ public:
     VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::LandscapeRight; }
     bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::Video; }
 
-    // From the session: one frame of the sensor.
-    void deliverFrame(const std::shared_ptr<const PixelBuffer>& sensorFrame, MediaTime presentationTime,
-                      MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
+    // From the session, before it draws a frame: whether the frame would reach the delegate. A frame that
+    // would be dropped is reported with dropFrame and never drawn.
+    bool wantsFrame() const;
+    // From the session: one frame of the sensor, already turned and mirrored as the connection delivers it
+    // (the sensor draws it so), handed on as it is.
+    void deliverFrame(const std::shared_ptr<PixelBuffer>& frame, MediaTime presentationTime, MediaTime duration,
+                      const std::shared_ptr<CaptureConnection>& connection);
     // From the session: a frame of the sensor that could not be made in time, reported to the delegate as
     // dropped (its sample has the times but no picture).
     void dropFrame(MediaTime presentationTime, MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);

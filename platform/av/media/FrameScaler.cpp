@@ -1,6 +1,7 @@
 #include "platform/av/media/FrameScaler.h"
 
 extern "C" {
+#include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
 }
 
@@ -34,6 +35,27 @@ Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
                  isFullRange(format, frame.color_range));
 }
 
+Result<void> FrameScaler::scaleRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
+{
+    if (source.pixelFormat() != PixelFormat::BGRA32 || source.width() != frame.width || source.height() != frame.height
+        || firstRow % 2 != 0 || rowCount <= 0 || firstRow + rowCount > frame.height)
+        return makeError("only the rows of a BGRA picture of the frame's size convert in bands");
+    const AVPixelFormat format = AVPixelFormat(frame.format);
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
+    if (!descriptor)
+        return makeError("cannot convert pictures of this format");
+    const uint8_t* planes[1] = {source.baseAddress() + size_t(firstRow) * source.bytesPerRow()};
+    int strides[1] = {int(source.bytesPerRow())};
+    Picture band{planes, strides, source.width(), rowCount, AV_PIX_FMT_BGRA, true};
+    uint8_t* targets[4] = {};
+    for (int plane = 0; plane < 4 && frame.data[plane]; ++plane) {
+        const int shift = (plane == 1 || plane == 2) ? descriptor->log2_chroma_h : 0;
+        targets[plane] = frame.data[plane] + ptrdiff_t(firstRow >> shift) * frame.linesize[plane];
+    }
+    return scale(band, targets, frame.linesize, frame.width, rowCount, format, isFullRange(format, frame.color_range),
+                 true);
+}
+
 Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
 {
     if (destination.pixelFormat() != PixelFormat::BGRA32)
@@ -46,11 +68,18 @@ Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
 }
 
 Result<void> FrameScaler::scale(const Picture& source, uint8_t* const* planes, const int* strides, int width,
-                                int height, AVPixelFormat format, bool fullRange)
+                                int height, AVPixelFormat format, bool fullRange, bool sameSize)
 {
     SwsContext* previous = m_context;
+    const int flags = sameSize ? SWS_FAST_BILINEAR : SWS_BICUBIC;
+    if (flags != m_flags) {
+        sws_freeContext(m_context);
+        m_context = nullptr;
+        previous = nullptr;
+        m_flags = flags;
+    }
     m_context = sws_getCachedContext(m_context, source.width, source.height, source.format, width, height, format,
-                                     SWS_BICUBIC, nullptr, nullptr, nullptr);
+                                     flags, nullptr, nullptr, nullptr);
     if (!m_context)
         return makeError("cannot convert pictures of this format or size");
     int ranges = (source.fullRange ? 1 : 0) | (fullRange ? 2 : 0);

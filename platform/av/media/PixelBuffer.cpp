@@ -16,19 +16,22 @@ bool isBiPlanar(PixelFormat format) { return format != PixelFormat::BGRA32; }
 
 }
 
-std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, int height, PixelFormat format)
+std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, int height, PixelFormat format,
+                                                                   bool zeroed)
 {
     auto storage = std::make_unique<Storage>();
     if (!isBiPlanar(format)) {
         storage->bytesPerRow[0] = alignedRow(size_t(width) * 4);
-        storage->bytes.resize(storage->bytesPerRow[0] * height);
-        return storage;
+        storage->size = storage->bytesPerRow[0] * size_t(height);
+    } else {
+        size_t chromaRows = (height + 1) / 2;
+        storage->bytesPerRow[0] = alignedRow(width);
+        storage->bytesPerRow[1] = alignedRow(size_t((width + 1) / 2) * 2);
+        storage->offset[1] = storage->bytesPerRow[0] * size_t(height);
+        storage->size = storage->offset[1] + storage->bytesPerRow[1] * chromaRows;
     }
-    size_t chromaRows = (height + 1) / 2;
-    storage->bytesPerRow[0] = alignedRow(width);
-    storage->bytesPerRow[1] = alignedRow(size_t((width + 1) / 2) * 2);
-    storage->offset[1] = storage->bytesPerRow[0] * height;
-    storage->bytes.resize(storage->offset[1] + storage->bytesPerRow[1] * chromaRows);
+    storage->bytes =
+        zeroed ? std::make_unique<uint8_t[]>(storage->size) : std::unique_ptr<uint8_t[]>(new uint8_t[storage->size]);
     return storage;
 }
 
@@ -80,12 +83,12 @@ size_t PixelBuffer::bytesPerRowOfPlane(int plane) const
 
 uint8_t* PixelBuffer::baseAddressOfPlane(int plane)
 {
-    return plane < planeCount() ? m_storage->bytes.data() + m_storage->offset[plane] : nullptr;
+    return plane < planeCount() ? m_storage->bytes.get() + m_storage->offset[plane] : nullptr;
 }
 
 const uint8_t* PixelBuffer::baseAddressOfPlane(int plane) const
 {
-    return plane < planeCount() ? m_storage->bytes.data() + m_storage->offset[plane] : nullptr;
+    return plane < planeCount() ? m_storage->bytes.get() + m_storage->offset[plane] : nullptr;
 }
 
 uint32_t PixelBuffer::bgraPixel(int x, int y) const

@@ -50,8 +50,9 @@ public:
     uint32_t bgraPixel(int x, int y) const;
     void fill(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha);
 
-    // Planes laid out for `format`; rows are aligned to 64 bytes.
-    static std::unique_ptr<Storage> allocateStorage(int width, int height, PixelFormat format);
+    // Planes laid out for `format`; rows are aligned to 64 bytes. Zeroed, or left as the allocator gives them
+    // for a pool whose buffers are written whole before anyone reads them.
+    static std::unique_ptr<Storage> allocateStorage(int width, int height, PixelFormat format, bool zeroed = true);
 
 private:
     int m_width;
@@ -62,7 +63,8 @@ private:
 };
 
 struct PixelBuffer::Storage {
-    std::vector<uint8_t> bytes;
+    std::unique_ptr<uint8_t[]> bytes;
+    size_t size = 0;
     size_t offset[2] = {0, 0};
     size_t bytesPerRow[2] = {0, 0};
 };

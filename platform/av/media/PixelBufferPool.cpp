@@ -1,37 +1,46 @@
 #include "platform/av/media/PixelBufferPool.h"
 
+#include <limits>
+
 namespace av {
 
-namespace {
-constexpr size_t maximumFreeBuffers = 8;
-}
-
-std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height, PixelFormat format)
+std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height, PixelFormat format, size_t maximumFree)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(width, height, format));
+    return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(width, height, format, maximumFree));
 }
 
-PixelBufferPool::PixelBufferPool(int width, int height, PixelFormat format)
-    : m_width(width)
-    , m_height(height)
-    , m_format(format)
+PixelBufferPool::PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree)
+    : m_width(width), m_height(height), m_format(format)
 {
+    m_shared->maximumFree = maximumFree;
 }
 
-std::shared_ptr<PixelBuffer> PixelBufferPool::createPixelBuffer()
+std::shared_ptr<PixelBuffer> PixelBufferPool::createPixelBuffer() { return take(std::numeric_limits<size_t>::max()); }
+
+std::shared_ptr<PixelBuffer> PixelBufferPool::createPixelBufferWithThreshold(size_t threshold)
+{
+    return take(threshold);
+}
+
+std::shared_ptr<PixelBuffer> PixelBufferPool::take(size_t threshold)
 {
     std::unique_ptr<PixelBuffer::Storage> storage;
     {
         std::lock_guard lock(m_shared->mutex);
+        if (m_shared->inUse >= threshold)
+            return nullptr;
+        ++m_shared->inUse;
         if (!m_shared->free.empty()) {
             storage = std::move(m_shared->free.back());
             m_shared->free.pop_back();
+        } else {
+            ++m_shared->allocations;
         }
     }
     if (!storage)
-        storage = PixelBuffer::allocateStorage(m_width, m_height, m_format);
+        storage = PixelBuffer::allocateStorage(m_width, m_height, m_format, false);
     std::weak_ptr<Shared> shared = m_shared;
     return std::make_shared<PixelBuffer>(m_width, m_height, m_format, std::move(storage),
                                          [shared](std::unique_ptr<PixelBuffer::Storage> returned) {
@@ -39,7 +48,8 @@ std::shared_ptr<PixelBuffer> PixelBufferPool::createPixelBuffer()
                                              if (!pool)
                                                  return;
                                              std::lock_guard lock(pool->mutex);
-                                             if (pool->free.size() < maximumFreeBuffers)
+                                             --pool->inUse;
+                                             if (pool->free.size() < pool->maximumFree)
                                                  pool->free.push_back(std::move(returned));
                                          });
 }
@@ -48,6 +58,18 @@ size_t PixelBufferPool::freeCount() const
 {
     std::lock_guard lock(m_shared->mutex);
     return m_shared->free.size();
+}
+
+size_t PixelBufferPool::inUseCount() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->inUse;
+}
+
+size_t PixelBufferPool::allocationCount() const
+{
+    std::lock_guard lock(m_shared->mutex);
+    return m_shared->allocations;
 }
 
 }

@@ -7,26 +7,40 @@
 
 namespace av {
 
-// Hands out pixel buffers of one size and format, reusing the memory of buffers that have gone away.
-// Thread-safe; buffers may outlive the pool.
+// Hands out pixel buffers of one size and format, reusing the memory of buffers that have gone away, so that a
+// stream of pictures allocates (and the kernel maps) its memory once. A pool's buffers come uninitialised or
+// holding an earlier picture: whoever takes one writes it whole. Thread-safe; buffers may outlive the pool.
 class PixelBufferPool {
 public:
-    static std::shared_ptr<PixelBufferPool> create(int width, int height, PixelFormat format);
+    // `maximumFree`: buffers kept for reuse; more that come back are freed.
+    static std::shared_ptr<PixelBufferPool> create(int width, int height, PixelFormat format, size_t maximumFree = 8);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
     PixelFormat pixelFormat() const { return m_format; }
 
     std::shared_ptr<PixelBuffer> createPixelBuffer();
+    // As createPixelBuffer, but none (nullptr) while `threshold` of the pool's buffers are in use, as a camera's
+    // sensor has a fixed number of buffers and loses a frame when its consumers hold them all.
+    std::shared_ptr<PixelBuffer> createPixelBufferWithThreshold(size_t threshold);
+
     // Buffers waiting for reuse.
     size_t freeCount() const;
+    // Buffers handed out and not yet back.
+    size_t inUseCount() const;
+    // Buffers whose memory the pool has allocated since it was made: flat once a stream has warmed it up.
+    size_t allocationCount() const;
 
 private:
     struct Shared {
-        std::mutex mutex;
+        mutable std::mutex mutex;
         std::vector<std::unique_ptr<PixelBuffer::Storage>> free;   // guarded by mutex
+        size_t maximumFree = 8;
+        size_t inUse = 0;         // guarded by mutex
+        size_t allocations = 0;   // guarded by mutex
     };
-    PixelBufferPool(int width, int height, PixelFormat format);
+    PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree);
+    std::shared_ptr<PixelBuffer> take(size_t threshold);
 
     int m_width;
     int m_height;

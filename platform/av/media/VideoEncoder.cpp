@@ -3,8 +3,16 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/dispatch/Dispatch.h"
+
+#include <thread>
+#include <vector>
+
 extern "C" {
+#include <libavutil/buffer.h>
+#include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
+#include <libavutil/pixdesc.h>
 }
 
 namespace av {
@@ -59,34 +67,83 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context)));
 }
 
-VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context)
-    : m_context(std::move(context))
-    , m_frame(ffmpeg::makeFrame())
+void VideoEncoder::PoolDeleter::operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+
+VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context) : m_context(std::move(context)) {}
+
+Result<ffmpeg::FramePtr> VideoEncoder::pooledFrame()
 {
-    m_frame->width = m_context->width;
-    m_frame->height = m_context->height;
-    m_frame->format = m_context->pix_fmt;
-    m_frame->color_range = m_context->color_range;
+    ffmpeg::FramePtr frame = ffmpeg::makeFrame();
+    if (!frame)
+        return makeError("cannot make a frame");
+    frame->width = m_context->width;
+    frame->height = m_context->height;
+    frame->format = m_context->pix_fmt;
+    frame->color_range = m_context->color_range;
     // A fixed quantiser is read from each picture.
-    m_frame->quality = m_context->global_quality;
+    frame->quality = m_context->global_quality;
+    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(m_context->pix_fmt);
+    int linesizes[4] = {};
+    if (!descriptor || av_image_fill_linesizes(linesizes, m_context->pix_fmt, FFALIGN(m_context->width, 64)) < 0)
+        return makeError("cannot lay out frames of this format");
+    for (int plane = 0; plane < av_pix_fmt_count_planes(m_context->pix_fmt); ++plane) {
+        const int shift = (plane == 1 || plane == 2) ? descriptor->log2_chroma_h : 0;
+        const size_t size = size_t(linesizes[plane]) * size_t(AV_CEIL_RSHIFT(m_context->height, shift));
+        if (!m_planePools[plane])
+            m_planePools[plane].reset(av_buffer_pool_init(size, nullptr));
+        frame->buf[plane] = m_planePools[plane] ? av_buffer_pool_get(m_planePools[plane].get()) : nullptr;
+        if (!frame->buf[plane])
+            return makeError("out of memory for a frame");
+        frame->data[plane] = frame->buf[plane]->data;
+        frame->linesize[plane] = linesizes[plane];
+    }
+    return frame;
+}
+
+Result<void> VideoEncoder::convert(const PixelBuffer& buffer, AVFrame& frame)
+{
+    constexpr int64_t bandedArea = 512 * 1024;
+    constexpr int smallestBand = 64;
+    const bool banded = buffer.pixelFormat() == PixelFormat::BGRA32 && buffer.width() == frame.width
+        && buffer.height() == frame.height && int64_t(frame.width) * frame.height >= bandedArea;
+    if (!banded)
+        return m_scaler.scale(buffer, frame);
+    const int bands = int(std::clamp<unsigned>(std::thread::hardware_concurrency(), 1u, 8u));
+    const int rows = std::max(smallestBand, (frame.height + bands - 1) / bands + 1) & ~1;
+    const int count = (frame.height + rows - 1) / rows;
+    while (int(m_bandScalers.size()) < count)
+        m_bandScalers.push_back(std::make_unique<FrameScaler>());
+    std::vector<Result<void>> results(static_cast<size_t>(count));
+    dispatch::Group group;
+    for (int band = 1; band < count; ++band)
+        group.async(dispatch::globalQueue(dispatch::Priority::High), [&, band] {
+            results[size_t(band)] = m_bandScalers[size_t(band)]->scaleRows(buffer, frame, band * rows,
+                                                                           std::min(rows, frame.height - band * rows));
+        });
+    results[0] = m_bandScalers[0]->scaleRows(buffer, frame, 0, std::min(rows, frame.height));
+    group.wait();
+    for (const Result<void>& result : results)
+        if (!result)
+            return result;
+    return {};
 }
 
 Result<void> VideoEncoder::encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink)
 {
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
         return makeError("video frames must come in increasing time order");
-    int status = m_frame->buf[0] ? av_frame_make_writable(m_frame.get()) : av_frame_get_buffer(m_frame.get(), 0);
-    if (status < 0)
-        return ffmpeg::error("cannot make a frame", status);
-    if (auto scaled = m_scaler.scale(buffer, *m_frame); !scaled)
+    Result<ffmpeg::FramePtr> frame = pooledFrame();
+    if (!frame)
+        return frame.error();
+    if (auto scaled = convert(buffer, **frame); !scaled)
         return scaled;
-    m_frame->pts = pts;
+    (*frame)->pts = pts;
     if (m_lastPts != AV_NOPTS_VALUE) {
         m_lastDuration = pts - m_lastPts;
         m_durations[m_lastPts] = m_lastDuration;
     }
     m_lastPts = pts;
-    status = avcodec_send_frame(m_context.get(), m_frame.get());
+    int status = avcodec_send_frame(m_context.get(), frame->get());
     if (status < 0)
         return ffmpeg::error("video encoding failed", status);
     return receivePackets(sink);

@@ -8,6 +8,9 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
+
+struct AVBufferPool;
 
 namespace av {
 
@@ -33,12 +36,20 @@ public:
 
 private:
     explicit VideoEncoder(ffmpeg::CodecContextPtr context);
+    // A frame of the encoder's size and format whose planes come from pools: the encoder's threads keep a frame
+    // while they code it, and its memory goes back for a later one.
+    Result<ffmpeg::FramePtr> pooledFrame();
+    Result<void> convert(const PixelBuffer& buffer, AVFrame& frame);
     Result<void> receivePackets(const PacketSink& sink);
     Result<void> handOnTimedPackets(const PacketSink& sink);
 
+    struct PoolDeleter {
+        void operator()(AVBufferPool* pool) const;
+    };
     ffmpeg::CodecContextPtr m_context;
-    ffmpeg::FramePtr m_frame;
+    std::unique_ptr<AVBufferPool, PoolDeleter> m_planePools[4];
     FrameScaler m_scaler;
+    std::vector<std::unique_ptr<FrameScaler>> m_bandScalers;   // large pictures convert in bands at once
     int64_t m_lastPts = AV_NOPTS_VALUE;
     int64_t m_lastDuration = 0;
     std::map<int64_t, int64_t> m_durations;        // frame pts -> duration, once the next frame is known

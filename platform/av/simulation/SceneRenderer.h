@@ -4,6 +4,7 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/media/PixelBuffer.h"
+#include "platform/graphics/ImageOrientation.h"
 
 namespace av {
 
@@ -24,6 +25,10 @@ struct SceneFrame {
 // the white balance leaves, and the picture blurs as the lens moves off the subject under the focus point;
 // the clock and counter are drawn over the result as they are.
 void renderScene(PixelBuffer& target, const SceneFrame& frame);
+// The same picture as it is shown under `shownAs` (what orientedCopy of the sensor buffer would give), drawn
+// straight into a target of that shape, so that a connection delivering turned frames needs no copy. The
+// scene is drawn as runs of one colour along the target's rows, so a frame costs about what filling it does.
+void renderScene(PixelBuffer& target, const SceneFrame& frame, ImageOrientation shownAs);
 
 // The same scene's distances from the camera in metres, laid out as the picture (sky 20, the ground nearer
 // toward the bottom, the disc 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
