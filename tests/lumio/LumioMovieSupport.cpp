@@ -50,7 +50,7 @@ std::vector<std::string> probeStreams(const std::filesystem::path& movie)
 
 bool waitFor(const std::atomic<bool>& flag)
 {
-    return dispatch::RunLoop::main().runUntil([&] { return flag.load(); }, 20.0);
+    return dispatch::RunLoop::main().runUntil([&] { return flag.load(); });
 }
 
 std::optional<int64_t> CountingStretcher::convertFrom(const int16_t* input, uint32_t inputCount, int16_t* output,
