@@ -395,7 +395,7 @@ TEST_F(ZTCaptureExtViewControllerTest, CaptureModesSetUpTheSessionAndShootTheirK
 
         ASSERT_TRUE(tap("captureButton"));
         ++shot;
-        char name[8];
+        char name[16];
         std::snprintf(name, sizeof name, "%04d", shot);
         const std::filesystem::path folder = home() / "content" / name;
         ASSERT_TRUE(shootUntil([&] {
