@@ -130,10 +130,7 @@ Image redBlueSwappingLookup()
     return Image(std::move(table));
 }
 
-std::shared_ptr<LumioPicture> pictureOf(const Image& image)
-{
-    return makeLumio<LumioPicture>(image);
-}
+std::shared_ptr<LumioPicture> pictureOf(const Image& image) { return makeLumio<LumioPicture>(image); }
 
 // The photo into the first input and `second` into the next free one; the second goes first so that the photo's
 // frame finds it in place.
@@ -152,7 +149,7 @@ Image withSecondPicture(const std::shared_ptr<LumioOutput>& filter, const Image&
 }
 
 Image standardFeed(const std::string& className, const std::shared_ptr<LumioOutput>& filter,
-    const KernelSheetSources& sources)
+                   const KernelSheetSources& sources)
 {
     if (auto mosaic = std::dynamic_pointer_cast<LumioMosaicFilter>(filter))
         mosaic->setTileSet("FilterImages/s0005/i0001.jpg");
@@ -185,7 +182,7 @@ Image twoFrames(const std::shared_ptr<LumioOutput>& filter, const KernelSheetSou
 
 // Directional suppression thins an edge strength across the edge's direction, so it is given the photo's edges.
 Image afterEdges(const std::shared_ptr<LumioOutput>& filter, const std::shared_ptr<LumioOutput>& edges,
-    const KernelSheetSources& sources)
+                 const KernelSheetSources& sources)
 {
     edges->forceProcessingAtSize(kDetailSize);
     edges->addTarget(std::dynamic_pointer_cast<LumioInput>(filter));
@@ -240,8 +237,11 @@ Image spots()
         double radius;
         double brightness;
     };
-    constexpr Spot kSpots[] = {{{90.5, 80.5}, 60, 1.0}, {{240.5, 130.5}, 50, 0.45}, {{380.5, 90.5}, 70, 0.85},
-        {{150.5, 260.5}, 70, 0.6}, {{340.5, 270.5}, 55, 0.3}};
+    constexpr Spot kSpots[] = {{{90.5, 80.5}, 60, 1.0},
+                               {{240.5, 130.5}, 50, 0.45},
+                               {{380.5, 90.5}, 70, 0.85},
+                               {{150.5, 260.5}, 70, 0.6},
+                               {{340.5, 270.5}, 55, 0.3}};
     return drawn(kDetailSize, [&](BitmapContext& context) {
         context.setFillColor({0, 0, 0, 1});
         context.fillRect(Rect({}, kDetailSize));
@@ -253,7 +253,7 @@ Image spots()
             context.addEllipseInRect({spot.centre.x - spot.radius, spot.centre.y - spot.radius, side, side});
             context.clip();
             context.drawRadialGradient({{0, {level, level, level, 1}}, {1, {0, 0, 0, 1}}}, spot.centre, 0, spot.centre,
-                spot.radius);
+                                       spot.radius);
             context.restoreState();
         }
     });
@@ -272,9 +272,8 @@ Image markedCorners(const std::shared_ptr<LumioOutput>& filter)
 {
     auto detector = std::dynamic_pointer_cast<LumioHarrisCornerDetectionFilter>(filter);
     std::vector<GLfloat> corners;
-    detector->setCornersDetectedBlock([&](const GLfloat* found, unsigned count, const MediaTime&) {
-        corners.assign(found, found + 2 * count);
-    });
+    detector->setCornersDetectedBlock(
+        [&](const GLfloat* found, unsigned count, const MediaTime&) { corners.assign(found, found + 2 * count); });
     const Image input = shapes();
     auto picture = pictureOf(input);
     picture->addTarget(detector);
@@ -287,9 +286,8 @@ Image markedLines(const std::shared_ptr<LumioOutput>& filter)
 {
     auto detector = std::dynamic_pointer_cast<LumioHoughTransformLineDetector>(filter);
     std::vector<GLfloat> lines;
-    detector->setLinesDetectedBlock([&](const GLfloat* found, unsigned count, const MediaTime&) {
-        lines.assign(found, found + 2 * count);
-    });
+    detector->setLinesDetectedBlock(
+        [&](const GLfloat* found, unsigned count, const MediaTime&) { lines.assign(found, found + 2 * count); });
     const Image input = shapes();
     auto picture = pictureOf(input);
     picture->addTarget(detector);
@@ -308,72 +306,72 @@ const std::map<std::string, Feed>& specialFeeds()
 {
     static const std::map<std::string, Feed> feeds = {
         {"LumioLookupFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
-                return withSecondPicture(filter, sources.photo, redBlueSwappingLookup());
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
+             return withSecondPicture(filter, sources.photo, redBlueSwappingLookup());
+         }},
         {"LumioJFAVoronoiFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
-                return voronoiDiagram(std::dynamic_pointer_cast<LumioJFAVoronoiFilter>(filter));
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
+             return voronoiDiagram(std::dynamic_pointer_cast<LumioJFAVoronoiFilter>(filter));
+         }},
         {"LumioVoronoiConsumerFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
-                auto consumer = std::dynamic_pointer_cast<LumioVoronoiConsumerFilter>(filter);
-                consumer->setSizeInPixels({kVoronoiSide, kVoronoiSide});
-                auto photo = pictureOf(sources.photo);
-                photo->addTarget(consumer);
-                auto voronoi = makeLumio<LumioJFAVoronoiFilter>();
-                voronoi->addTarget(consumer);
-                push(*photo);
-                voronoiDiagram(voronoi);
-                return outputOf(*consumer);
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
+             auto consumer = std::dynamic_pointer_cast<LumioVoronoiConsumerFilter>(filter);
+             consumer->setSizeInPixels({kVoronoiSide, kVoronoiSide});
+             auto photo = pictureOf(sources.photo);
+             photo->addTarget(consumer);
+             auto voronoi = makeLumio<LumioJFAVoronoiFilter>();
+             voronoi->addTarget(consumer);
+             push(*photo);
+             voronoiDiagram(voronoi);
+             return outputOf(*consumer);
+         }},
         {"LumioNonMaximumSuppressionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedMaxima(filter); }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedMaxima(filter); }},
         {"LumioThresholdedNonMaximumSuppressionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
-                // Half way: the two dimmest spots' peaks stay unmarked.
-                std::dynamic_pointer_cast<LumioThresholdedNonMaximumSuppressionFilter>(filter)->setThreshold(0.5);
-                return markedMaxima(filter);
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
+             // Half way: the two dimmest spots' peaks stay unmarked.
+             std::dynamic_pointer_cast<LumioThresholdedNonMaximumSuppressionFilter>(filter)->setThreshold(0.5);
+             return markedMaxima(filter);
+         }},
         {"LumioDirectionalNonMaximumSuppressionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
-                auto suppression = std::dynamic_pointer_cast<LumioDirectionalNonMaximumSuppressionFilter>(filter);
-                suppression->setUpperThreshold(0.4);
-                suppression->setLowerThreshold(0.1);
-                return afterEdges(filter, makeLumio<LumioDirectionalSobelEdgeDetectionFilter>(), sources);
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources& sources) {
+             auto suppression = std::dynamic_pointer_cast<LumioDirectionalNonMaximumSuppressionFilter>(filter);
+             suppression->setUpperThreshold(0.4);
+             suppression->setLowerThreshold(0.1);
+             return afterEdges(filter, makeLumio<LumioDirectionalSobelEdgeDetectionFilter>(), sources);
+         }},
         {"LumioLineGenerator",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
-                auto generator = std::dynamic_pointer_cast<LumioLineGenerator>(filter);
-                generator->forceProcessingAtSize(kDetailSize);
-                generator->setLineWidth(3);
-                // Slope and intercept pairs; a slope above 9000 is a vertical line at the intercept.
-                const std::vector<GLfloat> lines = {-2, 0, -0.5, 0, 0, 0, 0.5, 0, 2, 0, 10000, -0.6, 10000, 0.6};
-                generator->renderLinesFromArray(lines.data(), lines.size() / 2, MediaTime::zero());
-                return outputOf(*generator);
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
+             auto generator = std::dynamic_pointer_cast<LumioLineGenerator>(filter);
+             generator->forceProcessingAtSize(kDetailSize);
+             generator->setLineWidth(3);
+             // Slope and intercept pairs; a slope above 9000 is a vertical line at the intercept.
+             const std::vector<GLfloat> lines = {-2, 0, -0.5, 0, 0, 0, 0.5, 0, 2, 0, 10000, -0.6, 10000, 0.6};
+             generator->renderLinesFromArray(lines.data(), lines.size() / 2, MediaTime::zero());
+             return outputOf(*generator);
+         }},
         {"LumioCrosshairGenerator",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
-                auto generator = std::dynamic_pointer_cast<LumioCrosshairGenerator>(filter);
-                generator->forceProcessingAtSize(kDetailSize);
-                generator->setCrosshairWidth(21);
-                std::vector<GLfloat> points;
-                for (GLfloat y : {0.2f, 0.5f, 0.8f})
-                    for (GLfloat x : {0.15f, 0.38f, 0.62f, 0.85f})
-                        points.insert(points.end(), {x, y});
-                generator->renderCrosshairsFromArray(points.data(), points.size() / 2, MediaTime::zero());
-                return outputOf(*generator);
-            }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) {
+             auto generator = std::dynamic_pointer_cast<LumioCrosshairGenerator>(filter);
+             generator->forceProcessingAtSize(kDetailSize);
+             generator->setCrosshairWidth(21);
+             std::vector<GLfloat> points;
+             for (GLfloat y : {0.2f, 0.5f, 0.8f})
+                 for (GLfloat x : {0.15f, 0.38f, 0.62f, 0.85f})
+                     points.insert(points.end(), {x, y});
+             generator->renderCrosshairsFromArray(points.data(), points.size() / 2, MediaTime::zero());
+             return outputOf(*generator);
+         }},
         {"LumioHighPassFilter", twoFrames},
         {"LumioMotionDetector", twoFrames},
         {"LumioHarrisCornerDetectionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
         {"LumioNobleCornerDetectionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
         {"LumioShiTomasiFeatureDetectionFilter",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedCorners(filter); }},
         {"LumioHoughTransformLineDetector",
-            [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedLines(filter); }},
+         [](const std::shared_ptr<LumioOutput>& filter, const KernelSheetSources&) { return markedLines(filter); }},
     };
     return feeds;
 }
