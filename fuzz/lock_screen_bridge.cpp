@@ -1,8 +1,8 @@
 // The lock-screen bridge's stored input: the first byte picks the reader.
 //  even: the capture intent's app context as stored; a record read is written and read back the same.
 //  odd:  one lock-screen shot folder (two bytes of length, then "m.dt", the rest "p.im") imported into a photo
-//        store: a shot with readable metadata is stored once with its data, any other adds nothing, and the
-//        folder is finished either way.
+//        store: a shot with readable metadata and a non-empty photo is stored once with its data, any other adds
+//        nothing, and the folder is finished either way.
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
 #include "src/Classes/LockScreenImport.h"
@@ -52,7 +52,7 @@ void shotFolder(std::span<const uint8_t> bytes)
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kMetadata, metadata), "no metadata file");
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kPhoto, photo), "no photo file");
     const auto parsed = plist::parse(metadata);
-    const bool readable = parsed && parsed->isDict();
+    const bool storable = parsed && parsed->isDict() && !photo.empty();
 
     PhotoManager store(root / "photos");
     store.reloadData();
@@ -66,8 +66,8 @@ void shotFolder(std::span<const uint8_t> bytes)
     const bool finished = LockScreenImport(store, ledger, hooks).importFolder(root / "session");
     FUZZ_CHECK(finished && handedBack == 1, "a shot folder was not finished");
     const auto photos = store.allPhotos();
-    FUZZ_CHECK(photos.size() == (readable ? 1u : 0u), "a shot was not stored exactly when its metadata reads");
-    if (readable) {
+    FUZZ_CHECK(photos.size() == (storable ? 1u : 0u), "a shot was not stored exactly when its metadata and photo read");
+    if (storable) {
         auto stored = files::readFile(photos[0]->photoFullPath());
         FUZZ_CHECK(stored && std::equal(stored->begin(), stored->end(), photo.begin(), photo.end()),
                    "the stored photo differs from the shot");

@@ -184,7 +184,7 @@ void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelega
     request.portraitSetting = m_config.captureMode == CaptureMode::Portrait;
     request.livePhotoMode = m_config.captureMode == CaptureMode::Live;
     request.rawEnabled = m_config.captureMode == CaptureMode::Raw;
-    request.torchState = m_flashMode == av::FlashMode::Auto ? 1 : m_flashMode == av::FlashMode::On ? 2 : 0;
+    request.flashMode = m_flashMode;
     request.resolutionWidth = getDimensionFromResolution();
     if (std::optional<av::Dimensions> size = maximumPhotoSize())
         request.supportedMaxPhotoDimensions = {*size};

@@ -49,6 +49,24 @@ void logSkipped(const fs::path& path, const char* what)
     zlog::warning("Lock-screen import: skipped ", path.string(), ": ", what);
 }
 
+// The shot's metadata as the store can keep it: the store writes it as an XML property list, which carries only
+// UTF-8 text without control characters, so an entry a damaged "m.dt" holds otherwise is left out, not the photo.
+plist::Dict keepableMetadata(const plist::Dict& metadata, const fs::path& metadataFile)
+{
+    plist::Dict kept;
+    size_t dropped = 0;
+    for (const auto& [key, value] : metadata) {
+        if (plist::serialize(plist::Value(plist::Dict{{key, value}}), plist::Format::Xml))
+            kept.emplace(key, value);
+        else
+            ++dropped;
+    }
+    if (dropped)
+        zlog::warning("Lock-screen import: ", metadataFile.string(), ": left out ", dropped,
+                      " metadata entries the photo store cannot write");
+    return kept;
+}
+
 Result<void> moveFile(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
@@ -147,10 +165,11 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
             has(photofiles::kMetadata) ? plist::readFile(metadataFile) : Result<plist::Value>(makeError("no m.dt"));
         if (!metadata || !metadata->isDict()) {
             zlog::warning("Failed to read m.dt as a dictionary.");
+        } else if (Result<std::vector<uint8_t>> photo = files::readFile(photoFile); !photo) {
+            return makeError("cannot read " + photoFile.string() + ": " + photo.error().message);
+        } else if (photo->empty()) {
+            logSkipped(photoFile, "an empty photo");
         } else {
-            Result<std::vector<uint8_t>> photo = files::readFile(photoFile);
-            if (!photo)
-                return makeError("cannot read " + photoFile.string() + ": " + photo.error().message);
             PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *photo) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
@@ -158,7 +177,8 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
                 session.adding = shotName;
                 if (Result<void> saved = record(); !saved) return saved.error();
                 step("adding");
-                Result<PhotoManager::ItemPtr> added = m_store.addPhoto(*photo, *metadata->dictPtr(), {}, {}, false, *group);
+                Result<PhotoManager::ItemPtr> added = m_store.addPhoto(
+                    *photo, keepableMetadata(*metadata->dictPtr(), metadataFile), {}, {}, false, *group);
                 if (!added) return makeError("the photo store did not take " + shotName + ": " + added.error().message);
                 item = *added;
                 step("added");

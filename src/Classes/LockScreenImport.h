@@ -10,7 +10,8 @@
 
 // Brings the shots of one lock-screen session folder into the photo store, as one new group opened just
 // before its first photo (so a capture run going on meanwhile keeps its own group). A shot whose metadata
-// cannot be read is skipped with a log line; a shot that cannot be stored now (its photo unreadable, a store
+// cannot be read, or whose photo is empty, is skipped with a log line; metadata entries the store cannot write
+// are left out with a log line, the photo kept; a shot that cannot be stored now (its photo unreadable, a store
 // write or a companion move failing) keeps the folder for a later import. Only when every shot is handled is
 // "doneReadingLockedCaptureSessionDirectory" posted and the folder handed back to the system.
 class LockScreenImport {

@@ -1,5 +1,6 @@
 #include "src/Classes/Export/FacebookUpload.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/AlertPanelView.h"
@@ -168,6 +169,25 @@ TEST_F(FacebookUploadTest, EveryFailingStepLeavesTheScreenUsable)
         for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
         dispatch::RunLoop::main().drain();
     }
+}
+
+// An upload that ended, here refused its permission, is over: a later login elsewhere in the application does
+// not post its photos again unasked.
+TEST_F(FacebookUploadTest, ALoginAfterAnEndedUploadPostsNothingAgain)
+{
+    openSession();
+    answers([](auto& a) { a.permissionGranted = false; });
+    upload->shareOnFacebook(addPhotos(2));
+    settle();
+    ASSERT_EQ(alertMessages(), std::vector<std::string>{"Unable to get permission to post"});
+    for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    answers([](auto& a) { a.permissionGranted = true; });
+    const int shown = host->shown;
+    NotificationCenter::defaultCenter().post(SocialNetworkSignIn::sessionOpenNotification);
+    settle(false);
+    EXPECT_EQ(host->shown, shown);
+    EXPECT_TRUE(network->uploads().empty());
+    EXPECT_TRUE(alertMessages().empty());
 }
 
 // The network or the session goes while the popup comes up, before the first photo is taken.

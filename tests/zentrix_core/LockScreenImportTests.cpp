@@ -138,14 +138,31 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
     ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
     ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));
+    ASSERT_TRUE(writer.writeShot(photoBytes(4), 4));
+    ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
     fs::remove(session / "0001" / photofiles::kMetadata);                 // no metadata: logged, skipped
     fs::remove(session / "0002" / photofiles::kPhoto);                    // a failed photo: silently nothing
     std::ofstream(session / "stray.txt") << "not a shot";
     std::ofstream(session / "0003" / "unknown.bin") << "ignored";
+    // An empty photo: logged, skipped. Metadata entries the store cannot write (its XML carries no control
+    // character): left out with a log line, the photo kept.
+    ASSERT_TRUE(files::writeAtomically(session / "0004" / photofiles::kPhoto, std::vector<uint8_t>{}));
+    const plist::Dict damaged{
+        {"time", plist::Value(5)}, {"bad\x01key", plist::Value(1)}, {"note", plist::Value(std::string("tab\x02"))}};
+    auto metadata = plist::serialize(plist::Value(damaged), plist::Format::Binary);
+    ASSERT_TRUE(metadata);
+    ASSERT_TRUE(files::writeAtomically(session / "0005" / photofiles::kMetadata, *metadata));
 
     EXPECT_TRUE(importOnce());
-    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(3)}));
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(3), photoBytes(5)}));
     EXPECT_TRUE(log.containsPart("Failed to read m.dt as a dictionary."));
+    EXPECT_TRUE(log.containsPart("0004/p.im: an empty photo"));
+    EXPECT_TRUE(log.containsPart("0005/m.dt: left out 2 metadata entries"));
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    Result<plist::Value> kept = plist::readFile(store.allPhotos().back()->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(plist::Value(*kept->dictPtr()), plist::Value(plist::Dict{{"time", plist::Value(5)}}));
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(invalidations, 1);
     EXPECT_FALSE(fs::exists(session));

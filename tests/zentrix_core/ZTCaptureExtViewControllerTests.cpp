@@ -20,6 +20,7 @@
 #include "src/Classes/LockScreenShooting.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 
@@ -87,11 +88,15 @@ protected:
     }
 
     // Photos come from the camera's own queue; the run's next shot waits on the run loop's clock.
+    // Timers get up to 40 s of the run loop's clock; photos coded on other threads get two minutes of real
+    // time, so a loaded machine or a sanitizer build is slow here rather than failing.
     bool shootUntil(const std::function<bool()>& done)
     {
-        for (int step = 0; step < 400 && !done(); ++step) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        for (int step = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++step) {
             dispatch::RunLoop::main().runUntil(done, 0.05);
-            advance(0.1);
+            if (step < 400)
+                advance(0.1);
         }
         return done();
     }

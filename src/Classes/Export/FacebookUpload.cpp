@@ -87,6 +87,8 @@ void FacebookUpload::startUploadingPhotosToFB()
 
 void FacebookUpload::fbProcessNextPhoto()
 {
+    if (!m_uploading)
+        return;
     auto self = shared_from_this();
     if (m_currentSaveCount >= m_operatingItems.size()) {
         finish();
@@ -139,6 +141,8 @@ void FacebookUpload::finish()
 
 void FacebookUpload::stop(const std::string& message)
 {
+    // The selection is done with, finished or not: a later login must not post it again unasked.
+    m_operatingItems.clear();
     m_uploading = false;
     if (auto host = m_host.lock()) host->removeShareIndicator();
     if (!message.empty()) showAlert(message);

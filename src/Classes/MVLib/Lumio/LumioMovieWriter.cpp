@@ -326,19 +326,20 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
     lumioReadFramebufferInto(*buffer);
     startSessionIfNeeded(frameTime);
     m_prevFrameTime = frameTime;
-    m_encodingQueue->async([self = shared_from_this(), buffer, frameTime] { self->encodeFrame(buffer, frameTime); });
+    const FramePlacement placement{frameTime, recordingOnTime(frameTime), !m_videoFrameAdded, m_isPaused, m_timeInPause};
+    m_encodingQueue->async([self = shared_from_this(), buffer, placement] { self->encodeFrame(buffer, placement); });
     // The frame has reached the writer: the source may read the next one.
     m_imageUpdateSemaphore.signal();
     return true;
 }
 
-void LumioMovieWriter::encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const MediaTime& frameTime)
+void LumioMovieWriter::encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const FramePlacement& placement)
 {
     bool added = false;
     {
         std::lock_guard lock(m_writingMutex);
         if (!m_cancelled && m_assetWriter) {
-            addFrame(*buffer, frameTime);
+            addFrame(*buffer, placement);
             added = true;
         }
     }
@@ -347,22 +348,23 @@ void LumioMovieWriter::encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffe
         return;
     // Told outside the lock, so that a delegate may finish or cancel from here.
     if (auto owner = delegate()) {
-        if (m_isRecording && !m_isPaused)
-            owner->movieRecordingProcessedFrameAtTime(*this, frameTime - m_timeInPause);
+        if (m_isRecording && !placement.paused)
+            owner->movieRecordingProcessedFrameAtTime(*this, placement.time - placement.timeInPause);
         if (m_assetWriter->status() == av::AssetWriter::Status::Failed)
             owner->movieFailedToContinue(*this);
     }
 }
 
-void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime)
+void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const FramePlacement& placement)
 {
-    const bool take = (isWriting(m_assetWriter) && recordingOnTime(frameTime)) || !m_videoFrameAdded;
+    const MediaTime& frameTime = placement.time;
+    const bool take = (isWriting(m_assetWriter) && placement.onTime) || placement.firstAfterResume;
     if (!take) {
         m_callbackLock = false;
     } else {
         MediaTime scaled = frameTime;
         scaled.value = int64_t(float(frameTime.value) * m_rate);
-        const MediaTime outputTime = scaled - m_timeInPause;
+        const MediaTime outputTime = scaled - placement.timeInPause;
         const bool tooClose = !m_encodingLiveVideo && m_rate < 1 && m_prevAddedFrameTime.isValid()
             && frameTime != m_startTime && m_initialFPS.seconds() / 2 > (outputTime - m_prevAddedFrameTime).seconds();
         const bool notLater = m_prevAddedFrameTime.isValid() && m_prevAddedFrameTime >= outputTime;

@@ -127,8 +127,17 @@ private:
     // Draws the frame into a pixel buffer and hands it to the encoder (lock held); false when it is dropped.
     bool readBackFrame(const MediaTime& frameTime);
     // On the encoding queue.
-    void encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const MediaTime& frameTime);
-    void addFrame(av::PixelBuffer& buffer, const MediaTime& frameTime);
+    // What a frame's encoding needs of the recording's pauses, taken when the frame is read back: a pause or
+    // resume made while the frame waits for the encoder must not change where it goes.
+    struct FramePlacement {
+        MediaTime time;
+        bool onTime = true;
+        bool firstAfterResume = false;
+        bool paused = false;
+        MediaTime timeInPause;
+    };
+    void encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const FramePlacement& placement);
+    void addFrame(av::PixelBuffer& buffer, const FramePlacement& placement);
     // Every frame handed to the encoder is written (owner's thread).
     void drainEncoding();
     void processAdjustedAudioBuffer(const av::SampleBuffer& buffer);
