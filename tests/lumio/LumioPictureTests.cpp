@@ -7,6 +7,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterPipeline.h"
+#include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
 
@@ -90,6 +91,17 @@ TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
         EXPECT_EQ(target->m_conserveMemoryCount, conserves) << width;
         EXPECT_EQ(target->m_sizes.back(), (Size{double(width), 2}));
     }
+}
+
+TEST(LumioPicture, ALargePictureGoesThroughAFilterThatFeedsItselfBack)
+{
+    // The low pass filter blends each frame with its own previous output, a cycle among its stages.
+    auto lowPass = makeLumio<LumioLowPassFilter>();
+    auto picture = makeLumio<LumioPicture>(Image(Bitmap(1200, 4)));
+    picture->addTarget(lowPass);
+    picture->processImage();
+    onQueue([] {});
+    EXPECT_EQ(lowPass->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up).pixelWidth(), 1200);
 }
 
 TEST(LumioPicture, ALateTargetCatchesUpUntilTheTargetsAreRemoved)

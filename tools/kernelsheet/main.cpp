@@ -1,50 +1,13 @@
 // Draws every stock kernel's output for one photo into a labelled grid: zentrix-kernelsheet <photo> <overlay>
-// <output.jpg>. Two-input kernels get the overlay as their second picture; the mosaic gets the bundle's tile picture
-// and the histogram chart the photo's histogram.
+// <output.jpg>. Two-input blends get the overlay as their second picture; what the other kernels are fed is in
+// KernelTile.
 
-#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
-#include "src/Classes/MVLib/Lumio/LumioHistogramFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioInput.h"
-#include "src/Classes/MVLib/Lumio/LumioMosaicFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
 #include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
 #include "tools/contactsheet/ContactSheet.h"
+#include "tools/kernelsheet/KernelTile.h"
 
 #include <cstdio>
-
-namespace {
-
-Image rendered(const std::string& className, const std::filesystem::path& photo, const std::filesystem::path& overlay)
-{
-    std::shared_ptr<LumioOutput> filter = LumioFilterRegistry::standard().makeFilter(className);
-    auto input = std::dynamic_pointer_cast<LumioInput>(filter);
-    Result<std::shared_ptr<LumioPicture>> source = LumioPicture::withContentsOfURL(photo);
-    Result<std::shared_ptr<LumioPicture>> second = LumioPicture::withContentsOfURL(overlay);
-    if (!input || !source || !second)
-        return {};
-    if (auto mosaic = std::dynamic_pointer_cast<LumioMosaicFilter>(filter))
-        mosaic->setTileSet("FilterImages/s0005/i0001.jpg");
-    std::shared_ptr<LumioOutput> histogram;
-    if (className == "LumioHistogramGenerator") {
-        filter->forceProcessingAtSize({256, 192});
-        histogram = makeLumio<LumioHistogramFilter>(LumioHistogramRGB);
-        histogram->addTarget(input);
-        input = std::dynamic_pointer_cast<LumioInput>(histogram);
-    }
-    const bool hasFirstInput = input->nextAvailableTextureIndex() == 1;
-    (*source)->addTarget(input);
-    if (!hasFirstInput && input->nextAvailableTextureIndex() == 1)
-        (*second)->addTarget(input);
-    (*second)->processImage();
-    runSynchronouslyOnVideoProcessingQueue([] {});
-    (*source)->processImage();
-    runSynchronouslyOnVideoProcessingQueue([] {});
-    return filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
-}
-
-}
 
 int main(int argc, char** argv)
 {
@@ -55,10 +18,12 @@ int main(int argc, char** argv)
     std::vector<std::string> names = stockKernelClassNames();
     names.insert(names.end(), stockKernelIIClassNames().begin(), stockKernelIIClassNames().end());
     ContactSheet sheet(names.size() + 1);
-    Result<Image> original = Image::withContentsOfFile(argv[1]);
-    sheet.place(0, original ? *original : Image(), "(the photo)");
+    Result<Image> photo = Image::withContentsOfFile(argv[1]);
+    Result<Image> overlay = Image::withContentsOfFile(argv[2]);
+    const KernelSheetSources sources{photo ? *photo : Image(), overlay ? *overlay : Image()};
+    sheet.place(0, sources.photo, "(the photo)");
     for (size_t i = 0; i < names.size(); ++i) {
-        Image image = rendered(names[i], argv[1], argv[2]);
+        Image image = kernelTile(names[i], sources);
         if (!image)
             std::fprintf(stderr, "zentrix-kernelsheet: %s drew nothing\n", names[i].c_str());
         sheet.place(i + 1, image, names[i].substr(5));

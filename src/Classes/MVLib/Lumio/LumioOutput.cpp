@@ -147,10 +147,16 @@ void LumioOutput::deleteOutputTexture()
 void LumioOutput::conserveMemoryForNextFrame()
 {
     m_shouldConserveMemoryForNextFrame = true;
+    // A chain that feeds back into an earlier stage (the low pass filter's kept frame) comes round to this output
+    // again: the second visit stops there instead of recursing until the stack runs out.
+    if (m_isPassingOnConserveMemory)
+        return;
+    m_isPassingOnConserveMemory = true;
     for (const std::shared_ptr<LumioInput>& target : m_targets) {
         if (!isTargetToIgnore(target))
             target->conserveMemoryForNextFrame();
     }
+    m_isPassingOnConserveMemory = false;
 }
 
 void LumioOutput::textureNoLongerNeededForTarget(LumioInput&)

@@ -134,6 +134,7 @@ protected:
     uint64_t m_outputTextureRetainCount = 0;
     std::weak_ptr<LumioTextureDelegate> m_firstTextureDelegate;
     bool m_shouldConserveMemoryForNextFrame = false;
+    bool m_isPassingOnConserveMemory = false;   // processing queue
     bool m_allTargetsWantMonochromeData = true;
 
     bool m_shouldSmoothlyScaleOutput = false;
