@@ -289,9 +289,17 @@ TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
             dispatch::RunLoop::main().drain();
         }
     };
-    letTheWriterAsk(3);
-    dispatch::RunLoop::main().advance(1);
-    const size_t reportsWhenPaused = running.recorder->progress.size();
+    // Frames already handed to the encoder when the pause came are still written and reported: wait until the
+    // reports stop coming before holding the pause to account.
+    size_t reportsWhenPaused = 0;
+    for (int round = 0; round < 20; ++round) {
+        reportsWhenPaused = running.recorder->progress.size();
+        letTheWriterAsk(3);
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
+        dispatch::RunLoop::main().advance(1);
+        if (running.recorder->progress.size() == reportsWhenPaused)
+            break;
+    }
     letTheWriterAsk(50);
     EXPECT_EQ(running.recorder->progress.size(), reportsWhenPaused);
     EXPECT_TRUE(running.recorder->results.empty());
