@@ -180,7 +180,8 @@ TEST_F(FacebookUploadTest, ALoginAfterAnEndedUploadPostsNothingAgain)
     upload->shareOnFacebook(addPhotos(2));
     settle();
     ASSERT_EQ(alertMessages(), std::vector<std::string>{"Unable to get permission to post"});
-    for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+    for (auto& alert : ui::AlertPanelView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(0, false);
     answers([](auto& a) { a.permissionGranted = true; });
     const int shown = host->shown;
     NotificationCenter::defaultCenter().post(SocialNetworkSignIn::sessionOpenNotification);

@@ -349,14 +349,38 @@ std::vector<Picture> drawnPictures()
              });
          }},
         // The share sheet's own activities, on a phone and on a pad.
-        {"savetorolliphone.png", [] { return activityPicture({28, 28}, "photo.badge.arrow.down"); }},
-        {"savetorollipad.png", [] { return activityPicture({40, 40}, "photo.badge.arrow.down"); }},
-        {"iPhoneShare.png", [] { return activityPicture({28, 28}, "camera.filters"); }},
-        {"iPadShare.png", [] { return activityPicture({40, 40}, "camera.filters"); }},
-        {"camera_icon.png", [] { return symbol({40, 28}, "camera"); }},
-        {"front_cam_icon.png", [] { return symbol({40, 28}, "arrow.triangle.2.circlepath.camera"); }},
-        {"setting_icon.png", [] { return symbol({28, 28}, "gearshape"); }},
-        {"003-01-flash-off.png", [] { return symbol({28, 28}, "bolt.slash.fill"); }},
+        {"savetorolliphone.png",
+         [] {
+             return activityPicture({28, 28}, "photo.badge.arrow.down");
+         }},
+        {"savetorollipad.png",
+         [] {
+             return activityPicture({40, 40}, "photo.badge.arrow.down");
+         }},
+        {"iPhoneShare.png",
+         [] {
+             return activityPicture({28, 28}, "camera.filters");
+         }},
+        {"iPadShare.png",
+         [] {
+             return activityPicture({40, 40}, "camera.filters");
+         }},
+        {"camera_icon.png",
+         [] {
+             return symbol({40, 28}, "camera");
+         }},
+        {"front_cam_icon.png",
+         [] {
+             return symbol({40, 28}, "arrow.triangle.2.circlepath.camera");
+         }},
+        {"setting_icon.png",
+         [] {
+             return symbol({28, 28}, "gearshape");
+         }},
+        {"003-01-flash-off.png",
+         [] {
+             return symbol({28, 28}, "bolt.slash.fill");
+         }},
         // The pickers: back, the thumb sizes, selecting, play, the badge and the strip's close.
         {"Back.png",
          [] {

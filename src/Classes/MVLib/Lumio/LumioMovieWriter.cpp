@@ -326,7 +326,8 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
     lumioReadFramebufferInto(*buffer);
     startSessionIfNeeded(frameTime);
     m_prevFrameTime = frameTime;
-    const FramePlacement placement{frameTime, recordingOnTime(frameTime), !m_videoFrameAdded, m_isPaused, m_timeInPause};
+    const FramePlacement placement{frameTime, recordingOnTime(frameTime), !m_videoFrameAdded, m_isPaused,
+                                   m_timeInPause};
     m_encodingQueue->async([self = shared_from_this(), buffer, placement] { self->encodeFrame(buffer, placement); });
     // The frame has reached the writer: the source may read the next one.
     m_imageUpdateSemaphore.signal();
