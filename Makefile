@@ -1,6 +1,6 @@
 # The README's two commands: `make run` (the application's demonstration) and `make test`. docs/DEVELOPING.md
 # describes the rest.
-.PHONY: deps build test test-debug test-asan test-tsan bench run fuzz format clean
+.PHONY: deps build test test-debug test-asan test-tsan bench run fuzz format format-check clean
 
 # Parallel jobs for building and testing (`make test JOBS=4` on a shared machine).
 JOBS ?= $(shell nproc)
@@ -50,6 +50,10 @@ run: build
 # Formats every C++ file git knows with .clang-format.
 format:
 	git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format -i
+
+# Fails, naming the lines, when a C++ file git knows differs from what `make format` would make of it.
+format-check: deps
+	git ls-files -z '*.cpp' '*.h' '*.c' | xargs -0 clang-format --dry-run -Werror
 
 clean:
 	rm -rf build

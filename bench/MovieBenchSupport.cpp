@@ -29,19 +29,14 @@ public:
 
 }
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-bool run(const std::string& command)
-{
-    return std::system((command + " > /dev/null 2>&1").c_str()) == 0;
-}
+bool run(const std::string& command) { return std::system((command + " > /dev/null 2>&1").c_str()) == 0; }
 
 std::filesystem::path freshFolder(const std::string& name)
 {
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / (name + "-" + std::to_string(getpid()));
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -98,7 +93,8 @@ double timeRead(const std::filesystem::path& movie)
     return secondsSince(start);
 }
 
-double timeEncode(const std::filesystem::path& output, int64_t frames, double seconds, std::optional<av::AudioSettings> audioSettings)
+double timeEncode(const std::filesystem::path& output, int64_t frames, double seconds,
+                  std::optional<av::AudioSettings> audioSettings)
 {
     std::filesystem::remove(output);
     const Clock::time_point start = Clock::now();

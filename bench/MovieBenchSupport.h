@@ -40,6 +40,6 @@ double timeRead(const std::filesystem::path& movie);
 // Encoding alone: `frames` frames of width x height spread over `seconds`, with as long a stereo sound in `audio`
 // (none: PCM).
 double timeEncode(const std::filesystem::path& output, int64_t frames, double seconds,
-    std::optional<av::AudioSettings> audio);
+                  std::optional<av::AudioSettings> audio);
 
 }

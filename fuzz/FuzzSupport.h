@@ -22,7 +22,10 @@ namespace fuzzsupport {
     std::abort();
 }
 
-inline void quietLog() { zlog::setSink([](zlog::Level, std::string_view) {}); }
+inline void quietLog()
+{
+    zlog::setSink([](zlog::Level, std::string_view) {});
+}
 
 // A folder of this process's own, made once.
 inline const std::filesystem::path& scratchFolder()
@@ -68,10 +71,10 @@ inline std::string describe(const plist::Value& value)
 
 }
 
-#define FUZZ_CHECK(condition, what)                                     \
-    do {                                                                \
-        if (!(condition))                                               \
-            ::fuzzsupport::fail((what), __FILE__, __LINE__);            \
+#define FUZZ_CHECK(condition, what)                                                                                    \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            ::fuzzsupport::fail((what), __FILE__, __LINE__);                                                           \
     } while (0)
 
 template<typename Parse, typename Serialize>
@@ -84,5 +87,6 @@ void fuzzsupport::checkPropertyListRoundTrip(std::span<const uint8_t> bytes, Par
     FUZZ_CHECK(written, "an accepted value is not written: " + written.error().message);
     auto back = parse(*written);
     FUZZ_CHECK(back, "written bytes do not read back: " + back.error().message);
-    FUZZ_CHECK(sameValue(*value, *back), "the value read back differs:\n" + describe(*value) + "\nbecame\n" + describe(*back));
+    FUZZ_CHECK(sameValue(*value, *back),
+               "the value read back differs:\n" + describe(*value) + "\nbecame\n" + describe(*back));
 }

@@ -50,9 +50,14 @@ void save(const std::string& harness, const std::string& name, const Result<T>& 
 
 plist::Value everyType()
 {
-    return plist::Dict{{"bool", true}, {"integer", -42}, {"big", 5'000'000'000LL}, {"real", 0.1},
-                       {"string", "plain <&>"}, {"unicode", "h\xC3\xA9llo \xE6\x97\xA5\xF0\x9F\x98\x80"},
-                       {"data", plist::Data{0, 1, 254, 255}}, {"date", plist::Date{1'709'647'629}},
+    return plist::Dict{{"bool", true},
+                       {"integer", -42},
+                       {"big", 5'000'000'000LL},
+                       {"real", 0.1},
+                       {"string", "plain <&>"},
+                       {"unicode", "h\xC3\xA9llo \xE6\x97\xA5\xF0\x9F\x98\x80"},
+                       {"data", plist::Data{0, 1, 254, 255}},
+                       {"date", plist::Date{1'709'647'629}},
                        {"array", plist::Array{1, "two", plist::Array{}, plist::Dict{}, "two"}},
                        {"uid", plist::uid(7)}};
 }
@@ -63,8 +68,11 @@ ArchiveValue subSessions()
     for (int64_t i = 0; i < 3; ++i) {
         auto object = std::make_shared<ArchiveObject>();
         object->className = "ZTSubSessionInfo";
-        object->fields = {{"Index", i}, {"Orientation", i + 1}, {"Range", ArchiveRange{uint64_t(i) * 120, 120}},
-                          {"Name", "burst"}, {"Scale", 0.5}};
+        object->fields = {{"Index", i},
+                          {"Orientation", i + 1},
+                          {"Range", ArchiveRange{uint64_t(i) * 120, 120}},
+                          {"Name", "burst"},
+                          {"Scale", 0.5}};
         list.push_back(ArchiveValue(object));
     }
     list.push_back(list.front());   // shared
@@ -87,11 +95,20 @@ Bitmap picture(int width, int height, bool translucent)
 
 plist::Dict capturedProperties()
 {
-    return {{"{Exif}", plist::Dict{{"DateTimeOriginal", "2024:03:05 14:07:09"}, {"qxZT-Time", "1709644029.250"},
-                                   {"ExposureTime", 1.0 / 120}, {"FNumber", 1.8}, {"ISOSpeedRatings", plist::Array{64}}}},
+    return {{"{Exif}",
+             plist::Dict{{"DateTimeOriginal", "2024:03:05 14:07:09"},
+                         {"qxZT-Time", "1709644029.250"},
+                         {"ExposureTime", 1.0 / 120},
+                         {"FNumber", 1.8},
+                         {"ISOSpeedRatings", plist::Array{64}}}},
             {"{TIFF}", plist::Dict{{"Make", "Tessaro"}, {"Model", "Zentrix"}, {"DateTime", "2024:03:05 14:07:09"}}},
-            {"{GPS}", plist::Dict{{"Latitude", -33.8568}, {"Longitude", 151.2153}, {"Altitude", -5.5},
-                                  {"GPSVersion", "2.2.0.0"}, {"TimeStamp", "03:07:09.25"}, {"DateStamp", "2024:03:05"}}},
+            {"{GPS}",
+             plist::Dict{{"Latitude", -33.8568},
+                         {"Longitude", 151.2153},
+                         {"Altitude", -5.5},
+                         {"GPSVersion", "2.2.0.0"},
+                         {"TimeStamp", "03:07:09.25"},
+                         {"DateStamp", "2024:03:05"}}},
             {"Orientation", 6}};
 }
 
@@ -119,7 +136,8 @@ static void lockScreenSeeds()
     }
     const fs::path session = s_seeds / "lock-screen-session";
     for (auto companion : {LockShotWriter::Companion::None, LockShotWriter::Companion::Raw}) {
-        auto shot = LockShotWriter(session).writeShot(jpeg::encode(Bitmap(8, 6), 0.8).valueOr({}), 1'709'644'029.25, companion);
+        auto shot =
+            LockShotWriter(session).writeShot(jpeg::encode(Bitmap(8, 6), 0.8).valueOr({}), 1'709'644'029.25, companion);
         if (!shot) {
             std::fprintf(stderr, "make_seeds: lock-screen shot: %s\n", shot.error().message.c_str());
             ++s_failures;
@@ -127,7 +145,8 @@ static void lockScreenSeeds()
         }
         auto metadata = files::readFile(*shot / "m.dt");
         auto photo = files::readFile(*shot / "p.im");
-        if (!metadata || !photo) continue;
+        if (!metadata || !photo)
+            continue;
         plist::Data seed{1, uint8_t(metadata->size() >> 8), uint8_t(metadata->size())};
         seed.insert(seed.end(), metadata->begin(), metadata->end());
         seed.insert(seed.end(), photo->begin(), photo->end());
@@ -342,11 +361,16 @@ int main(int argc, char** argv)
     save("keyed_archive", "strings", KeyedArchiver::archivedData(ArchiveValue::Array{"a", "b", ArchiveRange{1, 2}}));
 
     plist::Array records{
-        plist::Dict{{"localIdentifier", "A1/L0/001"}, {"mediaType", "image"}, {"creationDate", 1'709'644'029.25},
+        plist::Dict{{"localIdentifier", "A1/L0/001"},
+                    {"mediaType", "image"},
+                    {"creationDate", 1'709'644'029.25},
                     {"location", plist::Dict{{"latitude", -33.8}, {"longitude", 151.2}, {"altitude", 4.0}}},
-                    {"resources", plist::Array{plist::Dict{{"type", "photo"}, {"file", "IMG_0001.JPG"}},
-                                               plist::Dict{{"type", "pairedVideo"}, {"file", "IMG_0001.MOV"}}}}},
-        plist::Dict{{"localIdentifier", "B2/L0/001"}, {"mediaType", "video"}, {"creationDate", 17},
+                    {"resources",
+                     plist::Array{plist::Dict{{"type", "photo"}, {"file", "IMG_0001.JPG"}},
+                                  plist::Dict{{"type", "pairedVideo"}, {"file", "IMG_0001.MOV"}}}}},
+        plist::Dict{{"localIdentifier", "B2/L0/001"},
+                    {"mediaType", "video"},
+                    {"creationDate", 17},
                     {"resources", plist::Array{plist::Dict{{"type", "video"}, {"file", "IMG_0002.MOV"}}}}}};
     fs::path library = s_seeds / "library-folder";
     fs::create_directories(library);

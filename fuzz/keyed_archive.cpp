@@ -10,8 +10,11 @@ const KeyedUnarchiver& unarchiver()
 {
     using Type = ArchiveValue::Type;
     static const KeyedUnarchiver reader({{"ZTSubSessionInfo",
-                                          {{"Index", Type::Integer}, {"Orientation", Type::Integer}, {"Range", Type::Range},
-                                           {"Name", Type::String}, {"Scale", Type::Real}}}});
+                                          {{"Index", Type::Integer},
+                                           {"Orientation", Type::Integer},
+                                           {"Range", Type::Range},
+                                           {"Name", Type::String},
+                                           {"Scale", Type::Real}}}});
     return reader;
 }
 

@@ -26,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             continue;
         auto again = index::assetOf(index::recordOf(*asset), folder);
         FUZZ_CHECK(again, "an asset's own record is refused");
-        FUZZ_CHECK(fuzzsupport::sameValue(index::recordOf(*again), index::recordOf(*asset)), "an asset's record differs");
+        FUZZ_CHECK(fuzzsupport::sameValue(index::recordOf(*again), index::recordOf(*asset)),
+                   "an asset's record differs");
     }
     auto copy = fuzzsupport::scratchFolder() / "copy";
     std::filesystem::create_directories(copy);

@@ -4,10 +4,7 @@
 #include "platform/ui/ImageNamed.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
-RoundBlackButton::RoundBlackButton(const Rect& frame)
-    : ui::Button(ui::ButtonType::Custom, frame)
-{
-}
+RoundBlackButton::RoundBlackButton(const Rect& frame) : ui::Button(ui::ButtonType::Custom, frame) {}
 
 std::shared_ptr<RoundBlackButton> RoundBlackButton::fromInterface(const Rect& frame)
 {

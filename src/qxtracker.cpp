@@ -33,13 +33,14 @@ void qxtracker::Track(const std::string& tag)
     const ui::Device& device = ui::Device::current();
     // Each value escaped on its own, so a "&", "=" or "|" in a device name cannot make another field.
     std::string details;
-    for (const std::string& value : {device.name(), device.model(), device.systemName(), device.systemVersion(),
-                                     device.identifierForVendor()}) {
-        if (!details.empty()) details += '|';
+    for (const std::string& value :
+         {device.name(), device.model(), device.systemName(), device.systemVersion(), device.identifierForVendor()}) {
+        if (!details.empty())
+            details += '|';
         details += net::percentEncode(value);
     }
-    const std::string body = "appid=" + net::percentEncode(applicationId) + "&tag=" + net::percentEncode(tag)
-        + "&device=" + details;
+    const std::string body =
+        "appid=" + net::percentEncode(applicationId) + "&tag=" + net::percentEncode(tag) + "&device=" + details;
     dispatch::globalQueue(dispatch::Priority::Background).async([body] { postData(body); });
 }
 

@@ -74,7 +74,8 @@ WavFile makeInput()
         for (int c = 0; c < 2; ++c) {
             double v = 0;
             for (int h = 0; h < 4; ++h) {
-                const double hz = root * (h + 1) * (c ? 1.5 : 1.0) * (1 + 0.003 * std::sin(2 * std::numbers::pi * 5 * seconds));
+                const double hz =
+                    root * (h + 1) * (c ? 1.5 : 1.0) * (1 + 0.003 * std::sin(2 * std::numbers::pi * 5 * seconds));
                 phase[c][h] += 2 * std::numbers::pi * hz / wav.rate;
                 v += 6000.0 / (h + 1) * std::sin(phase[c][h]);
             }
@@ -126,8 +127,8 @@ std::optional<Timing> timeOurs(const std::string& input, const std::string& outp
     for (size_t at = 0; at < wav->samples.size(); at += size_t(buffer)) {
         const long count = std::min<long>(buffer, long(wav->samples.size() - at));
         chunk.resize(size_t(float(count) * ratio));
-        auto stretched = stretcher.process(wav->samples.data() + at, count, wav->channels, wav->rate, ratio,
-            chunk.data());
+        auto stretched =
+            stretcher.process(wav->samples.data() + at, count, wav->channels, wav->rate, ratio, chunk.data());
         if (!stretched)
             return std::nullopt;
         out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + stretched->written);
@@ -146,7 +147,7 @@ void report(const char* tool, float ratio, const std::optional<Timing>& ours, co
         return;
     }
     std::printf("%-26s %4.1f %8.3f %8.3f %6.2f   %8.3f %8.3f %6.2f\n", tool, ratio, ours->wall, theirs->wall,
-        ours->wall / theirs->wall, ours->cpu, theirs->cpu, ours->cpu / theirs->cpu);
+                ours->wall / theirs->wall, ours->cpu, theirs->cpu, ours->cpu / theirs->cpu);
 }
 
 }
@@ -161,8 +162,8 @@ int main()
         return 1;
     }
 
-    std::printf("%-26s %4s %8s %8s %6s   %8s %8s %6s\n", "against", "x", "ours s", "theirs s", "wall",
-        "ours s", "theirs s", "cpu");
+    std::printf("%-26s %4s %8s %8s %6s   %8s %8s %6s\n", "against", "x", "ours s", "theirs s", "wall", "ours s",
+                "theirs s", "cpu");
     for (float ratio : {0.5f, 2.0f}) {
         const auto ours = bestOfThree([&] { return timeOurs(input, output, ratio); });
         char time[16], tempo[32];

@@ -2,8 +2,8 @@
 // time (33 ms at 30 per second, 4 ms at 240) for the session to keep the camera's rate on the real clock.
 #include "bench/Smoke.h"
 #include "platform/av/capture/FrameOrientation.h"
-#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/av/simulation/SceneRenderer.h"
 
 #include <benchmark/benchmark.h>
 
@@ -50,8 +50,8 @@ static void Photo_Encode(benchmark::State& state)
     still.model = "iPhone 14 Pro";
     for (auto _ : state) {
         auto data = state.range(0) == 0 ? encodeProcessedPhoto(*buffer, still, PhotoCodec::JPEG)
-            : state.range(0) == 1      ? encodeProcessedPhoto(*buffer, still, PhotoCodec::HEVC)
-                                       : encodeRawPhoto(*buffer, still, false);
+            : state.range(0) == 1       ? encodeProcessedPhoto(*buffer, still, PhotoCodec::HEVC)
+                                        : encodeRawPhoto(*buffer, still, false);
         benchmark::DoNotOptimize(data);
     }
     state.SetLabel(state.range(0) == 0 ? "JPEG 12 MP" : state.range(0) == 1 ? "HEIC 12 MP" : "DNG 12 MP");

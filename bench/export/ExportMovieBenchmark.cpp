@@ -20,8 +20,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <vector>
 #include <sys/resource.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -61,7 +61,8 @@ double processorSeconds(int who)
 {
     rusage usage{};
     getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
+        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 double seconds(std::chrono::steady_clock::time_point start)
@@ -86,12 +87,14 @@ int main()
     std::vector<plist::Data> jpegs;
     for (int seed = 0; seed < 4; ++seed) {
         auto jpeg = imageJPEGRepresentation(Image(photoLike(photoWidth, photoHeight, seed)), 0.9);
-        if (!jpeg) return 1;
+        if (!jpeg)
+            return 1;
         jpegs.push_back(std::move(*jpeg));
     }
     for (int i = 0; i < photoCount; ++i) {
         auto item = store.addPhoto(jpegs[size_t(i % 4)], plist::Dict{{"time", 1.7e9 + i}});
-        if (!item) return 1;
+        if (!item)
+            return 1;
         photos.push_back(*item);
         char name[32];
         std::snprintf(name, sizeof name, "img%03d.jpg", i);
@@ -124,9 +127,10 @@ int main()
     const fs::path ffmpegMovie = work / "ffmpeg.mov";
     const Size size = VideoRecorder::resolutionToSize(resolutionCode, false);
     const std::string w = std::to_string(int(size.width)), h = std::to_string(int(size.height));
-    const std::string command = "ffmpeg -nostdin -y -loglevel error -framerate 30 -i '" + (work / "frames/img%03d.jpg").string() +
-                                "' -vf scale=" + w + ":" + h + ":force_original_aspect_ratio=increase,crop=" + w + ":" +
-                                h + " -c:v libx264 -pix_fmt yuv420p '" + ffmpegMovie.string() + "'";
+    const std::string command = "ffmpeg -nostdin -y -loglevel error -framerate 30 -i '"
+        + (work / "frames/img%03d.jpg").string() + "' -vf scale=" + w + ":" + h
+        + ":force_original_aspect_ratio=increase,crop=" + w + ":" + h + " -c:v libx264 -pix_fmt yuv420p '"
+        + ffmpegMovie.string() + "'";
     start = std::chrono::steady_clock::now();
     const double theirProcessorStart = processorSeconds(RUSAGE_CHILDREN);
     const int status = std::system(command.c_str());

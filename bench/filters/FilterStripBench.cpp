@@ -60,7 +60,8 @@ void drawStrip(const fs::path& photo)
     manager.setClearThumb(*thumb);
     int done = 0;
     for (const auto& item : manager.allFilters())
-        manager.getImageForFilterItem(item, true, [](MVFilter&) {}, [&done](Image) { ++done; });
+        manager.getImageForFilterItem(
+            item, true, [](MVFilter&) {}, [&done](Image) { ++done; });
     const int wanted = manager.allItemsCount();
     if (!dispatch::RunLoop::main().runUntil([&] { return done == wanted; }, 600)) {
         std::fprintf(stderr, "the strip did not finish\n");
@@ -105,7 +106,7 @@ int main()
         vips.push_back(millisecondsOf([&] { vipsStrip(photo, folder, entries); }));
     }
     std::printf("%.0f MP photo -> %d thumbnails of %d px, median of %d\n", width * double(height) / 1e6, entries,
-        s_thumbnailSide, runs);
+                s_thumbnailSide, runs);
     std::printf("  filter strip (decode, scale, %d filtered thumbnails): %8.1f ms\n", entries, median(strip));
     std::printf("  vipsthumbnail, %d plain thumbnails in one run:       %8.1f ms\n", entries, median(vips));
     std::printf("  ratio strip / vipsthumbnail: %.2f\n", median(strip) / median(vips));
@@ -126,7 +127,7 @@ int main()
     }
     std::sort(presets.begin(), presets.end());
     std::printf("  each preset at full size (%zu presets): median %.1f ms, worst %.1f ms (%s)\n", presets.size(),
-        presets[presets.size() / 2].first, presets.back().first, presets.back().second.c_str());
+                presets[presets.size() / 2].first, presets.back().first, presets.back().second.c_str());
     FilterManager::destroyInstance();
     return 0;
 }

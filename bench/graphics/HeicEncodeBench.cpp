@@ -1,6 +1,6 @@
-// A 12-megapixel photo (or one of the width given, 4:3) encoded to HEIC at quality 90 by our encoder and by libheif's own heif-enc on the same
-// picture, one run each: wall time and file size of both; then the cost of rewriting the photo's metadata, by
-// editing its boxes and by coding it again.
+// A 12-megapixel photo (or one of the width given, 4:3) encoded to HEIC at quality 90 by our encoder and by libheif's
+// own heif-enc on the same picture, one run each: wall time and file size of both; then the cost of rewriting the
+// photo's metadata, by editing its boxes and by coding it again.
 #include "bench/BenchFolder.h"
 #include "tests/support/TestImages.h"
 
@@ -18,10 +18,7 @@
 
 namespace {
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 }
 
@@ -32,15 +29,17 @@ int main(int argc, char** argv)
     const std::filesystem::path& folder = scratch.path();
     const Bitmap picture = testimages::photoLikeBitmap(width, width * 3 / 4);
     const auto png = imagePNGRepresentation(Image(picture));
-    if (!png || !files::writeAtomically(folder / "photo.png", *png)) return 1;
+    if (!png || !files::writeAtomically(folder / "photo.png", *png))
+        return 1;
 
     double start = now();
     const auto ours = heif::encode(picture, ImageOrientation::Up, 0.9, {});
     const double oursSeconds = now() - start;
-    if (!ours) return 1;
+    if (!ours)
+        return 1;
 
-    const std::string command = "heif-enc -q 90 -o '" + (folder / "photo.heic").string() + "' '" +
-                                (folder / "photo.png").string() + "' >/dev/null";
+    const std::string command = "heif-enc -q 90 -o '" + (folder / "photo.heic").string() + "' '"
+        + (folder / "photo.png").string() + "' >/dev/null";
     start = now();
     const int status = std::system(command.c_str());
     const double theirsSeconds = now() - start;
@@ -59,7 +58,8 @@ int main(int argc, char** argv)
     const auto edited = heif::editMetadataBoxes(*ours, ImageOrientation::Right, metadata);
     if (edited)
         std::printf("metadata rewrite of ours, boxes edited: %.4f s, %zu bytes (%+lld bytes for %zu of metadata)\n",
-                    now() - start, edited->size(), static_cast<long long>(edited->size()) - static_cast<long long>(ours->size()),
+                    now() - start, edited->size(),
+                    static_cast<long long>(edited->size()) - static_cast<long long>(ours->size()),
                     metadata.exifBlock.size() + metadata.xmpPacket.size());
     else
         std::printf("metadata rewrite of ours, boxes edited: refused (%s)\n", edited.error().message.c_str());

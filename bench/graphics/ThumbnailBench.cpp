@@ -25,7 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-
 // A photo's worth of detail: smooth shapes plus sensor-like noise, so the JPEG holds as much as a camera's.
 plist::Data photoJpeg(int width, int height)
 {
@@ -71,8 +70,8 @@ void makeCopies(const fs::path& photo, const fs::path& folder)
 void runVips(const fs::path& photo, const fs::path& folder)
 {
     for (auto [size, name] : {std::pair{1024, "s_vips.jpg"}, std::pair{512, "t_vips.jpg"}}) {
-        std::string command = "vipsthumbnail '" + photo.string() + "' --size " + std::to_string(size) + " -o '" +
-            (folder / name).string() + "[Q=85]'";
+        std::string command = "vipsthumbnail '" + photo.string() + "' --size " + std::to_string(size) + " -o '"
+            + (folder / name).string() + "[Q=85]'";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "vipsthumbnail failed (is libvips-tools installed?)\n");
             std::exit(1);
@@ -90,7 +89,7 @@ void startVips()
 double medianMilliseconds(const std::function<void()>& work, int runs)
 {
     std::vector<double> times;
-    work(); // warm the caches and the page cache
+    work();   // warm the caches and the page cache
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();

@@ -87,12 +87,12 @@ int main(int argc, char** argv)
 
     Bitmap bitmap = twelveMegapixels();
     // A folder of its own: the benchmarks of other checkouts may run at the same time.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-        / ("lumio_colour_adjust_bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumio_colour_adjust_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),
-        std::streamsize(bitmap.pixels.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bitmap.pixels.data()), std::streamsize(bitmap.pixels.size()));
     const std::string load = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' " + std::to_string(width)
         + " " + std::to_string(height) + " 4";
     if (std::system(load.c_str()) != 0) {
@@ -122,7 +122,7 @@ int main(int argc, char** argv)
     std::printf("lumio (drawn at the 1920x1444 cap) %7.1f ms  %6.1f MP/s  %.2f of vips\n", best.total() * 1e3,
                 megapixels / best.total(), vips / best.total());
     std::printf("  upload %.1f ms, draw %.1f ms, read-back %.1f ms; drawn again %.1f ms\n", best.upload * 1e3,
-        best.draw * 1e3, best.readBack * 1e3, best.redraw * 1e3);
+                best.draw * 1e3, best.readBack * 1e3, best.redraw * 1e3);
     std::printf("vips linear (.v to .v)             %7.1f ms  %6.1f MP/s\n", vips * 1e3, megapixels / vips);
     return 0;
 }

@@ -27,10 +27,7 @@ std::string withPaths(std::string command, const std::filesystem::path& input, c
 
 }
 
-double secondsSince(Clock::time_point start)
-{
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
+double secondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
 Bitmap testBitmap()
 {

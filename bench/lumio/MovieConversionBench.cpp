@@ -49,7 +49,11 @@ double timeUpload(int frames)
 
 class FailureReport : public LumioMovieDelegate {
 public:
-    void cancelConvert(LumioMovie&, const Error& error) override { std::fprintf(stderr, "reading failed: %s\n", error.message.c_str()); std::exit(1); }
+    void cancelConvert(LumioMovie&, const Error& error) override
+    {
+        std::fprintf(stderr, "reading failed: %s\n", error.message.c_str());
+        std::exit(1);
+    }
 };
 
 double timeConversion(const std::filesystem::path& movie, const std::filesystem::path& output)
@@ -93,12 +97,13 @@ int main(int argc, char** argv)
     const double upload = timeUpload(frames);
     const double read = timeRead(input);
     const double encode = timeEncode(encoded, frames, double(frames) / frameRate,
-        av::AudioSettings{av::AudioFormat::AAC, 44100, 2, 64000});
+                                     av::AudioSettings{av::AudioFormat::AAC, 44100, 2, 64000});
     const double conversion = timeConversion(input, ours);
 
     Clock::time_point start = Clock::now();
-    if (!run("ffmpeg -y -i '" + input.string() + "' -vf eq=brightness=0.1 -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 2 '"
-            + theirs.string() + "'")) {
+    if (!run("ffmpeg -y -i '" + input.string()
+             + "' -vf eq=brightness=0.1 -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 2 '" + theirs.string()
+             + "'")) {
         std::fprintf(stderr, "ffmpeg could not convert the movie\n");
         return 1;
     }
@@ -111,7 +116,8 @@ int main(int argc, char** argv)
     std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
                 frames / conversion, conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
     std::printf("ffmpeg  %6.2f s  %6.1f frames/s  (decode, eq, libx264 and AAC re-encode)\n", ffmpeg, frames / ffmpeg);
-    std::printf("lumio's steps, each timed alone: decode %.2f s, upload %.2f s, draw %.2f s, read-back %.2f s, encode %.2f s\n",
+    std::printf(
+        "lumio's steps, each timed alone: decode %.2f s, upload %.2f s, draw %.2f s, read-back %.2f s, encode %.2f s\n",
         decode, upload, draw, readBack, encode);
     return 0;
 }

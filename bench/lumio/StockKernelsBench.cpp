@@ -64,8 +64,9 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
 
     std::optional<std::filesystem::path> lookupPath = Bundle::main().pathForResource("lookup", "png");
-    Result<std::shared_ptr<LumioPicture>> lookup =
-        lookupPath ? LumioPicture::withContentsOfURL(*lookupPath) : Result<std::shared_ptr<LumioPicture>>(Error{"no lookup.png"});
+    Result<std::shared_ptr<LumioPicture>> lookup = lookupPath
+        ? LumioPicture::withContentsOfURL(*lookupPath)
+        : Result<std::shared_ptr<LumioPicture>>(Error{"no lookup.png"});
     if (!lookup) {
         std::fprintf(stderr, "lookup.png: %s (build the pictures target first)\n", lookup.error().message.c_str());
         return 1;
@@ -73,13 +74,14 @@ int main(int argc, char** argv)
 
     Bitmap bitmap = testBitmap();
     // A folder of its own: the benchmarks of other checkouts may run at the same time.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-        / ("lumio_stock_kernels_bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumio_stock_kernels_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
-    const std::filesystem::path sharpen = folder / "sharpen.mat", matrix = folder / "matrix.mat", lut = folder / "lut.v";
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),
-        std::streamsize(bitmap.pixels.size()));
+    const std::filesystem::path sharpen = folder / "sharpen.mat", matrix = folder / "matrix.mat",
+                                lut = folder / "lut.v";
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bitmap.pixels.data()), std::streamsize(bitmap.pixels.size()));
     std::ofstream(sharpen) << "3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n";
     std::ofstream(matrix) << "3 3\n0.3588 0.7044 0.1368\n0.2990 0.5870 0.1140\n0.2392 0.4696 0.0912\n";
     const std::string prepare = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' "
@@ -92,20 +94,24 @@ int main(int argc, char** argv)
 
     const std::vector<Kernel> kernels = {
         {"Gaussian blur / gaussblur", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioGaussianBlurFilter>()); },
-            false, "gaussblur IN OUT 2"},
-        {"3x3 sharpen / conv", [] {
+         false, "gaussblur IN OUT 2"},
+        {"3x3 sharpen / conv",
+         [] {
              auto filter = makeLumio<LumioSharpenFilter>();
              filter->setSharpness(1);
              return std::shared_ptr<LumioFilter>(filter);
-         }, false, "conv IN OUT '" + sharpen.string() + "' --precision integer"},
+         },
+         false, "conv IN OUT '" + sharpen.string() + "' --precision integer"},
         {"lookup / maplut", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioLookupFilter>()); }, true,
-            "maplut IN OUT '" + lut.string() + "'"},
-        {"colour matrix / recomb", [] {
+         "maplut IN OUT '" + lut.string() + "'"},
+        {"colour matrix / recomb",
+         [] {
              auto filter = makeLumio<LumioColorMatrixFilter>();
              filter->setColorMatrix({0.3588f, 0.7044f, 0.1368f, 0, 0.2990f, 0.5870f, 0.1140f, 0, 0.2392f, 0.4696f,
-                 0.0912f, 0, 0, 0, 0, 1});
+                                     0.0912f, 0, 0, 0, 0, 1});
              return std::shared_ptr<LumioFilter>(filter);
-         }, false, "recomb IN OUT '" + matrix.string() + "'"},
+         },
+         false, "recomb IN OUT '" + matrix.string() + "'"},
     };
     // recomb wants as many input bands as the matrix has columns.
     const std::filesystem::path rgb = folder / "rgb.v";
@@ -128,7 +134,7 @@ int main(int argc, char** argv)
             vips = std::min(vips, runVips(kernel.vipsArguments, in, output));
         }
         std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f\n",
-            kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
+                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -56,12 +56,12 @@ int main(int argc, char** argv)
 
     Bitmap bitmap = testBitmap();
     // A folder of its own: the benchmarks of other checkouts may run at the same time.
-    const std::filesystem::path folder = std::filesystem::temp_directory_path()
-        / ("lumio_stock_kernels_ii_bench-" + std::to_string(getpid()));
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("lumio_stock_kernels_ii_bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
-    std::ofstream(raw, std::ios::binary).write(reinterpret_cast<const char*>(bitmap.pixels.data()),
-        std::streamsize(bitmap.pixels.size()));
+    std::ofstream(raw, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bitmap.pixels.data()), std::streamsize(bitmap.pixels.size()));
     const std::string prepare = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' "
         + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 4";
     if (std::system(prepare.c_str()) != 0) {
@@ -72,18 +72,22 @@ int main(int argc, char** argv)
 
     const std::vector<Kernel> kernels = {
         {"Sobel edges / sobel", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioSobelEdgeDetectionFilter>()); },
-            "sobel IN OUT"},
-        {"Lanczos to half / resize", [] {
+         "sobel IN OUT"},
+        {"Lanczos to half / resize",
+         [] {
              auto filter = makeLumio<LumioLanczosResamplingFilter>();
              filter->forceProcessingAtSize({kWidth / 2.0, kHeight / 2.0});
              return std::shared_ptr<LumioOutput>(filter);
-         }, "resize IN OUT 0.5 --kernel lanczos3"},
+         },
+         "resize IN OUT 0.5 --kernel lanczos3"},
         {"Kuwahara", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioKuwaharaFilter>()); }, ""},
-        {"Harris corners", [] {
+        {"Harris corners",
+         [] {
              auto detector = makeLumio<LumioHarrisCornerDetectionFilter>();
              detector->setCornersDetectedBlock([](const GLfloat*, unsigned, const MediaTime&) {});
              return std::shared_ptr<LumioOutput>(detector);
-         }, ""},
+         },
+         ""},
     };
 
     std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s\n", kWidth,
@@ -101,7 +105,7 @@ int main(int argc, char** argv)
             continue;
         }
         std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f\n",
-            kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
+                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
     }
     std::filesystem::remove_all(folder);
     return 0;

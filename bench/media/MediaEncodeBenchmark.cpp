@@ -93,8 +93,8 @@ double encodeWithTool(av::VideoCodec codec, const std::filesystem::path& path)
         ? "-c:v libx264 -pix_fmt yuv420p"
         : "-c:v mjpeg -q:v " + std::to_string(jpegScale) + " -pix_fmt yuvj420p";
     std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(width) + "x"
-                        + std::to_string(height) + " -r " + std::to_string(framesPerSecond) + " -i pipe:0 "
-                        + codecOptions + " -f mov '" + path.string() + "'";
+        + std::to_string(height) + " -r " + std::to_string(framesPerSecond) + " -i pipe:0 " + codecOptions + " -f mov '"
+        + path.string() + "'";
     std::vector<uint8_t> frame(size_t(width) * height * 4);
     auto start = std::chrono::steady_clock::now();
     FILE* tool = popen(command.c_str(), "w");

@@ -89,7 +89,7 @@ int main(int argc, char** argv)
     const double decode = timeDecode(input, frames, &sound);
     const double read = timeRead(input);
     std::printf("%d frames of %dx%d (%d s) with stereo AAC; one brightness kernel; H.264 (libx264 defaults) and PCM\n",
-        frames, width, height, seconds);
+                frames, width, height, seconds);
     for (int rate2Pow : {-1, 1}) {
         const float rate = std::ldexp(1.0f, rate2Pow);
         const double conversion = timeConversion(input, ours, rate2Pow);
@@ -100,8 +100,9 @@ int main(int argc, char** argv)
         const std::string speed = std::to_string(1 / rate).substr(0, 3);
         const Clock::time_point start = Clock::now();
         if (!run("ffmpeg -y -i '" + input.string() + "' -vf eq=brightness=0.1,setpts=" + std::to_string(rate)
-                + "*PTS -af atempo=" + speed + " -fps_mode passthrough -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -ac 2 '"
-                + theirs.string() + "'")) {
+                 + "*PTS -af atempo=" + speed
+                 + " -fps_mode passthrough -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -ac 2 '" + theirs.string()
+                 + "'")) {
             std::fprintf(stderr, "ffmpeg could not convert the movie\n");
             return 1;
         }
@@ -113,10 +114,13 @@ int main(int argc, char** argv)
         std::printf("speed %s (rate2Pow %d, times x %.1f):\n", speed.c_str(), rate2Pow, double(rate));
         std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
                     static_cast<long long>(written), conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
-        std::printf("  ffmpeg    %6.2f s  %5lld frames written  (eq, setpts, atempo, every frame kept, libx264 and PCM)\n",
+        std::printf(
+            "  ffmpeg    %6.2f s  %5lld frames written  (eq, setpts, atempo, every frame kept, libx264 and PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));
-        std::printf("  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"
-                    " read-back, blends and hand-offs %.2f s\n", decode, gl, encode, stretch, rest);
+        std::printf(
+            "  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"
+            " read-back, blends and hand-offs %.2f s\n",
+            decode, gl, encode, stretch, rest);
     }
     std::filesystem::remove_all(folder);
     return 0;

@@ -48,9 +48,15 @@ void report(const char* what, double measured, const char* floorName, double flo
 plist::Dict captureMetadata()
 {
     return {{"time", 1.7e9},
-            {"gps", plist::Dict{{"Latitude", 48.85}, {"LatitudeRef", "N"}, {"Longitude", 2.35},
-                                {"LongitudeRef", "E"}, {"Altitude", 35.0}, {"GPSVersion", "2.2.0.0"},
-                                {"TimeStamp", "10:11:12.13"}, {"DateStamp", "2026:01:02"}}}};
+            {"gps",
+             plist::Dict{{"Latitude", 48.85},
+                         {"LatitudeRef", "N"},
+                         {"Longitude", 2.35},
+                         {"LongitudeRef", "E"},
+                         {"Altitude", 35.0},
+                         {"GPSVersion", "2.2.0.0"},
+                         {"TimeStamp", "10:11:12.13"},
+                         {"DateStamp", "2026:01:02"}}}};
 }
 
 void plainWrite(const fs::path& path, const plist::Data& bytes)
@@ -96,7 +102,8 @@ void benchmarkLoading(const fs::path& scratch)
     fs::path root = scratch / "load";
     fs::remove_all(root);
     const plist::Data photo(200 * 1024, 0xd8);
-    const std::string metadata = "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>time</key><real>1.7e9</real></dict></plist>";
+    const std::string metadata =
+        "<?xml version=\"1.0\"?><plist version=\"1.0\"><dict><key>time</key><real>1.7e9</real></dict></plist>";
     for (int g = 1; g <= kGroups; ++g) {
         for (int p = 1; p <= kPhotosPerGroup; ++p) {
             fs::path folder = root / photofiles::folderName(g) / photofiles::folderName(p);

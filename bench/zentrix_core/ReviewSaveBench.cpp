@@ -60,7 +60,8 @@ int main()
     const plist::Data jpeg = imageJPEGRepresentation(Image(photo(width, height)), 0.92).value();
     PhotoManager store(home / "photos");
     for (int i = 0; i < count; ++i)
-        if (!store.addPhoto(jpeg, capturemetadata::metadata(1704067200 + i, std::nullopt))) return 1;
+        if (!store.addPhoto(jpeg, capturemetadata::metadata(1704067200 + i, std::nullopt)))
+            return 1;
 
     FilterManager::instance().generateRandoms();
     auto filter = FilterManager::instance().randomItemAtIndex(1);
@@ -71,7 +72,8 @@ int main()
     int saved = 0;
     for (const auto& item : store.loadedPhotos()) {
         auto plain = reviewsave::readPlainPhoto(*item, false);
-        if (!plain) return 1;
+        if (!plain)
+            return 1;
         std::optional<Image> filtered;
         filters.convert(filter, plain->image, [&](Image image) { filtered = std::move(image); });
         if (!dispatch::RunLoop::main().runUntil([&] { return filtered.has_value(); }, 120) || !*filtered) {
@@ -79,11 +81,14 @@ int main()
             return 1;
         }
         auto data = reviewsave::jpegForSaving(*plain, *filtered);
-        if (!data) return 1;
+        if (!data)
+            return 1;
         auto done = library.performChangesAndWait([&] {
-            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo, *data);
+            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo,
+                                                                                         *data);
         });
-        if (!done) return 1;
+        if (!done)
+            return 1;
         ++saved;
     }
     const double ours = saved / (now() - start);
@@ -94,8 +99,8 @@ int main()
     for (const auto& item : store.loadedPhotos()) {
         const std::string out = (home / "vips" / (std::to_string(made) + ".jpg")).string();
         const std::string tmp = (home / "vips" / "t.v").string();
-        const std::string command = "vips thumbnail '" + item->photoFullPath().string() + "' '" + tmp +
-                                    "' 1920 --height 1444 && vips linear '" + tmp + "' '" + out + "[Q=100]' 1.1 8 >/dev/null";
+        const std::string command = "vips thumbnail '" + item->photoFullPath().string() + "' '" + tmp
+            + "' 1920 --height 1444 && vips linear '" + tmp + "' '" + out + "[Q=100]' 1.1 8 >/dev/null";
         if (std::system(command.c_str()) != 0) {
             std::fprintf(stderr, "vips failed (is libvips-tools installed?)\n");
             return 1;

@@ -81,7 +81,10 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void updateCounters(int64_t) override {}
     void showPhotosLimitAlert(bool) override {}
     void showLowSpaceWarning() override {}
-    void showOKAlert(const std::string& title, const std::string&) override { std::fprintf(stderr, "alert: %s\n", title.c_str()); }
+    void showOKAlert(const std::string& title, const std::string&) override
+    {
+        std::fprintf(stderr, "alert: %s\n", title.c_str());
+    }
     void rebuildSession(std::function<void()>) override {}
     bool captureError() const override { return false; }
     void setCaptureError(bool) override {}
@@ -105,10 +108,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     }
 };
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+double now() { return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count(); }
 
 struct Burst {
     double rate = 0;        // photos stored per second

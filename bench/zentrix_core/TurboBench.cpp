@@ -43,7 +43,8 @@ class CountingDelegate : public av::VideoDataOutputDelegate {
 public:
     explicit CountingDelegate(std::shared_ptr<ZTCaptureManager> recorder) : m_recorder(std::move(recorder)) {}
 
-    void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
+    void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
+                                            const std::shared_ptr<av::SampleBuffer>& sample,
                                             av::CaptureConnection& connection) override
     {
         const auto start = Clock::now();
@@ -161,7 +162,8 @@ int main()
         dispatch::RunLoop::main().runUntil([&] { return watcher->finished.load(); }, 120);
 
         const int64_t written = recorder->framesCount();
-        const double perFrame = written > 0 ? double(counter->nanoseconds.load()) / 1e6 / double(counter->delivered.load()) : 0;
+        const double perFrame =
+            written > 0 ? double(counter->nanoseconds.load()) / 1e6 / double(counter->delivered.load()) : 0;
         const double tool = toolRate(size.height, size.width);
         peerFailed = peerFailed || tool <= 0;
         const bool twelveMegapixels = size.width * size.height > 4000000;

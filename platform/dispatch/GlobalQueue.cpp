@@ -16,11 +16,7 @@ namespace {
 // A concurrent queue: a pool that starts threads as work arrives and no thread is free, up to a limit.
 class GlobalQueue final : public Queue {
 public:
-    GlobalQueue(std::string label, size_t maxThreads)
-        : m_label(std::move(label))
-        , m_maxThreads(maxThreads)
-    {
-    }
+    GlobalQueue(std::string label, size_t maxThreads) : m_label(std::move(label)), m_maxThreads(maxThreads) {}
 
     const std::string& label() const override { return m_label; }
 
@@ -110,8 +106,8 @@ private:
     std::condition_variable m_workAvailable;
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;   // after m_stopping, read by shutDown alone
-    size_t m_idle = 0;      // threads waiting for work
-    size_t m_running = 0;   // threads not yet ended
+    size_t m_idle = 0;                    // threads waiting for work
+    size_t m_running = 0;                 // threads not yet ended
     bool m_stopping = false;
 };
 
@@ -125,7 +121,7 @@ std::array<GlobalQueue*, 4>& globalQueues()
     // Never destroyed, so that late dispatches are dropped rather than touching freed memory; the threads are
     // joined when the process exits.
     static std::array<GlobalQueue*, 4> queues = [] {
-        std::array<GlobalQueue*, 4> made {
+        std::array<GlobalQueue*, 4> made{
             new GlobalQueue("global.background", maxThreadsPerPriority),
             new GlobalQueue("global.low", maxThreadsPerPriority),
             new GlobalQueue("global.default", maxThreadsPerPriority),
@@ -142,9 +138,6 @@ std::array<GlobalQueue*, 4>& globalQueues()
 
 }
 
-Queue& globalQueue(Priority priority)
-{
-    return *globalQueues()[size_t(priority)];
-}
+Queue& globalQueue(Priority priority) { return *globalQueues()[size_t(priority)]; }
 
 }

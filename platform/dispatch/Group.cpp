@@ -32,10 +32,7 @@ struct Group::State {
     }
 };
 
-Group::Group()
-    : m_state(std::make_shared<State>())
-{
-}
+Group::Group() : m_state(std::make_shared<State>()) {}
 
 Group::~Group() = default;
 
@@ -45,10 +42,7 @@ void Group::enter()
     ++m_state->inFlight;
 }
 
-void Group::leave()
-{
-    m_state->leave();
-}
+void Group::leave() { m_state->leave(); }
 
 void Group::async(Queue& queue, Block block)
 {

@@ -2,9 +2,6 @@
 
 namespace dispatch {
 
-void once(std::once_flag& flag, const Block& block)
-{
-    std::call_once(flag, block);
-}
+void once(std::once_flag& flag, const Block& block) { std::call_once(flag, block); }
 
 }

@@ -18,16 +18,12 @@ void Queue::asyncOrRunHere(Block block)
         async(std::move(block));
 }
 
-void Queue::after(double seconds, Block block)
-{
-    at(RunLoop::main().now() + seconds, std::move(block));
-}
+void Queue::after(double seconds, Block block) { at(RunLoop::main().now() + seconds, std::move(block)); }
 
 void Queue::at(double time, Block block)
 {
-    RunLoop::main().scheduleAt(time, [target = dispatcher(), block = std::move(block)]() mutable {
-        target(std::move(block));
-    });
+    RunLoop::main().scheduleAt(
+        time, [target = dispatcher(), block = std::move(block)]() mutable { target(std::move(block)); });
 }
 
 Queue::Dispatcher Queue::dispatcher()

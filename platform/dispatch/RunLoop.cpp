@@ -29,9 +29,9 @@ SteadyTime steadyTimeFromSeconds(double seconds)
 struct RunLoop::State {
     std::atomic<std::thread::id> mainThread;
 
-    std::mutex mutex;   // guards every member below but firingTimes
+    std::mutex mutex;                  // guards every member below but firingTimes
     std::condition_variable changed;   // signalled with `changes`
-    uint64_t changes = 0;   // bumped by post, scheduleAt, a clock switch and stop, so waiters look again
+    uint64_t changes = 0;              // bumped by post, scheduleAt, a clock switch and stop, so waiters look again
     RealClock realClock;
     ManualClock manualClock;
     Clock* clock = &realClock;
@@ -77,26 +77,13 @@ RunLoop& RunLoop::main()
     return *loop;
 }
 
-RunLoop::RunLoop()
-    : m_state(std::make_unique<State>())
-{
-    m_state->mainThread = std::this_thread::get_id();
-}
+RunLoop::RunLoop() : m_state(std::make_unique<State>()) { m_state->mainThread = std::this_thread::get_id(); }
 
-void RunLoop::bindToCurrentThread()
-{
-    m_state->mainThread = std::this_thread::get_id();
-}
+void RunLoop::bindToCurrentThread() { m_state->mainThread = std::this_thread::get_id(); }
 
-bool RunLoop::isCurrent() const
-{
-    return m_state->mainThread.load() == std::this_thread::get_id();
-}
+bool RunLoop::isCurrent() const { return m_state->mainThread.load() == std::this_thread::get_id(); }
 
-bool isMainThread()
-{
-    return RunLoop::main().isCurrent();
-}
+bool isMainThread() { return RunLoop::main().isCurrent(); }
 
 void RunLoop::useManualClock(double start)
 {
@@ -188,10 +175,7 @@ int RunLoop::runPosted()
     }
 }
 
-int RunLoop::drain()
-{
-    return drain(true);
-}
+int RunLoop::drain() { return drain(true); }
 
 int RunLoop::drain(bool withTimers)
 {
@@ -267,8 +251,7 @@ bool RunLoop::runUntil(const std::function<bool()>& done, double realTimeout, bo
 {
     auto deadline = realTimeout < 0 ? SteadyTime::max()
                                     : std::chrono::steady_clock::now()
-                                          + std::chrono::duration_cast<SteadyTime::duration>(
-                                              std::chrono::duration<double>(realTimeout));
+            + std::chrono::duration_cast<SteadyTime::duration>(std::chrono::duration<double>(realTimeout));
     for (;;) {
         // Checked before draining, so that a wait that is already over runs nothing.
         if (done())

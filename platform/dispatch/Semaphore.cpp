@@ -10,11 +10,7 @@ struct Semaphore::State {
     long value;
 };
 
-Semaphore::Semaphore(long value)
-    : m_state(std::make_unique<State>())
-{
-    m_state->value = value;
-}
+Semaphore::Semaphore(long value) : m_state(std::make_unique<State>()) { m_state->value = value; }
 
 Semaphore::~Semaphore() = default;
 

@@ -10,10 +10,7 @@
 namespace dispatch {
 
 struct SerialQueue::State {
-    explicit State(std::string label)
-        : label(std::move(label))
-    {
-    }
+    explicit State(std::string label) : label(std::move(label)) {}
 
     const std::string label;
     std::thread thread;   // touched only by the owning SerialQueue's constructor and destructor
@@ -72,8 +69,7 @@ std::shared_ptr<SerialQueue> SerialQueue::create(std::string label)
     return std::shared_ptr<SerialQueue>(new SerialQueue(std::move(label)));
 }
 
-SerialQueue::SerialQueue(std::string label)
-    : m_state(std::make_shared<State>(std::move(label)))
+SerialQueue::SerialQueue(std::string label) : m_state(std::make_shared<State>(std::move(label)))
 {
     m_state->thread = std::thread([state = m_state] { state->work(); });
     // Linux keeps 15 characters of a thread's name.
@@ -101,10 +97,7 @@ SerialQueue::~SerialQueue()
     m_state->thread.join();
 }
 
-const std::string& SerialQueue::label() const
-{
-    return m_state->label;
-}
+const std::string& SerialQueue::label() const { return m_state->label; }
 
 void SerialQueue::async(Block block)
 {
@@ -130,10 +123,7 @@ void SerialQueue::sync(Block block)
     done.wait();
 }
 
-bool SerialQueue::isCurrent() const
-{
-    return t_currentSerialQueue == m_state.get();
-}
+bool SerialQueue::isCurrent() const { return t_currentSerialQueue == m_state.get(); }
 
 Queue::Dispatcher SerialQueue::dispatcher()
 {
@@ -153,10 +143,7 @@ void SerialQueue::setSpecific(const void* key, void* value)
         m_state->specifics.erase(key);
 }
 
-void* SerialQueue::getSpecific(const void* key) const
-{
-    return m_state->specific(key);
-}
+void* SerialQueue::getSpecific(const void* key) const { return m_state->specific(key); }
 
 void* SerialQueue::getCurrentSpecific(const void* key)
 {

@@ -21,9 +21,7 @@ std::shared_ptr<Timer> Timer::scheduled(double interval, bool repeats, std::func
 }
 
 Timer::Timer(double interval, bool repeats, std::function<void(Timer&)> block)
-    : m_interval(std::max(interval, minimumInterval))
-    , m_repeats(repeats)
-    , m_block(std::move(block))
+    : m_interval(std::max(interval, minimumInterval)), m_repeats(repeats), m_block(std::move(block))
 {
 }
 
@@ -85,10 +83,7 @@ bool Timer::isValid() const
     return m_valid;
 }
 
-double Timer::interval() const
-{
-    return m_interval;
-}
+double Timer::interval() const { return m_interval; }
 
 void Timer::fire()
 {

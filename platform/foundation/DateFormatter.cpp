@@ -23,8 +23,9 @@ DateFormatter::DateFormatter(const std::string& pattern, const std::string& time
         zlog::error("date formatter: pattern \"", pattern, "\" refused: ", u_errorName(status));
         return;
     }
-    std::unique_ptr<icu::TimeZone> zone(timeZone.empty() ? icu::TimeZone::createDefault()
-                                                         : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
+    std::unique_ptr<icu::TimeZone> zone(timeZone.empty()
+                                            ? icu::TimeZone::createDefault()
+                                            : icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(timeZone)));
     if (*zone == icu::TimeZone::getUnknown())
         zlog::warning("date formatter: unknown time zone \"", timeZone, "\", using UTC");
     format->adoptTimeZone(zone.release());

@@ -10,7 +10,8 @@ class DateFormatter {
 public:
     // `timeZone`: "UTC", a zone name such as "Europe/Paris", or empty for the local zone. `locale`: such as
     // "en_US_POSIX", or empty for the system's. A pattern ICU refuses is logged and formats as "".
-    explicit DateFormatter(const std::string& pattern, const std::string& timeZone = {}, const std::string& locale = {});
+    explicit DateFormatter(const std::string& pattern, const std::string& timeZone = {},
+                           const std::string& locale = {});
     ~DateFormatter();
     DateFormatter(DateFormatter&&) noexcept;
     DateFormatter& operator=(DateFormatter&&) noexcept;

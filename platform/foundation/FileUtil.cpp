@@ -22,7 +22,8 @@ std::function<void(const fs::path&)> s_beforeRename;
 
 Error systemError(const std::string& what, const fs::path& path, int error = errno)
 {
-    return makeError(what + " " + path.string() + ": " + std::error_code(error, std::generic_category()).message(), error);
+    return makeError(what + " " + path.string() + ": " + std::error_code(error, std::generic_category()).message(),
+                     error);
 }
 
 Error systemError(const std::string& what, const fs::path& path, const std::error_code& error)
@@ -33,7 +34,11 @@ Error systemError(const std::string& what, const fs::path& path, const std::erro
 class FileDescriptor {
 public:
     explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor() { if (m_fd >= 0) ::close(m_fd); }
+    ~FileDescriptor()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
     int get() const { return m_fd; }

@@ -17,7 +17,8 @@ public:
     {
         m_objects.push_back(kNull);
         auto top = reference(root, 0);
-        if (!top) return top.error();
+        if (!top)
+            return top.error();
         plist::Dict archive{
             {"$archiver", kArchiverName},
             {"$version", static_cast<long long>(kVersion)},
@@ -61,11 +62,12 @@ private:
             plist::Array elements;
             for (const ArchiveValue& element : *value.arrayPtr()) {
                 auto ref = reference(element, depth + 1);
-                if (!ref) return ref.error();
+                if (!ref)
+                    return ref.error();
                 elements.push_back(std::move(*ref));
             }
-            m_objects[slot] = plist::Dict{{"$class", classReference("NSArray", {"NSObject"})},
-                                          {"NS.objects", std::move(elements)}};
+            m_objects[slot] =
+                plist::Dict{{"$class", classReference("NSArray", {"NSObject"})}, {"NS.objects", std::move(elements)}};
             return plist::uid(slot);
         }
         case ArchiveValue::Type::Dict: {
@@ -74,7 +76,8 @@ private:
             for (const auto& [key, element] : *value.dictPtr()) {
                 keys.push_back(add(key));
                 auto ref = reference(element, depth + 1);
-                if (!ref) return ref.error();
+                if (!ref)
+                    return ref.error();
                 objects.push_back(std::move(*ref));
             }
             m_objects[slot] = plist::Dict{{"$class", classReference("NSDictionary", {"NSObject"})},
@@ -109,7 +112,8 @@ private:
                 fields.emplace(key, *r);
             } else {
                 auto ref = reference(field, depth + 1);
-                if (!ref) return ref.error();
+                if (!ref)
+                    return ref.error();
                 fields.emplace(key, std::move(*ref));
             }
         }

@@ -111,7 +111,8 @@ private:
     Result<ArchiveValue> instance(const plist::Value& entry, int depth)
     {
         auto className = classNameOf(entry);
-        if (!className) return className.error();
+        if (!className)
+            return className.error();
         const std::string& name = *className;
         if (isOneOf(name, {"NSArray", "NSMutableArray"}))
             return array(entry["NS.objects"], depth);
@@ -169,7 +170,8 @@ private:
         elements.reserve(list->size());
         for (const plist::Value& reference : *list) {
             auto element = referenced(reference, depth + 1);
-            if (!element) return element.error();
+            if (!element)
+                return element.error();
             elements.push_back(std::move(element.value()));
         }
         return ArchiveValue(std::move(elements));
@@ -184,11 +186,13 @@ private:
         ArchiveValue::Dict dict;
         for (size_t i = 0; i < keys->size(); ++i) {
             auto key = referenced((*keys)[i], depth + 1);
-            if (!key) return key.error();
+            if (!key)
+                return key.error();
             if (!key->stringPtr())
                 return failure("dictionary key that is not a string");
             auto element = referenced((*objects)[i], depth + 1);
-            if (!element) return element.error();
+            if (!element)
+                return element.error();
             dict.insert_or_assign(*key->stringPtr(), std::move(element.value()));
         }
         return ArchiveValue(std::move(dict));
@@ -219,7 +223,8 @@ private:
             if (stored.isNull())
                 continue;
             auto field = decode(stored, depth);
-            if (!field) return field.error();
+            if (!field)
+                return field.error();
             if (field->isNull())
                 continue;
             if (expected == Type::Real && field->integerPtr())

@@ -23,19 +23,36 @@ std::string concat(const Args&... args)
     return out.str();
 }
 
-template<typename... Args> void debug(const Args&... args) { write(Level::Debug, concat(args...)); }
-template<typename... Args> void info(const Args&... args) { write(Level::Info, concat(args...)); }
-template<typename... Args> void warning(const Args&... args) { write(Level::Warning, concat(args...)); }
-template<typename... Args> void error(const Args&... args) { write(Level::Error, concat(args...)); }
+template<typename... Args>
+void debug(const Args&... args)
+{
+    write(Level::Debug, concat(args...));
+}
+template<typename... Args>
+void info(const Args&... args)
+{
+    write(Level::Info, concat(args...));
+}
+template<typename... Args>
+void warning(const Args&... args)
+{
+    write(Level::Warning, concat(args...));
+}
+template<typename... Args>
+void error(const Args&... args)
+{
+    write(Level::Error, concat(args...));
+}
 
 [[noreturn]] void assertionFailed(const char* file, int line, std::string_view description);
 
 }
 
 // An assertion that names where it failed; it logs and aborts in debug builds and only logs in release builds.
-#define ZASSERT(condition, description)                                        \
-    do {                                                                       \
-        if (!(condition)) zlog::assertionFailedOrLog(__FILE__, __LINE__, description); \
+#define ZASSERT(condition, description)                                                                                \
+    do {                                                                                                               \
+        if (!(condition))                                                                                              \
+            zlog::assertionFailedOrLog(__FILE__, __LINE__, description);                                               \
     } while (0)
 
 namespace zlog {

@@ -109,7 +109,8 @@ struct MediaTime {
             return *this;
         if (isInfinite())
             return multiplier == 0 ? indefinite() : (multiplier < 0 ? -*this : *this);
-        return fromScaled(static_cast<__int128>(value) * multiplier, 1, timescale, Rounding::HalfAwayFromZero, epoch, flags);
+        return fromScaled(static_cast<__int128>(value) * multiplier, 1, timescale, Rounding::HalfAwayFromZero, epoch,
+                          flags);
     }
 
     // value × multiplier / divisor at the same timescale, rounded half away from zero.

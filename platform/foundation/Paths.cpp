@@ -32,7 +32,8 @@ std::filesystem::path defaultHome()
 std::filesystem::path picturesFolderOfUserDirs()
 {
     const char* config = std::getenv("XDG_CONFIG_HOME");
-    std::filesystem::path file = (config && *config ? std::filesystem::path(config) : userHome() / ".config") / "user-dirs.dirs";
+    std::filesystem::path file =
+        (config && *config ? std::filesystem::path(config) : userHome() / ".config") / "user-dirs.dirs";
     std::ifstream in(file);
     const std::string prefix = "XDG_PICTURES_DIR=\"";
     for (std::string line; std::getline(in, line);) {

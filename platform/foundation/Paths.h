@@ -6,11 +6,11 @@
 namespace paths {
 
 std::filesystem::path home();
-std::filesystem::path documents();   // home/Documents
-std::filesystem::path library();     // home/Library
-std::filesystem::path caches();      // home/Library/Caches
-std::filesystem::path preferences(); // home/Library/Preferences
-std::filesystem::path tmp();         // home/tmp
+std::filesystem::path documents();     // home/Documents
+std::filesystem::path library();       // home/Library
+std::filesystem::path caches();        // home/Library/Caches
+std::filesystem::path preferences();   // home/Library/Preferences
+std::filesystem::path tmp();           // home/tmp
 
 // The system photo library's folder, not made here: $ZENTRIX_PHOTO_LIBRARY, else "Zentrix" in the user's
 // pictures folder ($XDG_PICTURES_DIR, else the XDG_PICTURES_DIR line of user-dirs.dirs, else ~/Pictures).

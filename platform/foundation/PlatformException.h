@@ -8,7 +8,9 @@
 class PlatformException : public std::logic_error {
 public:
     PlatformException(std::string name, const std::string& reason)
-        : std::logic_error(name + ": " + reason), m_name(std::move(name)) {}
+        : std::logic_error(name + ": " + reason), m_name(std::move(name))
+    {
+    }
 
     const std::string& name() const { return m_name; }
 

@@ -99,8 +99,10 @@ private:
 
         switch (kind) {
         case 0x0:
-            if (info == 0x8) return Value(false);
-            if (info == 0x9) return Value(true);
+            if (info == 0x8)
+                return Value(false);
+            if (info == 0x9)
+                return Value(true);
             return failure("unsupported object (null or fill)");
         case 0x1: return readInteger(info);
         case 0x2: {
@@ -122,7 +124,8 @@ private:
         }
         case 0x4: {
             auto count = readCount(info, 1);
-            if (!count) return count.error();
+            if (!count)
+                return count.error();
             if (!m_budget.spend(*count))
                 return failure(kTooMuchBuilt);
             const uint8_t* p = m_bytes.data() + m_position;
@@ -130,7 +133,8 @@ private:
         }
         case 0x5: {
             auto count = readCount(info, 1);
-            if (!count) return count.error();
+            if (!count)
+                return count.error();
             if (!m_budget.spend(2 * *count))   // Latin-1 grows to at most two bytes a character in UTF-8
                 return failure(kTooMuchBuilt);
             std::string_view text(reinterpret_cast<const char*>(m_bytes.data() + m_position), *count);
@@ -138,7 +142,8 @@ private:
         }
         case 0x6: {
             auto count = readCount(info, 2);
-            if (!count) return count.error();
+            if (!count)
+                return count.error();
             if (!m_budget.spend(3 * *count))
                 return failure(kTooMuchBuilt);
             std::u16string units(*count, u'\0');
@@ -214,14 +219,16 @@ private:
     Result<Value> readArray(uint64_t index, int info, int depth)
     {
         auto count = readCount(info, m_refSize);
-        if (!count) return count.error();
+        if (!count)
+            return count.error();
         std::vector<uint64_t> refs = readRefs(*count);
         Array array;
         array.reserve(refs.size());
         m_onPath[index] = true;
         for (uint64_t ref : refs) {
             auto element = read(ref, depth + 1);
-            if (!element) return element.error();
+            if (!element)
+                return element.error();
             array.push_back(std::move(element.value()));
         }
         m_onPath[index] = false;
@@ -231,17 +238,20 @@ private:
     Result<Value> readDict(uint64_t index, int info, int depth)
     {
         auto count = readCount(info, 2 * uint64_t(m_refSize));
-        if (!count) return count.error();
+        if (!count)
+            return count.error();
         std::vector<uint64_t> refs = readRefs(2 * *count);
         Dict dict;
         m_onPath[index] = true;
         for (uint64_t i = 0; i < *count; ++i) {
             auto key = read(refs[i], depth + 1);
-            if (!key) return key.error();
+            if (!key)
+                return key.error();
             if (!key->isString())
                 return failure("dictionary key that is not a string");
             auto value = read(refs[*count + i], depth + 1);
-            if (!value) return value.error();
+            if (!value)
+                return value.error();
             dict.insert_or_assign(std::move(*key->stringPtr()), std::move(value.value()));
         }
         m_onPath[index] = false;
@@ -264,7 +274,8 @@ public:
     Result<Data> serialize(const Value& root)
     {
         auto top = flatten(root, 0);
-        if (!top) return top.error();
+        if (!top)
+            return top.error();
         size_t refSize = powerOfTwoBytesFor(m_objects.size());
         Data out(kMagic, kMagic + kMagicSize);
         std::vector<uint64_t> offsets;
@@ -318,7 +329,8 @@ private:
         if (auto array = value.arrayPtr()) {
             for (const Value& element : *array) {
                 auto ref = flatten(element, depth + 1);
-                if (!ref) return ref.error();
+                if (!ref)
+                    return ref.error();
                 refs.push_back(*ref);
             }
         } else if (auto dict = value.dictPtr()) {
@@ -333,7 +345,8 @@ private:
                 }
                 refs.push_back(it->second);
                 auto ref = flatten(element, depth + 1);
-                if (!ref) return ref.error();
+                if (!ref)
+                    return ref.error();
                 valueRefs.push_back(*ref);
             }
             refs.insert(refs.end(), valueRefs.begin(), valueRefs.end());
@@ -399,7 +412,8 @@ private:
             break;
         case Type::Date:
             out.push_back(0x33);
-            appendBigEndian(out, std::bit_cast<uint64_t>(value.datePtr()->secondsSince1970 - kSecondsFrom1970To2001), 8);
+            appendBigEndian(out, std::bit_cast<uint64_t>(value.datePtr()->secondsSince1970 - kSecondsFrom1970To2001),
+                            8);
             break;
         case Type::Data:
             appendMarker(out, 0x4, value.dataPtr()->size());
@@ -420,8 +434,8 @@ private:
     }
 
     std::vector<Flat> m_objects;
-    std::map<std::string, uint64_t> m_strings;        // each distinct string (value or key) is written once
-    std::map<uint64_t, const std::string*> m_keys;    // objects that are dictionary keys only
+    std::map<std::string, uint64_t> m_strings;       // each distinct string (value or key) is written once
+    std::map<uint64_t, const std::string*> m_keys;   // objects that are dictionary keys only
 };
 
 }

@@ -18,10 +18,7 @@ inline constexpr size_t kExpansionPerValue = 64;
 
 class ExpansionBudget {
 public:
-    explicit ExpansionBudget(size_t fileSize)
-        : m_left(kExpansionFloor + fileSize * kExpansionPerFileByte)
-    {
-    }
+    explicit ExpansionBudget(size_t fileSize) : m_left(kExpansionFloor + fileSize * kExpansionPerFileByte) {}
 
     // Takes one value holding `payloadBytes` of text or data from the budget; false once it would be overspent.
     bool spend(size_t payloadBytes)

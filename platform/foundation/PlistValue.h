@@ -66,14 +66,18 @@ public:
     // Numbers read as each other (bool as 0/1); anything else gives the fallback.
     double numberOr(double fallback) const
     {
-        if (auto i = integerPtr()) return double(*i);
-        if (auto r = realPtr()) return *r;
-        if (auto b = boolPtr()) return *b ? 1 : 0;
+        if (auto i = integerPtr())
+            return double(*i);
+        if (auto r = realPtr())
+            return *r;
+        if (auto b = boolPtr())
+            return *b ? 1 : 0;
         return fallback;
     }
     std::string stringOr(std::string fallback) const
     {
-        if (auto s = stringPtr()) return *s;
+        if (auto s = stringPtr())
+            return *s;
         return fallback;
     }
 
@@ -83,7 +87,8 @@ public:
         static const Value null;
         if (auto d = dictPtr()) {
             auto it = d->find(key);
-            if (it != d->end()) return it->second;
+            if (it != d->end())
+                return it->second;
         }
         return null;
     }

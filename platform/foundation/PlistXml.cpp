@@ -80,15 +80,16 @@ private:
         switch (value.type()) {
         case Type::Null: return failure("null has no property-list form");
         case Type::Bool: m_out += indent + (*value.boolPtr() ? "<true/>\n" : "<false/>\n"); return {};
-        case Type::Integer: m_out += indent + "<integer>" + std::to_string(*value.integerPtr()) + "</integer>\n"; return {};
+        case Type::Integer:
+            m_out += indent + "<integer>" + std::to_string(*value.integerPtr()) + "</integer>\n";
+            return {};
         case Type::Real: m_out += indent + "<real>" + realText(*value.realPtr()) + "</real>\n"; return {};
         case Type::String: return element(indent, "string", *value.stringPtr());
-        case Type::Data:
-            m_out += indent + "<data>" + base64::encode(*value.dataPtr()) + "</data>\n";
-            return {};
+        case Type::Data: m_out += indent + "<data>" + base64::encode(*value.dataPtr()) + "</data>\n"; return {};
         case Type::Date: {
             auto text = dateText(value.datePtr()->secondsSince1970);
-            if (!text) return text.error();
+            if (!text)
+                return text.error();
             m_out += indent + "<date>" + *text + "</date>\n";
             return {};
         }
@@ -150,8 +151,10 @@ private:
 
     static std::string realText(double v)
     {
-        if (std::isnan(v)) return "nan";
-        if (std::isinf(v)) return v > 0 ? "+infinity" : "-infinity";
+        if (std::isnan(v))
+            return "nan";
+        if (std::isinf(v))
+            return v > 0 ? "+infinity" : "-infinity";
         char buffer[64];
         auto end = std::to_chars(buffer, buffer + sizeof buffer, v).ptr;
         return std::string(buffer, end);
@@ -184,8 +187,10 @@ private:
 std::string_view trimmed(std::string_view s)
 {
     auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-    while (!s.empty() && isSpace(s.front())) s.remove_prefix(1);
-    while (!s.empty() && isSpace(s.back())) s.remove_suffix(1);
+    while (!s.empty() && isSpace(s.front()))
+        s.remove_prefix(1);
+    while (!s.empty() && isSpace(s.back()))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -202,7 +207,8 @@ public:
     {
         if (named(root, "plist")) {
             auto children = elementChildren(root);
-            if (!children) return children.error();
+            if (!children)
+                return children.error();
             if (children->size() != 1)
                 return failure("<plist> must hold exactly one value");
             return value(children->front(), 0);
@@ -253,35 +259,45 @@ private:
             return failure("nested too deeply");
         if (++m_valuesMade > kMaxValuesPerFile)
             return failure("too many values");
-        if (named(node, "dict")) return dict(node, depth);
+        if (named(node, "dict"))
+            return dict(node, depth);
         if (named(node, "array")) {
             auto children = elementChildren(node);
-            if (!children) return children.error();
+            if (!children)
+                return children.error();
             Array array;
             array.reserve(children->size());
             for (const xmlNode* child : *children) {
                 auto element = value(child, depth + 1);
-                if (!element) return element.error();
+                if (!element)
+                    return element.error();
                 array.push_back(std::move(element.value()));
             }
             return Value(std::move(array));
         }
         if (named(node, "true") || named(node, "false")) {
             auto body = text(node);
-            if (!body) return body.error();
+            if (!body)
+                return body.error();
             if (!trimmed(*body).empty())
                 return failure("<" + nameOf(node) + "> must be empty");
             return Value(named(node, "true"));
         }
         auto body = text(node);
-        if (!body) return body.error();
-        if (named(node, "string")) return Value(std::move(*body));
-        if (named(node, "integer")) return integer(trimmed(*body));
-        if (named(node, "real")) return real(trimmed(*body));
-        if (named(node, "date")) return date(trimmed(*body));
+        if (!body)
+            return body.error();
+        if (named(node, "string"))
+            return Value(std::move(*body));
+        if (named(node, "integer"))
+            return integer(trimmed(*body));
+        if (named(node, "real"))
+            return real(trimmed(*body));
+        if (named(node, "date"))
+            return date(trimmed(*body));
         if (named(node, "data")) {
             auto bytes = base64::decode(*body);
-            if (!bytes) return failure("<data> that is not base64");
+            if (!bytes)
+                return failure("<data> that is not base64");
             return Value(std::move(*bytes));
         }
         return failure("unknown element <" + nameOf(node) + ">");
@@ -290,7 +306,8 @@ private:
     Result<Value> dict(const xmlNode* node, int depth)
     {
         auto children = elementChildren(node);
-        if (!children) return children.error();
+        if (!children)
+            return children.error();
         if (children->size() % 2 != 0)
             return failure("<dict> with a key and no value");
         Dict dict;
@@ -298,9 +315,11 @@ private:
             if (!named((*children)[i], "key"))
                 return failure("<dict> entry without a <key>");
             auto key = text((*children)[i]);
-            if (!key) return key.error();
+            if (!key)
+                return key.error();
             auto element = value((*children)[i + 1], depth + 1);
-            if (!element) return element.error();
+            if (!element)
+                return element.error();
             dict.insert_or_assign(std::move(*key), std::move(element.value()));
         }
         return Value(std::move(dict));
@@ -328,10 +347,14 @@ private:
     static Result<Value> real(std::string_view s)
     {
         std::string lower;
-        for (char c : s) lower += char(std::tolower(static_cast<unsigned char>(c)));
-        if (lower == "nan") return Value(std::nan(""));
-        if (lower == "+infinity" || lower == "infinity" || lower == "inf" || lower == "+inf") return Value(HUGE_VAL);
-        if (lower == "-infinity" || lower == "-inf") return Value(-HUGE_VAL);
+        for (char c : s)
+            lower += char(std::tolower(static_cast<unsigned char>(c)));
+        if (lower == "nan")
+            return Value(std::nan(""));
+        if (lower == "+infinity" || lower == "infinity" || lower == "inf" || lower == "+inf")
+            return Value(HUGE_VAL);
+        if (lower == "-infinity" || lower == "-inf")
+            return Value(-HUGE_VAL);
         if (!s.empty() && s.front() == '+')
             s.remove_prefix(1);
         double v = 0;
@@ -345,7 +368,8 @@ private:
     static Result<Value> date(std::string_view s)
     {
         auto bad = [&] { return failure("bad <date> \"" + std::string(s) + "\""); };
-        if (s.size() != 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':' || s[19] != 'Z')
+        if (s.size() != 20 || s[4] != '-' || s[7] != '-' || s[10] != 'T' || s[13] != ':' || s[16] != ':'
+            || s[19] != 'Z')
             return bad();
         auto field = [&](size_t at, size_t size, int& out) {
             auto [end, error] = std::from_chars(s.data() + at, s.data() + at + size, out);
@@ -356,8 +380,8 @@ private:
             || !field(14, 2, minute) || !field(17, 2, second))
             return bad();
         // Year 0 reads as a date but could never be written again (the writer keeps to the years 1 to 9999).
-        if (year < 1 || month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month)) || hour > 23
-            || minute > 59 || second > 60)
+        if (year < 1 || month < 1 || month > 12 || day < 1 || unsigned(day) > daysInMonth(year, unsigned(month))
+            || hour > 23 || minute > 59 || second > 60)
             return bad();
         int64_t days = daysFromCivil(year, unsigned(month), unsigned(day));
         return Value(Date{double(days * 86400 + hour * 3600 + minute * 60 + second)});

@@ -25,7 +25,8 @@ Result<std::map<std::string, std::string>> SecretStore::load() const
 {
     std::map<std::string, std::string> secrets;
     std::error_code error;
-    if (!fs::exists(m_file, error)) return secrets;
+    if (!fs::exists(m_file, error))
+        return secrets;
     Result<plist::Value> read = plist::readFile(m_file);
     const plist::Dict* dict = read ? read->dictPtr() : nullptr;
     if (!dict) {
@@ -33,11 +34,13 @@ Result<std::map<std::string, std::string>> SecretStore::load() const
         const fs::path aside = m_file.string() + ".damaged";
         zlog::error("Secret store unreadable, kept as ", aside.string());
         fs::rename(m_file, aside, error);
-        if (error) return makeError("Secret store unreadable and cannot be set aside: " + error.message());
+        if (error)
+            return makeError("Secret store unreadable and cannot be set aside: " + error.message());
         return secrets;
     }
     for (const auto& [key, value] : *dict)
-        if (value.isString()) secrets[key] = value.stringOr("");
+        if (value.isString())
+            secrets[key] = value.stringOr("");
     return secrets;
 }
 
@@ -49,9 +52,11 @@ Result<void> SecretStore::store(const std::map<std::string, std::string>& secret
     if (error || ::chmod(folder.c_str(), folderMode) != 0)
         return makeError("Cannot prepare the secret store's folder " + folder.string());
     plist::Dict dict;
-    for (const auto& [key, value] : secrets) dict[key] = plist::Value(value);
+    for (const auto& [key, value] : secrets)
+        dict[key] = plist::Value(value);
     Result<plist::Data> bytes = plist::serialize(plist::Value(dict), plist::Format::Xml);
-    if (!bytes) return bytes.error();
+    if (!bytes)
+        return bytes.error();
     return files::writeAtomicallyWithMode(m_file, *bytes, fileMode);
 }
 
@@ -59,9 +64,11 @@ std::optional<std::string> SecretStore::secretForKey(const std::string& key) con
 {
     std::lock_guard lock(s_mutex);
     Result<std::map<std::string, std::string>> secrets = load();
-    if (!secrets) return std::nullopt;
+    if (!secrets)
+        return std::nullopt;
     auto it = secrets->find(key);
-    if (it == secrets->end()) return std::nullopt;
+    if (it == secrets->end())
+        return std::nullopt;
     return it->second;
 }
 
@@ -69,8 +76,10 @@ Result<void> SecretStore::setSecrets(const std::map<std::string, std::string>& v
 {
     std::lock_guard lock(s_mutex);
     Result<std::map<std::string, std::string>> secrets = load();
-    if (!secrets) return secrets.error();
-    for (const auto& [key, value] : values) (*secrets)[key] = value;
+    if (!secrets)
+        return secrets.error();
+    for (const auto& [key, value] : values)
+        (*secrets)[key] = value;
     return store(*secrets);
 }
 
@@ -78,9 +87,12 @@ Result<void> SecretStore::removeSecrets(const std::vector<std::string>& keys)
 {
     std::lock_guard lock(s_mutex);
     Result<std::map<std::string, std::string>> secrets = load();
-    if (!secrets) return secrets.error();
+    if (!secrets)
+        return secrets.error();
     bool changed = false;
-    for (const std::string& key : keys) changed |= secrets->erase(key) > 0;
-    if (!changed) return {};
+    for (const std::string& key : keys)
+        changed |= secrets->erase(key) > 0;
+    if (!changed)
+        return {};
     return store(*secrets);
 }

@@ -19,11 +19,15 @@ Result<std::string> decodeText(std::span<const uint8_t> b)
             units += bigEndian ? char16_t(b[i] << 8 | b[i + 1]) : char16_t(b[i + 1] << 8 | b[i]);
         return utf8::fromUtf16(units);
     };
-    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE) return utf16(2, false);
-    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF) return utf16(2, true);
+    if (b.size() >= 2 && b[0] == 0xFF && b[1] == 0xFE)
+        return utf16(2, false);
+    if (b.size() >= 2 && b[0] == 0xFE && b[1] == 0xFF)
+        return utf16(2, true);
     // UTF-16 without a mark: the first character is ASCII, so one of its two bytes is zero.
-    if (b.size() >= 2 && b[0] != 0 && b[1] == 0) return utf16(0, false);
-    if (b.size() >= 2 && b[0] == 0 && b[1] != 0) return utf16(0, true);
+    if (b.size() >= 2 && b[0] != 0 && b[1] == 0)
+        return utf16(0, false);
+    if (b.size() >= 2 && b[0] == 0 && b[1] != 0)
+        return utf16(0, true);
     size_t start = b.size() >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF ? 3 : 0;
     std::string text(b.begin() + start, b.end());
     if (!utf8::isValid(text))
@@ -39,20 +43,26 @@ public:
     {
         std::map<std::string, std::string> table;
         for (;;) {
-            if (auto skipped = skipSpaceAndComments(); !skipped) return skipped.error();
+            if (auto skipped = skipSpaceAndComments(); !skipped)
+                return skipped.error();
             if (atEnd())
                 return table;
             auto key = string();
-            if (!key) return key.error();
-            if (auto skipped = skipSpaceAndComments(); !skipped) return skipped.error();
+            if (!key)
+                return key.error();
+            if (auto skipped = skipSpaceAndComments(); !skipped)
+                return skipped.error();
             std::string value = *key;   // `"key";` alone maps the key to itself
             if (peek() == '=') {
                 ++m_at;
-                if (auto skipped = skipSpaceAndComments(); !skipped) return skipped.error();
+                if (auto skipped = skipSpaceAndComments(); !skipped)
+                    return skipped.error();
                 auto parsed = string();
-                if (!parsed) return parsed.error();
+                if (!parsed)
+                    return parsed.error();
                 value = std::move(*parsed);
-                if (auto skipped = skipSpaceAndComments(); !skipped) return skipped.error();
+                if (auto skipped = skipSpaceAndComments(); !skipped)
+                    return skipped.error();
             }
             if (peek() != ';')
                 return failure("expected ';'");
@@ -80,7 +90,8 @@ private:
             if (std::isspace(static_cast<unsigned char>(c))) {
                 ++m_at;
             } else if (m_text.compare(m_at, 2, "//") == 0) {
-                while (!atEnd() && m_text[m_at] != '\n') ++m_at;
+                while (!atEnd() && m_text[m_at] != '\n')
+                    ++m_at;
             } else if (m_text.compare(m_at, 2, "/*") == 0) {
                 size_t end = m_text.find("*/", m_at + 2);
                 if (end == std::string::npos)
@@ -95,15 +106,16 @@ private:
 
     static bool isUnquotedCharacter(char c)
     {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '+' || c == '/'
-            || c == ':' || c == '.' || c == '-';
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '$' || c == '+' || c == '/' || c == ':'
+            || c == '.' || c == '-';
     }
 
     Result<std::string> string()
     {
         if (peek() != '"') {
             size_t start = m_at;
-            while (!atEnd() && isUnquotedCharacter(m_text[m_at])) ++m_at;
+            while (!atEnd() && isUnquotedCharacter(m_text[m_at]))
+                ++m_at;
             if (m_at == start)
                 return failure("expected a string");
             return m_text.substr(start, m_at - start);
@@ -153,12 +165,14 @@ private:
             char32_t value = 0;
             for (int digits = 0; digits < 4 && std::isxdigit(static_cast<unsigned char>(peek())); ++digits) {
                 char c = m_text[m_at++];
-                value = value * 16 + char32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
+                value = value * 16
+                    + char32_t(std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : std::tolower(c) - 'a' + 10);
             }
             return value;
         };
         char32_t value = hex();
-        if (value >= 0xD800 && value <= 0xDBFF && (m_text.compare(m_at, 2, "\\U") == 0 || m_text.compare(m_at, 2, "\\u") == 0)) {
+        if (value >= 0xD800 && value <= 0xDBFF
+            && (m_text.compare(m_at, 2, "\\U") == 0 || m_text.compare(m_at, 2, "\\u") == 0)) {
             size_t back = m_at;
             m_at += 2;
             char32_t low = hex();

@@ -65,9 +65,12 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 
 int64_t realToInteger(double v)
 {
-    if (std::isnan(v)) return 0;
-    if (v >= 9.2233720368547758e18) return INT64_MAX;
-    if (v <= -9.2233720368547758e18) return INT64_MIN;
+    if (std::isnan(v))
+        return 0;
+    if (v >= 9.2233720368547758e18)
+        return INT64_MAX;
+    if (v <= -9.2233720368547758e18)
+        return INT64_MIN;
     return int64_t(v);
 }
 
@@ -164,18 +167,24 @@ bool UserDefaults::hasKey(const std::string& key) const
 std::string UserDefaults::stringForKey(const std::string& key) const
 {
     auto value = objectForKey(key);
-    if (!value) return {};
-    if (auto s = value->stringPtr()) return *s;
-    if (auto i = value->integerPtr()) return std::to_string(*i);
-    if (auto r = value->realPtr()) return realText(*r);
-    if (auto b = value->boolPtr()) return *b ? "1" : "0";
+    if (!value)
+        return {};
+    if (auto s = value->stringPtr())
+        return *s;
+    if (auto i = value->integerPtr())
+        return std::to_string(*i);
+    if (auto r = value->realPtr())
+        return realText(*r);
+    if (auto b = value->boolPtr())
+        return *b ? "1" : "0";
     return {};
 }
 
 bool UserDefaults::boolForKey(const std::string& key) const
 {
     auto value = objectForKey(key);
-    if (!value) return false;
+    if (!value)
+        return false;
     if (auto s = value->stringPtr()) {
         std::string_view text = withoutLeadingSpace(*s);
         if (equalsIgnoringCase(text, "yes") || equalsIgnoringCase(text, "true"))
@@ -188,9 +197,12 @@ bool UserDefaults::boolForKey(const std::string& key) const
 int64_t UserDefaults::integerForKey(const std::string& key) const
 {
     auto value = objectForKey(key);
-    if (!value) return 0;
-    if (auto i = value->integerPtr()) return *i;
-    if (auto s = value->stringPtr()) return leadingInteger(*s);
+    if (!value)
+        return 0;
+    if (auto i = value->integerPtr())
+        return *i;
+    if (auto s = value->stringPtr())
+        return leadingInteger(*s);
     return realToInteger(value->numberOr(0));
 }
 
@@ -199,8 +211,10 @@ float UserDefaults::floatForKey(const std::string& key) const { return float(dou
 double UserDefaults::doubleForKey(const std::string& key) const
 {
     auto value = objectForKey(key);
-    if (!value) return 0;
-    if (auto s = value->stringPtr()) return leadingReal(*s);
+    if (!value)
+        return 0;
+    if (auto s = value->stringPtr())
+        return leadingReal(*s);
     return value->numberOr(0);
 }
 

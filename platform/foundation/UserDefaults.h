@@ -53,5 +53,5 @@ private:
     std::filesystem::path m_file;
     mutable std::mutex m_mutex;   // guards m_values: defaults are read and written from every queue
     plist::Dict m_values;
-    std::mutex m_writeMutex;      // one synchronize at a time, so the last snapshot taken is the last written
+    std::mutex m_writeMutex;   // one synchronize at a time, so the last snapshot taken is the last written
 };

@@ -26,7 +26,7 @@ private:
     friend class GLTextureCache;
     friend class PixelBuffer;
     GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width, int height,
-        GLenum format);
+                   GLenum format);
     Result<void> readPixelsInto(PixelBuffer& buffer);
 
     std::shared_ptr<GLTextureCache> m_cache;

@@ -60,10 +60,7 @@ EGLContext createEGLContext(EGLContext shareWith)
 
 // GLSharegroup
 
-std::shared_ptr<GLSharegroup> GLSharegroup::create()
-{
-    return std::shared_ptr<GLSharegroup>(new GLSharegroup);
-}
+std::shared_ptr<GLSharegroup> GLSharegroup::create() { return std::shared_ptr<GLSharegroup>(new GLSharegroup); }
 
 GLSharegroup::~GLSharegroup()
 {
@@ -84,8 +81,7 @@ void* GLSharegroup::rootContext()
 // GLContext
 
 GLContext::GLContext(void* context, std::shared_ptr<GLSharegroup> sharegroup)
-    : m_context(context)
-    , m_sharegroup(std::move(sharegroup))
+    : m_context(context), m_sharegroup(std::move(sharegroup))
 {
 }
 
@@ -119,15 +115,9 @@ Result<void> GLContext::makeCurrent()
     return {};
 }
 
-bool GLContext::isCurrent() const
-{
-    return t_current == this;
-}
+bool GLContext::isCurrent() const { return t_current == this; }
 
-GLContext* GLContext::current()
-{
-    return t_current;
-}
+GLContext* GLContext::current() { return t_current; }
 
 void GLContext::clearCurrent()
 {
@@ -147,10 +137,7 @@ const std::set<std::string>& GLContext::extensions()
     return *m_extensions;
 }
 
-bool GLContext::supportsExtension(std::string_view name)
-{
-    return extensions().count(std::string(name)) != 0;
-}
+bool GLContext::supportsExtension(std::string_view name) { return extensions().count(std::string(name)) != 0; }
 
 bool GLContext::renderbufferStorageFromDrawable(GLenum target, const std::shared_ptr<GLDrawable>& drawable)
 {

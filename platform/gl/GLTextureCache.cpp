@@ -20,7 +20,8 @@ void swapRedAndBlue(uint8_t* pixels, size_t count)
 size_t bytesPerPixel(GLenum format)
 {
     switch (format) {
-    case GL_LUMINANCE: case GL_ALPHA: return 1;
+    case GL_LUMINANCE:
+    case GL_ALPHA: return 1;
     case GL_LUMINANCE_ALPHA: return 2;
     case GL_RGB: return 3;
     default: return 4;
@@ -30,8 +31,7 @@ size_t bytesPerPixel(GLenum format)
 }
 
 GLTextureCache::GLTextureCache(std::shared_ptr<GLContext> context, GLExecutor executor)
-    : m_context(std::move(context))
-    , m_executor(std::move(executor))
+    : m_context(std::move(context)), m_executor(std::move(executor))
 {
 }
 
@@ -70,12 +70,14 @@ GLuint GLTextureCache::readFramebuffer()
     return m_readFramebuffer;
 }
 
-Result<std::shared_ptr<GLCacheTexture>> GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffer,
-    GLenum target, GLint internalFormat, int width, int height, GLenum format, GLenum type, size_t planeIndex)
+Result<std::shared_ptr<GLCacheTexture>>
+GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffer, GLenum target, GLint internalFormat,
+                                       int width, int height, GLenum format, GLenum type, size_t planeIndex)
 {
     if (!buffer || planeIndex >= buffer->planeCount())
         return makeError("no such pixel buffer plane", -6661);
-    if (width <= 0 || height <= 0 || width > buffer->widthOfPlane(planeIndex) || height > buffer->heightOfPlane(planeIndex))
+    if (width <= 0 || height <= 0 || width > buffer->widthOfPlane(planeIndex)
+        || height > buffer->heightOfPlane(planeIndex))
         return makeError("texture larger than its pixel buffer plane", -6661);
     if (type != GL_UNSIGNED_BYTE || bytesPerPixel(format) * size_t(width) > buffer->bytesPerRowOfPlane(planeIndex))
         return makeError("texture format does not match its pixel buffer", -6683);
@@ -134,14 +136,9 @@ Result<std::shared_ptr<GLCacheTexture>> GLTextureCache::createTextureFromImage(c
 
 // GLCacheTexture
 
-GLCacheTexture::GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width,
-    int height, GLenum format)
-    : m_cache(std::move(cache))
-    , m_name(name)
-    , m_target(target)
-    , m_width(width)
-    , m_height(height)
-    , m_format(format)
+GLCacheTexture::GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width, int height,
+                               GLenum format)
+    : m_cache(std::move(cache)), m_name(name), m_target(target), m_width(width), m_height(height), m_format(format)
 {
 }
 

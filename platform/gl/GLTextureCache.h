@@ -24,7 +24,9 @@ public:
     // `format` GL_BGRA_EXT for BGRA buffers (internal format GL_RGBA or GL_BGRA_EXT), GL_LUMINANCE or
     // GL_LUMINANCE_ALPHA for the planes of a bi-planar buffer. Filters are linear, wrapping clamps to the edge.
     Result<std::shared_ptr<GLCacheTexture>> createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffer,
-        GLenum target, GLint internalFormat, int width, int height, GLenum format, GLenum type, size_t planeIndex);
+                                                                   GLenum target, GLint internalFormat, int width,
+                                                                   int height, GLenum format, GLenum type,
+                                                                   size_t planeIndex);
 
     const std::shared_ptr<GLContext>& context() const { return m_context; }
 

@@ -12,11 +12,7 @@ size_t alignedRow(size_t bytes)
 }
 
 PixelBuffer::PixelBuffer(int width, int height, PixelFormat format, std::vector<Plane> planes, size_t size)
-    : m_width(width)
-    , m_height(height)
-    , m_format(format)
-    , m_planes(std::move(planes))
-    , m_data(size, 0)
+    : m_width(width), m_height(height), m_format(format), m_planes(std::move(planes)), m_data(size, 0)
 {
 }
 
@@ -33,9 +29,7 @@ Result<std::shared_ptr<PixelBuffer>> PixelBuffer::create(int width, int height, 
         planes.push_back(plane);
     };
     switch (format) {
-    case PixelFormat::BGRA32:
-        addPlane(width, height, 4);
-        break;
+    case PixelFormat::BGRA32: addPlane(width, height, 4); break;
     case PixelFormat::BiPlanarYCbCr420FullRange:
         addPlane(width, height, 1);
         addPlane((width + 1) / 2, (height + 1) / 2, 2);

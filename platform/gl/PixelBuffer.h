@@ -10,8 +10,8 @@
 class GLCacheTexture;
 
 enum class PixelFormat {
-    BGRA32,                        // one plane, 4 bytes a pixel: blue, green, red, alpha
-    BiPlanarYCbCr420FullRange,     // plane 0: Y, a byte a pixel; plane 1: CbCr pairs at half width and height
+    BGRA32,                      // one plane, 4 bytes a pixel: blue, green, red, alpha
+    BiPlanarYCbCr420FullRange,   // plane 0: Y, a byte a pixel; plane 1: CbCr pairs at half width and height
 };
 
 // A picture in CPU memory, as the platform's Core Video pixel buffers: planes with their own bytes per row (rows

@@ -31,13 +31,12 @@ cairo_filter_t cairoFilter(InterpolationQuality quality)
 
 }
 
-BitmapContext::BitmapContext(Size size, bool opaque, double scale)
-    : m_size(size)
-    , m_scale(scale > 0 ? scale : 1)
+BitmapContext::BitmapContext(Size size, bool opaque, double scale) : m_size(size), m_scale(scale > 0 ? scale : 1)
 {
     m_pixelWidth = std::max(0, int(std::ceil(size.width * m_scale - 1e-9)));
     m_pixelHeight = std::max(0, int(std::ceil(size.height * m_scale - 1e-9)));
-    m_surface = cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
+    m_surface =
+        cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
     m_cairo = cairo_create(m_surface);
     cairo_scale(m_cairo, m_scale, m_scale);
 }
@@ -96,14 +95,18 @@ void BitmapContext::setLineWidth(double width) { cairo_set_line_width(m_cairo, w
 
 void BitmapContext::setLineCap(LineCap cap)
 {
-    cairo_set_line_cap(m_cairo, cap == LineCap::Round ? CAIRO_LINE_CAP_ROUND
-                                : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE : CAIRO_LINE_CAP_BUTT);
+    cairo_set_line_cap(m_cairo,
+                       cap == LineCap::Round        ? CAIRO_LINE_CAP_ROUND
+                           : cap == LineCap::Square ? CAIRO_LINE_CAP_SQUARE
+                                                    : CAIRO_LINE_CAP_BUTT);
 }
 
 void BitmapContext::setLineJoin(LineJoin join)
 {
-    cairo_set_line_join(m_cairo, join == LineJoin::Round ? CAIRO_LINE_JOIN_ROUND
-                                 : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL : CAIRO_LINE_JOIN_MITER);
+    cairo_set_line_join(m_cairo,
+                        join == LineJoin::Round       ? CAIRO_LINE_JOIN_ROUND
+                            : join == LineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
+                                                      : CAIRO_LINE_JOIN_MITER);
 }
 
 void BitmapContext::setLineDash(double phase, const std::vector<double>& lengths)
@@ -129,7 +132,10 @@ void BitmapContext::addArc(Point centre, double radius, double startAngle, doubl
         cairo_arc_negative(m_cairo, centre.x, centre.y, radius, startAngle, endAngle);
 }
 
-void BitmapContext::addRect(const Rect& rect) { cairo_rectangle(m_cairo, rect.x(), rect.y(), rect.width(), rect.height()); }
+void BitmapContext::addRect(const Rect& rect)
+{
+    cairo_rectangle(m_cairo, rect.x(), rect.y(), rect.width(), rect.height());
+}
 
 void BitmapContext::addRoundedRect(const Rect& r, double radius)
 {
@@ -248,8 +254,9 @@ void BitmapContext::drawLinearGradient(const std::vector<GradientStop>& stops, P
 void BitmapContext::drawRadialGradient(const std::vector<GradientStop>& stops, Point startCentre, double startRadius,
                                        Point endCentre, double endRadius)
 {
-    paintGradient(cairo_pattern_create_radial(startCentre.x, startCentre.y, startRadius, endCentre.x, endCentre.y, endRadius),
-                  stops);
+    paintGradient(
+        cairo_pattern_create_radial(startCentre.x, startCentre.y, startRadius, endCentre.x, endCentre.y, endRadius),
+        stops);
 }
 
 // When the rectangle lands on whole device pixels with no turn, the picture is resized with our own filter
@@ -310,9 +317,10 @@ Result<void> BitmapContext::drawImage(const Image& image, const Rect& r)
 
     bool swaps = orientationSwapsAxes(image.orientation());
     double shownWidth = swaps ? stored.height : stored.width, shownHeight = swaps ? stored.width : stored.height;
-    AffineTransform userToPattern = AffineTransform::translation(-rect.x(), -rect.y())
-                                        .concat(AffineTransform::scale(shownWidth / rect.width(), shownHeight / rect.height()))
-                                        .concat(displayToStoredTransform(image.orientation(), stored.width, stored.height));
+    AffineTransform userToPattern =
+        AffineTransform::translation(-rect.x(), -rect.y())
+            .concat(AffineTransform::scale(shownWidth / rect.width(), shownHeight / rect.height()))
+            .concat(displayToStoredTransform(image.orientation(), stored.width, stored.height));
     cairo_surface_t* surface = createCairoSurface(stored);
     cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
     cairo_matrix_t matrix = cairoMatrix(userToPattern);

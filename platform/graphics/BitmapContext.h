@@ -21,7 +21,7 @@ enum class LineCap { Butt, Round, Square };
 enum class LineJoin { Miter, Round, Bevel };
 
 struct GradientStop {
-    double location = 0; // 0 to 1
+    double location = 0;   // 0 to 1
     Color color;
 };
 
@@ -46,7 +46,7 @@ public:
     void scaleBy(double sx, double sy);
     void rotate(double radians);
     void concatTransform(const AffineTransform& transform);
-    AffineTransform currentTransform() const; // user space to points of the context
+    AffineTransform currentTransform() const;   // user space to points of the context
     void setInterpolationQuality(InterpolationQuality quality) { m_state.interpolation = quality; }
     void setAlpha(double alpha);
     void setBlendMode(BlendMode mode);
@@ -69,7 +69,7 @@ public:
     void closePath();
     void fillPath(FillRule rule = FillRule::Winding);
     void strokePath();
-    void clip(FillRule rule = FillRule::Winding); // intersects the clip with the path, which it consumes
+    void clip(FillRule rule = FillRule::Winding);   // intersects the clip with the path, which it consumes
 
     void fillRect(const Rect& rect);
     void strokeRect(const Rect& rect);
@@ -95,7 +95,7 @@ public:
 private:
     void applyColor(Color color);
     void paintSource();
-    void paintGradient(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops); // takes the pattern
+    void paintGradient(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops);   // takes the pattern
     bool drawAlignedImage(const Bitmap& stored, ImageOrientation orientation, const Rect& rect);
 
     Size m_size;

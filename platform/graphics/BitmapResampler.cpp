@@ -27,11 +27,9 @@ struct AxisWeights {
     std::vector<int> first;
     std::vector<int> count;
     int maxTaps = 0;
-    std::vector<int16_t> weights; // maxTaps per output index
+    std::vector<int16_t> weights;   // maxTaps per output index
 
-    AxisWeights(int inSize, int outSize)
-        : first(size_t(outSize))
-        , count(size_t(outSize))
+    AxisWeights(int inSize, int outSize) : first(size_t(outSize)), count(size_t(outSize))
     {
         double ratio = double(inSize) / outSize;
         double stretch = std::max(ratio, 1.0);

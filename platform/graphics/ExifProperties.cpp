@@ -21,13 +21,13 @@ namespace {
 enum class Kind {
     Text,
     Integer,
-    IntegerArray,  // always an array, even of one (ISOSpeedRatings)
+    IntegerArray,   // always an array, even of one (ISOSpeedRatings)
     Real,
     RealArray,
-    Version,       // four undefined digits "0232" <-> [2, 3, 2]
-    ByteArray,     // bytes <-> array of integers (GPSVersion; also from "2.2.0.0")
-    GPSCoordinate, // degrees, minutes, seconds <-> decimal degrees
-    GPSTime,       // hours, minutes, seconds <-> "HH:mm:ss.SS"
+    Version,         // four undefined digits "0232" <-> [2, 3, 2]
+    ByteArray,       // bytes <-> array of integers (GPSVersion; also from "2.2.0.0")
+    GPSCoordinate,   // degrees, minutes, seconds <-> decimal degrees
+    GPSTime,         // hours, minutes, seconds <-> "HH:mm:ss.SS"
 };
 
 struct Tag {
@@ -211,10 +211,8 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
     if (count == 0)
         return std::nullopt;
     switch (kind) {
-    case Kind::Text:
-        return plist::Value(trimmedText(value));
-    case Kind::Integer:
-        return plist::Value(int64_t(value.toLong(0)));
+    case Kind::Text: return plist::Value(trimmedText(value));
+    case Kind::Integer: return plist::Value(int64_t(value.toLong(0)));
     case Kind::IntegerArray:
     case Kind::ByteArray: {
         plist::Array array;
@@ -242,7 +240,8 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
     case Kind::GPSCoordinate: {
         if (count != 3)
             return std::nullopt;
-        auto d = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
+        auto d = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1),
+             s = unsignedRationalValue(value, 2);
         if (!d || !m || !s)
             return std::nullopt;
         // No latitude or longitude lies beyond 180 degrees; the writer keeps none that does.
@@ -254,7 +253,8 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
     case Kind::GPSTime: {
         if (count != 3)
             return std::nullopt;
-        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1), s = unsignedRationalValue(value, 2);
+        auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1),
+             s = unsignedRationalValue(value, 2);
         // A crafted photo can hold any 32-bit terms; a time of day outside its range is no time at all.
         if (!h || !m || !s || !(*h >= 0 && *h < 24) || !(*m >= 0 && *m < 60) || !(*s >= 0 && *s < 61))
             return std::nullopt;
@@ -365,7 +365,7 @@ std::string joined(const std::vector<std::string>& parts)
 std::optional<std::string> coordinateText(double degrees)
 {
     degrees = std::abs(degrees);
-    if (!(degrees <= 180)) // no latitude or longitude; also keeps the integer conversions below defined
+    if (!(degrees <= 180))   // no latitude or longitude; also keeps the integer conversions below defined
         return std::nullopt;
     int64_t whole = int64_t(std::floor(degrees));
     double minutesExact = (degrees - double(whole)) * 60;
@@ -418,8 +418,8 @@ std::optional<std::string> timeText(const plist::Value& value)
 std::optional<std::string> versionText(const plist::Value& value)
 {
     if (auto text = value.stringPtr(); text && text->size() == 4)
-        return joined({std::to_string(int((*text)[0])), std::to_string(int((*text)[1])), std::to_string(int((*text)[2])),
-                       std::to_string(int((*text)[3]))});
+        return joined({std::to_string(int((*text)[0])), std::to_string(int((*text)[1])),
+                       std::to_string(int((*text)[2])), std::to_string(int((*text)[3]))});
     auto numbers = numbersOf(value);
     if (!numbers || numbers->empty() || numbers->size() > 3)
         return std::nullopt;
@@ -475,14 +475,12 @@ std::optional<std::string> exiv2Text(const plist::Value& value, Kind kind)
             parts.push_back(rationalText(n));
         return joined(parts);
     }
-    case Kind::Version:
-        return versionText(value);
+    case Kind::Version: return versionText(value);
     case Kind::GPSCoordinate:
         if (auto n = numberOf(value))
             return coordinateText(*n);
         return std::nullopt;
-    case Kind::GPSTime:
-        return timeText(value);
+    case Kind::GPSTime: return timeText(value);
     }
     return std::nullopt;
 }
@@ -530,7 +528,8 @@ void setCustom(Exiv2::XmpData& xmp, const std::string& key, const plist::Value& 
 // A negative coordinate or altitude becomes its size and a reference, as EXIF stores them.
 plist::Dict gpsWithReferences(plist::Dict gps)
 {
-    auto signToReference = [&](const char* key, const char* refKey, plist::Value negativeRef, plist::Value positiveRef) {
+    auto signToReference = [&](const char* key, const char* refKey, plist::Value negativeRef,
+                               plist::Value positiveRef) {
         auto it = gps.find(key);
         if (it == gps.end())
             return;
@@ -599,8 +598,8 @@ plist::Dict read(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
 int orientationIn(const plist::Dict& properties)
 {
     plist::Value all(properties);
-    for (const plist::Value* candidate : {&all[Orientation], &all[TIFFDictionary][TIFFOrientation],
-                                          &all[ExifDictionary][Orientation]}) {
+    for (const plist::Value* candidate :
+         {&all[Orientation], &all[TIFFDictionary][TIFFOrientation], &all[ExifDictionary][Orientation]}) {
         if (auto n = numberOf(*candidate); n && *n >= 1 && *n <= 8)
             return int(*n);
     }
@@ -626,7 +625,7 @@ void write(const plist::Dict& properties, Exiv2::ExifData& exif, Exiv2::XmpData&
         }
         for (const auto& [key, value] : dictionary) {
             if (key == Orientation)
-                continue; // written once below
+                continue;   // written once below
             if (const Tag* tag = findTag(dictionaryKey, key))
                 setTag(exif, *tag, value);
             else if (dictionaryKey == std::string(ExifDictionary))

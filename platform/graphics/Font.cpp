@@ -43,9 +43,7 @@ cairo_font_options_t* unhintedOptions()
 
 }
 
-Font::Font(std::string name, double pointSize)
-    : m_name(std::move(name))
-    , m_pointSize(pointSize > 0 ? pointSize : 0)
+Font::Font(std::string name, double pointSize) : m_name(std::move(name)), m_pointSize(pointSize > 0 ? pointSize : 0)
 {
     cairo_matrix_t size, identity;
     cairo_matrix_init_scale(&size, m_pointSize, m_pointSize);

@@ -19,9 +19,9 @@ public:
     double pointSize() const { return m_pointSize; }
     Font withSize(double pointSize) const { return named(m_name, pointSize); }
 
-    double ascender() const;   // above the baseline, positive
-    double descender() const;  // below the baseline, negative
-    double lineHeight() const; // ascender - descender
+    double ascender() const;     // above the baseline, positive
+    double descender() const;    // below the baseline, negative
+    double lineHeight() const;   // ascender - descender
 
     // The advance width of one line of UTF-8 text (no line breaks considered).
     double widthOfText(const std::string& text) const;

@@ -14,13 +14,13 @@ const char kFallbackFile[] = "DejaVuSans.ttf";
 
 struct Entry {
     const char* name;
-    const char* file;  // in the DejaVu folder
+    const char* file;   // in the DejaVu folder
 };
 
 // Condensed bold faces stand for the condensed bold display fonts; DejaVu Sans for Helvetica and the system.
 const Entry kEntries[] = {
-    {"TradeGothicLTCom-BdCn20", "DejaVuSansCondensed-Bold.ttf"}, // fonts-dejavu-extra
-    {"TradeGothicLTCom-Cn18", "DejaVuSansCondensed.ttf"},        // fonts-dejavu-extra
+    {"TradeGothicLTCom-BdCn20", "DejaVuSansCondensed-Bold.ttf"},   // fonts-dejavu-extra
+    {"TradeGothicLTCom-Cn18", "DejaVuSansCondensed.ttf"},          // fonts-dejavu-extra
     {"BebasNeue", "DejaVuSansCondensed-Bold.ttf"},
     {"HelveticaNeue", "DejaVuSans.ttf"},
     {"HelveticaNeue-Bold", "DejaVuSans-Bold.ttf"},
@@ -47,10 +47,7 @@ void logFallbackOnce(const std::string& name, const std::string& why)
 
 }
 
-bool isKnownFontName(const std::string& name)
-{
-    return find(name) != nullptr;
-}
+bool isKnownFontName(const std::string& name) { return find(name) != nullptr; }
 
 std::filesystem::path fontFileForName(const std::string& name)
 {

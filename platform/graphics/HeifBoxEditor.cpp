@@ -20,17 +20,14 @@ struct Refusal {
     std::string reason;
 };
 
-[[noreturn]] void refuse(std::string reason)
-{
-    throw Refusal{std::move(reason)};
-}
+[[noreturn]] void refuse(std::string reason) { throw Refusal{std::move(reason)}; }
 
 using FourCC = uint32_t;
 
 constexpr FourCC fourCC(const char (&name)[5])
 {
-    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8 |
-           uint32_t(uint8_t(name[3]));
+    return uint32_t(uint8_t(name[0])) << 24 | uint32_t(uint8_t(name[1])) << 16 | uint32_t(uint8_t(name[2])) << 8
+        | uint32_t(uint8_t(name[3]));
 }
 
 std::string nameOf(FourCC type)
@@ -387,8 +384,8 @@ void readProperties(std::span<const uint8_t> file, const Box& iprp, Meta& meta)
     std::optional<Box> container, associations;
     for (const Box& box : readBoxes(file, iprp.payloadStart(), iprp.end(), false)) {
         std::optional<Box>* slot = box.type == fourCC("ipco") ? &container
-                                   : box.type == fourCC("ipma") ? &associations
-                                                                : nullptr;
+            : box.type == fourCC("ipma")                      ? &associations
+                                                              : nullptr;
         if (!slot)
             refuse("the item properties hold a '" + nameOf(box.type) + "' box");
         if (*slot)
@@ -432,7 +429,8 @@ Meta readMeta(std::span<const uint8_t> file, const Box& box)
     for (FourCC required : {fourCC("hdlr"), fourCC("pitm"), fourCC("iloc"), fourCC("iinf"), fourCC("iprp")})
         if (!seen.count(required))
             refuse("the meta box has no '" + nameOf(required) + "' box");
-    if (std::none_of(meta.items.begin(), meta.items.end(), [&](const ItemInfo& item) { return item.id == meta.primary; }))
+    if (std::none_of(meta.items.begin(), meta.items.end(),
+                     [&](const ItemInfo& item) { return item.id == meta.primary; }))
         refuse("the primary item is not described");
     return meta;
 }
@@ -464,13 +462,14 @@ Layout readLayout(std::span<const uint8_t> file)
     for (const Location& location : layout.meta.locations) {
         for (const Extent& extent : location.extents) {
             if (location.method == 1) {
-                if (extent.offset > layout.meta.itemData.size() || extent.length > layout.meta.itemData.size() - extent.offset)
+                if (extent.offset > layout.meta.itemData.size()
+                    || extent.length > layout.meta.itemData.size() - extent.offset)
                     refuse("an item extent past the meta box's data");
                 continue;
             }
             bool inside = std::any_of(layout.boxes.begin(), layout.boxes.end(), [&](const Box& box) {
-                return box.type != fourCC("meta") && extent.offset >= box.payloadStart() && extent.offset <= box.end() &&
-                       extent.length <= box.end() - extent.offset;
+                return box.type != fourCC("meta") && extent.offset >= box.payloadStart() && extent.offset <= box.end()
+                    && extent.length <= box.end() - extent.offset;
             });
             if (!inside)
                 refuse("an item extent outside the file's media data");
@@ -642,8 +641,8 @@ void removeItem(Meta& meta, uint32_t id)
 bool refersTo(const Meta& meta, FourCC type, uint32_t from, uint32_t to)
 {
     return std::any_of(meta.references.begin(), meta.references.end(), [&](const Reference& reference) {
-        return reference.type == type && reference.from == from &&
-               std::find(reference.to.begin(), reference.to.end(), to) != reference.to.end();
+        return reference.type == type && reference.from == from
+            && std::find(reference.to.begin(), reference.to.end(), to) != reference.to.end();
     });
 }
 
@@ -696,7 +695,7 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
         }
     }
 
-    auto add = [&](const char (&type)[5], std::string_view contentType, std::span<const uint8_t> header,
+    auto add = [&](const char(&type)[5], std::string_view contentType, std::span<const uint8_t> header,
                    std::span<const uint8_t> content) {
         if (nextId == std::numeric_limits<uint32_t>::max())
             refuse("no item number left");
@@ -710,8 +709,8 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
     if (!metadata.exifBlock.empty()) {
         // The item starts with the offset from its fifth byte to the TIFF header.
         static constexpr std::string_view exifMarker{"Exif\0\0", 6};
-        bool marked = metadata.exifBlock.size() >= exifMarker.size() &&
-                      std::equal(exifMarker.begin(), exifMarker.end(), metadata.exifBlock.begin());
+        bool marked = metadata.exifBlock.size() >= exifMarker.size()
+            && std::equal(exifMarker.begin(), exifMarker.end(), metadata.exifBlock.begin());
         const uint8_t header[4] = {0, 0, 0, uint8_t(marked ? exifMarker.size() : 0)};
         add("Exif", "", header, metadata.exifBlock);
     }
@@ -728,17 +727,14 @@ std::vector<uint32_t> itemsTurningWithPrimary(const Meta& meta)
     std::vector<uint32_t> items{meta.primary};
     for (const Reference& reference : meta.references) {
         bool follows = reference.type == fourCC("auxl") || reference.type == fourCC("thmb");
-        if (follows && std::find(reference.to.begin(), reference.to.end(), meta.primary) != reference.to.end() &&
-            std::find(items.begin(), items.end(), reference.from) == items.end())
+        if (follows && std::find(reference.to.begin(), reference.to.end(), meta.primary) != reference.to.end()
+            && std::find(items.begin(), items.end(), reference.from) == items.end())
             items.push_back(reference.from);
     }
     return items;
 }
 
-unsigned fieldSizeFor(uint64_t largest)
-{
-    return largest > std::numeric_limits<uint32_t>::max() ? 8 : 4;
-}
+unsigned fieldSizeFor(uint64_t largest) { return largest > std::numeric_limits<uint32_t>::max() ? 8 : 4; }
 
 void writeLocations(Writer& writer, const Meta& meta, const Box& oldMeta, int64_t shift)
 {
@@ -789,8 +785,8 @@ void writeReferences(Writer& writer, const Meta& meta)
 {
     bool wide = meta.irefVersion == 1;
     for (const Reference& reference : meta.references) {
-        wide = wide || reference.from > 0xFFFF ||
-               std::any_of(reference.to.begin(), reference.to.end(), [](uint32_t id) { return id > 0xFFFF; });
+        wide = wide || reference.from > 0xFFFF
+            || std::any_of(reference.to.begin(), reference.to.end(), [](uint32_t id) { return id > 0xFFFF; });
     }
     size_t start = writer.beginFullBox(fourCC("iref"), wide ? 1 : 0, 0);
     for (const Reference& reference : meta.references) {

@@ -7,19 +7,31 @@
 #include <libheif/heif.h>
 
 #include "platform/foundation/Log.h"
-#include "platform/graphics/HeifBoxEditor.h"
 #include "platform/graphics/DecodeLimits.h"
+#include "platform/graphics/HeifBoxEditor.h"
 
 namespace heif {
 
 namespace {
 
-struct ContextDeleter { void operator()(heif_context* p) const { heif_context_free(p); } };
-struct HandleDeleter { void operator()(heif_image_handle* p) const { heif_image_handle_release(p); } };
-struct ImageDeleter { void operator()(heif_image* p) const { heif_image_release(p); } };
-struct EncoderDeleter { void operator()(heif_encoder* p) const { heif_encoder_release(p); } };
-struct DecodingOptionsDeleter { void operator()(heif_decoding_options* p) const { heif_decoding_options_free(p); } };
-struct EncodingOptionsDeleter { void operator()(heif_encoding_options* p) const { heif_encoding_options_free(p); } };
+struct ContextDeleter {
+    void operator()(heif_context* p) const { heif_context_free(p); }
+};
+struct HandleDeleter {
+    void operator()(heif_image_handle* p) const { heif_image_handle_release(p); }
+};
+struct ImageDeleter {
+    void operator()(heif_image* p) const { heif_image_release(p); }
+};
+struct EncoderDeleter {
+    void operator()(heif_encoder* p) const { heif_encoder_release(p); }
+};
+struct DecodingOptionsDeleter {
+    void operator()(heif_decoding_options* p) const { heif_decoding_options_free(p); }
+};
+struct EncodingOptionsDeleter {
+    void operator()(heif_encoding_options* p) const { heif_encoding_options_free(p); }
+};
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<heif_image_handle, HandleDeleter>;
 using HeifImage = std::unique_ptr<heif_image, ImageDeleter>;
@@ -39,7 +51,8 @@ struct OpenedFile {
 Result<OpenedFile> open(std::span<const uint8_t> data)
 {
     OpenedFile file{Context(heif_context_alloc()), nullptr};
-    heif_error error = heif_context_read_from_memory_without_copy(file.context.get(), data.data(), data.size(), nullptr);
+    heif_error error =
+        heif_context_read_from_memory_without_copy(file.context.get(), data.data(), data.size(), nullptr);
     if (error.code != heif_error_Ok)
         return heifError("HEIC data unreadable", error);
     heif_image_handle* handle = nullptr;
@@ -113,12 +126,14 @@ Result<plist::Data> encodeImage(heif_image* image, bool lossless, double quality
         return heifError("HEIC encoding failed", error);
     Handle ownedHandle(handle);
     if (!metadata.exifBlock.empty()) {
-        error = heif_context_add_exif_metadata(context.get(), handle, metadata.exifBlock.data(), int(metadata.exifBlock.size()));
+        error = heif_context_add_exif_metadata(context.get(), handle, metadata.exifBlock.data(),
+                                               int(metadata.exifBlock.size()));
         if (error.code != heif_error_Ok)
             return heifError("EXIF block not accepted", error);
     }
     if (!metadata.xmpPacket.empty()) {
-        error = heif_context_add_XMP_metadata(context.get(), handle, metadata.xmpPacket.data(), int(metadata.xmpPacket.size()));
+        error = heif_context_add_XMP_metadata(context.get(), handle, metadata.xmpPacket.data(),
+                                              int(metadata.xmpPacket.size()));
         if (error.code != heif_error_Ok)
             return heifError("XMP packet not accepted", error);
     }
@@ -218,7 +233,8 @@ Result<plist::Data> encode(const Bitmap& bitmap, ImageOrientation orientation, d
     if (bitmap.isEmpty())
         return makeError("an empty bitmap cannot be encoded as HEIC");
     heif_image* raw = nullptr;
-    heif_error error = heif_image_create(bitmap.width, bitmap.height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
+    heif_error error =
+        heif_image_create(bitmap.width, bitmap.height, heif_colorspace_RGB, heif_chroma_interleaved_RGBA, &raw);
     if (error.code != heif_error_Ok)
         return heifError("HEIC picture not made", error);
     HeifImage image(raw);

@@ -12,15 +12,13 @@ struct Image::Storage {
     int pixelHeight = 0;
     std::shared_ptr<const plist::Data> data;
 
-    std::mutex mutex; // guards the two below: the first reader decodes, the others wait for it
+    std::mutex mutex;   // guards the two below: the first reader decodes, the others wait for it
     BitmapRef bitmap;
     std::optional<Error> decodeError;
 };
 
 Image::Image(std::shared_ptr<Storage> storage, ImageOrientation orientation, double scale)
-    : m_storage(std::move(storage))
-    , m_orientation(orientation)
-    , m_scale(scale > 0 ? scale : 1)
+    : m_storage(std::move(storage)), m_orientation(orientation), m_scale(scale > 0 ? scale : 1)
 {
 }
 
@@ -30,8 +28,7 @@ Image::Image(Bitmap bitmap, ImageOrientation orientation, double scale)
 }
 
 Image::Image(BitmapRef bitmap, ImageOrientation orientation, double scale)
-    : m_orientation(orientation)
-    , m_scale(scale > 0 ? scale : 1)
+    : m_orientation(orientation), m_scale(scale > 0 ? scale : 1)
 {
     if (!bitmap)
         return;
@@ -109,7 +106,4 @@ Result<BitmapRef> Image::bitmap() const
     return m_storage->bitmap;
 }
 
-std::shared_ptr<const plist::Data> Image::data() const
-{
-    return m_storage ? m_storage->data : nullptr;
-}
+std::shared_ptr<const plist::Data> Image::data() const { return m_storage ? m_storage->data : nullptr; }

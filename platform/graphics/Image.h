@@ -15,7 +15,7 @@
 // An image made from encoded data keeps the data and decodes its pixels on first use.
 class Image {
 public:
-    Image() = default; // the null image: no picture at all
+    Image() = default;   // the null image: no picture at all
 
     explicit Image(Bitmap bitmap, ImageOrientation orientation = ImageOrientation::Up, double scale = 1);
     Image(BitmapRef bitmap, ImageOrientation orientation, double scale);

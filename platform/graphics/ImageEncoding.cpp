@@ -1,7 +1,7 @@
 #include "platform/graphics/ImageEncoding.h"
 
-#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"

@@ -11,7 +11,8 @@ std::optional<ImageFormat> imageFormatOfData(std::span<const uint8_t> data)
     static const uint8_t pngSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     if (data.size() >= 8 && std::equal(pngSignature, pngSignature + 8, data.begin()))
         return ImageFormat::Png;
-    if (data.size() >= 12 && heif_check_filetype(data.data(), int(std::min<size_t>(data.size(), 64))) == heif_filetype_yes_supported)
+    if (data.size() >= 12
+        && heif_check_filetype(data.data(), int(std::min<size_t>(data.size(), 64))) == heif_filetype_yes_supported)
         return ImageFormat::Heic;
     return std::nullopt;
 }

@@ -6,10 +6,8 @@ bool orientationSwapsAxes(ImageOrientation orientation)
     case ImageOrientation::Left:
     case ImageOrientation::Right:
     case ImageOrientation::LeftMirrored:
-    case ImageOrientation::RightMirrored:
-        return true;
-    default:
-        return false;
+    case ImageOrientation::RightMirrored: return true;
+    default: return false;
     }
 }
 

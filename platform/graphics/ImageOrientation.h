@@ -3,14 +3,14 @@
 
 // How a stored bitmap is turned to be shown, as the platform numbers its eight values (0 to 7).
 enum class ImageOrientation {
-    Up = 0,            // as stored
-    Down = 1,          // turned 180 degrees
-    Left = 2,          // turned 90 degrees counter-clockwise
-    Right = 3,         // turned 90 degrees clockwise
-    UpMirrored = 4,    // mirrored left to right
-    DownMirrored = 5,  // mirrored top to bottom
-    LeftMirrored = 6,  // mirrored across the main diagonal (stored columns become rows)
-    RightMirrored = 7, // mirrored across the other diagonal
+    Up = 0,              // as stored
+    Down = 1,            // turned 180 degrees
+    Left = 2,            // turned 90 degrees counter-clockwise
+    Right = 3,           // turned 90 degrees clockwise
+    UpMirrored = 4,      // mirrored left to right
+    DownMirrored = 5,    // mirrored top to bottom
+    LeftMirrored = 6,    // mirrored across the main diagonal (stored columns become rows)
+    RightMirrored = 7,   // mirrored across the other diagonal
 };
 
 // True for the four orientations that show a w x h bitmap as h x w.

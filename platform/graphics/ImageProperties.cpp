@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/graphics/DecodeLimits.h"
-#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -107,7 +107,8 @@ Result<plist::Dict> copyImageProperties(std::span<const uint8_t> data)
     if (info->format == ImageFormat::Heic) {
         if (properties.count(ImageProperty::Orientation))
             properties[ImageProperty::Orientation] = 1;
-        if (auto tiff = properties[ImageProperty::TIFFDictionary].dictPtr(); tiff && tiff->count(ImageProperty::TIFFOrientation))
+        if (auto tiff = properties[ImageProperty::TIFFDictionary].dictPtr();
+            tiff && tiff->count(ImageProperty::TIFFOrientation))
             (*tiff)[ImageProperty::TIFFOrientation] = 1;
     }
     properties[ImageProperty::PixelWidth] = info->pixelWidth;

@@ -8,8 +8,8 @@ namespace ImageProperty {
 inline constexpr char ExifDictionary[] = "{Exif}";
 inline constexpr char TIFFDictionary[] = "{TIFF}";
 inline constexpr char GPSDictionary[] = "{GPS}";
-inline constexpr char Orientation[] = "Orientation"; // EXIF number 1-8; also in {TIFF}
-inline constexpr char PixelWidth[] = "PixelWidth";   // of the stored bitmap
+inline constexpr char Orientation[] = "Orientation";   // EXIF number 1-8; also in {TIFF}
+inline constexpr char PixelWidth[] = "PixelWidth";     // of the stored bitmap
 inline constexpr char PixelHeight[] = "PixelHeight";
 inline constexpr char HasAlpha[] = "HasAlpha";
 inline constexpr char ColorModel[] = "ColorModel";
@@ -40,8 +40,8 @@ inline constexpr char GPSLatitudeRef[] = "LatitudeRef";
 inline constexpr char GPSLongitude[] = "Longitude";
 inline constexpr char GPSLongitudeRef[] = "LongitudeRef";
 inline constexpr char GPSAltitude[] = "Altitude";
-inline constexpr char GPSAltitudeRef[] = "AltitudeRef"; // 0 above sea level, 1 below
-inline constexpr char GPSTimeStamp[] = "TimeStamp";     // "HH:mm:ss" with optional fraction, UTC
-inline constexpr char GPSDateStamp[] = "DateStamp";     // "yyyy:MM:dd", UTC
+inline constexpr char GPSAltitudeRef[] = "AltitudeRef";   // 0 above sea level, 1 below
+inline constexpr char GPSTimeStamp[] = "TimeStamp";       // "HH:mm:ss" with optional fraction, UTC
+inline constexpr char GPSDateStamp[] = "DateStamp";       // "yyyy:MM:dd", UTC
 
 }

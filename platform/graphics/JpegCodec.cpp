@@ -7,7 +7,9 @@
 #include <cstring>
 #include <memory>
 
+// jerror.h reads the types jpeglib.h declares.
 #include <jpeglib.h>
+
 #include <jerror.h>
 
 #include "platform/foundation/Log.h"
@@ -42,10 +44,8 @@ bool warningMeansDamage(int code)
     case JWRN_ARITH_BAD_CODE:
     case JWRN_MUST_RESYNC:
     case JWRN_NOT_SEQUENTIAL:
-    case JWRN_BOGUS_PROGRESSION:
-        return true;
-    default:
-        return false;
+    case JWRN_BOGUS_PROGRESSION: return true;
+    default: return false;
     }
 }
 
@@ -101,18 +101,19 @@ std::span<const uint8_t> exifBlockOf(std::span<const uint8_t> data)
         if (data[pos] != 0xFF)
             return {};
         uint8_t marker = data[pos + 1];
-        if (marker == 0xFF) { // fill byte
+        if (marker == 0xFF) {   // fill byte
             ++pos;
             continue;
         }
-        if (marker == 0xDA || marker == 0xD9) // image data or end: no more headers
+        if (marker == 0xDA || marker == 0xD9)   // image data or end: no more headers
             return {};
         size_t length = readBigEndian16(&data[pos + 2]);
         if (length < 2 || pos + 2 + length > data.size())
             return {};
         const uint8_t* payload = &data[pos + 4];
         size_t payloadSize = length - 2;
-        if (marker == 0xE1 && payloadSize > sizeof exifHeader && std::memcmp(payload, exifHeader, sizeof exifHeader) == 0)
+        if (marker == 0xE1 && payloadSize > sizeof exifHeader
+            && std::memcmp(payload, exifHeader, sizeof exifHeader) == 0)
             return {payload + sizeof exifHeader, payloadSize - sizeof exifHeader};
         pos += 2 + length;
     }
@@ -226,7 +227,7 @@ Result<plist::Data> encodePixels(const uint8_t* pixels, int width, int height, s
     if (!pixels || width <= 0 || height <= 0 || bytesPerRow < size_t(width) * 4)
         return makeError("an empty picture cannot be encoded as JPEG");
     static const char exifHeader[6] = {'E', 'x', 'i', 'f', 0, 0};
-    static const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/"; // with its terminating zero
+    static const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/";   // with its terminating zero
     std::vector<uint8_t> exifSegment, xmpSegment;
     if (!exifBlock.empty()) {
         exifSegment.assign(exifHeader, exifHeader + sizeof exifHeader);

@@ -6,15 +6,20 @@ namespace {
 
 size_t utf8Length(unsigned char lead)
 {
-    if (lead < 0x80) return 1;
-    if ((lead >> 5) == 0x6) return 2;
-    if ((lead >> 4) == 0xE) return 3;
-    if ((lead >> 3) == 0x1E) return 4;
+    if (lead < 0x80)
+        return 1;
+    if ((lead >> 5) == 0x6)
+        return 2;
+    if ((lead >> 4) == 0xE)
+        return 3;
+    if ((lead >> 3) == 0x1E)
+        return 4;
     return 1;
 }
 
 // Appends one paragraph's lines, filling each line with as many words as fit.
-void wrapParagraph(const std::string& paragraph, const Font& font, double maxWidth, std::vector<TextLayout::Line>& lines)
+void wrapParagraph(const std::string& paragraph, const Font& font, double maxWidth,
+                   std::vector<TextLayout::Line>& lines)
 {
     if (maxWidth <= 0 || font.widthOfText(paragraph) <= maxWidth) {
         lines.push_back({paragraph, font.widthOfText(paragraph)});

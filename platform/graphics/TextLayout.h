@@ -15,7 +15,7 @@ struct TextLayout {
         double width = 0;
     };
     std::vector<Line> lines;
-    Size size; // widest line by the number of lines times the line height
+    Size size;   // widest line by the number of lines times the line height
 
     // maxWidth <= 0: no wrapping.
     static TextLayout make(const std::string& text, const Font& font, double maxWidth = 0);

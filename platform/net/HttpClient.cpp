@@ -44,7 +44,8 @@ size_t appendHeader(char* data, size_t size, size_t count, void* target)
 {
     auto& headers = *static_cast<HttpHeaders*>(target);
     std::string line(data, size * count);
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.pop_back();
     if (line.rfind("HTTP/", 0) == 0) {
         headers.clear();
     } else if (auto colon = line.find(':'); colon != std::string::npos) {
@@ -77,7 +78,8 @@ int reportProgress(void* target, curl_off_t, curl_off_t, curl_off_t, curl_off_t 
 std::string HttpResponse::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (equalsIgnoringCase(key, name)) return value;
+        if (equalsIgnoringCase(key, name))
+            return value;
     return {};
 }
 
@@ -91,7 +93,8 @@ Result<HttpResponse> HttpClient::send(const HttpRequest& request)
 {
     const bool cacheable = request.method == "GET";
     if (cacheable && request.cachePolicy == CachePolicy::ReturnCacheDataElseLoad)
-        if (auto cached = URLCache::shared().cachedResponse(request.url)) return *cached;
+        if (auto cached = URLCache::shared().cachedResponse(request.url))
+            return *cached;
 
     Result<HttpResponse> response = load(request);
     if (response && cacheable && request.cachePolicy != CachePolicy::ReloadIgnoringCacheData)
@@ -127,7 +130,8 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
         return makeError("Refused a request that is not HTTPS", httpErrorNotHttps);
 
     CurlHandle curl = makeCurlHandle();
-    if (!curl) return makeError("Cannot start a request to " + request.url);
+    if (!curl)
+        return makeError("Cannot start a request to " + request.url);
 
     HttpResponse response;
     char errorText[CURL_ERROR_SIZE] = {};
@@ -137,7 +141,8 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     const bool sendsBody = request.method != "GET" && request.method != "HEAD";
     // A body goes at once: waiting for "100 Continue" only costs a round trip, or a second with servers that
     // never send it.
-    if (sendsBody) headers.reset(curl_slist_append(headers.release(), "Expect:"));
+    if (sendsBody)
+        headers.reset(curl_slist_append(headers.release(), "Expect:"));
 
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, request.url.c_str());
@@ -147,7 +152,8 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(h, CURLOPT_SSL_VERIFYHOST, 2L);
     const std::string authorities = certificateAuthorityFile();
-    if (!authorities.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, authorities.c_str());
+    if (!authorities.empty())
+        curl_easy_setopt(h, CURLOPT_CAINFO, authorities.c_str());
     curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);   // time-outs without signals: requests run on worker threads
@@ -171,8 +177,10 @@ Result<HttpResponse> HttpClient::load(const HttpRequest& request)
     } else if (request.method == "HEAD") {
         curl_easy_setopt(h, CURLOPT_NOBODY, 1L);
     } else {
-        if (request.method == "POST") curl_easy_setopt(h, CURLOPT_POST, 1L);
-        else curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
+        if (request.method == "POST")
+            curl_easy_setopt(h, CURLOPT_POST, 1L);
+        else
+            curl_easy_setopt(h, CURLOPT_CUSTOMREQUEST, request.method.c_str());
         curl_easy_setopt(h, CURLOPT_POSTFIELDS, request.body.data());
         curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(request.body.size()));
     }

@@ -11,14 +11,16 @@ namespace {
 bool occursIn(const std::string& boundary, const QueryItems& fields, const MultipartFile& file)
 {
     const auto inText = [&](const std::string& text) { return text.find(boundary) != std::string::npos; };
-    if (std::any_of(fields.begin(), fields.end(), [&](const auto& field) { return inText(field.first) || inText(field.second); }))
+    if (std::any_of(fields.begin(), fields.end(),
+                    [&](const auto& field) { return inText(field.first) || inText(field.second); }))
         return true;
     return std::search(file.data.begin(), file.data.end(), boundary.begin(), boundary.end()) != file.data.end();
 }
 
 std::string headerSafe(std::string text)
 {
-    std::replace_if(text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || c == '\r' || c == '\n'; }, '_');
+    std::replace_if(
+        text.begin(), text.end(), [](char c) { return c == '"' || c == '\\' || c == '\r' || c == '\n'; }, '_');
     return text;
 }
 
@@ -27,7 +29,8 @@ std::string headerSafe(std::string text)
 MultipartForm buildMultipartForm(const QueryItems& fields, const MultipartFile& file)
 {
     std::string boundary;
-    do boundary = "----zentrix" + oauth1::randomNonce();
+    do
+        boundary = "----zentrix" + oauth1::randomNonce();
     while (occursIn(boundary, fields, file));
 
     std::string body;

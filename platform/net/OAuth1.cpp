@@ -25,19 +25,22 @@ std::string lowercase(std::string text)
 std::string baseStringUri(const std::string& url)
 {
     Result<Url> parsed = Url::parse(url);
-    if (!parsed) return url;
+    if (!parsed)
+        return url;
     const std::string scheme = lowercase(parsed->scheme);
     std::string base = scheme + "://" + lowercase(parsed->host);
-    const bool defaultPort = parsed->port == 0 || (scheme == "http" && parsed->port == 80)
-        || (scheme == "https" && parsed->port == 443);
-    if (!defaultPort) base += ":" + std::to_string(parsed->port);
+    const bool defaultPort =
+        parsed->port == 0 || (scheme == "http" && parsed->port == 80) || (scheme == "https" && parsed->port == 443);
+    if (!defaultPort)
+        base += ":" + std::to_string(parsed->port);
     return base + (parsed->path.empty() ? "/" : parsed->path);
 }
 
 QueryItems queryOf(const std::string& url)
 {
     Result<Url> parsed = Url::parse(url);
-    if (!parsed || parsed->query.empty()) return {};
+    if (!parsed || parsed->query.empty())
+        return {};
     // A query of the form "a&b=c" has pairs without "="; they count as names with empty values.
     QueryItems items;
     size_t start = 0;
@@ -61,15 +64,18 @@ QueryItems queryOf(const std::string& url)
 std::string signatureBaseString(const std::string& method, const std::string& url, const QueryItems& parameters)
 {
     std::vector<std::pair<std::string, std::string>> encoded;
-    for (const auto& [name, value] : queryOf(url)) encoded.emplace_back(percentEncode(name), percentEncode(value));
+    for (const auto& [name, value] : queryOf(url))
+        encoded.emplace_back(percentEncode(name), percentEncode(value));
     for (const auto& [name, value] : parameters) {
-        if (name == "oauth_signature" || name == "realm") continue;
+        if (name == "oauth_signature" || name == "realm")
+            continue;
         encoded.emplace_back(percentEncode(name), percentEncode(value));
     }
     std::sort(encoded.begin(), encoded.end());
     std::string normalized;
     for (const auto& [name, value] : encoded) {
-        if (!normalized.empty()) normalized += '&';
+        if (!normalized.empty())
+            normalized += '&';
         normalized += name + '=' + value;
     }
     std::string upperMethod = method;
@@ -97,25 +103,27 @@ QueryItems protocolParameters(const Credentials& credentials, const std::string&
                           {"oauth_signature_method", "HMAC-SHA1"},
                           {"oauth_timestamp", timestamp},
                           {"oauth_version", "1.0"}};
-    if (!credentials.token.empty()) parameters.emplace_back("oauth_token", credentials.token);
+    if (!credentials.token.empty())
+        parameters.emplace_back("oauth_token", credentials.token);
     parameters.insert(parameters.end(), extra.begin(), extra.end());
     return parameters;
 }
 
 std::string authorizationHeader(const std::string& method, const std::string& url, const QueryItems& formParameters,
-                                const Credentials& credentials, const std::string& timestamp,
-                                const std::string& nonce, const QueryItems& extra)
+                                const Credentials& credentials, const std::string& timestamp, const std::string& nonce,
+                                const QueryItems& extra)
 {
     QueryItems oauth = protocolParameters(credentials, timestamp, nonce, extra);
     QueryItems allParameters = oauth;
     allParameters.insert(allParameters.end(), formParameters.begin(), formParameters.end());
-    const std::string signature
-        = hmacSha1Signature(signatureBaseString(method, url, allParameters), credentials.consumerSecret, credentials.tokenSecret);
+    const std::string signature = hmacSha1Signature(signatureBaseString(method, url, allParameters),
+                                                    credentials.consumerSecret, credentials.tokenSecret);
     oauth.emplace_back("oauth_signature", signature);
 
     std::string header = "OAuth ";
     for (size_t i = 0; i < oauth.size(); ++i) {
-        if (i) header += ", ";
+        if (i)
+            header += ", ";
         header += percentEncode(oauth[i].first) + "=\"" + percentEncode(oauth[i].second) + '"';
     }
     return header;
@@ -133,7 +141,8 @@ std::string randomNonce()
     thread_local std::mt19937_64 engine{std::random_device{}()};
     std::uniform_int_distribution<size_t> pick(0, sizeof alphabet - 2);
     std::string nonce(32, ' ');
-    for (char& c : nonce) c = alphabet[pick(engine)];
+    for (char& c : nonce)
+        c = alphabet[pick(engine)];
     return nonce;
 }
 

@@ -9,7 +9,7 @@ namespace net::oauth1 {
 struct Credentials {
     std::string consumerKey;
     std::string consumerSecret;
-    std::string token;         // empty before a token is held
+    std::string token;   // empty before a token is held
     std::string tokenSecret;
 };
 
@@ -30,8 +30,8 @@ QueryItems protocolParameters(const Credentials& credentials, const std::string&
 // Signs a request whose URL may carry a query (and `formParameters` a form body's pairs): the value of its
 // "Authorization" header, "OAuth " with the oauth_ parameters and the signature.
 std::string authorizationHeader(const std::string& method, const std::string& url, const QueryItems& formParameters,
-                                const Credentials& credentials, const std::string& timestamp,
-                                const std::string& nonce, const QueryItems& extra = {});
+                                const Credentials& credentials, const std::string& timestamp, const std::string& nonce,
+                                const QueryItems& extra = {});
 
 // A fresh time stamp (seconds since 1970) and a random nonce, for real requests.
 std::string currentTimestamp();

@@ -14,9 +14,12 @@ bool isUnreserved(unsigned char c)
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
     return -1;
 }
 
@@ -48,9 +51,11 @@ Result<std::string> percentDecode(std::string_view text)
             decoded += text[i];
             continue;
         }
-        if (i + 2 >= text.size()) return makeError("truncated escape");
+        if (i + 2 >= text.size())
+            return makeError("truncated escape");
         const int upper = hexValue(text[i + 1]), lower = hexValue(text[i + 2]);
-        if (upper < 0 || lower < 0) return makeError("bad escape");
+        if (upper < 0 || lower < 0)
+            return makeError("bad escape");
         decoded += char(upper << 4 | lower);
         i += 2;
     }
@@ -61,7 +66,8 @@ std::string buildQuery(const QueryItems& items)
 {
     std::string query;
     for (const auto& [name, value] : items) {
-        if (!query.empty()) query += '&';
+        if (!query.empty())
+            query += '&';
         query += percentEncode(name) + '=' + percentEncode(value);
     }
     return query;
@@ -70,16 +76,19 @@ std::string buildQuery(const QueryItems& items)
 Result<QueryItems> parseQuery(std::string_view query)
 {
     QueryItems items;
-    if (query.empty()) return items;
+    if (query.empty())
+        return items;
     size_t start = 0;
     while (start <= query.size()) {
         const size_t end = std::min(query.find('&', start), query.size());
         const std::string_view pair = query.substr(start, end - start);
         const size_t equals = pair.find('=');
-        if (equals == std::string_view::npos) return makeError("a query pair without \"=\"");
+        if (equals == std::string_view::npos)
+            return makeError("a query pair without \"=\"");
         Result<std::string> name = percentDecode(pair.substr(0, equals));
         Result<std::string> value = percentDecode(pair.substr(equals + 1));
-        if (!name || !value) return makeError("a query pair with a bad escape");
+        if (!name || !value)
+            return makeError("a query pair with a bad escape");
         items.emplace_back(std::move(*name), std::move(*value));
         start = end + 1;
     }

@@ -17,7 +17,8 @@ NetworkStatus Reachability::currentReachabilityStatus() const
         return NetworkStatus::NotReachable;
 
     CurlHandle curl = makeCurlHandle();
-    if (!curl) return NetworkStatus::NotReachable;
+    if (!curl)
+        return NetworkStatus::NotReachable;
     const std::string url = "http://" + m_hostName + "/";
     CURL* h = curl.get();
     curl_easy_setopt(h, CURLOPT_URL, url.c_str());

@@ -7,7 +7,8 @@ namespace {
 uint64_t costOf(const std::string& url, const HttpResponse& response)
 {
     uint64_t cost = url.size() + response.body.size() + response.url.size();
-    for (const auto& [name, value] : response.headers) cost += name.size() + value.size();
+    for (const auto& [name, value] : response.headers)
+        cost += name.size() + value.size();
     return cost;
 }
 
@@ -48,7 +49,8 @@ std::optional<HttpResponse> URLCache::cachedResponse(const std::string& url)
 {
     std::lock_guard lock(m_mutex);
     auto found = m_entries.find(url);
-    if (found == m_entries.end()) return std::nullopt;
+    if (found == m_entries.end())
+        return std::nullopt;
     m_recency.splice(m_recency.begin(), m_recency, found->second.recency);
     HttpResponse response = found->second.response;
     response.fromCache = true;
@@ -57,10 +59,12 @@ std::optional<HttpResponse> URLCache::cachedResponse(const std::string& url)
 
 void URLCache::storeCachedResponse(const std::string& url, const HttpResponse& response)
 {
-    if (response.status != 200) return;
+    if (response.status != 200)
+        return;
     std::lock_guard lock(m_mutex);
     const uint64_t cost = costOf(url, response);
-    if (cost > m_memoryCapacity) return;
+    if (cost > m_memoryCapacity)
+        return;
     if (auto old = m_entries.find(url); old != m_entries.end()) {
         m_usage -= costOf(url, old->second.response);
         m_recency.erase(old->second.recency);

@@ -15,7 +15,8 @@ struct UrlDeleter {
 std::string part(CURLU* url, CURLUPart which)
 {
     char* text = nullptr;
-    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text) return {};
+    if (curl_url_get(url, which, &text, 0) != CURLUE_OK || !text)
+        return {};
     std::string value = text;
     curl_free(text);
     return value;
@@ -29,7 +30,8 @@ Result<Url> Url::parse(const std::string& text)
     if (text.find('\0') != std::string::npos)
         return makeError("Malformed URL: it holds a NUL byte");
     std::unique_ptr<CURLU, UrlDeleter> url(curl_url());
-    if (!url) return makeError("Cannot parse a URL: out of memory");
+    if (!url)
+        return makeError("Cannot parse a URL: out of memory");
     // Any scheme is accepted (the application's own "zentrix:" among them), as is a URL without a host.
     const unsigned flags = CURLU_NON_SUPPORT_SCHEME | CURLU_NO_AUTHORITY;
     if (CURLUcode code = curl_url_set(url.get(), CURLUPART_URL, text.c_str(), flags); code != CURLUE_OK)
@@ -38,7 +40,8 @@ Result<Url> Url::parse(const std::string& text)
     Url result;
     result.scheme = part(url.get(), CURLUPART_SCHEME);
     result.host = part(url.get(), CURLUPART_HOST);
-    if (std::string port = part(url.get(), CURLUPART_PORT); !port.empty()) result.port = std::stoi(port);
+    if (std::string port = part(url.get(), CURLUPART_PORT); !port.empty())
+        result.port = std::stoi(port);
     result.path = part(url.get(), CURLUPART_PATH);
     result.query = part(url.get(), CURLUPART_QUERY);
     return result;

@@ -11,7 +11,7 @@ struct Url {
     std::string scheme;
     std::string host;
     int port = 0;
-    std::string path;    // "/" when the URL has a host and no path
+    std::string path;   // "/" when the URL has a host and no path
     std::string query;
 
     // A malformed or relative URL is an error that says why.

@@ -10,11 +10,16 @@ std::optional<AuthorizationStatus> authorizationStatusNamed(std::string_view nam
 {
     std::string lower(name);
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
-    if (lower == "notdetermined") return AuthorizationStatus::NotDetermined;
-    if (lower == "restricted") return AuthorizationStatus::Restricted;
-    if (lower == "denied") return AuthorizationStatus::Denied;
-    if (lower == "authorized") return AuthorizationStatus::Authorized;
-    if (lower == "limited") return AuthorizationStatus::Limited;
+    if (lower == "notdetermined")
+        return AuthorizationStatus::NotDetermined;
+    if (lower == "restricted")
+        return AuthorizationStatus::Restricted;
+    if (lower == "denied")
+        return AuthorizationStatus::Denied;
+    if (lower == "authorized")
+        return AuthorizationStatus::Authorized;
+    if (lower == "limited")
+        return AuthorizationStatus::Limited;
     return std::nullopt;
 }
 

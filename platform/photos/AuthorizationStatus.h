@@ -10,7 +10,7 @@ enum class AuthorizationStatus {
     Restricted = 1,      // the device does not allow it
     Denied = 2,
     Authorized = 3,
-    Limited = 4,         // the user chose some photos; adding photos is allowed
+    Limited = 4,   // the user chose some photos; adding photos is allowed
 };
 
 // "notDetermined", "restricted", "denied", "authorized", "limited" (any case), as ZENTRIX_PHOTO_AUTHORIZATION

@@ -101,15 +101,17 @@ void removeFiles(std::vector<fs::path>& placed, size_t from)
     for (size_t i = from; i < placed.size(); ++i) {
         std::error_code error;
         if (!fs::remove(placed[i], error) && error)
-            zlog::error("photo library: cannot remove ", placed[i].string(), " after a failed change: ", error.message());
+            zlog::error("photo library: cannot remove ", placed[i].string(),
+                        " after a failed change: ", error.message());
     }
     placed.resize(from);
 }
 
 Error unavailable(const std::string& what, const fs::path& path, int error)
 {
-    return photosError(DataUnavailable, "the photo library is unavailable: " + what + " " + path.string() + ": " +
-                                            std::error_code(error, std::generic_category()).message());
+    return photosError(DataUnavailable,
+                       "the photo library is unavailable: " + what + " " + path.string() + ": "
+                           + std::error_code(error, std::generic_category()).message());
 }
 
 }

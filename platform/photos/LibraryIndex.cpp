@@ -41,7 +41,8 @@ std::optional<ResourceType> typeNamed(const std::string& name)
 
 bool isPlainFileName(const std::string& name)
 {
-    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos && name.find('\0') == std::string::npos;
+    return !name.empty() && name[0] != '.' && name.find('/') == std::string::npos
+        && name.find('\0') == std::string::npos;
 }
 
 std::optional<Location> locationOf(const plist::Value& value)

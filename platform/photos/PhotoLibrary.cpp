@@ -26,14 +26,18 @@ AuthorizationStatus statusFromEnvironment()
         return AuthorizationStatus::Authorized;
     if (auto status = authorizationStatusNamed(name))
         return *status;
-    zlog::warning("ZENTRIX_PHOTO_AUTHORIZATION=", name, " is none of notDetermined, restricted, denied, authorized, "
+    zlog::warning("ZENTRIX_PHOTO_AUTHORIZATION=", name,
+                  " is none of notDetermined, restricted, denied, authorized, "
                   "limited; the photo library is authorised");
     return AuthorizationStatus::Authorized;
 }
 
 }
 
-PhotoLibrary::PhotoLibrary() : m_queue(dispatch::SerialQueue::create("photos.library")), m_status(statusFromEnvironment()) {}
+PhotoLibrary::PhotoLibrary()
+    : m_queue(dispatch::SerialQueue::create("photos.library")), m_status(statusFromEnvironment())
+{
+}
 
 PhotoLibrary& PhotoLibrary::sharedPhotoLibrary()
 {
@@ -103,13 +107,11 @@ Result<void> PhotoLibrary::checkAccess()
 {
     switch (askIfNotDetermined()) {
     case AuthorizationStatus::Authorized:
-    case AuthorizationStatus::Limited:
-        return {};
+    case AuthorizationStatus::Limited: return {};
     case AuthorizationStatus::Denied:
         return photosError(AccessUserDenied, "the user has denied access to the photo library");
     case AuthorizationStatus::Restricted:
-    case AuthorizationStatus::NotDetermined:
-        break;
+    case AuthorizationStatus::NotDetermined: break;
     }
     return photosError(AccessGloballyDenied, "access to the photo library is restricted on this device");
 }

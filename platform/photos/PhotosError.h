@@ -8,12 +8,12 @@
 namespace photos {
 
 enum PhotosErrorCode : int {
-    WriteFailed = -3300,          // a file could not be written
-    WriteInvalidData = -3302,     // a resource is missing, unreadable or not a photo or movie the library takes
-    WriteDiskSpace = -3305,       // not enough space
-    DataUnavailable = -3310,      // the library's folder cannot be used
-    AccessUserDenied = -3311,     // the user denied access
-    AccessGloballyDenied = -3312, // access is restricted on this device
+    WriteFailed = -3300,            // a file could not be written
+    WriteInvalidData = -3302,       // a resource is missing, unreadable or not a photo or movie the library takes
+    WriteDiskSpace = -3305,         // not enough space
+    DataUnavailable = -3310,        // the library's folder cannot be used
+    AccessUserDenied = -3311,       // the user denied access
+    AccessGloballyDenied = -3312,   // access is restricted on this device
 };
 
 inline Error photosError(PhotosErrorCode code, std::string message) { return makeError(std::move(message), code); }

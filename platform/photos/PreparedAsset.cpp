@@ -50,8 +50,10 @@ Result<void> checkShape(const std::vector<AssetChangeRequest::Resource>& resourc
     std::map<ResourceType, int> count;
     for (const auto& resource : resources)
         ++count[resource.type];
-    bool photo = count[ResourceType::Photo] == 1 && count[ResourceType::Video] == 0 && count[ResourceType::PairedVideo] <= 1;
-    bool video = count[ResourceType::Video] == 1 && count[ResourceType::Photo] == 0 && count[ResourceType::PairedVideo] == 0;
+    bool photo =
+        count[ResourceType::Photo] == 1 && count[ResourceType::Video] == 0 && count[ResourceType::PairedVideo] <= 1;
+    bool video =
+        count[ResourceType::Video] == 1 && count[ResourceType::Photo] == 0 && count[ResourceType::PairedVideo] == 0;
     if (!photo && !video)
         return invalid("an asset is one photo (with at most one paired video) or one video");
     return {};

@@ -24,7 +24,8 @@ Result<void> appendLine(const std::filesystem::path& file, const std::string& li
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
     int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-    if (fd < 0) return makeError("Cannot open " + file.string() + ": " + std::strerror(errno));
+    if (fd < 0)
+        return makeError("Cannot open " + file.string() + ": " + std::strerror(errno));
     ssize_t written = ::write(fd, line.data(), line.size());
     int writeError = errno;
     ::close(fd);
@@ -44,15 +45,18 @@ Analytics& Analytics::shared()
 Result<void> Analytics::configure()
 {
     auto file = Bundle::main().pathForResource(configurationResource, "plist");
-    if (!file) return makeError(std::string("The service configuration file ") + configurationResource + ".plist is missing");
+    if (!file)
+        return makeError(std::string("The service configuration file ") + configurationResource + ".plist is missing");
     return configure(*file);
 }
 
 Result<void> Analytics::configure(const std::filesystem::path& configurationFile)
 {
     Result<plist::Value> configuration = plist::readFile(configurationFile);
-    if (!configuration) return configuration.error();
-    if (!configuration->isDict()) return makeError(configurationFile.string() + " holds no dictionary");
+    if (!configuration)
+        return configuration.error();
+    if (!configuration->isDict())
+        return makeError(configurationFile.string() + " holds no dictionary");
     const plist::Value& settings = *configuration;
 
     std::filesystem::path events = settings["EVENTS_FILE"].stringOr(defaultEventsFile);
@@ -89,11 +93,13 @@ void Analytics::logEvent(const std::string& name, const plist::Dict& parameters)
     }
     std::lock_guard lock(m_mutex);
     if (!m_configured) {
-        if (!m_warnedUnconfigured) zlog::warning("Analytics events are dropped until the service is configured");
+        if (!m_warnedUnconfigured)
+            zlog::warning("Analytics events are dropped until the service is configured");
         m_warnedUnconfigured = true;
         return;
     }
-    if (!m_enabled) return;
+    if (!m_enabled)
+        return;
 
     const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
     Result<std::string> line =

@@ -30,7 +30,8 @@ public:
     void setOAuthToken(std::string token, std::string secret);
 
     // The address where the user grants `permission` ("read", "write", "delete") for the request token.
-    std::string userAuthorizationURLWithRequestToken(const std::string& requestToken, const std::string& permission) const;
+    std::string userAuthorizationURLWithRequestToken(const std::string& requestToken,
+                                                     const std::string& permission) const;
 
 private:
     const std::string m_apiKey;

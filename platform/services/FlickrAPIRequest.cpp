@@ -15,17 +15,21 @@ constexpr std::array authenticationCodes{96, 97, 98, 99};
 
 FlickrError transportOrBadResponse(const Error& error)
 {
-    if (error.code == net::httpErrorTooLarge) return {FlickrErrorKind::BadResponse, 0, "The answer is too large"};
+    if (error.code == net::httpErrorTooLarge)
+        return {FlickrErrorKind::BadResponse, 0, "The answer is too large"};
     return {FlickrErrorKind::Transport, 0, error.message};
 }
 
 // An answer that is not 200: refused credentials, a server unavailable, or something unreadable.
 std::optional<FlickrError> statusError(long status)
 {
-    if (status == 200) return std::nullopt;
+    if (status == 200)
+        return std::nullopt;
     const std::string description = "Flickr answered with status " + std::to_string(status);
-    if (status == 401 || status == 403) return FlickrError{FlickrErrorKind::Authentication, int(status), description};
-    if (status >= 500) return FlickrError{FlickrErrorKind::Transport, int(status), description};
+    if (status == 401 || status == 403)
+        return FlickrError{FlickrErrorKind::Authentication, int(status), description};
+    if (status >= 500)
+        return FlickrError{FlickrErrorKind::Transport, int(status), description};
     return FlickrError{FlickrErrorKind::BadResponse, int(status), description};
 }
 
@@ -66,7 +70,8 @@ bool FlickrAPIRequest::isRunning() const
     return m_running;
 }
 
-FlickrAPIRequest::Exchange& FlickrAPIRequest::Exchange::post(net::QueryItems fields, std::string type, std::string content)
+FlickrAPIRequest::Exchange& FlickrAPIRequest::Exchange::post(net::QueryItems fields, std::string type,
+                                                             std::string content)
 {
     method = "POST";
     signedFields = std::move(fields);
@@ -84,7 +89,8 @@ bool FlickrAPIRequest::callAPIMethodWithGET(const std::string& method, const net
 {
     net::QueryItems query{{"method", method}};
     query.insert(query.end(), arguments.begin(), arguments.end());
-    return start(Exchange(Kind::Rest, m_context->endpoints().restURL + "?" + net::buildQuery(query)), tokenCredentials());
+    return start(Exchange(Kind::Rest, m_context->endpoints().restURL + "?" + net::buildQuery(query)),
+                 tokenCredentials());
 }
 
 bool FlickrAPIRequest::callAPIMethodWithPOST(const std::string& method, const net::QueryItems& arguments)
@@ -126,7 +132,8 @@ bool FlickrAPIRequest::start(Exchange exchange, const net::oauth1::Credentials& 
 {
     {
         std::lock_guard lock(m_mutex);
-        if (m_running) return false;
+        if (m_running)
+            return false;
         m_running = true;
     }
     net::HttpRequest request(exchange.url);
@@ -135,17 +142,19 @@ bool FlickrAPIRequest::start(Exchange exchange, const net::oauth1::Credentials& 
     request.timeout = m_timeout;
     request.maxBodyBytes = maxAnswerBytes;
     request.cachePolicy = net::CachePolicy::ReloadIgnoringCacheData;
-    request.headers.emplace_back(
-        "Authorization",
-        net::oauth1::authorizationHeader(exchange.method, exchange.url, exchange.signedFields, credentials,
-                                         net::oauth1::currentTimestamp(), net::oauth1::randomNonce(), extraOAuth));
-    if (!exchange.contentType.empty()) request.headers.emplace_back("Content-Type", exchange.contentType);
+    request.headers.emplace_back("Authorization",
+                                 net::oauth1::authorizationHeader(exchange.method, exchange.url, exchange.signedFields,
+                                                                  credentials, net::oauth1::currentTimestamp(),
+                                                                  net::oauth1::randomNonce(), extraOAuth));
+    if (!exchange.contentType.empty())
+        request.headers.emplace_back("Content-Type", exchange.contentType);
     request.body = std::move(exchange.body);
     if (exchange.kind == Kind::Upload) {
-        request.uploadProgress = [self = shared_from_this(), deliver = dispatch::mainQueue().dispatcher()](uint64_t sent,
-                                                                                                         uint64_t total) {
+        request.uploadProgress = [self = shared_from_this(),
+                                  deliver = dispatch::mainQueue().dispatcher()](uint64_t sent, uint64_t total) {
             deliver([self, sent, total] {
-                if (auto target = self->delegate()) target->flickrAPIRequestImageUploadSentBytes(*self, sent, total);
+                if (auto target = self->delegate())
+                    target->flickrAPIRequestImageUploadSentBytes(*self, sent, total);
             });
         };
     }
@@ -181,12 +190,16 @@ FlickrAPIRequest::Outcome FlickrAPIRequest::readAnswer(Kind kind, const Result<n
         };
     };
 
-    if (!answer) return fail(transportOrBadResponse(answer.error()));
-    if (auto error = statusError(answer->status)) return fail(*error);
+    if (!answer)
+        return fail(transportOrBadResponse(answer.error()));
+    if (auto error = statusError(answer->status))
+        return fail(*error);
 
     if (kind == Kind::Rest || kind == Kind::Upload) {
         Result<plist::Dict> response = flickr::parseRestResponse(answer->body);
-        if (!response) return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer cannot be read: " + response.error().message});
+        if (!response)
+            return fail(
+                {FlickrErrorKind::BadResponse, 0, "Flickr's answer cannot be read: " + response.error().message});
         const std::string stat = flickr::stringAtKeyPath(*response, "stat").value_or("");
         if (stat == "ok") {
             if (kind == Kind::Upload && flickr::uploadedPhotoID(*response).empty())
@@ -195,15 +208,19 @@ FlickrAPIRequest::Outcome FlickrAPIRequest::readAnswer(Kind kind, const Result<n
                 target.flickrAPIRequestDidCompleteWithResponse(request, response);
             };
         }
-        if (stat != "fail") return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer has no status"});
+        if (stat != "fail")
+            return fail({FlickrErrorKind::BadResponse, 0, "Flickr's answer has no status"});
         const int code = std::atoi(flickr::stringAtKeyPath(*response, "err.code").value_or("0").c_str());
-        const std::string message = flickr::stringAtKeyPath(*response, "err.msg").value_or("Flickr refused the request");
-        const bool authentication = std::find(authenticationCodes.begin(), authenticationCodes.end(), code) != authenticationCodes.end();
+        const std::string message =
+            flickr::stringAtKeyPath(*response, "err.msg").value_or("Flickr refused the request");
+        const bool authentication =
+            std::find(authenticationCodes.begin(), authenticationCodes.end(), code) != authenticationCodes.end();
         return fail({authentication ? FlickrErrorKind::Authentication : FlickrErrorKind::Api, code, message});
     }
 
     Result<net::QueryItems> tokens = flickr::parseTokenAnswer(answer->body);
-    if (!tokens) return fail({FlickrErrorKind::BadResponse, 0, "Flickr's token answer was refused: " + tokens.error().message});
+    if (!tokens)
+        return fail({FlickrErrorKind::BadResponse, 0, "Flickr's token answer was refused: " + tokens.error().message});
     const std::string token = flickr::valueOf(*tokens, "oauth_token");
     const std::string secret = flickr::valueOf(*tokens, "oauth_token_secret");
     if (kind == Kind::RequestToken) {

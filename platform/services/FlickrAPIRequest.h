@@ -31,12 +31,16 @@ class FlickrAPIRequestDelegate {
 public:
     virtual ~FlickrAPIRequestDelegate() = default;
     virtual void flickrAPIRequestDidObtainOAuthRequestToken(FlickrAPIRequest&, const std::string& /*token*/,
-                                                            const std::string& /*secret*/) {}
+                                                            const std::string& /*secret*/)
+    {
+    }
     virtual void flickrAPIRequestDidObtainOAuthAccessToken(FlickrAPIRequest&, const std::string& /*token*/,
                                                            const std::string& /*secret*/,
                                                            const std::string& /*userFullName*/,
                                                            const std::string& /*userName*/,
-                                                           const std::string& /*userNSID*/) {}
+                                                           const std::string& /*userNSID*/)
+    {
+    }
     virtual void flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest&, const plist::Dict& /*response*/) {}
     virtual void flickrAPIRequestDidFailWithError(FlickrAPIRequest&, const FlickrError&) {}
     // As an upload's body goes out: the bytes sent so far and the body's size.

@@ -37,7 +37,8 @@ plist::Dict elementToDict(xmlNode* element)
     plist::Dict dict;
     for (auto& [name, values] : named)
         dict.emplace(name, values.size() == 1 ? std::move(values.front()) : plist::Value(std::move(values)));
-    if (content.find_first_not_of(" \t\r\n") != std::string::npos) dict["_text"] = plist::Value(content);
+    if (content.find_first_not_of(" \t\r\n") != std::string::npos)
+        dict["_text"] = plist::Value(content);
     return dict;
 }
 
@@ -50,13 +51,15 @@ bool isAscii(std::span<const uint8_t> bytes)
 
 Result<plist::Dict> parseRestResponse(std::span<const uint8_t> xml)
 {
-    if (xml.empty()) return makeError("an empty answer");
+    if (xml.empty())
+        return makeError("an empty answer");
     // No network access and no entity expansion: the answer is data, never instructions.
     std::unique_ptr<xmlDoc, DocumentDeleter> document(
         xmlReadMemory(reinterpret_cast<const char*>(xml.data()), int(xml.size()), nullptr, nullptr,
                       XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     xmlNode* root = document ? xmlDocGetRootElement(document.get()) : nullptr;
-    if (!root) return makeError("an answer that is not XML");
+    if (!root)
+        return makeError("an answer that is not XML");
     return elementToDict(root);
 }
 
@@ -67,13 +70,16 @@ std::optional<std::string> stringAtKeyPath(const plist::Dict& dict, std::string_
         const size_t dot = keyPath.find('.');
         const std::string key(keyPath.substr(0, dot));
         auto it = current->find(key);
-        if (it == current->end()) return std::nullopt;
+        if (it == current->end())
+            return std::nullopt;
         if (dot == std::string_view::npos) {
-            if (!it->second.isString()) return std::nullopt;
+            if (!it->second.isString())
+                return std::nullopt;
             return it->second.stringOr("");
         }
         current = it->second.dictPtr();
-        if (!current) return std::nullopt;
+        if (!current)
+            return std::nullopt;
         keyPath.remove_prefix(dot + 1);
     }
 }
@@ -92,16 +98,21 @@ bool isTokenText(std::string_view text)
 std::string valueOf(const net::QueryItems& items, std::string_view name)
 {
     for (const auto& [key, value] : items)
-        if (key == name) return value;
+        if (key == name)
+            return value;
     return {};
 }
 
 Result<net::QueryItems> parseTokenAnswer(std::span<const uint8_t> body)
 {
-    if (body.empty()) return makeError("an empty token answer");
-    if (!isAscii(body)) return makeError("a token answer that is not plain ASCII");
-    Result<net::QueryItems> items = net::parseQuery(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
-    if (!items) return makeError("a malformed token answer");
+    if (body.empty())
+        return makeError("an empty token answer");
+    if (!isAscii(body))
+        return makeError("a token answer that is not plain ASCII");
+    Result<net::QueryItems> items =
+        net::parseQuery(std::string_view(reinterpret_cast<const char*>(body.data()), body.size()));
+    if (!items)
+        return makeError("a malformed token answer");
     if (!isTokenText(valueOf(*items, "oauth_token")) || !isTokenText(valueOf(*items, "oauth_token_secret")))
         return makeError("a token answer without a token and its secret");
     return items;
@@ -110,13 +121,17 @@ Result<net::QueryItems> parseTokenAnswer(std::span<const uint8_t> body)
 std::optional<OAuthCallback> extractOAuthCallback(const std::string& url, const std::string& callbackURL)
 {
     const std::string prefix = callbackURL + "?";
-    if (url.compare(0, prefix.size(), prefix) != 0) return std::nullopt;
+    if (url.compare(0, prefix.size(), prefix) != 0)
+        return std::nullopt;
     const std::string query = url.substr(prefix.size());
-    if (query.find('#') != std::string::npos) return std::nullopt;
+    if (query.find('#') != std::string::npos)
+        return std::nullopt;
     Result<net::QueryItems> items = net::parseQuery(query);
-    if (!items) return std::nullopt;
+    if (!items)
+        return std::nullopt;
     OAuthCallback callback{valueOf(*items, "oauth_token"), valueOf(*items, "oauth_verifier")};
-    if (!isTokenText(callback.token) || !isTokenText(callback.verifier)) return std::nullopt;
+    if (!isTokenText(callback.token) || !isTokenText(callback.verifier))
+        return std::nullopt;
     return callback;
 }
 

@@ -41,10 +41,7 @@ LocationAuthorizationStatus LocationManager::authorizationStatus()
     return LocationSimulation::instance().authorizationStatus();
 }
 
-bool LocationManager::locationServicesEnabled()
-{
-    return LocationSimulation::instance().locationServicesEnabled();
-}
+bool LocationManager::locationServicesEnabled() { return LocationSimulation::instance().locationServicesEnabled(); }
 
 void LocationManager::setDelegate(std::weak_ptr<LocationManagerDelegate> delegate)
 {

@@ -65,9 +65,9 @@ private:
     double m_distanceFilter = -1;
     bool m_wantsUpdates = false;
     bool m_updating = false;
-    uint64_t m_run = 0;                       // bumped by each start and stop, so old timers do nothing
-    double m_runStart = 0;                    // run loop time of the start
-    double m_runStartDate = 0;                // seconds since 1970 at the start
+    uint64_t m_run = 0;          // bumped by each start and stop, so old timers do nothing
+    double m_runStart = 0;       // run loop time of the start
+    double m_runStartDate = 0;   // seconds since 1970 at the start
     std::vector<LocationSimulation::TrackPoint> m_track;
     std::shared_ptr<dispatch::Timer> m_timer;
     std::optional<Location> m_location;

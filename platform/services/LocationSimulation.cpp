@@ -43,8 +43,8 @@ Result<std::vector<LocationSimulation::TrackPoint>> readTrack(const std::filesys
             zlog::warning("location track ", path.string(), ": a point without latitude and longitude is skipped");
             continue;
         }
-        track.push_back({point["time"].numberOr(0), {latitude.numberOr(0), longitude.numberOr(0)},
-                         point["altitude"].numberOr(0)});
+        track.push_back(
+            {point["time"].numberOr(0), {latitude.numberOr(0), longitude.numberOr(0)}, point["altitude"].numberOr(0)});
     }
     return track;
 }
@@ -135,10 +135,7 @@ void LocationSimulation::setLocationServicesEnabled(bool enabled)
     m_servicesEnabled = enabled;
 }
 
-void LocationSimulation::setPosition(Coordinate coordinate, double altitude)
-{
-    setTrack({{0, coordinate, altitude}});
-}
+void LocationSimulation::setPosition(Coordinate coordinate, double altitude) { setTrack({{0, coordinate, altitude}}); }
 
 void LocationSimulation::setTrack(std::vector<TrackPoint> track)
 {

@@ -66,7 +66,8 @@ std::vector<LockedCameraCaptureManager::Listener> LockedCameraCaptureManager::li
 {
     std::lock_guard lock(m_mutex);
     std::vector<Listener> all;
-    for (const auto& [token, listener] : m_listeners) all.push_back(listener);
+    for (const auto& [token, listener] : m_listeners)
+        all.push_back(listener);
     return all;
 }
 
@@ -115,7 +116,8 @@ Result<std::filesystem::path> LockedCameraCaptureManager::beginSession()
 {
     std::error_code error;
     std::filesystem::create_directories(contentRoot(), error);
-    if (error) return makeError("cannot make the capture content folder: " + error.message());
+    if (error)
+        return makeError("cannot make the capture content folder: " + error.message());
     // A name never given before, even after its folder is gone: what the application keeps about a folder
     // must never be taken for a later one. create_directory answers false for a folder that exists.
     // The folder is made under a hidden name with its open marker (the session is running, and who runs it) and
@@ -149,12 +151,15 @@ void LockedCameraCaptureManager::endSession(const std::filesystem::path& folder)
 {
     std::error_code error;
     std::filesystem::remove(folder / openMarker, error);
-    for (const Listener& listener : listeners()) listener({SessionContentUpdate::Kind::Added, {folder}});
+    for (const Listener& listener : listeners())
+        listener({SessionContentUpdate::Kind::Added, {folder}});
 }
 
 Result<void> LockedCameraCaptureManager::invalidateSessionContent(const std::filesystem::path& folder)
 {
-    if (Result<void> removed = files::removeTreeWithin(folder, contentRoot()); !removed) return removed;
-    for (const Listener& listener : listeners()) listener({SessionContentUpdate::Kind::Removed, {folder}});
+    if (Result<void> removed = files::removeTreeWithin(folder, contentRoot()); !removed)
+        return removed;
+    for (const Listener& listener : listeners())
+        listener({SessionContentUpdate::Kind::Removed, {folder}});
     return {};
 }

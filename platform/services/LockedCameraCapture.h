@@ -59,12 +59,15 @@ public:
     using ApplicationOpener = std::function<Result<void>(const ui::UserActivity&)>;
 
     LockedCameraCaptureSession(std::filesystem::path sessionContentURL, ApplicationOpener opener)
-        : m_sessionContentURL(std::move(sessionContentURL)), m_opener(std::move(opener)) {}
+        : m_sessionContentURL(std::move(sessionContentURL)), m_opener(std::move(opener))
+    {
+    }
 
     const std::filesystem::path& sessionContentURL() const { return m_sessionContentURL; }
     Result<void> openApplication(const ui::UserActivity& activity) const
     {
-        if (!m_opener) return makeError("no application to open");
+        if (!m_opener)
+            return makeError("no application to open");
         return m_opener(activity);
     }
 

@@ -26,7 +26,8 @@ struct GObjectRef {
     explicit GObjectRef(T* o) : object(o) {}
     ~GObjectRef()
     {
-        if (object) g_object_unref(object);
+        if (object)
+            g_object_unref(object);
     }
     GObjectRef(const GObjectRef&) = delete;
     GObjectRef& operator=(const GObjectRef&) = delete;
@@ -74,7 +75,8 @@ bool isMimeToken(std::string_view text)
 Result<void> addMailboxes(GMimeMessage* message, GMimeAddressType type, const std::vector<std::string>& addresses)
 {
     for (const std::string& address : addresses) {
-        if (!isPlainAddress(address)) return makeError("Not a mail address: \"" + address + "\"");
+        if (!isPlainAddress(address))
+            return makeError("Not a mail address: \"" + address + "\"");
         g_mime_message_add_mailbox(message, type, nullptr, address.c_str());
     }
     return {};
@@ -84,7 +86,8 @@ Result<void> addMailboxes(GMimeMessage* message, GMimeAddressType type, const st
 std::string oneLine(std::string text)
 {
     for (char& c : text)
-        if (c == '\r' || c == '\n') c = ' ';
+        if (c == '\r' || c == '\n')
+            c = ' ';
     return text;
 }
 
@@ -129,10 +132,14 @@ Result<std::string> MailComposer::mimeMessage() const
 {
     initialiseGMime();
     GObjectRef<GMimeMessage> message(g_mime_message_new(TRUE));
-    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_FROM, {senderAddress()}); !ok) return ok.error();
-    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_TO, m_to); !ok) return ok.error();
-    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_CC, m_cc); !ok) return ok.error();
-    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_BCC, m_bcc); !ok) return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_FROM, {senderAddress()}); !ok)
+        return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_TO, m_to); !ok)
+        return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_CC, m_cc); !ok)
+        return ok.error();
+    if (Result<void> ok = addMailboxes(message.object, GMIME_ADDRESS_TYPE_BCC, m_bcc); !ok)
+        return ok.error();
     g_mime_message_set_subject(message.object, oneLine(m_subject).c_str(), "utf-8");
 
     GDateTime* now = g_date_time_new_now_local();
@@ -154,7 +161,8 @@ Result<std::string> MailComposer::mimeMessage() const
         for (const MailAttachment& attachment : m_attachments) {
             const auto slash = attachment.mimeType.find('/');
             const std::string type = slash == std::string::npos ? "application" : attachment.mimeType.substr(0, slash);
-            const std::string subtype = slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
+            const std::string subtype =
+                slash == std::string::npos ? "octet-stream" : attachment.mimeType.substr(slash + 1);
             // The type goes into the part's header as it is: anything but two tokens could end that header.
             if (!isMimeToken(type) || !isMimeToken(subtype))
                 return makeError("Not a MIME type: \"" + attachment.mimeType + "\"");
@@ -176,40 +184,39 @@ Result<std::string> MailComposer::mimeMessage() const
     }
 
     char* textOut = g_mime_object_to_string(GMIME_OBJECT(message.object), nullptr);
-    if (!textOut) return makeError("The mail could not be written out");
+    if (!textOut)
+        return makeError("The mail could not be written out");
     std::string result = textOut;
     g_free(textOut);
     return result;
 }
 
-void MailComposer::send()
-{
-    writeTo(outboxFolder(), MailComposeResult::Sent);
-}
+void MailComposer::send() { writeTo(outboxFolder(), MailComposeResult::Sent); }
 
-void MailComposer::saveDraft()
-{
-    writeTo(draftsFolder(), MailComposeResult::Saved);
-}
+void MailComposer::saveDraft() { writeTo(draftsFolder(), MailComposeResult::Saved); }
 
 void MailComposer::cancel()
 {
-    if (!m_finished) finish(MailComposeResult::Cancelled);
+    if (!m_finished)
+        finish(MailComposeResult::Cancelled);
 }
 
 void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResult onSuccess)
 {
-    if (m_finished) return;
+    if (m_finished)
+        return;
     Result<std::string> message = mimeMessage();
-    if (!message) return finish(MailComposeResult::Failed, message.error());
+    if (!message)
+        return finish(MailComposeResult::Failed, message.error());
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     const std::filesystem::path file = folder / uniqueFileName();
     const std::string& text = *message;
-    Result<void> written = files::writeAtomically(
-        file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
-    if (!written) return finish(MailComposeResult::Failed, written.error());
+    Result<void> written =
+        files::writeAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+    if (!written)
+        return finish(MailComposeResult::Failed, written.error());
     m_writtenFile = file;
     finish(onSuccess);
 }
@@ -217,6 +224,8 @@ void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResul
 void MailComposer::finish(MailComposeResult result, const std::optional<Error>& error)
 {
     m_finished = true;
-    if (error) zlog::warning("Mail not sent: ", error->message);
-    if (auto delegate = m_delegate.lock()) delegate->mailComposeControllerDidFinish(*this, result, error);
+    if (error)
+        zlog::warning("Mail not sent: ", error->message);
+    if (auto delegate = m_delegate.lock())
+        delegate->mailComposeControllerDidFinish(*this, result, error);
 }

@@ -16,7 +16,9 @@ class MailComposerDelegate {
 public:
     virtual ~MailComposerDelegate() = default;
     // `error` is set with Failed only.
-    virtual void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>& /*error*/) {}
+    virtual void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>& /*error*/)
+    {
+    }
 };
 
 struct MailAttachment {

@@ -13,20 +13,11 @@ struct MotionManager::State {
     std::optional<DeviceMotion> latest;
 };
 
-MotionManager::MotionManager()
-    : m_state(std::make_shared<State>())
-{
-}
+MotionManager::MotionManager() : m_state(std::make_shared<State>()) {}
 
-MotionManager::~MotionManager()
-{
-    stopDeviceMotionUpdates();
-}
+MotionManager::~MotionManager() { stopDeviceMotionUpdates(); }
 
-bool MotionManager::isDeviceMotionAvailable() const
-{
-    return MotionSimulation::instance().isDeviceMotionAvailable();
-}
+bool MotionManager::isDeviceMotionAvailable() const { return MotionSimulation::instance().isDeviceMotionAvailable(); }
 
 double MotionManager::deviceMotionUpdateInterval() const
 {
@@ -51,10 +42,7 @@ void MotionManager::startDeviceMotionUpdates(dispatch::Queue& queue, Handler han
     start(queue.dispatcher(), std::move(handler));
 }
 
-void MotionManager::startDeviceMotionUpdates()
-{
-    start({}, {});
-}
+void MotionManager::startDeviceMotionUpdates() { start({}, {}); }
 
 void MotionManager::start(dispatch::Queue::Dispatcher dispatcher, Handler handler)
 {

@@ -15,6 +15,7 @@ float MusicPlayerController::volume() const { return av::AudioSession::sharedIns
 
 void MusicPlayerController::setVolume(float volume)
 {
-    if (std::isnan(volume)) return;
+    if (std::isnan(volume))
+        return;
     av::AudioSession::sharedInstance().setOutputVolume(std::clamp(volume, 0.0f, 1.0f));
 }

@@ -15,14 +15,17 @@ std::filesystem::path tokenFile() { return paths::library() / "RemoteNotificatio
 
 Result<std::vector<uint8_t>> installationToken()
 {
-    if (auto kept = files::readFile(tokenFile()); kept && kept->size() == tokenLength) return *kept;
+    if (auto kept = files::readFile(tokenFile()); kept && kept->size() == tokenLength)
+        return *kept;
 
     std::random_device random;
     std::vector<uint8_t> token(tokenLength);
-    for (uint8_t& byte : token) byte = uint8_t(random());
+    for (uint8_t& byte : token)
+        byte = uint8_t(random());
     std::error_code error;
     std::filesystem::create_directories(tokenFile().parent_path(), error);
-    if (Result<void> written = files::writeAtomically(tokenFile(), token); !written) return written.error();
+    if (Result<void> written = files::writeAtomically(tokenFile(), token); !written)
+        return written.error();
     return token;
 }
 
@@ -60,9 +63,12 @@ void RemoteNotifications::registerForRemoteNotifications()
     }
     dispatch::mainQueue().async([target = delegate(), token = std::move(token)] {
         auto delegate = target.lock();
-        if (!delegate) return;
-        if (token) delegate->didRegisterForRemoteNotificationsWithDeviceToken(*token);
-        else delegate->didFailToRegisterForRemoteNotificationsWithError(token.error());
+        if (!delegate)
+            return;
+        if (token)
+            delegate->didRegisterForRemoteNotificationsWithDeviceToken(*token);
+        else
+            delegate->didFailToRegisterForRemoteNotificationsWithError(token.error());
     });
 }
 
@@ -81,7 +87,8 @@ void RemoteNotifications::setRegistrationError(std::optional<Error> error)
 void RemoteNotifications::deliver(plist::Dict payload)
 {
     dispatch::mainQueue().async([target = delegate(), payload = std::move(payload)] {
-        if (auto delegate = target.lock()) delegate->didReceiveRemoteNotification(payload);
+        if (auto delegate = target.lock())
+            delegate->didReceiveRemoteNotification(payload);
     });
 }
 

@@ -40,7 +40,8 @@ bool SimulatedSocialNetwork::openActiveSessionWithReadPermissions(bool allowLogi
     {
         std::lock_guard lock(m_mutex);
         m_handler = std::move(handler);
-        if (!m_answers.loggedIn && !allowLoginUI) return false;
+        if (!m_answers.loggedIn && !allowLoginUI)
+            return false;
         m_active = true;
         showLogin = !m_answers.loggedIn;
         m_loginShown = showLogin;
@@ -61,11 +62,13 @@ bool SimulatedSocialNetwork::openActiveSessionWithReadPermissions(bool allowLogi
 bool SimulatedSocialNetwork::handleOpenURL(const std::string& url)
 {
     const std::string prefix = std::string(callbackScheme) + "://";
-    if (url.compare(0, prefix.size(), prefix) != 0) return false;
+    if (url.compare(0, prefix.size(), prefix) != 0)
+        return false;
     bool cancel = false;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_loginShown) return true;   // the network's own URL, with nothing waiting for it
+        if (!m_loginShown)
+            return true;   // the network's own URL, with nothing waiting for it
         m_loginShown = false;
         cancel = m_answers.userCancels;
         if (!cancel) {
@@ -73,8 +76,10 @@ bool SimulatedSocialNetwork::handleOpenURL(const std::string& url)
             m_permissions = {readPermission};
         }
     }
-    if (cancel) changeState(SocialSessionState::ClosedLoginFailed, cancelled());
-    else changeState(SocialSessionState::Open, std::nullopt);
+    if (cancel)
+        changeState(SocialSessionState::ClosedLoginFailed, cancelled());
+    else
+        changeState(SocialSessionState::Open, std::nullopt);
     return true;
 }
 
@@ -86,7 +91,8 @@ void SimulatedSocialNetwork::changeState(SocialSessionState state, std::optional
         m_state = state;
         handler = m_handler;
     }
-    if (handler) dispatch::mainQueue().async([handler, state, error] { handler(state, error); });
+    if (handler)
+        dispatch::mainQueue().async([handler, state, error] { handler(state, error); });
 }
 
 bool SimulatedSocialNetwork::hasActiveSession() const
@@ -116,8 +122,10 @@ bool SimulatedSocialNetwork::isShowingLoginInterface() const
 void SimulatedSocialNetwork::requestMe(Completion completion)
 {
     std::optional<SocialNetworkError> error;
-    if (!isOpen()) error = SocialNetworkError{"The session is not open"};
-    else if (answers().profileFails) error = SocialNetworkError{"The login has expired"};
+    if (!isOpen())
+        error = SocialNetworkError{"The session is not open"};
+    else if (answers().profileFails)
+        error = SocialNetworkError{"The login has expired"};
     dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
 }
 
@@ -134,7 +142,8 @@ void SimulatedSocialNetwork::requestNewPublishPermissions(const std::vector<std:
         } else {
             for (const std::string& permission : permissions) {
                 m_permissions.push_back(permission);
-                if (permission == olderPublishPermission) m_permissions.push_back(publishPermission);
+                if (permission == olderPublishPermission)
+                    m_permissions.push_back(publishPermission);
             }
         }
     }
@@ -147,11 +156,16 @@ void SimulatedSocialNetwork::requestUploadPhoto(const Image& photo, Completion c
     {
         std::lock_guard lock(m_mutex);
         const bool open = m_active && m_state == SocialSessionState::Open;
-        const bool mayPublish = std::find(m_permissions.begin(), m_permissions.end(), publishPermission) != m_permissions.end();
-        if (!open) error = SocialNetworkError{"The session is not open"};
-        else if (!mayPublish) error = SocialNetworkError{"Publishing is not permitted"};
-        else if (m_answers.uploadFails || photo.isNull()) error = SocialNetworkError{"The photo could not be posted"};
-        else m_uploads.push_back(photo);
+        const bool mayPublish =
+            std::find(m_permissions.begin(), m_permissions.end(), publishPermission) != m_permissions.end();
+        if (!open)
+            error = SocialNetworkError{"The session is not open"};
+        else if (!mayPublish)
+            error = SocialNetworkError{"Publishing is not permitted"};
+        else if (m_answers.uploadFails || photo.isNull())
+            error = SocialNetworkError{"The photo could not be posted"};
+        else
+            m_uploads.push_back(photo);
     }
     dispatch::mainQueue().async([completion = std::move(completion), error] { completion(error); });
 }
@@ -179,5 +193,6 @@ void SimulatedSocialNetwork::closeAndClearTokenInformation()
         m_loginShown = false;
         m_permissions.clear();
     }
-    if (tell) changeState(SocialSessionState::Closed, std::nullopt);
+    if (tell)
+        changeState(SocialSessionState::Closed, std::nullopt);
 }

@@ -15,7 +15,8 @@ void StoreProductSheet::loadProductWithIdentifier(const std::string& identifier,
     const bool valid = !identifier.empty()
         && std::all_of(identifier.begin(), identifier.end(), [](unsigned char c) { return std::isdigit(c); });
     if (!valid) {
-        if (completion) completion(makeError("No product with the identifier \"" + identifier + "\""));
+        if (completion)
+            completion(makeError("No product with the identifier \"" + identifier + "\""));
         return;
     }
     m_loadedIdentifier = identifier;
@@ -23,12 +24,14 @@ void StoreProductSheet::loadProductWithIdentifier(const std::string& identifier,
         std::lock_guard lock(s_mutex);
         s_loaded.push_back(identifier);
     }
-    if (completion) completion({});
+    if (completion)
+        completion({});
 }
 
 void StoreProductSheet::done()
 {
-    if (auto delegate = m_delegate.lock()) delegate->productViewControllerDidFinish(*this);
+    if (auto delegate = m_delegate.lock())
+        delegate->productViewControllerDidFinish(*this);
 }
 
 std::vector<std::string> StoreProductSheet::loadedIdentifiers()

@@ -2,9 +2,9 @@
 
 #include "platform/graphics/BitmapContext.h"
 
+#include "platform/ui/SystemColors.h"
 #include <algorithm>
 #include <cmath>
-#include "platform/ui/SystemColors.h"
 
 namespace ui {
 
@@ -14,8 +14,7 @@ static Color defaultColor(ActivityIndicatorStyle style)
 }
 
 ActivityIndicatorView::ActivityIndicatorView(ActivityIndicatorStyle style)
-    : m_style(style)
-    , m_color(defaultColor(style))
+    : m_style(style), m_color(defaultColor(style))
 {
     Size size = intrinsicContentSize();
     setFrame({0, 0, size.width, size.height});

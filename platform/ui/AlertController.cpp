@@ -17,9 +17,9 @@ class AlertControllerPanel : public AlertPanelView {
 public:
     AlertControllerPanel(AlertController& controller, std::optional<std::string> cancelTitle,
                          std::vector<std::string> otherTitles, std::vector<size_t> actionOfButton)
-        : AlertPanelView(controller.title(), controller.message(), std::move(cancelTitle), std::move(otherTitles))
-        , m_controller(controller)
-        , m_actionOfButton(std::move(actionOfButton))
+        : AlertPanelView(controller.title(), controller.message(), std::move(cancelTitle), std::move(otherTitles)),
+          m_controller(controller),
+          m_actionOfButton(std::move(actionOfButton))
     {
         for (auto& field : controller.textFields())
             addSubview(field);
@@ -54,8 +54,7 @@ private:
 };
 
 AlertController::AlertController(std::string title, std::string message, AlertControllerStyle style)
-    : m_message(std::move(message))
-    , m_style(style)
+    : m_message(std::move(message)), m_style(style)
 {
     setTitle(std::move(title));
     setModalPresentationStyle(ModalPresentationStyle::OverFullScreen);

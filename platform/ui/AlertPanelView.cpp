@@ -26,17 +26,17 @@ std::vector<std::shared_ptr<AlertPanelView>>& shownAlerts()
 
 AlertPanelView::AlertPanelView(std::string title, std::string message, std::optional<std::string> cancelButtonTitle,
                                std::vector<std::string> otherButtonTitles)
-    : View({0, 0, width, 120})
-    , m_title(std::move(title))
-    , m_message(std::move(message))
-    , m_titleLabel(std::make_shared<Label>())
-    , m_messageLabel(std::make_shared<Label>())
+    : View({0, 0, width, 120}),
+      m_title(std::move(title)),
+      m_message(std::move(message)),
+      m_titleLabel(std::make_shared<Label>()),
+      m_messageLabel(std::make_shared<Label>())
 {
     setBackgroundColor(Color::white(0.97));
     layer().setCornerRadius(13);
     setClipsToBounds(true);
-    for (auto& [label, font, text] : {std::tuple{m_titleLabel, titleFont(), m_title},
-                                      std::tuple{m_messageLabel, messageFont(), m_message}}) {
+    for (auto& [label, font, text] :
+         {std::tuple{m_titleLabel, titleFont(), m_title}, std::tuple{m_messageLabel, messageFont(), m_message}}) {
         label->setFont(font);
         label->setText(text);
         label->setNumberOfLines(0);
@@ -74,9 +74,8 @@ std::shared_ptr<Button> AlertPanelView::makeButton(const std::string& title, int
     button->titleLabel().setFont(index == m_cancelButtonIndex ? Font::boldSystemFont(17) : Font::systemFont(17));
     button->setTag(index);
     button->setAccessibilityIdentifier("alert." + title);
-    button->addAction(ControlEvent::TouchUpInside, [this](Control& control) {
-        onButtonPress(static_cast<Button&>(control));
-    });
+    button->addAction(ControlEvent::TouchUpInside,
+                      [this](Control& control) { onButtonPress(static_cast<Button&>(control)); });
     return button;
 }
 
@@ -97,8 +96,9 @@ int AlertPanelView::addButtonWithTitle(std::string title)
 
 std::string AlertPanelView::buttonTitleAtIndex(int index) const
 {
-    return index >= 0 && index < numberOfButtons() ? m_buttons[size_t(index)]->titleForState(ControlState::Normal).value_or("")
-                                                   : std::string{};
+    return index >= 0 && index < numberOfButtons()
+        ? m_buttons[size_t(index)]->titleForState(ControlState::Normal).value_or("")
+        : std::string{};
 }
 
 Button* AlertPanelView::buttonAtIndex(int index) const

@@ -9,8 +9,8 @@ constexpr double fieldGap = 6;
 
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
-    : AlertPanelView(std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles))
-    , m_delegate(std::move(delegate))
+    : AlertPanelView(std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)),
+      m_delegate(std::move(delegate))
 {
 }
 
@@ -57,7 +57,8 @@ void AlertView::layoutSubviews()
     AlertPanelView::layoutSubviews();
     Rect area = accessoryRect();
     for (size_t i = 0; i < m_textFields.size(); ++i)
-        m_textFields[i]->setFrame({area.x(), area.y() + double(i) * (fieldHeight + fieldGap), area.width(), fieldHeight});
+        m_textFields[i]->setFrame(
+            {area.x(), area.y() + double(i) * (fieldHeight + fieldGap), area.width(), fieldHeight});
 }
 
 void AlertView::tellClicked(int index)

@@ -17,7 +17,8 @@ class Window;
 inline constexpr const char* ApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
 inline constexpr const char* ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
 inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
-inline constexpr const char* ApplicationWillEnterForegroundNotification = "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
 inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
 inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
 
@@ -83,8 +84,8 @@ public:
     void enterForeground();
     void becomeActive();
     void terminate();
-    void sendToBackground();      // resign active, then enter background
-    void returnToForeground();    // enter foreground, then become active
+    void sendToBackground();     // resign active, then enter background
+    void returnToForeground();   // enter foreground, then become active
     bool openURLFromSystem(const std::string& url, const plist::Dict& options = {});
     bool continueUserActivity(const UserActivity& activity);
     void receiveMemoryWarning();
@@ -105,7 +106,10 @@ public:
     void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
 
     // Local notifications handed to the system, in order; nothing fires them here.
-    void scheduleLocalNotification(LocalNotification notification) { m_localNotifications.push_back(std::move(notification)); }
+    void scheduleLocalNotification(LocalNotification notification)
+    {
+        m_localNotifications.push_back(std::move(notification));
+    }
     const std::vector<LocalNotification>& scheduledLocalNotifications() const { return m_localNotifications; }
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }

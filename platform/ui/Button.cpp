@@ -8,11 +8,11 @@
 namespace ui {
 
 Button::Button(ButtonType type, const Rect& frame)
-    : Control(frame)
-    , m_type(type)
-    , m_backgroundView(std::make_shared<ImageView>())
-    , m_imageView(std::make_shared<ImageView>())
-    , m_titleLabel(std::make_shared<Label>())
+    : Control(frame),
+      m_type(type),
+      m_backgroundView(std::make_shared<ImageView>()),
+      m_imageView(std::make_shared<ImageView>()),
+      m_titleLabel(std::make_shared<Label>())
 {
     m_titleLabel->setFont(Font::systemFont(15));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
@@ -95,10 +95,7 @@ void Button::setBackgroundImage(Image image, uint32_t state)
     refresh();
 }
 
-Image Button::backgroundImageForState(uint32_t state) const
-{
-    return lookupImage(m_backgroundImages, state);
-}
+Image Button::backgroundImageForState(uint32_t state) const { return lookupImage(m_backgroundImages, state); }
 
 std::string Button::currentTitle() const { return titleForState(state()).value_or(""); }
 
@@ -214,8 +211,9 @@ void Button::layoutSubviews()
     double x = content.midX() - total / 2;
     m_imageView->setFrame(offsetByInsets({x, content.midY() - imageSize.height / 2, imageSize.width, imageSize.height},
                                          m_imageEdgeInsets));
-    m_titleLabel->setFrame(offsetByInsets(
-        {x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height}, m_titleEdgeInsets));
+    m_titleLabel->setFrame(
+        offsetByInsets({x + imageSize.width, content.midY() - titleSize.height / 2, titleSize.width, titleSize.height},
+                       m_titleEdgeInsets));
 }
 
 }

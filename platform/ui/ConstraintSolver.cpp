@@ -20,12 +20,25 @@ struct Axis {
     void settle()
     {
         for (int pass = 0; pass < 2 && !complete(); ++pass) {
-            if (min && size) { max = *min + *size; centre = *min + *size / 2; }
-            else if (max && size) { min = *max - *size; centre = *max - *size / 2; }
-            else if (centre && size) { min = *centre - *size / 2; max = *centre + *size / 2; }
-            else if (min && max) { size = *max - *min; centre = (*min + *max) / 2; }
-            else if (min && centre) { size = 2 * (*centre - *min); max = *min + *size; }
-            else if (max && centre) { size = 2 * (*max - *centre); min = *max - *size; }
+            if (min && size) {
+                max = *min + *size;
+                centre = *min + *size / 2;
+            } else if (max && size) {
+                min = *max - *size;
+                centre = *max - *size / 2;
+            } else if (centre && size) {
+                min = *centre - *size / 2;
+                max = *centre + *size / 2;
+            } else if (min && max) {
+                size = *max - *min;
+                centre = (*min + *max) / 2;
+            } else if (min && centre) {
+                size = 2 * (*centre - *min);
+                max = *min + *size;
+            } else if (max && centre) {
+                size = 2 * (*max - *centre);
+                min = *max - *size;
+            }
         }
     }
 };

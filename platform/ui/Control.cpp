@@ -4,10 +4,7 @@
 
 namespace ui {
 
-Control::Control(const Rect& frame)
-    : View(frame)
-{
-}
+Control::Control(const Rect& frame) : View(frame) {}
 
 void Control::setEnabled(bool enabled)
 {

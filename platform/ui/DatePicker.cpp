@@ -4,9 +4,7 @@
 
 namespace ui {
 
-DatePicker::DatePicker(const Rect& frame)
-    : View(frame)
-    , m_label(std::make_shared<Label>())
+DatePicker::DatePicker(const Rect& frame) : View(frame), m_label(std::make_shared<Label>())
 {
     m_label->setTextAlignment(TextAlignment::Center);
     m_label->setFont(Font::systemFont(22));

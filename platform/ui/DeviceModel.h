@@ -16,7 +16,7 @@ struct DeviceModel {
     std::string marketingName;   // "iPhone 14 Pro"
     std::string model;           // "iPhone" or "iPad"
     UserInterfaceIdiom idiom = UserInterfaceIdiom::Phone;
-    Size screenSize;             // portrait, in points
+    Size screenSize;   // portrait, in points
     double scale = 2;
     std::string systemVersion = "17.5";
 

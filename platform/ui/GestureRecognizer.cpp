@@ -114,8 +114,9 @@ void GestureArena::resetFinished()
     list.erase(std::remove_if(list.begin(), list.end(),
                               [](auto& weak) {
                                   auto r = weak.lock();
-                                  return !r || (r->m_state == GestureRecognizer::State::Possible && !r->m_pending
-                                                && r->m_touches.empty() && !r->m_timer);
+                                  return !r
+                                      || (r->m_state == GestureRecognizer::State::Possible && !r->m_pending
+                                          && r->m_touches.empty() && !r->m_timer);
                               }),
                list.end());
 }

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-namespace dispatch { class Timer; }
+namespace dispatch {
+class Timer;
+}
 
 namespace ui {
 
@@ -19,7 +21,10 @@ public:
     virtual ~GestureRecognizerDelegate() = default;
     virtual bool gestureRecognizerShouldBegin(GestureRecognizer&) { return true; }
     virtual bool gestureRecognizerShouldReceiveTouch(GestureRecognizer&, const Touch&) { return true; }
-    virtual bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&) { return false; }
+    virtual bool gestureRecognizerShouldRecognizeSimultaneously(GestureRecognizer&, GestureRecognizer&)
+    {
+        return false;
+    }
 };
 
 // Turns the touches on a view into one gesture. Recognisers that see the same touches compete: the first to

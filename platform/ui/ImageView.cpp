@@ -4,17 +4,9 @@
 
 namespace ui {
 
-ImageView::ImageView(const Rect& frame)
-    : View(frame)
-{
-    setUserInteractionEnabled(false);
-}
+ImageView::ImageView(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
-ImageView::ImageView(Image image)
-    : ImageView(Rect{{0, 0}, image.size()})
-{
-    m_image = std::move(image);
-}
+ImageView::ImageView(Image image) : ImageView(Rect{{0, 0}, image.size()}) { m_image = std::move(image); }
 
 void ImageView::setImage(Image image)
 {

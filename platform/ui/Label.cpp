@@ -8,11 +8,7 @@
 
 namespace ui {
 
-Label::Label(const Rect& frame)
-    : View(frame)
-{
-    setUserInteractionEnabled(false);
-}
+Label::Label(const Rect& frame) : View(frame) { setUserInteractionEnabled(false); }
 
 void Label::setText(std::string text)
 {
@@ -41,10 +37,7 @@ Size Label::sizeThatFits(Size size) const
     return {std::ceil(measured.width), std::ceil(measured.height)};
 }
 
-Size Label::intrinsicContentSize() const
-{
-    return sizeThatFits({m_numberOfLines == 1 ? 0 : bounds().width(), 0});
-}
+Size Label::intrinsicContentSize() const { return sizeThatFits({m_numberOfLines == 1 ? 0 : bounds().width(), 0}); }
 
 Font Label::drawnFont() const
 {

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/BasicAnimation.h"
 #include "platform/graphics/Color.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/BasicAnimation.h"
 
 #include <cstdint>
 #include <functional>

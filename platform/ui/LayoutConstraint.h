@@ -6,7 +6,19 @@ namespace ui {
 
 class View;
 
-enum class LayoutAttribute { NotAnAttribute, Left, Right, Top, Bottom, Leading, Trailing, Width, Height, CenterX, CenterY };
+enum class LayoutAttribute {
+    NotAnAttribute,
+    Left,
+    Right,
+    Top,
+    Bottom,
+    Leading,
+    Trailing,
+    Width,
+    Height,
+    CenterX,
+    CenterY
+};
 
 // One equation of the layout: first.attribute = second.attribute * multiplier + constant (or, without a second
 // item, = constant). Active constraints live on the nearest common ancestor of their items and are solved when

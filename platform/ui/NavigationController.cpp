@@ -5,9 +5,7 @@
 namespace ui {
 
 NavigationBar::NavigationBar(const Rect& frame)
-    : View(frame)
-    , m_titleLabel(std::make_shared<Label>())
-    , m_backButton(Button::create(ButtonType::System))
+    : View(frame), m_titleLabel(std::make_shared<Label>()), m_backButton(Button::create(ButtonType::System))
 {
     m_titleLabel->setFont(Font::boldSystemFont(17));
     m_titleLabel->setTextAlignment(TextAlignment::Center);
@@ -73,7 +71,8 @@ void NavigationController::loadView()
     m_navigationBar = std::make_shared<NavigationBar>(Rect{0, 0, b.width(), NavigationBar::height});
     m_navigationBar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleBottomMargin);
     m_navigationBar->backButton().addAction(ControlEvent::TouchUpInside, [this](Control&) { popViewController(true); });
-    m_toolbar = std::make_shared<NavigationBar>(Rect{0, b.height() - NavigationBar::height, b.width(), NavigationBar::height});
+    m_toolbar =
+        std::make_shared<NavigationBar>(Rect{0, b.height() - NavigationBar::height, b.width(), NavigationBar::height});
     m_toolbar->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleTopMargin);
     m_toolbar->setHidden(m_toolbarHidden);
     m_navigationBar->setHidden(m_navigationBarHidden);
@@ -138,8 +137,9 @@ std::vector<std::shared_ptr<ViewController>> NavigationController::childrenForAp
     return {m_stack.back()};
 }
 
-void NavigationController::switchTo(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                                    bool animated, std::function<void()> afterRemoval)
+void NavigationController::switchTo(const std::shared_ptr<ViewController>& from,
+                                    const std::shared_ptr<ViewController>& to, bool animated,
+                                    std::function<void()> afterRemoval)
 {
     bool onScreen = isAppeared();
     if (isViewLoaded() && to)

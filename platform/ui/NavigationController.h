@@ -56,8 +56,8 @@ protected:
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
 
 private:
-    void switchTo(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to,
-                  bool animated, std::function<void()> afterRemoval);
+    void switchTo(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool animated,
+                  std::function<void()> afterRemoval);
     void install(ViewController& controller);
     Rect contentFrame();
     void updateBar();

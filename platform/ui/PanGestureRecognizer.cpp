@@ -53,7 +53,8 @@ void PanGestureRecognizer::touchesMoved(const Touches&)
     Point now = windowLocation();
     double time = dispatch::RunLoop::main().now();
     if (time > m_previousTime)
-        m_velocity = {(now.x - m_previous.x) / (time - m_previousTime), (now.y - m_previous.y) / (time - m_previousTime)};
+        m_velocity = {(now.x - m_previous.x) / (time - m_previousTime),
+                      (now.y - m_previous.y) / (time - m_previousTime)};
     m_previous = now;
     m_previousTime = time;
     if (state() == State::Possible) {
@@ -76,9 +77,6 @@ void PanGestureRecognizer::touchesEnded(const Touches& touches)
         setState(State::Ended);
 }
 
-void PanGestureRecognizer::reset()
-{
-    m_velocity = {};
-}
+void PanGestureRecognizer::reset() { m_velocity = {}; }
 
 }

@@ -29,10 +29,10 @@ protected:
 private:
     int m_minimumTouches = 1;
     int m_maximumTouches = 1 << 20;
-    Point m_origin;          // window coordinates
+    Point m_origin;   // window coordinates
     Point m_previous;
     double m_previousTime = 0;
-    Point m_velocity;        // window points per second
+    Point m_velocity;   // window points per second
 };
 
 }

@@ -57,8 +57,10 @@ void drawNineSlice(BitmapContext& context, const Image& image, const Rect& rect)
     double scale = image.scale();
     EdgeInsets caps = image.capInsets();
     auto pixels = [&](double points, int limit) { return std::clamp(int(std::lround(points * scale)), 0, limit); };
-    int sourceX[4] = {0, pixels(caps.left, upright.width), pixels(image.size().width - caps.right, upright.width), upright.width};
-    int sourceY[4] = {0, pixels(caps.top, upright.height), pixels(image.size().height - caps.bottom, upright.height), upright.height};
+    int sourceX[4] = {0, pixels(caps.left, upright.width), pixels(image.size().width - caps.right, upright.width),
+                      upright.width};
+    int sourceY[4] = {0, pixels(caps.top, upright.height), pixels(image.size().height - caps.bottom, upright.height),
+                      upright.height};
     // A middle of no pixels stretches the pixel before it.
     if (sourceX[2] <= sourceX[1] && sourceX[1] > 0)
         sourceX[1] = sourceX[2] - 1;
@@ -98,7 +100,8 @@ Rect placePicture(Size size, const Rect& bounds, ContentMode mode)
     case ContentMode::ScaleToFill: return bounds;
     case ContentMode::ScaleAspectFit: return rectWithAspectRatioInsideRect(size, bounds);
     case ContentMode::ScaleAspectFill: return rectWithAspectRatioFillingRect(size, bounds);
-    case ContentMode::Center: return {bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height};
+    case ContentMode::Center:
+        return {bounds.midX() - size.width / 2, bounds.midY() - size.height / 2, size.width, size.height};
     }
     return bounds;
 }

@@ -18,9 +18,7 @@ ContentsGravity contentsGravity(av::PlayerLayer::VideoGravity gravity)
 
 }
 
-PlayerView::PlayerView(const Rect& frame)
-    : View(frame)
-    , m_playerLayer(av::PlayerLayer::create())
+PlayerView::PlayerView(const Rect& frame) : View(frame), m_playerLayer(av::PlayerLayer::create())
 {
     m_playerLayer->setFrame({0, 0, frame.width(), frame.height()});
     layer().setContentsGravity(contentsGravity(m_playerLayer->videoGravity()));

@@ -39,10 +39,7 @@ void drawShadow(BitmapContext& context, const Layer& layer, double alpha)
     }
 }
 
-Color tintOf(const Layer& layer)
-{
-    return layer.view() ? layer.view()->tintColor() : systemBlueColor();
-}
+Color tintOf(const Layer& layer) { return layer.view() ? layer.view()->tintColor() : systemBlueColor(); }
 
 }
 
@@ -86,8 +83,8 @@ void Renderer::drawLayerContents(BitmapContext& context, const Layer& layer, dou
     if (Image contents = layer.currentContents(); !contents.isNull()) {
         ContentMode mode = layer.contentsGravity() == ContentsGravity::ResizeAspect ? ContentMode::ScaleAspectFit
             : layer.contentsGravity() == ContentsGravity::ResizeAspectFill          ? ContentMode::ScaleAspectFill
-            : layer.contentsGravity() == ContentsGravity::Center                   ? ContentMode::Center
-                                                                                   : ContentMode::ScaleToFill;
+            : layer.contentsGravity() == ContentsGravity::Center                    ? ContentMode::Center
+                                                                                    : ContentMode::ScaleToFill;
         drawPicture(context, contents, placePicture(contents.size(), bounds, mode), tintOf(layer));
     }
     if (View* view = layer.view()) {

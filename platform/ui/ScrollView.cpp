@@ -14,9 +14,7 @@ constexpr double restingSpeed = 5;   // points per second below which gliding st
 double easeOut(double t) { return 1 - (1 - t) * (1 - t); }
 }
 
-ScrollView::ScrollView(const Rect& frame)
-    : View(frame)
-    , m_pan(std::make_shared<PanGestureRecognizer>())
+ScrollView::ScrollView(const Rect& frame) : View(frame), m_pan(std::make_shared<PanGestureRecognizer>())
 {
     setClipsToBounds(true);
     m_pan->addTarget([this](GestureRecognizer&) { onPan(); });
@@ -188,7 +186,8 @@ Point ScrollView::pageAlignedTarget(Point from, Point velocity) const
         return std::clamp(index * size, 0.0, std::max(0.0, maximum));
     };
     Point maximum = maximumContentOffset();
-    return {page(from.x, bounds().width(), velocity.x, maximum.x), page(from.y, bounds().height(), velocity.y, maximum.y)};
+    return {page(from.x, bounds().width(), velocity.x, maximum.x),
+            page(from.y, bounds().height(), velocity.y, maximum.y)};
 }
 
 void ScrollView::startGliding(Point velocity)
@@ -203,9 +202,7 @@ void ScrollView::startGliding(Point velocity)
         m_animationFrom = contentOffset();
         m_animationTo = target;
         m_animationStart = dispatch::RunLoop::main().now();
-        m_timer = dispatch::Timer::scheduled(frameInterval, true, [this](dispatch::Timer&) {
-            animateStep();
-        });
+        m_timer = dispatch::Timer::scheduled(frameInterval, true, [this](dispatch::Timer&) { animateStep(); });
         return;
     }
     m_decelerating = true;

@@ -3,7 +3,9 @@
 
 #include <memory>
 
-namespace dispatch { class Timer; }
+namespace dispatch {
+class Timer;
+}
 
 namespace ui {
 
@@ -99,11 +101,11 @@ private:
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<dispatch::Timer> m_timer;
     Point m_dragStartOffset;
-    Point m_velocity;                // points per second while gliding
+    Point m_velocity;   // points per second while gliding
     Point m_animationFrom, m_animationTo;
     double m_animationStart = 0;
     double m_lastStepTime = 0;
-    bool m_pagingTarget = false;     // gliding towards a page rather than by velocity
+    bool m_pagingTarget = false;   // gliding towards a page rather than by velocity
     double m_zoomScale = 1;
     double m_minimumZoomScale = 1;
     double m_maximumZoomScale = 1;

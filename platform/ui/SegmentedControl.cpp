@@ -7,8 +7,7 @@
 
 namespace ui {
 
-SegmentedControl::SegmentedControl(std::vector<std::string> titles)
-    : m_titles(std::move(titles))
+SegmentedControl::SegmentedControl(std::vector<std::string> titles) : m_titles(std::move(titles))
 {
     Size size = intrinsicContentSize();
     setFrame({0, 0, size.width, size.height});

@@ -7,10 +7,7 @@
 
 namespace ui {
 
-Slider::Slider(const Rect& frame)
-    : Control(frame)
-{
-}
+Slider::Slider(const Rect& frame) : Control(frame) {}
 
 void Slider::setValue(double value)
 {

@@ -5,10 +5,7 @@
 
 namespace ui {
 
-Switch::Switch(const Rect& frame)
-    : Control({frame.origin, size})
-{
-}
+Switch::Switch(const Rect& frame) : Control({frame.origin, size}) {}
 
 void Switch::setOn(bool on, bool)
 {

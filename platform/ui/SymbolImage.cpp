@@ -81,7 +81,8 @@ const std::map<std::string, Drawing>& drawings()
          [](BitmapContext& c) {
              for (int i = 0; i < 8; ++i) {
                  double a = M_PI / 4 * i;
-                 segment(c, {0.5 + std::cos(a) * 0.3, 0.5 + std::sin(a) * 0.3}, {0.5 + std::cos(a) * 0.44, 0.5 + std::sin(a) * 0.44});
+                 segment(c, {0.5 + std::cos(a) * 0.3, 0.5 + std::sin(a) * 0.3},
+                         {0.5 + std::cos(a) * 0.44, 0.5 + std::sin(a) * 0.44});
              }
              c.beginPath();
              c.addEllipseInRect({0.2, 0.2, 0.6, 0.6});

@@ -4,9 +4,7 @@
 
 namespace ui {
 
-TableView::TableView(const Rect& frame, TableViewStyle style)
-    : ScrollView(frame)
-    , m_style(style)
+TableView::TableView(const Rect& frame, TableViewStyle style) : ScrollView(frame), m_style(style)
 {
     setBackgroundColor(Color::white(1));
 }
@@ -341,12 +339,14 @@ void TableView::touchesEnded(const Touches& touches)
     if (!indexPath || m_editing || !m_allowsSelection)
         return;
     auto delegate = m_tableDelegate.lock();
-    if (delegate) indexPath = delegate->tableViewWillSelectRowAtIndexPath(*this, *indexPath);
-    if (!indexPath) return;
+    if (delegate)
+        indexPath = delegate->tableViewWillSelectRowAtIndexPath(*this, *indexPath);
+    if (!indexPath)
+        return;
     selectRow(indexPath);
-    if (delegate) delegate->tableViewDidSelectRowAtIndexPath(*this, *indexPath);
+    if (delegate)
+        delegate->tableViewDidSelectRowAtIndexPath(*this, *indexPath);
 }
-
 
 int TableView::numberOfIndexedCells()
 {

@@ -42,7 +42,10 @@ public:
     // A row's cell is about to come into view.
     virtual void tableViewWillDisplayCell(TableView&, TableViewCell&, IndexPath) {}
     // The row a tap selects, or none to refuse the tap.
-    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, IndexPath indexPath) { return indexPath; }
+    virtual std::optional<IndexPath> tableViewWillSelectRowAtIndexPath(TableView&, IndexPath indexPath)
+    {
+        return indexPath;
+    }
     virtual void tableViewDidSelectRowAtIndexPath(TableView&, IndexPath) {}
     virtual bool tableViewShouldIndentWhileEditingRowAtIndexPath(TableView&, IndexPath) { return true; }
     virtual TableViewCellEditingStyle tableViewEditingStyleForRowAtIndexPath(TableView&, IndexPath)

@@ -8,9 +8,7 @@
 namespace ui {
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
-    : m_style(style)
-    , m_reuseIdentifier(std::move(reuseIdentifier))
-    , m_contentView(std::make_shared<View>())
+    : m_style(style), m_reuseIdentifier(std::move(reuseIdentifier)), m_contentView(std::make_shared<View>())
 {
     setBackgroundColor(Color::white(1));
     addSubview(m_contentView);
@@ -76,13 +74,13 @@ void TableViewCell::layoutSubviews()
     }
     bool sideBySide = m_style == TableViewCellStyle::Value2;
     if (m_textLabel)
-        m_textLabel->setFrame(subtitle     ? Rect{x, 4, width, content.height() * 0.55 - 4}
-                              : sideBySide ? Rect{x, 0, width / 2, content.height()}
-                                           : Rect{x, 0, width, content.height()});
+        m_textLabel->setFrame(subtitle         ? Rect{x, 4, width, content.height() * 0.55 - 4}
+                                  : sideBySide ? Rect{x, 0, width / 2, content.height()}
+                                               : Rect{x, 0, width, content.height()});
     if (m_detailTextLabel)
-        m_detailTextLabel->setFrame(subtitle     ? Rect{x, content.height() * 0.55, width, content.height() * 0.45 - 4}
-                                    : sideBySide ? Rect{x + width / 2, 0, width / 2, content.height()}
-                                                 : Rect{});
+        m_detailTextLabel->setFrame(subtitle ? Rect{x, content.height() * 0.55, width, content.height() * 0.45 - 4}
+                                        : sideBySide ? Rect{x + width / 2, 0, width / 2, content.height()}
+                                                     : Rect{});
 }
 
 // The detail keeps the width of its text at the right; the title has the rest.

@@ -33,10 +33,7 @@ size_t utf16Length(const std::string& text)
     return units;
 }
 
-TextField::TextField(const Rect& frame)
-    : Control(frame)
-{
-}
+TextField::TextField(const Rect& frame) : Control(frame) {}
 
 void TextField::setText(std::string text)
 {
@@ -81,7 +78,8 @@ bool TextField::replaceCharacters(TextRange range, const std::string& replacemen
     if (range.location > length)
         range.location = length;
     range.length = std::min(range.length, length - range.location);
-    if (auto delegate = m_delegate.lock(); delegate && !delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement))
+    if (auto delegate = m_delegate.lock();
+        delegate && !delegate->textFieldShouldChangeCharactersInRange(*this, range, replacement))
         return false;
     size_t from = byteOffset(m_text, range.location);
     size_t to = byteOffset(m_text, range.location + range.length);
@@ -171,13 +169,13 @@ void TextField::draw(BitmapContext& context, const Rect&)
         return;
     double height = m_font.lineHeight();
     Rect area = b.insetBy(7, 0);
-    double y = m_verticalAlignment == ContentVerticalAlignment::Top      ? area.y()
-        : m_verticalAlignment == ContentVerticalAlignment::Bottom        ? area.maxY() - height
-                                                                         : area.midY() - height / 2;
+    double y = m_verticalAlignment == ContentVerticalAlignment::Top ? area.y()
+        : m_verticalAlignment == ContentVerticalAlignment::Bottom   ? area.maxY() - height
+                                                                    : area.midY() - height / 2;
     context.saveState();
     context.clipToRect(area);
-    context.drawText(shown, {area.x(), y, area.width(), height}, m_font, showPlaceholder ? m_placeholderColor : m_textColor,
-                     m_textAlignment);
+    context.drawText(shown, {area.x(), y, area.width(), height}, m_font,
+                     showPlaceholder ? m_placeholderColor : m_textColor, m_textAlignment);
     context.restoreState();
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/Control.h"
 #include "platform/graphics/Font.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Label.h"
 
 #include <memory>

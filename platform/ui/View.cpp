@@ -53,8 +53,7 @@ void scheduleLayoutPass(View& view)
 
 }
 
-View::View(const Rect& frame)
-    : m_layer(Layer::create())
+View::View(const Rect& frame) : m_layer(Layer::create())
 {
     m_layer->m_view = this;
     m_layer->setFrame(frame);
@@ -92,8 +91,8 @@ void View::setBounds(const Rect& bounds)
 }
 
 // Spreads a change of one side over the flexible parts (margin, size, margin) in proportion to their sizes.
-static void flex(double& origin, double& length, double oldTotal, double newTotal, bool flexibleMin,
-                 bool flexibleSize, bool flexibleMax)
+static void flex(double& origin, double& length, double oldTotal, double newTotal, bool flexibleMin, bool flexibleSize,
+                 bool flexibleMax)
 {
     double delta = newTotal - oldTotal;
     if (delta == 0 || !(flexibleMin || flexibleSize || flexibleMax))
@@ -320,8 +319,10 @@ static Rect boundingBox(const Point (&p)[4])
 {
     double x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
     for (const Point& q : p) {
-        x0 = std::min(x0, q.x); x1 = std::max(x1, q.x);
-        y0 = std::min(y0, q.y); y1 = std::max(y1, q.y);
+        x0 = std::min(x0, q.x);
+        x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y);
+        y1 = std::max(y1, q.y);
     }
     return {x0, y0, x1 - x0, y1 - y0};
 }
@@ -335,8 +336,9 @@ Rect View::convertRectTo(const Rect& rect, const View* view) const
 
 Rect View::convertRectFrom(const Rect& rect, const View* view) const
 {
-    Point p[4] = {convertPointFrom({rect.minX(), rect.minY()}, view), convertPointFrom({rect.maxX(), rect.minY()}, view),
-                  convertPointFrom({rect.minX(), rect.maxY()}, view), convertPointFrom({rect.maxX(), rect.maxY()}, view)};
+    Point p[4] = {
+        convertPointFrom({rect.minX(), rect.minY()}, view), convertPointFrom({rect.maxX(), rect.minY()}, view),
+        convertPointFrom({rect.minX(), rect.maxY()}, view), convertPointFrom({rect.maxX(), rect.maxY()}, view)};
     return boundingBox(p);
 }
 

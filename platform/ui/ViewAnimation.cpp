@@ -12,16 +12,16 @@ void animate(double duration, const std::function<void()>& changes, std::functio
     if (changes)
         changes();
     if (completion)
-        dispatch::mainQueue().after(std::max(0.0, delay + duration), [completion = std::move(completion)] {
-            completion(true);
-        });
+        dispatch::mainQueue().after(std::max(0.0, delay + duration),
+                                    [completion = std::move(completion)] { completion(true); });
 }
 
 void transitionWithView(View& view, double duration, const std::function<void()>& changes)
 {
     std::weak_ptr<View> weak = view.weak_from_this();
     animate(duration, changes, [weak](bool) {
-        if (auto shown = weak.lock()) shown->setNeedsDisplay();
+        if (auto shown = weak.lock())
+            shown->setNeedsDisplay();
     });
 }
 

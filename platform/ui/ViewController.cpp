@@ -11,10 +11,7 @@
 
 namespace ui {
 
-ViewController::ViewController(std::string nibName)
-    : m_nibName(std::move(nibName))
-{
-}
+ViewController::ViewController(std::string nibName) : m_nibName(std::move(nibName)) {}
 
 ViewController::~ViewController()
 {

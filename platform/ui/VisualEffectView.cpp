@@ -3,9 +3,7 @@
 namespace ui {
 
 VisualEffectView::VisualEffectView(BlurEffectStyle style, const Rect& frame)
-    : View(frame)
-    , m_style(style)
-    , m_contentView(std::make_shared<View>(Rect{{0, 0}, frame.size}))
+    : View(frame), m_style(style), m_contentView(std::make_shared<View>(Rect{{0, 0}, frame.size}))
 {
     m_contentView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     addSubview(m_contentView);

@@ -11,7 +11,8 @@ namespace {
 
 std::string lowercase(std::string text)
 {
-    for (char& c : text) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : text)
+        c = char(std::tolower(static_cast<unsigned char>(c)));
     return text;
 }
 
@@ -50,9 +51,7 @@ std::string readEntities(const std::string& text)
 }
 
 WebView::WebView(const Rect& frame)
-    : ScrollView(frame)
-    , m_titleLabel(std::make_shared<Label>())
-    , m_textLabel(std::make_shared<Label>())
+    : ScrollView(frame), m_titleLabel(std::make_shared<Label>()), m_textLabel(std::make_shared<Label>())
 {
     setBackgroundColor(Color::white(1));
     m_titleLabel->setFont(Font::boldSystemFont(20));
@@ -67,7 +66,8 @@ std::string WebView::titleOfHTML(const std::string& html)
 {
     const std::string lower = lowercase(html);
     const size_t open = lower.find("<title>");
-    if (open == std::string::npos) return {};
+    if (open == std::string::npos)
+        return {};
     const size_t close = lower.find("</title>", open);
     return readEntities(html.substr(open + 7, close == std::string::npos ? std::string::npos : close - open - 7));
 }
@@ -78,15 +78,20 @@ std::string WebView::textOfHTML(const std::string& html)
     bool hidden = false;   // inside <head>, <style> or <script>
     for (size_t i = 0; i < html.size(); ++i) {
         if (html[i] != '<') {
-            if (!hidden) text += html[i] == '\n' ? ' ' : html[i];
+            if (!hidden)
+                text += html[i] == '\n' ? ' ' : html[i];
             continue;
         }
         const size_t end = html.find('>', i);
-        if (end == std::string::npos) break;
+        if (end == std::string::npos)
+            break;
         const std::string name = tagName(html.substr(i + 1, end - i - 1));
-        if (name == "head" || name == "style" || name == "script") hidden = true;
-        else if (name == "/head" || name == "/style" || name == "/script") hidden = false;
-        else if (!hidden && (name == "br" || name == "/p" || name == "p")) text += '\n';
+        if (name == "head" || name == "style" || name == "script")
+            hidden = true;
+        else if (name == "/head" || name == "/style" || name == "/script")
+            hidden = false;
+        else if (!hidden && (name == "br" || name == "/p" || name == "p"))
+            text += '\n';
         i = end;
     }
     // Runs of blank lines become one empty line; spaces at the ends of lines go.
@@ -94,14 +99,17 @@ std::string WebView::textOfHTML(const std::string& html)
     int newlines = 0;
     for (char c : readEntities(text)) {
         if (c == '\n') {
-            while (!tidy.empty() && tidy.back() == ' ') tidy.pop_back();
-            if (++newlines <= 2 && !tidy.empty()) tidy += c;
+            while (!tidy.empty() && tidy.back() == ' ')
+                tidy.pop_back();
+            if (++newlines <= 2 && !tidy.empty())
+                tidy += c;
         } else if (!(c == ' ' && (tidy.empty() || tidy.back() == '\n' || tidy.back() == ' '))) {
             newlines = 0;
             tidy += c;
         }
     }
-    while (!tidy.empty() && (tidy.back() == '\n' || tidy.back() == ' ')) tidy.pop_back();
+    while (!tidy.empty() && (tidy.back() == '\n' || tidy.back() == ' '))
+        tidy.pop_back();
     return tidy;
 }
 

@@ -10,8 +10,7 @@
 
 namespace ui {
 
-Window::Window(const Rect& frame)
-    : View(frame)
+Window::Window(const Rect& frame) : View(frame)
 {
     View::setHidden(true);
     Application::shared().m_windows.push_back(this);

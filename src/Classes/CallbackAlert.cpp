@@ -3,7 +3,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Application.h"
 
-CallbackAlert::CallbackAlert(const std::string& title, const std::string& message, std::optional<std::string> cancelTitle)
+CallbackAlert::CallbackAlert(const std::string& title, const std::string& message,
+                             std::optional<std::string> cancelTitle)
     : m_alert(std::make_shared<ui::AlertPanelView>(title, message, std::move(cancelTitle)))
 {
 }

@@ -40,7 +40,7 @@ private:
 
     std::shared_ptr<ui::AlertPanelView> m_alert;
     bool m_autoDismiss = false;
-    std::vector<Block> m_blocks;   // the block at i belongs to the alert's button at index i
+    std::vector<Block> m_blocks;             // the block at i belongs to the alert's button at index i
     std::shared_ptr<CallbackAlert> m_self;   // set while shown
     NotificationCenter::Token m_backgroundObserver = 0;
 };

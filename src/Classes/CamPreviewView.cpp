@@ -3,5 +3,6 @@
 void CamPreviewView::layoutSubviews()
 {
     ui::ImageView::layoutSubviews();
-    if (m_sl) m_sl->setFrame(bounds());
+    if (m_sl)
+        m_sl->setFrame(bounds());
 }

@@ -11,9 +11,7 @@ constexpr double markerArm = 20;
 
 }
 
-CameraGridView::CameraGridView(const Rect& frame, Size aspectRatio)
-    : ui::View(frame)
-    , m_aspectRatio(aspectRatio)
+CameraGridView::CameraGridView(const Rect& frame, Size aspectRatio) : ui::View(frame), m_aspectRatio(aspectRatio)
 {
     setBackgroundColor(Color::clear());
 }

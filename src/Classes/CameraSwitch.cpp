@@ -28,9 +28,7 @@ std::shared_ptr<CameraSwitch> CameraSwitch::create(CaptureSessionManager& sessio
 }
 
 CameraSwitch::CameraSwitch(CaptureSessionManager& session, CaptureControls& controls, Host host)
-    : m_session(session)
-    , m_controls(controls)
-    , m_host(std::move(host))
+    : m_session(session), m_controls(controls), m_host(std::move(host))
 {
 }
 
@@ -38,7 +36,8 @@ CameraSwitch::CameraSwitch(CaptureSessionManager& session, CaptureControls& cont
 
 void CameraSwitch::camSwitchPost()
 {
-    if (m_switchingCam) return;
+    if (m_switchingCam)
+        return;
     if (m_host.takingPhoto()) {
         m_switchingCamFlag = true;
         return;
@@ -53,7 +52,8 @@ void CameraSwitch::camSwitchPost()
     }
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(running ? runningSwitchDelay : 0, [weak] {
-        if (auto self = weak.lock()) self->performCamSwitchMain();
+        if (auto self = weak.lock())
+            self->performCamSwitchMain();
     });
 }
 
@@ -61,24 +61,30 @@ void CameraSwitch::performCamSwitchMain()
 {
     zlog::info("perform cam switch");
     applyBlurEffect(true);
-    if (m_controls.torchState() == 3) m_host.switchTorch(false);
+    if (m_controls.torchState() == 3)
+        m_host.switchTorch(false);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     m_host.flipTransition([weak] {
         auto self = weak.lock();
-        if (!self) return;
+        if (!self)
+            return;
         CaptureSessionManager& session = self->m_session;
-        if (auto capture = session.captureSession()) capture->stopRunning();
+        if (auto capture = session.captureSession())
+            capture->stopRunning();
         self->m_host.hideManualControls();
         const bool toFront = session.flags().isBackCamera;
         const bool lensPresent = self->m_host.teleOrUltrawideLensPresent();
         Analytics::shared().logEvent(kEventCameraFlipped, {{kParamCameraMode, toFront ? "ToFront" : "ToBack"}});
-        if (toFront) self->m_controls.setInDigital2x(false);
+        if (toFront)
+            self->m_controls.setInDigital2x(false);
         self->m_controls.setShowsTeleWideButton(!toFront);
-        if (lensPresent && self->m_controls.teleWideButton()) self->m_controls.teleWideButton()->setHidden(toFront);
+        if (lensPresent && self->m_controls.teleWideButton())
+            self->m_controls.teleWideButton()->setHidden(toFront);
         session.setUsesBackCamera(!toFront);
         session.setupCaptureDeviceAndInput();
         dispatch::mainQueue().after(stageDelay, [weak] {
-            if (auto self = weak.lock()) self->secondStage();
+            if (auto self = weak.lock())
+                self->secondStage();
         });
     });
 }
@@ -86,14 +92,16 @@ void CameraSwitch::performCamSwitchMain()
 void CameraSwitch::secondStage()
 {
     const bool front = !m_session.flags().isBackCamera;
-    if (m_session.flags().currentCaptureMode == CaptureSessionFlags::modeRAW) adjustRawResolutionForCamera(front);
+    if (m_session.flags().currentCaptureMode == CaptureSessionFlags::modeRAW)
+        adjustRawResolutionForCamera(front);
     m_session.configureSessionInputsAndOutputs();
     m_controls.updateLensSwitchButtonTitle(m_session.currentCaptureDevice().get());
 
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     auto capture = m_session.captureSession();
     dispatch::globalQueue(dispatch::Priority::High).async([weak, capture] {
-        if (capture) CaptureSessionManager::startRunning(*capture);
+        if (capture)
+            CaptureSessionManager::startRunning(*capture);
         dispatch::mainQueue().async([weak] {
             auto self = weak.lock();
             if (!self)
@@ -108,8 +116,9 @@ void CameraSwitch::secondStage()
 
 void CameraSwitch::adjustRawResolutionForCamera(bool front)
 {
-    const bool fullRaw = settings::readInteger(UserDefaults::standardUserDefaults(), keys::resolutionScale) == fullRawResolution
-                         || m_session.flags().launchIn48MP;
+    const bool fullRaw =
+        settings::readInteger(UserDefaults::standardUserDefaults(), keys::resolutionScale) == fullRawResolution
+        || m_session.flags().launchIn48MP;
     if (front && fullRaw) {
         m_host.showOKAlert("RAW Mode", "Front camera only supports RAW photo capture at 12MP.");
         m_needToSwitchRawToFull = true;
@@ -122,28 +131,34 @@ void CameraSwitch::adjustRawResolutionForCamera(bool front)
 
 void CameraSwitch::performCamSwitchContinue()
 {
-    if (m_controls.torchState() == 3) m_host.switchTorch(true);
+    if (m_controls.torchState() == 3)
+        m_host.switchTorch(true);
     if (m_forceSessionStop) {
-        if (m_host.canStartCapture()) m_host.startCapturingPhotos();
+        if (m_host.canStartCapture())
+            m_host.startCapturingPhotos();
         m_forceSessionStop = false;
     }
     m_host.setupCameraOrientation();
-    if (UserDefaults::standardUserDefaults().boolForKey(keys::manualControlsIsOn)) m_host.showManualControls();
+    if (UserDefaults::standardUserDefaults().boolForKey(keys::manualControlsIsOn))
+        m_host.showManualControls();
     m_switchingCam = false;
     m_switchingCamFlag = false;
-    if (m_host.runActive()) m_host.fastLoop();
+    if (m_host.runActive())
+        m_host.fastLoop();
 }
 
 // Lenses --------------------------------------------------------------------------------------------------
 
 void CameraSwitch::teleWideButtonPressed()
 {
-    if (m_controls.zoomToDigital2x(m_session.currentCaptureDevice().get())) return;
+    if (m_controls.zoomToDigital2x(m_session.currentCaptureDevice().get()))
+        return;
     m_controls.setInDigital2x(false);
     applyBlurEffect(true);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(stageDelay, [weak] {
-        if (auto self = weak.lock()) self->stepToNextCamera();
+        if (auto self = weak.lock())
+            self->stepToNextCamera();
     });
 }
 
@@ -156,7 +171,8 @@ void CameraSwitch::stepToNextCamera()
     }
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     dispatch::mainQueue().after(stageDelay, [weak] {
-        if (auto self = weak.lock()) self->applyBlurEffect(false);
+        if (auto self = weak.lock())
+            self->applyBlurEffect(false);
     });
 }
 
@@ -175,9 +191,11 @@ void CameraSwitch::setupBlurEffectView(ui::View& root, const ui::View& preview)
 
 void CameraSwitch::applyBlurEffect(bool on)
 {
-    if (!m_blurEffectView) return;
+    if (!m_blurEffectView)
+        return;
     std::weak_ptr<ui::VisualEffectView> weak = m_blurEffectView;
     ui::animate(blurDuration, [weak, on] {
-        if (auto blur = weak.lock()) blur->setAlpha(on ? 1 : 0);
+        if (auto blur = weak.lock())
+            blur->setAlpha(on ? 1 : 0);
     });
 }

@@ -32,7 +32,8 @@ public:
 
 private:
     std::shared_ptr<ui::AlertView> makeAlert(const std::string& title, const std::string& message,
-                                             std::optional<std::string> cancel, std::vector<std::string> buttons, int tag);
+                                             std::optional<std::string> cancel, std::vector<std::string> buttons,
+                                             int tag);
 
     Actions m_actions;
     std::shared_ptr<TurboCapture> m_turbo;

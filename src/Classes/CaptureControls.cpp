@@ -55,10 +55,7 @@ std::string numberText(double value)
 
 }
 
-CaptureControls::CaptureControls(Actions actions)
-    : m_actions(std::move(actions))
-{
-}
+CaptureControls::CaptureControls(Actions actions) : m_actions(std::move(actions)) {}
 
 void CaptureControls::createControls(ui::View& root)
 {
@@ -75,14 +72,15 @@ void CaptureControls::createControls(ui::View& root)
 }
 
 std::shared_ptr<ui::Button> CaptureControls::makeSystemButton(ui::View& root, const char* identifier,
-                                                             std::function<void()> action)
+                                                              std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::System);
     button->setTintColor(Color::white(1));
     button->setTranslatesAutoresizingMaskIntoConstraints(false);
     button->setAccessibilityIdentifier(identifier);
     button->addAction(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) {
-        if (action) action();
+        if (action)
+            action();
     });
     root.addSubview(button);
     return button;
@@ -114,7 +112,8 @@ void CaptureControls::createAndAddSwitchCamButton(ui::View& root)
 
 void CaptureControls::createManualControlView(ui::View& root)
 {
-    if (m_manualControlButton) return;
+    if (m_manualControlButton)
+        return;
     m_manualControlButton = makeSystemButton(root, "manualControlButton", m_actions.manualControlButtonPressed);
     m_manualControlButton->setImage(ui::systemSymbolImage("plusminus", bySize(36, 18)), ui::ControlState::Normal);
     m_manualControlState = 0;
@@ -145,7 +144,8 @@ void CaptureControls::createAndAddLibraryButton(ui::View& root)
     m_libraryButton->layer().setBorderWidth(2);
     m_libraryButton->imageView().setContentMode(ui::ContentMode::ScaleAspectFill);
     m_libraryButton->addAction(ui::ControlEvent::TouchUpInside, [action = m_actions.reviewPhotos](ui::Control&) {
-        if (action) action();
+        if (action)
+            action();
     });
     root.addSubview(m_libraryButton);
 }
@@ -172,7 +172,8 @@ void CaptureControls::createAndAddCaptureButton(ui::View& root)
     m_captureButton->addSubview(disc);
 
     m_captureButton->addAction(ui::ControlEvent::TouchUpInside, [action = m_actions.stop](ui::Control&) {
-        if (action) action();
+        if (action)
+            action();
     });
     auto longPress = std::make_shared<ui::LongPressGestureRecognizer>(
         [this](ui::GestureRecognizer& recognizer) { handleLongPress(recognizer); });
@@ -185,19 +186,23 @@ void CaptureControls::handleLongPress(ui::GestureRecognizer& recognizer)
 {
     using State = ui::GestureRecognizer::State;
     if (recognizer.state() == State::Began) {
-        if (m_actions.stop) m_actions.stop();
+        if (m_actions.stop)
+            m_actions.stop();
     } else if (recognizer.state() == State::Ended || recognizer.state() == State::Cancelled) {
         // Only the continuous modes shoot while the shutter is held.
-        const int64_t mode = m_shootingMode ? m_shootingMode()
-                                             : settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
-        if ((mode == 0 || mode == 1) && m_actions.stop) m_actions.stop();
+        const int64_t mode = m_shootingMode
+            ? m_shootingMode()
+            : settings::readInteger(UserDefaults::standardUserDefaults(), keys::shootingMode);
+        if ((mode == 0 || mode == 1) && m_actions.stop)
+            m_actions.stop();
     }
 }
 
 void CaptureControls::animateShutterDisc(double cornerRadius, const Rect& frame)
 {
     ui::View* disc = m_captureButton ? m_captureButton->viewWithTag(shutterDiscTag) : nullptr;
-    if (!disc) return;
+    if (!disc)
+        return;
     ui::animate(animationDuration, [disc, cornerRadius, frame] {
         disc->setBackgroundColor(Color::white(1));
         disc->layer().setCornerRadius(cornerRadius);
@@ -248,13 +253,15 @@ std::vector<std::shared_ptr<ui::Button>> CaptureControls::topButtons() const
 
 void CaptureControls::toggleTopButtonVisibility(bool hidden, ui::View* gridView)
 {
-    for (ui::View* view : {static_cast<ui::View*>(m_infoButton.get()), static_cast<ui::View*>(m_teleWideButton.get()),
-                           static_cast<ui::View*>(m_manualControlButton.get()),
-                           static_cast<ui::View*>(m_switchCameraButton.get()), static_cast<ui::View*>(m_torchButton.get()),
-                           static_cast<ui::View*>(m_captureButton.get()), static_cast<ui::View*>(m_libraryButton.get()),
-                           static_cast<ui::View*>(m_badgeLabel.get())})
-        if (view) view->setHidden(hidden);
-    if (gridView && settings::readBool(UserDefaults::standardUserDefaults(), keys::grid)) gridView->setHidden(hidden);
+    for (ui::View* view :
+         {static_cast<ui::View*>(m_infoButton.get()), static_cast<ui::View*>(m_teleWideButton.get()),
+          static_cast<ui::View*>(m_manualControlButton.get()), static_cast<ui::View*>(m_switchCameraButton.get()),
+          static_cast<ui::View*>(m_torchButton.get()), static_cast<ui::View*>(m_captureButton.get()),
+          static_cast<ui::View*>(m_libraryButton.get()), static_cast<ui::View*>(m_badgeLabel.get())})
+        if (view)
+            view->setHidden(hidden);
+    if (gridView && settings::readBool(UserDefaults::standardUserDefaults(), keys::grid))
+        gridView->setHidden(hidden);
 }
 
 // Activity indicator ----------------------------------------------------------------------------------------
@@ -263,7 +270,8 @@ bool CaptureControls::isActivityIndicatorAnimating() const { return m_spinner &&
 
 void CaptureControls::showActivityIndicator(ui::View& root, ui::View& vholder, ui::View* reviewsButton)
 {
-    if (isActivityIndicatorAnimating()) return;
+    if (isActivityIndicatorAnimating())
+        return;
     if (!m_spinner) {
         m_spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
         m_spinner->setFrame({0, 0, spinnerSide, spinnerSide});
@@ -275,15 +283,18 @@ void CaptureControls::showActivityIndicator(ui::View& root, ui::View& vholder, u
     }
     vholder.setUserInteractionEnabled(false);
     m_spinner->startAnimating();
-    if (reviewsButton) reviewsButton->setHidden(true);
+    if (reviewsButton)
+        reviewsButton->setHidden(true);
 }
 
 void CaptureControls::hideActivityIndictor(ui::View& vholder, ui::View* reviewsButton, int64_t savedPhotosCount)
 {
-    if (!isActivityIndicatorAnimating()) return;
+    if (!isActivityIndicatorAnimating())
+        return;
     vholder.setUserInteractionEnabled(true);
     m_spinner->stopAnimating();
-    if (reviewsButton) reviewsButton->setHidden(savedPhotosCount < 1);
+    if (reviewsButton)
+        reviewsButton->setHidden(savedPhotosCount < 1);
 }
 
 // Torch and lens ------------------------------------------------------------------------------------------
@@ -299,7 +310,8 @@ av::FlashMode CaptureControls::getFlashMode() const
 
 void CaptureControls::updateTorchButtonImage()
 {
-    if (!m_torchButton || m_torchState >= torchSymbols.size()) return;
+    if (!m_torchButton || m_torchState >= torchSymbols.size())
+        return;
     m_torchButton->setImage(ui::systemSymbolImage(torchSymbols[m_torchState], bySize(25, 15)),
                             ui::ControlState::Normal);
 }
@@ -313,10 +325,12 @@ double CaptureControls::getMaxOpticalZoom()
         return 1;
     }
     std::vector<double> factors = {1.0};
-    for (double factor : triple->virtualDeviceSwitchOverVideoZoomFactors()) factors.push_back(factor);
+    for (double factor : triple->virtualDeviceSwitchOverVideoZoomFactors())
+        factors.push_back(factor);
     const auto constituents = triple->constituentDevices();
-    auto wide = std::find_if(constituents.begin(), constituents.end(),
-                             [](const auto& device) { return device->deviceType() == av::DeviceType::BuiltInWideAngleCamera; });
+    auto wide = std::find_if(constituents.begin(), constituents.end(), [](const auto& device) {
+        return device->deviceType() == av::DeviceType::BuiltInWideAngleCamera;
+    });
     const size_t wideIndex = size_t(wide - constituents.begin());
     // Without a wide-angle camera (or a factor for it) nothing can be measured against it.
     if (wide == constituents.end() || wideIndex >= factors.size()) {
@@ -328,7 +342,8 @@ double CaptureControls::getMaxOpticalZoom()
 
 void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camera)
 {
-    if (!m_teleWideButton) return;
+    if (!m_teleWideButton)
+        return;
     std::string title = "1x";
     std::string lens;
     switch (camera ? camera->deviceType() : av::DeviceType::BuiltInTrueDepthCamera) {
@@ -351,7 +366,8 @@ void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camer
         break;
     default: break;
     }
-    if (!lens.empty()) Analytics::shared().logEvent(kEventLensChanged, {{kParamLensSelection, lens}});
+    if (!lens.empty())
+        Analytics::shared().logEvent(kEventLensChanged, {{kParamLensSelection, lens}});
     m_teleWideButton->titleLabel().setFont(Font::systemFont(bySize(30, 18)));
     m_teleWideButton->setTitleColor(m_teleWideButton->tintColor(), ui::ControlState::Normal);
     m_teleWideButton->setTitle(title, ui::ControlState::Normal);
@@ -388,7 +404,8 @@ void CaptureControls::updateLibraryButtonThumb()
 
 void CaptureControls::updateLibraryButtonWithImage(Image image)
 {
-    if (!m_libraryButton) return;
+    if (!m_libraryButton)
+        return;
     std::shared_ptr<ui::Layer> growing;
     if (!image.isNull()) {
         growing = ui::Layer::create();
@@ -403,18 +420,22 @@ void CaptureControls::updateLibraryButtonWithImage(Image image)
     }
     std::weak_ptr<ui::Button> weakButton = m_libraryButton;
     dispatch::mainQueue().after(thumbnailAppearDuration, [weakButton, growing, image] {
-        if (auto button = weakButton.lock()) button->setImage(image, ui::ControlState::Normal);
-        if (growing) growing->removeFromSuperlayer();
+        if (auto button = weakButton.lock())
+            button->setImage(image, ui::ControlState::Normal);
+        if (growing)
+            growing->removeFromSuperlayer();
     });
 }
 
 void CaptureControls::updateBadgeLabel(int64_t count)
 {
     updateLibraryButtonState(count);
-    if (!m_badgeLabel) return;
+    if (!m_badgeLabel)
+        return;
     if (count == 0) {
         m_badgeLabel->setHidden(true);
-        if (PhotoManager::instance().allPhotos().empty()) updateLibraryButtonWithImage(Image());
+        if (PhotoManager::instance().allPhotos().empty())
+            updateLibraryButtonWithImage(Image());
         return;
     }
     m_badgeLabel->setHidden(false);
@@ -426,7 +447,8 @@ void CaptureControls::updateBadgeLabel(int64_t count)
 
 void CaptureControls::updateLibraryButtonState(int64_t count)
 {
-    if (!m_libraryButton) return;
+    if (!m_libraryButton)
+        return;
     const bool enabled = count != 0;
     m_libraryButton->setEnabled(enabled);
     m_libraryButton->setAlpha(enabled ? 1.0 : 0.5);

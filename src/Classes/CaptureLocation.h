@@ -17,7 +17,8 @@ public:
     const std::optional<services::Location>& lastLocation() const { return m_last; }
     const std::shared_ptr<services::LocationManager>& manager() const { return m_manager; }
 
-    void locationManagerDidUpdateLocations(services::LocationManager&, const std::vector<services::Location>& locations) override;
+    void locationManagerDidUpdateLocations(services::LocationManager&,
+                                           const std::vector<services::Location>& locations) override;
     void locationManagerDidFailWithError(services::LocationManager&, const Error& error) override;
 
 private:

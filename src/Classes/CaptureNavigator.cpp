@@ -24,14 +24,14 @@ bool isPad() { return ui::Device::current().isPad(); }
 
 void synchronize(const char* what)
 {
-    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error(what, " not saved: ", saved.error().message);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error(what, " not saved: ", saved.error().message);
 }
 
 }
 
 CaptureNavigator::CaptureNavigator(CaptureNeighbours neighbours, Host host)
-    : m_neighbours(std::move(neighbours))
-    , m_host(std::move(host))
+    : m_neighbours(std::move(neighbours)), m_host(std::move(host))
 {
 }
 
@@ -46,7 +46,8 @@ std::shared_ptr<LibraryScreen> CaptureNavigator::library()
 {
     if (!m_library && m_neighbours.makeLibraryScreen) {
         m_library = m_neighbours.makeLibraryScreen("LibraryViewController");
-        if (m_library) m_library->viewController()->view();
+        if (m_library)
+            m_library->viewController()->view();
     }
     return m_library;
 }
@@ -56,12 +57,16 @@ void CaptureNavigator::reviewPhotos()
     Analytics::shared().logEvent(kEventLibraryPressed);
     m_host.showActivityIndicator();
     m_host.releaseHolder();
-    if (m_host.runActive()) return;
+    if (m_host.runActive())
+        return;
     dispatch::mainQueue().after(capturescreen::reviewOpeningDelay, [weak = weak_from_this()] {
         auto navigator = weak.lock();
-        if (!navigator) return;
-        if (settings::readBool(defaults(), keys::createFoldersIsOn)) navigator->openLibrary();
-        else navigator->openReview();
+        if (!navigator)
+            return;
+        if (settings::readBool(defaults(), keys::createFoldersIsOn))
+            navigator->openLibrary();
+        else
+            navigator->openReview();
     });
 }
 
@@ -71,7 +76,8 @@ void CaptureNavigator::presentInNavigation(const std::shared_ptr<ui::ViewControl
     auto navigation = std::make_shared<ui::NavigationController>();
     navigation->pushViewController(screen, pushAnimated);
     navigation->navigationBar().setTranslucent(true);
-    if (style) style(*navigation);
+    if (style)
+        style(*navigation);
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
     m_host.present(navigation);
 }
@@ -143,7 +149,8 @@ void CaptureNavigator::openSettings()
 
 void CaptureNavigator::openMore()
 {
-    if (!m_more && m_neighbours.makeMoreScreen) m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
+    if (!m_more && m_neighbours.makeMoreScreen)
+        m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
     if (!m_more) {
         zlog::warning("The More screen is not available");
         return;

@@ -23,8 +23,7 @@
 #include <algorithm>
 
 CapturePreview::CapturePreview()
-    : m_previewImage(std::make_shared<CamPreviewView>())
-    , m_mconHolder(std::make_shared<ui::View>())
+    : m_previewImage(std::make_shared<CamPreviewView>()), m_mconHolder(std::make_shared<ui::View>())
 {
     m_previewImage->setAccessibilityIdentifier("previewImage");
     m_previewImage->setBackgroundColor(Color::black());
@@ -36,8 +35,10 @@ CapturePreview::~CapturePreview() = default;
 
 void CapturePreview::setupPreviewLayer(const std::shared_ptr<av::CaptureSession>& session)
 {
-    if (!session) return;
-    if (m_previewLayer) m_previewLayer->removeFromSuperlayer();
+    if (!session)
+        return;
+    if (m_previewLayer)
+        m_previewLayer->removeFromSuperlayer();
     m_previewLayer = VideoPreviewLayer::layerWithSession(session);
     m_previewLayer->setVideoGravity(av::VideoGravity::ResizeAspectFill);
     m_previewImage->layer().addSublayer(m_previewLayer);
@@ -48,15 +49,18 @@ void CapturePreview::setupPreviewLayer(const std::shared_ptr<av::CaptureSession>
 
 void CapturePreview::setPreviewLayerHidden(bool hidden)
 {
-    if (m_previewLayer) m_previewLayer->setHidden(hidden);
+    if (m_previewLayer)
+        m_previewLayer->setHidden(hidden);
 }
 
 void CapturePreview::setAspectRatio(uint64_t aspectRatio, ui::View& screenView)
 {
     m_aspectRatio = aspectRatio;
     updatePreviewLayerFrame(screenView.frame().size);
-    if (!settings::readBool(UserDefaults::standardUserDefaults(), keys::grid)) return;
-    if (m_gridView) m_gridView->removeFromSuperview();
+    if (!settings::readBool(UserDefaults::standardUserDefaults(), keys::grid))
+        return;
+    if (m_gridView)
+        m_gridView->removeFromSuperview();
     m_gridView = std::make_shared<CameraGridView>(m_previewImage->frame(),
                                                   previewgeometry::aspectSize(aspectRatio, screenView.bounds().size));
     m_gridView->setAccessibilityIdentifier("gridView");
@@ -77,11 +81,13 @@ void CapturePreview::removeAllConstraintsFromSubview(ui::View& view)
     if (ui::View* superview = view.superview()) {
         std::vector<std::shared_ptr<ui::LayoutConstraint>> naming;
         for (const auto& constraint : superview->constraints())
-            if (constraint->firstItem() == &view || constraint->secondItem() == &view) naming.push_back(constraint);
+            if (constraint->firstItem() == &view || constraint->secondItem() == &view)
+                naming.push_back(constraint);
         superview->removeConstraints(naming);
     }
     view.removeConstraints(std::vector(view.constraints()));
-    for (const auto& subview : view.subviews()) subview->removeConstraints(std::vector(subview->constraints()));
+    for (const auto& subview : view.subviews())
+        subview->removeConstraints(std::vector(subview->constraints()));
 }
 
 void CapturePreview::setupConstraintsForPortrait(ui::View& screenView, const CaptureControls& controls)
@@ -96,7 +102,8 @@ void CapturePreview::setupConstraintsForPortrait(ui::View& screenView, const Cap
     ui::Button& capture = *controls.captureButton();
     ui::Button& library = *controls.libraryButton();
 
-    for (ui::View* button : {&info, &torch, &switchCamera, &lens, &manual}) removeAllConstraintsFromSubview(*button);
+    for (ui::View* button : {&info, &torch, &switchCamera, &lens, &manual})
+        removeAllConstraintsFromSubview(*button);
     screenView.layoutIfNeeded();
     for (ui::View* button : {&info, &torch, &switchCamera, &lens, &manual})
         button->setTranslatesAutoresizingMaskIntoConstraints(false);
@@ -119,17 +126,24 @@ void CapturePreview::setupConstraintsForPortrait(ui::View& screenView, const Cap
         LayoutConstraint::equal(manual, LayoutAttribute::Trailing, lens, LayoutAttribute::Leading, -20),
     };
     for (ui::View* button : {&info, &torch, &switchCamera, &lens, &manual})
-        for (auto& constraint : square(*button, side)) constraints.push_back(constraint);
+        for (auto& constraint : square(*button, side))
+            constraints.push_back(constraint);
 
     capture.setTranslatesAutoresizingMaskIntoConstraints(false);
-    constraints.push_back(LayoutConstraint::equal(capture, LayoutAttribute::CenterX, screenView, LayoutAttribute::CenterX));
-    constraints.push_back(LayoutConstraint::equal(capture, LayoutAttribute::Bottom, screenView, LayoutAttribute::Bottom, -90));
-    for (auto& constraint : square(capture, 70)) constraints.push_back(constraint);
+    constraints.push_back(
+        LayoutConstraint::equal(capture, LayoutAttribute::CenterX, screenView, LayoutAttribute::CenterX));
+    constraints.push_back(
+        LayoutConstraint::equal(capture, LayoutAttribute::Bottom, screenView, LayoutAttribute::Bottom, -90));
+    for (auto& constraint : square(capture, 70))
+        constraints.push_back(constraint);
 
     library.setTranslatesAutoresizingMaskIntoConstraints(false);
-    constraints.push_back(LayoutConstraint::equal(library, LayoutAttribute::Leading, screenView, LayoutAttribute::Leading, 20));
-    constraints.push_back(LayoutConstraint::equal(library, LayoutAttribute::CenterY, capture, LayoutAttribute::CenterY));
-    for (auto& constraint : square(library, 50)) constraints.push_back(constraint);
+    constraints.push_back(
+        LayoutConstraint::equal(library, LayoutAttribute::Leading, screenView, LayoutAttribute::Leading, 20));
+    constraints.push_back(
+        LayoutConstraint::equal(library, LayoutAttribute::CenterY, capture, LayoutAttribute::CenterY));
+    for (auto& constraint : square(library, 50))
+        constraints.push_back(constraint);
 
     LayoutConstraint::activate(constraints);
 }
@@ -138,13 +152,11 @@ void CapturePreview::setupConstraintsForPortrait(ui::View& screenView, const Cap
 
 void CapturePreview::defineRotation(int64_t orientation)
 {
-    if (orientation >= 1 && orientation <= 4) m_orientation = orientation;
+    if (orientation >= 1 && orientation <= 4)
+        m_orientation = orientation;
 }
 
-void CapturePreview::setOrientation(int64_t orientation)
-{
-    defineRotation(orientation);
-}
+void CapturePreview::setOrientation(int64_t orientation) { defineRotation(orientation); }
 
 void CapturePreview::moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                            const ui::View& vholder)
@@ -154,29 +166,34 @@ void CapturePreview::moveControlsToPreview(bool toPreview, const std::vector<std
         target.addSubview(box);
         box->setTransform(previewgeometry::transformForOrientation(m_orientation));
     }
-    if (toPreview) return;
+    if (toPreview)
+        return;
     m_mconHolder->setTransform(previewgeometry::transformBackForOrientation(m_orientation));
     m_mconHolder->setFrame({0, 0, vholder.bounds().width(), vholder.bounds().height()});
 }
 
 void CapturePreview::setupCameraOrientation(const av::PhotoOutput* photoOutput)
 {
-    if (!photoOutput) return;
+    if (!photoOutput)
+        return;
     auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, photoOutput->connections());
     setupCameraOrientationTo(m_orientation, connection.get());
 }
 
 void CapturePreview::setupCameraOrientationOnVideoConnection(const av::VideoDataOutput* videoDataOutput, bool turboOn)
 {
-    if (!videoDataOutput) return;
-    auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, videoDataOutput->connections());
+    if (!videoDataOutput)
+        return;
+    auto connection =
+        CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, videoDataOutput->connections());
     setupCameraOrientationTo(turboOn ? 1 : m_orientation, connection.get());
 }
 
 void CapturePreview::setupCameraOrientationTo(int64_t orientation, av::CaptureConnection* connection)
 {
     zlog::info("setupCameraOrientationTo ", orientation, " ", int(ui::Device::current().orientation()));
-    if (!connection || !connection->isVideoOrientationSupported()) return;
+    if (!connection || !connection->isVideoOrientationSupported())
+        return;
     connection->setVideoOrientation(previewgeometry::videoOrientationForValue(orientation));
 }
 
@@ -187,7 +204,8 @@ Point CapturePreview::convertToPointOfInterestFromViewCoordinates(Point viewPoin
 {
     bool mirrored = false;
     if (photoOutput)
-        if (auto connection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, photoOutput->connections()))
+        if (auto connection =
+                CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, photoOutput->connections()))
             mirrored = connection->isVideoMirrored();
 
     std::optional<Size> aperture;
@@ -198,8 +216,10 @@ Point CapturePreview::convertToPointOfInterestFromViewCoordinates(Point viewPoin
                 break;
             }
 
-    const av::VideoGravity gravity = m_previewLayer ? m_previewLayer->videoGravity() : av::VideoGravity::ResizeAspectFill;
-    const Point answer = previewgeometry::pointOfInterest(viewPoint, m_previewImage->frame().size, mirrored, gravity, aperture);
+    const av::VideoGravity gravity =
+        m_previewLayer ? m_previewLayer->videoGravity() : av::VideoGravity::ResizeAspectFill;
+    const Point answer =
+        previewgeometry::pointOfInterest(viewPoint, m_previewImage->frame().size, mirrored, gravity, aperture);
     zlog::info("{", viewPoint.x, ", ", viewPoint.y, "} {", answer.x, ", ", answer.y, "}");
     return answer;
 }

@@ -1,6 +1,6 @@
 #pragma once
-#include "src/Classes/PreviewGeometry.h"
 #include "platform/foundation/Geometry.h"
+#include "src/Classes/PreviewGeometry.h"
 
 #include <cstdint>
 #include <memory>

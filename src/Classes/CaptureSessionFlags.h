@@ -22,8 +22,8 @@ struct CaptureSessionFlags {
     bool isBackCamera = true;
     bool backCameraAvailable = false;
     bool frontCamAvailable = false;
-    int cpos = 0;                      // 1 when only the front camera exists
-    bool isTorchAvailable = false;     // the camera in use has a flash
+    int cpos = 0;                    // 1 when only the front camera exists
+    bool isTorchAvailable = false;   // the camera in use has a flash
     int64_t flashState = 0;
 
     bool captureSessionNeedsRefresh = false;   // the next appearance reconfigures the session

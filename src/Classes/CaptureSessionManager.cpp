@@ -31,9 +31,7 @@ UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
-    : m_screen(screen)
-    , m_delegate(std::move(delegate))
-    , m_turbo(std::move(turbo))
+    : m_screen(screen), m_delegate(std::move(delegate)), m_turbo(std::move(turbo))
 {
 }
 
@@ -47,7 +45,8 @@ void CaptureSessionManager::setModeSwitches(bool portrait, bool livePhoto, bool 
 void CaptureSessionManager::setBackCameraAvailable(bool available)
 {
     m_flags.backCameraAvailable = available;
-    if (available) return;
+    if (available)
+        return;
     m_flags.isBackCamera = false;
     m_flags.cpos = 1;
 }
@@ -84,10 +83,9 @@ void CaptureSessionManager::setCaptureSession(std::shared_ptr<av::CaptureSession
 
 void CaptureSessionManager::setCaptureMode()
 {
-    m_flags.currentCaptureMode = capturerules::captureMode(m_flags.launchIn48MP,
-                                                           settings::readBool(defaults(), keys::isPortraitModeOn),
-                                                           settings::readBool(defaults(), keys::isLivePhotosOn),
-                                                           settings::readBool(defaults(), keys::isRawPhotosOn));
+    m_flags.currentCaptureMode = capturerules::captureMode(
+        m_flags.launchIn48MP, settings::readBool(defaults(), keys::isPortraitModeOn),
+        settings::readBool(defaults(), keys::isLivePhotosOn), settings::readBool(defaults(), keys::isRawPhotosOn));
 }
 
 std::vector<std::shared_ptr<av::CaptureDevice>>
@@ -100,13 +98,15 @@ CaptureSessionManager::getAvailableCaptureDevicesForPosition(av::DevicePosition 
             ? std::vector<DeviceType>{DeviceType::BuiltInTrueDepthCamera}
             : std::vector<DeviceType>{DeviceType::BuiltInDualWideCamera, DeviceType::BuiltInDualCamera};
     else
-        types = {DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera};
+        types = {DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera,
+                 DeviceType::BuiltInUltraWideCamera};
 
     auto devices = av::DiscoverySession::discoverySession(types, av::MediaType::Video, position).devices();
     if (devices.empty()) {
         zlog::info("No camera of the mode's types at position ", int(position), "; offering the wide-angle camera");
-        devices = av::DiscoverySession::discoverySession({DeviceType::BuiltInWideAngleCamera}, av::MediaType::Video, position)
-                      .devices();
+        devices =
+            av::DiscoverySession::discoverySession({DeviceType::BuiltInWideAngleCamera}, av::MediaType::Video, position)
+                .devices();
     }
     return devices;
 }
@@ -114,14 +114,15 @@ CaptureSessionManager::getAvailableCaptureDevicesForPosition(av::DevicePosition 
 void CaptureSessionManager::setupCaptureDeviceAndInput()
 {
     m_availableDevices = getAvailableCaptureDevicesForPosition(m_flags.isBackCamera ? av::DevicePosition::Back
-                                                                                     : av::DevicePosition::Front);
+                                                                                    : av::DevicePosition::Front);
     m_currentDeviceIndex = 0;
     m_currentCaptureDevice = m_availableDevices.empty() ? nullptr : m_availableDevices.front();
 }
 
 bool CaptureSessionManager::selectNextDevice()
 {
-    if (m_availableDevices.empty()) return false;
+    if (m_availableDevices.empty())
+        return false;
     m_currentDeviceIndex = (m_currentDeviceIndex + 1) % int64_t(m_availableDevices.size());
     m_currentCaptureDevice = m_availableDevices[size_t(m_currentDeviceIndex)];
     return true;
@@ -131,8 +132,10 @@ bool CaptureSessionManager::selectNextDevice()
 
 void CaptureSessionManager::setupSessionWithCompletion(Completion completion)
 {
-    if (av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video) == av::AuthorizationStatus::NotDetermined) {
-        if (m_tmpCompl) return;
+    if (av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video)
+        == av::AuthorizationStatus::NotDetermined) {
+        if (m_tmpCompl)
+            return;
         m_tmpCompl = completion;
         requestCameraAccess(std::move(completion));
         return;
@@ -151,12 +154,14 @@ void CaptureSessionManager::requestCameraAccess(Completion completion)
     av::CaptureDevice::requestAccessForMediaType(av::MediaType::Video, [weak, completion](bool granted) {
         dispatch::mainQueue().async([weak, completion, granted] {
             auto self = weak.lock();
-            if (!self) return;
+            if (!self)
+                return;
             if (granted) {
                 self->setupSessionCamPermissionWithCompletion(completion);
                 Analytics::shared().logEvent(kEventCameraPermissionApproved);
             } else {
-                if (auto delegate = self->m_delegate.lock()) delegate->aeCamNoPermLbl(true);
+                if (auto delegate = self->m_delegate.lock())
+                    delegate->aeCamNoPermLbl(true);
                 Analytics::shared().logEvent(kEventCameraPermissionDenied);
             }
         });
@@ -165,9 +170,11 @@ void CaptureSessionManager::requestCameraAccess(Completion completion)
 
 void CaptureSessionManager::setupSessionCamPermissionWithCompletion(Completion completion)
 {
-    if (auto delegate = m_delegate.lock()) delegate->aeCamNoPermLbl(false);
+    if (auto delegate = m_delegate.lock())
+        delegate->aeCamNoPermLbl(false);
     setupSessionPre();
-    if (completion) completion();
+    if (completion)
+        completion();
 }
 
 // Building ----------------------------------------------------------------------------------------------
@@ -176,15 +183,19 @@ void CaptureSessionManager::setupSessionPre()
 {
     auto delegate = m_delegate.lock();
     setCaptureSession(av::CaptureSession::create());
-    if (!m_flags.captureError && delegate) delegate->addNotifObservers();
+    if (!m_flags.captureError && delegate)
+        delegate->addNotifObservers();
     setSessionPreset();
-    if (delegate) delegate->setupPreviewLayer();
+    if (delegate)
+        delegate->setupPreviewLayer();
     setupOutputs();
     configureSessionInputsAndOutputs();
     m_flags.isTorchAvailable = m_currentCaptureDevice && m_currentCaptureDevice->hasFlash();
     m_flags.flashState = settings::readInteger(defaults(), keys::flashState);
-    if (delegate) delegate->updateTorchButton();
-    if (delegate) delegate->setupCameraOrientation();
+    if (delegate)
+        delegate->updateTorchButton();
+    if (delegate)
+        delegate->setupCameraOrientation();
     m_flags.captureError = false;
 }
 
@@ -192,24 +203,27 @@ void CaptureSessionManager::setSessionPreset()
 {
     zlog::info("setsessionPreset");
     auto session = captureSession();
-    if (!session) return;
+    if (!session)
+        return;
     capturerules::PresetInputs inputs;
     inputs.backCameraAvailable = m_flags.backCameraAvailable;
     inputs.isBackCamera = m_flags.isBackCamera;
     inputs.resolutionScale = resolutionScale();
     inputs.resolutionChanged = settings::readInteger(defaults(), keys::resolutionChanged);
     inputs.machineIdentifier = m_screen.currentDevice;
-    session->setSessionPreset(
-        capturerules::sessionPreset(inputs, [&](av::SessionPreset preset) { return session->canSetSessionPreset(preset); }));
+    session->setSessionPreset(capturerules::sessionPreset(
+        inputs, [&](av::SessionPreset preset) { return session->canSetSessionPreset(preset); }));
 
     if (turboOn() && m_flags.isBackCamera && m_flags.backCameraAvailable)
-        m_turbo->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(getCameraWithPosition(av::DevicePosition::Back));
+        m_turbo->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(
+            getCameraWithPosition(av::DevicePosition::Back));
 }
 
 std::shared_ptr<av::CaptureDevice> CaptureSessionManager::getCameraWithPosition(av::DevicePosition position)
 {
     for (auto& device : av::CaptureDevice::devicesWithMediaType(av::MediaType::Video))
-        if (device->position() == position) return device;
+        if (device->position() == position)
+            return device;
     return nullptr;
 }
 
@@ -219,7 +233,8 @@ void CaptureSessionManager::setupOutputs()
     m_videoDataOutput = av::VideoDataOutput::create();
     m_videoDataOutput->setVideoPixelFormat(av::pixelformat::BGRA32);
     m_videoDataOutput->setAlwaysDiscardsLateVideoFrames(true);
-    if (auto delegate = m_delegate.lock()) delegate->setupCameraOrientationOnVideoConnection();
+    if (auto delegate = m_delegate.lock())
+        delegate->setupCameraOrientationOnVideoConnection();
     if (m_turbo) {
         m_turbo->setVideoDataOutput(m_videoDataOutput);
         m_videoDataOutput->setSampleBufferDelegate(m_turbo->sampleBufferDelegate(),
@@ -232,27 +247,33 @@ void CaptureSessionManager::setupOutputs()
 void CaptureSessionManager::configureSessionInputsAndOutputs()
 {
     auto session = captureSession();
-    if (!session) return;
+    if (!session)
+        return;
     zlog::info("Toggle session");
     session->stopRunning();
 
     m_flags.isSessionUnderConfiguration = true;
     session->beginConfiguration();
-    for (auto& input : session->inputs()) session->removeInput(input);
-    for (auto& output : session->outputs()) session->removeOutput(output);
+    for (auto& input : session->inputs())
+        session->removeInput(input);
+    for (auto& output : session->outputs())
+        session->removeOutput(output);
 
     updateCameraInput();
-    if (auto delegate = m_delegate.lock()) delegate->updateLensSwitchButtonTitle();
-    if (m_flags.isLivePhotoMode) addMicrophone(*session);
+    if (auto delegate = m_delegate.lock())
+        delegate->updateLensSwitchButtonTitle();
+    if (m_flags.isLivePhotoMode)
+        addMicrophone(*session);
     addPhotoOutput(*session);
-    if (session->canAddOutput(m_videoDataOutput)) session->addOutput(m_videoDataOutput);
+    if (session->canAddOutput(m_videoDataOutput))
+        session->addOutput(m_videoDataOutput);
 
-    if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto) setDeviceActiveFormat();
+    if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
+        setDeviceActiveFormat();
     if (!m_flags.isLivePhotoMode && !m_flags.isPortraitMode
         && ui::Device::current().systemMajorVersion() >= fastCaptureSystemVersion)
         enableFastCaptureOptions();
-    if (resolutionScale() == 4 || m_flags.launchIn48MP
-        || m_flags.currentCaptureMode == CaptureSessionFlags::modeRAW)
+    if (resolutionScale() == 4 || m_flags.launchIn48MP || m_flags.currentCaptureMode == CaptureSessionFlags::modeRAW)
         m_stillPhotoOutput->setAppleProRAWEnabled(m_stillPhotoOutput->isAppleProRAWSupported());
 
     session->commitConfiguration();
@@ -263,54 +284,67 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
 void CaptureSessionManager::addMicrophone(av::CaptureSession& session)
 {
     m_audioDevice = av::CaptureDevice::defaultDeviceWithMediaType(av::MediaType::Audio);
-    Result<std::shared_ptr<av::CaptureDeviceInput>> input = av::CaptureDeviceInput::deviceInputWithDevice(m_audioDevice);
+    Result<std::shared_ptr<av::CaptureDeviceInput>> input =
+        av::CaptureDeviceInput::deviceInputWithDevice(m_audioDevice);
     m_audioInput = input ? *input : nullptr;
-    if (m_audioInput && session.canAddInput(m_audioInput)) session.addInput(m_audioInput);
+    if (m_audioInput && session.canAddInput(m_audioInput))
+        session.addInput(m_audioInput);
 }
 
 void CaptureSessionManager::addPhotoOutput(av::CaptureSession& session)
 {
     av::PhotoOutput& photo = *m_stillPhotoOutput;
     if ((m_flags.isPortraitMode || m_flags.isLivePhotoMode) && session.canAddOutput(m_stillPhotoOutput)) {
-        if (session.canSetSessionPreset(av::SessionPreset::Photo)) session.setSessionPreset(av::SessionPreset::Photo);
+        if (session.canSetSessionPreset(av::SessionPreset::Photo))
+            session.setSessionPreset(av::SessionPreset::Photo);
         session.addOutput(m_stillPhotoOutput);
-        if (m_flags.isLivePhotoMode && photo.isLivePhotoCaptureSupported()) photo.setLivePhotoCaptureEnabled(true);
+        if (m_flags.isLivePhotoMode && photo.isLivePhotoCaptureSupported())
+            photo.setLivePhotoCaptureEnabled(true);
         if (m_flags.isPortraitMode) {
             photo.setDepthDataDeliveryEnabled(photo.isDepthDataDeliverySupported());
             photo.setPortraitEffectsMatteDeliveryEnabled(photo.isPortraitEffectsMatteDeliverySupported());
         }
         return;
     }
-    if (session.canAddOutput(m_stillPhotoOutput)) session.addOutput(m_stillPhotoOutput);
+    if (session.canAddOutput(m_stillPhotoOutput))
+        session.addOutput(m_stillPhotoOutput);
 }
 
 void CaptureSessionManager::enableFastCaptureOptions()
 {
     av::PhotoOutput& photo = *m_stillPhotoOutput;
-    if (photo.isZeroShutterLagSupported()) photo.setZeroShutterLagEnabled(true);
-    if (photo.isResponsiveCaptureSupported()) photo.setResponsiveCaptureEnabled(true);
-    if (photo.isFastCapturePrioritizationSupported()) photo.setFastCapturePrioritizationEnabled(true);
+    if (photo.isZeroShutterLagSupported())
+        photo.setZeroShutterLagEnabled(true);
+    if (photo.isResponsiveCaptureSupported())
+        photo.setResponsiveCaptureEnabled(true);
+    if (photo.isFastCapturePrioritizationSupported())
+        photo.setFastCapturePrioritizationEnabled(true);
 }
 
 void CaptureSessionManager::updateCameraInput()
 {
     auto session = captureSession();
-    if (!session) return;
-    if (m_currentDeviceInput) session->removeInput(m_currentDeviceInput);
+    if (!session)
+        return;
+    if (m_currentDeviceInput)
+        session->removeInput(m_currentDeviceInput);
     if (!m_currentCaptureDevice) {
         m_currentDeviceInput = nullptr;
         zlog::error("Error configuring camera input: no camera at this position");
         return;
     }
-    Result<std::shared_ptr<av::CaptureDeviceInput>> input = av::CaptureDeviceInput::deviceInputWithDevice(m_currentCaptureDevice);
+    Result<std::shared_ptr<av::CaptureDeviceInput>> input =
+        av::CaptureDeviceInput::deviceInputWithDevice(m_currentCaptureDevice);
     if (!input) {
         m_currentDeviceInput = nullptr;
         zlog::error("Error configuring camera input: ", input.error().message);
         return;
     }
     m_currentDeviceInput = *input;
-    if (session->canAddInput(m_currentDeviceInput)) session->addInput(m_currentDeviceInput);
-    else zlog::error("Could not add camera input to session");
+    if (session->canAddInput(m_currentDeviceInput))
+        session->addInput(m_currentDeviceInput);
+    else
+        zlog::error("Could not add camera input to session");
 }
 
 // Active format -----------------------------------------------------------------------------------------
@@ -331,26 +365,32 @@ bool CaptureSessionManager::shouldUseThisFormat(const av::CaptureDeviceFormat& f
     bool widthMatches = false;
     for (const av::Dimensions& dimensions : format.supportedMaxPhotoDimensions())
         widthMatches = widthMatches || dimensions.width == width;
-    if (!widthMatches) return false;
-    return m_flags.currentCaptureMode != CaptureSessionFlags::modePortrait || !format.supportedDepthDataFormats().empty();
+    if (!widthMatches)
+        return false;
+    return m_flags.currentCaptureMode != CaptureSessionFlags::modePortrait
+        || !format.supportedDepthDataFormats().empty();
 }
 
 void CaptureSessionManager::setDeviceActiveFormat()
 {
     const std::shared_ptr<av::CaptureDevice> device = m_currentCaptureDevice;
-    if (!device) return;
+    if (!device)
+        return;
     const int32_t width = getDimensionFromResolution();
     for (const av::CaptureDeviceFormatRef& format : device->formats()) {
-        if (!shouldUseThisFormat(*format)) continue;
+        if (!shouldUseThisFormat(*format))
+            continue;
         // Setting a format without the lock raises: a camera that cannot be locked keeps its format.
         if (Result<void> locked = device->lockForConfiguration(); !locked) {
-            zlog::warning("Could not lock ", device->localizedName(), " to choose its format: ", locked.error().message);
+            zlog::warning("Could not lock ", device->localizedName(),
+                          " to choose its format: ", locked.error().message);
             continue;
         }
         device->setActiveFormat(format);
         device->unlockForConfiguration();
         for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions()) {
-            if (dimensions.width != width) continue;
+            if (dimensions.width != width)
+                continue;
             zlog::info("selected format:", format->description());
             m_selectedFormat = format;
             m_stillPhotoOutput->setMaxPhotoDimensions(dimensions);
@@ -362,16 +402,20 @@ void CaptureSessionManager::setDeviceActiveFormat()
 
 void CaptureSessionManager::startCapturSession()
 {
-    if (m_flags.isSessionUnderConfiguration) return;
+    if (m_flags.isSessionUnderConfiguration)
+        return;
     auto session = captureSession();
-    if (!session) return;
+    if (!session)
+        return;
     std::weak_ptr<CaptureSessionManager> weak = weak_from_this();
     dispatch::globalQueue(dispatch::Priority::Background).async([weak, session] {
         startRunning(*session);
         dispatch::mainQueue().async([weak] {
             auto self = weak.lock();
-            if (!self) return;
-            if (auto delegate = self->m_delegate.lock()) delegate->captureSessionDidStart();
+            if (!self)
+                return;
+            if (auto delegate = self->m_delegate.lock())
+                delegate->captureSessionDidStart();
         });
     });
 }
@@ -386,11 +430,13 @@ void CaptureSessionManager::startRunning(av::CaptureSession& session)
     }
 }
 
-std::shared_ptr<av::CaptureConnection> CaptureSessionManager::connectionWithMediaType(
-    av::MediaType mediaType, const std::vector<std::shared_ptr<av::CaptureConnection>>& connections)
+std::shared_ptr<av::CaptureConnection>
+CaptureSessionManager::connectionWithMediaType(av::MediaType mediaType,
+                                               const std::vector<std::shared_ptr<av::CaptureConnection>>& connections)
 {
     for (const auto& connection : connections)
         for (const auto& port : connection->inputPorts())
-            if (port->mediaType() == mediaType) return connection;
+            if (port->mediaType() == mediaType)
+                return connection;
     return nullptr;
 }

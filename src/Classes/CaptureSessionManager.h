@@ -75,7 +75,8 @@ public:
     void setCaptureMode();
     // The cameras to offer at a position for the current mode, in discovery order; the back or front
     // wide-angle camera when the mode's own types give none (portrait without a dual camera).
-    std::vector<std::shared_ptr<av::CaptureDevice>> getAvailableCaptureDevicesForPosition(av::DevicePosition position) const;
+    std::vector<std::shared_ptr<av::CaptureDevice>>
+    getAvailableCaptureDevicesForPosition(av::DevicePosition position) const;
     // The camera list of the current position; its first camera becomes current.
     void setupCaptureDeviceAndInput();
     // The next camera of the list (the lens button); answers NO and changes nothing when the list is empty.
@@ -108,8 +109,9 @@ public:
     static std::shared_ptr<av::CaptureDevice> getCameraWithPosition(av::DevicePosition position);
 
     // The first connection with an input port of the media type, or null.
-    static std::shared_ptr<av::CaptureConnection> connectionWithMediaType(
-        av::MediaType mediaType, const std::vector<std::shared_ptr<av::CaptureConnection>>& connections);
+    static std::shared_ptr<av::CaptureConnection>
+    connectionWithMediaType(av::MediaType mediaType,
+                            const std::vector<std::shared_ptr<av::CaptureConnection>>& connections);
 
     // Any thread.
     std::shared_ptr<av::CaptureSession> captureSession() const;
@@ -125,7 +127,10 @@ public:
     const std::vector<std::shared_ptr<av::CaptureDevice>>& availableDevices() const { return m_availableDevices; }
     int64_t currentDeviceIndex() const { return m_currentDeviceIndex; }
     const std::shared_ptr<av::CaptureDevice>& currentCaptureDevice() const { return m_currentCaptureDevice; }
-    void setCurrentCaptureDevice(std::shared_ptr<av::CaptureDevice> device) { m_currentCaptureDevice = std::move(device); }
+    void setCurrentCaptureDevice(std::shared_ptr<av::CaptureDevice> device)
+    {
+        m_currentCaptureDevice = std::move(device);
+    }
     const std::shared_ptr<av::CaptureDeviceInput>& currentDeviceInput() const { return m_currentDeviceInput; }
     const std::shared_ptr<av::CaptureDeviceInput>& audioInput() const { return m_audioInput; }
     const av::CaptureDeviceFormatRef& selectedFormat() const { return m_selectedFormat; }

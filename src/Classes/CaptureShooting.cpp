@@ -140,10 +140,7 @@ void CaptureShooting::runDidStart()
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
-void CaptureShooting::shootingDidBegin()
-{
-    m_parts.nib.moreButton->setEnabled(false);
-}
+void CaptureShooting::shootingDidBegin() { m_parts.nib.moreButton->setEnabled(false); }
 
 void CaptureShooting::runDidStop(bool)
 {
@@ -182,10 +179,7 @@ void CaptureShooting::removeStealthModeView()
         overlay->removeFromSuperview();
 }
 
-void CaptureShooting::updateCounters(int64_t iCount)
-{
-    m_parts.screen.setSavedImagesCount(iCount);
-}
+void CaptureShooting::updateCounters(int64_t iCount) { m_parts.screen.setSavedImagesCount(iCount); }
 
 void CaptureShooting::showPhotosLimitAlert(bool defaultLimit) { m_parts.alerts.showPhotosLimitAlert(defaultLimit); }
 
@@ -245,8 +239,8 @@ std::optional<services::Location> CaptureShooting::taggingLocation() const
     if (!defaults().boolForKey(keys::isGPSOn) || !m_parts.location.lastLocation())
         return std::nullopt;
     const auto status = services::LocationManager::authorizationStatus();
-    if (status != services::LocationAuthorizationStatus::AuthorizedAlways &&
-        status != services::LocationAuthorizationStatus::AuthorizedWhenInUse)
+    if (status != services::LocationAuthorizationStatus::AuthorizedAlways
+        && status != services::LocationAuthorizationStatus::AuthorizedWhenInUse)
         return std::nullopt;
     return m_parts.location.lastLocation();
 }

@@ -5,10 +5,10 @@
 // lens with the controls, orientation and aspect with the preview). The parts read the machine identifier
 // from here. Main thread.
 struct CaptureState {
-    bool isVisible = false;            // on screen and not covered by another screen
+    bool isVisible = false;   // on screen and not covered by another screen
     bool openLibraryAfterContentLoading = false;
     bool isTeleOrUltrawideLensPresent = false;
     bool locationPermission = false;
-    std::string currentDevice;         // the machine identifier
+    std::string currentDevice;   // the machine identifier
     float actualDeviceBrightness = 0;
 };

@@ -47,10 +47,7 @@ constexpr std::array<PanelChoice, 6> panelChoices = {{
 
 CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
                            const ZentrixViewNib& nib)
-    : m_session(session)
-    , m_controls(controls)
-    , m_state(state)
-    , m_nib(nib)
+    : m_session(session), m_controls(controls), m_state(state), m_nib(nib)
 {
 }
 
@@ -85,7 +82,8 @@ void CaptureTorch::updateTorchState()
         break;
     default: break;
     }
-    if (m_nib.torchFlashButtonsView) m_nib.torchFlashButtonsView->setHidden(true);
+    if (m_nib.torchFlashButtonsView)
+        m_nib.torchFlashButtonsView->setHidden(true);
 }
 
 void CaptureTorch::updateTorchButton()
@@ -101,7 +99,8 @@ void CaptureTorch::torchFlashViewAction(int64_t tag)
     m_session.setFlashState(tag);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setInteger(tag, keys::flashState);
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::error("torch state not saved: ", saved.error().message);
+    if (Result<void> saved = defaults.synchronize(); !saved)
+        zlog::error("torch state not saved: ", saved.error().message);
 }
 
 void CaptureTorch::switchTorch(bool on)
@@ -116,11 +115,13 @@ void CaptureTorch::switchTorch(bool on)
         }
         camera->setTorchMode(mode);
         camera->unlockForConfiguration();
-        if (on) checkAndToggleFrontFlash(false);
+        if (on)
+            checkAndToggleFrontFlash(false);
         m_controls.setTorchOn(on);
         return;
     }
-    if (!front) return;
+    if (!front)
+        return;
     m_controls.setTorchOn(on);
     checkAndToggleFrontFlash(on);
 }
@@ -128,7 +129,8 @@ void CaptureTorch::switchTorch(bool on)
 void CaptureTorch::checkAndToggleFrontFlash(bool on)
 {
     const uint64_t state = m_controls.torchState();
-    if (m_session.flags().isBackCamera) return;
+    if (m_session.flags().isBackCamera)
+        return;
     if (on && state == 3) {
         ui::Screen::main().setBrightness(1.0);
         if (m_frontFlashView && m_nib.vholder) {
@@ -136,14 +138,16 @@ void CaptureTorch::checkAndToggleFrontFlash(bool on)
         }
     } else if (!on && (state == 3 || state == 0)) {
         ui::Screen::main().setBrightness(m_state.actualDeviceBrightness);
-        if (m_frontFlashView) m_frontFlashView->removeFromSuperview();
+        if (m_frontFlashView)
+            m_frontFlashView->removeFromSuperview();
     }
 }
 
 void CaptureTorch::setupFlashMode(av::FlashMode mode)
 {
     const std::shared_ptr<av::CaptureDevice> camera = m_session.currentCaptureDevice();
-    if (!camera || !camera->isFlashModeSupported(mode)) return;
+    if (!camera || !camera->isFlashModeSupported(mode))
+        return;
     if (Result<void> locked = camera->lockForConfiguration(); !locked) {
         zlog::error("Flash mode not set: ", locked.error().message);
         return;

@@ -24,7 +24,8 @@ public:
     static constexpr int64_t turboTorchOn = 1001;
     static constexpr int64_t turboTorchAutomatic = 1002;
 
-    CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state, const ZentrixViewNib& nib);
+    CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
+                 const ZentrixViewNib& nib);
 
     // The torch button: 0 → 1 → 2 → 3 → 0, then the picture and the device follow.
     void torchButtonTapped();

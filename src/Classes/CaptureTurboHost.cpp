@@ -22,7 +22,8 @@ void CaptureTurboHost::updateReviewButtonState() { m_screen.refreshReviewAccess(
 
 void CaptureTurboHost::setIsVisible(bool visible) { m_screen.setIsVisible(visible); }
 
-void CaptureTurboHost::presentTurboPreview(std::shared_ptr<ui::ViewController> preview, std::function<void()> completion)
+void CaptureTurboHost::presentTurboPreview(std::shared_ptr<ui::ViewController> preview,
+                                           std::function<void()> completion)
 {
     auto navigation = std::make_shared<ui::NavigationController>(std::move(preview));
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);

@@ -56,10 +56,9 @@ const std::vector<ClassEntry>& classTable()
 const std::vector<const char*>& numberedFrom36()
 {
     static const std::vector<const char*> identifiers = {
-        "iPhone12,1", "iPhone12,3", "iPhone12,5", "iPhone13,1", "iPhone13,2", "iPhone13,3", "iPhone13,4",
-        "iPhone14,4", "iPhone14,5", "iPhone14,2", "iPhone14,3", "iPhone14,7", "iPhone14,8", "iPhone15,2",
-        "iPhone15,3", "iPhone15,4", "iPhone15,5", "iPhone16,1", "iPhone16,2", "iPhone17,3", "iPhone17,4",
-        "iPhone17,1", "iPhone17,2",
+        "iPhone12,1", "iPhone12,3", "iPhone12,5", "iPhone13,1", "iPhone13,2", "iPhone13,3", "iPhone13,4", "iPhone14,4",
+        "iPhone14,5", "iPhone14,2", "iPhone14,3", "iPhone14,7", "iPhone14,8", "iPhone15,2", "iPhone15,3", "iPhone15,4",
+        "iPhone15,5", "iPhone16,1", "iPhone16,2", "iPhone17,3", "iPhone17,4", "iPhone17,1", "iPhone17,2",
     };
     return identifiers;
 }
@@ -70,9 +69,11 @@ int deviceClassForMachine(const std::string& machineIdentifier)
 {
     for (const ClassEntry& entry : classTable())
         for (const char* identifier : entry.identifiers)
-            if (machineIdentifier == identifier) return entry.deviceClass;
+            if (machineIdentifier == identifier)
+                return entry.deviceClass;
     const std::vector<const char*>& numbered = numberedFrom36();
     for (size_t i = 0; i < numbered.size(); ++i)
-        if (machineIdentifier == numbered[i]) return int(36 + i);
+        if (machineIdentifier == numbered[i])
+            return int(36 + i);
     return 0;
 }

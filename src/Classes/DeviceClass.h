@@ -10,13 +10,14 @@ namespace deviceclass {
 
 // The classes the capture side treats alike; each rule reads a class from deviceClassForMachine.
 inline constexpr int newestClass = 58;
-inline constexpr int firstProRAWClass = 49;          // phones whose back camera takes ProRAW
-inline constexpr int firstFullResolutionClass = 28;  // from here on the default resolution is the largest
-inline constexpr int firstNotchedScreenClass = 32;   // the iPhone X and later: notched, rounded screens
+inline constexpr int firstProRAWClass = 49;           // phones whose back camera takes ProRAW
+inline constexpr int firstFullResolutionClass = 28;   // from here on the default resolution is the largest
+inline constexpr int firstNotchedScreenClass = 32;    // the iPhone X and later: notched, rounded screens
 inline bool takesProRAW(int deviceClass) { return deviceClass >= firstProRAWClass && deviceClass <= newestClass; }
 inline bool defaultsToFullResolution(int deviceClass)
 {
-    return deviceClass == 10 || deviceClass == 11 || (deviceClass >= firstFullResolutionClass && deviceClass <= newestClass);
+    return deviceClass == 10 || deviceClass == 11
+        || (deviceClass >= firstFullResolutionClass && deviceClass <= newestClass);
 }
 inline bool hasNotchedScreen(int deviceClass)
 {

@@ -8,8 +8,8 @@ constexpr double progressInterval = 0.1;
 
 ExportSynchronouslyWithProgress::ExportSynchronouslyWithProgress(std::shared_ptr<av::MutableComposition> composition,
                                                                  const std::string& presetName)
-    : m_session(av::AssetExportSession::create(std::move(composition), presetName))
-    , m_progress(std::make_shared<Progress>())
+    : m_session(av::AssetExportSession::create(std::move(composition), presetName)),
+      m_progress(std::make_shared<Progress>())
 {
     m_progress->session = m_session;
 }

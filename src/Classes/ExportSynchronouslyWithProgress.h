@@ -27,7 +27,10 @@ public:
     ~ExportSynchronouslyWithProgress();
 
     av::AssetExportSession& session() { return *m_session; }
-    void setDelegate(std::weak_ptr<ExportSynchronouslyWithProgressDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ExportSynchronouslyWithProgressDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
     void setNotifyProgress(std::function<void(float)> notify);
 
     void exportSynchronously();

@@ -12,8 +12,7 @@ class FilterPhotoItem : public PhotoItem {
 public:
     FilterPhotoItem() = default;
     FilterPhotoItem(const PhotoItem& photo, std::shared_ptr<FilterItem> filterItem)
-        : PhotoItem(photo)
-        , m_filterItem(std::move(filterItem))
+        : PhotoItem(photo), m_filterItem(std::move(filterItem))
     {
     }
 

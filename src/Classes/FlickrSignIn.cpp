@@ -23,8 +23,9 @@ FlickrSignIn::Settings FlickrSignIn::settingsFromAppInfo()
     const AppInfo& info = AppInfo::main();
     return {info.string("ZTFlickrAPIKey"),
             info.string("ZTFlickrSharedSecret"),
-            {info.string("ZTFlickrRESTURL"), info.string("ZTFlickrRequestTokenURL"), info.string("ZTFlickrAuthorizeURL"),
-             info.string("ZTFlickrAccessTokenURL"), info.string("ZTFlickrUploadURL")}};
+            {info.string("ZTFlickrRESTURL"), info.string("ZTFlickrRequestTokenURL"),
+             info.string("ZTFlickrAuthorizeURL"), info.string("ZTFlickrAccessTokenURL"),
+             info.string("ZTFlickrUploadURL")}};
 }
 
 std::shared_ptr<FlickrSignIn> FlickrSignIn::create(Settings settings, SecretStore secrets, UserDefaults& defaults)
@@ -37,11 +38,13 @@ std::shared_ptr<FlickrSignIn> FlickrSignIn::create(Settings settings, SecretStor
 
 void FlickrSignIn::moveTokenFromDefaults(UserDefaults& defaults, SecretStore& secrets)
 {
-    if (!defaults.hasKey(keys::flickrOAuthToken) && !defaults.hasKey(keys::flickrOAuthTokenSecret)) return;
+    if (!defaults.hasKey(keys::flickrOAuthToken) && !defaults.hasKey(keys::flickrOAuthTokenSecret))
+        return;
     const std::string token = defaults.stringForKey(keys::flickrOAuthToken);
     const std::string secret = defaults.stringForKey(keys::flickrOAuthTokenSecret);
     if (!token.empty() && !secret.empty()) {
-        if (Result<void> moved = secrets.setSecrets({{kStoredAuthTokenKeyName, token}, {kStoredAuthTokenSecretKeyName, secret}});
+        if (Result<void> moved =
+                secrets.setSecrets({{kStoredAuthTokenKeyName, token}, {kStoredAuthTokenSecretKeyName, secret}});
             !moved) {
             zlog::error("Flickr token left in the settings, the secret store cannot take it: ", moved.error().message);
             return;
@@ -58,7 +61,8 @@ std::shared_ptr<FlickrAPIContext> FlickrSignIn::flickrContext()
 {
     std::lock_guard lock(m_mutex);
     if (!m_context) {
-        m_context = std::make_shared<FlickrAPIContext>(m_settings.apiKey, m_settings.sharedSecret, m_settings.endpoints);
+        m_context =
+            std::make_shared<FlickrAPIContext>(m_settings.apiKey, m_settings.sharedSecret, m_settings.endpoints);
         m_context->setOAuthToken(m_secrets.secretForKey(kStoredAuthTokenKeyName).value_or(""),
                                  m_secrets.secretForKey(kStoredAuthTokenSecretKeyName).value_or(""));
     }
@@ -86,26 +90,30 @@ void FlickrSignIn::setAndStoreFlickrAuthToken(const std::string& token, const st
 {
     if (!token.empty() && !secret.empty()) {
         flickrContext()->setOAuthToken(token, secret);
-        if (Result<void> stored = m_secrets.setSecrets({{kStoredAuthTokenKeyName, token}, {kStoredAuthTokenSecretKeyName, secret}});
+        if (Result<void> stored =
+                m_secrets.setSecrets({{kStoredAuthTokenKeyName, token}, {kStoredAuthTokenSecretKeyName, secret}});
             !stored)
             zlog::error("Flickr token not stored: ", stored.error().message);
         return;
     }
     flickrContext()->setOAuthToken({}, {});
-    if (Result<void> removed = m_secrets.removeSecrets({kStoredAuthTokenKeyName, kStoredAuthTokenSecretKeyName}); !removed)
+    if (Result<void> removed = m_secrets.removeSecrets({kStoredAuthTokenKeyName, kStoredAuthTokenSecretKeyName});
+        !removed)
         zlog::error("Flickr token not removed: ", removed.error().message);
 }
 
 void FlickrSignIn::authorizeFlickr()
 {
-    if (flickrContext()->OAuthToken().empty()) return;
+    if (flickrContext()->OAuthToken().empty())
+        return;
     auto request = flickrRequest();
     if (!request->sessionInfo().empty()) {
         zlog::info("Already running some other request");
         return;
     }
     request->setSessionInfo(kCheckTokenStep);
-    if (!request->callAPIMethodWithGET(testLoginMethod)) request->setSessionInfo({});
+    if (!request->callAPIMethodWithGET(testLoginMethod))
+        request->setSessionInfo({});
 }
 
 void FlickrSignIn::beginAuthorization()
@@ -116,7 +124,8 @@ void FlickrSignIn::beginAuthorization()
         return;
     }
     request->setSessionInfo(kGetRequestTokenStep);
-    if (!request->fetchOAuthRequestTokenWithCallbackURL(callbackURL)) request->setSessionInfo({});
+    if (!request->fetchOAuthRequestTokenWithCallbackURL(callbackURL))
+        request->setSessionInfo({});
 }
 
 bool FlickrSignIn::isAuthorizationPending() const
@@ -215,9 +224,12 @@ void FlickrSignIn::flickrAPIRequestDidFailWithError(FlickrAPIRequest& request, c
         m_pending.reset();
     }
     // Only a refused token is forgotten: without a network the stored one may still be good.
-    if (marker == kCheckTokenStep && error.kind == FlickrErrorKind::Authentication) setAndStoreFlickrAuthToken({}, {});
+    if (marker == kCheckTokenStep && error.kind == FlickrErrorKind::Authentication)
+        setAndStoreFlickrAuthToken({}, {});
     zlog::warning("Flickr request failed: ", error.description);
     // The start-up test stays quiet without a network; a sign-in someone just asked for does not.
-    if (startingSignIn || error.kind != FlickrErrorKind::Transport) showFailure(error);
-    if (!startingSignIn) post();
+    if (startingSignIn || error.kind != FlickrErrorKind::Transport)
+        showFailure(error);
+    if (!startingSignIn)
+        post();
 }

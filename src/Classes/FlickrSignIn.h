@@ -59,9 +59,9 @@ public:
 
     void flickrAPIRequestDidObtainOAuthRequestToken(FlickrAPIRequest&, const std::string& token,
                                                     const std::string& secret) override;
-    void flickrAPIRequestDidObtainOAuthAccessToken(FlickrAPIRequest&, const std::string& token, const std::string& secret,
-                                                   const std::string& userFullName, const std::string& userName,
-                                                   const std::string& userNSID) override;
+    void flickrAPIRequestDidObtainOAuthAccessToken(FlickrAPIRequest&, const std::string& token,
+                                                   const std::string& secret, const std::string& userFullName,
+                                                   const std::string& userName, const std::string& userNSID) override;
     void flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest&, const plist::Dict& response) override;
     void flickrAPIRequestDidFailWithError(FlickrAPIRequest&, const FlickrError& error) override;
 
@@ -69,7 +69,10 @@ public:
     static void showFailure(const FlickrError& error);
 
 private:
-    FlickrSignIn(Settings settings, SecretStore secrets) : m_settings(std::move(settings)), m_secrets(std::move(secrets)) {}
+    FlickrSignIn(Settings settings, SecretStore secrets)
+        : m_settings(std::move(settings)), m_secrets(std::move(secrets))
+    {
+    }
     static void moveTokenFromDefaults(UserDefaults& defaults, SecretStore& secrets);
     void post();
 

@@ -7,26 +7,26 @@
 
 LaunchCounter::~LaunchCounter()
 {
-    if (m_unlockTimer) m_unlockTimer->invalidate();
+    if (m_unlockTimer)
+        m_unlockTimer->invalidate();
 }
 
 void LaunchCounter::saveCountAndLock()
 {
     m_locked = true;
-    if (m_unlockTimer) m_unlockTimer->invalidate();
+    if (m_unlockTimer)
+        m_unlockTimer->invalidate();
     m_unlockTimer = dispatch::Timer::scheduled(lockSeconds, false, [this](dispatch::Timer&) { removeCountLock(); });
     saveCount();
 }
 
 void LaunchCounter::saveCountIfNotLocked()
 {
-    if (!m_locked) saveCount();
+    if (!m_locked)
+        saveCount();
 }
 
-void LaunchCounter::removeCountLock()
-{
-    m_locked = false;
-}
+void LaunchCounter::removeCountLock() { m_locked = false; }
 
 void LaunchCounter::saveCount()
 {

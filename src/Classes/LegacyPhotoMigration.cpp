@@ -32,19 +32,23 @@ std::string thumbnailName(const std::string& photoName) { return fs::path(photoN
 std::optional<size_t> positionOf(const std::vector<std::string>& names, const plist::Value& name)
 {
     const std::string* text = name.stringPtr();
-    if (!text) return std::nullopt;
+    if (!text)
+        return std::nullopt;
     auto found = std::find(names.begin(), names.end(), *text);
-    if (found == names.end()) return std::nullopt;
+    if (found == names.end())
+        return std::nullopt;
     return size_t(found - names.begin());
 }
 
 plist::Dict metadataFor(const std::string& photoName, const plist::Dict& timestamps)
 {
     auto stamp = timestamps.find(thumbnailName(photoName));
-    if (stamp == timestamps.end()) return {};
+    if (stamp == timestamps.end())
+        return {};
     if (const plist::Date* date = stamp->second.datePtr())
         return {{photofiles::kMetadataTimeKey, date->secondsSince1970}};
-    if (stamp->second.isNumber()) return {{photofiles::kMetadataTimeKey, stamp->second.numberOr(0)}};
+    if (stamp->second.isNumber())
+        return {{photofiles::kMetadataTimeKey, stamp->second.numberOr(0)}};
     return {};
 }
 
@@ -70,7 +74,8 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
 
     const plist::Dict timestamps = defaults.dictionaryForKey(keys::imageTimestampsArray);
     std::vector<std::string> names;
-    for (const plist::Value& name : defaults.arrayForKey(keys::fullImageNamesArray)) names.push_back(name.stringOr(""));
+    for (const plist::Value& name : defaults.arrayForKey(keys::fullImageNamesArray))
+        names.push_back(name.stringOr(""));
 
     const auto storedFolders = defaults.objectForKey(keys::foldersArrayNew);
     const bool hasFolderList = storedFolders && storedFolders->isArray();
@@ -82,7 +87,8 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
             synchronize(defaults);
         }
     } else {
-        if (!names.empty()) folders.push_back(plist::Dict{{startNameKey, names.front()}, {endNameKey, names.back()}});
+        if (!names.empty())
+            folders.push_back(plist::Dict{{startNameKey, names.front()}, {endNameKey, names.back()}});
         defaults.removeObjectForKey(keys::foldersArray);
         synchronize(defaults);
     }
@@ -92,12 +98,14 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     for (size_t f = 0; f < folders.size(); ++f) {
         const auto start = positionOf(names, folders[f][startNameKey]);
         const auto end = positionOf(names, folders[f][endNameKey]);
-        if (!start || !end) continue;
+        if (!start || !end)
+            continue;
 
         PhotoManager::GroupPtr group;
         for (size_t position = *start; position <= *end; ++position) {
             const std::string& name = names[position];
-            if (tried[position]) continue;
+            if (tried[position])
+                continue;
             tried[position] = true;
             if (!isPlainFileName(name)) {
                 zlog::warning("Legacy photo \"", name, "\" not moved: not a file name of the Library folder");
@@ -138,8 +146,10 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     plist::Array keptNames;
     plist::Array keptFolders;
     for (size_t f = 0; f < folders.size(); ++f) {
-        if (keptByFolder[f].empty()) continue;
-        for (size_t position : keptByFolder[f]) keptNames.push_back(names[position]);
+        if (keptByFolder[f].empty())
+            continue;
+        for (size_t position : keptByFolder[f])
+            keptNames.push_back(names[position]);
         plist::Value entry = folders[f].isDict() ? folders[f] : plist::Value(plist::Dict{});
         (*entry.dictPtr())[startNameKey] = names[keptByFolder[f].front()];
         (*entry.dictPtr())[endNameKey] = names[keptByFolder[f].back()];
@@ -154,7 +164,8 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     } else {
         zlog::warning(outcome.kept, " legacy photos kept in the lists for the next run");
         defaults.setObject(keptNames, keys::fullImageNamesArray);
-        if (hasFolderList) defaults.setObject(keptFolders, keys::foldersArrayNew);
+        if (hasFolderList)
+            defaults.setObject(keptFolders, keys::foldersArrayNew);
     }
     synchronize(defaults);
     store.reloadData();

@@ -51,7 +51,8 @@ void LivePhotoPairing::moveIfComplete(int64_t settingsID)
     std::filesystem::rename(pair.movie, pair.destination, error);
     if (error) {
         // Across volumes a rename fails: copy, then remove the original.
-        std::filesystem::copy_file(pair.movie, pair.destination, std::filesystem::copy_options::overwrite_existing, error);
+        std::filesystem::copy_file(pair.movie, pair.destination, std::filesystem::copy_options::overwrite_existing,
+                                   error);
         if (!error)
             std::filesystem::remove(pair.movie, error);
         else

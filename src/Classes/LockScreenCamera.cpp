@@ -53,9 +53,11 @@ std::vector<std::shared_ptr<av::CaptureDevice>> LockScreenCamera::camerasAt(bool
 Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(std::shared_ptr<av::CaptureDevice> device,
                                                                  Config config)
 {
-    if (!device) return makeError("Could not add camera input to session");
+    if (!device)
+        return makeError("Could not add camera input to session");
     auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
-    if (!input) return makeError("Error configuring camera input: " + input.error().message);
+    if (!input)
+        return makeError("Error configuring camera input: " + input.error().message);
     // A camera comes back unzoomed, as its lens title says, whatever digital zoom it had before.
     if (device->videoZoomFactor() != 1 && device->lockForConfiguration()) {
         device->setVideoZoomFactor(1);
@@ -197,8 +199,10 @@ void LockScreenCamera::capturePhoto(const std::shared_ptr<av::PhotoCaptureDelega
 void LockScreenCamera::setTorch(bool on)
 {
     const av::TorchMode mode = on ? av::TorchMode::On : av::TorchMode::Off;
-    if (!m_device->hasTorch() || !m_device->isTorchModeSupported(mode)) return;
-    if (Result<void> locked = m_device->lockForConfiguration(); !locked) return;
+    if (!m_device->hasTorch() || !m_device->isTorchModeSupported(mode))
+        return;
+    if (Result<void> locked = m_device->lockForConfiguration(); !locked)
+        return;
     m_device->setTorchMode(mode);
     m_device->unlockForConfiguration();
 }

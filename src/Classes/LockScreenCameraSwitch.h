@@ -20,18 +20,19 @@ public:
     struct Host {
         std::function<bool()> takingPhoto;
         std::function<bool()> sessionRunning;
-        std::function<void()> deferToNextShot;            // the run performs the switch in place of its next shot
-        std::function<void(bool back)> reconfigureSession;  // the session set up again on that side
+        std::function<void()> deferToNextShot;               // the run performs the switch in place of its next shot
+        std::function<void(bool back)> reconfigureSession;   // the session set up again on that side
         std::function<void(bool shown)> blur;
         // The flip from the left over the screen; `changes` is its animation step.
         std::function<void(std::function<void()> changes)> flip;
         std::function<void()> stopSession;
         std::function<void(bool on)> switchTorch;   // acts only while the torch button's light is on
         std::function<void(const std::string& title, const std::string& message)> showAlert;
-        std::function<void()> resumeRun;                  // the next shot of a run that is on
+        std::function<void()> resumeRun;   // the next shot of a run that is on
     };
 
-    static std::shared_ptr<LockScreenCameraSwitch> create(bool isBackCamera, bool rawMode, int rearCamResolution, Host host);
+    static std::shared_ptr<LockScreenCameraSwitch> create(bool isBackCamera, bool rawMode, int rearCamResolution,
+                                                          Host host);
 
     // The camera switch button.
     void camSwitchPost();

@@ -22,15 +22,18 @@ Result<std::vector<fs::path>> listEntries(const fs::path& folder)
     std::vector<std::pair<int, fs::path>> numbered;
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
-        if (name.empty() || name.front() == '.') continue;
+        if (name.empty() || name.front() == '.')
+            continue;
         int number = 0;
         auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), number);
         numbered.emplace_back(failed == std::errc() && end == name.data() + name.size() ? number : 0, entry.path());
     }
-    if (error) return makeError("cannot list " + folder.string() + ": " + error.message());
+    if (error)
+        return makeError("cannot list " + folder.string() + ": " + error.message());
     std::sort(numbered.begin(), numbered.end());
     std::vector<fs::path> entries;
-    for (auto& [number, path] : numbered) entries.push_back(std::move(path));
+    for (auto& [number, path] : numbered)
+        entries.push_back(std::move(path));
     return entries;
 }
 
@@ -71,11 +74,14 @@ Result<void> moveFile(const fs::path& from, const fs::path& to)
 {
     std::error_code error;
     fs::rename(from, to, error);
-    if (!error) return {};
+    if (!error)
+        return {};
     // Another volume: copy, then drop the original only once the copy is complete.
     fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (!error) fs::remove(from, error);
-    if (error) return makeError(error.message());
+    if (!error)
+        fs::remove(from, error);
+    if (error)
+        return makeError(error.message());
     return {};
 }
 
@@ -88,13 +94,15 @@ LockScreenImport::LockScreenImport(PhotoManager& store, LockScreenImportLedger& 
 
 void LockScreenImport::step(const char* name) const
 {
-    if (m_hooks.afterStep) m_hooks.afterStep(name);
+    if (m_hooks.afterStep)
+        m_hooks.afterStep(name);
 }
 
 Result<void> LockScreenImport::record()
 {
     Result<void> saved = m_ledger.save();
-    if (!saved) return makeError("cannot keep the import's progress: " + saved.error().message);
+    if (!saved)
+        return makeError("cannot keep the import's progress: " + saved.error().message);
     return {};
 }
 
@@ -129,7 +137,8 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
             complete = false;
         }
     }
-    if (!complete) return false;
+    if (!complete)
+        return false;
 
     NotificationCenter::defaultCenter().post(capturescreen::lockedCaptureContentNotification);
     step("notified");
@@ -140,7 +149,8 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     step("invalidated");
     // Forgotten only after the hand-back: an entry left by a crash names a folder that no longer comes back.
     m_ledger.forget(name);
-    if (Result<void> saved = m_ledger.save(); !saved) zlog::warning("Lock-screen import records not saved: ", saved.error().message);
+    if (Result<void> saved = m_ledger.save(); !saved)
+        zlog::warning("Lock-screen import records not saved: ", saved.error().message);
     return true;
 }
 
@@ -149,9 +159,11 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
 {
     const std::string shotName = shotFolder.filename().string();
     Result<std::vector<fs::path>> entries = listEntries(shotFolder);
-    if (!entries) return entries.error();
+    if (!entries)
+        return entries.error();
     auto has = [&](const char* fileName) {
-        return std::any_of(entries->begin(), entries->end(), [&](const fs::path& p) { return p.filename() == fileName; });
+        return std::any_of(entries->begin(), entries->end(),
+                           [&](const fs::path& p) { return p.filename() == fileName; });
     };
 
     ShotOutcome outcome = ShotOutcome::Skipped;
@@ -173,24 +185,29 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
             PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *photo) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
-                if (!group) return group.error();
+                if (!group)
+                    return group.error();
                 session.adding = shotName;
-                if (Result<void> saved = record(); !saved) return saved.error();
+                if (Result<void> saved = record(); !saved)
+                    return saved.error();
                 step("adding");
                 Result<PhotoManager::ItemPtr> added = m_store.addPhoto(
                     *photo, keepableMetadata(*metadata->dictPtr(), metadataFile), {}, {}, false, *group);
-                if (!added) return makeError("the photo store did not take " + shotName + ": " + added.error().message);
+                if (!added)
+                    return makeError("the photo store did not take " + shotName + ": " + added.error().message);
                 item = *added;
                 step("added");
             }
-            if (Result<void> moved = moveCompanions(shotFolder, *item); !moved) return moved.error();
+            if (Result<void> moved = moveCompanions(shotFolder, *item); !moved)
+                return moved.error();
             step("companions");
             outcome = ShotOutcome::Imported;
         }
     }
     session.adding.clear();
     session.done.insert(shotName);
-    if (Result<void> saved = record(); !saved) return saved.error();
+    if (Result<void> saved = record(); !saved)
+        return saved.error();
     step("done");
     return outcome;
 }
@@ -198,11 +215,14 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
 Result<PhotoManager::GroupPtr> LockScreenImport::groupFor(LockScreenImportLedger::Session& session)
 {
     for (const PhotoManager::GroupPtr& group : m_store.groups())
-        if (group->iden() == session.group) return group;
+        if (group->iden() == session.group)
+            return group;
     Result<PhotoManager::GroupPtr> opened = m_store.openGroup();
-    if (!opened) return opened;
+    if (!opened)
+        return opened;
     session.group = (*opened)->iden();
-    if (Result<void> saved = record(); !saved) return saved.error();
+    if (Result<void> saved = record(); !saved)
+        return saved.error();
     step("group");
     return opened;
 }
@@ -212,9 +232,11 @@ PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedge
                                                      const plist::Data& photo) const
 {
     for (const PhotoManager::GroupPtr& group : m_store.groups()) {
-        if (group->iden() != session.group) continue;
+        if (group->iden() != session.group)
+            continue;
         std::vector<PhotoManager::ItemPtr> items = group->subItems();
-        if (items.empty()) return nullptr;
+        if (items.empty())
+            return nullptr;
         Result<std::vector<uint8_t>> stored = files::readFile(items.back()->photoFullPath());
         return stored && *stored == photo ? items.back() : nullptr;
     }

@@ -12,27 +12,28 @@ constexpr const char* doneKey = "done";
 constexpr const char* addingKey = "adding";
 }
 
-std::filesystem::path LockScreenImportLedger::defaultPath()
-{
-    return paths::library() / "LockScreenImports.plist";
-}
+std::filesystem::path LockScreenImportLedger::defaultPath() { return paths::library() / "LockScreenImports.plist"; }
 
 LockScreenImportLedger::LockScreenImportLedger(std::filesystem::path path) : m_path(std::move(path))
 {
     std::error_code error;
-    if (!std::filesystem::exists(m_path, error)) return;
+    if (!std::filesystem::exists(m_path, error))
+        return;
     Result<plist::Value> stored = plist::readFile(m_path);
     const plist::Dict* sessions = stored ? stored->dictPtr() : nullptr;
     if (!sessions) {
-        zlog::error("Lock-screen import records unreadable, starting afresh: ", stored ? "not a dictionary" : stored.error().message);
+        zlog::error("Lock-screen import records unreadable, starting afresh: ",
+                    stored ? "not a dictionary" : stored.error().message);
         return;
     }
     for (const auto& [name, value] : *sessions) {
         Session& session = m_sessions[name];
-        if (auto group = value[groupKey].integerPtr()) session.group = int(*group);
+        if (auto group = value[groupKey].integerPtr())
+            session.group = int(*group);
         if (auto done = value[doneKey].arrayPtr())
             for (const plist::Value& shot : *done)
-                if (auto shotName = shot.stringPtr()) session.done.insert(*shotName);
+                if (auto shotName = shot.stringPtr())
+                    session.done.insert(*shotName);
         session.adding = value[addingKey].stringOr("");
     }
 }

@@ -18,8 +18,8 @@ public:
     using CaptureMode = LockScreenCamera::CaptureMode;
 
     struct Settings {
-        int64_t shootingMode = 0;    // 0 with delay, 1 without, 2 one photo, 3/4/5 runs of 5/10/25
-        int64_t timerSeconds = 0;    // the self-timer index
+        int64_t shootingMode = 0;   // 0 with delay, 1 without, 2 one photo, 3/4/5 runs of 5/10/25
+        int64_t timerSeconds = 0;   // the self-timer index
         double delayBetweenCaptures = 0;
         CaptureMode captureMode = CaptureMode::Standard;
         bool frontCameraWithFlash = false;   // the front camera with the flash on: each decision waits 1 s
@@ -28,15 +28,17 @@ public:
     // What the screen does around the run.
     struct Host {
         // Asks the photo output for one photo of the mode; the live movie, if any, goes to `liveMovie`.
-        std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)> capturePhoto;
+        std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
+            capturePhoto;
         std::function<void()> performCameraSwitch;
-        std::function<void(bool running)> runChanged;               // capture button look, settings button
-        std::function<void(std::optional<int> seconds)> countDown;  // none: label cleared and hidden
-        std::function<void(int shots)> shotsChanged;                // the badge
-        std::function<void(const plist::Data& photo)> photoWritten; // the library button's thumbnail
+        std::function<void(bool running)> runChanged;                 // capture button look, settings button
+        std::function<void(std::optional<int> seconds)> countDown;    // none: label cleared and hidden
+        std::function<void(int shots)> shotsChanged;                  // the badge
+        std::function<void(const plist::Data& photo)> photoWritten;   // the library button's thumbnail
     };
 
-    static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings, Host host);
+    static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings,
+                                                      Host host);
     ~LockScreenShooting() override;
 
     // The shutter: starts a run (through the self-timer where the mode has one) or ends the one going on.
@@ -60,11 +62,13 @@ public:
     void setSettings(const Settings& settings) { m_settings = settings; }
 
     void captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&) override;
-    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto&, const std::optional<Error>&) override;
+    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto&,
+                                               const std::optional<Error>&) override;
     void captureOutputDidFinishProcessingLivePhotoToMovieFile(av::PhotoOutput&, const std::filesystem::path&, MediaTime,
                                                               MediaTime, const av::ResolvedPhotoSettings&,
                                                               const std::optional<Error>&) override;
-    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&, const std::optional<Error>&) override;
+    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&,
+                                       const std::optional<Error>&) override;
 
 private:
     struct Token {};

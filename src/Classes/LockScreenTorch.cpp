@@ -14,8 +14,10 @@ const char* LockScreenTorch::symbolName() const { return symbols[m_torchState]; 
 
 av::FlashMode LockScreenTorch::getFlashMode() const
 {
-    if (m_torchState == 1) return av::FlashMode::Auto;
-    if (m_torchState == 2) return av::FlashMode::On;
+    if (m_torchState == 1)
+        return av::FlashMode::Auto;
+    if (m_torchState == 2)
+        return av::FlashMode::On;
     return av::FlashMode::Off;
 }
 
@@ -27,7 +29,8 @@ void LockScreenTorch::torchButtonTapped()
 
 void LockScreenTorch::updateTorchState()
 {
-    if (m_host.setFlashMode) m_host.setFlashMode(getFlashMode());
+    if (m_host.setFlashMode)
+        m_host.setFlashMode(getFlashMode());
     switchLight(m_torchState == lightState);
 }
 
@@ -35,22 +38,28 @@ void LockScreenTorch::switchLight(bool on)
 {
     const bool back = !m_host.isBackCamera || m_host.isBackCamera();
     if (back) {
-        if (m_host.setTorch) m_host.setTorch(on);
+        if (m_host.setTorch)
+            m_host.setTorch(on);
     } else if (on && !m_frontFlashShown) {
-        if (m_host.setBrightness) m_host.setBrightness(1.0);
-        if (m_host.showFrontFlash) m_host.showFrontFlash(true);
+        if (m_host.setBrightness)
+            m_host.setBrightness(1.0);
+        if (m_host.showFrontFlash)
+            m_host.showFrontFlash(true);
         m_frontFlashShown = true;
     }
     if (!on && m_frontFlashShown) {
-        if (m_host.setBrightness) m_host.setBrightness(m_actualDeviceBrightness);
-        if (m_host.showFrontFlash) m_host.showFrontFlash(false);
+        if (m_host.setBrightness)
+            m_host.setBrightness(m_actualDeviceBrightness);
+        if (m_host.showFrontFlash)
+            m_host.showFrontFlash(false);
         m_frontFlashShown = false;
     }
 }
 
 void LockScreenTorch::cameraChanged()
 {
-    if (m_torchState != lightState) return;
+    if (m_torchState != lightState)
+        return;
     switchLight(false);   // a white screen goes; the torch of a camera that closed went with it
     switchLight(true);
 }

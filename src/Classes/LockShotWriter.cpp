@@ -20,7 +20,8 @@ int largestShotNumber(const fs::path& sessionFolder)
         const std::string name = entry.path().filename().string();
         int number = 0;
         auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), number);
-        if (failed == std::errc() && end == name.data() + name.size()) largest = std::max(largest, number);
+        if (failed == std::errc() && end == name.data() + name.size())
+            largest = std::max(largest, number);
     }
     return largest;
 }
@@ -31,11 +32,14 @@ Result<fs::path> LockShotWriter::makeShotFolder()
 {
     std::error_code error;
     fs::create_directories(m_sessionFolder, error);
-    if (error) return makeError("cannot make the session folder: " + error.message());
+    if (error)
+        return makeError("cannot make the session folder: " + error.message());
     for (int number = largestShotNumber(m_sessionFolder) + 1; number > 0 && number < INT_MAX; ++number) {
         const fs::path folder = m_sessionFolder / photofiles::folderName(number);
-        if (fs::create_directory(folder, error)) return folder;
-        if (error) return makeError("cannot make the shot folder " + folder.string() + ": " + error.message());
+        if (fs::create_directory(folder, error))
+            return folder;
+        if (error)
+            return makeError("cannot make the shot folder " + folder.string() + ": " + error.message());
     }
     return makeError("no shot number is left in " + m_sessionFolder.string());
 }
@@ -43,7 +47,8 @@ Result<fs::path> LockShotWriter::makeShotFolder()
 Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, double time, Companion companion)
 {
     Result<fs::path> folder = makeShotFolder();
-    if (!folder) return folder;
+    if (!folder)
+        return folder;
     auto fail = [&](const Error& why) -> Error {
         std::error_code ignored;
         fs::remove_all(*folder, ignored);
@@ -53,10 +58,12 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
         return fail(written.error());
     if (companion != Companion::None) {
         const char* name = companion == Companion::Portrait ? photofiles::kPortrait : photofiles::kRaw;
-        if (Result<void> written = files::writeAtomically(*folder / name, photo); !written) return fail(written.error());
+        if (Result<void> written = files::writeAtomically(*folder / name, photo); !written)
+            return fail(written.error());
     }
     const plist::Dict metadata{{photofiles::kMetadataTimeKey, time}};
-    if (Result<void> written = plist::writeFile(*folder / photofiles::kMetadata, metadata, plist::Format::Xml); !written)
+    if (Result<void> written = plist::writeFile(*folder / photofiles::kMetadata, metadata, plist::Format::Xml);
+        !written)
         return fail(written.error());
     return folder;
 }

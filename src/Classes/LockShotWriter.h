@@ -19,7 +19,8 @@ public:
     explicit LockShotWriter(std::filesystem::path sessionFolder) : m_sessionFolder(std::move(sessionFolder)) {}
 
     // The new shot folder. A failure leaves no folder behind.
-    Result<std::filesystem::path> writeShot(std::span<const uint8_t> photo, double time, Companion companion = Companion::None);
+    Result<std::filesystem::path> writeShot(std::span<const uint8_t> photo, double time,
+                                            Companion companion = Companion::None);
 
     const std::filesystem::path& sessionFolder() const { return m_sessionFolder; }
 

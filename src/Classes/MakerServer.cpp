@@ -8,7 +8,8 @@ MakerServer MakerServer::fromAppInfo() { return MakerServer(AppInfo::main().serv
 std::string MakerServer::url(const std::string& path, const net::QueryItems& query) const
 {
     std::string address = "https://" + m_host + path;
-    if (!query.empty()) address += "?" + net::buildQuery(query);
+    if (!query.empty())
+        address += "?" + net::buildQuery(query);
     return address;
 }
 
@@ -21,7 +22,8 @@ net::HttpRequest MakerServer::request(const std::string& path, const net::QueryI
     return request;
 }
 
-void MakerServer::get(const std::string& path, const net::QueryItems& query, net::HttpClient::Completion completion) const
+void MakerServer::get(const std::string& path, const net::QueryItems& query,
+                      net::HttpClient::Completion completion) const
 {
     net::HttpClient::shared().sendAsync(request(path, query), std::move(completion),
                                         dispatch::globalQueue(dispatch::Priority::Background));
@@ -30,7 +32,9 @@ void MakerServer::get(const std::string& path, const net::QueryItems& query, net
 void MakerServer::report(const std::string& path, const net::QueryItems& query) const
 {
     get(path, query, [path](Result<net::HttpResponse> answer) {
-        if (answer && !answer->body.empty()) zlog::info(answer->body.size());
-        else if (!answer) zlog::info("No answer to ", path);   // the error names the address, which carries the device's details
+        if (answer && !answer->body.empty())
+            zlog::info(answer->body.size());
+        else if (!answer)
+            zlog::info("No answer to ", path);   // the error names the address, which carries the device's details
     });
 }

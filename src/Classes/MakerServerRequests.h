@@ -20,7 +20,10 @@ public:
     {
         m_push->didRegisterForRemoteNotificationsWithDeviceToken(token);
     }
-    void didReceiveRemoteNotification(const plist::Dict& payload) override { m_push->didReceiveRemoteNotification(payload); }
+    void didReceiveRemoteNotification(const plist::Dict& payload) override
+    {
+        m_push->didReceiveRemoteNotification(payload);
+    }
 
 private:
     std::shared_ptr<PushNotifications> m_push;

@@ -10,7 +10,8 @@ namespace links {
 std::string schemeOf(const std::string& address)
 {
     Result<net::Url> url = net::Url::parse(address);
-    if (!url || url->host.empty()) return {};
+    if (!url || url->host.empty())
+        return {};
     std::string scheme = url->scheme;
     std::transform(scheme.begin(), scheme.end(), scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return scheme;

@@ -31,10 +31,7 @@ std::string PhotoAutoSaver::panelTitle(size_t count)
     return title;
 }
 
-void PhotoAutoSaver::enqueue(std::shared_ptr<PhotoItem> item)
-{
-    m_queue.push_back(std::move(item));
-}
+void PhotoAutoSaver::enqueue(std::shared_ptr<PhotoItem> item) { m_queue.push_back(std::move(item)); }
 
 void PhotoAutoSaver::start()
 {
@@ -160,7 +157,8 @@ void PhotoAutoSaver::saveNext()
     std::weak_ptr<bool> alive = m_alive;
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
         [data = std::move(data.value())] {
-            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo, data);
+            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo,
+                                                                                         data);
         },
         [this, alive](Result<void> saved) {
             dispatch::mainQueue().async([this, alive, ok = saved.ok()] {

@@ -17,7 +17,7 @@ class PhotoAutoSaver {
 public:
     struct Panel {
         std::function<void(size_t count)> show;   // "Saving %lu Photos to Camera Roll"
-        std::function<void()> hide;                // the panel goes, the controls take touches again
+        std::function<void()> hide;               // the panel goes, the controls take touches again
         std::function<void(const std::string& title, const std::string& message)> alert;
     };
     // With a `pendingFile`, the photos still to be saved are kept there while a save runs, so that a save cut

@@ -188,8 +188,8 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist:
 }
 
 void PhotoCaptureProcessor::captureOutputDidFinishProcessingLivePhotoToMovieFile(
-    av::PhotoOutput&, const std::filesystem::path& path, MediaTime, MediaTime, const av::ResolvedPhotoSettings& resolved,
-    const std::optional<Error>& error)
+    av::PhotoOutput&, const std::filesystem::path& path, MediaTime, MediaTime,
+    const av::ResolvedPhotoSettings& resolved, const std::optional<Error>& error)
 {
     if (error) {
         zlog::warning("live-photo movie failed: ", error->message);

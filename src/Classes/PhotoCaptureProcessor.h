@@ -34,9 +34,11 @@ public:
 // with its metadata, RAW data or portrait marker to the photo store on the high-priority queue, pairing a live
 // photo's movie with its own photo. The output's callbacks arrive on its queue and hop to the main queue for
 // everything the run owns. A failed photo, or one without data, is a capture error that ends the shot.
-class PhotoCaptureProcessor : public av::PhotoCaptureDelegate, public std::enable_shared_from_this<PhotoCaptureProcessor> {
+class PhotoCaptureProcessor : public av::PhotoCaptureDelegate,
+                              public std::enable_shared_from_this<PhotoCaptureProcessor> {
 public:
-    static std::shared_ptr<PhotoCaptureProcessor> create(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store);
+    static std::shared_ptr<PhotoCaptureProcessor> create(ShootingRun& run, PhotoCaptureClient& client,
+                                                         PhotoManager& store);
     ~PhotoCaptureProcessor() override;
 
     // Main thread; may throw PlatformException as the photo output does.
@@ -88,8 +90,8 @@ private:
     LivePhotoPairing m_livePhotos;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;
-    dispatch::Group m_writes;       // photo files being written
-    bool m_closed = false;          // main thread
+    dispatch::Group m_writes;     // photo files being written
+    bool m_closed = false;        // main thread
     bool m_takingPhoto = false;   // main thread
     std::mutex m_mutex;           // guards m_shots: the callbacks read it on the output's queue
     std::map<int64_t, Shot> m_shots;

@@ -1,6 +1,5 @@
 #include "src/Classes/PreviewGeometry.h"
 
-
 #include <numbers>
 
 namespace previewgeometry {
@@ -8,9 +7,12 @@ namespace previewgeometry {
 Rect previewFrame(uint64_t aspectRatio, Size viewSize, const Rect& screenBounds)
 {
     double ratio = 0;
-    if (aspectRatio == aspect16by9) ratio = 16.0 / 9.0;
-    else if (aspectRatio == aspect4by3) ratio = 4.0 / 3.0;
-    else return screenBounds;
+    if (aspectRatio == aspect16by9)
+        ratio = 16.0 / 9.0;
+    else if (aspectRatio == aspect4by3)
+        ratio = 4.0 / 3.0;
+    else
+        return screenBounds;
 
     const double w = viewSize.width, h = viewSize.height;
     Size size = w / h > ratio ? Size{h * ratio, h} : Size{w, w * ratio};
@@ -19,15 +21,19 @@ Rect previewFrame(uint64_t aspectRatio, Size viewSize, const Rect& screenBounds)
 
 Size aspectSize(uint64_t aspectRatio, Size viewBoundsSize)
 {
-    if (aspectRatio == aspectFull) return viewBoundsSize;
-    if (aspectRatio == aspect16by9) return {16, 9};
+    if (aspectRatio == aspectFull)
+        return viewBoundsSize;
+    if (aspectRatio == aspect16by9)
+        return {16, 9};
     return {4, 3};
 }
 
 uint64_t aspectForSetting(int64_t previewAspectSetting)
 {
-    if (previewAspectSetting == 0) return aspect16by9;
-    if (previewAspectSetting == 1) return aspect4by3;
+    if (previewAspectSetting == 0)
+        return aspect16by9;
+    if (previewAspectSetting == 1)
+        return aspect4by3;
     return aspectFull;
 }
 
@@ -53,14 +59,17 @@ AffineTransform transformBackForOrientation(int64_t orientation)
 
 double controlAngleForDeviceOrientation(ui::DeviceOrientation orientation)
 {
-    if (orientation == ui::DeviceOrientation::LandscapeLeft) return std::numbers::pi / 2;
-    if (orientation == ui::DeviceOrientation::LandscapeRight) return -std::numbers::pi / 2;
+    if (orientation == ui::DeviceOrientation::LandscapeLeft)
+        return std::numbers::pi / 2;
+    if (orientation == ui::DeviceOrientation::LandscapeRight)
+        return -std::numbers::pi / 2;
     return 0;
 }
 
 av::VideoOrientation videoOrientationForValue(int64_t value)
 {
-    if (value >= 2 && value <= 4) return av::VideoOrientation(value);
+    if (value >= 2 && value <= 4)
+        return av::VideoOrientation(value);
     return av::VideoOrientation::Portrait;
 }
 
@@ -70,9 +79,12 @@ Point pointOfInterest(Point viewPoint, Size viewSize, bool mirrored, av::VideoGr
     const double w = viewSize.width, h = viewSize.height;
     double x = viewPoint.x;
     const double y = viewPoint.y;
-    if (mirrored) x = w - x;
-    if (gravity == av::VideoGravity::Resize) return {y / h, 1 - x / w};
-    if (!aperture) return {0.5, 0.5};
+    if (mirrored)
+        x = w - x;
+    if (gravity == av::VideoGravity::Resize)
+        return {y / h, 1 - x / w};
+    if (!aperture)
+        return {0.5, 0.5};
 
     const double apertureRatio = aperture->height / aperture->width;
     const double viewRatio = w / h;

@@ -34,7 +34,8 @@ EntryKeys keysOf(PromotionEntries::Which which)
 
 Result<PromotionEntries::Entry> PromotionEntries::entryFromAnswer(Which which, const std::string& answer) const
 {
-    if (answer.size() < shortestAnswer) return makeError("shorter than " + std::to_string(shortestAnswer) + " bytes");
+    if (answer.size() < shortestAnswer)
+        return makeError("shorter than " + std::to_string(shortestAnswer) + " bytes");
     if (!std::all_of(answer.begin(), answer.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7F; }))
         return makeError("not plain ASCII text");
     std::vector<std::string> fields;
@@ -42,8 +43,10 @@ Result<PromotionEntries::Entry> PromotionEntries::entryFromAnswer(Which which, c
     for (size_t bar; (bar = answer.find('|', start)) != std::string::npos; start = bar + 1)
         fields.push_back(answer.substr(start, bar - start));
     fields.push_back(answer.substr(start));
-    if (fields.size() != 3) return makeError(std::to_string(fields.size()) + " fields in place of 3");
-    if (links::schemeOf(fields[1]) != "https") return makeError("an icon address that is not https");
+    if (fields.size() != 3)
+        return makeError(std::to_string(fields.size()) + " fields in place of 3");
+    if (links::schemeOf(fields[1]) != "https")
+        return makeError("an icon address that is not https");
     if (fields[2] != offerWallLink && !links::isOpenable(fields[2]))
         return makeError("a link that is not a web or store address");
     // The second entry always shows the same text; its answer's first field is not used.
@@ -63,9 +66,10 @@ void PromotionEntries::fetch(Which which)
 {
     net::HttpRequest request = m_server.request(keysOf(which).path);
     request.cachePolicy = net::CachePolicy::ReturnCacheDataElseLoad;
-    net::HttpClient::shared().sendAsync(std::move(request),
-                                        [self = shared_from_this(), which](Result<net::HttpResponse> answer) { self->takeAnswer(which, answer); },
-                                        dispatch::globalQueue(dispatch::Priority::Background));
+    net::HttpClient::shared().sendAsync(
+        std::move(request),
+        [self = shared_from_this(), which](Result<net::HttpResponse> answer) { self->takeAnswer(which, answer); },
+        dispatch::globalQueue(dispatch::Priority::Background));
 }
 
 void PromotionEntries::takeAnswer(Which which, const Result<net::HttpResponse>& answer)
@@ -76,7 +80,8 @@ void PromotionEntries::takeAnswer(Which which, const Result<net::HttpResponse>& 
                                   : entryFromAnswer(which, answer->bodyText());
     if (!entry) {
         zlog::warning("Promotion answer of ", path, " refused: ", entry.error().message);
-        if (UserDefaults::standardUserDefaults().hasKey(keysOf(which).link)) return;
+        if (UserDefaults::standardUserDefaults().hasKey(keysOf(which).link))
+            return;
         entry = fallbackEntry(which);
     }
     store(which, *entry);

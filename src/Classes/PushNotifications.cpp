@@ -37,7 +37,8 @@ void PushNotifications::didRegisterForRemoteNotificationsWithDeviceToken(const s
     const std::string text = stringWithDeviceToken(token);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setString(text, keys::devicePushToken);
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::error("Push token not saved: ", saved.error().message);
+    if (Result<void> saved = defaults.synchronize(); !saved)
+        zlog::error("Push token not saved: ", saved.error().message);
     setAPS_DeviceID_Script(text);
 }
 
@@ -70,9 +71,11 @@ void PushNotifications::handleLaunchOptions(const plist::Dict& launchOptions)
 {
     auto carried = launchOptions.find(RemoteNotifications::launchOptionsRemoteNotificationKey);
     const plist::Dict* payload = carried == launchOptions.end() ? nullptr : carried->second.dictPtr();
-    if (!payload) return;
+    if (!payload)
+        return;
     const Payload read = readPayload(*payload);
-    if (!read.address) return;
+    if (!read.address)
+        return;
     trackPushReceived();
     trackPushClicked();
     ui::Application::shared().openURL(*read.address);
@@ -87,16 +90,20 @@ void PushNotifications::didReceiveRemoteNotification(const plist::Dict& payload)
         const bool store = read.param == paramStore;
         alert->addButtonWithTitle(localized("View"), [weakSelf, store, read] {
             auto self = weakSelf.lock();
-            if (!self) return;
+            if (!self)
+                return;
             self->m_host.setGotPush(false);
             self->trackPushClicked();
-            if (store) self->openStoreSheet(read.value);
-            else ui::Application::shared().openURL(*read.address);
+            if (store)
+                self->openStoreSheet(read.value);
+            else
+                ui::Application::shared().openURL(*read.address);
         });
     }
     alert->alert()->setButtonLayout(ui::AlertButtonLayout::Stacked);
     alert->addButtonWithTitle(localized("Close"), [weakSelf] {
-        if (auto self = weakSelf.lock()) self->m_host.setGotPush(false);
+        if (auto self = weakSelf.lock())
+            self->m_host.setGotPush(false);
     });
     alert->show();
     trackPushReceived();
@@ -105,16 +112,19 @@ void PushNotifications::didReceiveRemoteNotification(const plist::Dict& payload)
 void PushNotifications::openStoreSheet(const std::string& storeIdentifier)
 {
     auto presenter = m_host.presenter ? m_host.presenter() : nullptr;
-    if (!presenter) return;
+    if (!presenter)
+        return;
     auto store = std::make_shared<StoreProductViewController>();
     store->sheet().setDelegate(weak_from_this());
     store->sheet().loadProductWithIdentifier(storeIdentifier, [](Result<void> loaded) {
-        if (!loaded) zlog::error("Error ", loaded.error().message, " with User Info ", loaded.error().code, ".");
+        if (!loaded)
+            zlog::error("Error ", loaded.error().message, " with User Info ", loaded.error().code, ".");
     });
     presenter->presentViewController(store, true);
 }
 
 void PushNotifications::productViewControllerDidFinish(StoreProductSheet&)
 {
-    if (auto presenter = m_host.presenter ? m_host.presenter() : nullptr) presenter->dismissViewController(true);
+    if (auto presenter = m_host.presenter ? m_host.presenter() : nullptr)
+        presenter->dismissViewController(true);
 }

@@ -11,7 +11,8 @@ namespace reviewprompt {
 bool shouldRequestReview(const UserDefaults& defaults, double now)
 {
     std::optional<plist::Value> last = defaults.objectForKey(keys::lastReviewRequestDate);
-    if (!last || !last->isDate()) return false;
+    if (!last || !last->isDate())
+        return false;
     return now - last->datePtr()->secondsSince1970 >= requestInterval;
 }
 

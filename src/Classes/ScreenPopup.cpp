@@ -5,11 +5,11 @@
 #include "src/Classes/ExportPopupRoute.h"
 
 ScreenPopup::ScreenPopup()
-    : ui::ViewController(interfaceName)
-    , m_indicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge))
-    , m_title(std::make_shared<ui::Label>())
-    , m_message(std::make_shared<ui::Label>())
-    , m_cancel(ui::Button::create(ui::ButtonType::System))
+    : ui::ViewController(interfaceName),
+      m_indicator(std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge)),
+      m_title(std::make_shared<ui::Label>()),
+      m_message(std::make_shared<ui::Label>()),
+      m_cancel(ui::Button::create(ui::ButtonType::System))
 {
     m_cancel->setHidden(true);
 }

@@ -87,7 +87,8 @@ const Entry* entry(std::string_view key)
 {
     static const auto index = [] {
         std::unordered_map<std::string_view, const Entry*> byKey;
-        for (const Entry& e : table()) byKey.emplace(e.key, &e);
+        for (const Entry& e : table())
+            byKey.emplace(e.key, &e);
         return byKey;
     }();
     auto it = index.find(key);
@@ -97,7 +98,8 @@ const Entry* entry(std::string_view key)
 std::string storageKey(std::string_view key, const Bundle& strings)
 {
     const Entry* e = entry(key);
-    if (e && e->translatedKey) return strings.localizedString(std::string(key));
+    if (e && e->translatedKey)
+        return strings.localizedString(std::string(key));
     return std::string(key);
 }
 
@@ -107,7 +109,8 @@ namespace {
 const plist::Value* absentValue(const UserDefaults& defaults, const std::string& stored, const Entry* e)
 {
     static const plist::Value neutral;
-    if (!defaults.hasKey(stored)) return e ? &e->absent : &neutral;
+    if (!defaults.hasKey(stored))
+        return e ? &e->absent : &neutral;
     return nullptr;
 }
 
@@ -116,7 +119,8 @@ const plist::Value* absentValue(const UserDefaults& defaults, const std::string&
 bool readBool(const UserDefaults& defaults, std::string_view key, const Bundle& strings)
 {
     const std::string stored = storageKey(key, strings);
-    if (const plist::Value* absent = absentValue(defaults, stored, entry(key))) return absent->numberOr(0) != 0;
+    if (const plist::Value* absent = absentValue(defaults, stored, entry(key)))
+        return absent->numberOr(0) != 0;
     return defaults.boolForKey(stored);
 }
 
@@ -124,16 +128,19 @@ int64_t readInteger(const UserDefaults& defaults, std::string_view key, const Bu
 {
     const Entry* e = entry(key);
     const std::string stored = storageKey(key, strings);
-    if (const plist::Value* absent = absentValue(defaults, stored, e)) return int64_t(absent->numberOr(0));
+    if (const plist::Value* absent = absentValue(defaults, stored, e))
+        return int64_t(absent->numberOr(0));
     int64_t value = defaults.integerForKey(stored);
-    if (value == 0 && e && e->zeroReadsAsAbsent) return int64_t(e->absent.numberOr(0));
+    if (value == 0 && e && e->zeroReadsAsAbsent)
+        return int64_t(e->absent.numberOr(0));
     return value;
 }
 
 std::string readString(const UserDefaults& defaults, std::string_view key, const Bundle& strings)
 {
     const std::string stored = storageKey(key, strings);
-    if (const plist::Value* absent = absentValue(defaults, stored, entry(key))) return absent->stringOr("");
+    if (const plist::Value* absent = absentValue(defaults, stored, entry(key)))
+        return absent->stringOr("");
     return defaults.stringForKey(stored);
 }
 

@@ -27,8 +27,8 @@ enum class Type {
 // What the first launch writes under a key.
 enum class FirstRun {
     None,
-    Value,              // Entry::firstRunValue
-    ManualControlBoxX,  // the manual-control boxes' starting position (firstManualControlBoxPosition)
+    Value,               // Entry::firstRunValue
+    ManualControlBoxX,   // the manual-control boxes' starting position (firstManualControlBoxPosition)
     ManualControlBoxY,
 };
 

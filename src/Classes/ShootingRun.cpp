@@ -36,9 +36,7 @@ int64_t runLength(int64_t mode)
 
 }
 
-ShootingRun::ShootingRun(ShootingRunHost& host, const CaptureState& screen) : m_host(host), m_screen(screen)
-{
-}
+ShootingRun::ShootingRun(ShootingRunHost& host, const CaptureState& screen) : m_host(host), m_screen(screen) {}
 
 bool ShootingRun::pauseForOtherScreen()
 {
@@ -282,9 +280,7 @@ void ShootingRun::checkForStopAndResume()
         else
             scheduleDelayedShot(m_delayBetweenCaptures);
         return;
-    case modeBurst:
-        captureStillImage();
-        return;
+    case modeBurst: captureStillImage(); return;
     case modeOnePhoto:
     case modeRunOf5:
     case modeRunOf10:
@@ -297,8 +293,7 @@ void ShootingRun::checkForStopAndResume()
             stopRun();
         }
         return;
-    default:
-        return;
+    default: return;
     }
 }
 
@@ -332,10 +327,7 @@ void ShootingRun::dropDelayTimer()
     }
 }
 
-void ShootingRun::photoStored()
-{
-    setICount(m_iCount + 1);
-}
+void ShootingRun::photoStored() { setICount(m_iCount + 1); }
 
 // While a Turbo run records, countDown counts its frames, which keeps still shots from being asked for.
 void ShootingRun::turboFrameRecorded()
@@ -466,8 +458,9 @@ void ShootingRun::handleCaptureError(const Error& error)
     if (m_sessionRunning)
         stopRun();
     if (error.code == errorOutOfMemory) {
-        m_host.showOKAlert("Out Of Memory", "Your device is running low on memory. Please close all running apps "
-                                            "from the multitasking tray and try again.");
+        m_host.showOKAlert("Out Of Memory",
+                           "Your device is running low on memory. Please close all running apps "
+                           "from the multitasking tray and try again.");
         return;
     }
     if (error.code == errorDiskFull)

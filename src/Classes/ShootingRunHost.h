@@ -41,14 +41,14 @@ public:
     virtual void stopTurboRecordingIfRecording() = 0;
 
     // Controls and overlays.
-    virtual void runDidStart() = 0;            // recording look of the capture button, idle timer off
-    virtual void shootingDidBegin() = 0;       // count-down image and cancel hidden, More and info disabled
+    virtual void runDidStart() = 0;                   // recording look of the capture button, idle timer off
+    virtual void shootingDidBegin() = 0;              // count-down image and cancel hidden, More and info disabled
     virtual void runDidStop(bool captureError) = 0;   // idle look, idle timer on, help hook
     virtual void showCountDownImage(const std::string& name) = 0;   // empty clears it
     virtual void addStealthModeView() = 0;
     virtual void removeStealthModeView() = 0;
     virtual void checkAndToggleFrontFlash(bool on) = 0;
-    virtual void setFocusForShooting() = 0;   // automatic focus unless focus and exposure are locked
+    virtual void setFocusForShooting() = 0;            // automatic focus unless focus and exposure are locked
     virtual void updateCounters(int64_t iCount) = 0;   // count label and icon badge
 
     // Alerts.

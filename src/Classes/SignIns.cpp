@@ -15,8 +15,10 @@ bool isFlickrCallback(const std::string& url)
 
 bool SignIns::handleOpenURL(const std::string& url)
 {
-    if (isFlickrCallback(url)) return m_flickr->handleCallbackURL(url);
-    if (m_social->inFb()) return m_social->handleOpenURL(url);
+    if (isFlickrCallback(url))
+        return m_flickr->handleCallbackURL(url);
+    if (m_social->inFb())
+        return m_social->handleOpenURL(url);
     Result<net::Url> parsed = net::Url::parse(url);
     zlog::warning("URL refused, no sign-in expects it: ", parsed ? parsed->scheme + "://" + parsed->host : "malformed");
     return false;

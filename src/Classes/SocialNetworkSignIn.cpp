@@ -19,14 +19,17 @@ constexpr char friendsAudience[] = "friends";
 
 bool SocialNetworkSignIn::openSessionWithAllowLoginUI(bool allowLoginUI)
 {
-    if (!m_network->isReachable()) return false;
+    if (!m_network->isReachable())
+        return false;
     m_inFb = true;
     std::weak_ptr<SocialNetworkSignIn> weakSelf = weak_from_this();
     return m_network->openActiveSessionWithReadPermissions(
         allowLoginUI, [weakSelf](SocialSessionState state, const std::optional<SocialNetworkError>& error) {
             auto self = weakSelf.lock();
-            if (!self) return;
-            if (error) zlog::info("FB Error ", error->localizedDescription);
+            if (!self)
+                return;
+            if (error)
+                zlog::info("FB Error ", error->localizedDescription);
             zlog::info("Open Session called..");
             self->sessionStateChanged(state, error);
         });
@@ -39,7 +42,8 @@ void SocialNetworkSignIn::sessionStateChanged(SocialSessionState state, const st
     case SocialSessionState::Open:
         if (m_network->isOpen()) {
             m_network->requestMe([](const std::optional<SocialNetworkError>& failed) {
-                if (!failed) NotificationCenter::defaultCenter().post(sessionOpenNotification);
+                if (!failed)
+                    NotificationCenter::defaultCenter().post(sessionOpenNotification);
             });
         }
         break;
@@ -53,10 +57,10 @@ void SocialNetworkSignIn::sessionStateChanged(SocialSessionState state, const st
         m_network->closeAndClearTokenInformation();
         break;
     case SocialSessionState::Created:
-    case SocialSessionState::Opening:
-        break;
+    case SocialSessionState::Opening: break;
     }
-    if (error) Utils::showOKAlert(localized("Sorry"), localized(error->localizedDescription));
+    if (error)
+        Utils::showOKAlert(localized("Sorry"), localized(error->localizedDescription));
 }
 
 void SocialNetworkSignIn::performPublishAction(std::function<void()> action, std::function<void()> refused)
@@ -75,7 +79,8 @@ void SocialNetworkSignIn::performPublishAction(std::function<void()> action, std
             }
             if (!error->userCancelled)
                 Utils::showOKAlert(localized("Permission Denied"), localized("Unable to get permission to post"));
-            if (refused) refused();
+            if (refused)
+                refused();
         });
 }
 

@@ -39,8 +39,8 @@ av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillP
         return settings;
     }
     case StillPhotoKind::LivePhoto: {
-        av::PhotoSettings settings =
-            hasHEVC ? av::PhotoSettings::photoSettingsWithFormat(av::PhotoCodec::HEVC) : av::PhotoSettings::photoSettings();
+        av::PhotoSettings settings = hasHEVC ? av::PhotoSettings::photoSettingsWithFormat(av::PhotoCodec::HEVC)
+                                             : av::PhotoSettings::photoSettings();
         settings.setLivePhotoMovieFileURL(temporaryFolder / (newUUIDString() + ".mov"));
         return settings;
     }
@@ -51,8 +51,7 @@ av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillP
         settings.setMaxPhotoDimensions(chosen.value_or(av::Dimensions{}));
         return settings;
     }
-    case StillPhotoKind::Standard:
-        break;
+    case StillPhotoKind::Standard: break;
     }
     av::PhotoSettings settings = av::PhotoSettings::photoSettings();
     if (output.isStillImageStabilizationSupported())

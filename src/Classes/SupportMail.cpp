@@ -4,8 +4,8 @@
 #include "platform/foundation/Log.h"
 
 #include <cctype>
-#include <cstring>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -28,16 +28,20 @@ std::optional<std::string> format(const std::string& text, const std::vector<Arg
             continue;
         }
         size_t end = i + 1;
-        while (end < text.size() && std::strchr("-+ #0123456789.", text[end])) ++end;
-        while (end < text.size() && text[end] == 'l') ++end;
-        if (end >= text.size()) return std::nullopt;
+        while (end < text.size() && std::strchr("-+ #0123456789.", text[end]))
+            ++end;
+        while (end < text.size() && text[end] == 'l')
+            ++end;
+        if (end >= text.size())
+            return std::nullopt;
         const char conversion = text[end];
         if (conversion == '%' && end == i + 1) {
             out += '%';
             i = end;
             continue;
         }
-        if (next >= arguments.size()) return std::nullopt;
+        if (next >= arguments.size())
+            return std::nullopt;
         const Argument& argument = arguments[next++];
         std::string spec = text.substr(i, end - i);
         std::erase(spec, 'l');
@@ -55,7 +59,8 @@ std::optional<std::string> format(const std::string& text, const std::vector<Arg
         }
         i = end;
     }
-    if (next != arguments.size()) return std::nullopt;
+    if (next != arguments.size())
+        return std::nullopt;
     return out;
 }
 
@@ -63,9 +68,10 @@ std::optional<std::string> format(const std::string& text, const std::vector<Arg
 
 std::string body(const Facts& facts, const Bundle& bundle)
 {
-    const std::vector<Argument> arguments = {facts.appVersion, facts.systemVersion, facts.model, facts.freeGB,
-                                             facts.totalGB, facts.appGB, facts.photoCount};
-    if (auto translated = format(bundle.localizedString(bodyTemplate), arguments)) return *translated;
+    const std::vector<Argument> arguments = {facts.appVersion, facts.systemVersion, facts.model,     facts.freeGB,
+                                             facts.totalGB,    facts.appGB,         facts.photoCount};
+    if (auto translated = format(bundle.localizedString(bodyTemplate), arguments))
+        return *translated;
     zlog::warning("The support mail's translation does not match its placeholders; English is used");
     return format(bodyTemplate, arguments).value_or(bodyTemplate);
 }

@@ -22,7 +22,8 @@ public:
     virtual void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output) = 0;
     // The recorder as the output's sample-buffer delegate.
     virtual std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() = 0;
-    virtual void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) = 0;
+    virtual void
+    setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) = 0;
     virtual int64_t framesCount() const = 0;
 
     // The capture screen's side that the recording reports to (not retained).

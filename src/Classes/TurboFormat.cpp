@@ -15,14 +15,10 @@ TurboExportSize turboExportSize(int deviceClass, int64_t resolutionScale)
 {
     const bool high = isHighResolutionClass(deviceClass);
     switch (resolutionScale) {
-    case 3:
-        return high ? TurboExportSize{4032, 3024, 30} : TurboExportSize{1280, 720, 240};
-    case 2:
-        return {3264, 2448, 30};
-    case 1:
-        return high ? TurboExportSize{1920, 1080, 120} : TurboExportSize{1920, 1080, 60};
-    default:
-        return {1280, 720, 240};
+    case 3: return high ? TurboExportSize{4032, 3024, 30} : TurboExportSize{1280, 720, 240};
+    case 2: return {3264, 2448, 30};
+    case 1: return high ? TurboExportSize{1920, 1080, 120} : TurboExportSize{1920, 1080, 60};
+    default: return {1280, 720, 240};
     }
 }
 

@@ -14,8 +14,7 @@ constexpr double thumbnailPollInterval = 0.1;
 
 TurboHandOff::TurboHandOff(std::shared_ptr<ZTCaptureManager> recorder,
                            std::function<std::shared_ptr<TurboPreviewScreen>()> makeTurboPreview)
-    : m_recorder(std::move(recorder))
-    , m_makeTurboPreview(std::move(makeTurboPreview))
+    : m_recorder(std::move(recorder)), m_makeTurboPreview(std::move(makeTurboPreview))
 {
 }
 
@@ -102,7 +101,8 @@ void TurboHandOff::openWhenThumbnailsAreMade()
     if (m_recorder->isLastExportFailed()) {
         auto alert = std::make_shared<ui::AlertView>(
             localized("Process Last Session ?"),
-            localized("There was an error with Processing of your photos from last shoot. Do you want to retry Processing ?"),
+            localized(
+                "There was an error with Processing of your photos from last shoot. Do you want to retry Processing ?"),
             host->alertDelegate(), localized("NO"), std::vector<std::string>{localized("Process")});
         alert->setTag(capturescreen::tagTurboJoinRetry);
         alert->show();
@@ -130,8 +130,8 @@ void TurboHandOff::showTurboPreviewWindow()
         if (!self || !self->m_turboPreviewController)
             return;
         const auto& recorder = *self->m_recorder;
-        self->m_turboPreviewController->loadPreviewForFileAtPath(recorder.filePath(), recorder.thumbsFolderPath(),
-                                                                 recorder.getSubSessionsInfos(), recorder.framesCount());
+        self->m_turboPreviewController->loadPreviewForFileAtPath(
+            recorder.filePath(), recorder.thumbsFolderPath(), recorder.getSubSessionsInfos(), recorder.framesCount());
     };
     if (auto screen = m_turboPreviewController->viewController()) {
         host->setIsVisible(false);

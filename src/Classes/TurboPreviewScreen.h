@@ -29,5 +29,6 @@ public:
     virtual void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate) = 0;
     virtual void loadPreviewForFileAtPath(const std::filesystem::path& moviePath,
                                           const std::filesystem::path& thumbsFolderPath,
-                                          const std::vector<ZTSubSessionInfo>& subSessionInfos, int64_t framesCount) = 0;
+                                          const std::vector<ZTSubSessionInfo>& subSessionInfos,
+                                          int64_t framesCount) = 0;
 };

@@ -5,10 +5,7 @@
 
 namespace turbothumbnails {
 
-MediaTime timeOf(int i, double durationSeconds)
-{
-    return MediaTime::make(int64_t(i * durationSeconds), 8);
-}
+MediaTime timeOf(int i, double durationSeconds) { return MediaTime::make(int64_t(i * durationSeconds), 8); }
 
 Image resizeImage(const Image& image, InterpolationQuality quality, double rate, int64_t orientation)
 {

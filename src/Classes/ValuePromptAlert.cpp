@@ -10,12 +10,12 @@ ValuePromptAlert::ValuePromptAlert(const std::string& title, std::optional<std::
                                    std::optional<std::string> otherButtonTitle, std::string titlePlaceholder,
                                    std::string securePlaceholder, bool forLock, bool shouldSecure)
     : ui::AlertPanelView(title, "\n", std::move(cancelButtonTitle),
-                         otherButtonTitle ? std::vector<std::string>{*otherButtonTitle} : std::vector<std::string>{})
-    , m_tableView(std::make_shared<ui::TableView>(Rect{}, ui::TableViewStyle::Plain))
-    , m_titlePlaceholder(std::move(titlePlaceholder))
-    , m_securePlaceholder(std::move(securePlaceholder))
-    , m_shouldSecure(shouldSecure)
-    , m_forLock(forLock)
+                         otherButtonTitle ? std::vector<std::string>{*otherButtonTitle} : std::vector<std::string>{}),
+      m_tableView(std::make_shared<ui::TableView>(Rect{}, ui::TableViewStyle::Plain)),
+      m_titlePlaceholder(std::move(titlePlaceholder)),
+      m_securePlaceholder(std::move(securePlaceholder)),
+      m_shouldSecure(shouldSecure),
+      m_forLock(forLock)
 {
 }
 
@@ -60,12 +60,10 @@ std::shared_ptr<ValuePromptAlert> ValuePromptAlert::create(const std::string& ti
                   "Subtitle");
 }
 
-std::shared_ptr<ValuePromptAlert> ValuePromptAlert::create(const std::string& title,
-                                                           std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
-                                                           std::optional<std::string> cancelButtonTitle,
-                                                           std::optional<std::string> otherButtonTitle,
-                                                           const std::string& titleFieldPlaceholder,
-                                                           const std::string& secureFieldPlaceholder)
+std::shared_ptr<ValuePromptAlert>
+ValuePromptAlert::create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
+                         std::optional<std::string> cancelButtonTitle, std::optional<std::string> otherButtonTitle,
+                         const std::string& titleFieldPlaceholder, const std::string& secureFieldPlaceholder)
 {
     std::shared_ptr<ValuePromptAlert> alert(new ValuePromptAlert(title, std::move(cancelButtonTitle),
                                                                  std::move(otherButtonTitle), titleFieldPlaceholder,
@@ -86,10 +84,9 @@ std::shared_ptr<ValuePromptAlert> ValuePromptAlert::create(const std::string& ti
     return finish(std::move(alert), std::move(delegate));
 }
 
-std::shared_ptr<ValuePromptAlert> ValuePromptAlert::createNumberPrompt(const std::string& title,
-                                                                       std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
-                                                                       const std::string& titleFieldPlaceholder,
-                                                                       bool shouldSecure)
+std::shared_ptr<ValuePromptAlert>
+ValuePromptAlert::createNumberPrompt(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
+                                     const std::string& titleFieldPlaceholder, bool shouldSecure)
 {
     std::shared_ptr<ValuePromptAlert> alert(
         new ValuePromptAlert(title, std::nullopt, std::nullopt, titleFieldPlaceholder, "", true, shouldSecure));
@@ -188,7 +185,9 @@ void ValuePromptAlert::layoutSubviews()
     Rect screen = ui::Screen::main().bounds();
     bool wide568 = std::max(screen.width(), screen.height()) == 568;
     Point centre = portrait ? (pad ? Point{350, 418} : Point{160, 134})
-                            : (pad ? Point{512, 317} : wide568 ? Point{280, 84} : Point{240, 74});
+                            : (pad           ? Point{512, 317}
+                                   : wide568 ? Point{280, 84}
+                                             : Point{240, 74});
     setCenter(centre);
     m_tableView->setFrame(portrait ? Rect{12, 51, 260, 56} : Rect{12, 47, 260, 28});
 }

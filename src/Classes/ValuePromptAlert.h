@@ -19,20 +19,19 @@ public:
     static constexpr const char* cellIdentifier = "ValuePromptAlertCell";
 
     // Placeholders "Title" and "Subtitle".
-    static std::shared_ptr<ValuePromptAlert> create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
+    static std::shared_ptr<ValuePromptAlert> create(const std::string& title,
+                                                    std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
                                                     std::optional<std::string> cancelButtonTitle,
                                                     std::optional<std::string> otherButtonTitle);
-    static std::shared_ptr<ValuePromptAlert> create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
-                                                    std::optional<std::string> cancelButtonTitle,
-                                                    std::optional<std::string> otherButtonTitle,
-                                                    const std::string& titleFieldPlaceholder,
-                                                    const std::string& secureFieldPlaceholder);
+    static std::shared_ptr<ValuePromptAlert>
+    create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
+           std::optional<std::string> cancelButtonTitle, std::optional<std::string> otherButtonTitle,
+           const std::string& titleFieldPlaceholder, const std::string& secureFieldPlaceholder);
     // For the lock screen: white margin strips, and the secure flag as given.
-    static std::shared_ptr<ValuePromptAlert> create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
-                                                    std::optional<std::string> cancelButtonTitle,
-                                                    std::optional<std::string> otherButtonTitle,
-                                                    const std::string& titleFieldPlaceholder,
-                                                    const std::string& secureFieldPlaceholder, bool shouldSecure);
+    static std::shared_ptr<ValuePromptAlert>
+    create(const std::string& title, std::weak_ptr<ui::AlertPanelViewDelegate> delegate,
+           std::optional<std::string> cancelButtonTitle, std::optional<std::string> otherButtonTitle,
+           const std::string& titleFieldPlaceholder, const std::string& secureFieldPlaceholder, bool shouldSecure);
     // Number mode: no buttons (the creator adds them) and no placeholder for the second field.
     static std::shared_ptr<ValuePromptAlert> createNumberPrompt(const std::string& title,
                                                                 std::weak_ptr<ui::AlertPanelViewDelegate> delegate,

@@ -21,8 +21,7 @@ std::shared_ptr<VideoPreviewLayer> VideoPreviewLayer::layerWithSession(std::shar
     return std::make_shared<VideoPreviewLayer>(av::PreviewLayer::layerWithSession(std::move(session)));
 }
 
-VideoPreviewLayer::VideoPreviewLayer(std::shared_ptr<av::PreviewLayer> preview)
-    : m_preview(std::move(preview))
+VideoPreviewLayer::VideoPreviewLayer(std::shared_ptr<av::PreviewLayer> preview) : m_preview(std::move(preview))
 {
     setContentsGravity(contentsGravityFor(m_preview->videoGravity()));
     setBackgroundColor(Color::black());
@@ -40,12 +39,6 @@ void VideoPreviewLayer::setVideoGravity(av::VideoGravity gravity)
     setContentsGravity(contentsGravityFor(gravity));
 }
 
-void VideoPreviewLayer::layoutSublayers()
-{
-    m_preview->setFrame(frame());
-}
+void VideoPreviewLayer::layoutSublayers() { m_preview->setFrame(frame()); }
 
-Image imageFromFrame(const av::PixelBuffer& frame)
-{
-    return Image(av::opaqueBitmapFromBGRA(frame));
-}
+Image imageFromFrame(const av::PixelBuffer& frame) { return Image(av::opaqueBitmapFromBGRA(frame)); }

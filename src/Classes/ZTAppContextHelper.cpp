@@ -22,14 +22,16 @@ struct ZTAppContextHelper::Imports {
     {
         {
             std::lock_guard lock(mutex);
-            if (!queued.insert(folder).second) return;
+            if (!queued.insert(folder).second)
+                return;
         }
         queue->async([self, folder] {
             {
                 std::lock_guard lock(self->mutex);
                 self->queued.erase(folder);
             }
-            if (!self->ledger) self->ledger = std::make_unique<LockScreenImportLedger>(LockScreenImportLedger::defaultPath());
+            if (!self->ledger)
+                self->ledger = std::make_unique<LockScreenImportLedger>(LockScreenImportLedger::defaultPath());
             PhotoManager& photos = self->store ? *self->store : PhotoManager::instance();
             LockScreenImport::Hooks hooks;
             hooks.invalidate = [](const std::filesystem::path& done) {
@@ -49,17 +51,19 @@ ZTAppContextHelper::ZTAppContextHelper(PhotoManager* store)
 ZTAppContextHelper::~ZTAppContextHelper()
 {
     std::lock_guard lock(m_imports->mutex);
-    if (m_imports->listening) LockedCameraCaptureManager::shared().removeListener(m_imports->listenerToken);
+    if (m_imports->listening)
+        LockedCameraCaptureManager::shared().removeListener(m_imports->listenerToken);
 }
 
 ZTCaptureContext ZTAppContextHelper::captureContextFrom(const ZTSettingContext& s)
 {
-    return ZTCaptureContext{s.livePhotosEnabled, s.rawPhotosEnabled, s.portraitDepthEnabled, s.rearCamResolution,
-                            s.autoFocusEnabled, s.dimScreenModeEnabled, s.defaultCameraIsRear, s.previewAspect,
-                            s.shootingMode, s.lockOrientationEnabled, s.timerSeconds, s.gridEnabled,
-                            s.delayBetweenPics, s.captureAtLaunchEnabled, s.captureAtLaunchFromWidgetEnabled,
-                            s.thumbnailsSize, s.autoSaveModeEnabled, s.saveGPSInformationEnabled, s.dateTimeEnabled,
-                            s.createFolders, s.pictureLimit};
+    return ZTCaptureContext{s.livePhotosEnabled,      s.rawPhotosEnabled,       s.portraitDepthEnabled,
+                            s.rearCamResolution,      s.autoFocusEnabled,       s.dimScreenModeEnabled,
+                            s.defaultCameraIsRear,    s.previewAspect,          s.shootingMode,
+                            s.lockOrientationEnabled, s.timerSeconds,           s.gridEnabled,
+                            s.delayBetweenPics,       s.captureAtLaunchEnabled, s.captureAtLaunchFromWidgetEnabled,
+                            s.thumbnailsSize,         s.autoSaveModeEnabled,    s.saveGPSInformationEnabled,
+                            s.dateTimeEnabled,        s.createFolders,          s.pictureLimit};
 }
 
 // From a plain record: the fields the app context does not carry stay 0 or false, and no default is applied.
@@ -104,9 +108,12 @@ void ZTAppContextHelper::fetchAppContextWithCompletion(FetchCompletion completio
         Result<std::optional<ZTCaptureContext>> stored = ZTCameraCaptureIntent::appContext();
         std::optional<ZTSettingContext> context;
         std::optional<Error> error;
-        if (!stored) error = stored.error();
-        else if (!*stored) error = Error{"App context is nil", -1};
-        else context = settingContextFrom(**stored);
+        if (!stored)
+            error = stored.error();
+        else if (!*stored)
+            error = Error{"App context is nil", -1};
+        else
+            context = settingContextFrom(**stored);
         dispatch::mainQueue().async([completion, context, error] { completion(context, error); });
     });
 }
@@ -122,7 +129,8 @@ void ZTAppContextHelper::settingsButtonPressed() { openApplication(activitySetti
 void ZTAppContextHelper::openApplication(const char* buttonName)
 {
     dispatch::globalQueue().async([session = m_session, buttonName] {
-        if (!session) return;
+        if (!session)
+            return;
         ui::UserActivity activity{userActivityTypeLockedCameraCapture, {{activityButtonKey, buttonName}}};
         if (Result<void> opened = session->openApplication(activity); !opened)
             zlog::debug("Application not opened: ", opened.error().message);
@@ -134,33 +142,39 @@ void ZTAppContextHelper::retrieveCapturedContentWithCompletion(std::function<voi
     // One listener for the bridge's life: a later call (each activation) would only report the same folders.
     {
         std::lock_guard lock(m_imports->mutex);
-        if (m_imports->listening) return;
+        if (m_imports->listening)
+            return;
         m_imports->listening = true;
     }
     // Registered from the import queue, so the folders it reports queue behind it.
     m_imports->queue->async([weakImports = std::weak_ptr<Imports>(m_imports)] {
         auto imports = weakImports.lock();
-        if (!imports) return;
-        const uint64_t token = LockedCameraCaptureManager::shared().addListener([weakImports](const SessionContentUpdate& update) {
-            auto self = weakImports.lock();
-            if (!self) return;
-            switch (update.kind) {
-            case SessionContentUpdate::Kind::Initial:
-                // Shots taken while nobody listened are reported only here.
-                for (const auto& folder : update.folders) self->queueImport(self, folder);
-                break;
-            case SessionContentUpdate::Kind::Added:
-                zlog::info("added called");
-                for (const auto& folder : update.folders) {
-                    zlog::info(folder.string());
-                    self->queueImport(self, folder);
+        if (!imports)
+            return;
+        const uint64_t token =
+            LockedCameraCaptureManager::shared().addListener([weakImports](const SessionContentUpdate& update) {
+                auto self = weakImports.lock();
+                if (!self)
+                    return;
+                switch (update.kind) {
+                case SessionContentUpdate::Kind::Initial:
+                    // Shots taken while nobody listened are reported only here.
+                    for (const auto& folder : update.folders)
+                        self->queueImport(self, folder);
+                    break;
+                case SessionContentUpdate::Kind::Added:
+                    zlog::info("added called");
+                    for (const auto& folder : update.folders) {
+                        zlog::info(folder.string());
+                        self->queueImport(self, folder);
+                    }
+                    break;
+                case SessionContentUpdate::Kind::Removed:
+                    for (const auto& folder : update.folders)
+                        zlog::info("Session content removed: ", folder.string());
+                    break;
                 }
-                break;
-            case SessionContentUpdate::Kind::Removed:
-                for (const auto& folder : update.folders) zlog::info("Session content removed: ", folder.string());
-                break;
-            }
-        });
+            });
         std::lock_guard lock(imports->mutex);
         imports->listenerToken = token;
     });

@@ -21,10 +21,13 @@ const std::string& ZTCameraCaptureIntent::title() const
 Result<std::optional<ZTCaptureContext>> ZTCameraCaptureIntent::appContext()
 {
     Result<std::optional<plist::Dict>> stored = store().read();
-    if (!stored) return stored.error();
-    if (!*stored) return std::optional<ZTCaptureContext>();
+    if (!stored)
+        return stored.error();
+    if (!*stored)
+        return std::optional<ZTCaptureContext>();
     Result<ZTCaptureContext> context = ZTCaptureContext::decode(plist::Value(**stored));
-    if (!context) return context.error();
+    if (!context)
+        return context.error();
     return std::optional<ZTCaptureContext>(*context);
 }
 

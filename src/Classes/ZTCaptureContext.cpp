@@ -57,21 +57,27 @@ plist::Dict ZTCaptureContext::encode() const
 Result<ZTCaptureContext> ZTCaptureContext::decode(const plist::Value& stored)
 {
     const plist::Dict* record = stored.dictPtr();
-    if (!record) return makeError("typeMismatch: the app context is not a keyed record", typeMismatch);
+    if (!record)
+        return makeError("typeMismatch: the app context is not a keyed record", typeMismatch);
     ZTCaptureContext context;
     for (const KeyedField& entry : fields) {
         auto found = record->find(entry.key);
-        if (found == record->end()) return makeError(std::string("keyNotFound: ") + entry.key, keyNotFound);
+        if (found == record->end())
+            return makeError(std::string("keyNotFound: ") + entry.key, keyNotFound);
         const plist::Value& value = found->second;
         bool read = false;
         if (auto member = std::get_if<bool ZTCaptureContext::*>(&entry.field)) {
-            if (auto flag = value.boolPtr()) context.*(*member) = *flag, read = true;
+            if (auto flag = value.boolPtr())
+                context.*(*member) = *flag, read = true;
         } else if (auto member = std::get_if<int64_t ZTCaptureContext::*>(&entry.field)) {
-            if (auto number = value.integerPtr()) context.*(*member) = *number, read = true;
+            if (auto number = value.integerPtr())
+                context.*(*member) = *number, read = true;
         } else if (auto member = std::get_if<float ZTCaptureContext::*>(&entry.field)) {
-            if (auto real = value.realPtr(); real && fitsFloat(*real)) context.*(*member) = float(*real), read = true;
+            if (auto real = value.realPtr(); real && fitsFloat(*real))
+                context.*(*member) = float(*real), read = true;
         }
-        if (!read) return makeError(std::string("typeMismatch: ") + entry.key, typeMismatch);
+        if (!read)
+            return makeError(std::string("typeMismatch: ") + entry.key, typeMismatch);
     }
     return context;
 }

@@ -19,7 +19,7 @@ struct ZTCaptureContext {
     int64_t previewAspect = 0;
     int64_t shootingMode = 0;
     bool lockOrientationEnabled = false;
-    int64_t timerSeconds = 0;          // the self-timer index, not seconds
+    int64_t timerSeconds = 0;   // the self-timer index, not seconds
     bool gridEnabled = false;
     float delayBetweenPics = 0;
     bool captureAtLaunchEnabled = false;
@@ -29,7 +29,7 @@ struct ZTCaptureContext {
     bool saveGPSInformationEnabled = false;
     bool dateTimeEnabled = false;
     bool createFolders = false;
-    int64_t pictureLimit = 0;          // 0 stands for 3000
+    int64_t pictureLimit = 0;   // 0 stands for 3000
 
     enum ErrorCode { keyNotFound = 1, typeMismatch = 2 };
 

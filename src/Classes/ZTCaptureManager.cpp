@@ -1,10 +1,10 @@
 #include "src/Classes/ZTCaptureManager.h"
 
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetImageGenerator.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInput.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/media/Composition.h"
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/foundation/Bundle.h"
@@ -79,8 +79,9 @@ void showAlertOnMain(const std::string& title, const std::string& message)
 
 void showJoinFailedAlert()
 {
-    showAlertOnMain("Error", "There was a problem processing photos. Please make sure you have enough disk space or "
-                             "hit Review button to retry.");
+    showAlertOnMain("Error",
+                    "There was a problem processing photos. Please make sure you have enough disk space or "
+                    "hit Review button to retry.");
 }
 
 int64_t sumOfLengths(const std::vector<ZTSubSessionInfo>& list)
@@ -114,11 +115,11 @@ std::shared_ptr<ZTCaptureManager> ZTCaptureManager::create()
 }
 
 ZTCaptureManager::ZTCaptureManager(Token)
-    : m_filePath(paths::documents() / currentMovieName)
-    , m_lastFilePath(paths::documents() / previousMovieName)
-    , m_thumbsFolderPath(paths::documents() / thumbnailsFolderName)
-    , m_combinedPath(paths::tmp() / combinedMovieName)
-    , m_queue(dispatch::SerialQueue::create("com.zentrix.turboRecorder"))
+    : m_filePath(paths::documents() / currentMovieName),
+      m_lastFilePath(paths::documents() / previousMovieName),
+      m_thumbsFolderPath(paths::documents() / thumbnailsFolderName),
+      m_combinedPath(paths::tmp() / combinedMovieName),
+      m_queue(dispatch::SerialQueue::create("com.zentrix.turboRecorder"))
 {
     std::error_code error;
     if (!std::filesystem::exists(m_thumbsFolderPath, error))
@@ -147,8 +148,8 @@ bool ZTCaptureManager::shouldStartBufferBasedCapture()
 
 TurboExportSize ZTCaptureManager::getExportSizeForCurrentDeviceAndResolutionSetting()
 {
-    const TurboExportSize size = turboExportSize(
-        getDeviceType(), UserDefaults::standardUserDefaults().integerForKey(keys::resolutionScale));
+    const TurboExportSize size =
+        turboExportSize(getDeviceType(), UserDefaults::standardUserDefaults().integerForKey(keys::resolutionScale));
     std::lock_guard lock(m_mutex);
     m_selectedFps = size.fps;
     return size;
@@ -254,8 +255,8 @@ void ZTCaptureManager::restoreKeptRecording()
     if (!fileExists(m_filePath))
         return;
     const int64_t frames = UserDefaults::standardUserDefaults().integerForKey(keys::lastRecordingFramesCount);
-    std::vector<ZTSubSessionInfo> list = subsessionlist::read(subSessionListPath(), frames).value_or(
-        std::vector<ZTSubSessionInfo>{});
+    std::vector<ZTSubSessionInfo> list =
+        subsessionlist::read(subSessionListPath(), frames).value_or(std::vector<ZTSubSessionInfo>{});
     {
         std::lock_guard lock(m_mutex);
         m_shouldResumLastRecording = true;
@@ -292,8 +293,8 @@ void ZTCaptureManager::recoverUnrecordedFrames()
         std::lock_guard lock(m_mutex);
         if (onDisk <= m_framesCount || sumOfLengths(m_subSessionInfos) != m_framesCount)
             return;
-        m_subSessionInfos.push_back(ZTSubSessionInfo{1, m_subSessionCount, uint64_t(m_framesCount),
-                                                     uint64_t(onDisk - m_framesCount)});
+        m_subSessionInfos.push_back(
+            ZTSubSessionInfo{1, m_subSessionCount, uint64_t(m_framesCount), uint64_t(onDisk - m_framesCount)});
         ++m_subSessionCount;
         m_framesCount = onDisk;
         list = m_subSessionInfos;
@@ -338,9 +339,8 @@ void ZTCaptureManager::startNewRecording()
         std::lock_guard lock(m_mutex);
         generation = ++m_generation;
     }
-    m_queue->async([self = shared_from_this(), orientation, generation] {
-        self->beginSubSession(orientation, generation);
-    });
+    m_queue->async(
+        [self = shared_from_this(), orientation, generation] { self->beginSubSession(orientation, generation); });
 }
 
 void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
@@ -382,7 +382,8 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
     auto writer = makeAssetWriter();
     if (!writer) {
         restorePreviousAsCurrent();
-        showAlertOnMain("Error", "The Turbo recording could not be started. Please make sure you have enough disk space.");
+        showAlertOnMain("Error",
+                        "The Turbo recording could not be started. Please make sure you have enough disk space.");
         zlog::error("Turbo: ", writer.error().message);
         return;
     }
@@ -465,7 +466,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
     }
     if (failedWriter) {
         zlog::error("Turbo: the movie writer did not start: ", failedWriter->error().message);
-        showAlertOnMain("Error", "The Turbo recording could not be started. Please make sure you have enough disk space.");
+        showAlertOnMain("Error",
+                        "The Turbo recording could not be started. Please make sure you have enough disk space.");
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
@@ -633,7 +635,8 @@ bool ZTCaptureManager::joinPreviousAndCurrent()
     const auto previousTracks = previous->tracksWithMediaType(av::MediaType::Video);
     const auto currentTracks = current->tracksWithMediaType(av::MediaType::Video);
     if (previousTracks.empty() || currentTracks.empty()) {
-        joinFailed(previousTracks.empty() ? "the previous movie has no video track" : "the current movie has no video track");
+        joinFailed(previousTracks.empty() ? "the previous movie has no video track"
+                                          : "the current movie has no video track");
         return false;
     }
     auto composition = av::MutableComposition::create();
@@ -659,8 +662,8 @@ bool ZTCaptureManager::joinPreviousAndCurrent()
 void ZTCaptureManager::exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress& exporter, int64_t status,
                                                       const Error& error)
 {
-    const bool completed = status == int64_t(av::AssetExportSession::Status::Completed)
-        && fileExists(exporter.session().outputPath());
+    const bool completed =
+        status == int64_t(av::AssetExportSession::Status::Completed) && fileExists(exporter.session().outputPath());
     if (!completed) {
         joinFailed(error.message.empty() ? "the export did not complete" : error.message);
         return;
@@ -698,7 +701,8 @@ void ZTCaptureManager::joinFailed(const std::string& why)
 
 // Thumbnails ---------------------------------------------------------------------------------------------------
 
-void ZTCaptureManager::generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler(std::function<void()> completion)
+void ZTCaptureManager::generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler(
+    std::function<void()> completion)
 {
     m_thumbnailJobs.enter();
     dispatch::globalQueue(dispatch::Priority::Background).async([self = shared_from_this(), completion] {

@@ -59,7 +59,8 @@ public:
 
     void startNewRecording();
     void stopRecording();
-    void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
+    void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
+                                            const std::shared_ptr<av::SampleBuffer>& sample,
                                             av::CaptureConnection& connection) override;
     // Joins the last sub-session again after a failed join; adds no record.
     void retryLastSubSessionExport();

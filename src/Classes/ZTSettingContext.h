@@ -11,18 +11,18 @@ struct ZTSettingContext {
     bool rawPhotosEnabled = false;
     bool portraitDepthEnabled = false;
     int64_t rearCamResolution = 0;
-    int32_t frontCamResolution = 0;     // nothing fills or reads it
-    bool manualControlsEnabled = false; // nothing fills it
+    int32_t frontCamResolution = 0;       // nothing fills or reads it
+    bool manualControlsEnabled = false;   // nothing fills it
     bool autoFocusEnabled = false;
     bool dimScreenModeEnabled = false;
-    int64_t defaultCameraIsRear = 0;    // "DEFAULT_CAMERA" as stored: 0 back, 1 front
-    bool turboModeEnabled = false;      // nothing fills it
+    int64_t defaultCameraIsRear = 0;   // "DEFAULT_CAMERA" as stored: 0 back, 1 front
+    bool turboModeEnabled = false;     // nothing fills it
     int64_t previewAspect = 0;
     bool lockOrientationEnabled = false;
     int64_t shootingMode = 0;
-    int64_t timerSeconds = 0;           // the self-timer index 0 to 4, not seconds
+    int64_t timerSeconds = 0;   // the self-timer index 0 to 4, not seconds
     bool gridEnabled = false;
-    float delayBetweenPics = 0;         // seconds
+    float delayBetweenPics = 0;   // seconds
     bool captureAtLaunchEnabled = false;
     bool captureAtLaunchFromWidgetEnabled = false;
     int64_t thumbnailsSize = 0;
@@ -30,7 +30,7 @@ struct ZTSettingContext {
     bool saveGPSInformationEnabled = false;
     bool dateTimeEnabled = false;
     bool createFolders = false;
-    int64_t pictureLimit = 0;           // "PHOTOS_LIMIT" as stored: 0 stands for the default limit
+    int64_t pictureLimit = 0;   // "PHOTOS_LIMIT" as stored: 0 stands for the default limit
 
     // What the lock-screen side assumes when no stored record can be read.
     static ZTSettingContext withDefaultValues();

@@ -47,7 +47,6 @@ constexpr char urlHostCaptureAtLaunch[] = "openCaptureAtLaunch";
 constexpr char urlHostFrontCamera[] = "openFrontCam";
 constexpr char urlHost48MP[] = "open48MP";
 
-
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;
 // How long a quit waits (real time) for a stopped run's photos to be stored and auto-saved.
@@ -59,8 +58,7 @@ constexpr double phoneThumbnailPoints = 154;
 }
 
 ZentrixAppDelegate::ZentrixAppDelegate(Neighbours neighbours)
-    : m_neighbours(std::move(neighbours))
-    , m_launchCounter(UserDefaults::standardUserDefaults())
+    : m_neighbours(std::move(neighbours)), m_launchCounter(UserDefaults::standardUserDefaults())
 {
 }
 
@@ -98,7 +96,8 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     m_cameraType = 0;
     m_isRetinaDisplay = screen.scale() >= 2;
 
-    if (Result<bool> written = settings::writeFirstRunDefaults(defaults(), screen.bounds().size, device.isPad()); !written)
+    if (Result<bool> written = settings::writeFirstRunDefaults(defaults(), screen.bounds().size, device.isPad());
+        !written)
         zlog::error("First-run settings not saved: ", written.error().message);
 
     PhotoManager& store = PhotoManager::instance();
@@ -115,15 +114,18 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     std::weak_ptr<ZentrixAppDelegate> weakSelf = weak_from_this();
     dispatch::mainQueue().after(launchNotificationDelay, [weakSelf, options] {
         auto self = weakSelf.lock();
-        if (!self || options.empty()) return;
+        if (!self || options.empty())
+            return;
         self->m_gotPush = true;
-        if (self->m_neighbours.serverRequests) self->m_neighbours.serverRequests->handleLaunchOptions(options);
+        if (self->m_neighbours.serverRequests)
+            self->m_neighbours.serverRequests->handleLaunchOptions(options);
     });
 
     m_launchCounter.removeCountLock();
     m_launchCounter.saveCountAndLock();
     m_captureDirectoryLoaded = true;
-    if (systemMajorVersion() >= lockScreenCaptureSystemVersion) importLockScreenContent();
+    if (systemMajorVersion() >= lockScreenCaptureSystemVersion)
+        importLockScreenContent();
     return true;
 }
 
@@ -134,18 +136,22 @@ void ZentrixAppDelegate::startup()
         frame = Rect(frame.x(), frame.y(), frame.height(), frame.width());
 
     const bool isPad = ui::Device::current().isPad();
-    m_viewController = m_neighbours.makeCaptureScreen(localized(isPad ? "ZentrixViewController-iPad" : "ZentrixViewController"));
+    m_viewController =
+        m_neighbours.makeCaptureScreen(localized(isPad ? "ZentrixViewController-iPad" : "ZentrixViewController"));
 
-    if (!m_window) m_window = std::make_shared<ui::Window>(frame);
+    if (!m_window)
+        m_window = std::make_shared<ui::Window>(frame);
     m_window->setRootViewController(m_viewController->viewController());
-    if (settings::readBool(defaults(), keys::isGPSOn)) m_viewController->startUpdatingGPS();
+    if (settings::readBool(defaults(), keys::isGPSOn))
+        m_viewController->startUpdatingGPS();
     m_window->setFrame(frame);
     m_window->setBackgroundColor(Color::black());
     m_window->makeKeyAndVisible();
     m_window->setClipsToBounds(false);
     m_viewController->viewController()->view().setClipsToBounds(false);
 
-    if (m_neighbours.otherApps) m_neighbours.otherApps->updateApps();
+    if (m_neighbours.otherApps)
+        m_neighbours.otherApps->updateApps();
     if (m_neighbours.serverRequests) {
         m_neighbours.serverRequests->getPromoLinks();
         m_neighbours.serverRequests->getPromo2Links();
@@ -156,7 +162,8 @@ void ZentrixAppDelegate::startup()
 
 void ZentrixAppDelegate::importLockScreenContent()
 {
-    if (m_neighbours.lockScreenImporter) m_neighbours.lockScreenImporter->retrieveCapturedContentWithCompletion([] {});
+    if (m_neighbours.lockScreenImporter)
+        m_neighbours.lockScreenImporter->retrieveCapturedContentWithCompletion([] {});
 }
 
 void ZentrixAppDelegate::applicationWillResignActive(ui::Application&)
@@ -170,8 +177,10 @@ void ZentrixAppDelegate::applicationWillResignActive(ui::Application&)
     if (Result<void> saved = defaults().synchronize(); !saved)
         zlog::error("Current camera not saved: ", saved.error().message);
     m_isCountDownRunning = capture.resetTimer();
-    if (capture.sessionRunning() && capture.isVisible()) capture.Stop();
-    if (capture.hasCaptureSession()) capture.stopCaptureSessionRunning();
+    if (capture.sessionRunning() && capture.isVisible())
+        capture.Stop();
+    if (capture.hasCaptureSession())
+        capture.stopCaptureSessionRunning();
 }
 
 void ZentrixAppDelegate::applicationDidEnterBackground(ui::Application&)
@@ -187,7 +196,8 @@ void ZentrixAppDelegate::applicationDidEnterBackground(ui::Application&)
 void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
 {
     dispatch::globalQueue(dispatch::Priority::Background).async([capture = m_viewController] {
-        if (capture->hasCaptureSession()) capture->startCaptureSessionRunning();
+        if (capture->hasCaptureSession())
+            capture->startCaptureSessionRunning();
         dispatch::mainQueue().async([capture] { capture->setPreviewLayerHidden(false); });
     });
     m_isAppActive = true;
@@ -197,7 +207,8 @@ void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
     // Back to the default camera: the back one was left active but the front is the default, or the reverse.
     const int64_t current = settings::readInteger(defaults(), keys::currentCamera);
     const int64_t preferred = settings::readInteger(defaults(), keys::defaultCamera);
-    if ((current == 1 && preferred == 1) || (current == 0 && preferred == 0)) m_viewController->camSwitch();
+    if ((current == 1 && preferred == 1) || (current == 0 && preferred == 0))
+        m_viewController->camSwitch();
 
     m_launchCounter.saveCountIfNotLocked();
 }
@@ -207,34 +218,44 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
     CaptureScreen& capture = *m_viewController;
     zlog::info("applicationDidBecomeActive, ", capture.isVisible() ? "YES" : "NO");
     dispatch::globalQueue(dispatch::Priority::Background).async([session = m_viewController] {
-        if (session->hasCaptureSession() && !session->isCaptureSessionRunning() && !session->isSessionUnderConfiguration())
+        if (session->hasCaptureSession() && !session->isCaptureSessionRunning()
+            && !session->isSessionUnderConfiguration())
             session->startCaptureSessionRunning();
     });
 
     m_isAppActive = true;
-    if (settings::readInteger(defaults(), keys::timer) > 0) m_isCountDownRunning = true;
+    if (settings::readInteger(defaults(), keys::timer) > 0)
+        m_isCountDownRunning = true;
     capture.enableButtons();
     capture.setupCameraOrientation();
 
     if (settings::readBool(defaults(), keys::isAutoOn) && !defaults().hasKey(keys::imageNamesArray)
-        && capture.canStartCapture() && capture.isVisible() && settings::readInteger(defaults(), keys::shootingMode) == 0) {
+        && capture.canStartCapture() && capture.isVisible()
+        && settings::readInteger(defaults(), keys::shootingMode) == 0) {
         capture.setCountContainerUserInteractionEnabled(false);
-        if (!m_photosLimitAlertActive) capture.setShouldStartAutoOnAfterSessionReady(true);
+        if (!m_photosLimitAlertActive)
+            capture.setShouldStartAutoOnAfterSessionReady(true);
     } else {
         capture.setLocationPermission(false);
     }
 
-    if (capture.isTorchON() && m_cameraType != 1) capture.switchTorch(true);
-    if (settings::readBool(defaults(), keys::manualControlsIsOn)) capture.showManualControls();
-    else capture.hideManualControls();
+    if (capture.isTorchON() && m_cameraType != 1)
+        capture.switchTorch(true);
+    if (settings::readBool(defaults(), keys::manualControlsIsOn))
+        capture.showManualControls();
+    else
+        capture.hideManualControls();
     capture.unlockManualControls();
 
-    if (m_neighbours.signIns) m_neighbours.signIns->applicationDidBecomeActive();
+    if (m_neighbours.signIns)
+        m_neighbours.signIns->applicationDidBecomeActive();
     capture.showDialogs();
     stopVolumeViewFromAppearing();
 
-    if (m_captureDirectoryLoaded) m_captureDirectoryLoaded = false;
-    else if (systemMajorVersion() >= lockScreenCaptureSystemVersion) importLockScreenContent();
+    if (m_captureDirectoryLoaded)
+        m_captureDirectoryLoaded = false;
+    else if (systemMajorVersion() >= lockScreenCaptureSystemVersion)
+        importLockScreenContent();
 }
 
 void ZentrixAppDelegate::applicationWillTerminate(ui::Application&)
@@ -252,7 +273,8 @@ void ZentrixAppDelegate::stopVolumeViewFromAppearing()
         m_volumeView = std::make_shared<VolumeView>(Rect(-1000, -1000, 100, 100));
         m_volumeView->sizeToFit();
     }
-    if (m_window && m_volumeView->superview() != m_window.get()) m_window->addSubview(m_volumeView);
+    if (m_window && m_volumeView->superview() != m_window.get())
+        m_window->addSubview(m_volumeView);
     m_initialvolume = av::AudioSession::sharedInstance().outputVolume();
 }
 
@@ -276,7 +298,8 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
         return openCaptureAtLaunch();
     }
     if (host == urlHostFrontCamera) {
-        if (m_viewController->isBackCamera()) m_viewController->camSwitch();
+        if (m_viewController->isBackCamera())
+            m_viewController->camSwitch();
         return true;
     }
     if (host == urlHost48MP) {
@@ -291,18 +314,22 @@ bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string&
 bool ZentrixAppDelegate::openCaptureAtLaunch()
 {
     // Absent counts as allowed: only a stored NO keeps the widget's control from starting a run.
-    if (!settings::readBool(defaults(), keys::isAutoOnFromControlCenter)) return true;
+    if (!settings::readBool(defaults(), keys::isAutoOnFromControlCenter))
+        return true;
 
     CaptureScreen& capture = *m_viewController;
     capture.setCountContainerUserInteractionEnabled(false);
-    if (m_photosLimitAlertActive || capture.checkForPhotosLimit()) return true;
+    if (m_photosLimitAlertActive || capture.checkForPhotosLimit())
+        return true;
 
     if (m_isCountDownRunning) {
-        if (capture.hasCaptureSession()) capture.startCaptureSessionRunning();
+        if (capture.hasCaptureSession())
+            capture.startCaptureSessionRunning();
         capture.checkForCountDown();
     } else {
         dispatch::globalQueue(dispatch::Priority::Background).async([session = m_viewController] {
-            if (session->hasCaptureSession()) session->startCaptureSessionRunning();
+            if (session->hasCaptureSession())
+                session->startCaptureSessionRunning();
         });
         capture.startCapturingPhotos();
     }
@@ -311,26 +338,25 @@ bool ZentrixAppDelegate::openCaptureAtLaunch()
 
 bool ZentrixAppDelegate::applicationContinueUserActivity(ui::Application&, const ui::UserActivity& activity)
 {
-    if (systemMajorVersion() < lockScreenCaptureSystemVersion || activity.activityType != userActivityTypeLockedCameraCapture)
+    if (systemMajorVersion() < lockScreenCaptureSystemVersion
+        || activity.activityType != userActivityTypeLockedCameraCapture)
         return false;
     zlog::info("App opened from Locked Camera Capture activity");
     auto button = activity.userInfo.find(activityButtonKey);
     const std::string pressed = button == activity.userInfo.end() ? std::string() : button->second.stringOr("");
-    if (pressed == activityLibraryButton) m_viewController->setOpenLibraryAfterContentLoading(true);
-    else if (pressed == activitySettingsButton) m_viewController->showMoreView();
+    if (pressed == activityLibraryButton)
+        m_viewController->setOpenLibraryAfterContentLoading(true);
+    else if (pressed == activitySettingsButton)
+        m_viewController->showMoreView();
     return true;
 }
 
 bool ZentrixAppDelegate::isReachable(const std::string& hostName) const
 {
     switch (net::Reachability(hostName).currentReachabilityStatus()) {
-    case net::NetworkStatus::NotReachable:
-        zlog::info("Not Reachable");
-        return false;
+    case net::NetworkStatus::NotReachable: zlog::info("Not Reachable"); return false;
     case net::NetworkStatus::ReachableViaWiFi:
-    case net::NetworkStatus::ReachableViaWWAN:
-        zlog::info("Reachable");
-        return true;
+    case net::NetworkStatus::ReachableViaWWAN: zlog::info("Reachable"); return true;
     }
     return true;
 }
@@ -344,7 +370,8 @@ void ZentrixAppDelegate::getDiskSpaceGB(float& total, float& free, float& video,
         free = *statistics.freeGB;
     }
     video = statistics.appGB;
-    if (completion) completion();
+    if (completion)
+        completion();
 }
 
 std::string ZentrixAppDelegate::getCurrentDeviceModel() const { return deviceModelName(machineIdentifier()); }
@@ -361,7 +388,8 @@ void ZentrixAppDelegate::showIssueMailView()
                              app,
                              static_cast<long long>(PhotoManager::instance().allPhotos().size())};
     const std::string body = supportmail::body(facts, Bundle::main());
-    if (!MailComposer::canSendMail()) return;
+    if (!MailComposer::canSendMail())
+        return;
 
     auto sheet = std::make_shared<MailComposeViewController>();
     MailComposer& mail = sheet->composer();
@@ -376,21 +404,26 @@ void ZentrixAppDelegate::showIssueMailView()
 void ZentrixAppDelegate::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
 {
     std::shared_ptr<ui::ViewController> presenter;
-    if (m_fromViewController) presenter = m_viewController->viewController();
-    else if (auto review = m_viewController->ric()) presenter = review->viewController();
-    if (presenter) presenter->dismissViewController(true);
+    if (m_fromViewController)
+        presenter = m_viewController->viewController();
+    else if (auto review = m_viewController->ric())
+        presenter = review->viewController();
+    if (presenter)
+        presenter->dismissViewController(true);
 }
 
 void ZentrixAppDelegate::dismissExportPopupOfReviewScreen()
 {
-    if (auto review = m_viewController->ric()) review->dismissExportPopup();
+    if (auto review = m_viewController->ric())
+        review->dismissExportPopup();
 }
 
 void ZentrixAppDelegate::addPopup(bool showIndicator, const std::string& title, const std::string& message,
                                   ui::View& hostView)
 {
     removePopup();
-    if (!m_objScreenPopup) m_objScreenPopup = std::make_shared<ScreenPopup>();
+    if (!m_objScreenPopup)
+        m_objScreenPopup = std::make_shared<ScreenPopup>();
     ScreenPopup& popup = *m_objScreenPopup;
     popup.indicator().setHidden(!showIndicator);
     ui::View& panel = popup.view();
@@ -405,7 +438,8 @@ void ZentrixAppDelegate::addPopup(bool showIndicator, const std::string& title, 
 void ZentrixAppDelegate::removePopup()
 {
     ui::animate(popupRemovalSeconds, [popup = m_objScreenPopup] {
-        if (popup && popup->isViewLoaded()) popup->view().removeFromSuperview();
+        if (popup && popup->isViewLoaded())
+            popup->view().removeFromSuperview();
     });
 }
 
@@ -426,7 +460,8 @@ void ZentrixAppDelegate::registerForRemoteNotifications()
 
 void ZentrixAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)
 {
-    if (m_neighbours.serverRequests) m_neighbours.serverRequests->didRegisterForRemoteNotificationsWithDeviceToken(token);
+    if (m_neighbours.serverRequests)
+        m_neighbours.serverRequests->didRegisterForRemoteNotificationsWithDeviceToken(token);
 }
 
 void ZentrixAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const Error& error)
@@ -442,10 +477,8 @@ void ZentrixAppDelegate::didReceiveRemoteNotification(const plist::Dict& payload
         zlog::info("Notification dropped: a run is under way");
         return;
     }
-    if (m_neighbours.serverRequests) m_neighbours.serverRequests->didReceiveRemoteNotification(payload);
+    if (m_neighbours.serverRequests)
+        m_neighbours.serverRequests->didReceiveRemoteNotification(payload);
 }
 
-void ZentrixAppDelegate::updateDB()
-{
-    legacy::updateDB(defaults(), PhotoManager::instance(), paths::library());
-}
+void ZentrixAppDelegate::updateDB() { legacy::updateDB(defaults(), PhotoManager::instance(), paths::library()); }

@@ -19,26 +19,26 @@
 #include "platform/ui/ViewAnimation.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/AppContextHelper.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureTorch.h"
-#include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
+#include "src/Classes/CameraSwitch.h"
 #include "src/Classes/CaptureAlerts.h"
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/CaptureLocation.h"
+#include "src/Classes/CapturePreview.h"
 #include "src/Classes/CaptureScreenConstants.h"
 #include "src/Classes/CaptureSessionRules.h"
 #include "src/Classes/CaptureShooting.h"
-#include "src/Classes/CapturePreview.h"
+#include "src/Classes/CaptureTorch.h"
+#include "src/Classes/CaptureTurboHost.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LibraryScreen.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/PreviewGeometry.h"
-#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsTable.h"
-#include "src/Classes/CaptureTurboHost.h"
 #include "src/Classes/TurboCapture.h"
 #include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZTSettingContext.h"
@@ -55,13 +55,15 @@ bool isPad() { return ui::Device::current().isPad(); }
 
 void synchronize(const char* what)
 {
-    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error(what, " not saved: ", saved.error().message);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error(what, " not saved: ", saved.error().message);
 }
 
 bool hasCameraAt(av::DevicePosition position)
 {
-    return !av::DiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera},
-                                                   av::MediaType::Video, position)
+    return !av::DiscoverySession::discoverySession(
+                {av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera}, av::MediaType::Video,
+                position)
                 .devices()
                 .empty();
 }
@@ -75,7 +77,8 @@ std::shared_ptr<ZentrixViewController> ZentrixViewController::self()
     return std::static_pointer_cast<ZentrixViewController>(shared_from_this());
 }
 
-std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::string& nibName, CaptureNeighbours neighbours)
+std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::string& nibName,
+                                                                     CaptureNeighbours neighbours)
 {
     auto screen = std::make_shared<ZentrixViewController>(Token{}, nibName, std::move(neighbours));
     screen->initWithNibName();
@@ -83,17 +86,19 @@ std::shared_ptr<ZentrixViewController> ZentrixViewController::create(const std::
 }
 
 ZentrixViewController::ZentrixViewController(Token, const std::string& nibName, CaptureNeighbours neighbours)
-    : ui::ViewController(nibName)
-    , m_neighbours(std::move(neighbours))
+    : ui::ViewController(nibName), m_neighbours(std::move(neighbours))
 {
 }
 
 ZentrixViewController::~ZentrixViewController()
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
-    for (NotificationCenter::Token token : m_lifeObservers) center.removeObserver(token);
-    if (m_orientationObserver) center.removeObserver(*m_orientationObserver);
-    if (m_sessionStartObserver) center.removeObserver(*m_sessionStartObserver);
+    for (NotificationCenter::Token token : m_lifeObservers)
+        center.removeObserver(token);
+    if (m_orientationObserver)
+        center.removeObserver(*m_orientationObserver);
+    if (m_sessionStartObserver)
+        center.removeObserver(*m_sessionStartObserver);
 }
 
 void ZentrixViewController::initWithNibName()
@@ -104,24 +109,40 @@ void ZentrixViewController::initWithNibName()
     m_preview = std::make_unique<CapturePreview>();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
-            if (auto screen = weak.lock()) (screen.get()->*method)();
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
         };
     };
-    m_controls = std::make_unique<CaptureControls>(
-        CaptureControls::Actions{
-                     .torchButtonTapped = [weak] { if (auto screen = weak.lock()) screen->m_torch->torchButtonTapped(); },
-                     .camSwitch = call(&ZentrixViewController::camSwitch),
-                     .manualControlButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_manual->manualControlButtonPressed(); },
-                     .teleWideButtonPressed = [weak] { if (auto screen = weak.lock()) screen->m_cameraSwitch->teleWideButtonPressed(); },
-                     .showMoreView = call(&ZentrixViewController::showMoreView),
-                     .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
-                     .stop = call(&ZentrixViewController::Stop),
-                 });
+    m_controls = std::make_unique<CaptureControls>(CaptureControls::Actions{
+        .torchButtonTapped =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_torch->torchButtonTapped();
+            },
+        .camSwitch = call(&ZentrixViewController::camSwitch),
+        .manualControlButtonPressed =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_manual->manualControlButtonPressed();
+            },
+        .teleWideButtonPressed =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->m_cameraSwitch->teleWideButtonPressed();
+            },
+        .showMoreView = call(&ZentrixViewController::showMoreView),
+        .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
+        .stop = call(&ZentrixViewController::Stop),
+    });
     m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
     m_prompts = CapturePrompts::create(promptsHost());
     m_alerts = CaptureAlerts::create(
         {
-            .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+            .runActive =
+                [weak] {
+                    auto screen = weak.lock();
+                    return screen && screen->sessionRunning();
+                },
             .stopRun = call(&ZentrixViewController::Stop),
             .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
             .showSettings = call(&ZentrixViewController::showMoreView),
@@ -148,17 +169,19 @@ void ZentrixViewController::initWithNibName()
     }
     defineRotation(1);
     m_session->setFrontCameraAvailable(front);
-    m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
-        *this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
+    m_shooting = std::make_unique<CaptureShooting>(
+        CaptureShooting::Parts{*this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
     m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock()) screen->willResignActive();
+            if (auto screen = weak.lock())
+                screen->willResignActive();
         }));
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationDidBecomeActiveNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock()) screen->didBecomeActive();
+            if (auto screen = weak.lock())
+                screen->didBecomeActive();
         }));
 }
 
@@ -168,16 +191,20 @@ void ZentrixViewController::loadView()
     setView(m_nib.view);
     std::weak_ptr<ZentrixViewController> weak = self();
     m_nib.reviewsButton->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->reviewButtonTouchDownEvent();
+        if (auto screen = weak.lock())
+            screen->reviewButtonTouchDownEvent();
     });
     m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->reviewButtonTouchUpOutsideEvent();
+        if (auto screen = weak.lock())
+            screen->reviewButtonTouchUpOutsideEvent();
     });
     m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->reviewPhotos();
+        if (auto screen = weak.lock())
+            screen->reviewPhotos();
     });
     m_nib.moreButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->moreButtonDidTap();
+        if (auto screen = weak.lock())
+            screen->moreButtonDidTap();
     });
 }
 
@@ -196,8 +223,10 @@ void ZentrixViewController::viewDidLoad()
 
     m_state.actualDeviceBrightness = float(ui::Screen::main().brightness());
     m_state.isTeleOrUltrawideLensPresent =
-        av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInTelephotoCamera, av::MediaType::Video, av::DevicePosition::Back)
-        || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video, av::DevicePosition::Back);
+        av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInTelephotoCamera, av::MediaType::Video,
+                                         av::DevicePosition::Back)
+        || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video,
+                                            av::DevicePosition::Back);
 
     CaptureControls& controls = *m_controls;
     controls.createControls(root);
@@ -208,12 +237,14 @@ void ZentrixViewController::viewDidLoad()
     ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
     m_blackView = std::make_shared<ui::View>(window ? window->frame() : ui::Screen::main().bounds());
     m_blackView->setBackgroundColor(Color::black());
-    if (window) window->setBackgroundColor(Color::clear());
+    if (window)
+        window->setBackgroundColor(Color::clear());
     root.setBackgroundColor(Color::clear());
 
     defineRotation(int64_t(ui::Application::shared().statusBarOrientation()));
     m_state.locationPermission = false;
-    controls.switchCameraButton()->setHidden(!m_session->flags().frontCamAvailable || !m_session->flags().backCameraAvailable);
+    controls.switchCameraButton()->setHidden(!m_session->flags().frontCamAvailable
+                                             || !m_session->flags().backCameraAvailable);
 
     m_state.currentDevice = machineIdentifier();
     zlog::info("current device ", m_state.currentDevice);
@@ -227,13 +258,15 @@ void ZentrixViewController::viewDidLoad()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock()) screen->handleLockedCaptureContent();
+            if (auto screen = weak.lock())
+                screen->handleLockedCaptureContent();
         }));
 }
 
 void ZentrixViewController::applyDefaultResolution()
 {
-    if (settings::readInteger(defaults(), keys::resolutionChanged) != 0) return;
+    if (settings::readInteger(defaults(), keys::resolutionChanged) != 0)
+        return;
     defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice), keys::resolutionScale);
     synchronize("Default resolution");
 }
@@ -242,7 +275,8 @@ void ZentrixViewController::setCaptureMode()
 {
     m_session->setCaptureMode();
     // At view load the button is not made yet; it is made shown, and every appearance sets it again.
-    if (auto& button = m_controls->manualControlButton()) button->setHidden(m_session->flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
+    if (auto& button = m_controls->manualControlButton())
+        button->setHidden(m_session->flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
 }
 
 // Appearance -----------------------------------------------------------------------------------------------
@@ -257,13 +291,15 @@ void ZentrixViewController::viewWillAppear(bool)
     device.setOrientation(ui::DeviceOrientation::Portrait);
     device.beginGeneratingDeviceOrientationNotifications();
     std::weak_ptr<ZentrixViewController> weak = self();
-    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    if (m_orientationObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
         ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {
             // Delivered on the main queue, as the observer asked.
             dispatch::mainQueue().asyncOrRunHere([weak] {
                 auto screen = weak.lock();
-                if (!screen || settings::readBool(defaults(), keys::orientLock)) return;
+                if (!screen || settings::readBool(defaults(), keys::orientLock))
+                    return;
                 screen->deviceOrientationDidChange();
                 screen->setOrientation(int64_t(ui::Device::current().orientation()));
                 screen->moveControlsToPreview(true);
@@ -312,7 +348,8 @@ void ZentrixViewController::performViewWillAppearOps()
             }
         });
     }
-    m_controls->switchCameraButton()->setHidden(m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
+    m_controls->switchCameraButton()->setHidden(m_neighbours.turbo
+                                                && m_neighbours.turbo->shouldStartBufferBasedCapture());
 }
 
 void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session)
@@ -322,7 +359,8 @@ void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<
         CaptureSessionManager::startRunning(*session);
         dispatch::mainQueue().async([weak] {
             auto screen = weak.lock();
-            if (!screen) return;
+            if (!screen)
+                return;
             screen->setPreviewLayerHidden(false);
             screen->m_prompts->requestReviewIfDue();
         });
@@ -374,14 +412,17 @@ void ZentrixViewController::viewWillAppearContinue()
     }
     hideActivityIndictor();
 
-    if (m_state.isTeleOrUltrawideLensPresent) m_controls->teleWideButton()->setHidden(!m_controls->showsTeleWideButton());
+    if (m_state.isTeleOrUltrawideLensPresent)
+        m_controls->teleWideButton()->setHidden(!m_controls->showsTeleWideButton());
     m_controls->setShowsTeleWideButton(true);
 }
 
 void ZentrixViewController::updateAppContext()
 {
-    if (ui::Device::current().systemMajorVersion() < appContextSystemVersion) return;
-    if (!m_neighbours.appContext) return;
+    if (ui::Device::current().systemMajorVersion() < appContextSystemVersion)
+        return;
+    if (!m_neighbours.appContext)
+        return;
     m_neighbours.appContext->updateAppContextWithContextObj(
         ZTSettingContext::fromUserDefaults(defaults(), m_shooting->run().delayBetweenCaptures()));
 }
@@ -396,16 +437,20 @@ void ZentrixViewController::viewDidAppear(bool)
     setupCameraOrientationOnVideoConnection();
     setAutoFocus();
     m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
-    if (const auto& review = m_navigator->made()) review->resetFilters();
+    if (const auto& review = m_navigator->made())
+        review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
         std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::globalQueue(dispatch::Priority::High).async([weak] {
-            if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current()) delegate->updateDB();
+            if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current())
+                delegate->updateDB();
             dispatch::mainQueue().async([weak] {
                 auto screen = weak.lock();
-                if (!screen) return;
-                if (screen->m_updateDBAlert) screen->m_updateDBAlert->dismissWithClickedButtonIndex(-1, true);
+                if (!screen)
+                    return;
+                if (screen->m_updateDBAlert)
+                    screen->m_updateDBAlert->dismissWithClickedButtonIndex(-1, true);
                 screen->m_updateDBAlert.reset();
                 screen->setSavedImagesCount(screen->savedPhotosCount());
                 const bool enable = screen->shouldEnableReviewsButton();
@@ -429,14 +474,18 @@ void ZentrixViewController::viewWillDisappear(bool)
         setPreviewLayerHidden(true);
     }
     ui::Device::current().endGeneratingDeviceOrientationNotifications();
-    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    if (m_orientationObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
     m_orientationObserver.reset();
     m_state.isVisible = false;
 }
 
 // Orientation ------------------------------------------------------------------------------------------------
 
-uint32_t ZentrixViewController::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
+uint32_t ZentrixViewController::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMask::Portrait;
+}
 
 bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const
 {
@@ -445,7 +494,8 @@ bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 
 void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation, double)
 {
-    if (ui::Window* window = view().window()) m_blackView->setFrame(window->frame());
+    if (ui::Window* window = view().window())
+        m_blackView->setFrame(window->frame());
 }
 
 void ZentrixViewController::defineRotation(int64_t orientation) { m_preview->defineRotation(orientation); }
@@ -460,12 +510,14 @@ void ZentrixViewController::deviceOrientationDidChange()
 void ZentrixViewController::rotateButtonsToAngle(double radians)
 {
     CaptureControls& c = *m_controls;
-    std::vector<ui::View*> turned = {c.infoButton().get(),  c.torchButton().get(),   c.switchCameraButton().get(),
-                                     c.manualControlButton().get(), c.teleWideButton().get(), c.captureButton().get(),
-                                     c.libraryButton().get(), c.badgeLabel().get(), m_nib.countDownImageView.get()};
+    std::vector<ui::View*> turned = {
+        c.infoButton().get(),          c.torchButton().get(),    c.switchCameraButton().get(),
+        c.manualControlButton().get(), c.teleWideButton().get(), c.captureButton().get(),
+        c.libraryButton().get(),       c.badgeLabel().get(),     m_nib.countDownImageView.get()};
     ui::animate(rotationDuration, [turned, radians] {
         for (ui::View* view : turned)
-            if (view) view->setTransform(AffineTransform::rotation(radians));
+            if (view)
+                view->setTransform(AffineTransform::rotation(radians));
     });
 }
 
@@ -482,12 +534,15 @@ Size ZentrixViewController::getAspectRatioForCurrentPreview() const
 
 void ZentrixViewController::setAspectRatio(uint64_t aspectRatio) { m_preview->setAspectRatio(aspectRatio, view()); }
 
-void ZentrixViewController::setupCameraOrientation() { m_preview->setupCameraOrientation(m_session->stillPhotoOutput().get()); }
+void ZentrixViewController::setupCameraOrientation()
+{
+    m_preview->setupCameraOrientation(m_session->stillPhotoOutput().get());
+}
 
 void ZentrixViewController::setupCameraOrientationOnVideoConnection()
 {
-    m_preview->setupCameraOrientationOnVideoConnection(m_session->videoDataOutput().get(),
-                                                       m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
+    m_preview->setupCameraOrientationOnVideoConnection(
+        m_session->videoDataOutput().get(), m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
 }
 
 Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point viewPoint) const
@@ -500,7 +555,8 @@ void ZentrixViewController::didBecomeActive()
 {
     m_shooting->run().checkIfLaunchedFromLockOrControlWidget();
     // Capture at launch waits for a running camera: a session still starting asks again once it runs.
-    if (isCaptureSessionRunning()) m_shooting->run().checkIfNeedToStartCapture();
+    if (isCaptureSessionRunning())
+        m_shooting->run().checkIfNeedToStartCapture();
 }
 
 void ZentrixViewController::willResignActive()
@@ -514,12 +570,14 @@ void ZentrixViewController::willResignActive()
 
 void ZentrixViewController::addNotifObservers()
 {
-    if (m_sessionStartObserver) NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
+    if (m_sessionStartObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
     std::weak_ptr<CaptureSessionManager> session = m_session;
     // Delivered on the thread that starts the session; it only sets the flag.
     m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
         av::capturesession::DidStartRunningNotification, nullptr, [session](const Notification&) {
-            if (auto alive = session.lock()) alive->setStartNotificationReceived(true);
+            if (auto alive = session.lock())
+                alive->setStartNotificationReceived(true);
         });
 }
 
@@ -571,32 +629,39 @@ bool ZentrixViewController::isShowingCameraFrames() const
 void ZentrixViewController::startCaptureSessionRunning()
 {
     auto session = m_session->captureSession();
-    if (!session) return;
+    if (!session)
+        return;
     CaptureSessionManager::startRunning(*session);
     // A capture asked for at launch waits for the camera: tell the screen it runs, as the screen's own start does.
-    if (!session->isRunning()) return;
+    if (!session->isRunning())
+        return;
     dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
-        if (auto screen = weak.lock()) screen->captureSessionDidStart();
+        if (auto screen = weak.lock())
+            screen->captureSessionDidStart();
     });
 }
 
 void ZentrixViewController::stopCaptureSessionRunning()
 {
-    if (auto session = m_session->captureSession()) session->stopRunning();
+    if (auto session = m_session->captureSession())
+        session->stopRunning();
 }
 
 // Labels on the holder ---------------------------------------------------------------------------------------
 
 void ZentrixViewController::showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)
 {
-    if (label) label->removeFromSuperview();
+    if (label)
+        label->removeFromSuperview();
     label = std::move(replacement);
-    if (label) m_nib.vholder->addSubview(label);
+    if (label)
+        m_nib.vholder->addSubview(label);
 }
 
 void ZentrixViewController::aeCamNoPermLbl(bool shown)
 {
-    if (!shown) return showLabel(m_camNoPermLabel, nullptr);
+    if (!shown)
+        return showLabel(m_camNoPermLabel, nullptr);
     const double side = 280;
     auto label = std::make_shared<ui::Label>(Rect{0, 0, side, side});
     label->setAccessibilityIdentifier("camNoPermLabel");
@@ -616,8 +681,10 @@ void ZentrixViewController::aeCamNoPermLbl(bool shown)
 
 void ZentrixViewController::aeAEFLabel(bool shown)
 {
-    if (m_manual) m_manual->boxes().setLockedFE(shown);
-    if (!shown) return showLabel(m_aefLabel, nullptr);
+    if (m_manual)
+        m_manual->boxes().setLockedFE(shown);
+    if (!shown)
+        return showLabel(m_aefLabel, nullptr);
     const double h = m_nib.vholder->bounds().height();
     auto label = std::make_shared<ui::Label>(isPad() ? Rect{14, h - 130, 120, 20} : Rect{8, h - 70, 80, 20});
     label->setAccessibilityIdentifier("aefLabel");
@@ -638,13 +705,15 @@ void ZentrixViewController::aeAEFLabel(bool shown)
 
 int64_t ZentrixViewController::savedPhotosCount() const
 {
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) return m_neighbours.turbo->framesCount();
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
+        return m_neighbours.turbo->framesCount();
     return int64_t(PhotoManager::instance().allPhotos().size());
 }
 
 bool ZentrixViewController::shouldEnableReviewsButton() const
 {
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) return false;
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
+        return false;
     return savedPhotosCount() > 0;
 }
 
@@ -684,10 +753,11 @@ void ZentrixViewController::disableButtons()
 
 void ZentrixViewController::setButtonsEnabled(bool enabled)
 {
-    for (ui::View* view : {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
-                           static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
-                           static_cast<ui::View*>(m_controls->switchCameraButton().get()),
-                           static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
+    for (ui::View* view :
+         {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
+          static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
+          static_cast<ui::View*>(m_controls->switchCameraButton().get()),
+          static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
         view->setUserInteractionEnabled(enabled);
 }
 
@@ -702,7 +772,8 @@ void ZentrixViewController::showActivityIndicator()
     if (!dispatch::isMainThread()) {
         std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock()) screen->showActivityIndicator();
+            if (auto screen = weak.lock())
+                screen->showActivityIndicator();
         });
         return;
     }
@@ -714,7 +785,8 @@ void ZentrixViewController::hideActivityIndictor()
     if (!dispatch::isMainThread()) {
         std::weak_ptr<ZentrixViewController> weak = self();
         dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock()) screen->hideActivityIndictor();
+            if (auto screen = weak.lock())
+                screen->hideActivityIndictor();
         });
         return;
     }
@@ -733,7 +805,8 @@ void ZentrixViewController::handleLockedCaptureContent()
     std::weak_ptr<ZentrixViewController> weak = self();
     dispatch::mainQueue().async([weak] {
         auto screen = weak.lock();
-        if (!screen) return;
+        if (!screen)
+            return;
         screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
         screen->updateLibraryButtonThumb();
         // The lock screen's library button asks for the review once, not on every later import.
@@ -759,10 +832,11 @@ void ZentrixViewController::moreButtonDidTap() { m_navigator->openMore(); }
 void ZentrixViewController::openHelpScreen()
 {
     std::weak_ptr<ZentrixViewController> weak = self();
-    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen,
-                                                          [weak](bool visible) {
-                                                              if (auto screen = weak.lock()) screen->setIsVisible(visible);
-                                                          });
+    auto guide = std::make_shared<HelpTextViewController>(
+        HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen, [weak](bool visible) {
+            if (auto screen = weak.lock())
+                screen->setIsVisible(visible);
+        });
     m_state.isVisible = false;
     presentViewController(guide, true);
 }
@@ -776,25 +850,40 @@ CaptureNavigator::Host ZentrixViewController::navigatorHost()
     std::weak_ptr<ZentrixViewController> weak = self();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
-            if (auto screen = weak.lock()) (screen.get()->*method)();
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
         };
     };
     return {
         .present =
             [weak](std::shared_ptr<ui::ViewController> other) {
                 auto screen = weak.lock();
-                if (!screen) return;
+                if (!screen)
+                    return;
                 screen->m_state.isVisible = false;
-                if (other) screen->presentViewController(other, true);
+                if (other)
+                    screen->presentViewController(other, true);
             },
         .showActivityIndicator = call(&ZentrixViewController::showActivityIndicator),
         .hideActivityIndicator = call(&ZentrixViewController::hideActivityIndictor),
         .releaseHolder = call(&ZentrixViewController::reviewButtonTouchUpOutsideEvent),
-        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .runActive =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->sessionRunning();
+            },
         .leaveForReview = call(&ZentrixViewController::closeOtherScreenOpening),
         .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
-        .machine = [weak] { auto screen = weak.lock(); return screen ? screen->m_state.currentDevice : std::string(); },
-        .launchIn48MP = [weak] { auto screen = weak.lock(); return screen && screen->m_session->flags().launchIn48MP; },
+        .machine =
+            [weak] {
+                auto screen = weak.lock();
+                return screen ? screen->m_state.currentDevice : std::string();
+            },
+        .launchIn48MP =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_session->flags().launchIn48MP;
+            },
     };
 }
 
@@ -803,20 +892,49 @@ CapturePrompts::Host ZentrixViewController::promptsHost()
     std::weak_ptr<ZentrixViewController> weak = self();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
-            if (auto screen = weak.lock()) (screen.get()->*method)();
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
         };
     };
     return {
-        .isVisible = [weak] { auto screen = weak.lock(); return screen && screen->isVisible(); },
-        .setIsVisible = [weak](bool visible) { if (auto screen = weak.lock()) screen->setIsVisible(visible); },
-        .runActive = [weak] { auto screen = weak.lock(); return screen && screen->sessionRunning(); },
+        .isVisible =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->isVisible();
+            },
+        .setIsVisible =
+            [weak](bool visible) {
+                if (auto screen = weak.lock())
+                    screen->setIsVisible(visible);
+            },
+        .runActive =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->sessionRunning();
+            },
         .stopRun = call(&ZentrixViewController::Stop),
-        .isReachable = [](const std::string& name) { ZentrixAppDelegate* app = ZentrixAppDelegate::current(); return app && app->isReachable(name); },
-        .gotoReviews = [] { if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->gotoReviews(); },
+        .isReachable =
+            [](const std::string& name) {
+                ZentrixAppDelegate* app = ZentrixAppDelegate::current();
+                return app && app->isReachable(name);
+            },
+        .gotoReviews =
+            [] {
+                if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+                    app->gotoReviews();
+            },
         .openHelpScreen = call(&ZentrixViewController::openHelpScreen),
         .showSettings = call(&ZentrixViewController::showMoreView),
-        .present = [weak](std::shared_ptr<ui::ViewController> sheet) { if (auto screen = weak.lock()) screen->presentViewController(sheet, true); },
-        .dismissPresented = [weak] { if (auto screen = weak.lock()) screen->dismissViewController(true); },
+        .present =
+            [weak](std::shared_ptr<ui::ViewController> sheet) {
+                if (auto screen = weak.lock())
+                    screen->presentViewController(sheet, true);
+            },
+        .dismissPresented =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->dismissViewController(true);
+            },
     };
 }
 
@@ -837,7 +955,8 @@ void ZentrixViewController::pauseRunForOtherScreen()
 
 void ZentrixViewController::turnTorchOffForOtherScreen()
 {
-    if (!m_controls->isTorchOn()) return;
+    if (!m_controls->isTorchOn())
+        return;
     m_controls->setTorchForcedOff(true);
     switchTorch(false);
 }
@@ -874,7 +993,8 @@ void ZentrixViewController::runCameraSwitch()
 {
     std::weak_ptr<ZentrixViewController> weak = self();
     dispatch::mainQueue().async([weak] {
-        if (auto screen = weak.lock()) screen->m_cameraSwitch->camSwitchPost();
+        if (auto screen = weak.lock())
+            screen->m_cameraSwitch->camSwitchPost();
     });
 }
 
@@ -883,7 +1003,8 @@ CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
     std::weak_ptr<ZentrixViewController> weak = self();
     auto call = [weak](void (ZentrixViewController::*method)()) {
         return [weak, method] {
-            if (auto screen = weak.lock()) (screen.get()->*method)();
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
         };
     };
     return CameraSwitch::Host{
@@ -945,7 +1066,8 @@ void ZentrixViewController::unlockManualControls()
 {
     CapturePointBoxes& boxes = m_manual->boxes();
     for (const auto& box : {boxes.btnWb(), boxes.btnFocus(), boxes.btnExposure()})
-        if (box) box->unlockControl();
+        if (box)
+            box->unlockControl();
 }
 
 void ZentrixViewController::makePointBoxes()
@@ -957,24 +1079,40 @@ void ZentrixViewController::makePointBoxes()
     };
     CapturePointBoxes::Host host{
         .currentCaptureDevice = device,
-        .pointOfInterest = [weak](Point point) {
-            auto screen = weak.lock();
-            return screen ? screen->convertToPointOfInterestFromViewCoordinates(point) : Point{0.5, 0.5};
-        },
-        .updateManualButtonStateForlockFocusExposureWithLock = [weak](bool lock) {
-            if (auto screen = weak.lock()) screen->m_manual->updateManualButtonStateForlockFocusExposureWithLock(lock);
-        },
+        .pointOfInterest =
+            [weak](Point point) {
+                auto screen = weak.lock();
+                return screen ? screen->convertToPointOfInterestFromViewCoordinates(point) : Point{0.5, 0.5};
+            },
+        .updateManualButtonStateForlockFocusExposureWithLock =
+            [weak](bool lock) {
+                if (auto screen = weak.lock())
+                    screen->m_manual->updateManualButtonStateForlockFocusExposureWithLock(lock);
+            },
         .panel = [weak]() -> ui::View* {
             auto screen = weak.lock();
             return screen ? screen->m_manual->panel() : nullptr;
         },
-        .panelLocked = [weak] {
-            auto screen = weak.lock();
-            return screen && screen->m_manual->panel() && screen->m_manual->panel()->isManualControlViewLocked();
-        },
-        .manualControlButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->manualControlButton()->frame() : Rect(); },
-        .previewFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_preview->previewImage()->frame() : Rect(); },
-        .captureButtonFrame = [weak] { auto screen = weak.lock(); return screen ? screen->m_controls->captureButton()->frame() : Rect(); },
+        .panelLocked =
+            [weak] {
+                auto screen = weak.lock();
+                return screen && screen->m_manual->panel() && screen->m_manual->panel()->isManualControlViewLocked();
+            },
+        .manualControlButtonFrame =
+            [weak] {
+                auto screen = weak.lock();
+                return screen ? screen->m_controls->manualControlButton()->frame() : Rect();
+            },
+        .previewFrame =
+            [weak] {
+                auto screen = weak.lock();
+                return screen ? screen->m_preview->previewImage()->frame() : Rect();
+            },
+        .captureButtonFrame =
+            [weak] {
+                auto screen = weak.lock();
+                return screen ? screen->m_controls->captureButton()->frame() : Rect();
+            },
     };
     auto boxes = CapturePointBoxes::create(view(), *m_nib.vholder, *m_nib.vholder, std::move(host));
     boxes->buildHiddenBoxes();

@@ -2,13 +2,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/CameraSwitch.h"
+#include "src/Classes/CaptureNavigator.h"
 #include "src/Classes/CaptureNeighbours.h"
+#include "src/Classes/CapturePrompts/CapturePrompts.h"
 #include "src/Classes/CaptureScreen.h"
 #include "src/Classes/CaptureSessionManager.h"
 #include "src/Classes/CaptureShooting.h"
 #include "src/Classes/CaptureState.h"
-#include "src/Classes/CaptureNavigator.h"
-#include "src/Classes/CapturePrompts/CapturePrompts.h"
 #include "src/Classes/ZentrixViewNib.h"
 
 #include <functional>
@@ -154,7 +154,10 @@ public:
     void setupCameraOrientation() override;
     bool canStartCapture() const override { return true; }
     void setCountContainerUserInteractionEnabled(bool enabled) override;
-    void setShouldStartAutoOnAfterSessionReady(bool start) override { m_shooting->run().setStartWhenSessionReady(start); }
+    void setShouldStartAutoOnAfterSessionReady(bool start) override
+    {
+        m_shooting->run().setStartWhenSessionReady(start);
+    }
     void setLocationPermission(bool permitted) override { m_state.locationPermission = permitted; }
     bool isTorchON() const override;
     void switchTorch(bool on) override;

@@ -15,8 +15,10 @@ constexpr uint32_t fill = ui::Autoresizing::FlexibleWidth | ui::Autoresizing::Fl
 template<typename T>
 std::shared_ptr<T> make(const Rect& frame)
 {
-    if constexpr (std::is_same_v<T, ui::Button>) return ui::Button::create(ui::ButtonType::Custom, frame);
-    else return std::make_shared<T>(frame);
+    if constexpr (std::is_same_v<T, ui::Button>)
+        return ui::Button::create(ui::ButtonType::Custom, frame);
+    else
+        return std::make_shared<T>(frame);
 }
 
 template<typename T>
@@ -70,6 +72,7 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.lblTSTitle->setAdjustsFontSizeToFitWidth(true);
     nib.lblTSTitle->setMinimumScaleFactor(0.5);
     nib.btnTSCancel = outlet<ui::Button>(*nib.viewTSCloneIn, {90, 66, 100, 40}, "btnTSCancel", false);
-    nib.countDownImageView = outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
+    nib.countDownImageView =
+        outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
     return nib;
 }

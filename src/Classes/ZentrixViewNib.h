@@ -15,10 +15,10 @@ class View;
 // drives but keeps out of sight, their places taken by the controls made in code (the shutter, the library
 // button and its badge, the torch button).
 struct ZentrixViewNib {
-    std::shared_ptr<ui::View> view;               // the screen's view
+    std::shared_ptr<ui::View> view;   // the screen's view
     std::shared_ptr<ui::View> vholder;
     std::shared_ptr<ui::Label> lblStatus;
-    std::shared_ptr<ui::View> countContainer;     // under the library button
+    std::shared_ptr<ui::View> countContainer;   // under the library button
     std::shared_ptr<ui::Label> lblCount;
     std::shared_ptr<ui::Button> reviewsButton;
     std::shared_ptr<ui::Button> btnStop;

@@ -20,7 +20,8 @@ std::string timeText(double date)
 widgetkit::Timeline timeline(double now)
 {
     widgetkit::Timeline result;
-    for (int offset = 0; offset < entryCount; ++offset) result.entries.push_back({now + offset * hour});
+    for (int offset = 0; offset < entryCount; ++offset)
+        result.entries.push_back({now + offset * hour});
     result.policy = widgetkit::ReloadPolicy::AtEnd;
     return result;
 }

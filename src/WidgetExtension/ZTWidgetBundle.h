@@ -14,8 +14,8 @@ void getSnapshot(double now, const std::function<void(widgetkit::TimelineEntry)>
 // "Time:", the entry's time, "Emoji:", "😀".
 widgetkit::TextTree entryView(const widgetkit::TimelineEntry& entry);
 
-widgetkit::WidgetDescription widget();          // kind "ZTWidget"
-widgetkit::ControlDescription control();        // kind "com.Tessaro.zentrix.ZTWidget", runs the capture intent
+widgetkit::WidgetDescription widget();     // kind "ZTWidget"
+widgetkit::ControlDescription control();   // kind "com.Tessaro.zentrix.ZTWidget", runs the capture intent
 // What the extension offers, in this order: the widget, the control.
 widgetkit::WidgetBundle body();
 }

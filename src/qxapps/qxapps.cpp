@@ -26,27 +26,32 @@ UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 void synchronize(const char* what)
 {
-    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error(what, " not saved: ", saved.error().message);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error(what, " not saved: ", saved.error().message);
 }
 }
 
 std::shared_ptr<qxapps> qxapps::sharedqxapps()
 {
-    static const std::shared_ptr<qxapps> shared = std::make_shared<qxapps>(MakerServer::fromAppInfo(), paths::documents());
+    static const std::shared_ptr<qxapps> shared =
+        std::make_shared<qxapps>(MakerServer::fromAppInfo(), paths::documents());
     return shared;
 }
 
 bool qxapps::isRefreshDue(const UserDefaults& settings, double now)
 {
-    if (!settings.boolForKey(iconsUpdatedKey)) return true;
+    if (!settings.boolForKey(iconsUpdatedKey))
+        return true;
     std::optional<plist::Value> last = settings.objectForKey(lastUpdateKey);
-    if (!last || !last->isDate()) return true;
+    if (!last || !last->isDate())
+        return true;
     return last->datePtr()->secondsSince1970 + refreshPeriod <= now;
 }
 
 void qxapps::updateApps()
 {
-    if (!isRefreshDue(defaults(), reviewprompt::currentTime())) return;
+    if (!isRefreshDue(defaults(), reviewprompt::currentTime()))
+        return;
     dispatch::globalQueue(dispatch::Priority::Background).async([self = shared_from_this()] { self->startUpdate(); });
 }
 
@@ -64,20 +69,23 @@ void qxapps::startUpdate()
         return;
     }
     const plist::Array list = parseApps(text);
-    if (list.empty()) return;
+    if (list.empty())
+        return;
     defaults().setObject(list, moreAppsKey);
     defaults().setObject(plist::Date{reviewprompt::currentTime()}, lastUpdateKey);
     defaults().setBool(true, iconsUpdatedKey);
     synchronize("Other applications");
     for (const plist::Value& record : list)
-        dispatch::globalQueue(dispatch::Priority::Background).async(
-            [self = shared_from_this(), appleID = record["appleid"].stringOr("")] { self->downloadIcon(appleID); });
+        dispatch::globalQueue(dispatch::Priority::Background)
+            .async(
+                [self = shared_from_this(), appleID = record["appleid"].stringOr("")] { self->downloadIcon(appleID); });
 }
 
 void qxapps::downloadIcon(const std::string& appleID)
 {
     const std::optional<std::filesystem::path> file = iconFile(appleID);
-    if (!file) return;
+    if (!file)
+        return;
     net::HttpRequest request = m_server.request("/icons/" + appleID + ".png");
     request.maxBodyBytes = maxIconBytes;
     Result<net::HttpResponse> answer = net::HttpClient::shared().send(request);
@@ -96,7 +104,8 @@ plist::Array qxapps::getApps()
     if (std::optional<plist::Value> stored = defaults().objectForKey(moreAppsKey); stored && stored->isArray())
         return *stored->arrayPtr();
     const std::optional<std::filesystem::path> bundled = Bundle::main().pathForResource("qxapps", "plist");
-    if (!bundled) return {};
+    if (!bundled)
+        return {};
     Result<plist::Value> list = plist::readFile(*bundled);
     if (!list || !list->isArray()) {
         zlog::error("The bundled list of other applications cannot be read");
@@ -114,7 +123,8 @@ std::optional<std::filesystem::path> qxapps::iconFile(const std::string& appleID
 
 std::optional<std::filesystem::path> qxapps::iconFileIn(const std::filesystem::path& folder, const std::string& appleID)
 {
-    if (!links::isStoreIdentifier(appleID)) return std::nullopt;
+    if (!links::isStoreIdentifier(appleID))
+        return std::nullopt;
     return folder / (appleID + "@2x.png");
 }
 
@@ -123,11 +133,13 @@ std::optional<std::filesystem::path> qxapps::getAppIcon(const std::string& apple
     return cachedIconIn(m_iconFolder, appleID);
 }
 
-std::optional<std::filesystem::path> qxapps::cachedIconIn(const std::filesystem::path& folder, const std::string& appleID)
+std::optional<std::filesystem::path> qxapps::cachedIconIn(const std::filesystem::path& folder,
+                                                          const std::string& appleID)
 {
     std::optional<std::filesystem::path> file = iconFileIn(folder, appleID);
     std::error_code error;
-    if (!file || !std::filesystem::is_regular_file(*file, error)) return std::nullopt;
+    if (!file || !std::filesystem::is_regular_file(*file, error))
+        return std::nullopt;
     return file;
 }
 

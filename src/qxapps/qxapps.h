@@ -56,8 +56,10 @@ public:
     std::optional<std::filesystem::path> iconFile(const std::string& appleID) const;
 
 private:
-    static std::optional<std::filesystem::path> iconFileIn(const std::filesystem::path& folder, const std::string& appleID);
-    static std::optional<std::filesystem::path> cachedIconIn(const std::filesystem::path& folder, const std::string& appleID);
+    static std::optional<std::filesystem::path> iconFileIn(const std::filesystem::path& folder,
+                                                           const std::string& appleID);
+    static std::optional<std::filesystem::path> cachedIconIn(const std::filesystem::path& folder,
+                                                             const std::string& appleID);
 
     MakerServer m_server;
     std::filesystem::path m_iconFolder;

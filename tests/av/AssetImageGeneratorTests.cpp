@@ -27,7 +27,10 @@ TEST_F(AssetImageGeneratorTest, ExactFramesByTimeInAnyOrder)
         generator->setRequestedTimeToleranceBefore(MediaTime::zero());
         generator->setRequestedTimeToleranceAfter(MediaTime::zero());
         // The frame on display at a time is the last one that started at or before it.
-        struct Case { MediaTime time; int index; };
+        struct Case {
+            MediaTime time;
+            int index;
+        };
         for (auto [time, index] : std::initializer_list<Case>{{MediaTime::make(0, 1), 0},
                                                               {MediaTime::make(25, 100), 2},
                                                               {MediaTime::make(3, 10), 3},
@@ -83,14 +86,21 @@ TEST(ApplyTransform, TurnsAndMirrorsPixels)
     // A 2 x 1 picture: pixel A on the left, B on the right.
     auto image = PixelBuffer::create(2, 1, PixelFormat::BGRA32);
     uint8_t* p = image->baseAddress();
-    p[0] = 0xAA; p[3] = 255;
-    p[4] = 0xBB; p[7] = 255;
-    struct Case { AffineTransform transform; int width; int height; uint8_t first; };
-    for (auto [transform, width, height, first] : std::initializer_list<Case>{
-             {{0, 1, -1, 0, 0, 0}, 1, 2, 0xAA},    // quarter turn clockwise: A on top
-             {{0, -1, 1, 0, 0, 0}, 1, 2, 0xBB},    // quarter turn anticlockwise: B on top
-             {{-1, 0, 0, -1, 0, 0}, 2, 1, 0xBB},   // half turn
-             {{-1, 0, 0, 1, 0, 0}, 2, 1, 0xBB}}) { // mirror
+    p[0] = 0xAA;
+    p[3] = 255;
+    p[4] = 0xBB;
+    p[7] = 255;
+    struct Case {
+        AffineTransform transform;
+        int width;
+        int height;
+        uint8_t first;
+    };
+    for (auto [transform, width, height, first] :
+         std::initializer_list<Case>{{{0, 1, -1, 0, 0, 0}, 1, 2, 0xAA},      // quarter turn clockwise: A on top
+                                     {{0, -1, 1, 0, 0, 0}, 1, 2, 0xBB},      // quarter turn anticlockwise: B on top
+                                     {{-1, 0, 0, -1, 0, 0}, 2, 1, 0xBB},     // half turn
+                                     {{-1, 0, 0, 1, 0, 0}, 2, 1, 0xBB}}) {   // mirror
         auto turned = applyTransform(*image, transform);
         ASSERT_TRUE(turned);
         EXPECT_EQ(turned->width(), width);

@@ -116,7 +116,10 @@ TEST_F(AssetWriterTest, CancelledAndEmptyWritersLeaveNoFile)
 
 TEST_F(AssetWriterTest, AudioIsStoredAsAacOrAsAppendedAndReadBackAsPcm)
 {
-    struct Case { const char* name; std::optional<AudioSettings> settings; };
+    struct Case {
+        const char* name;
+        std::optional<AudioSettings> settings;
+    };
     for (const auto& [name, settings] : std::initializer_list<Case>{
              {"pass-through", std::nullopt}, {"aac", AudioSettings{AudioFormat::AAC, 44100, 2, 128000}}}) {
         SCOPED_TRACE(name);
@@ -178,9 +181,9 @@ TEST_F(AssetWriterTest, ReaderRangeStartsAtTheFrameOnDisplayAndTrimsAudioToTheSa
 
 TEST_F(AssetWriterTest, MetadataRoundTripsAndHeaderFieldsAreNotMetadata)
 {
-    std::vector<MetadataItem> items = {
-        {metadata::keySpaceQuickTimeUserData, "title", "Burst", "title"},
-        {metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.location.ISO6709", "+48.8577+002.2950/", "location"}};
+    std::vector<MetadataItem> items = {{metadata::keySpaceQuickTimeUserData, "title", "Burst", "title"},
+                                       {metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.location.ISO6709",
+                                        "+48.8577+002.2950/", "location"}};
     auto tagged = Asset::create(fixtures::writeMovie(home() / "tagged.mov", {.frames = 2, .metadata = items}));
     auto all = tagged->metadata();
     for (const auto& item : items)
@@ -198,8 +201,8 @@ TEST_F(AssetWriterTest, MetadataRoundTripsAndHeaderFieldsAreNotMetadata)
 
 TEST_F(AssetWriterTest, FragmentedMovieCutShortKeepsItsEarlierFragments)
 {
-    auto path = fixtures::writeMovie(home() / "fragments.mov",
-                                     {.codec = VideoCodec::JPEG, .frames = 30, .fragmentInterval = MediaTime::make(1, 2)});
+    auto path = fixtures::writeMovie(
+        home() / "fragments.mov", {.codec = VideoCodec::JPEG, .frames = 30, .fragmentInterval = MediaTime::make(1, 2)});
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(30));
 
     // As if writing had stopped part-way: the fragments before the cut are still a movie.

@@ -34,14 +34,24 @@ std::vector<Write> writes()
         {"active format", [](CaptureDevice& d) { d.setActiveFormat(d.formats().front()); }},
         {"frame duration", [](CaptureDevice& d) { d.setActiveVideoMinFrameDuration(MediaTime::make(1, 30)); }},
         {"focus mode", [](CaptureDevice& d) { d.setFocusMode(FocusMode::Locked); }},
-        {"focus point", [](CaptureDevice& d) { d.setFocusPointOfInterest({0.2, 0.2}); }},
+        {"focus point",
+         [](CaptureDevice& d) {
+             d.setFocusPointOfInterest({0.2, 0.2});
+         }},
         {"lens position", [](CaptureDevice& d) { d.setFocusModeLockedWithLensPosition(0.3f); }},
         {"exposure mode", [](CaptureDevice& d) { d.setExposureMode(ExposureMode::Locked); }},
-        {"exposure point", [](CaptureDevice& d) { d.setExposurePointOfInterest({0.2, 0.2}); }},
-        {"custom exposure", [](CaptureDevice& d) { d.setExposureModeCustom(CaptureDevice::ExposureDurationCurrent, 200); }},
+        {"exposure point",
+         [](CaptureDevice& d) {
+             d.setExposurePointOfInterest({0.2, 0.2});
+         }},
+        {"custom exposure",
+         [](CaptureDevice& d) { d.setExposureModeCustom(CaptureDevice::ExposureDurationCurrent, 200); }},
         {"bias", [](CaptureDevice& d) { d.setExposureTargetBias(1); }},
         {"white balance mode", [](CaptureDevice& d) { d.setWhiteBalanceMode(WhiteBalanceMode::Locked); }},
-        {"white balance gains", [](CaptureDevice& d) { d.setWhiteBalanceModeLocked({2, 1, 2}); }},
+        {"white balance gains",
+         [](CaptureDevice& d) {
+             d.setWhiteBalanceModeLocked({2, 1, 2});
+         }},
         {"torch", [](CaptureDevice& d) { d.setTorchMode(TorchMode::On); }},
         {"flash", [](CaptureDevice& d) { d.setFlashMode(FlashMode::Auto); }},
         {"zoom", [](CaptureDevice& d) { d.setVideoZoomFactor(2); }},
@@ -65,7 +75,8 @@ TEST_F(CaptureDeviceTest, EveryWriteNeedsTheConfigurationLock)
 
 TEST_F(CaptureDeviceTest, AFailedLockIsReportedAndLeavesTheLockUnheld)
 {
-    wide->simulateLockFailure(Error{"locked by another process", captureerror::DeviceLockedForConfigurationByAnotherProcess});
+    wide->simulateLockFailure(
+        Error{"locked by another process", captureerror::DeviceLockedForConfigurationByAnotherProcess});
     auto locked = wide->lockForConfiguration();
     ASSERT_FALSE(locked.ok());
     EXPECT_EQ(locked.error().code, captureerror::DeviceLockedForConfigurationByAnotherProcess);
@@ -81,19 +92,36 @@ TEST_F(CaptureDeviceTest, ValuesOutsideTheLimitsAndUnsupportedModesAreRefused)
     ASSERT_TRUE(wide->lockForConfiguration().ok());
     auto format = wide->activeFormat();
     const std::vector<Write> refused = {
-        {"ISO above the format's", [&](CaptureDevice& d) { d.setExposureModeCustom(CaptureDevice::ExposureDurationCurrent, format->maxISO() * 2); }},
-        {"duration above the format's", [&](CaptureDevice& d) { d.setExposureModeCustom(MediaTime::make(2, 1), CaptureDevice::ISOCurrent); }},
+        {"ISO above the format's",
+         [&](CaptureDevice& d) {
+             d.setExposureModeCustom(CaptureDevice::ExposureDurationCurrent, format->maxISO() * 2);
+         }},
+        {"duration above the format's",
+         [&](CaptureDevice& d) { d.setExposureModeCustom(MediaTime::make(2, 1), CaptureDevice::ISOCurrent); }},
         {"lens position above 1", [](CaptureDevice& d) { d.setFocusModeLockedWithLensPosition(1.5f); }},
-        {"gain below 1", [](CaptureDevice& d) { d.setWhiteBalanceModeLocked({0.5f, 1, 1}); }},
-        {"gain above the maximum", [&](CaptureDevice& d) { d.setWhiteBalanceModeLocked({d.maxWhiteBalanceGain() + 1, 1, 1}); }},
+        {"gain below 1",
+         [](CaptureDevice& d) {
+             d.setWhiteBalanceModeLocked({0.5f, 1, 1});
+         }},
+        {"gain above the maximum",
+         [&](CaptureDevice& d) {
+             d.setWhiteBalanceModeLocked({d.maxWhiteBalanceGain() + 1, 1, 1});
+         }},
         {"bias beyond the device's", [](CaptureDevice& d) { d.setExposureTargetBias(9); }},
         {"zoom above the format's", [&](CaptureDevice& d) { d.setVideoZoomFactor(format->videoMaxZoomFactor() + 1); }},
         {"zoom below 1", [](CaptureDevice& d) { d.setVideoZoomFactor(0.5); }},
-        {"point of interest outside the frame", [](CaptureDevice& d) { d.setFocusPointOfInterest({1.2, 0.5}); }},
-        {"frame rate the format lacks", [](CaptureDevice& d) { d.setActiveVideoMinFrameDuration(MediaTime::make(1, 1000)); }},
-        {"automatic white balance (not on phones)", [](CaptureDevice& d) { d.setWhiteBalanceMode(WhiteBalanceMode::AutoWhiteBalance); }},
-        {"a format of another camera", [](CaptureDevice& d) {
-             d.setActiveFormat(capturefixtures::camera(DeviceType::BuiltInTrueDepthCamera, DevicePosition::Front)->formats()[0]);
+        {"point of interest outside the frame",
+         [](CaptureDevice& d) {
+             d.setFocusPointOfInterest({1.2, 0.5});
+         }},
+        {"frame rate the format lacks",
+         [](CaptureDevice& d) { d.setActiveVideoMinFrameDuration(MediaTime::make(1, 1000)); }},
+        {"automatic white balance (not on phones)",
+         [](CaptureDevice& d) { d.setWhiteBalanceMode(WhiteBalanceMode::AutoWhiteBalance); }},
+        {"a format of another camera",
+         [](CaptureDevice& d) {
+             d.setActiveFormat(
+                 capturefixtures::camera(DeviceType::BuiltInTrueDepthCamera, DevicePosition::Front)->formats()[0]);
          }},
     };
     for (const Write& w : refused) {

@@ -29,8 +29,8 @@ void useFormat(CaptureDevice& device, int width, int height)
     device.unlockForConfiguration();
 }
 
-RunningCamera runCamera(const std::shared_ptr<CaptureDevice>& device, const std::vector<std::shared_ptr<CaptureOutput>>& outputs,
-                        int width, int height)
+RunningCamera runCamera(const std::shared_ptr<CaptureDevice>& device,
+                        const std::vector<std::shared_ptr<CaptureOutput>>& outputs, int width, int height)
 {
     auto session = CaptureSession::create();
     auto input = CaptureDeviceInput::deviceInputWithDevice(device);

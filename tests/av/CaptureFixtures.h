@@ -32,7 +32,8 @@ struct RunningCamera {
     std::shared_ptr<av::CaptureDevice> device;
 };
 RunningCamera runCamera(const std::shared_ptr<av::CaptureDevice>& device,
-                        const std::vector<std::shared_ptr<av::CaptureOutput>>& outputs, int width = 640, int height = 480);
+                        const std::vector<std::shared_ptr<av::CaptureOutput>>& outputs, int width = 640,
+                        int height = 480);
 
 class CaptureTest : public TempHome {
 protected:

@@ -23,13 +23,15 @@ protected:
     // Names of the session notifications, in the order they were posted.
     std::vector<std::string>& watch(const CaptureSession& session)
     {
-        for (const char* name : {capturesession::DidStartRunningNotification, capturesession::DidStopRunningNotification,
-                                 capturesession::RuntimeErrorNotification, capturesession::WasInterruptedNotification,
-                                 capturesession::InterruptionEndedNotification})
-            m_tokens.push_back(NotificationCenter::defaultCenter().addObserver(name, &session, [this](const Notification& n) {
-                m_posted.push_back(n.name);
-                m_lastInfo = n.userInfo;
-            }));
+        for (const char* name :
+             {capturesession::DidStartRunningNotification, capturesession::DidStopRunningNotification,
+              capturesession::RuntimeErrorNotification, capturesession::WasInterruptedNotification,
+              capturesession::InterruptionEndedNotification})
+            m_tokens.push_back(
+                NotificationCenter::defaultCenter().addObserver(name, &session, [this](const Notification& n) {
+                    m_posted.push_back(n.name);
+                    m_lastInfo = n.userInfo;
+                }));
         return m_posted;
     }
     std::vector<std::string> m_posted;
@@ -56,8 +58,9 @@ TEST_F(CaptureSessionTest, StartStopErrorsAndInterruptionsAreNotifiedAndEndTheFr
     session.stopRunning();
     session.startRunning();
     session.startRunning();   // running already: nothing more
-    EXPECT_EQ(posted, (std::vector<std::string>{capturesession::DidStopRunningNotification,
-                                                capturesession::DidStartRunningNotification}));
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{capturesession::DidStopRunningNotification,
+                                        capturesession::DidStartRunningNotification}));
 
     auto layer = PreviewLayer::layerWithSession(running.session);
     dispatch::RunLoop::main().advance(0.1);
@@ -76,8 +79,9 @@ TEST_F(CaptureSessionTest, StartStopErrorsAndInterruptionsAreNotifiedAndEndTheFr
     posted.clear();
     session.simulateRuntimeError(Error{"Disk full", captureerror::DiskFull});
     EXPECT_FALSE(session.isRunning());
-    EXPECT_EQ(posted, (std::vector<std::string>{capturesession::RuntimeErrorNotification,
-                                                capturesession::DidStopRunningNotification}));
+    EXPECT_EQ(posted,
+              (std::vector<std::string>{capturesession::RuntimeErrorNotification,
+                                        capturesession::DidStopRunningNotification}));
     dispatch::RunLoop::main().advance(0.1);
     EXPECT_EQ(layer->framesShown(), shown + 3);
 }
@@ -173,7 +177,8 @@ TEST_F(CaptureSessionTest, InputsAreRefusedWithoutCameraAccess)
 
     CaptureAuthorization::setStatus(MediaType::Video, AuthorizationStatus::Authorized);
     CaptureDeviceInput::simulateCreationFailure(Error{"busy", captureerror::DeviceWasDisconnected});
-    EXPECT_FALSE(CaptureDeviceInput::deviceInputWithDevice(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera)).ok());
+    EXPECT_FALSE(
+        CaptureDeviceInput::deviceInputWithDevice(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera)).ok());
 }
 
 TEST_F(CaptureSessionTest, AccessIsAskedOnceWhileUndecided)
@@ -182,8 +187,14 @@ TEST_F(CaptureSessionTest, AccessIsAskedOnceWhileUndecided)
     CaptureAuthorization::setAnswerWhenAsked(MediaType::Video, false);
     std::atomic<int> answers{0};
     std::atomic<bool> granted{true};
-    CaptureDevice::requestAccessForMediaType(MediaType::Video, [&](bool yes) { granted = yes; ++answers; });
-    CaptureDevice::requestAccessForMediaType(MediaType::Video, [&](bool yes) { granted = granted && yes; ++answers; });
+    CaptureDevice::requestAccessForMediaType(MediaType::Video, [&](bool yes) {
+        granted = yes;
+        ++answers;
+    });
+    CaptureDevice::requestAccessForMediaType(MediaType::Video, [&](bool yes) {
+        granted = granted && yes;
+        ++answers;
+    });
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return answers == 2; }));
     EXPECT_FALSE(granted);
     EXPECT_EQ(CaptureAuthorization::requestCount(MediaType::Video), 1);

@@ -35,9 +35,10 @@ protected:
     // A WAVE file: a real container, but not a QuickTime movie.
     std::vector<char> wave()
     {
-        std::vector<char> bytes = {'R', 'I', 'F', 'F', 36 + 8, 0, 0, 0, 'W', 'A', 'V', 'E', 'f', 'm', 't', ' ', 16, 0, 0, 0,
-                                   1, 0, 1, 0, 0x44, (char)0xAC, 0, 0, (char)0x88, 0x58, 1, 0, 2, 0, 16, 0,
-                                   'd', 'a', 't', 'a', 8, 0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8};
+        std::vector<char> bytes = {'R', 'I', 'F',        'F',  36 + 8, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                                   'm', 't', ' ',        16,   0,      0, 0, 1, 0,   1,   0,   0x44, (char)0xAC,
+                                   0,   0,   (char)0x88, 0x58, 1,      0, 2, 0, 16,  0,   'd', 'a',  't',
+                                   'a', 8,   0,          0,    0,      1, 2, 3, 4,   5,   6,   7,    8};
         return bytes;
     }
 };
@@ -56,15 +57,18 @@ TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
     std::filesystem::create_directory(home() / "folder.mov");
     ASSERT_EQ(mkfifo((home() / "fifo.mov").c_str(), 0600), 0);
 
-    struct Case { const char* what; std::filesystem::path path; };
-    for (const auto& [what, path] : std::initializer_list<Case>{
-             {"missing", home() / "missing.mov"},
-             {"folder", home() / "folder.mov"},
-             {"fifo, which would block a reader", home() / "fifo.mov"},
-             {"empty", writeBytes("empty.mov", {})},
-             {"noise", writeBytes("noise.mov", noise)},
-             {"truncated", writeBytes("truncated.mov", truncated)},
-             {"another container", writeBytes("sound.mov", wave())}}) {
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+    };
+    for (const auto& [what, path] :
+         std::initializer_list<Case>{{"missing", home() / "missing.mov"},
+                                     {"folder", home() / "folder.mov"},
+                                     {"fifo, which would block a reader", home() / "fifo.mov"},
+                                     {"empty", writeBytes("empty.mov", {})},
+                                     {"noise", writeBytes("noise.mov", noise)},
+                                     {"truncated", writeBytes("truncated.mov", truncated)},
+                                     {"another container", writeBytes("sound.mov", wave())}}) {
         SCOPED_TRACE(what);
         auto asset = Asset::create(path);
         dispatch::Semaphore loaded;

@@ -1,5 +1,5 @@
-#include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/av/capture/DiscoverySession.h"
+#include "platform/av/simulation/DeviceCatalogue.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -52,25 +52,42 @@ TEST_F(DeviceCatalogueTest, LensesOfATripleCameraPhoneAndOfAnUnknownMachine)
         double zoom;
     };
     for (const Case& c : std::vector<Case>{
-             {"iPhone15,2", {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
-              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 3},
-             {"iPhone13,4", {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
-              {T::BuiltInDualWideCamera, T::BuiltInDualCamera}, {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 2.5},
-             {"iPhone12,1", {T::BuiltInWideAngleCamera, T::BuiltInUltraWideCamera}, {T::BuiltInDualWideCamera},
-              {T::BuiltInTrueDepthCamera}, {T::BuiltInWideAngleCamera}, 1},
+             {"iPhone15,2",
+              {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
+              {T::BuiltInDualWideCamera, T::BuiltInDualCamera},
+              {T::BuiltInTrueDepthCamera},
+              {T::BuiltInWideAngleCamera},
+              3},
+             {"iPhone13,4",
+              {T::BuiltInWideAngleCamera, T::BuiltInTelephotoCamera, T::BuiltInUltraWideCamera},
+              {T::BuiltInDualWideCamera, T::BuiltInDualCamera},
+              {T::BuiltInTrueDepthCamera},
+              {T::BuiltInWideAngleCamera},
+              2.5},
+             {"iPhone12,1",
+              {T::BuiltInWideAngleCamera, T::BuiltInUltraWideCamera},
+              {T::BuiltInDualWideCamera},
+              {T::BuiltInTrueDepthCamera},
+              {T::BuiltInWideAngleCamera},
+              1},
              {"iPhone9,1", {T::BuiltInWideAngleCamera}, {}, {}, {T::BuiltInWideAngleCamera}, 1},
              {"x86_64", {T::BuiltInWideAngleCamera}, {}, {}, {}, 1},
          }) {
         SCOPED_TRACE(c.machine);
         usePhone(c.machine);
-        EXPECT_EQ(typesOf(DiscoverySession::discoverySession(stillTypes, MediaType::Video, DevicePosition::Back).devices()), c.still);
-        EXPECT_EQ(typesOf(DiscoverySession::discoverySession(portraitBackTypes, MediaType::Video, DevicePosition::Back).devices()),
+        EXPECT_EQ(
+            typesOf(DiscoverySession::discoverySession(stillTypes, MediaType::Video, DevicePosition::Back).devices()),
+            c.still);
+        EXPECT_EQ(typesOf(DiscoverySession::discoverySession(portraitBackTypes, MediaType::Video, DevicePosition::Back)
+                              .devices()),
                   c.portraitBack);
         EXPECT_EQ(typesOf(DiscoverySession::discoverySession({T::BuiltInTrueDepthCamera}, MediaType::Video,
-                                                             DevicePosition::Front).devices()),
+                                                             DevicePosition::Front)
+                              .devices()),
                   c.portraitFront);
-        EXPECT_EQ(typesOf(DiscoverySession::discoverySession(stillTypes, MediaType::Video, DevicePosition::Front).devices()),
-                  c.front);
+        EXPECT_EQ(
+            typesOf(DiscoverySession::discoverySession(stillTypes, MediaType::Video, DevicePosition::Front).devices()),
+            c.front);
         EXPECT_DOUBLE_EQ(maxOpticalZoom(), c.zoom);
         // The first camera of the legacy list at each position is the one the capture screen falls back on.
         auto all = CaptureDevice::devicesWithMediaType(MediaType::Video);
@@ -88,9 +105,9 @@ TEST_F(DeviceCatalogueTest, TripleCameraIsMadeOfItsPhysicalCameras)
     EXPECT_TRUE(triple->isVirtualDevice());
     EXPECT_EQ(triple->virtualDeviceSwitchOverVideoZoomFactors(), (std::vector<double>{2, 10}));
     auto constituents = triple->constituentDevices();
-    EXPECT_EQ(typesOf(constituents), (std::vector<DeviceType>{DeviceType::BuiltInUltraWideCamera,
-                                                              DeviceType::BuiltInWideAngleCamera,
-                                                              DeviceType::BuiltInTelephotoCamera}));
+    EXPECT_EQ(typesOf(constituents),
+              (std::vector<DeviceType>{DeviceType::BuiltInUltraWideCamera, DeviceType::BuiltInWideAngleCamera,
+                                       DeviceType::BuiltInTelephotoCamera}));
     // The constituents are the very devices discovery hands out.
     EXPECT_EQ(constituents[1], capturefixtures::camera(DeviceType::BuiltInWideAngleCamera));
 }
@@ -113,7 +130,8 @@ TEST_F(DeviceCatalogueTest, EveryKnownPhoneHasWellFormedCameras)
                 EXPECT_FALSE(format->videoSupportedFrameRateRanges().empty());
                 EXPECT_FALSE(format->supportedMaxPhotoDimensions().empty());
                 EXPECT_LT(format->minISO(), format->maxISO());
-                EXPECT_NE(format->description().find("'" + fourCCString(format->mediaSubType()) + "'"), std::string::npos);
+                EXPECT_NE(format->description().find("'" + fourCCString(format->mediaSubType()) + "'"),
+                          std::string::npos);
             }
             for (size_t index : camera.constituents)
                 EXPECT_LT(index, model.cameras.size());

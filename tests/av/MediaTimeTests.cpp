@@ -8,18 +8,24 @@
 TEST(MediaTime, ConvertsScaleWithEachRounding)
 {
     using R = MediaTime::Rounding;
-    struct Case { MediaTime time; int32_t scale; R rounding; int64_t value; bool rounded; };
-    for (auto [time, scale, rounding, value, rounded] : std::initializer_list<Case>{
-             {MediaTime::make(1, 3), 1000, R::HalfAwayFromZero, 333, true},
-             {MediaTime::make(2, 3), 1000, R::HalfAwayFromZero, 667, true},
-             {MediaTime::make(-2, 3), 1000, R::HalfAwayFromZero, -667, true},
-             {MediaTime::make(1, 2000), 1000, R::HalfAwayFromZero, 1, true},
-             {MediaTime::make(-1, 2000), 1000, R::HalfAwayFromZero, -1, true},
-             {MediaTime::make(2, 3), 1000, R::TowardZero, 666, true},
-             {MediaTime::make(1, 3), 1000, R::AwayFromZero, 334, true},
-             {MediaTime::make(-1, 3), 1000, R::TowardPositiveInfinity, -333, true},
-             {MediaTime::make(-1, 3), 1000, R::TowardNegativeInfinity, -334, true},
-             {MediaTime::make(3, 10), 1000, R::HalfAwayFromZero, 300, false}}) {
+    struct Case {
+        MediaTime time;
+        int32_t scale;
+        R rounding;
+        int64_t value;
+        bool rounded;
+    };
+    for (auto [time, scale, rounding, value, rounded] :
+         std::initializer_list<Case>{{MediaTime::make(1, 3), 1000, R::HalfAwayFromZero, 333, true},
+                                     {MediaTime::make(2, 3), 1000, R::HalfAwayFromZero, 667, true},
+                                     {MediaTime::make(-2, 3), 1000, R::HalfAwayFromZero, -667, true},
+                                     {MediaTime::make(1, 2000), 1000, R::HalfAwayFromZero, 1, true},
+                                     {MediaTime::make(-1, 2000), 1000, R::HalfAwayFromZero, -1, true},
+                                     {MediaTime::make(2, 3), 1000, R::TowardZero, 666, true},
+                                     {MediaTime::make(1, 3), 1000, R::AwayFromZero, 334, true},
+                                     {MediaTime::make(-1, 3), 1000, R::TowardPositiveInfinity, -333, true},
+                                     {MediaTime::make(-1, 3), 1000, R::TowardNegativeInfinity, -334, true},
+                                     {MediaTime::make(3, 10), 1000, R::HalfAwayFromZero, 300, false}}) {
         MediaTime converted = time.convertScale(scale, rounding);
         EXPECT_EQ(converted.value, value) << time.description();
         EXPECT_EQ(converted.timescale, scale);
@@ -59,9 +65,10 @@ TEST(MediaTime, ArithmeticKeepsExactnessAndHandlesTheSpecialTimes)
 
 TEST(MediaTime, OrdersAsThePlatformDoes)
 {
-    std::vector<MediaTime> ascending = {MediaTime::negativeInfinity(), MediaTime::make(-1, 1), MediaTime::zero(),
-                                        MediaTime::make(1, 3), MediaTime::make(334, 1000), MediaTime::indefinite(),
-                                        MediaTime::positiveInfinity(), MediaTime::invalid()};
+    std::vector<MediaTime> ascending = {
+        MediaTime::negativeInfinity(), MediaTime::make(-1, 1),     MediaTime::zero(),
+        MediaTime::make(1, 3),         MediaTime::make(334, 1000), MediaTime::indefinite(),
+        MediaTime::positiveInfinity(), MediaTime::invalid()};
     for (size_t i = 0; i + 1 < ascending.size(); ++i) {
         EXPECT_LT(ascending[i], ascending[i + 1]) << i;
         EXPECT_GT(ascending[i + 1], ascending[i]) << i;

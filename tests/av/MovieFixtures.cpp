@@ -113,7 +113,8 @@ std::vector<ReadFrame> readVideoFrames(const std::filesystem::path& path, const 
     EXPECT_TRUE((*reader)->startReading());
     while (auto sample = output->copyNextSampleBuffer()) {
         const auto& image = *sample->imageBuffer();
-        frames.push_back({sample->presentationTime(), indexFromPixel(image.bgraPixel(image.width() / 2, image.height() / 2))});
+        frames.push_back(
+            {sample->presentationTime(), indexFromPixel(image.bgraPixel(image.width() / 2, image.height() / 2))});
     }
     if (status)
         *status = (*reader)->status();

@@ -25,7 +25,7 @@ struct MovieOptions {
     MediaTime fragmentInterval = MediaTime::invalid();
     std::optional<av::AudioSettings> audio = {};   // with `withAudio`: nullopt writes pass-through PCM
     bool withAudio = false;
-    double audioSeconds = 0;                  // 0: as long as the video
+    double audioSeconds = 0;   // 0: as long as the video
     std::vector<av::MetadataItem> metadata = {};
 };
 

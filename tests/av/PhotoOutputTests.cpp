@@ -26,7 +26,8 @@ public:
     void captureOutputWillBeginCapture(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("willBegin"); }
     void captureOutputWillCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("willCapture"); }
     void captureOutputDidCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("didCapture"); }
-    void captureOutputDidFinishProcessingPhoto(PhotoOutput&, const CapturePhoto& photo, const std::optional<Error>& error) override
+    void captureOutputDidFinishProcessingPhoto(PhotoOutput&, const CapturePhoto& photo,
+                                               const std::optional<Error>& error) override
     {
         {
             std::lock_guard lock(mutex);
@@ -35,12 +36,14 @@ public:
         }
         log.add(photo.isRawPhoto() ? "didFinishProcessingRaw" : "didFinishProcessing");
     }
-    void captureOutputDidFinishRecordingLivePhotoMovie(PhotoOutput&, const std::filesystem::path&, const ResolvedPhotoSettings&) override
+    void captureOutputDidFinishRecordingLivePhotoMovie(PhotoOutput&, const std::filesystem::path&,
+                                                       const ResolvedPhotoSettings&) override
     {
         log.add("didFinishRecordingLiveMovie");
     }
-    void captureOutputDidFinishProcessingLivePhotoToMovieFile(PhotoOutput&, const std::filesystem::path& path, MediaTime duration,
-                                                              MediaTime displayTime, const ResolvedPhotoSettings&,
+    void captureOutputDidFinishProcessingLivePhotoToMovieFile(PhotoOutput&, const std::filesystem::path& path,
+                                                              MediaTime duration, MediaTime displayTime,
+                                                              const ResolvedPhotoSettings&,
                                                               const std::optional<Error>& error) override
     {
         {
@@ -52,7 +55,8 @@ public:
         }
         log.add("didFinishProcessingLiveMovie");
     }
-    void captureOutputDidFinishCapture(PhotoOutput&, const ResolvedPhotoSettings&, const std::optional<Error>& error) override
+    void captureOutputDidFinishCapture(PhotoOutput&, const ResolvedPhotoSettings&,
+                                       const std::optional<Error>& error) override
     {
         {
             std::lock_guard lock(mutex);
@@ -70,7 +74,8 @@ public:
     std::optional<Error> movieError, finishError;
 };
 
-const std::vector<std::string> stillOrder = {"willBegin", "willCapture", "didCapture", "didFinishProcessing", "didFinishCapture"};
+const std::vector<std::string> stillOrder = {"willBegin", "willCapture", "didCapture", "didFinishProcessing",
+                                             "didFinishCapture"};
 
 class PhotoOutputTest : public capturefixtures::CaptureTest {
 protected:
@@ -131,7 +136,8 @@ TiffReading readDng(const std::filesystem::path& path)
 
 void writeFile(const std::filesystem::path& path, const plist::Data& data)
 {
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
 }
 
 }
@@ -141,7 +147,8 @@ TEST_F(PhotoOutputTest, AJpegAndAHeicPhotoComeInThePlatformsOrderAndDecode)
     start();
     for (auto codec : {PhotoCodec::JPEG, PhotoCodec::HEVC}) {
         SCOPED_TRACE(photoCodecName(codec));
-        auto settings = codec == PhotoCodec::JPEG ? PhotoSettings::photoSettings() : PhotoSettings::photoSettingsWithFormat(codec);
+        auto settings =
+            codec == PhotoCodec::JPEG ? PhotoSettings::photoSettings() : PhotoSettings::photoSettingsWithFormat(codec);
         auto recorder = capture(settings);
         ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
         EXPECT_EQ(recorder->log.calls(), stillOrder);
@@ -169,7 +176,8 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
         bool proRAW;
         uint16_t photometric, samples;
     };
-    for (const Case& c : std::initializer_list<Case>{{"x86_64", false, PHOTOMETRIC_CFA, 1}, {"iPhone15,2", true, 34892, 3}}) {
+    for (const Case& c :
+         std::initializer_list<Case>{{"x86_64", false, PHOTOMETRIC_CFA, 1}, {"iPhone15,2", true, 34892, 3}}) {
         SCOPED_TRACE(c.phone);
         usePhone(c.phone);
         start();
@@ -181,8 +189,9 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
         EXPECT_EQ(PhotoOutput::isAppleProRAWPixelFormat(format), c.proRAW);
         auto recorder = capture(PhotoSettings::photoSettingsWithRawPixelFormatType(format));
         ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
-        EXPECT_EQ(recorder->log.calls(), (std::vector<std::string>{"willBegin", "willCapture", "didCapture",
-                                                                  "didFinishProcessingRaw", "didFinishCapture"}));
+        EXPECT_EQ(recorder->log.calls(),
+                  (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessingRaw",
+                                            "didFinishCapture"}));
         ASSERT_TRUE(recorder->photos.at(0).fileDataRepresentation());
         auto path = home() / "photo.dng";
         writeFile(path, *recorder->photos[0].fileDataRepresentation());
@@ -208,11 +217,12 @@ TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
 TEST_F(PhotoOutputTest, RawPlusProcessedDeliversBothPhotos)
 {
     start();
-    auto recorder = capture(PhotoSettings::photoSettingsWithRawPixelFormatType(pixelformat::Bayer14RGGB, PhotoCodec::JPEG));
+    auto recorder =
+        capture(PhotoSettings::photoSettingsWithRawPixelFormatType(pixelformat::Bayer14RGGB, PhotoCodec::JPEG));
     ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
-    EXPECT_EQ(recorder->log.calls(), (std::vector<std::string>{"willBegin", "willCapture", "didCapture",
-                                                              "didFinishProcessingRaw", "didFinishProcessing",
-                                                              "didFinishCapture"}));
+    EXPECT_EQ(recorder->log.calls(),
+              (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessingRaw",
+                                        "didFinishProcessing", "didFinishCapture"}));
     EXPECT_EQ(recorder->photos.at(0).photoCount(), 1);
     EXPECT_EQ(recorder->photos.at(1).photoCount(), 2);
     EXPECT_EQ(recorder->photos[0].resolvedSettings().expectedPhotoCount, 2);
@@ -231,9 +241,10 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThro
 
     dispatch::RunLoop::main().advance(1.5);
     ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
-    EXPECT_EQ(recorder->log.calls(), (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessing",
-                                                              "didFinishRecordingLiveMovie", "didFinishProcessingLiveMovie",
-                                                              "didFinishCapture"}));
+    EXPECT_EQ(
+        recorder->log.calls(),
+        (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessing",
+                                  "didFinishRecordingLiveMovie", "didFinishProcessingLiveMovie", "didFinishCapture"}));
     EXPECT_FALSE(recorder->movieError);
     EXPECT_EQ(recorder->movieDisplayTime.seconds(), 1.5);
     auto asset = Asset::create(recorder->moviePath);
@@ -319,7 +330,8 @@ TEST_F(PhotoOutputTest, PortraitPhotosCarryDepthAndMatte)
     EXPECT_LT(*std::min_element(depth.depthMap.begin(), depth.depthMap.end()), 5.0f);   // the subject
     ASSERT_TRUE(photo.portraitEffectsMatte());
     EXPECT_EQ(photo.portraitEffectsMatte()->dimensions, (Dimensions{320, 240}));
-    EXPECT_NE(std::count(photo.portraitEffectsMatte()->matte.begin(), photo.portraitEffectsMatte()->matte.end(), 255), 0);
+    EXPECT_NE(std::count(photo.portraitEffectsMatte()->matte.begin(), photo.portraitEffectsMatte()->matte.end(), 255),
+              0);
 }
 
 TEST_F(PhotoOutputTest, APhotoAtExactlyTheOutputsMaximumIsTaken)
@@ -362,7 +374,8 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieIsAtMost1440PixelsOnItsLongSide)
 {
     usePhone("iPhone15,2");
     output = PhotoOutput::create();
-    running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1080);
+    running =
+        capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1080);
     output->setLivePhotoCaptureEnabled(true);
     auto settings = PhotoSettings::photoSettings();
     settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
@@ -392,7 +405,8 @@ TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBac
         {DevicePosition::Front, VideoOrientation::LandscapeLeft, 3},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.position == DevicePosition::Front ? "front " : "back ") + std::to_string(int(c.held)));
+        SCOPED_TRACE(std::string(c.position == DevicePosition::Front ? "front " : "back ")
+                     + std::to_string(int(c.held)));
         std::shared_ptr<CaptureDevice> camera;
         for (const auto& device : CaptureDevice::devicesWithMediaType(MediaType::Video))
             if (!camera && device->position() == c.position)

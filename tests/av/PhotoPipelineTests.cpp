@@ -54,7 +54,8 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
 
     std::vector<std::string> delivered;
     for (const std::string& event : events)
-        if (event.starts_with("delivered")) delivered.push_back(event);
+        if (event.starts_with("delivered"))
+            delivered.push_back(event);
     ASSERT_EQ(delivered.size(), size_t(photos));
     for (int i = 0; i < photos; ++i) {
         EXPECT_EQ(delivered[size_t(i)], "delivered " + std::to_string(i));

@@ -45,7 +45,7 @@ TEST(PixelBuffer, OpaqueBitmapSwapsRedAndBlueAndSkipsRowPadding)
 {
     // Rows of 10 bytes, 2 of them padding; the second pixel of each row is half transparent.
     const std::vector<uint8_t> bytes = {10, 20, 30, 255, 40, 50, 60, 128, 0xee, 0xee,
-                                        70, 80, 90, 255, 1, 2, 3, 0, 0xee, 0xee};
+                                        70, 80, 90, 255, 1,  2,  3,  0,   0xee, 0xee};
     auto buffer = PixelBuffer::createWithBytes(2, 2, PixelFormat::BGRA32, bytes.data(), 10);
     ASSERT_TRUE(buffer);
     const Bitmap bitmap = opaqueBitmapFromBGRA(*buffer);

@@ -70,7 +70,8 @@ TEST_F(PlayerTest, TimeFollowsTheClockAtTheRateAndPlayStopsAtTheEnd)
 TEST_F(PlayerTest, PeriodicObserverFiresWhilePlayingAndOnJumps)
 {
     std::vector<double> times;
-    player->addPeriodicTimeObserver(MediaTime::make(1, 4), [&](const MediaTime& time) { times.push_back(time.seconds()); });
+    player->addPeriodicTimeObserver(MediaTime::make(1, 4),
+                                    [&](const MediaTime& time) { times.push_back(time.seconds()); });
     dispatch::RunLoop::main().drain();
     times.clear();
 
@@ -108,7 +109,10 @@ TEST_F(PlayerTest, StepsByWholeFramesAndStopsAtEitherEnd)
 {
     player->play();
     dispatch::RunLoop::main().advance(0.15);
-    struct Case { int count; double time; };
+    struct Case {
+        int count;
+        double time;
+    };
     for (auto [count, time] : std::initializer_list<Case>{{2, 0.3}, {-1, 0.2}, {-10, 0}, {100, 0.9}}) {
         item->stepByCount(count);
         EXPECT_NEAR(seconds(player->currentTime()), time, 1e-9) << "step " << count;

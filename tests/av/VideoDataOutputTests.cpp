@@ -25,7 +25,8 @@ public:
         times.push_back(sample->presentationTime());
         last = sample;
     }
-    void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&, CaptureConnection&) override
+    void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
+                                          CaptureConnection&) override
     {
         ++dropped;
     }
@@ -96,14 +97,16 @@ TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
         auto recorder = std::make_shared<FrameRecorder>();
         recorder->gate = std::make_shared<dispatch::Semaphore>(0);
         output->setSampleBufferDelegate(recorder, *queue);
-        auto running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
+        auto running =
+            capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
 
         // The delegate holds the first frame while nine more come.
         dispatch::RunLoop::main().advance(10.0 / 30);
         for (int i = 0; i < 10; ++i)
             recorder->gate->signal();
         const size_t expected = discard ? 1 : 10;
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 9 : 0); }));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+            [&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 9 : 0); }));
         running.session->stopRunning();
         queue->sync([] {});
         EXPECT_EQ(recorder->delivered(), expected);
@@ -128,9 +131,9 @@ TEST(SceneRenderer, ExposureAndWhiteBalanceTintThePicture)
     auto warm = picture(1, 1.5f, 0.7f);
     EXPECT_GT(meanOf(*over, 1), meanOf(*neutral, 1) + 10);
     EXPECT_LT(meanOf(*under, 1), meanOf(*neutral, 1) - 10);
-    EXPECT_GT(meanOf(*warm, 2), meanOf(*neutral, 2) + 10);   // red
-    EXPECT_LT(meanOf(*warm, 0), meanOf(*neutral, 0) - 10);   // blue
-    EXPECT_NEAR(meanOf(*warm, 1), meanOf(*neutral, 1), 0.5); // green untouched
+    EXPECT_GT(meanOf(*warm, 2), meanOf(*neutral, 2) + 10);     // red
+    EXPECT_LT(meanOf(*warm, 0), meanOf(*neutral, 0) - 10);     // blue
+    EXPECT_NEAR(meanOf(*warm, 1), meanOf(*neutral, 1), 0.5);   // green untouched
 
     // The scene moves with time and the clock and counter change the picture.
     auto later = PixelBuffer::create(160, 120, PixelFormat::BGRA32);
@@ -149,7 +152,8 @@ TEST(SceneRenderer, TheLensOffTheSubjectBlursThePicture)
         double sum = 0;
         for (int y = 0; y < buffer.height(); ++y) {
             const uint8_t* row = buffer.baseAddress() + size_t(y) * buffer.bytesPerRow();
-            for (int x = 1; x < buffer.width(); ++x) sum += std::pow(int(row[x * 4 + 1]) - int(row[(x - 1) * 4 + 1]), 2);
+            for (int x = 1; x < buffer.width(); ++x)
+                sum += std::pow(int(row[x * 4 + 1]) - int(row[(x - 1) * 4 + 1]), 2);
         }
         return sum;
     };

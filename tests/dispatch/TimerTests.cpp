@@ -41,9 +41,15 @@ TEST_F(TimersOnManualClock, TimersAndDelayedBlocksFireInTimeOrderEachAtItsOwnTim
 
     RunLoop::main().advance(1.0);
 
-    EXPECT_EQ(m_events, (Events{{"after", 0.1}, {"repeat", 0.25}, {"one-shot", 0.3}, {"posted by one-shot", 0.3},
-                                {"repeat", 0.5}, {"after at repeat time", 0.5}, {"repeat", 0.75},
-                                {"repeat", 1.0}}));
+    EXPECT_EQ(m_events,
+              (Events{{"after", 0.1},
+                      {"repeat", 0.25},
+                      {"one-shot", 0.3},
+                      {"posted by one-shot", 0.3},
+                      {"repeat", 0.5},
+                      {"after at repeat time", 0.5},
+                      {"repeat", 0.75},
+                      {"repeat", 1.0}}));
     EXPECT_DOUBLE_EQ(RunLoop::main().now(), 1.0);
     EXPECT_FALSE(oneShot->isValid());
     EXPECT_TRUE(repeating->isValid());

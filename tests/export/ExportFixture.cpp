@@ -33,15 +33,18 @@ Bitmap exportfixture::markedBitmap(int width, int height)
 Bitmap exportfixture::storedFor(const Bitmap& upright, ImageOrientation orientation)
 {
     ImageOrientation inverse = orientation;
-    if (orientation == ImageOrientation::Left) inverse = ImageOrientation::Right;
-    if (orientation == ImageOrientation::Right) inverse = ImageOrientation::Left;
+    if (orientation == ImageOrientation::Left)
+        inverse = ImageOrientation::Right;
+    if (orientation == ImageOrientation::Right)
+        inverse = ImageOrientation::Left;
     return bitmapApplyingOrientation(upright, inverse);
 }
 
 std::string exportfixture::quarters(const Image& image)
 {
     auto upright = image.bitmap();
-    if (!upright || image.orientation() != ImageOrientation::Up) return "not upright";
+    if (!upright || image.orientation() != ImageOrientation::Up)
+        return "not upright";
     const Bitmap& b = **upright;
     std::string seen;
     for (auto [fx, fy] : {std::pair{1, 1}, {3, 1}, {1, 3}, {3, 3}}) {
@@ -54,12 +57,13 @@ std::string exportfixture::quarters(const Image& image)
 
 std::string exportfixture::probe(const fs::path& movie, const std::string& entries)
 {
-    const std::string command = "ffprobe -v error -select_streams v:0 -show_entries " + entries + " -of csv=p=0 '" +
-                                movie.string() + "' 2>&1";
+    const std::string command =
+        "ffprobe -v error -select_streams v:0 -show_entries " + entries + " -of csv=p=0 '" + movie.string() + "' 2>&1";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         pclose(pipe);
     }
     return out;
@@ -128,7 +132,8 @@ void ExportTest::SetUp()
 
 void ExportTest::TearDown()
 {
-    for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+    for (auto& alert : ui::AlertPanelView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(-1, false);
     dispatch::RunLoop::main().drain();
     dispatch::RunLoop::main().useRealClock();
     store.reset();
@@ -148,7 +153,8 @@ PhotoManager::ItemPtr ExportTest::addPhoto(int width, int height, ImageOrientati
 std::vector<PhotoManager::ItemPtr> ExportTest::addPhotos(int count, int width, int height)
 {
     std::vector<PhotoManager::ItemPtr> items;
-    for (int i = 0; i < count; ++i) items.push_back(addPhoto(width, height));
+    for (int i = 0; i < count; ++i)
+        items.push_back(addPhoto(width, height));
     return items;
 }
 
@@ -156,7 +162,8 @@ bool ExportTest::runUntil(const std::function<bool()>& done, double realSeconds)
 {
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
     while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp) return false;
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
         dispatch::RunLoop::main().runUntil(done, 0.01);
         dispatch::RunLoop::main().advance(0.05);
     }
@@ -167,7 +174,8 @@ std::vector<fs::path> ExportTest::moviesInLibraryFolder() const
 {
     std::vector<fs::path> movies;
     for (const auto& entry : fs::directory_iterator(paths::library()))
-        if (entry.path().extension() == ".mov") movies.push_back(entry.path());
+        if (entry.path().extension() == ".mov")
+            movies.push_back(entry.path());
     return movies;
 }
 

@@ -20,8 +20,16 @@ public:
     void addPopup() override { calls += "addPopup "; }
     void exportStarted() override { calls += "exportStarted "; }
     void hidePopup() override { calls += "hidePopup "; }
-    void exportToOther(const fs::path& movie) override { calls += "exportToOther "; handed = movie; }
-    void playExportedVideo(const fs::path& movie) override { calls += "play "; handed = movie; }
+    void exportToOther(const fs::path& movie) override
+    {
+        calls += "exportToOther ";
+        handed = movie;
+    }
+    void playExportedVideo(const fs::path& movie) override
+    {
+        calls += "play ";
+        handed = movie;
+    }
     void exportFinished() override { calls += "exportFinished "; }
     void exportOptionsClickedButtonAtIndx(int64_t index) override { calls += "clicked" + std::to_string(index) + " "; }
     std::string calls;
@@ -58,7 +66,10 @@ protected:
         made->setPresenter(root);
         return made;
     }
-    bool alertShown() { return runUntil([] { return alertOnTop() != nullptr; }); }
+    bool alertShown()
+    {
+        return runUntil([] { return alertOnTop() != nullptr; });
+    }
 
     std::shared_ptr<Screen> screen = std::make_shared<Screen>();
     std::shared_ptr<ui::ViewController> root = std::make_shared<ui::ViewController>();
@@ -80,7 +91,8 @@ TEST_F(ExportOptionsTest, SharingOptionsSetTheirCodesAndStoredZoomIsKeptOnlyInRa
 TEST_F(ExportOptionsTest, OrderReversesOrGivesNothing)
 {
     auto photos = addPhotos(3);
-    for (auto [order, expected] : {std::pair{0, photos}, {1, VideoRecorder::Photos(photos.rbegin(), photos.rend())},
+    for (auto [order, expected] : {std::pair{0, photos},
+                                   {1, VideoRecorder::Photos(photos.rbegin(), photos.rend())},
                                    {7, VideoRecorder::Photos{}}}) {
         auto made = options(photos);
         made->setValues(4, 3, order);

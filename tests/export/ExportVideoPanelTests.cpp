@@ -117,7 +117,8 @@ TEST_F(ExportVideoPanelTest, ReverseChosenOnTheWheelIsStoredAtOnceWhicheverButto
         panel->clickOnSubView();
         EXPECT_FALSE(panel->btnSaveExport().isHidden());
         panel->saveVideoOptions();
-        EXPECT_EQ(panel->expOptions()->videoRecorder()->images(), VideoRecorder::Photos(photos.rbegin(), photos.rend()));
+        EXPECT_EQ(panel->expOptions()->videoRecorder()->images(),
+                  VideoRecorder::Photos(photos.rbegin(), photos.rend()));
         panel->dismissExportPopup();
     }
 }
@@ -155,7 +156,8 @@ TEST_F(ExportVideoPanelTest, CancelDuringTheExportRemovesThePopupAndStopsTheWrit
     EXPECT_FALSE(host->popup);
     EXPECT_FALSE(panel->expOptions()->videoRecorder()->isWriting());
     EXPECT_FALSE(panel->isHidden());
-    for (int i = 0; i < 10; ++i) dispatch::RunLoop::main().advance(0.1);
+    for (int i = 0; i < 10; ++i)
+        dispatch::RunLoop::main().advance(0.1);
     EXPECT_TRUE(moviesInLibraryFolder().empty());
 }
 

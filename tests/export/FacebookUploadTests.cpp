@@ -16,7 +16,8 @@ public:
     {
         ++shown;
         touchable = false;
-        if (onShow) onShow();
+        if (onShow)
+            onShow();
     }
     void removeShareIndicator() override
     {
@@ -33,7 +34,8 @@ public:
 std::vector<std::string> alertMessages()
 {
     std::vector<std::string> messages;
-    for (const auto& alert : ui::AlertPanelView::visibleAlerts()) messages.push_back(alert->message());
+    for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+        messages.push_back(alert->message());
     return messages;
 }
 
@@ -68,7 +70,8 @@ protected:
     std::vector<int> uploadedWidths() const
     {
         std::vector<int> widths;
-        for (const Image& photo : network->uploads()) widths.push_back(int(photo.size().width));
+        for (const Image& photo : network->uploads())
+            widths.push_back(int(photo.size().width));
         return widths;
     }
 
@@ -83,7 +86,8 @@ TEST_F(FacebookUploadTest, MoreThanTenPhotosAreRefusedBeforeAnythingIsSent)
     openSession();
     upload->shareOnFacebook(addPhotos(11));
     settle(false);
-    EXPECT_EQ(alertMessages(), std::vector<std::string>{"Please select 10 or fewer images before attempting to share on Facebook."});
+    EXPECT_EQ(alertMessages(),
+              std::vector<std::string>{"Please select 10 or fewer images before attempting to share on Facebook."});
     EXPECT_TRUE(network->uploads().empty());
     EXPECT_EQ(host->shown, 0);
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("Count2"), 0);
@@ -137,18 +141,32 @@ TEST_F(FacebookUploadTest, EveryFailingStepLeavesTheScreenUsable)
     struct Case {
         const char* name;
         std::function<void(SimulatedSocialNetwork::Answers&)> answer;
-        bool logIn;                    // no kept login: the user answers the login interface
-        bool popup;                    // the upload gets as far as its popup
+        bool logIn;   // no kept login: the user answers the login interface
+        bool popup;   // the upload gets as far as its popup
         size_t uploads;
         std::vector<std::string> alerts;
     };
     const std::vector<Case> cases{
-        {"unreachable", [](auto& a) { a.reachable = false; }, false, false, 0,
+        {"unreachable",
+         [](auto& a) { a.reachable = false; },
+         false,
+         false,
+         0,
          {"Facebook cannot be reached. Check the network connection and try again."}},
         {"login refused", [](auto& a) { a.userCancels = true; }, true, false, 0, {"The user cancelled"}},
         {"profile fails", [](auto& a) { a.profileFails = true; }, false, false, 0, {}},
-        {"permission refused", [](auto& a) { a.permissionGranted = false; }, false, true, 0, {"Unable to get permission to post"}},
-        {"uploads fail", [](auto& a) { a.uploadFails = true; }, false, true, 0, {"3 of 3 photos could not be uploaded."}},
+        {"permission refused",
+         [](auto& a) { a.permissionGranted = false; },
+         false,
+         true,
+         0,
+         {"Unable to get permission to post"}},
+        {"uploads fail",
+         [](auto& a) { a.uploadFails = true; },
+         false,
+         true,
+         0,
+         {"3 of 3 photos could not be uploaded."}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
@@ -156,17 +174,20 @@ TEST_F(FacebookUploadTest, EveryFailingStepLeavesTheScreenUsable)
         social = std::make_shared<SocialNetworkSignIn>(network);
         host = std::make_shared<Host>();
         upload = FacebookUpload::create(social, host);
-        if (!each.logIn) openSession();
+        if (!each.logIn)
+            openSession();
         answers(each.answer);
         upload->shareOnFacebook(addPhotos(3));
         dispatch::RunLoop::main().drain();
-        if (each.logIn) network->handleOpenURL(SimulatedSocialNetwork::loginCallbackURL());
+        if (each.logIn)
+            network->handleOpenURL(SimulatedSocialNetwork::loginCallbackURL());
         settle(each.popup);
         EXPECT_FALSE(host->popupUp());
         EXPECT_TRUE(host->touchable);
         EXPECT_EQ(network->uploads().size(), each.uploads);
         EXPECT_EQ(alertMessages(), each.alerts);
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
         dispatch::RunLoop::main().drain();
     }
 }
@@ -199,8 +220,10 @@ TEST_F(FacebookUploadTest, LostNetworkOrSessionAfterThePopupRemovesIt)
         answers([](auto& a) { a.reachable = true; });
         openSession();
         host->onShow = [&] {
-            if (sessionCloses) social->ClearFBCredentials();
-            else answers([](auto& a) { a.reachable = false; });
+            if (sessionCloses)
+                social->ClearFBCredentials();
+            else
+                answers([](auto& a) { a.reachable = false; });
         };
         upload->shareOnFacebook(addPhotos(2));
         settle();
@@ -209,7 +232,8 @@ TEST_F(FacebookUploadTest, LostNetworkOrSessionAfterThePopupRemovesIt)
         EXPECT_TRUE(host->touchable);
         EXPECT_TRUE(network->uploads().empty());
         EXPECT_EQ(alertMessages().size(), 1u);
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(0, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
         dispatch::RunLoop::main().drain();
     }
 }

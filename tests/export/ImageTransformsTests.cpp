@@ -19,8 +19,10 @@ char colourAt(const Image& image, double fx, double fy)
     const Bitmap& b = **image.bitmap();
     const uint8_t* p = b.pixel(int(b.width * fx), int(b.height * fy));
     const bool r = p[0] > 128, g = p[1] > 128, bl = p[2] > 128;
-    if (r && g && bl) return 'W';
-    if (!r && !g && !bl) return 'K';
+    if (r && g && bl)
+        return 'W';
+    if (!r && !g && !bl)
+        return 'K';
     return r ? 'R' : g ? 'G' : 'B';
 }
 
@@ -99,10 +101,12 @@ TEST_F(MovieFrameTest, TheStampMarksTheBottomLeftAndFourKFramesHaveNone)
     const Bitmap& b = **stamped->bitmap();
     int changed = 0;
     for (int y = 300; y < 360; ++y)
-        for (int x = 0; x < 240; ++x) changed += a.pixel(x, y)[0] != b.pixel(x, y)[0];
+        for (int x = 0; x < 240; ++x)
+            changed += a.pixel(x, y)[0] != b.pixel(x, y)[0];
     EXPECT_GT(changed, 100);
     auto fourK = VideoRecorder::makeFrame(*photo, {3840, 2160}, 3, 0, true);
-    EXPECT_EQ((*fourK->bitmap())->pixels, (*VideoRecorder::makeFrame(*photo, {3840, 2160}, 3, 0, false)->bitmap())->pixels);
+    EXPECT_EQ((*fourK->bitmap())->pixels,
+              (*VideoRecorder::makeFrame(*photo, {3840, 2160}, 3, 0, false)->bitmap())->pixels);
 }
 
 // Each quarter of the stored bitmap by its code, upright at half the size; an unknown code gives the top left.

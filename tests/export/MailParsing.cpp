@@ -8,18 +8,21 @@ ParsedMail parseMail(const std::filesystem::path& file)
 {
     ParsedMail parsed;
     auto text = files::readFile(file);
-    if (!text) return parsed;
+    if (!text)
+        return parsed;
     g_mime_init();
     GMimeStream* stream = g_mime_stream_mem_new_with_buffer(reinterpret_cast<const char*>(text->data()), text->size());
     GMimeParser* parser = g_mime_parser_new_with_stream(stream);
     GMimeMessage* message = g_mime_parser_construct_message(parser, nullptr);
     if (message) {
-        if (const char* subject = g_mime_message_get_subject(message)) parsed.subject = subject;
+        if (const char* subject = g_mime_message_get_subject(message))
+            parsed.subject = subject;
         GMimeObject* body = g_mime_message_get_mime_part(message);
         const int count = GMIME_IS_MULTIPART(body) ? g_mime_multipart_get_count(GMIME_MULTIPART(body)) : 1;
         for (int i = 0; i < count; ++i) {
             GMimeObject* part = GMIME_IS_MULTIPART(body) ? g_mime_multipart_get_part(GMIME_MULTIPART(body), i) : body;
-            if (!GMIME_IS_PART(part)) continue;
+            if (!GMIME_IS_PART(part))
+                continue;
             char* type = g_mime_content_type_get_mime_type(g_mime_object_get_content_type(part));
             const char* name = g_mime_part_get_filename(GMIME_PART(part));
             if (!name && GMIME_IS_TEXT_PART(part)) {

@@ -37,7 +37,8 @@ protected:
         auto mail = PhotoMail::create(host, std::move(filter));
         mail->performEmailOperations(photos);
         EXPECT_TRUE(runUntil([&] { return host->sheet != nullptr; }));
-        if (!host->sheet) return {};
+        if (!host->sheet)
+            return {};
         host->sheet->composer().send();
         return parseMail(host->sheet->composer().writtenFile());
     }
@@ -63,16 +64,14 @@ TEST_F(PhotoMailTest, AttachmentsAreJpegsWithUniqueNamesInOrder)
         EXPECT_EQ(part.mimeType, "image/jpeg");
         EXPECT_TRUE(Image::decode(part.data).ok()) << part.fileName;
     }
-    EXPECT_EQ(names, (std::vector<std::string>{prefix + std::to_string(photos[0]->iden()) + ".jpg",
-                                               prefix + std::to_string(photos[1]->iden()) + ".jpg",
-                                               prefix + std::to_string(photos[1]->iden()) + "-2.jpg",
-                                               prefix + std::to_string(photos[2]->iden()) + ".jpg"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{prefix + std::to_string(photos[0]->iden()) + ".jpg",
+                                        prefix + std::to_string(photos[1]->iden()) + ".jpg",
+                                        prefix + std::to_string(photos[1]->iden()) + "-2.jpg",
+                                        prefix + std::to_string(photos[2]->iden()) + ".jpg"}));
 }
 
-TEST_F(PhotoMailTest, EmptySelectionOpensTheComposerWithoutAttachments)
-{
-    EXPECT_TRUE(sent({}).attachments.empty());
-}
+TEST_F(PhotoMailTest, EmptySelectionOpensTheComposerWithoutAttachments) { EXPECT_TRUE(sent({}).attachments.empty()); }
 
 TEST_F(PhotoMailTest, FilterAndStampReachTheAttachment)
 {
@@ -90,7 +89,8 @@ TEST_F(PhotoMailTest, FilterAndStampReachTheAttachment)
     // Blue in the plain photo's bottom-left quarter; the stamp's white text shows there in the attachment.
     int whiter = 0;
     for (int y = 200; y < 240; ++y)
-        for (int x = 0; x < 160; ++x) whiter += attached->pixel(x, y)[0] > plain->pixel(x, y)[0] + 100;
+        for (int x = 0; x < 160; ++x)
+            whiter += attached->pixel(x, y)[0] > plain->pixel(x, y)[0] + 100;
     EXPECT_GT(whiter, 20);
 }
 

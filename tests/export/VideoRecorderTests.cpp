@@ -54,7 +54,10 @@ protected:
         made->setFrameRate(frameRate);
         return made;
     }
-    bool ended() { return runUntil([&] { return reports->ends > 0; }); }
+    bool ended()
+    {
+        return runUntil([&] { return reports->ends > 0; });
+    }
 
     std::shared_ptr<Reports> reports = std::make_shared<Reports>();
 };
@@ -169,7 +172,8 @@ TEST_F(VideoRecorderTest, FailuresAreReported)
     for (Fault fault : {NoPhotos, UnreadablePhoto, NoWriter, LibraryRefuses}) {
         reports = std::make_shared<Reports>();
         auto photos = fault == NoPhotos ? VideoRecorder::Photos{} : addPhotos(2);
-        if (fault == UnreadablePhoto) fs::remove(photos[1]->photoFullPath());
+        if (fault == UnreadablePhoto)
+            fs::remove(photos[1]->photoFullPath());
         if (fault == NoWriter) {
             fs::remove_all(home() / "tmp");
             std::ofstream(home() / "tmp") << "not a folder";

@@ -196,7 +196,8 @@ TEST_F(FilterCatalogueTest, FirstStartStoresTheDefaultFavourites)
 TEST_F(FilterCatalogueTest, StoredFavouritesSkipUnknownAndRepeatedIds)
 {
     FilterManager::destroyInstance();
-    UserDefaults::standardUserDefaults().setObject(plist::Array{108002, 999999, 108002}, FilterManager::kFavoriteFilterIdsKey);
+    UserDefaults::standardUserDefaults().setObject(plist::Array{108002, 999999, 108002},
+                                                   FilterManager::kFavoriteFilterIdsKey);
     EXPECT_EQ(favoriteNames(), std::vector<std::string>{"Toon"});
 }
 

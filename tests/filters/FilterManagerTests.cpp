@@ -66,7 +66,8 @@ TEST_F(FilterManagerTest, AnItemsAdjustmentsReplaceThePresets)
 
 TEST_F(FilterManagerTest, RandomFloatsSpanTheNarrowedRangeEndsIncluded)
 {
-    manager().setRandomSource(std::make_shared<ScriptedRandomSource>(std::vector<uint32_t>{0, 0x7fffffffu, 0xffffffffu}));
+    manager().setRandomSource(
+        std::make_shared<ScriptedRandomSource>(std::vector<uint32_t>{0, 0x7fffffffu, 0xffffffffu}));
     EXPECT_FLOAT_EQ(manager().randomFloatBetween(-1, 1, 0.5f), -0.5f);
     EXPECT_FLOAT_EQ(manager().randomFloatBetween(-1, 1, 0.5f), 0.5f);
     // The top draw reaches the upper end; a position made from it is still kept below the count.
@@ -94,7 +95,12 @@ TEST_F(FilterManagerTest, RandomVariantsAreFifteenItemsThreeTimesBehindNone)
         EXPECT_LE(variant->adjustSaturation(), 1.5f);
     }
     // Fifteen distinct items; the two "Discolored" entries may both be drawn, and then share a description.
-    EXPECT_EQ(perItem.size() + (perItem.count("Discolored/MVBleachBypassFilterNew01/100007") && perItem["Discolored/MVBleachBypassFilterNew01/100007"] == 6 ? 1 : 0), 15u);
+    EXPECT_EQ(perItem.size()
+                  + (perItem.count("Discolored/MVBleachBypassFilterNew01/100007")
+                             && perItem["Discolored/MVBleachBypassFilterNew01/100007"] == 6
+                         ? 1
+                         : 0),
+              15u);
     for (const auto& [item, count] : perItem)
         EXPECT_EQ(count % 3, 0) << item;
 }
@@ -104,8 +110,9 @@ TEST_F(FilterManagerTest, SeededRandomsAreReproducible)
     auto describe = [] {
         std::vector<std::string> lines;
         for (const auto& item : manager().randoms())
-            lines.push_back(item->className() + std::to_string(item->adjustContrast()) + std::to_string(item->adjustSaturation())
-                + std::to_string(item->adjustGamma()) + std::to_string(item->adjustBrightness()));
+            lines.push_back(item->className() + std::to_string(item->adjustContrast())
+                            + std::to_string(item->adjustSaturation()) + std::to_string(item->adjustGamma())
+                            + std::to_string(item->adjustBrightness()));
         return lines;
     };
     manager().setRandomSource(std::make_shared<FilterRandomSource>(7));
@@ -124,8 +131,12 @@ TEST_F(FilterManagerTest, WithoutAClearPictureAThumbnailRequestAnswersNullOnce)
     int setups = 0;
     int completions = 0;
     Image answer = rampPhoto();
-    manager().getImageForFilterItem(manager().itemAtIndex(3), false, [&](MVFilter&) { ++setups; },
-        [&](Image image) { ++completions; answer = image; });
+    manager().getImageForFilterItem(
+        manager().itemAtIndex(3), false, [&](MVFilter&) { ++setups; },
+        [&](Image image) {
+            ++completions;
+            answer = image;
+        });
     EXPECT_EQ(completions, 1);
     EXPECT_EQ(setups, 0);
     EXPECT_FALSE(answer);
@@ -154,8 +165,8 @@ TEST_F(FilterManagerTest, ThumbnailRequestsFiredTogetherEachCompleteOnce)
     std::atomic<int> offMain = 0;
     std::atomic<int> setups = 0;
     auto ask = [&](size_t slot, int32_t fid) {
-        manager().getImageForFilterItem(manager().filterItemWithFID(fid), slot % 2 == 0,
-            [&](MVFilter&) { ++setups; },
+        manager().getImageForFilterItem(
+            manager().filterItemWithFID(fid), slot % 2 == 0, [&](MVFilter&) { ++setups; },
             [&, slot](Image image) {
                 if (!dispatch::isMainThread())
                     ++offMain;
@@ -186,7 +197,7 @@ TEST_F(FilterManagerTest, ThumbnailRequestsFiredTogetherEachCompleteOnce)
         ASSERT_TRUE(images[i]) << i;
         EXPECT_EQ(images[i].pixelWidth(), 32);
     }
-    EXPECT_LE(largestDifference(images[0], photo), 1);   // "None"
+    EXPECT_LE(largestDifference(images[0], photo), 1);     // "None"
     EXPECT_GT(largestDifference(images[1], photo), 100);   // "Invert"
     EXPECT_LE(largestDifference(images[1], images[fids.size() + 1]), 1);
 }
@@ -244,9 +255,11 @@ TEST_F(FilterManagerTest, TheSetupBlockShapesTheThumbnail)
     manager().setClearThumb(rampPhoto());
     Image plain;
     Image grey;
-    manager().getImageForFilterItem(manager().itemAtIndex(0), false, [](MVFilter&) {}, [&](Image image) { plain = image; });
-    manager().getImageForFilterItem(manager().itemAtIndex(0), false,
-        [](MVFilter& filter) { filter.adjustFilter()->setSaturation(0); }, [&](Image image) { grey = image; });
+    manager().getImageForFilterItem(
+        manager().itemAtIndex(0), false, [](MVFilter&) {}, [&](Image image) { plain = image; });
+    manager().getImageForFilterItem(
+        manager().itemAtIndex(0), false, [](MVFilter& filter) { filter.adjustFilter()->setSaturation(0); },
+        [&](Image image) { grey = image; });
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return plain && grey; }, 10));
     auto p = pixelAt(grey, 3, 3);
     EXPECT_NEAR(p[0], p[1], 2);

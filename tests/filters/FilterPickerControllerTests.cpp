@@ -23,7 +23,8 @@ struct ChoiceRecorder : UIFullScreenFilterPickerControllerDelegate {
     std::vector<std::shared_ptr<FilterItem>> chosen;
     std::vector<std::shared_ptr<FilterItem>> library;
     int hidden = 0;
-    void filterPickerDidSelectFilterItem(UIFullScreenFilterPickerController&, const std::shared_ptr<FilterItem>& item) override
+    void filterPickerDidSelectFilterItem(UIFullScreenFilterPickerController&,
+                                         const std::shared_ptr<FilterItem>& item) override
     {
         chosen.push_back(item);
     }
@@ -95,11 +96,12 @@ TEST_F(FilterPickerControllerTest, SelectedFiltersAreTheChosenVariantWhenTheGrid
     controller = UIFullScreenFilterPickerController::create();
     controller->setSelectedItemFromIndex(7);
     EXPECT_EQ(controller->getSelectedFilterItems(),
-        std::vector<std::shared_ptr<FilterItem>>{FilterManager::instance().randomItemAtIndex(7)});
+              std::vector<std::shared_ptr<FilterItem>>{FilterManager::instance().randomItemAtIndex(7)});
     controller->picker()->setItemSelected(true, 3);
     controller->picker()->setItemSelected(true, 7);
-    EXPECT_EQ(controller->getSelectedFilterItems(), (std::vector<std::shared_ptr<FilterItem>>{
-        FilterManager::instance().randomItemAtIndex(3), FilterManager::instance().randomItemAtIndex(7)}));
+    EXPECT_EQ(controller->getSelectedFilterItems(),
+              (std::vector<std::shared_ptr<FilterItem>>{FilterManager::instance().randomItemAtIndex(3),
+                                                        FilterManager::instance().randomItemAtIndex(7)}));
 }
 
 // The grid's thumbnail questions are answered through the catalogue; another picker's are not. The other

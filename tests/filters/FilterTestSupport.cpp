@@ -30,10 +30,7 @@ std::array<int, 4> pixelAt(const Image& image, int x, int y)
     return {p[0], p[1], p[2], p[3]};
 }
 
-Image filtered(LumioOutput& filter, const Image& image)
-{
-    return filter.newCGImageByFilteringCGImage(image);
-}
+Image filtered(LumioOutput& filter, const Image& image) { return filter.newCGImageByFilteringCGImage(image); }
 
 int largestDifference(const Image& a, const Image& b)
 {

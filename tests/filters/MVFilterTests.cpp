@@ -61,9 +61,13 @@ TEST(MVFilter, SepiaCodesChooseTheTint)
     Bitmap grey(4, 4);
     for (size_t i = 0; i < grey.pixels.size(); ++i)
         grey.pixels[i] = i % 4 == 3 ? 255 : 128;
-    struct Case { int32_t sepia; int stages; std::array<int, 3> colour; };
+    struct Case {
+        int32_t sepia;
+        int stages;
+        std::array<int, 3> colour;
+    };
     for (const Case& c : {Case{0, 2, {128, 128, 128}}, Case{1, 3, {153, 77, 26}}, Case{2, 3, {38, 128, 179}},
-             Case{3, 3, {38, 128, 179}}}) {
+                          Case{3, 3, {38, 128, 179}}}) {
         auto filter = MVFilter::withBaseFilterClassName("LumioClearFilter", 1.0f, c.sepia);
         EXPECT_EQ(filter->filterCount(), c.stages) << c.sepia;
         auto out = pixelAt(filtered(*filter, Image(grey)), 1, 1);

@@ -55,10 +55,7 @@ Image uniform(int red, int green, int blue)
     return Image(std::move(bitmap));
 }
 
-std::array<int, 4> centreOf(LumioOutput& filter, const Image& image)
-{
-    return pixelAt(filtered(filter, image), 1, 1);
-}
+std::array<int, 4> centreOf(LumioOutput& filter, const Image& image) { return pixelAt(filtered(filter, image), 1, 1); }
 
 }
 
@@ -95,7 +92,10 @@ TEST(PresetRender, SketchBlendsTakeTheirInputsInOrder)
     auto sketch = MVFilter::withBaseFilterClassName("LumioSketchFilter2");
     const int s = centreOf(*sketch, grey)[0];
     ASSERT_GT(std::abs(s - 150), 40);   // far enough from the picture for the order to show
-    struct Case { const char* preset; double sketchShare; };
+    struct Case {
+        const char* preset;
+        double sketchShare;
+    };
     for (const Case& c : {Case{"MVSketchColored01", 0.75}, Case{"MVMezzoFilter", 0.2}}) {
         const int expected = int(std::lround(c.sketchShare * s + (1 - c.sketchShare) * 150));
         EXPECT_NEAR(centreOf(*preset(c.preset), grey)[0], expected, 3) << c.preset;

@@ -30,7 +30,8 @@ namespace {
 
 std::shared_ptr<MVFilter> preset(const std::string& className, bool forPreview = false)
 {
-    auto filter = std::dynamic_pointer_cast<MVFilter>(MVFilterClassRegistry::standard().makeFilter(className, forPreview));
+    auto filter =
+        std::dynamic_pointer_cast<MVFilter>(MVFilterClassRegistry::standard().makeFilter(className, forPreview));
     EXPECT_TRUE(filter) << className;
     return filter;
 }
@@ -205,7 +206,7 @@ TEST(PresetStructure, SingleEffects)
     auto backlit = preset("MVBacklitFilter");
     auto flash = preset("MVFlashFilter");
     EXPECT_EQ(stage<LumioToneCurveFilter>(*backlit, 0)->rgbCompositeControlPoints(),
-        stage<LumioToneCurveFilter>(*flash, 0)->rgbCompositeControlPoints());
+              stage<LumioToneCurveFilter>(*flash, 0)->rgbCompositeControlPoints());
     EXPECT_DOUBLE_EQ(backlit->adjustFilter()->contrast(), 0.0);
     EXPECT_DOUBLE_EQ(flash->adjustFilter()->contrast(), 0.2);
 

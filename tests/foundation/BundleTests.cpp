@@ -10,7 +10,10 @@
 
 namespace {
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 void write(const std::filesystem::path& file, const std::string& bytes)
 {
@@ -71,10 +74,10 @@ TEST_F(TempHome, LanguageOverrideChoosesTheTableAndFallsBack)
     bundle.setLanguageOverride("de");
     EXPECT_EQ(bundle.language(), "de");
     EXPECT_EQ(bundle.localizedString("Grid"), "Raster");
-    EXPECT_EQ(bundle.localizedString("Done"), "Done");               // absent from German: the key itself
-    EXPECT_EQ(bundle.localizedString("Grid", "other"), "Grid");      // no such table
+    EXPECT_EQ(bundle.localizedString("Done"), "Done");            // absent from German: the key itself
+    EXPECT_EQ(bundle.localizedString("Grid", "other"), "Grid");   // no such table
 
-    bundle.setLanguageOverride("fr");                                 // no French folder: as if none were set
+    bundle.setLanguageOverride("fr");   // no French folder: as if none were set
     EXPECT_EQ(bundle.localizedString("Grid"), systemGrid);
 
     std::vector<std::string> logged;
@@ -83,7 +86,7 @@ TEST_F(TempHome, LanguageOverrideChoosesTheTableAndFallsBack)
     EXPECT_EQ(bundle.localizedString("Grid"), "Grid");
     EXPECT_EQ(bundle.localizedString("Grid"), "Grid");
     zlog::setSink(previous);
-    EXPECT_EQ(logged.size(), 1u);                                     // a bad table is reported once
+    EXPECT_EQ(logged.size(), 1u);   // a bad table is reported once
 
     bundle.setLanguageOverride("");
     EXPECT_EQ(bundle.localizedString("Grid"), systemGrid);

@@ -5,8 +5,12 @@
 TEST(DateFormatter, FormatsThePlatformPatternsInUtc)
 {
     const double march5 = 1'709'647'629.129;   // 2024-03-05 14:07:09.129 UTC
-    const double december30 = 1'735'567'200;    // 2024-12-30 14:00:00 UTC, in the first week of 2025
-    struct Case { const char* pattern; double date; const char* expected; };
+    const double december30 = 1'735'567'200;   // 2024-12-30 14:00:00 UTC, in the first week of 2025
+    struct Case {
+        const char* pattern;
+        double date;
+        const char* expected;
+    };
     for (const auto& [pattern, date, expected] : std::initializer_list<Case>{
              {"yyyy:MM:dd HH:mm:ss", march5, "2024:03:05 14:07:09"},
              {"HH:mm:ss.SS", march5, "14:07:09.12"},

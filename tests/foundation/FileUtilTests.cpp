@@ -6,8 +6,8 @@
 
 #include <atomic>
 #include <fstream>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -19,7 +19,10 @@ void write(const fs::path& file, const std::string& text)
     std::ofstream(file, std::ios::binary) << text;
 }
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 }
 
@@ -84,16 +87,19 @@ TEST_F(FileUtil, TreeRemovalStaysInsideItsBase)
     write(outside / "keep", "precious");
     fs::create_symlink(outside, base / "escape");
 
-    struct Case { fs::path target; bool removed; };
-    for (const auto& [target, removed] : std::initializer_list<Case>{
-             {base / "../outside", false},
-             {base / "group/../../outside/keep", false},
-             {base, false},
-             {base / ".", false},
-             {outside, false},
-             {base / "escape/keep", false},   // through a link to outside
-             {base / "escape", true},         // the link itself, not what it points to
-             {base / "group", true}}) {
+    struct Case {
+        fs::path target;
+        bool removed;
+    };
+    for (const auto& [target, removed] :
+         std::initializer_list<Case>{{base / "../outside", false},
+                                     {base / "group/../../outside/keep", false},
+                                     {base, false},
+                                     {base / ".", false},
+                                     {outside, false},
+                                     {base / "escape/keep", false},   // through a link to outside
+                                     {base / "escape", true},         // the link itself, not what it points to
+                                     {base / "group", true}}) {
         auto result = files::removeTreeWithin(target, base);
         EXPECT_EQ(bool(result), removed) << target;
     }
@@ -110,7 +116,8 @@ TEST_F(FileUtil, ATreeIsRemovedWhileOtherThreadsReplaceFilesInIt)
     const fs::path base = home() / "photos";
     for (int round = 0; round < 20; ++round) {
         for (int group = 0; group < 20; ++group)
-            for (int photo = 0; photo < 5; ++photo) write(base / "tree" / std::to_string(group) / std::to_string(photo), "p");
+            for (int photo = 0; photo < 5; ++photo)
+                write(base / "tree" / std::to_string(group) / std::to_string(photo), "p");
         std::atomic<bool> stop = false;
         std::vector<std::thread> writers;
         for (int w = 0; w < 4; ++w)
@@ -120,7 +127,8 @@ TEST_F(FileUtil, ATreeIsRemovedWhileOtherThreadsReplaceFilesInIt)
             });
         const auto removed = files::removeTreeWithin(base / "tree", base);
         stop = true;
-        for (std::thread& writer : writers) writer.join();
+        for (std::thread& writer : writers)
+            writer.join();
         ASSERT_TRUE(removed) << removed.error().message;
         fs::remove_all(base / "tree");
     }

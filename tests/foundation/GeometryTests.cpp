@@ -6,12 +6,16 @@
 
 TEST(Geometry, AspectFitCentresTheLargestRectangle)
 {
-    struct Case { Size aspect; Rect bounds; Rect expected; };
-    for (const auto& [aspect, bounds, expected] : std::initializer_list<Case>{
-             {{4, 3}, {0, 0, 400, 400}, {0, 50, 400, 300}},
-             {{3, 4}, {0, 0, 400, 400}, {50, 0, 300, 400}},
-             {{16, 9}, {10, 20, 1600, 1600}, {10, 370, 1600, 900}},
-             {{1, 1}, {0, 0, 300, 200}, {50, 0, 200, 200}}}) {
+    struct Case {
+        Size aspect;
+        Rect bounds;
+        Rect expected;
+    };
+    for (const auto& [aspect, bounds, expected] :
+         std::initializer_list<Case>{{{4, 3}, {0, 0, 400, 400}, {0, 50, 400, 300}},
+                                     {{3, 4}, {0, 0, 400, 400}, {50, 0, 300, 400}},
+                                     {{16, 9}, {10, 20, 1600, 1600}, {10, 370, 1600, 900}},
+                                     {{1, 1}, {0, 0, 300, 200}, {50, 0, 200, 200}}}) {
         EXPECT_EQ(rectWithAspectRatioInsideRect(aspect, bounds), expected);
     }
 }

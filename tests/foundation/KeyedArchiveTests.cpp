@@ -16,8 +16,8 @@ ArchiveValue subSession(int64_t index, int64_t orientation, ArchiveRange range)
     return object;
 }
 
-const ArchiveClass kSubSessionClass{
-    "ZTSubSessionInfo", {{"Index", Type::Integer}, {"Orientation", Type::Integer}, {"Range", Type::Range}}};
+const ArchiveClass kSubSessionClass{"ZTSubSessionInfo",
+                                    {{"Index", Type::Integer}, {"Orientation", Type::Integer}, {"Range", Type::Range}}};
 
 ArchiveValue twoSubSessions()
 {
@@ -25,10 +25,7 @@ ArchiveValue twoSubSessions()
 }
 
 // The archive as a property list, to look at or to spoil.
-plist::Value archiveTree(const ArchiveValue& root)
-{
-    return *plist::parse(*KeyedArchiver::archivedData(root));
-}
+plist::Value archiveTree(const ArchiveValue& root) { return *plist::parse(*KeyedArchiver::archivedData(root)); }
 
 plist::Data bytesOf(const plist::Value& tree) { return *plist::serialize(tree, plist::Format::Binary); }
 
@@ -45,10 +42,15 @@ TEST(KeyedArchive, ListOfRecordsRoundTrips)
 
 TEST(KeyedArchive, StandardValuesRoundTrip)
 {
-    ArchiveValue values = ArchiveValue::Dict{
-        {"string", "caf\xC3\xA9"}, {"integer", 5'000'000'000LL}, {"real", 2.5}, {"bool", true},
-        {"data", plist::Data{1, 2, 3}}, {"date", plist::Date{1'700'000'000.5}}, {"range", ArchiveRange{3, 4}},
-        {"list", ArchiveValue::Array{1, "two", ArchiveValue::Dict{}}}, {"nil", nullptr}};
+    ArchiveValue values = ArchiveValue::Dict{{"string", "caf\xC3\xA9"},
+                                             {"integer", 5'000'000'000LL},
+                                             {"real", 2.5},
+                                             {"bool", true},
+                                             {"data", plist::Data{1, 2, 3}},
+                                             {"date", plist::Date{1'700'000'000.5}},
+                                             {"range", ArchiveRange{3, 4}},
+                                             {"list", ArchiveValue::Array{1, "two", ArchiveValue::Dict{}}},
+                                             {"nil", nullptr}};
     auto back = KeyedUnarchiver({}).unarchive(*KeyedArchiver::archivedData(values));
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, values);
@@ -89,7 +91,11 @@ TEST(KeyedArchive, StrictReaderRefuses)
     auto recordIndex = *plist::uidValue((*objects[1]["NS.objects"].arrayPtr())[0]);
     auto classIndex = *plist::uidValue(objects[recordIndex]["$class"]);
 
-    struct Case { const char* name; std::function<void(plist::Array&)> spoil; std::string error; };
+    struct Case {
+        const char* name;
+        std::function<void(plist::Array&)> spoil;
+        std::string error;
+    };
     for (const auto& [name, spoil, error] : std::vector<Case>{
              {"unknown class", [&](plist::Array& o) { o[classIndex].dictPtr()->at("$classname") = "Evil"; },
               "class Evil is not accepted"},
@@ -115,7 +121,8 @@ TEST(KeyedArchive, StrictReaderRefuses)
 TEST(KeyedArchive, SharedObjectsStaySharedAndSelfContainingOnesAreRefused)
 {
     ArchiveValue record = subSession(0, 1, {0, 1});
-    auto back = KeyedUnarchiver({kSubSessionClass}).unarchive(*KeyedArchiver::archivedData(ArchiveValue::Array{record, record}));
+    auto back = KeyedUnarchiver({kSubSessionClass})
+                    .unarchive(*KeyedArchiver::archivedData(ArchiveValue::Array{record, record}));
     ASSERT_TRUE(back);
     EXPECT_EQ((*back->arrayPtr())[0].objectPtr()->get(), (*back->arrayPtr())[1].objectPtr()->get());
 
@@ -130,18 +137,22 @@ TEST(KeyedArchive, SharedArraysCannotExpandFarBeyondTheArchive)
 {
     // Entry i is an array that refers twice to entry i + 1; the last one is a long string.
     auto doubling = [](int depth) {
-        plist::Array objects{"$null", plist::Dict{{"$classname", "NSArray"}, {"$classes", plist::Array{"NSArray", "NSObject"}}}};
+        plist::Array objects{"$null",
+                             plist::Dict{{"$classname", "NSArray"}, {"$classes", plist::Array{"NSArray", "NSObject"}}}};
         for (int i = 0; i < depth; ++i) {
             auto next = plist::uid(uint64_t(objects.size() + 1));
             objects.push_back(plist::Dict{{"$class", plist::uid(1)}, {"NS.objects", plist::Array{next, next}}});
         }
         objects.push_back(std::string(3000, 'x'));
-        return plist::Dict{{"$archiver", "NSKeyedArchiver"}, {"$version", 100000}, {"$objects", objects},
+        return plist::Dict{{"$archiver", "NSKeyedArchiver"},
+                           {"$version", 100000},
+                           {"$objects", objects},
                            {"$top", plist::Dict{{"root", plist::uid(2)}}}};
     };
     auto few = KeyedUnarchiver({}).unarchive(bytesOf(doubling(3)));
     ASSERT_TRUE(few) << few.error().message;
-    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0], ArchiveValue(ArchiveValue::Array{std::string(3000, 'x'), std::string(3000, 'x')}));
+    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0],
+              ArchiveValue(ArchiveValue::Array{std::string(3000, 'x'), std::string(3000, 'x')}));
 
     plist::Data bomb = *plist::serialize(doubling(30), plist::Format::Binary);   // 2^30 copies of 3 KB
     EXPECT_LT(bomb.size(), 5000u);

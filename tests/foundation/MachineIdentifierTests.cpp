@@ -18,5 +18,6 @@ TEST(MachineIdentifier, TheEnvironmentNamesTheDeviceElseUname)
     uname(&system);
     EXPECT_EQ(machineIdentifier(), system.machine);
 
-    if (before) setenv("ZENTRIX_MACHINE", saved.c_str(), 1);
+    if (before)
+        setenv("ZENTRIX_MACHINE", saved.c_str(), 1);
 }

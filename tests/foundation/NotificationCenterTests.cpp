@@ -21,8 +21,9 @@ TEST(NotificationCenter, DeliversByNameAndSenderInOrder)
 
     center.post("SAVE_DELETE_COMPLETED", &sender, {{"count", "3"}});
     center.post("SAVE_DELETE_COMPLETED", &other, {{"count", "4"}});
-    EXPECT_EQ(calls, (std::vector<std::string>{"any sender 3", "from sender", "all: SAVE_DELETE_COMPLETED",
-                                               "any sender 4", "all: SAVE_DELETE_COMPLETED"}));
+    EXPECT_EQ(calls,
+              (std::vector<std::string>{"any sender 3", "from sender", "all: SAVE_DELETE_COMPLETED", "any sender 4",
+                                        "all: SAVE_DELETE_COMPLETED"}));
 }
 
 TEST(NotificationCenter, ObserversRemovedOrAddedDuringAPost)
@@ -52,7 +53,8 @@ TEST(NotificationCenter, DeliversOnThePostingThread)
 {
     NotificationCenter& center = NotificationCenter::defaultCenter();
     std::thread::id deliveredOn;
-    auto token = center.addObserver("threaded", nullptr, [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
+    auto token =
+        center.addObserver("threaded", nullptr, [&](const Notification&) { deliveredOn = std::this_thread::get_id(); });
     std::thread::id postedOn;
     std::thread poster([&] {
         postedOn = std::this_thread::get_id();

@@ -47,8 +47,8 @@ TEST_F(Paths, PhotoLibraryFollowsTheVariablesThenTheUsersPicturesFolder)
     fs::path user = home() / "user";
     fs::create_directories(user / ".config");
     std::ofstream(user / ".config/user-dirs.dirs") << "# written by xdg-user-dirs-update\n"
-                                                       "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
-                                                       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
+                                                      "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+                                                      "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n";
     fs::create_directories(home() / "config");
     std::ofstream(home() / "config/user-dirs.dirs") << "XDG_PICTURES_DIR=\"/srv/pictures\"\n";
 

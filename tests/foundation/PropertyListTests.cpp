@@ -36,7 +36,10 @@ Value everyType()
     };
 }
 
-std::span<const uint8_t> bytesOf(const std::string& s) { return {reinterpret_cast<const uint8_t*>(s.data()), s.size()}; }
+std::span<const uint8_t> bytesOf(const std::string& s)
+{
+    return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
 
 }
 
@@ -113,14 +116,19 @@ TEST(PropertyList, UidsBecomeCfUidDictionariesAndBack)
 
 TEST(PropertyList, RefusesWhatAFileCannotHold)
 {
-    struct Case { const char* name; Value value; bool xmlFails; bool binaryFails; };
-    for (const auto& [name, value, xmlFails, binaryFails] : std::initializer_list<Case>{
-             {"null", Dict{{"x", nullptr}}, true, true},
-             {"invalid UTF-8", Array{"\xC3("}, true, true},
-             {"control character", Array{std::string("a\x01")}, true, false},
-             {"U+FFFE", Array{"a\xEF\xBF\xBE"}, true, false},
-             {"U+FFFF as a key", Dict{{"\xEF\xBF\xBF", 1}}, true, false},
-             {"year 20000", Array{Date{5e11}}, true, false}}) {
+    struct Case {
+        const char* name;
+        Value value;
+        bool xmlFails;
+        bool binaryFails;
+    };
+    for (const auto& [name, value, xmlFails, binaryFails] :
+         std::initializer_list<Case>{{"null", Dict{{"x", nullptr}}, true, true},
+                                     {"invalid UTF-8", Array{"\xC3("}, true, true},
+                                     {"control character", Array{std::string("a\x01")}, true, false},
+                                     {"U+FFFE", Array{"a\xEF\xBF\xBE"}, true, false},
+                                     {"U+FFFF as a key", Dict{{"\xEF\xBF\xBF", 1}}, true, false},
+                                     {"year 20000", Array{Date{5e11}}, true, false}}) {
         EXPECT_EQ(!serialize(value, Format::Xml), xmlFails) << name;
         EXPECT_EQ(!serialize(value, Format::Binary), binaryFails) << name;
     }
@@ -131,15 +139,15 @@ TEST(PropertyList, MalformedInputIsAnError)
     std::string deepXml = "<plist>" + std::string(100'000, ' ');
     for (int i = 0; i < 20'000; ++i)
         deepXml += "<array>";
-    for (const std::string& text : {std::string(""), std::string("<plist><dict><key>a</key></dict></plist>"),
-                                    std::string("<plist><integer>12x</integer></plist>"),
-                                    std::string("<plist><integer>99999999999999999999</integer></plist>"),
-                                    std::string("<plist><date>2024-02-30T00:00:00Z</date></plist>"),
-                                    std::string("<plist><date>0000-01-01T00:00:00Z</date></plist>"),
-                                    std::string("<plist><data>!!</data></plist>"),
-                                    std::string("<plist><string>a<b/></string></plist>"),
-                                    std::string("<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"),
-                                    std::string("<plist><dict>"), std::string("bplist00"), deepXml}) {
+    for (const std::string& text :
+         {std::string(""), std::string("<plist><dict><key>a</key></dict></plist>"),
+          std::string("<plist><integer>12x</integer></plist>"),
+          std::string("<plist><integer>99999999999999999999</integer></plist>"),
+          std::string("<plist><date>2024-02-30T00:00:00Z</date></plist>"),
+          std::string("<plist><date>0000-01-01T00:00:00Z</date></plist>"),
+          std::string("<plist><data>!!</data></plist>"), std::string("<plist><string>a<b/></string></plist>"),
+          std::string("<!DOCTYPE p [<!ENTITY e \"x\">]><plist><string>&e;</string></plist>"),
+          std::string("<plist><dict>"), std::string("bplist00"), deepXml}) {
         EXPECT_FALSE(parse(bytesOf(text))) << text.substr(0, 80);
     }
 }
@@ -186,7 +194,10 @@ Data arrayOf(std::initializer_list<uint16_t> refs)
 TEST(PropertyList, HostileBinaryIsAnError)
 {
     EXPECT_TRUE(parse(binaryFile({arrayOf({1}), {0x10, 5}})));
-    struct Case { const char* name; Data file; };
+    struct Case {
+        const char* name;
+        Data file;
+    };
     for (const auto& [name, file] : std::initializer_list<Case>{
              {"contains itself", binaryFile({arrayOf({0})})},
              {"cycle of two", binaryFile({arrayOf({1}), arrayOf({0})})},
@@ -238,8 +249,9 @@ TEST(PropertyList, SharedObjectsCannotExpandFarBeyondTheFile)
 {
     auto few = parse(doublingArrays(4, 3000));
     ASSERT_TRUE(few) << few.error().message;
-    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0], Value(Array{Array{std::string(3000, 'x'), std::string(3000, 'x')},
-                                                              Array{std::string(3000, 'x'), std::string(3000, 'x')}}));
+    EXPECT_EQ((*(*few->arrayPtr())[1].arrayPtr())[0],
+              Value(Array{Array{std::string(3000, 'x'), std::string(3000, 'x')},
+                          Array{std::string(3000, 'x'), std::string(3000, 'x')}}));
 
     Data bomb = doublingArrays(30, 3000);   // 2^30 copies of 3 KB
     EXPECT_LT(bomb.size(), 4096u);

@@ -17,7 +17,8 @@ TEST_F(SecretStoreTest, SecretsAreKeptTogetherInAFileOnlyTheUserCanRead)
     EXPECT_EQ(store.secretForKey("token"), "t1");
     EXPECT_EQ(store.secretForKey("secret"), "s1");
 
-    struct stat file{}, folder{};
+    struct stat file {
+    }, folder{};
     ASSERT_EQ(stat(store.file().c_str(), &file), 0);
     ASSERT_EQ(stat(store.file().parent_path().c_str(), &folder), 0);
     EXPECT_EQ(file.st_mode & 0777, 0600u);
@@ -34,7 +35,8 @@ TEST_F(SecretStoreTest, ADamagedFileIsSetAsideNotOverwritten)
     SecretStore store = SecretStore::standard();
     ASSERT_TRUE(store.setSecrets({{"token", "t1"}}));
     const std::string damaged = "<plist><dict><key>token</key>";
-    ASSERT_TRUE(files::writeAtomically(store.file(), std::span(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())));
+    ASSERT_TRUE(files::writeAtomically(store.file(),
+                                       std::span(reinterpret_cast<const uint8_t*>(damaged.data()), damaged.size())));
 
     EXPECT_FALSE(store.secretForKey("token"));
     ASSERT_TRUE(store.setSecrets({{"token", "t2"}}));

@@ -20,7 +20,9 @@ std::string contentsOf(const std::filesystem::path& file)
 // Collects the log lines written while it lives.
 class LogCapture {
 public:
-    LogCapture() : m_previous(zlog::setSink([this](zlog::Level, std::string_view line) { lines.emplace_back(line); })) {}
+    LogCapture() : m_previous(zlog::setSink([this](zlog::Level, std::string_view line) { lines.emplace_back(line); }))
+    {
+    }
     ~LogCapture() { zlog::setSink(m_previous); }
     std::vector<std::string> lines;
 
@@ -43,7 +45,13 @@ using UserDefaultsTest = TempHome;
 
 TEST_F(UserDefaultsTest, TypedReadsCoerceAsThePlatformDoes)
 {
-    struct Case { plist::Value stored; bool asBool; int64_t asInteger; double asDouble; std::string asString; };
+    struct Case {
+        plist::Value stored;
+        bool asBool;
+        int64_t asInteger;
+        double asDouble;
+        std::string asString;
+    };
     const std::initializer_list<Case> cases = {
         {"YES", true, 0, 0, "YES"},
         {"yes", true, 0, 0, "yes"},

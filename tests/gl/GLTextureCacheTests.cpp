@@ -32,7 +32,7 @@ protected:
     std::shared_ptr<GLCacheTexture> textureFor(const std::shared_ptr<PixelBuffer>& buffer)
     {
         auto texture = m_cache->createTextureFromImage(buffer, GL_TEXTURE_2D, GL_RGBA, buffer->width(),
-            buffer->height(), GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0);
+                                                       buffer->height(), GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0);
         EXPECT_TRUE(texture.ok()) << texture.error().message;
         return texture.ok() ? *texture : nullptr;
     }
@@ -68,9 +68,9 @@ TEST_F(GLTextureCacheTest, UploadsPaddedBGRARows)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x) {
             uint8_t* p = source->baseAddress() + y * source->bytesPerRow() + x * 4;
-            p[0] = uint8_t(10 * x);       // blue
-            p[1] = uint8_t(100 + y);      // green
-            p[2] = uint8_t(200 + x + y);  // red
+            p[0] = uint8_t(10 * x);        // blue
+            p[1] = uint8_t(100 + y);       // green
+            p[2] = uint8_t(200 + x + y);   // red
             p[3] = 255;
         }
     ASSERT_TRUE(source->unlockBaseAddress().ok());
@@ -131,13 +131,18 @@ TEST_F(GLTextureCacheTest, BindsBothPlanesOfABiPlanarBuffer)
 {
     auto buffer = PixelBuffer::create(5, 3, PixelFormat::BiPlanarYCbCr420FullRange);
     ASSERT_TRUE(buffer.ok());
-    auto luma = m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE, 5, 3, GL_LUMINANCE,
-        GL_UNSIGNED_BYTE, 0);
-    auto chroma = m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, 3, 2,
-        GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 1);
+    auto luma =
+        m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE, 5, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, 0);
+    auto chroma = m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, 3, 2, GL_LUMINANCE_ALPHA,
+                                                  GL_UNSIGNED_BYTE, 1);
     EXPECT_TRUE(luma.ok() && chroma.ok());
-    EXPECT_FALSE(m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, 5, 3,
-        GL_LUMINANCE_ALPHA, GL_UNSIGNED_BYTE, 1).ok()) << "larger than the plane";
-    EXPECT_FALSE(m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE, 5, 3, GL_LUMINANCE,
-        GL_UNSIGNED_BYTE, 2).ok()) << "no third plane";
+    EXPECT_FALSE(m_cache
+                     ->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE_ALPHA, 5, 3, GL_LUMINANCE_ALPHA,
+                                              GL_UNSIGNED_BYTE, 1)
+                     .ok())
+        << "larger than the plane";
+    EXPECT_FALSE(
+        m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE, 5, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, 2)
+            .ok())
+        << "no third plane";
 }

@@ -36,9 +36,12 @@ plist::Data encoded(const Image& image, ImageFormat format, double quality = 0.9
 TEST(ImageCodecs, RoundTripKeepsPixelsAndOrientation)
 {
     Bitmap source = testimages::photoLikeBitmap(96, 64);
-    struct Case { ImageFormat format; double tolerance; };
-    for (auto [format, tolerance] : std::initializer_list<Case>{
-             {ImageFormat::Jpeg, 3}, {ImageFormat::Png, 0}, {ImageFormat::Heic, 4}}) {
+    struct Case {
+        ImageFormat format;
+        double tolerance;
+    };
+    for (auto [format, tolerance] :
+         std::initializer_list<Case>{{ImageFormat::Jpeg, 3}, {ImageFormat::Png, 0}, {ImageFormat::Heic, 4}}) {
         SCOPED_TRACE(typeIdentifierOfFormat(format));
         plist::Data data = encoded(Image(source, ImageOrientation::Up), format);
         EXPECT_EQ(imageFormatOfData(data), format);
@@ -93,15 +96,18 @@ TEST(ImageCodecs, DamagedDataIsRefused)
         data.resize(size_t(double(data.size()) * keep));
         return data;
     };
-    struct Case { const char* name; plist::Data data; };
-    for (const auto& [name, data] : std::initializer_list<Case>{
-             {"truncated JPEG", cut(jpeg, 0.6)},
-             {"JPEG cut before its last marker", cut(jpeg, 0.98)},
-             {"truncated PNG", cut(png, 0.6)},
-             {"truncated HEIC", cut(heic, 0.6)},
-             {"JPEG signature only", plist::Data{0xFF, 0xD8, 0xFF, 0xE0}},
-             {"not an image", plist::Data{'h', 'e', 'l', 'l', 'o'}},
-             {"nothing", plist::Data{}}}) {
+    struct Case {
+        const char* name;
+        plist::Data data;
+    };
+    for (const auto& [name, data] :
+         std::initializer_list<Case>{{"truncated JPEG", cut(jpeg, 0.6)},
+                                     {"JPEG cut before its last marker", cut(jpeg, 0.98)},
+                                     {"truncated PNG", cut(png, 0.6)},
+                                     {"truncated HEIC", cut(heic, 0.6)},
+                                     {"JPEG signature only", plist::Data{0xFF, 0xD8, 0xFF, 0xE0}},
+                                     {"not an image", plist::Data{'h', 'e', 'l', 'l', 'o'}},
+                                     {"nothing", plist::Data{}}}) {
         SCOPED_TRACE(name);
         auto decoded = Image::decode(data);
         EXPECT_FALSE(decoded.ok());
@@ -115,9 +121,18 @@ TEST(ImageCodecs, DamagedDataIsRefused)
 TEST(ImageCodecs, JpegDecodesSmallerWhenAsked)
 {
     plist::Data data = encoded(Image(testimages::photoLikeBitmap(400, 300)), ImageFormat::Jpeg);
-    struct Case { int minimumLongSide; int width; int height; };
-    for (auto [minimum, width, height] : std::initializer_list<Case>{
-             {0, 400, 300}, {100, 100, 75}, {101, 150, 113}, {50, 50, 38}, {10, 50, 38}, {400, 400, 300}, {1000, 400, 300}}) {
+    struct Case {
+        int minimumLongSide;
+        int width;
+        int height;
+    };
+    for (auto [minimum, width, height] : std::initializer_list<Case>{{0, 400, 300},
+                                                                     {100, 100, 75},
+                                                                     {101, 150, 113},
+                                                                     {50, 50, 38},
+                                                                     {10, 50, 38},
+                                                                     {400, 400, 300},
+                                                                     {1000, 400, 300}}) {
         auto image = Image::decode(data, 1, minimum);
         ASSERT_TRUE(image.ok());
         EXPECT_EQ(image->pixelWidth(), width) << minimum;
@@ -182,10 +197,14 @@ plist::Data pngClaiming(uint32_t width, uint32_t height)
 
 TEST(ImageCodecs, PicturesBeyondTheLimitAreRefusedBeforeTheirPixelsAreMade)
 {
-    struct Case { const char* name; plist::Data data; int width; };
-    for (const auto& [name, data, width] : std::initializer_list<Case>{
-             {"JPEG claiming 65500 x 65500", jpegClaiming(65500, 65500), 65500},
-             {"PNG claiming 30000 x 30000", pngClaiming(30000, 30000), 30000}}) {
+    struct Case {
+        const char* name;
+        plist::Data data;
+        int width;
+    };
+    for (const auto& [name, data, width] :
+         std::initializer_list<Case>{{"JPEG claiming 65500 x 65500", jpegClaiming(65500, 65500), 65500},
+                                     {"PNG claiming 30000 x 30000", pngClaiming(30000, 30000), 30000}}) {
         SCOPED_TRACE(name);
         EXPECT_LT(data.size(), 2000u);
         auto info = imagecodec::readInfo(data);

@@ -9,10 +9,10 @@
 
 namespace {
 
-const ImageOrientation kAllOrientations[] = {
-    ImageOrientation::Up, ImageOrientation::Down, ImageOrientation::Left, ImageOrientation::Right,
-    ImageOrientation::UpMirrored, ImageOrientation::DownMirrored, ImageOrientation::LeftMirrored,
-    ImageOrientation::RightMirrored};
+const ImageOrientation kAllOrientations[] = {ImageOrientation::Up,           ImageOrientation::Down,
+                                             ImageOrientation::Left,         ImageOrientation::Right,
+                                             ImageOrientation::UpMirrored,   ImageOrientation::DownMirrored,
+                                             ImageOrientation::LeftMirrored, ImageOrientation::RightMirrored};
 
 Bitmap drawn(const BitmapContext& context)
 {
@@ -114,7 +114,8 @@ TEST(Drawing, FontNamesMapThroughTheTable)
     // The condensed face is narrower than the regular one, and text widths scale with the size.
     std::string text = "Saving Photos";
     EXPECT_LT(Font::named("TradeGothicLTCom-BdCn20", 16).widthOfText(text), Font::boldSystemFont(16).widthOfText(text));
-    EXPECT_NEAR(Font::named("HelveticaNeue", 32).widthOfText(text), 2 * Font::named("HelveticaNeue", 16).widthOfText(text), 1e-6);
+    EXPECT_NEAR(Font::named("HelveticaNeue", 32).widthOfText(text),
+                2 * Font::named("HelveticaNeue", 16).widthOfText(text), 1e-6);
 }
 
 TEST(Drawing, TextWrapsBetweenWordsAndInsideLongWords)

@@ -22,8 +22,8 @@ plist::Data exifBlock(std::string tail)
 std::string xmpPacket(const std::string& title)
 {
     return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
-           "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:title=\"" + title +
-           "\"/></rdf:RDF></x:xmpmeta>";
+           "<rdf:Description xmlns:dc=\"http://purl.org/dc/elements/1.1/\" dc:title=\""
+        + title + "\"/></rdf:RDF></x:xmpmeta>";
 }
 
 plist::Data heicOf(const Bitmap& bitmap, ImageOrientation orientation, const heif::MetadataBlocks& metadata)
@@ -59,8 +59,8 @@ plist::Data topLevelBox(const plist::Data& data, const char* type)
 {
     size_t position = 0;
     while (position + 8 <= data.size()) {
-        size_t size = size_t(data[position]) << 24 | size_t(data[position + 1]) << 16 | size_t(data[position + 2]) << 8 |
-                      data[position + 3];
+        size_t size = size_t(data[position]) << 24 | size_t(data[position + 1]) << 16 | size_t(data[position + 2]) << 8
+            | data[position + 3];
         if (size < 8 || position + size > data.size())
             break;
         if (std::equal(type, type + 4, data.begin() + long(position) + 4))
@@ -76,7 +76,6 @@ void putU32(plist::Data& data, size_t at, uint32_t value)
     for (int i = 0; i < 4; ++i)
         data[at + size_t(i)] = uint8_t(value >> (8 * (3 - i)));
 }
-
 
 uint64_t readBig(const plist::Data& data, size_t& at, int size)
 {
@@ -115,8 +114,8 @@ plist::Data withLocationsAs(const plist::Data& file, int version, int offsetSize
         item.extents.resize(readBig(file, at, 2));
         for (auto& [offset, length] : item.extents)
             offset = readBig(file, at, 4), length = readBig(file, at, 4);
-        newSize += (version < 2 ? 2 : 4) + (version > 0 ? 2 : 0) + 2 + size_t(baseSize) + 2 +
-                   item.extents.size() * size_t(offsetSize + lengthSize);
+        newSize += (version < 2 ? 2 : 4) + (version > 0 ? 2 : 0) + 2 + size_t(baseSize) + 2
+            + item.extents.size() * size_t(offsetSize + lengthSize);
     }
     const int64_t shift = int64_t(newSize) - int64_t(oldSize);
     plist::Data out(file.begin(), file.begin() + long(iloc));
@@ -216,11 +215,13 @@ TEST(HeifBoxEditor, ReadsEachFormOfItemLocations)
 {
     const plist::Data original = heicOf(testimages::photoLikeBitmap(32, 24), ImageOrientation::Up, {});
     const Bitmap before = decoded(original);
-    struct Form { int version, offsetSize, lengthSize, baseSize; };
+    struct Form {
+        int version, offsetSize, lengthSize, baseSize;
+    };
     for (auto [version, offsetSize, lengthSize, baseSize] :
          {Form{1, 8, 8, 0}, Form{1, 8, 4, 4}, Form{2, 4, 8, 8}, Form{2, 8, 8, 0}}) {
-        std::string what = "version " + std::to_string(version) + " sizes " + std::to_string(offsetSize) + "/" +
-                           std::to_string(lengthSize) + "/" + std::to_string(baseSize);
+        std::string what = "version " + std::to_string(version) + " sizes " + std::to_string(offsetSize) + "/"
+            + std::to_string(lengthSize) + "/" + std::to_string(baseSize);
         const plist::Data form = withLocationsAs(original, version, offsetSize, lengthSize, baseSize);
         expectSamePixels(decoded(form), before, what + " (the fixture itself)");
         auto edited = heif::editMetadataBoxes(form, ImageOrientation::Left, {exifBlock("form"), {}});
@@ -232,7 +233,8 @@ TEST(HeifBoxEditor, ReadsEachFormOfItemLocations)
 
 TEST(HeifBoxEditor, DamagedFilesAreRefusedAndTheRewriteFallsBack)
 {
-    const plist::Data original = heicOf(testimages::photoLikeBitmap(32, 24), ImageOrientation::Up, {exifBlock("x"), {}});
+    const plist::Data original =
+        heicOf(testimages::photoLikeBitmap(32, 24), ImageOrientation::Up, {exifBlock("x"), {}});
     const size_t meta = boxAt(original, "meta");
     struct Case {
         const char* name;
@@ -253,7 +255,8 @@ TEST(HeifBoxEditor, DamagedFilesAreRefusedAndTheRewriteFallsBack)
              }
          },
          "outside the file's media data"},
-        {"box of size 0 inside meta", [](plist::Data& d, size_t) { putU32(d, boxAt(d, "hdlr"), 0); }, "claims the rest"},
+        {"box of size 0 inside meta", [](plist::Data& d, size_t) { putU32(d, boxAt(d, "hdlr"), 0); },
+         "claims the rest"},
         {"64-bit size past its parent",
          [](plist::Data& d, size_t) {
              size_t hdlr = boxAt(d, "hdlr");

@@ -20,22 +20,23 @@ namespace {
 plist::Dict capturedProperties()
 {
     return plist::Dict{
-        {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2024:03:05 14:07:09"},
-                                         {IP::ExifDateTimeDigitized, "2024:03:05 14:07:09"},
-                                         {"qxZT-Time", "1709644029.250"},
-                                         {IP::ExifExposureTime, 1.0 / 120},
-                                         {IP::ExifFNumber, 1.8},
-                                         {IP::ExifISOSpeedRatings, plist::Array{64}}}},
-        {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Tessaro"},
-                                         {IP::TIFFModel, "Zentrix"},
-                                         {IP::TIFFDateTime, "2024:03:05 14:07:09"}}},
-        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, -33.8568},
-                                        {IP::GPSLongitude, 151.2153},
-                                        {IP::GPSLongitudeRef, "E"},
-                                        {IP::GPSAltitude, -5.5},
-                                        {IP::GPSVersion, "2.2.0.0"},
-                                        {IP::GPSTimeStamp, "03:07:09.25"},
-                                        {IP::GPSDateStamp, "2024:03:05"}}},
+        {IP::ExifDictionary,
+         plist::Dict{{IP::ExifDateTimeOriginal, "2024:03:05 14:07:09"},
+                     {IP::ExifDateTimeDigitized, "2024:03:05 14:07:09"},
+                     {"qxZT-Time", "1709644029.250"},
+                     {IP::ExifExposureTime, 1.0 / 120},
+                     {IP::ExifFNumber, 1.8},
+                     {IP::ExifISOSpeedRatings, plist::Array{64}}}},
+        {IP::TIFFDictionary,
+         plist::Dict{{IP::TIFFMake, "Tessaro"}, {IP::TIFFModel, "Zentrix"}, {IP::TIFFDateTime, "2024:03:05 14:07:09"}}},
+        {IP::GPSDictionary,
+         plist::Dict{{IP::GPSLatitude, -33.8568},
+                     {IP::GPSLongitude, 151.2153},
+                     {IP::GPSLongitudeRef, "E"},
+                     {IP::GPSAltitude, -5.5},
+                     {IP::GPSVersion, "2.2.0.0"},
+                     {IP::GPSTimeStamp, "03:07:09.25"},
+                     {IP::GPSDateStamp, "2024:03:05"}}},
         {IP::Orientation, 6},
     };
 }
@@ -85,7 +86,8 @@ plist::Data plainJpeg()
 
 TEST(ImageProperties, JpegCarriesExifTiffAndGpsValuesBothWaysOfWriting)
 {
-    auto encoded = encodeImage(Image(testimages::photoLikeBitmap(80, 60)), ImageFormat::Jpeg, 0.9, capturedProperties());
+    auto encoded =
+        encodeImage(Image(testimages::photoLikeBitmap(80, 60)), ImageFormat::Jpeg, 0.9, capturedProperties());
     ASSERT_TRUE(encoded.ok()) << encoded.error().message;
     auto rewritten = imageDataWithProperties(plainJpeg(), capturedProperties());
     ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
@@ -113,11 +115,13 @@ TEST(ImageProperties, RewriteMergesExifReplacesGpsAndKeepsPixels)
 
     // As the save path does: its own dates and key, a stored fix without speed, one key removed.
     plist::Dict update{
-        {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2025:01:02 03:04:05"},
-                                         {"qxZT-Time", "1735787045.000"},
-                                         {IP::ExifFNumber, nullptr}}},
-        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 48.85}, {IP::GPSLatitudeRef, "N"},
-                                        {IP::GPSLongitude, -2.35}, {IP::GPSAltitude, 35.0}}},
+        {IP::ExifDictionary,
+         plist::Dict{{IP::ExifDateTimeOriginal, "2025:01:02 03:04:05"},
+                     {"qxZT-Time", "1735787045.000"},
+                     {IP::ExifFNumber, nullptr}}},
+        {IP::GPSDictionary,
+         plist::Dict{
+             {IP::GPSLatitude, 48.85}, {IP::GPSLatitudeRef, "N"}, {IP::GPSLongitude, -2.35}, {IP::GPSAltitude, 35.0}}},
     };
     auto updated = imageDataWithProperties(*original, update);
     ASSERT_TRUE(updated.ok()) << updated.error().message;
@@ -197,12 +201,15 @@ TEST(ImageProperties, UnusableInputGivesAnError)
 
 TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
 {
-    struct Case { const char* stored; const char* read; };
+    struct Case {
+        const char* stored;
+        const char* read;
+    };
     for (auto [stored, read] : std::initializer_list<Case>{{"3/1 7/1 925/100", "03:07:09.25"},
-                                                          {"4294967295/1 7/1 9/1", nullptr},
-                                                          {"3/1 4294967295/1 9/1", nullptr},
-                                                          {"3/1 7/1 4294967295/1", nullptr},
-                                                          {"24/1 0/1 0/1", nullptr}}) {
+                                                           {"4294967295/1 7/1 9/1", nullptr},
+                                                           {"3/1 4294967295/1 9/1", nullptr},
+                                                           {"3/1 7/1 4294967295/1", nullptr},
+                                                           {"24/1 0/1 0/1", nullptr}}) {
         SCOPED_TRACE(stored);
         Exiv2::ExifData exif;
         exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
@@ -294,10 +301,11 @@ TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
 {
     plist::Dict properties{
         {IP::ExifDictionary, plist::Dict{{IP::ExifISOSpeedRatings, plist::Array{1.6e23}}, {IP::ExifFNumber, 2.0}}},
-        {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 1.6e23},
-                                        {IP::GPSLongitude, std::numeric_limits<double>::quiet_NaN()},
-                                        {IP::GPSVersion, plist::Array{-1e300, 2, 0, 0}},
-                                        {IP::GPSAltitude, 12.0}}}};
+        {IP::GPSDictionary,
+         plist::Dict{{IP::GPSLatitude, 1.6e23},
+                     {IP::GPSLongitude, std::numeric_limits<double>::quiet_NaN()},
+                     {IP::GPSVersion, plist::Array{-1e300, 2, 0, 0}},
+                     {IP::GPSAltitude, 12.0}}}};
     auto rewritten = imageDataWithProperties(plainJpeg(), properties);
     ASSERT_TRUE(rewritten.ok()) << rewritten.error().message;
     plist::Value read = propertiesOf(*rewritten);

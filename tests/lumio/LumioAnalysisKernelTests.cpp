@@ -46,8 +46,8 @@ Pixels whiteRectangle(int width, int height, int x0, int y0, int x1, int y1)
 Pixels rampPicture(int width, int height)
 {
     return pictureOf(width, height, [&](int x, int y) {
-        return Colour{double(x) / std::max(width - 1, 1), double(y) / std::max(height - 1, 1), (x * 7 + y * 3) % 11 / 10.0,
-            0.5 + 0.5 * ((x + y) % 2)};
+        return Colour{double(x) / std::max(width - 1, 1), double(y) / std::max(height - 1, 1),
+                      (x * 7 + y * 3) % 11 / 10.0, 0.5 + 0.5 * ((x + y) % 2)};
     });
 }
 
@@ -106,8 +106,12 @@ TEST(LumioAnalysisKernels, HistogramOfATwoTonePicture)
     const Case cases[] = {
         {LumioHistogramRed, {{30, {128, 0, 0, 255}}, {200, {128, 0, 0, 255}}}},
         {LumioHistogramBlue, {{90, {0, 0, 255, 255}}}},
-        {LumioHistogramRGB, {{30, {128, 0, 0, 255}}, {40, {0, 128, 0, 255}}, {90, {0, 0, 255, 255}},
-            {180, {0, 128, 0, 255}}, {200, {128, 0, 0, 255}}}},
+        {LumioHistogramRGB,
+         {{30, {128, 0, 0, 255}},
+          {40, {0, 128, 0, 255}},
+          {90, {0, 0, 255, 255}},
+          {180, {0, 128, 0, 255}},
+          {200, {128, 0, 0, 255}}}},
         {LumioHistogramLuminance, {{lumTop, {128, 128, 128, 255}}, {lumBottom, {128, 128, 128, 255}}}},
     };
     for (const Case& c : cases) {
@@ -122,8 +126,8 @@ TEST(LumioAnalysisKernels, HistogramOfATwoTonePicture)
         }
     }
     // A uniform picture: all 256 samples in one bin, which saturates.
-    const std::vector<Rgba> red = binsOf(makeLumio<LumioHistogramFilter>(LumioHistogramRed),
-        Pixels::filled(64, 64, {255, 0, 0, 255}));
+    const std::vector<Rgba> red =
+        binsOf(makeLumio<LumioHistogramFilter>(LumioHistogramRed), Pixels::filled(64, 64, {255, 0, 0, 255}));
     EXPECT_TRUE(near(red[255], {255, 0, 0, 255}, 0));
     EXPECT_TRUE(near(red[0], {0, 0, 0, 255}, 0));
 }
@@ -158,7 +162,8 @@ TEST(LumioAnalysisKernels, CornersOfASquare)
     const Point squareCorners[] = {{16, 16}, {48, 16}, {16, 48}, {48, 48}};
     for (size_t d = 0; d < std::size(detectors); ++d) {
         auto detector = detectors[d]();
-        for (const Pixels& picture : {whiteRectangle(64, 64, 16, 16, 48, 48), Pixels::filled(64, 64, {90, 90, 90, 255})}) {
+        for (const Pixels& picture :
+             {whiteRectangle(64, 64, 16, 16, 48, 48), Pixels::filled(64, 64, {90, 90, 90, 255})}) {
             std::vector<Point> corners;
             int reports = 0;
             detector->setCornersDetectedBlock([&](const GLfloat* points, unsigned count, const MediaTime&) {
@@ -196,9 +201,9 @@ TEST(LumioAnalysisKernels, CornersAreCappedAt511AFrame)
             ASSERT_TRUE(points[i] >= 0 && points[i] < 1) << i;
     });
     render(detector, pictureOf(128, 128, [](int x, int y) {
-        const double v = x % 4 == 1 && y % 4 == 1 ? 1 : 0;
-        return Colour{v, v, v, 1};
-    }));
+               const double v = x % 4 == 1 && y % 4 == 1 ? 1 : 0;
+               return Colour{v, v, v, 1};
+           }));
     EXPECT_EQ(reported, LumioHarrisCornerDetectionFilter::kMaximumCorners);
 }
 

@@ -150,76 +150,93 @@ double chromaDistance(const Colour& c, const Colour& key)
 
 const KernelCase s_blendKernels[] = {
     {"Dissolve", made<LumioDissolveBlendFilter>([](auto& f) { f.setMix(0.3); }),
-        allFour([](double b, double, double o, double) { return mixOf(b, o, 0.3); }), true},
+     allFour([](double b, double, double o, double) { return mixOf(b, o, 0.3); }), true},
     {"Multiply", made<LumioMultiplyBlendFilter>(),
-        allFour([](double b, double ba, double o, double oa) { return o * b + o * (1 - ba) + b * (1 - oa); }), true},
+     allFour([](double b, double ba, double o, double oa) { return o * b + o * (1 - ba) + b * (1 - oa); }), true},
     {"Overlay", made<LumioOverlayBlendFilter>(), perChannel(overlayRule, one), true},
-    {"HardLight", made<LumioHardLightBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        return 2 * o < oa ? 2 * o * b + o * (1 - ba) + b * (1 - oa)
-                          : oa * ba - 2 * (ba - b) * (oa - o) + o * (1 - ba) + b * (1 - oa);
-    }, one), true},
+    {"HardLight", made<LumioHardLightBlendFilter>(),
+     perChannel(
+         [](double b, double ba, double o, double oa) {
+             return 2 * o < oa ? 2 * o * b + o * (1 - ba) + b * (1 - oa)
+                               : oa * ba - 2 * (ba - b) * (oa - o) + o * (1 - ba) + b * (1 - oa);
+         },
+         one),
+     true},
     {"SoftLight", made<LumioSoftLightBlendFilter>(), allFour([](double b, double ba, double o, double oa) {
-        return b * (oa * (b / ba) + 2 * o * (1 - b / ba)) + o * (1 - ba) + b * (1 - oa);
-    }), true},
-    {"Screen", made<LumioScreenBlendFilter>(), allFour([](double b, double, double o, double) {
-        return 1 - (1 - o) * (1 - b);
-    }), true},
-    {"Darken", made<LumioDarkenBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        return std::min(o * ba, b * oa) + o * (1 - ba) + b * (1 - oa);
-    }, one), true},
-    {"Lighten", made<LumioLightenBlendFilter>(), allFour([](double b, double, double o, double) {
-        return std::max(b, o);
-    }), true},
-    {"ColorBurn", made<LumioColorBurnBlendFilter>(), allFour([](double b, double, double o, double) {
-        return 1 - (1 - b) / o;
-    }), true},
-    {"ColorDodge", made<LumioColorDodgeBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        double a = oa * ba;
-        double r = o * (1 - ba) + b * (1 - oa);
-        double dodged = std::clamp(o / std::clamp(oa, 0.01, 1.0) * (oa >= 0 ? 1 : 0), 0.0, 0.99);
-        double second = b * oa / (1 - dodged) + r;
-        return o * ba + b * oa <= a ? second : a + r;
-    }, one), true},
+         return b * (oa * (b / ba) + 2 * o * (1 - b / ba)) + o * (1 - ba) + b * (1 - oa);
+     }),
+     true},
+    {"Screen", made<LumioScreenBlendFilter>(),
+     allFour([](double b, double, double o, double) { return 1 - (1 - o) * (1 - b); }), true},
+    {"Darken", made<LumioDarkenBlendFilter>(),
+     perChannel([](double b, double ba, double o,
+                   double oa) { return std::min(o * ba, b * oa) + o * (1 - ba) + b * (1 - oa); },
+                one),
+     true},
+    {"Lighten", made<LumioLightenBlendFilter>(),
+     allFour([](double b, double, double o, double) { return std::max(b, o); }), true},
+    {"ColorBurn", made<LumioColorBurnBlendFilter>(),
+     allFour([](double b, double, double o, double) { return 1 - (1 - b) / o; }), true},
+    {"ColorDodge", made<LumioColorDodgeBlendFilter>(),
+     perChannel(
+         [](double b, double ba, double o, double oa) {
+             double a = oa * ba;
+             double r = o * (1 - ba) + b * (1 - oa);
+             double dodged = std::clamp(o / std::clamp(oa, 0.01, 1.0) * (oa >= 0 ? 1 : 0), 0.0, 0.99);
+             double second = b * oa / (1 - dodged) + r;
+             return o * ba + b * oa <= a ? second : a + r;
+         },
+         one),
+     true},
     {"Difference", made<LumioDifferenceBlendFilter>(),
-        perChannel([](double b, double, double o, double) { return std::abs(o - b); }, baseAlpha), true},
-    {"Exclusion", made<LumioExclusionBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        return o * ba + b * oa - 2 * o * b + o * (1 - ba) + b * (1 - oa);
-    }, baseAlpha), true},
+     perChannel([](double b, double, double o, double) { return std::abs(o - b); }, baseAlpha), true},
+    {"Exclusion", made<LumioExclusionBlendFilter>(),
+     perChannel([](double b, double ba, double o,
+                   double oa) { return o * ba + b * oa - 2 * o * b + o * (1 - ba) + b * (1 - oa); },
+                baseAlpha),
+     true},
     {"Subtract", made<LumioSubtractBlendFilter>(),
-        perChannel([](double b, double, double o, double) { return b - o; }, baseAlpha), true},
+     perChannel([](double b, double, double o, double) { return b - o; }, baseAlpha), true},
     {"AlphaBlend", made<LumioAlphaBlendFilter>([](auto& f) { f.setMix(0.8); }),
-        perChannel([](double b, double, double o, double oa) { return mixOf(b, o, oa * 0.8); }, baseAlpha), true},
+     perChannel([](double b, double, double o, double oa) { return mixOf(b, o, oa * 0.8); }, baseAlpha), true},
     {"SourceOver", made<LumioSourceOverBlendFilter>(),
-        allFour([](double b, double, double o, double oa) { return mixOf(b, o, oa); }), true},
-    {"Normal", made<LumioNormalBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        return o + b * ba * (1 - oa);
-    }, [](const Texel& t) { return t.overlay.a + t.base.a * (1 - t.overlay.a); }), true},
+     allFour([](double b, double, double o, double oa) { return mixOf(b, o, oa); }), true},
+    {"Normal", made<LumioNormalBlendFilter>(),
+     perChannel([](double b, double ba, double o, double oa) { return o + b * ba * (1 - oa); },
+                [](const Texel& t) { return t.overlay.a + t.base.a * (1 - t.overlay.a); }),
+     true},
     {"Add", made<LumioAddBlendFilter>(), perChannel(addRule, jointAlpha), true},
     {"Glowing", made<LumioGlowingFilter>(), perChannel(addRule, jointAlpha), true},
-    {"Divide", made<LumioDivideBlendFilter>(), perChannel([](double b, double ba, double o, double oa) {
-        if (oa == 0 || b / o > ba / oa)
-            return oa * ba + o * (1 - ba) + b * (1 - oa);
-        return b * oa * oa / o + o * (1 - ba) + b * (1 - oa);
-    }, jointAlpha), true},
+    {"Divide", made<LumioDivideBlendFilter>(),
+     perChannel(
+         [](double b, double ba, double o, double oa) {
+             if (oa == 0 || b / o > ba / oa)
+                 return oa * ba + o * (1 - ba) + b * (1 - oa);
+             return b * oa * oa / o + o * (1 - ba) + b * (1 - oa);
+         },
+         jointAlpha),
+     true},
     {"LinearBurn", made<LumioLinearBurnBlendFilter>(),
-        perChannel([](double b, double, double o, double) { return std::clamp(b + o - 1, 0.0, 1.0); }, baseAlpha), true},
+     perChannel([](double b, double, double o, double) { return std::clamp(b + o - 1, 0.0, 1.0); }, baseAlpha), true},
     {"LinearLightBlend", made<LumioLinearLightBlendFilter>(),
-        perChannel([](double b, double, double o, double) { return std::clamp(b + 2 * o - 1, 0.0, 1.0); }, one), true},
-    {"Color", made<LumioColorBlendFilter>(), nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(o, lum(b)); }), true},
+     perChannel([](double b, double, double o, double) { return std::clamp(b + 2 * o - 1, 0.0, 1.0); }, one), true},
+    {"Color", made<LumioColorBlendFilter>(), nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(o, lum(b)); }),
+     true},
     {"Hue", made<LumioHueBlendFilter>(),
-        nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(setSat(o, sat(b)), lum(b)); }), true},
+     nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(setSat(o, sat(b)), lum(b)); }), true},
     {"Saturation", made<LumioSaturationBlendFilter>(),
-        nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(setSat(b, sat(o)), lum(b)); }), true},
+     nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(setSat(b, sat(o)), lum(b)); }), true},
     {"Luminosity", made<LumioLuminosityBlendFilter>(),
-        nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(b, lum(o)); }), true},
+     nonSeparable([](const Rgb& b, const Rgb& o) { return setLum(b, lum(o)); }), true},
     {"ChromaKeyBlend", made<LumioChromaKeyBlendFilter>([](auto& f) { f.setColorToReplaceRed(0.4f, 0.5f, 0.4f); }),
-        [](const Texel& t) {
-            double k = 1 - smoothstepOf(0.4, 0.5, chromaDistance(t.base, {0.4, 0.5, 0.4, 1}));
-            Colour c;
-            for (int i = 0; i < 4; ++i)
-                c[i] = mixOf(t.base[i], t.overlay[i], k);
-            return c;
-        }, true},
+     [](const Texel& t) {
+         double k = 1 - smoothstepOf(0.4, 0.5, chromaDistance(t.base, {0.4, 0.5, 0.4, 1}));
+         Colour c;
+         for (int i = 0; i < 4; ++i)
+             c[i] = mixOf(t.base[i], t.overlay[i], k);
+         return c;
+     },
+     true},
 };
 
 }
@@ -236,17 +253,32 @@ TEST(LumioBlendKernels, EdgeCasesOfTheirRules)
         Rgba expected;
     };
     const Case cases[] = {
-        {"alpha blend of an opaque overlay averages", made<LumioAlphaBlendFilter>(), {200, 100, 0, 180},
-            {0, 200, 100, 255}, {100, 150, 50, 180}},
-        {"a transparent overlay leaves the base", made<LumioAlphaBlendFilter>(), {200, 100, 0, 255}, {0, 200, 100, 0},
-            {200, 100, 0, 255}},
-        {"linear burn of two mid-greys is black", made<LumioLinearBurnBlendFilter>(), {128, 128, 128, 255},
-            {127, 127, 127, 255}, {0, 0, 0, 255}},
-        {"divide by a transparent overlay keeps the base", made<LumioDivideBlendFilter>(), {90, 60, 30, 255},
-            {0, 0, 0, 0}, {90, 60, 30, 255}},
+        {"alpha blend of an opaque overlay averages",
+         made<LumioAlphaBlendFilter>(),
+         {200, 100, 0, 180},
+         {0, 200, 100, 255},
+         {100, 150, 50, 180}},
+        {"a transparent overlay leaves the base",
+         made<LumioAlphaBlendFilter>(),
+         {200, 100, 0, 255},
+         {0, 200, 100, 0},
+         {200, 100, 0, 255}},
+        {"linear burn of two mid-greys is black",
+         made<LumioLinearBurnBlendFilter>(),
+         {128, 128, 128, 255},
+         {127, 127, 127, 255},
+         {0, 0, 0, 255}},
+        {"divide by a transparent overlay keeps the base",
+         made<LumioDivideBlendFilter>(),
+         {90, 60, 30, 255},
+         {0, 0, 0, 0},
+         {90, 60, 30, 255}},
         // SetSat of cyan is black; SetLum then gives the base's luminance 0.3 * 0.8 in every channel.
-        {"hue blend with cyan keeps only the base's luminance", made<LumioHueBlendFilter>(), {204, 0, 0, 255},
-            {0, 255, 255, 255}, {61, 61, 61, 255}},
+        {"hue blend with cyan keeps only the base's luminance",
+         made<LumioHueBlendFilter>(),
+         {204, 0, 0, 255},
+         {0, 255, 255, 255},
+         {61, 61, 61, 255}},
     };
     for (const Case& c : cases) {
         auto filter = c.make();
@@ -297,7 +329,8 @@ Pixels poissonReference(const Pixels& base, const Pixels& overlay, int passes, d
                 for (size_t i = 0; i < 3; ++i) {
                     auto mean = [&](const Pixels& p) {
                         return (clamped(p, x - 1, y)[i] + clamped(p, x + 1, y)[i] + clamped(p, x, y - 1)[i]
-                            + clamped(p, x, y + 1)[i]) / (4 * 255.0);
+                                + clamped(p, x, y + 1)[i])
+                            / (4 * 255.0);
                     };
                     double guided = mean(current) + (o[i] / 255.0 - mean(overlay));
                     double value = mixOf(b[i] / 255.0, guided, o[3] / 255.0 * mix);
@@ -335,7 +368,8 @@ TEST(LumioBlendKernels, PoissonDeliversItsLastPass)
         const Pixels delivered = readFramebuffer(*next);
         for (int y = 0; y < base.height; ++y) {
             for (int x = 0; x < base.width; ++x) {
-                ASSERT_TRUE(near(readBack.at(x, y), expected.at(x, y), 2 + passes / 4)) << passes << " at " << x << ", " << y;
+                ASSERT_TRUE(near(readBack.at(x, y), expected.at(x, y), 2 + passes / 4))
+                    << passes << " at " << x << ", " << y;
                 ASSERT_TRUE(near(delivered.at(x, y), readBack.at(x, y), 0)) << passes << " at " << x << ", " << y;
             }
         }

@@ -69,7 +69,8 @@ TEST_F(LumioCameraTest, TargetsAreTurnedForTheInterfaceOrientation)
             ASSERT_EQ(camera->cameraPosition(), av::DevicePosition::Front);
         }
         for (const Case& c : cases) {
-            SCOPED_TRACE(testing::Message() << "front " << front << " orientation " << c.orientation << " mirrored " << c.mirrorRear);
+            SCOPED_TRACE(testing::Message()
+                         << "front " << front << " orientation " << c.orientation << " mirrored " << c.mirrorRear);
             camera->setHorizontallyMirrorRearFacingCamera(c.mirrorRear);
             camera->setHorizontallyMirrorFrontFacingCamera(c.mirrorFront);
             camera->setOutputImageOrientation(c.orientation);
@@ -138,12 +139,13 @@ TEST_F(LumioCameraTest, StillPhotosFromEitherCameraGoThroughTheGraphOnce)
         std::atomic<bool> answered{false};
         plist::Data jpeg;
         std::optional<Error> failure;
-        camera->capturePhotoAsJPEGProcessedUpToFilter(filter, [&](const plist::Data& data, const std::optional<Error>& error) {
-            jpeg = data;
-            failure = error;
-            ++calls;
-            answered = true;
-        });
+        camera->capturePhotoAsJPEGProcessedUpToFilter(filter,
+                                                      [&](const plist::Data& data, const std::optional<Error>& error) {
+                                                          jpeg = data;
+                                                          failure = error;
+                                                          ++calls;
+                                                          answered = true;
+                                                      });
         ASSERT_TRUE(waitFor(answered));
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.1);
         EXPECT_EQ(calls, 1);

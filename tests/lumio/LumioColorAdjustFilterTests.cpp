@@ -15,18 +15,48 @@ TEST(LumioColorAdjustFilter, AdjustsInOrderWithClampedSettings)
     };
     for (const Case& c : std::vector<Case>{
              {"fresh: identity, alpha too", [](auto&) {}, {10, 128, 250, 77}, {10, 128, 250, 77}},
-             {"brightness before contrast", [](auto& f) { f.setBrightness(0.2); f.setContrast(1); },
-                 {128, 128, 128, 255}, {230, 230, 230, 255}},
-             {"contrast 3 is 1: factor 2", [](auto& f) { f.setContrast(3); }, {153, 153, 153, 255}, {179, 179, 179, 255}},
-             {"contrast -5 is -1: factor 0.5", [](auto& f) { f.setContrast(-5); }, {230, 230, 230, 255}, {179, 179, 179, 255}},
-             {"contrast -0.5: factor 0.75", [](auto& f) { f.setContrast(-0.5); }, {230, 230, 230, 255}, {204, 204, 204, 255}},
+             {"brightness before contrast",
+              [](auto& f) {
+                  f.setBrightness(0.2);
+                  f.setContrast(1);
+              },
+              {128, 128, 128, 255},
+              {230, 230, 230, 255}},
+             {"contrast 3 is 1: factor 2",
+              [](auto& f) { f.setContrast(3); },
+              {153, 153, 153, 255},
+              {179, 179, 179, 255}},
+             {"contrast -5 is -1: factor 0.5",
+              [](auto& f) { f.setContrast(-5); },
+              {230, 230, 230, 255},
+              {179, 179, 179, 255}},
+             {"contrast -0.5: factor 0.75",
+              [](auto& f) { f.setContrast(-0.5); },
+              {230, 230, 230, 255},
+              {204, 204, 204, 255}},
              {"saturation -1 is 0: grey", [](auto& f) { f.setSaturation(-1); }, {255, 0, 0, 255}, {54, 54, 54, 255}},
-             {"gamma 0.5: exponent 1.5, darker", [](auto& f) { f.setGamma(0.5); }, {128, 128, 128, 255}, {90, 90, 90, 255}},
-             {"gamma -0.5: exponent 0.75, brighter", [](auto& f) { f.setGamma(-0.5); }, {128, 128, 128, 255}, {152, 152, 152, 255}},
-             {"no gamma of a negative component", [](auto& f) { f.setBrightness(-1); f.setGamma(0.5); },
-                 {128, 255, 0, 255}, {0, 0, 0, 255}},
-             {"temperature and tint change nothing", [](auto& f) { f.setTemperature(0.7); f.setTint(-0.3); },
-                 {10, 128, 250, 255}, {10, 128, 250, 255}}}) {
+             {"gamma 0.5: exponent 1.5, darker",
+              [](auto& f) { f.setGamma(0.5); },
+              {128, 128, 128, 255},
+              {90, 90, 90, 255}},
+             {"gamma -0.5: exponent 0.75, brighter",
+              [](auto& f) { f.setGamma(-0.5); },
+              {128, 128, 128, 255},
+              {152, 152, 152, 255}},
+             {"no gamma of a negative component",
+              [](auto& f) {
+                  f.setBrightness(-1);
+                  f.setGamma(0.5);
+              },
+              {128, 255, 0, 255},
+              {0, 0, 0, 255}},
+             {"temperature and tint change nothing",
+              [](auto& f) {
+                  f.setTemperature(0.7);
+                  f.setTint(-0.3);
+              },
+              {10, 128, 250, 255},
+              {10, 128, 250, 255}}}) {
         auto source = std::make_shared<RawSource>(Pixels::filled(1, 1, c.input));
         auto filter = makeLumio<LumioColorAdjustFilter>();
         c.set(*filter);

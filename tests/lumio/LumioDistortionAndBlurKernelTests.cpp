@@ -8,8 +8,8 @@
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurPositionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGlassSphereFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHalftoneFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioHighPassFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioJFAVoronoiFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 #include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMotionBlurFilter.h"
@@ -44,10 +44,7 @@ Colour weighted(const Sampler& sampleAt, std::initializer_list<std::pair<double,
     return sum;
 }
 
-Colour redOnly(const Colour& c)
-{
-    return {c.r, c.r, c.r, 1};
-}
+Colour redOnly(const Colour& c) { return {c.r, c.r, c.r, 1}; }
 
 // A picture worked out once per name.
 const Pixels& once(const std::string& name, const std::function<Pixels()>& make)
@@ -84,52 +81,67 @@ Colour nineTapsAlong(double dx, double dy, const Texel& t)
 }
 
 const KernelCase s_blurKernels[] = {
-    {"Box", made<LumioBoxBlurFilter>(), [](const Texel& t) {
-        return pixelOf(once("box", [] {
-            return separable(kernelBasePicture(), [](const Sampler& s) {
-                return weighted(s, {{0, 0.2}, {-1.5, 0.2}, {1.5, 0.2}, {-3.5, 0.2}, {3.5, 0.2}});
-            });
-        }), t);
-    }},
-    {"SingleComponentGaussian", made<LumioSingleComponentGaussianBlurFilter>(), [](const Texel& t) {
-        return pixelOf(once("singleGaussian", [] {
-            return separable(kernelBasePicture(), [](const Sampler& s) { return redOnly(gaussianNineTaps(s, 1)); });
-        }), t);
-    }},
-    {"SingleComponentFast", made<LumioSingleComponentFastBlurFilter>(), [](const Texel& t) {
-        return pixelOf(once("singleFast", [] {
-            return separable(kernelBasePicture(), [](const Sampler& s) {
-                return redOnly(weighted(s, {{0, 0.2270270270}, {-1.3846153846, 0.3162162162},
-                    {1.3846153846, 0.3162162162}, {-3.2307692308, 0.0702702703}, {3.2307692308, 0.0702702703}}));
-            });
-        }), t);
-    }},
-    {"PositionBlurOfRadiusZeroIsTheIdentity", made<LumioGaussianBlurPositionFilter>([](auto& f) {
-        f.setBlurRadius(0);
-    }), [](const Texel& t) { return t.base; }},
+    {"Box", made<LumioBoxBlurFilter>(),
+     [](const Texel& t) {
+         return pixelOf(once("box",
+                             [] {
+                                 return separable(kernelBasePicture(), [](const Sampler& s) {
+                                     return weighted(s, {{0, 0.2}, {-1.5, 0.2}, {1.5, 0.2}, {-3.5, 0.2}, {3.5, 0.2}});
+                                 });
+                             }),
+                        t);
+     }},
+    {"SingleComponentGaussian", made<LumioSingleComponentGaussianBlurFilter>(),
+     [](const Texel& t) {
+         return pixelOf(once("singleGaussian",
+                             [] {
+                                 return separable(kernelBasePicture(),
+                                                  [](const Sampler& s) { return redOnly(gaussianNineTaps(s, 1)); });
+                             }),
+                        t);
+     }},
+    {"SingleComponentFast", made<LumioSingleComponentFastBlurFilter>(),
+     [](const Texel& t) {
+         return pixelOf(once("singleFast",
+                             [] {
+                                 return separable(kernelBasePicture(), [](const Sampler& s) {
+                                     return redOnly(weighted(s,
+                                                             {{0, 0.2270270270},
+                                                              {-1.3846153846, 0.3162162162},
+                                                              {1.3846153846, 0.3162162162},
+                                                              {-3.2307692308, 0.0702702703},
+                                                              {3.2307692308, 0.0702702703}}));
+                                 });
+                             }),
+                        t);
+     }},
+    {"PositionBlurOfRadiusZeroIsTheIdentity",
+     made<LumioGaussianBlurPositionFilter>([](auto& f) { f.setBlurRadius(0); }), [](const Texel& t) { return t.base; }},
     {"PositionBlurInsideItsCircle", made<LumioGaussianBlurPositionFilter>([](auto& f) { f.setBlurRadius(2); }),
-        [](const Texel& t) { return pixelOf(gaussianOfBase(1), t); }},
-    {"MotionAlongTheWidth", made<LumioMotionBlurFilter>(),
-        [](const Texel& t) { return nineTapsAlong(2.5 / 8, 0, t); }},
+     [](const Texel& t) { return pixelOf(gaussianOfBase(1), t); }},
+    {"MotionAlongTheWidth", made<LumioMotionBlurFilter>(), [](const Texel& t) { return nineTapsAlong(2.5 / 8, 0, t); }},
     {"MotionAtNinetyDegreesGoesDown", made<LumioMotionBlurFilter>([](auto& f) { f.setBlurAngle(90); }),
-        [](const Texel& t) { return nineTapsAlong(std::cos(std::numbers::pi / 2) * 2.5 / 8, 2.5 / 8, t); }},
+     [](const Texel& t) { return nineTapsAlong(std::cos(std::numbers::pi / 2) * 2.5 / 8, 2.5 / 8, t); }},
     {"Zoom", made<LumioZoomBlurFilter>([](auto& f) {
-        f.setBlurSize(4);
-        f.setBlurCenter({0.3, 0.6});
-    }), [](const Texel& t) { return nineTapsAlong((0.3 - t.x) * 0.04, (0.6 - t.y) * 0.04, t); }},
-    {"UnsharpMask", madeGroup<LumioUnsharpMaskFilter>([](auto& f) { f.setIntensity(2); }), [](const Texel& t) {
-        const Colour blurred = pixelOf(gaussianOfBase(1), t);
-        return Colour{2 * t.base.r - blurred.r, 2 * t.base.g - blurred.g, 2 * t.base.b - blurred.b, t.base.a};
-    }},
+         f.setBlurSize(4);
+         f.setBlurCenter({0.3, 0.6});
+     }),
+     [](const Texel& t) { return nineTapsAlong((0.3 - t.x) * 0.04, (0.6 - t.y) * 0.04, t); }},
+    {"UnsharpMask", madeGroup<LumioUnsharpMaskFilter>([](auto& f) { f.setIntensity(2); }),
+     [](const Texel& t) {
+         const Colour blurred = pixelOf(gaussianOfBase(1), t);
+         return Colour{2 * t.base.r - blurred.r, 2 * t.base.g - blurred.g, 2 * t.base.b - blurred.b, t.base.a};
+     }},
     {"UnsharpMaskOfOneIsTheIdentity", madeGroup<LumioUnsharpMaskFilter>(), [](const Texel& t) { return t.base; }},
-    {"TiltShift", madeGroup<LumioTiltShiftFilter>(), [](const Texel& t) {
-        const Colour blurred = pixelOf(gaussianOfBase(2), t);
-        const double b = 1 - smoothstepOf(0.2, 0.4, t.y) + smoothstepOf(0.6, 0.8, t.y);
-        Colour out;
-        for (int i = 0; i < 4; ++i)
-            out[i] = mixOf(t.base[i], blurred[i], b);
-        return out;
-    }},
+    {"TiltShift", madeGroup<LumioTiltShiftFilter>(),
+     [](const Texel& t) {
+         const Colour blurred = pixelOf(gaussianOfBase(2), t);
+         const double b = 1 - smoothstepOf(0.2, 0.4, t.y) + smoothstepOf(0.6, 0.8, t.y);
+         Colour out;
+         for (int i = 0; i < 4; ++i)
+             out[i] = mixOf(t.base[i], blurred[i], b);
+         return out;
+     }},
 };
 
 Colour sphereAt(const Texel& t, double radius, double index)
@@ -154,69 +166,79 @@ Colour sphereAt(const Texel& t, double radius, double index)
 
 const KernelCase s_distortionKernels[] = {
     {"Bulge", made<LumioBulgeDistortionFilter>([](auto& f) {
-        f.setCenter({0.4, 0.6});
-        f.setRadius(0.5);
-    }), [](const Texel& t) {
-        const double d = std::hypot(t.x - 0.4, t.y - 0.6);
-        if (d >= 0.5)
-            return t.base;
-        const double f = 1 - (0.5 - d) / 0.5 * 0.5;
-        return sampleBase((t.x - 0.4) * f * f + 0.4, (t.y - 0.6) * f * f + 0.6);
-    }},
+         f.setCenter({0.4, 0.6});
+         f.setRadius(0.5);
+     }),
+     [](const Texel& t) {
+         const double d = std::hypot(t.x - 0.4, t.y - 0.6);
+         if (d >= 0.5)
+             return t.base;
+         const double f = 1 - (0.5 - d) / 0.5 * 0.5;
+         return sampleBase((t.x - 0.4) * f * f + 0.4, (t.y - 0.6) * f * f + 0.6);
+     }},
     {"BulgeOfScaleZeroIsTheIdentity", made<LumioBulgeDistortionFilter>([](auto& f) { f.setScale(0); }),
-        [](const Texel& t) { return t.base; }},
-    {"Pinch", made<LumioPinchDistortionFilter>([](auto& f) { f.setRadius(0.4); }), [](const Texel& t) {
-        const double d = std::hypot(t.x - 0.5, t.y - 0.5);
-        if (d >= 0.4)
-            return t.base;
-        const double f = 1 + (0.5 - d) / 0.5 * 0.5;
-        return sampleBase((t.x - 0.5) * f + 0.5, (t.y - 0.5) * f + 0.5);
-    }},
-    {"Stretch", made<LumioStretchDistortionFilter>(), [](const Texel& t) {
-        auto stretch = [](double c) {
-            const double n = 2 * c - 1, a = std::abs(n);
-            const double s = 0.5 * a + 0.5 * smoothstepOf(0.25, 0.5, a) * a;
-            return (n < 0 ? -s : s) / 2 + 0.5;
-        };
-        return sampleBase(stretch(t.x), stretch(t.y));
-    }},
-    {"PolarPixellate", made<LumioPolarPixellateFilter>([](auto& f) { f.setPixelSize({0.3, 0.5}); }),
-        [](const Texel& t) {
-            const double nx = 2 * t.x - 1, ny = 2 * t.y - 1;
-            double r = std::hypot(nx, ny), phi = std::atan2(ny, nx);
-            auto mod = [](double a, double b) { return a - b * std::floor(a / b); };
-            r = r - mod(r, 0.3) + 0.03;
-            phi = phi - mod(phi, 0.5);
-            return sampleBase((r * std::cos(phi)) / 2 + 0.5, (r * std::sin(phi)) / 2 + 0.5);
-        }, false, 3},
+     [](const Texel& t) { return t.base; }},
+    {"Pinch", made<LumioPinchDistortionFilter>([](auto& f) { f.setRadius(0.4); }),
+     [](const Texel& t) {
+         const double d = std::hypot(t.x - 0.5, t.y - 0.5);
+         if (d >= 0.4)
+             return t.base;
+         const double f = 1 + (0.5 - d) / 0.5 * 0.5;
+         return sampleBase((t.x - 0.5) * f + 0.5, (t.y - 0.5) * f + 0.5);
+     }},
+    {"Stretch", made<LumioStretchDistortionFilter>(),
+     [](const Texel& t) {
+         auto stretch = [](double c) {
+             const double n = 2 * c - 1, a = std::abs(n);
+             const double s = 0.5 * a + 0.5 * smoothstepOf(0.25, 0.5, a) * a;
+             return (n < 0 ? -s : s) / 2 + 0.5;
+         };
+         return sampleBase(stretch(t.x), stretch(t.y));
+     }},
+    {"PolarPixellate", made<LumioPolarPixellateFilter>([](auto& f) {
+         f.setPixelSize({0.3, 0.5});
+     }),
+     [](const Texel& t) {
+         const double nx = 2 * t.x - 1, ny = 2 * t.y - 1;
+         double r = std::hypot(nx, ny), phi = std::atan2(ny, nx);
+         auto mod = [](double a, double b) { return a - b * std::floor(a / b); };
+         r = r - mod(r, 0.3) + 0.03;
+         phi = phi - mod(phi, 0.5);
+         return sampleBase((r * std::cos(phi)) / 2 + 0.5, (r * std::sin(phi)) / 2 + 0.5);
+     },
+     false, 3},
     {"SphereRefraction", made<LumioSphereRefractionFilter>([](auto& f) { f.setRadius(0.4); }),
-        [](const Texel& t) { return sphereAt(t, 0.4, 0.71); }, false, 3},
+     [](const Texel& t) { return sphereAt(t, 0.4, 0.71); }, false, 3},
     {"PixellatePosition", made<LumioPixellatePositionFilter>([](auto& f) {
-        f.setFractionalWidthOfAPixel(0.25);
-        f.setRadius(0.3);
-    }), [](const Texel& t) {
-        if (std::hypot(t.x - 0.5, t.y - 0.5) >= 0.3)
-            return t.base;
-        return sampleBase(t.x - std::fmod(t.x, 0.25) + 0.125, t.y - std::fmod(t.y, 0.25) + 0.125);
-    }},
+         f.setFractionalWidthOfAPixel(0.25);
+         f.setRadius(0.3);
+     }),
+     [](const Texel& t) {
+         if (std::hypot(t.x - 0.5, t.y - 0.5) >= 0.3)
+             return t.base;
+         return sampleBase(t.x - std::fmod(t.x, 0.25) + 0.125, t.y - std::fmod(t.y, 0.25) + 0.125);
+     }},
     {"PolkaDot", made<LumioPolkaDotFilter>([](auto& f) { f.setFractionalWidthOfAPixel(0.5); }),
-        [](const Texel& t) {
-            const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
-            const bool inside = std::hypot(t.x - cx, t.y - cy) <= 0.5 * 0.5 * 0.9;
-            const Colour c = sampleBase(cx, cy);
-            return inside ? Colour{c.r, c.g, c.b, 1} : Colour{0, 0, 0, 1};
-        }},
+     [](const Texel& t) {
+         const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
+         const bool inside = std::hypot(t.x - cx, t.y - cy) <= 0.5 * 0.5 * 0.9;
+         const Colour c = sampleBase(cx, cy);
+         return inside ? Colour{c.r, c.g, c.b, 1} : Colour{0, 0, 0, 1};
+     }},
     {"Halftone", made<LumioHalftoneFilter>([](auto& f) { f.setFractionalWidthOfAPixel(0.5); }),
-        [](const Texel& t) {
-            const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
-            const double radius = 0.25 * (1 - sampleBase(cx, cy).luminance());
-            const double v = std::hypot(t.x - cx, t.y - cy) <= radius ? 0 : 1;
-            return Colour{v, v, v, 1};
-        }},
+     [](const Texel& t) {
+         const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
+         const double radius = 0.25 * (1 - sampleBase(cx, cy).luminance());
+         const double v = std::hypot(t.x - cx, t.y - cy) <= radius ? 0 : 1;
+         return Colour{v, v, v, 1};
+     }},
     {"PerlinNoiseIsFlatWithoutAColourRange", made<LumioPerlinNoiseFilter>([](auto& f) {
-        f.setColorStart({0.2f, 0.4f, 0.6f, 1});
-        f.setColorFinish({0.2f, 0.4f, 0.6f, 1});
-    }), [](const Texel&) { return Colour{0.2, 0.4, 0.6, 1}; }},
+         f.setColorStart({0.2f, 0.4f, 0.6f, 1});
+         f.setColorFinish({0.2f, 0.4f, 0.6f, 1});
+     }),
+     [](const Texel&) {
+         return Colour{0.2, 0.4, 0.6, 1};
+     }},
 };
 
 }
@@ -362,7 +384,8 @@ TEST(LumioGeneratorKernels, CrosshairsAreDrawnAtTheirPoints)
                 continue;
             ++lit;
             EXPECT_EQ(drawn.at(x, y)[0], 0) << "green crosses";
-            EXPECT_TRUE((std::abs(x - 8) <= 3 && std::abs(y - 8) <= 3) || (std::abs(x - 24) <= 3 && std::abs(y - 24) <= 3))
+            EXPECT_TRUE((std::abs(x - 8) <= 3 && std::abs(y - 8) <= 3)
+                        || (std::abs(x - 24) <= 3 && std::abs(y - 24) <= 3))
                 << x << ", " << y;
         }
     }

@@ -33,9 +33,8 @@ TEST(LumioFilterGroup, InitialStagesTakeTheInputAndTheTerminalStageGivesTheOutpu
     auto target = std::make_shared<RecordingTarget>();
     group->addTarget(target);
     std::vector<LumioOutput*> completed;
-    group->setFrameProcessingCompletionBlock([&](LumioOutput& output, const MediaTime&) {
-        completed.push_back(&output);
-    });
+    group->setFrameProcessingCompletionBlock(
+        [&](LumioOutput& output, const MediaTime&) { completed.push_back(&output); });
     EXPECT_EQ(group->nextAvailableTextureIndex(), 0);
     source->addTarget(group);
     onQueue([&] { group->setInputRotation(LumioFlipHorizontal, 0); });   // reaches the initial stage
@@ -64,7 +63,8 @@ TEST(LumioFilterGroup, ReleasesItsInputOnceEveryInitialStageHasReleasedIt)
     group->setTerminalFilter(right);
     auto delegate = std::make_shared<CountingTextureDelegate>();
     int reportsAfterLeft = -1;
-    left->setFrameProcessingCompletionBlock([&](LumioOutput&, const MediaTime&) { reportsAfterLeft = delegate->m_count; });
+    left->setFrameProcessingCompletionBlock(
+        [&](LumioOutput&, const MediaTime&) { reportsAfterLeft = delegate->m_count; });
 
     onQueue([&] {
         group->setTextureDelegate(delegate, 0);

@@ -52,17 +52,21 @@ TEST(LumioFilterPipeline, BuildsFromAConfigurationOfAllowedFiltersAndSetters)
 TEST(LumioFilterPipeline, RefusesAnythingOutsideTheRegistry)
 {
     auto source = std::make_shared<RawSource>(Pixels::filled(1, 1, {0, 0, 0, 255}));
-    struct Case { const char* what; plist::Dict configuration; };
+    struct Case {
+        const char* what;
+        plist::Dict configuration;
+    };
     for (const Case& c : std::vector<Case>{
              {"no filter list", plist::Dict{}},
              {"an unknown class", configuration("NSFileManager", {})},
-             {"a setter not in the table", configuration("LumioColorAdjustFilter",
-                  {{"setValue:forKey:", plist::Value("NSString(x)")}})},
-             {"an argument of the wrong type", configuration("LumioColorAdjustFilter",
-                  {{"setBrightness:", plist::Value("CGPoint(0.5, 0.25)")}})},
-             {"a number that is none", configuration("LumioColorAdjustFilter",
-                  {{"setBrightness:", plist::Value("float(rm -rf)")}})},
-             {"an unknown type", configuration("LumioColorAdjustFilter", {{"setBrightness:", plist::Value("int(1)")}})}}) {
+             {"a setter not in the table",
+              configuration("LumioColorAdjustFilter", {{"setValue:forKey:", plist::Value("NSString(x)")}})},
+             {"an argument of the wrong type",
+              configuration("LumioColorAdjustFilter", {{"setBrightness:", plist::Value("CGPoint(0.5, 0.25)")}})},
+             {"a number that is none",
+              configuration("LumioColorAdjustFilter", {{"setBrightness:", plist::Value("float(rm -rf)")}})},
+             {"an unknown type",
+              configuration("LumioColorAdjustFilter", {{"setBrightness:", plist::Value("int(1)")}})}}) {
         EXPECT_FALSE(LumioFilterPipeline::withConfiguration(c.configuration, source, nullptr).ok()) << c.what;
     }
 }

@@ -30,16 +30,18 @@ TEST(LumioFilter, RotationsMoveAMarkedPixelWhereTheyShould)
     Pixels input = Pixels::filled(3, 2, {0, 0, 0, 255});
     input.set(0, 0, {255, 0, 0, 255});
     auto source = std::make_shared<RawSource>(input);
-    struct Case { LumioRotationMode rotation; int width, height, x, y; };
-    for (auto c : std::initializer_list<Case>{
-             {LumioNoRotation, 3, 2, 0, 0},
-             {LumioRotateLeft, 2, 3, 0, 2},
-             {LumioRotateRight, 2, 3, 1, 0},
-             {LumioFlipVertical, 3, 2, 0, 1},
-             {LumioFlipHorizontal, 3, 2, 2, 0},
-             {LumioRotateRightFlipVertical, 2, 3, 0, 0},
-             {LumioRotateRightFlipHorizontal, 2, 3, 1, 2},
-             {LumioRotate180, 3, 2, 2, 1}}) {
+    struct Case {
+        LumioRotationMode rotation;
+        int width, height, x, y;
+    };
+    for (auto c : std::initializer_list<Case>{{LumioNoRotation, 3, 2, 0, 0},
+                                              {LumioRotateLeft, 2, 3, 0, 2},
+                                              {LumioRotateRight, 2, 3, 1, 0},
+                                              {LumioFlipVertical, 3, 2, 0, 1},
+                                              {LumioFlipHorizontal, 3, 2, 2, 0},
+                                              {LumioRotateRightFlipVertical, 2, 3, 0, 0},
+                                              {LumioRotateRightFlipHorizontal, 2, 3, 1, 2},
+                                              {LumioRotate180, 3, 2, 2, 1}}) {
         auto filter = makeLumio<LumioFilter>();
         filter->setInputRotation(c.rotation, 0);
         source->addTarget(filter);
@@ -93,16 +95,19 @@ TEST(LumioFilter, AFloatArrayUniformKeepsACopyOfTheValues)
 
 TEST(LumioFilter, CapsTheFramebufferKeepingTheAspectRatio)
 {
-    struct Case { Size input; Size framebuffer; };
-    for (auto [input, framebuffer] : std::initializer_list<Case>{
-             {{4032, 3024}, {1920, 1444}},   // 4:3 gets the cap exactly
-             {{3024, 4032}, {1444, 1920}},
-             {{1919, 1000}, {1919, 1000}},   // narrower than the cap: kept
-             {{1000, 3000}, {1000, 3000}},
-             {{3840, 2160}, {1920, 1080}},   // 16:9 is not stretched to 4:3
-             {{2160, 3840}, {1080, 1920}},
-             {{2000, 2000}, {1444, 1444}},   // a square stays square
-             {{6000, 4000}, {1920, 1280}}}) {
+    struct Case {
+        Size input;
+        Size framebuffer;
+    };
+    for (auto [input, framebuffer] :
+         std::initializer_list<Case>{{{4032, 3024}, {1920, 1444}},   // 4:3 gets the cap exactly
+                                     {{3024, 4032}, {1444, 1920}},
+                                     {{1919, 1000}, {1919, 1000}},   // narrower than the cap: kept
+                                     {{1000, 3000}, {1000, 3000}},
+                                     {{3840, 2160}, {1920, 1080}},   // 16:9 is not stretched to 4:3
+                                     {{2160, 3840}, {1080, 1920}},
+                                     {{2000, 2000}, {1444, 1444}},   // a square stays square
+                                     {{6000, 4000}, {1920, 1280}}}) {
         auto filter = makeLumio<LumioFilter>();
         Size size;
         onQueue([&] {

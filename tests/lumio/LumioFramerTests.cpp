@@ -37,13 +37,20 @@ protected:
         m_movie = fixtures::writeMovie(home() / "in.mov", options);
         m_filter->setFrameProcessingCompletionBlock([this](LumioOutput&, const MediaTime& time) {
             const Rgba pixel = readFramebuffer(*m_filter).at(8, 8);
-            m_shown.push_back({time, fixtures::indexFromPixel(0xff000000u | uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8
-                                         | uint32_t(pixel[2]))});
+            m_shown.push_back({time,
+                               fixtures::indexFromPixel(0xff000000u | uint32_t(pixel[0]) << 16 | uint32_t(pixel[1]) << 8
+                                                        | uint32_t(pixel[2]))});
         });
         m_filter->addTarget(m_end);
     }
-    Shown last() { return readOnVideoProcessingQueue([&] { return m_shown.empty() ? Shown{} : m_shown.back(); }); }
-    size_t count() { return readOnVideoProcessingQueue([&] { return m_shown.size(); }); }
+    Shown last()
+    {
+        return readOnVideoProcessingQueue([&] { return m_shown.empty() ? Shown{} : m_shown.back(); });
+    }
+    size_t count()
+    {
+        return readOnVideoProcessingQueue([&] { return m_shown.size(); });
+    }
 
     std::filesystem::path m_movie;
     std::shared_ptr<LumioClearFilter> m_filter = makeLumio<LumioClearFilter>();

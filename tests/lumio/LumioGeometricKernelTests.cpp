@@ -26,10 +26,7 @@
 
 namespace {
 
-Colour at(double u, double v)
-{
-    return sampleBase(u, v);
-}
+Colour at(double u, double v) { return sampleBase(u, v); }
 
 Colour yiqHue(const Colour& c, double adjust)
 {
@@ -63,75 +60,86 @@ Colour whiteBalance(const Colour& c, double temperature, double tint)
 const double texel = 1.0 / 8;
 
 const KernelCase s_geometricKernels[] = {
-    {"Grayscale", made<LumioGrayscaleFilter>(), [](const Texel& t) {
-        double l = t.base.luminance();
-        return Colour{l, l, l, t.base.a};
-    }},
-    {"Sepia", made<LumioSepiaFilter>(), [](const Texel& t) {
-        const Colour& c = t.base;
-        return Colour{0.3588 * c.r + 0.7044 * c.g + 0.1368 * c.b, 0.2990 * c.r + 0.5870 * c.g + 0.1140 * c.b,
-            0.2392 * c.r + 0.4696 * c.g + 0.0912 * c.b, c.a};
-    }},
+    {"Grayscale", made<LumioGrayscaleFilter>(),
+     [](const Texel& t) {
+         double l = t.base.luminance();
+         return Colour{l, l, l, t.base.a};
+     }},
+    {"Sepia", made<LumioSepiaFilter>(),
+     [](const Texel& t) {
+         const Colour& c = t.base;
+         return Colour{0.3588 * c.r + 0.7044 * c.g + 0.1368 * c.b, 0.2990 * c.r + 0.5870 * c.g + 0.1140 * c.b,
+                       0.2392 * c.r + 0.4696 * c.g + 0.0912 * c.b, c.a};
+     }},
     {"Hue", made<LumioHueFilter>([](auto& f) { f.setHue(40); }),
-        [](const Texel& t) { return yiqHue(t.base, 40 * std::numbers::pi / 180); }, false, 3},
+     [](const Texel& t) { return yiqHue(t.base, 40 * std::numbers::pi / 180); }, false, 3},
     {"WhiteBalance", made<LumioWhiteBalanceFilter>([](auto& f) {
-        f.setTemperature(6500);
-        f.setTint(20);
-    }), [](const Texel& t) { return whiteBalance(t.base, 1500 * 0.00006, 0.2); }, false, 3},
+         f.setTemperature(6500);
+         f.setTint(20);
+     }),
+     [](const Texel& t) { return whiteBalance(t.base, 1500 * 0.00006, 0.2); }, false, 3},
     {"Levels", made<LumioLevelsFilter>([](auto& f) {
-        f.setMin(0.1f, 0.8f, 0.9f, 0.05f, 0.95f);
-        f.setBlueMin(0, 2, 1);
-    }), [](const Texel& t) {
-        Colour c = t.base;
-        for (int i = 0; i < 2; ++i)
-            c[i] = mixOf(0.05, 0.95, std::pow(std::min(std::max(t.base[i] - 0.1, 0.0) / 0.8, 1.0), 1 / 0.8));
-        c.b = std::pow(t.base.b, 0.5);
-        return c;
-    }},
+         f.setMin(0.1f, 0.8f, 0.9f, 0.05f, 0.95f);
+         f.setBlueMin(0, 2, 1);
+     }),
+     [](const Texel& t) {
+         Colour c = t.base;
+         for (int i = 0; i < 2; ++i)
+             c[i] = mixOf(0.05, 0.95, std::pow(std::min(std::max(t.base[i] - 0.1, 0.0) / 0.8, 1.0), 1 / 0.8));
+         c.b = std::pow(t.base.b, 0.5);
+         return c;
+     }},
     {"ToonWithoutEdgesOnlyPosterises", made<LumioToonFilter>([](auto& f) { f.setThreshold(10); }),
-        [](const Texel& t) { return t.base.rgb([](double c) { return std::floor(c * 10 + 0.5) / 10; }); }},
-    {"Sharpen", made<LumioSharpenFilter>([](auto& f) { f.setSharpness(0.5); }), [](const Texel& t) {
-        Colour l = at(t.x - texel, t.y), r = at(t.x + texel, t.y), u = at(t.x, t.y + texel), d = at(t.x, t.y - texel);
-        Colour c = t.base;
-        for (int i = 0; i < 3; ++i)
-            c[i] = t.base[i] * 3 - 0.5 * (l[i] + r[i] + u[i] + d[i]);
-        c.a = d.a;
-        return c;
-    }},
-    {"Pixellate", made<LumioPixellateFilter>([](auto& f) { f.setFractionalWidthOfAPixel(0.25); }), [](const Texel& t) {
-        return at(t.x - std::fmod(t.x, 0.25) + 0.125, t.y - std::fmod(t.y, 0.25) + 0.125);
-    }},
-    {"Duplicate", made<LumioDuplicateFilter>(), [](const Texel& t) {
-        const double step = 1.0 / 3;
-        return at(t.x - std::floor(t.x / step) * step + 0.5 - step / 2, t.y);
-    }},
+     [](const Texel& t) { return t.base.rgb([](double c) { return std::floor(c * 10 + 0.5) / 10; }); }},
+    {"Sharpen", made<LumioSharpenFilter>([](auto& f) { f.setSharpness(0.5); }),
+     [](const Texel& t) {
+         Colour l = at(t.x - texel, t.y), r = at(t.x + texel, t.y), u = at(t.x, t.y + texel), d = at(t.x, t.y - texel);
+         Colour c = t.base;
+         for (int i = 0; i < 3; ++i)
+             c[i] = t.base[i] * 3 - 0.5 * (l[i] + r[i] + u[i] + d[i]);
+         c.a = d.a;
+         return c;
+     }},
+    {"Pixellate", made<LumioPixellateFilter>([](auto& f) { f.setFractionalWidthOfAPixel(0.25); }),
+     [](const Texel& t) { return at(t.x - std::fmod(t.x, 0.25) + 0.125, t.y - std::fmod(t.y, 0.25) + 0.125); }},
+    {"Duplicate", made<LumioDuplicateFilter>(),
+     [](const Texel& t) {
+         const double step = 1.0 / 3;
+         return at(t.x - std::floor(t.x / step) * step + 0.5 - step / 2, t.y);
+     }},
     {"DuplicateDown", made<LumioDuplicateFilter>([](auto& f) {
-        f.setCount(2);
-        f.setLeft(false);
-    }), [](const Texel& t) {
-        const double step = 1.0 / 5;
-        return at(t.x, t.y - std::floor(t.y / step) * step + 0.5 - step / 2);
-    }},
+         f.setCount(2);
+         f.setLeft(false);
+     }),
+     [](const Texel& t) {
+         const double step = 1.0 / 5;
+         return at(t.x, t.y - std::floor(t.y / step) * step + 0.5 - step / 2);
+     }},
     {"MirrorShowsTheLeftHalfAndItsImage", made<LumioMirrorFilter>(),
-        [](const Texel& t) { return at(t.x < 0.5 ? t.x : 1 - t.x, t.y); }},
-    {"Frame", made<LumioFrameFilter>(), [](const Texel& t) {
-        for (double z : {0.15, 0.075}) {
-            if (t.x >= z && t.x <= 1 - z && t.y >= z && t.y <= 1 - z)
-                return at((t.x - z) / (1 - 2 * z), (t.y - z) / (1 - 2 * z));
-        }
-        return t.base;
-    }},
-    {"Swirl", made<LumioSwirlFilter>([](auto& f) { f.setCenter({0.4, 0.6}); }), [](const Texel& t) {
-        double x = t.x - 0.4, y = t.y - 0.6;
-        double d = std::hypot(x, y);
-        if (d < 0.5) {
-            double theta = std::pow((0.5 - d) / 0.5, 2) * 8;
-            double nx = x * std::cos(theta) - y * std::sin(theta);
-            y = x * std::sin(theta) + y * std::cos(theta);
-            x = nx;
-        }
-        return at(x + 0.4, y + 0.6);
-    }, false, 4},
+     [](const Texel& t) { return at(t.x < 0.5 ? t.x : 1 - t.x, t.y); }},
+    {"Frame", made<LumioFrameFilter>(),
+     [](const Texel& t) {
+         for (double z : {0.15, 0.075}) {
+             if (t.x >= z && t.x <= 1 - z && t.y >= z && t.y <= 1 - z)
+                 return at((t.x - z) / (1 - 2 * z), (t.y - z) / (1 - 2 * z));
+         }
+         return t.base;
+     }},
+    {"Swirl", made<LumioSwirlFilter>([](auto& f) {
+         f.setCenter({0.4, 0.6});
+     }),
+     [](const Texel& t) {
+         double x = t.x - 0.4, y = t.y - 0.6;
+         double d = std::hypot(x, y);
+         if (d < 0.5) {
+             double theta = std::pow((0.5 - d) / 0.5, 2) * 8;
+             double nx = x * std::cos(theta) - y * std::sin(theta);
+             y = x * std::sin(theta) + y * std::cos(theta);
+             x = nx;
+         }
+         return at(x + 0.4, y + 0.6);
+     },
+     false, 4},
 };
 
 }
@@ -182,12 +190,15 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
     for (double size : {1.0, 2.0}) {
         auto blur = makeLumio<LumioGaussianBlurFilter>();
         blur->setBlurSize(size);
-        expectRow(render(blur, stepEdge()), [&](int x) {
-            double sum = 0;
-            for (int k = -4; k <= 4; ++k)
-                sum += weights[k + 4] * stepAt(x + 0.5 + k * size);
-            return sum;
-        }, size == 1 ? "gaussian 1" : "gaussian 2");
+        expectRow(
+            render(blur, stepEdge()),
+            [&](int x) {
+                double sum = 0;
+                for (int k = -4; k <= 4; ++k)
+                    sum += weights[k + 4] * stepAt(x + 0.5 + k * size);
+                return sum;
+            },
+            size == 1 ? "gaussian 1" : "gaussian 2");
     }
     auto fast = makeLumio<LumioFastBlurFilter>();
     const double offsets[] = {0, -1.3846153846, 1.3846153846, -3.2307692308, 3.2307692308};
@@ -198,7 +209,8 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
             sum += fastWeights[k] * row(x + offsets[k]);
         return sum;
     };
-    expectRow(render(fast, stepEdge()), [&](int x) { return fastRow(stepAt, x + 0.5); }, "fast");
+    expectRow(
+        render(fast, stepEdge()), [&](int x) { return fastRow(stepAt, x + 0.5); }, "fast");
     // A second pass blurs the first pass's (stored) result again.
     fast->setBlurPasses(2);
     std::vector<double> once(32);
@@ -209,7 +221,8 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
         const int i = int(p);
         return mixOf(once[size_t(i)], once[size_t(std::min(i + 1, 31))], p - i);
     };
-    expectRow(render(fast, stepEdge()), [&](int x) { return fastRow(onceAt, x + 0.5); }, "fast twice");
+    expectRow(
+        render(fast, stepEdge()), [&](int x) { return fastRow(onceAt, x + 0.5); }, "fast twice");
 }
 
 TEST(LumioBlurKernels, TheSelectiveBlurKeepsItsCircleSharp)
@@ -298,7 +311,7 @@ TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
             const Rgba expected{input.at(2 * x, 2 * y)[0], input.at(2 * x + 1, 2 * y)[0], input.at(2 * x, 2 * y + 1)[0],
-                input.at(2 * x + 1, 2 * y + 1)[0]};
+                                input.at(2 * x + 1, 2 * y + 1)[0]};
             EXPECT_TRUE(near(packed.at(x, y), expected)) << x << ", " << y;
         }
     }
@@ -313,8 +326,9 @@ TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
     EXPECT_TRUE(near(shrunk.at(0, 0), {0, 0, 0, 0})) << "outside the shrunken picture";
     // Output pixel 3 sits at -0.125 in device space, so it shows the picture at -0.25, texture coordinate 0.375.
     const Colour inside = sampleLinear(input, 0.375, 0.375);
-    EXPECT_TRUE(near(shrunk.at(3, 3), {int(std::lround(inside.r * 255)), int(std::lround(inside.g * 255)),
-        int(std::lround(inside.b * 255)), 255}));
+    EXPECT_TRUE(near(
+        shrunk.at(3, 3),
+        {int(std::lround(inside.r * 255)), int(std::lround(inside.g * 255)), int(std::lround(inside.b * 255)), 255}));
 }
 
 TEST(LumioGrayscaleFilter, HandsMonochromeInputOnUndrawn)

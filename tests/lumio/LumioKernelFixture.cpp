@@ -23,10 +23,7 @@ Pixels kernelOverlayPicture()
 
 namespace {
 
-Colour colourOf(const Rgba& rgba)
-{
-    return {rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0, rgba[3] / 255.0};
-}
+Colour colourOf(const Rgba& rgba) { return {rgba[0] / 255.0, rgba[1] / 255.0, rgba[2] / 255.0, rgba[3] / 255.0}; }
 
 Rgba bytesOf(const Colour& colour)
 {
@@ -73,7 +70,7 @@ void expectKernelMatchesReference(const KernelCase& kernel)
     for (int y = 0; y < base.height; ++y) {
         for (int x = 0; x < base.width; ++x) {
             Texel texel{colourOf(base.at(x, y)), colourOf(overlay.at(x, y)), (x + 0.5) / base.width,
-                (y + 0.5) / base.height};
+                        (y + 0.5) / base.height};
             EXPECT_TRUE(near(output.at(x, y), bytesOf(kernel.reference(texel)), kernel.tolerance))
                 << kernel.name << " at (" << x << ", " << y << ")";
         }

@@ -19,7 +19,10 @@ struct Colour {
     double operator[](int i) const { return i == 0 ? r : i == 1 ? g : i == 2 ? b : a; }
     // The function applied to r, g and b; alpha kept.
     template<class F>
-    Colour rgb(F f) const { return {f(r), f(g), f(b), a}; }
+    Colour rgb(F f) const
+    {
+        return {f(r), f(g), f(b), a};
+    }
     double luminance() const { return 0.2125 * r + 0.7154 * g + 0.0721 * b; }
 };
 

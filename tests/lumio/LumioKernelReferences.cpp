@@ -38,10 +38,7 @@ const Pixels& luminanceOfBase()
     return luminance;
 }
 
-Pixels separable(const Pixels& input, const SeparablePass& pass)
-{
-    return separable(input, pass, pass);
-}
+Pixels separable(const Pixels& input, const SeparablePass& pass) { return separable(input, pass, pass); }
 
 Pixels separable(const Pixels& input, const SeparablePass& firstPass, const SeparablePass& secondPass)
 {

@@ -67,7 +67,8 @@ TEST(LumioLookupFilter, TheLooksChangeColoursAndAMissingTableLeavesThemAlone)
 {
     const Pixels input = Pixels::filled(8, 8, {60, 120, 200, 255});
     for (auto group : std::initializer_list<std::shared_ptr<LumioFilterGroup>>{makeLumio<LumioWarmLookupFilter>(),
-             makeLumio<LumioFadedLookupFilter>(), makeLumio<LumioSoftEleganceFilter>()}) {
+                                                                               makeLumio<LumioFadedLookupFilter>(),
+                                                                               makeLumio<LumioSoftEleganceFilter>()}) {
         Rgba out = throughGroup(group, input).at(4, 4);
         EXPECT_FALSE(near(out, input.at(4, 4), 4)) << "a look changes the colour";
         EXPECT_GT(out[0] + out[1] + out[2], 200) << "and draws a picture";
@@ -77,9 +78,15 @@ TEST(LumioLookupFilter, TheLooksChangeColoursAndAMissingTableLeavesThemAlone)
 
 TEST(LumioFilterPictures, TheBundleHoldsEveryPictureTheFiltersLoad)
 {
-    std::vector<std::pair<std::string, std::string>> resources = {{"lookup", "png"}, {"lookup_soft_elegance_1", "png"},
-        {"lookup_soft_elegance_2", "png"}, {"lookup_warm", "png"}, {"lookup_faded", "png"}, {"dm", "jpg"},
-        {"mv_lib", "png"}, {"FilterImages/s0005/i0001", "jpg"}, {"FilterImages/s0003/i0001", "jpg"}};
+    std::vector<std::pair<std::string, std::string>> resources = {{"lookup", "png"},
+                                                                  {"lookup_soft_elegance_1", "png"},
+                                                                  {"lookup_soft_elegance_2", "png"},
+                                                                  {"lookup_warm", "png"},
+                                                                  {"lookup_faded", "png"},
+                                                                  {"dm", "jpg"},
+                                                                  {"mv_lib", "png"},
+                                                                  {"FilterImages/s0005/i0001", "jpg"},
+                                                                  {"FilterImages/s0003/i0001", "jpg"}};
     for (int i = 1; i <= 9; ++i) {
         if (i <= 6)
             resources.push_back({"FilterImages/s0001/i000" + std::to_string(i), "png"});

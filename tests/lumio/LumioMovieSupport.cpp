@@ -30,7 +30,8 @@ int64_t audioFrameCount(const std::filesystem::path& movie)
 std::vector<std::string> probeStreams(const std::filesystem::path& movie)
 {
     const std::string command = "ffprobe -v error -show_entries stream=codec_type,codec_name,channels "
-                                "-of compact=p=0:nk=0 '" + movie.string() + "'";
+                                "-of compact=p=0:nk=0 '"
+        + movie.string() + "'";
     std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
     std::vector<std::string> lines;
     if (!pipe)
@@ -54,7 +55,7 @@ bool waitFor(const std::atomic<bool>& flag)
 }
 
 std::optional<int64_t> CountingStretcher::convertFrom(const int16_t* input, uint32_t inputCount, int16_t* output,
-    uint32_t outputCount, int channels, double)
+                                                      uint32_t outputCount, int channels, double)
 {
     const int64_t inFrames = inputCount / channels, outFrames = outputCount / channels;
     const auto written = int64_t(double(outFrames) * m_share);

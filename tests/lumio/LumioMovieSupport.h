@@ -34,7 +34,7 @@ public:
 class CountingStretcher : public LumioMovieWriterDelegate {
 public:
     std::optional<int64_t> convertFrom(const int16_t* input, uint32_t inputCount, int16_t* output, uint32_t outputCount,
-        int channels, double) override;
+                                       int channels, double) override;
     double m_share = 1.0;   // of the output block that is written
     int64_t m_inputSamples = 0;
     int64_t m_outputSamples = 0;

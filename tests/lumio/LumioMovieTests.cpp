@@ -5,8 +5,8 @@
 #include "platform/av/media/Asset.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovie.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "tests/av/MovieFixtures.h"
 #include "tests/lumio/LumioMovieSupport.h"
 #include "tests/lumio/LumioTestSupport.h"
@@ -26,7 +26,7 @@ protected:
     };
 
     void start(Conversion& conversion, const std::filesystem::path& input, Size size, float rate = 1,
-        std::shared_ptr<LumioMovieWriterDelegate> writerDelegate = nullptr)
+               std::shared_ptr<LumioMovieWriterDelegate> writerDelegate = nullptr)
     {
         conversion.movie = makeLumio<LumioMovie>(input);
         conversion.filter = makeLumio<LumioClearFilter>();
@@ -76,7 +76,8 @@ TEST_F(LumioMovieTest, ConversionKeepsEveryFrameInOrderAndTheSoundsLength)
     for (size_t i = 0; i < written.size(); ++i)
         EXPECT_EQ(written[i].time, source[i].time) << "frame " << i;
     EXPECT_NEAR(double(audioFrameCount(home() / "out.mov")), double(audioFrameCount(input)), 1024);
-    EXPECT_EQ(probeStreams(home() / "out.mov"),
+    EXPECT_EQ(
+        probeStreams(home() / "out.mov"),
         (std::vector<std::string>{"codec_name=h264,codec_type=video", "codec_name=aac,codec_type=audio,channels=2"}));
     EXPECT_FALSE(conversion.movieDelegate->m_failed);
 }

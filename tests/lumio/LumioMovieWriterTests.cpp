@@ -38,7 +38,8 @@ class FinishingDuringFrame : public LumioMovieWriterDelegate {
 public:
     std::optional<std::vector<av::MetadataItem>> getMetadata(LumioMovieWriter& writer) override
     {
-        m_finisher = std::thread([&writer, this] { writer.finishRecordingWithCompletionHandler([this] { m_finished = true; }); });
+        m_finisher = std::thread(
+            [&writer, this] { writer.finishRecordingWithCompletionHandler([this] { m_finished = true; }); });
         while (writer.isRecording())
             std::this_thread::yield();
         return std::nullopt;
@@ -132,12 +133,14 @@ TEST_F(LumioMovieWriterTest, FrameTimesFollowRateOrderAndThinning)
     for (const Case& c : std::initializer_list<Case>{
              {2, {MediaTime::make(0, 600), s}, {MediaTime::make(0, 600), MediaTime::make(1200, 600)}},
              // Fast motion keeps frames at least half a nominal frame apart: one in four of 1/240 s.
-             {0.5, {MediaTime::make(0, 240), MediaTime::make(1, 240), MediaTime::make(2, 240), MediaTime::make(3, 240),
-                       MediaTime::make(4, 240), MediaTime::make(5, 240)},
-                 {MediaTime::make(0, 240), MediaTime::make(2, 240)}},
+             {0.5,
+              {MediaTime::make(0, 240), MediaTime::make(1, 240), MediaTime::make(2, 240), MediaTime::make(3, 240),
+               MediaTime::make(4, 240), MediaTime::make(5, 240)},
+              {MediaTime::make(0, 240), MediaTime::make(2, 240)}},
              // A repeated, earlier or indefinite time is not written.
-             {1, {s, s, MediaTime::make(300, 600), MediaTime::indefinite(), MediaTime::make(900, 600)},
-                 {MediaTime::make(0, 600), MediaTime::make(300, 600)}},
+             {1,
+              {s, s, MediaTime::make(300, 600), MediaTime::indefinite(), MediaTime::make(900, 600)},
+              {MediaTime::make(0, 600), MediaTime::make(300, 600)}},
          }) {
         SCOPED_TRACE(c.rate);
         std::filesystem::remove(home() / "out.mov");
@@ -160,8 +163,10 @@ TEST_F(LumioMovieWriterTest, FrameTimesFollowRateOrderAndThinning)
 
 TEST(LumioMovieWriterRate, RoundsAboveNineTenths)
 {
-    auto movieWriter = makeLumio<LumioMovieWriter>(std::filesystem::temp_directory_path() / "never-written.mov", Size{16, 16});
-    for (auto [asked, kept] : std::initializer_list<std::pair<float, float>>{{0.9f, 0.9f}, {0.91f, 1}, {2.5f, 3}, {0.25f, 0.25f}}) {
+    auto movieWriter =
+        makeLumio<LumioMovieWriter>(std::filesystem::temp_directory_path() / "never-written.mov", Size{16, 16});
+    for (auto [asked, kept] :
+         std::initializer_list<std::pair<float, float>>{{0.9f, 0.9f}, {0.91f, 1}, {2.5f, 3}, {0.25f, 0.25f}}) {
         movieWriter->setRate(asked);
         EXPECT_EQ(movieWriter->rate(), kept) << asked;
     }
@@ -184,7 +189,9 @@ TEST_F(LumioMovieWriterTest, AudioLargerThanTheRingIsDrainedWithoutLoss)
         auto audio = std::make_shared<av::AudioBuffer>();
         audio->channels = 2;
         audio->samples.assign(frames * 2, 100);
-        onQueue([&] { movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(pushed / 2, 44100))); });
+        onQueue([&] {
+            movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(pushed / 2, 44100)));
+        });
         pushed += int64_t(frames) * 2;
     }
     onQueue([&] { movieWriter->processAudioBuffer(nullptr); });

@@ -38,10 +38,7 @@
 
 namespace {
 
-Colour grey(double value, double alpha = 1)
-{
-    return {value, value, value, alpha};
-}
+Colour grey(double value, double alpha = 1) { return {value, value, value, alpha}; }
 
 // The eight neighbours' and the centre's colours, in reading order (top left first).
 std::array<Colour, 9> nine(const Pixels& pixels, const Texel& t)
@@ -111,138 +108,150 @@ const SeparablePass s_bilateralPass = [](const std::function<Colour(double)>& sa
 const KernelCase s_styliseKernels[] = {
     {"SobelEdge2", made<LumioSobelEdgeDetectionFilter2>(), [](const Texel& t) { return grey(edgeOfBase(t)); }},
     {"Sketch2", made<LumioSketchFilter2>(), [](const Texel& t) { return grey(1 - edgeOfBase(t)); }},
-    {"Glow2", made<LumioGlowFilter2>(), [](const Texel& t) {
-        const double e = edgeOfBase(t);
-        return Colour{(1 - t.base.r) * e, (1 - t.base.g) * e, (1 - t.base.b) * e, 1};
-    }},
+    {"Glow2", made<LumioGlowFilter2>(),
+     [](const Texel& t) {
+         const double e = edgeOfBase(t);
+         return Colour{(1 - t.base.r) * e, (1 - t.base.g) * e, (1 - t.base.b) * e, 1};
+     }},
     {"HalftoneColor", made<LumioHalftoneColorFilter>([](auto& f) { f.setFractionalWidthOfAPixel(0.5); }),
-        [](const Texel& t) {
-            const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
-            const Colour k = sampleBase(cx, cy);
-            const double d = std::hypot(t.x - cx, t.y - cy);
-            Colour out{0, 0, 0, 1};
-            for (int i = 0; i < 3; ++i)
-                out[i] = mixOf(t.base[i], d > 0.25 * (1 - k[i]) ? 1 : 0, 0.7);
-            return out;
-        }},
-    {"GridOfThree", made<LumioGridFilter>(), [](const Texel& t) {
-        return sampleBase(std::fmod(t.x * 3, 1.0), std::fmod(t.y * 3, 1.0));
-    }, false, 3},
+     [](const Texel& t) {
+         const double cx = t.x - std::fmod(t.x, 0.5) + 0.25, cy = t.y - std::fmod(t.y, 0.5) + 0.25;
+         const Colour k = sampleBase(cx, cy);
+         const double d = std::hypot(t.x - cx, t.y - cy);
+         Colour out{0, 0, 0, 1};
+         for (int i = 0; i < 3; ++i)
+             out[i] = mixOf(t.base[i], d > 0.25 * (1 - k[i]) ? 1 : 0, 0.7);
+         return out;
+     }},
+    {"GridOfThree", made<LumioGridFilter>(),
+     [](const Texel& t) { return sampleBase(std::fmod(t.x * 3, 1.0), std::fmod(t.y * 3, 1.0)); }, false, 3},
     {"GridOfOneIsTheIdentity", made<LumioGridFilter>([](auto& f) { f.setCount(1); }),
-        [](const Texel& t) { return t.base; }},
-    {"SpaceEchoesOnce", made<LumioSpaceFilter>(), [](const Texel& t) {
-        const Colour echo = sampleBase((t.x + 0.2) / 1.4, (t.y + 0.2) / 1.4);
-        return Colour{mixOf(t.base.r, echo.r, 0.4), mixOf(t.base.g, echo.g, 0.4), mixOf(t.base.b, echo.b, 0.4), 1};
-    }},
+     [](const Texel& t) { return t.base; }},
+    {"SpaceEchoesOnce", made<LumioSpaceFilter>(),
+     [](const Texel& t) {
+         const Colour echo = sampleBase((t.x + 0.2) / 1.4, (t.y + 0.2) / 1.4);
+         return Colour{mixOf(t.base.r, echo.r, 0.4), mixOf(t.base.g, echo.g, 0.4), mixOf(t.base.b, echo.b, 0.4), 1};
+     }},
     {"SpaceOfOneIsTheIdentity", made<LumioSpaceFilter>([](auto& f) { f.setCount(1); }),
-        [](const Texel& t) { return t.base; }},
+     [](const Texel& t) { return t.base; }},
 };
 
 const KernelCase s_neighbourhoodKernels[] = {
     {"ConvolutionIdentity", made<Lumio3x3ConvolutionFilter>(), [](const Texel& t) { return t.base; }},
     {"ConvolutionFirstRowIsTheTop", made<Lumio3x3ConvolutionFilter>([](auto& f) {
-        f.setConvolutionKernel({0, 1, 0, 0, 0, 0, 0, 0, 0.5});
-    }), [](const Texel& t) {
-        const Colour top = neighbour(kernelBasePicture(), t, 0, -1);
-        const Colour bottomRight = neighbour(kernelBasePicture(), t, 1, 1);
-        return Colour{top.r + bottomRight.r / 2, top.g + bottomRight.g / 2, top.b + bottomRight.b / 2, t.base.a};
-    }},
-    {"Emboss", made<LumioEmbossFilter>([](auto& f) { f.setIntensity(0.5); }), [](const Texel& t) {
-        const auto n = nine(kernelBasePicture(), t);
-        const double weights[] = {-1, -0.5, 0, -0.5, 1, 0.5, 0, 0.5, 1};
-        Colour out{0, 0, 0, t.base.a};
-        for (int k = 0; k < 9; ++k)
-            for (int i = 0; i < 3; ++i)
-                out[i] += weights[k] * n[size_t(k)][i];
-        return out;
-    }},
-    {"Median", made<LumioMedianFilter>(), [](const Texel& t) {
-        const auto n = nine(kernelBasePicture(), t);
-        Colour out{0, 0, 0, 1};
-        for (int i = 0; i < 3; ++i) {
-            std::array<double, 9> values;
-            for (size_t k = 0; k < 9; ++k)
-                values[k] = n[k][i];
-            std::nth_element(values.begin(), values.begin() + 4, values.end());
-            out[i] = values[4];
-        }
-        return out;
-    }},
-    {"LocalBinaryPattern", made<LumioLocalBinaryPatternFilter>(), [](const Texel& t) {
-        const auto n = nine(kernelBasePicture(), t);
-        // Bit weights by reading position: top left 4, top 2, top right 1, left 8, right 128, bottom left 16,
-        // bottom 32, bottom right 64.
-        const int bits[] = {4, 2, 1, 8, 0, 128, 16, 32, 64};
-        int tally = 0;
-        for (size_t k = 0; k < 9; ++k)
-            if (k != 4 && n[k].r >= n[4].r)
-                tally += bits[k];
-        return grey(tally / 255.0);
-    }},
-    {"NonMaximumSuppression", made<LumioNonMaximumSuppressionFilter>(), [](const Texel& t) {
-        const auto n = nine(kernelBasePicture(), t);
-        return isLocalMaximum(n) ? Colour{n[4].r, n[4].g, n[4].b, 1} : grey(0);
-    }},
-    {"DirectionalSobel", made<LumioDirectionalSobelEdgeDetectionFilter>(), [](const Texel& t) {
-        auto [gy, gx] = sobel(nine(kernelBasePicture(), t), 0);
-        const double length = std::hypot(gx, gy);
-        auto round = [&](double c) {
-            c = length > 0 ? c / length : 0;
-            return (c > 0 ? 1 : c < 0 ? -1 : 0) * std::floor(std::abs(c) + 0.617316);
-        };
-        return Colour{length, (round(gx) + 1) / 2, (round(gy) + 1) / 2, 1};
-    }},
-    {"WeakPixelInclusion", made<LumioWeakPixelInclusionFilter>(), [](const Texel& t) {
-        const auto n = nine(kernelBasePicture(), t);
-        double sum = 0;
-        for (const Colour& c : n)
-            sum += c.r;
-        return grey(sum >= 1.5 && n[4].r >= 0.01 ? 1 : 0);
-    }},
-    {"Prewitt", made<LumioPrewittEdgeDetectionFilter>(), [](const Texel& t) {
-        auto [h, v] = sobel(nine(luminanceOfBase(), t), 0, 1);
-        return grey(std::hypot(h, v));
-    }},
-    {"XYDerivative", made<LumioXYDerivativeFilter>(), [](const Texel& t) {
-        auto [dy, dx] = sobel(nine(luminanceOfBase(), t), 0, 1);
-        return Colour{dx * dx, dy * dy, (dx * dy + 1) / 2, 1};
-    }},
+         f.setConvolutionKernel({0, 1, 0, 0, 0, 0, 0, 0, 0.5});
+     }),
+     [](const Texel& t) {
+         const Colour top = neighbour(kernelBasePicture(), t, 0, -1);
+         const Colour bottomRight = neighbour(kernelBasePicture(), t, 1, 1);
+         return Colour{top.r + bottomRight.r / 2, top.g + bottomRight.g / 2, top.b + bottomRight.b / 2, t.base.a};
+     }},
+    {"Emboss", made<LumioEmbossFilter>([](auto& f) { f.setIntensity(0.5); }),
+     [](const Texel& t) {
+         const auto n = nine(kernelBasePicture(), t);
+         const double weights[] = {-1, -0.5, 0, -0.5, 1, 0.5, 0, 0.5, 1};
+         Colour out{0, 0, 0, t.base.a};
+         for (int k = 0; k < 9; ++k)
+             for (int i = 0; i < 3; ++i)
+                 out[i] += weights[k] * n[size_t(k)][i];
+         return out;
+     }},
+    {"Median", made<LumioMedianFilter>(),
+     [](const Texel& t) {
+         const auto n = nine(kernelBasePicture(), t);
+         Colour out{0, 0, 0, 1};
+         for (int i = 0; i < 3; ++i) {
+             std::array<double, 9> values;
+             for (size_t k = 0; k < 9; ++k)
+                 values[k] = n[k][i];
+             std::nth_element(values.begin(), values.begin() + 4, values.end());
+             out[i] = values[4];
+         }
+         return out;
+     }},
+    {"LocalBinaryPattern", made<LumioLocalBinaryPatternFilter>(),
+     [](const Texel& t) {
+         const auto n = nine(kernelBasePicture(), t);
+         // Bit weights by reading position: top left 4, top 2, top right 1, left 8, right 128, bottom left 16,
+         // bottom 32, bottom right 64.
+         const int bits[] = {4, 2, 1, 8, 0, 128, 16, 32, 64};
+         int tally = 0;
+         for (size_t k = 0; k < 9; ++k)
+             if (k != 4 && n[k].r >= n[4].r)
+                 tally += bits[k];
+         return grey(tally / 255.0);
+     }},
+    {"NonMaximumSuppression", made<LumioNonMaximumSuppressionFilter>(),
+     [](const Texel& t) {
+         const auto n = nine(kernelBasePicture(), t);
+         return isLocalMaximum(n) ? Colour{n[4].r, n[4].g, n[4].b, 1} : grey(0);
+     }},
+    {"DirectionalSobel", made<LumioDirectionalSobelEdgeDetectionFilter>(),
+     [](const Texel& t) {
+         auto [gy, gx] = sobel(nine(kernelBasePicture(), t), 0);
+         const double length = std::hypot(gx, gy);
+         auto round = [&](double c) {
+             c = length > 0 ? c / length : 0;
+             return (c > 0 ? 1 : c < 0 ? -1 : 0) * std::floor(std::abs(c) + 0.617316);
+         };
+         return Colour{length, (round(gx) + 1) / 2, (round(gy) + 1) / 2, 1};
+     }},
+    {"WeakPixelInclusion", made<LumioWeakPixelInclusionFilter>(),
+     [](const Texel& t) {
+         const auto n = nine(kernelBasePicture(), t);
+         double sum = 0;
+         for (const Colour& c : n)
+             sum += c.r;
+         return grey(sum >= 1.5 && n[4].r >= 0.01 ? 1 : 0);
+     }},
+    {"Prewitt", made<LumioPrewittEdgeDetectionFilter>(),
+     [](const Texel& t) {
+         auto [h, v] = sobel(nine(luminanceOfBase(), t), 0, 1);
+         return grey(std::hypot(h, v));
+     }},
+    {"XYDerivative", made<LumioXYDerivativeFilter>(),
+     [](const Texel& t) {
+         auto [dy, dx] = sobel(nine(luminanceOfBase(), t), 0, 1);
+         return Colour{dx * dx, dy * dy, (dx * dy + 1) / 2, 1};
+     }},
     {"ThresholdEdge", made<LumioThresholdEdgeDetectionFilter>([](auto& f) { f.setThreshold(0.3); }),
-        [](const Texel& t) {
-            auto [h, v] = sobel(nine(luminanceOfBase(), t), 0);
-            return grey(std::hypot(h, v) >= 0.3 ? 1 : 0);
-        }},
+     [](const Texel& t) {
+         auto [h, v] = sobel(nine(luminanceOfBase(), t), 0);
+         return grey(std::hypot(h, v) >= 0.3 ? 1 : 0);
+     }},
     {"ThresholdSketch", made<LumioThresholdSketchFilter>([](auto& f) { f.setThreshold(0.7); }),
-        [](const Texel& t) {
-            auto [h, v] = sobel(nine(luminanceOfBase(), t), 0);
-            return grey(1 - std::hypot(h, v) >= 0.7 ? 1 : 0);
-        }},
+     [](const Texel& t) {
+         auto [h, v] = sobel(nine(luminanceOfBase(), t), 0);
+         return grey(1 - std::hypot(h, v) >= 0.7 ? 1 : 0);
+     }},
     {"Crosshatch", made<LumioCrosshatchFilter>([](auto& f) {
-        f.setCrossHatchSpacing(0.31);
-        f.setLineWidth(0.11);
-    }), [](const Texel& t) {
-        const double l = t.base.luminance(), s = 0.31, w = 0.11;
-        auto mod = [](double a, double b) { return a - b * std::floor(a / b); };
-        const bool black = (l < 1 && mod(t.x + t.y, s) <= w) || (l < 0.75 && mod(t.x - t.y, s) <= w)
-            || (l < 0.5 && mod(t.x + t.y - s / 2, s) <= w) || (l < 0.3 && mod(t.x - t.y - s / 2, s) <= w);
-        return grey(black ? 0 : 1);
-    }},
-    {"Bilateral", made<LumioBilateralFilter>([](auto& f) { f.setBlurSize(0.25); }), [](const Texel& t) {
-        return colourAt(separableBase(s_bilateralPass), int(t.x * 8), int(t.y * 8));
-    }, false, 3},
-    {"ErosionOfRed", made<LumioErosionFilter>(), [](const Texel& t) {
-        double least = 1;
-        for (const Colour& c : nine(kernelBasePicture(), t))
-            least = std::min(least, c.r);
-        return grey(least);
-    }},
-    {"RGBDilation", made<LumioRGBDilationFilter>(), [](const Texel& t) {
-        Colour most{0, 0, 0, 0};
-        for (const Colour& c : nine(kernelBasePicture(), t))
-            for (int i = 0; i < 4; ++i)
-                most[i] = std::max(most[i], c[i]);
-        return most;
-    }},
+         f.setCrossHatchSpacing(0.31);
+         f.setLineWidth(0.11);
+     }),
+     [](const Texel& t) {
+         const double l = t.base.luminance(), s = 0.31, w = 0.11;
+         auto mod = [](double a, double b) { return a - b * std::floor(a / b); };
+         const bool black = (l < 1 && mod(t.x + t.y, s) <= w) || (l < 0.75 && mod(t.x - t.y, s) <= w)
+             || (l < 0.5 && mod(t.x + t.y - s / 2, s) <= w) || (l < 0.3 && mod(t.x - t.y - s / 2, s) <= w);
+         return grey(black ? 0 : 1);
+     }},
+    {"Bilateral", made<LumioBilateralFilter>([](auto& f) { f.setBlurSize(0.25); }),
+     [](const Texel& t) { return colourAt(separableBase(s_bilateralPass), int(t.x * 8), int(t.y * 8)); }, false, 3},
+    {"ErosionOfRed", made<LumioErosionFilter>(),
+     [](const Texel& t) {
+         double least = 1;
+         for (const Colour& c : nine(kernelBasePicture(), t))
+             least = std::min(least, c.r);
+         return grey(least);
+     }},
+    {"RGBDilation", made<LumioRGBDilationFilter>(),
+     [](const Texel& t) {
+         Colour most{0, 0, 0, 0};
+         for (const Colour& c : nine(kernelBasePicture(), t))
+             for (int i = 0; i < 4; ++i)
+                 most[i] = std::max(most[i], c[i]);
+         return most;
+     }},
 };
 
 }
@@ -277,7 +286,7 @@ const Rgba s_black{0, 0, 0, 255};
 TEST(LumioStyliseKernels, EdgesOfAStepAndOfAFlatPicture)
 {
     const std::shared_ptr<LumioOutput> kernels[] = {makeLumio<LumioSobelEdgeDetectionFilter2>(),
-        makeLumio<LumioSketchFilter2>(), makeLumio<LumioGlowFilter2>()};
+                                                    makeLumio<LumioSketchFilter2>(), makeLumio<LumioGlowFilter2>()};
     // Flat: black edges, a white sketch, no glow.
     const Rgba flat[] = {s_black, s_white, s_black};
     for (size_t k = 0; k < 3; ++k)
@@ -302,7 +311,8 @@ TEST(LumioStyliseKernels, EdgesOfAStepAndOfAFlatPicture)
 TEST(LumioNeighbourhoodKernels, SuppressionKeepsTheFirstOfARunAndThresholds)
 {
     // A one-texel-high run of equal values on a darker background: only its leftmost pixel survives.
-    Pixels run = drawn(8, {40, 40, 40, 255}, {200, 200, 200, 255}, [](int x, int y) { return y == 4 && x >= 2 && x <= 5; });
+    Pixels run =
+        drawn(8, {40, 40, 40, 255}, {200, 200, 200, 255}, [](int x, int y) { return y == 4 && x >= 2 && x <= 5; });
     const Pixels kept = render(makeLumio<LumioNonMaximumSuppressionFilter>(), run);
     for (int x = 0; x < 8; ++x)
         EXPECT_EQ(kept.at(x, 4)[0], x == 2 ? 200 : 0) << x;
@@ -324,9 +334,10 @@ TEST(LumioNeighbourhoodKernels, SuppressionKeepsTheFirstOfARunAndThresholds)
     EXPECT_EQ(render(directional, ridge(200)).at(2, 4)[0], 0) << "beside the maximum";
 
     EXPECT_TRUE(near(render(makeLumio<LumioLocalBinaryPatternFilter>(), Pixels::filled(4, 4, {9, 9, 9, 255})).at(1, 1),
-        s_white)) << "every neighbour ties the centre";
-    EXPECT_TRUE(near(render(makeLumio<LumioThresholdSketchFilter>(), Pixels::filled(4, 4, {9, 9, 9, 255})).at(1, 1),
-        s_white));
+                     s_white))
+        << "every neighbour ties the centre";
+    EXPECT_TRUE(
+        near(render(makeLumio<LumioThresholdSketchFilter>(), Pixels::filled(4, 4, {9, 9, 9, 255})).at(1, 1), s_white));
 }
 
 TEST(LumioNeighbourhoodKernels, CrosshatchAndEmbossOnFlatPictures)
@@ -366,7 +377,8 @@ TEST(LumioNeighbourhoodKernels, MorphologyOnADotAndOnLines)
     EXPECT_EQ(render(makeLumio<LumioErosionFilter>(), dot).at(4, 4)[0], 0);
 
     // Radius 0 behaves as 1, radius 9 as 4.
-    const Pixels square = drawn(16, s_black, s_white, [](int x, int y) { return x >= 3 && x <= 12 && y >= 3 && y <= 12; });
+    const Pixels square =
+        drawn(16, s_black, s_white, [](int x, int y) { return x >= 3 && x <= 12 && y >= 3 && y <= 12; });
     auto erodedWidth = [&](unsigned radius) {
         const Pixels eroded = render(makeLumio<LumioErosionFilter>(radius), square);
         int lit = 0;
@@ -389,7 +401,7 @@ TEST(LumioNeighbourhoodKernels, MorphologyOnADotAndOnLines)
     for (int x = 8; x <= 10; ++x)
         EXPECT_TRUE(near(opened.at(x, 5), bright)) << x;
     const Pixels closed = render(makeLumio<LumioClosingFilter>(),
-        drawn(16, s_white, s_black, [](int x, int y) { return x == 5 && y == 5; }));
+                                 drawn(16, s_white, s_black, [](int x, int y) { return x == 5 && y == 5; }));
     EXPECT_EQ(closed.at(5, 5)[0], 255) << "a dark speck filled";
     EXPECT_EQ(render(makeLumio<LumioOpeningFilter>(), dot).at(4, 4)[0], 0) << "a bright speck removed";
     EXPECT_TRUE(near(render(makeLumio<LumioRGBClosingFilter>(), lines).at(9, 5), bright));
@@ -423,7 +435,8 @@ TEST(LumioNeighbourhoodKernels, CannyAndTheSmoothToonGroup)
     auto canny = makeLumio<LumioCannyEdgeDetectionFilter>();
     EXPECT_DOUBLE_EQ(canny->upperThreshold(), 0.4);
     EXPECT_DOUBLE_EQ(canny->lowerThreshold(), 0.1);
-    const Pixels square = drawn(32, s_black, s_white, [](int x, int y) { return x >= 8 && x < 24 && y >= 8 && y < 24; });
+    const Pixels square =
+        drawn(32, s_black, s_white, [](int x, int y) { return x >= 8 && x < 24 && y >= 8 && y < 24; });
     const Pixels edges = render(canny, square);
     int lit = 0;
     for (int y = 0; y < 32; ++y)

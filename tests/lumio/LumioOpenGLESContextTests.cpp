@@ -43,12 +43,15 @@ TEST(LumioOpenGLESContext, DeviceQueriesFromAnotherThreadGoThroughTheQueue)
 
 TEST(LumioOpenGLESContext, FitsSizesWithinATexture)
 {
-    struct Case { Size input; Size expected; };
-    for (auto [input, expected] : std::initializer_list<Case>{
-             {{4000, 3000}, {4000, 3000}},
-             {{4096, 3000}, {4096, 3000}},     // a side equal to the maximum scales by 1
-             {{3000, 5000}, {2457.6, 4096}},   // not rounded
-             {{5000, 5000}, {4096, 4096}}}) {
+    struct Case {
+        Size input;
+        Size expected;
+    };
+    for (auto [input, expected] :
+         std::initializer_list<Case>{{{4000, 3000}, {4000, 3000}},
+                                     {{4096, 3000}, {4096, 3000}},     // a side equal to the maximum scales by 1
+                                     {{3000, 5000}, {2457.6, 4096}},   // not rounded
+                                     {{5000, 5000}, {4096, 4096}}}) {
         Size fitted = LumioOpenGLESContext::sizeThatFitsWithinATextureForSize(input, 4096);
         EXPECT_DOUBLE_EQ(fitted.width, expected.width) << input.width << " x " << input.height;
         EXPECT_DOUBLE_EQ(fitted.height, expected.height) << input.width << " x " << input.height;

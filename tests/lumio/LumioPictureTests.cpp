@@ -171,28 +171,34 @@ TEST(LumioReadBack, FilteringAnImageKeepsItsOrientationAndScale)
     EXPECT_EQ(thumb.scale(), 1);
     EXPECT_EQ(thumb.orientation(), ImageOrientation::Down);
 
-    EXPECT_FALSE(makeLumio<LumioFilterGroup>()->imageFromCurrentlyProcessedOutputWithOrientation(
-        ImageOrientation::Up)) << "no terminal stage: no image";
-    EXPECT_FALSE(makeLumio<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(
-        ImageOrientation::Up)) << "nothing drawn yet";
+    EXPECT_FALSE(makeLumio<LumioFilterGroup>()->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up))
+        << "no terminal stage: no image";
+    EXPECT_FALSE(makeLumio<LumioFilter>()->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up))
+        << "nothing drawn yet";
 }
 
 TEST(LumioReadBack, WithoutAnOrientationTheDeviceOrientationIsUsed)
 {
     auto picture = makeLumio<LumioPicture>(testImage());
     auto filter = makeLumio<LumioFilter>();
-    auto pipeline = makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{filter}, picture,
-        nullptr);
+    auto pipeline = makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{filter}, picture, nullptr);
     picture->processImage();
 
     ui::Device& device = ui::Device::current();
     const ui::DeviceOrientation held = device.orientation();
     using D = ui::DeviceOrientation;
     using I = ImageOrientation;
-    struct Case { D device; I image; };
-    for (const Case& c : std::initializer_list<Case>{{D::Portrait, I::Up}, {D::PortraitUpsideDown, I::Down},
-             {D::LandscapeLeft, I::Left}, {D::LandscapeRight, I::Right}, {D::FaceUp, I::Up}, {D::FaceDown, I::Up},
-             {D::Unknown, I::Up}}) {
+    struct Case {
+        D device;
+        I image;
+    };
+    for (const Case& c : std::initializer_list<Case>{{D::Portrait, I::Up},
+                                                     {D::PortraitUpsideDown, I::Down},
+                                                     {D::LandscapeLeft, I::Left},
+                                                     {D::LandscapeRight, I::Right},
+                                                     {D::FaceUp, I::Up},
+                                                     {D::FaceDown, I::Up},
+                                                     {D::Unknown, I::Up}}) {
         device.setOrientation(c.device);
         const Image image = filter->imageFromCurrentlyProcessedOutput();
         expectTestImage(image);
@@ -203,5 +209,6 @@ TEST(LumioReadBack, WithoutAnOrientationTheDeviceOrientationIsUsed)
     expectTestImage(filter->newCGImageFromCurrentlyProcessedOutput());
     expectTestImage(pipeline->newCGImageFromCurrentFilteredFrame());
     EXPECT_FALSE(makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{}, picture, nullptr)
-                     ->currentFilteredFrame()) << "no filters: no frame";
+                     ->currentFilteredFrame())
+        << "no filters: no frame";
 }

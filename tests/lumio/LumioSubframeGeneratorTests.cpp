@@ -58,7 +58,8 @@ protected:
         (*reader)->startReading();
         while (auto sample = output->copyNextSampleBuffer()) {
             const uint32_t pixel = sample->imageBuffer()->bgraPixel(32, 24);
-            frames.push_back({sample->presentationTime(), {int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255), 255}});
+            frames.push_back(
+                {sample->presentationTime(), {int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255), 255}});
         }
         return frames;
     }
@@ -88,9 +89,12 @@ TEST_F(LumioSubframeGeneratorTest, HalfSpeedWritesAnEvenCrossFadeHalfway)
     EXPECT_FALSE(movieWriter->allowReadNewFrames());
     // Another writer's report is not this generator's business; its own writer's makes the last frame of the step.
     auto other = makeLumio<LumioMovieWriter>(home() / "other.mov", Size{64, 48});
-    onQueue([&] { NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, other.get()); });
+    onQueue(
+        [&] { NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, other.get()); });
     EXPECT_FALSE(movieWriter->allowReadNewFrames());
-    onQueue([&] { NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, movieWriter.get()); });
+    onQueue([&] {
+        NotificationCenter::defaultCenter().post(LumioMovieWriter::readyForNewFrameNotification, movieWriter.get());
+    });
     EXPECT_TRUE(movieWriter->allowReadNewFrames());
     finish(*movieWriter);
 

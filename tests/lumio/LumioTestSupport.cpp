@@ -32,9 +32,9 @@ testing::AssertionResult near(const Rgba& actual, const Rgba& expected, int tole
 {
     for (size_t i = 0; i < 4; ++i) {
         if (std::abs(actual[i] - expected[i]) > tolerance) {
-            return testing::AssertionFailure() << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", "
-                                               << actual[3] << ") is not (" << expected[0] << ", " << expected[1]
-                                               << ", " << expected[2] << ", " << expected[3] << ")";
+            return testing::AssertionFailure()
+                << "(" << actual[0] << ", " << actual[1] << ", " << actual[2] << ", " << actual[3] << ") is not ("
+                << expected[0] << ", " << expected[1] << ", " << expected[2] << ", " << expected[3] << ")";
         }
     }
     return testing::AssertionSuccess();
@@ -53,15 +53,13 @@ void upload(GLuint texture, int width, int height, const uint8_t* rgba)
 
 }
 
-RawSource::RawSource(const Pixels& pixels)
-    : m_size{double(pixels.width), double(pixels.height)}
+RawSource::RawSource(const Pixels& pixels) : m_size{double(pixels.width), double(pixels.height)}
 {
     initializeOutputTextureIfNeeded();
     onQueue([&] { upload(m_outputTexture, pixels.width, pixels.height, pixels.rgba.data()); });
 }
 
-RawSource::RawSource(int width, int height)
-    : m_size{double(width), double(height)}
+RawSource::RawSource(int width, int height) : m_size{double(width), double(height)}
 {
     initializeOutputTextureIfNeeded();
     onQueue([&] { upload(m_outputTexture, width, height, nullptr); });
@@ -95,10 +93,7 @@ Pixels readFramebuffer(LumioFilter& filter)
     return pixels;
 }
 
-void onQueue(const std::function<void()>& work)
-{
-    runSynchronouslyOnVideoProcessingQueue(work);
-}
+void onQueue(const std::function<void()>& work) { runSynchronouslyOnVideoProcessingQueue(work); }
 
 void RecordingTarget::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {

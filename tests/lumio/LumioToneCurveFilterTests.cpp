@@ -93,7 +93,7 @@ TEST(LumioToneCurveFilter, CompositeAndChannelCurvesAddAsOffsets)
 
     // Unsorted points make the same curve; offsets past the ends are clamped.
     EXPECT_EQ(LumioToneCurveFilter::getPreparedSplineCurve({{1, 1}, {0, 0}, {0.5, 0.7}}),
-        LumioToneCurveFilter::getPreparedSplineCurve({{0, 0}, {0.5, 0.7}, {1, 1}}));
+              LumioToneCurveFilter::getPreparedSplineCurve({{0, 0}, {0.5, 0.7}, {1, 1}}));
     filter->setRgbCompositeControlPoints({{0, 0.6}, {1, 1}});
     filter->setRGBControlPoints({{0, 0.6}, {1, 1}});
     EXPECT_EQ(redByte(*filter, 250), 255);
@@ -106,7 +106,7 @@ TEST(LumioToneCurveFilter, DrawsThroughTheCurves)
 {
     auto filter = makeLumio<LumioToneCurveFilter>();
     filter->setRgbCompositeControlPoints({{0, 1}, {1, 0}});   // inverts every channel
-    filter->setBlueControlPoints({{0, 0}, {1, 0}});            // and takes blue a further level down to the floor
+    filter->setBlueControlPoints({{0, 0}, {1, 0}});           // and takes blue a further level down to the floor
     auto source = std::make_shared<RawSource>(Pixels::filled(4, 4, {30, 128, 220, 170}));
     source->addTarget(filter);
     source->push();
@@ -115,8 +115,11 @@ TEST(LumioToneCurveFilter, DrawsThroughTheCurves)
 
 TEST(LumioACVFile, ReadsTheFourCurvesOfAHandBuiltFile)
 {
-    const auto bytes = curveFile({{{0, 0}, {255, 255}}, {{10, 0}, {128, 100}, {255, 255}}, {{0, 0}, {200, 255}},
-        {{0, 0}, {255, 255}}, {{1, 1}}});
+    const auto bytes = curveFile({{{0, 0}, {255, 255}},
+                                  {{10, 0}, {128, 100}, {255, 255}},
+                                  {{0, 0}, {200, 255}},
+                                  {{0, 0}, {255, 255}},
+                                  {{1, 1}}});
     LumioACVFile file(bytes, "hand-built");
     EXPECT_EQ(file.version(), 4);
     EXPECT_EQ(file.totalCurves(), 5);
@@ -150,7 +153,8 @@ TEST(LumioACVFile, RefusesShortAndHostileFiles)
     for (const Case& c : cases) {
         LumioACVFile file(c.bytes, c.name);
         EXPECT_TRUE(file.rgbCompositeCurvePoints().empty() && file.redCurvePoints().empty()
-            && file.greenCurvePoints().empty() && file.blueCurvePoints().empty()) << c.name;
+                    && file.greenCurvePoints().empty() && file.blueCurvePoints().empty())
+            << c.name;
     }
     LumioACVFile missing(std::filesystem::path("/nonexistent/curves.acv"));
     EXPECT_TRUE(missing.rgbCompositeCurvePoints().empty());

@@ -13,10 +13,7 @@ const char* const s_redGreenShader =
     "void main() { gl_FragColor = vec4(texture2D(inputImageTexture, textureCoordinate).r, "
     "texture2D(inputImageTexture2, textureCoordinate2).g, 0.0, 1.0); }";
 
-MediaTime at(int frame)
-{
-    return MediaTime::make(frame, 30);
-}
+MediaTime at(int frame) { return MediaTime::make(frame, 30); }
 
 struct TwoSources {
     std::shared_ptr<RawSource> base = std::make_shared<RawSource>(Pixels::filled(2, 2, {200, 0, 0, 255}));

@@ -92,7 +92,8 @@ TEST(LumioTwoPassTextureSamplingFilter, StepsAlongTheHeightFirstThenTheWidth)
     // step in blue.
     const std::string vertex = kLumioVertexShaderString;
     auto makeSampler = [&] {
-        return makeLumio<LumioTwoPassTextureSamplingFilter>(vertex,
+        return makeLumio<LumioTwoPassTextureSamplingFilter>(
+            vertex,
             "varying highp vec2 textureCoordinate; uniform highp float texelWidthOffset; "
             "uniform highp float texelHeightOffset; "
             "void main() { gl_FragColor = vec4(texelWidthOffset, texelHeightOffset, 0.0, 1.0); }",
@@ -102,14 +103,19 @@ TEST(LumioTwoPassTextureSamplingFilter, StepsAlongTheHeightFirstThenTheWidth)
             "void main() { lowp vec4 c = texture2D(inputImageTexture, textureCoordinate); "
             "gl_FragColor = vec4(c.r, c.g, texelWidthOffset, 1.0); }");
     };
-    struct Case { const char* what; LumioRotationMode rotation; double spacing; Rgba expected; };
+    struct Case {
+        const char* what;
+        LumioRotationMode rotation;
+        double spacing;
+        Rgba expected;
+    };
     for (const Case& c : std::initializer_list<Case>{
              {"spacings never set: centre only", LumioNoRotation, 0, {0, 0, 0, 255}},
              {"4 x 2: height step 1/2, width step 1/4", LumioNoRotation, 1, {0, 128, 64, 255}},
              {"rotated: the first pass steps along the texture's width", LumioRotateLeft, 1, {128, 0, 64, 255}}}) {
         auto source = std::make_shared<RawSource>(lumioRotationSwapsWidthAndHeight(c.rotation)
-                ? Pixels::filled(2, 4, {0, 0, 0, 255})
-                : Pixels::filled(4, 2, {0, 0, 0, 255}));
+                                                      ? Pixels::filled(2, 4, {0, 0, 0, 255})
+                                                      : Pixels::filled(4, 2, {0, 0, 0, 255}));
         auto sampler = makeSampler();
         sampler->setInputRotation(c.rotation, 0);
         sampler->setVerticalTexelSpacing(c.spacing);

@@ -34,11 +34,14 @@ Rgba presentedPixel(const LumioView& view, int x, int y)
 
 TEST(LumioView, FitsItsInputByTheFillMode)
 {
-    struct Case { LumioFillMode mode; GLfloat x, y; };
-    for (auto c : std::initializer_list<Case>{
-             {LumioFillModePreserveAspectRatio, 1, 0.5f},          // bars above and below
-             {LumioFillModePreserveAspectRatioAndFill, 2, 1},      // left and right cut off
-             {LumioFillModeStretch, 1, 1}}) {
+    struct Case {
+        LumioFillMode mode;
+        GLfloat x, y;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{LumioFillModePreserveAspectRatio, 1, 0.5f},       // bars above and below
+                                     {LumioFillModePreserveAspectRatioAndFill, 2, 1},   // left and right cut off
+                                     {LumioFillModeStretch, 1, 1}}) {
         auto view = makeLumio<LumioView>(Rect(0, 0, 100, 200));
         view->setFillMode(c.mode);
         view->setInputSize({100, 100}, 0);
@@ -137,8 +140,12 @@ TEST(LumioView, IsDrawnInItsViewTreeWithTheOverlayOnTop)
     // The view's 8 x 8 pixels at (4, 4): rows of green, red, blue, green, two each (blended where red meets
     // blue); the overlay's badge at the top right; white around the view.
     for (auto [x, y, colour] : std::initializer_list<std::tuple<int, int, Rgba>>{{0, 0, {255, 255, 255, 255}},
-             {5, 4, {0, 255, 0, 255}}, {5, 6, {255, 0, 0, 255}}, {6, 9, {0, 0, 255, 255}}, {7, 11, {0, 255, 0, 255}},
-             {10, 5, {0, 0, 0, 255}}, {15, 15, {255, 255, 255, 255}}})
+                                                                                 {5, 4, {0, 255, 0, 255}},
+                                                                                 {5, 6, {255, 0, 0, 255}},
+                                                                                 {6, 9, {0, 0, 255, 255}},
+                                                                                 {7, 11, {0, 255, 0, 255}},
+                                                                                 {10, 5, {0, 0, 0, 255}},
+                                                                                 {15, 15, {255, 255, 255, 255}}})
         EXPECT_TRUE(near(at(x, y), colour, 8)) << x << ", " << y;
 }
 

@@ -18,7 +18,7 @@ constexpr double rate = 44100;
 
 // Interleaved 16-bit tones; a frequency of 0 gives a silent channel. The tone sounds from `from` to `to`.
 std::vector<short> tone(size_t frames, std::vector<double> hz, double amplitude = 10000, size_t from = 0,
-    size_t to = std::numeric_limits<size_t>::max())
+                        size_t to = std::numeric_limits<size_t>::max())
 {
     std::vector<short> s(frames * hz.size());
     for (size_t t = from; t < std::min(frames, to); ++t) {
@@ -78,16 +78,17 @@ double dominantFrequency(const std::vector<double>& s)
     return crossings > 1 ? (crossings - 1) * rate / (last - first) : 0;
 }
 
-
 }
 
 TEST(AudioTimeStretcher, FirstCallLeadsWithTheLatencyThenWholeHopsComeOutAsOwed)
 {
-    struct Case { long channels; float ratio; long latency, firstProduced, laterProduced; };
+    struct Case {
+        long channels;
+        float ratio;
+        long latency, firstProduced, laterProduced;
+    };
     for (const auto& c : std::initializer_list<Case>{
-             {1, 0.5f, 832 + 64, 1216, 2048},
-             {2, 0.5f, 832 + 64, 384, 2048},
-             {1, 2.0f, 1664 + 128, 6528, 8192}}) {
+             {1, 0.5f, 832 + 64, 1216, 2048}, {2, 0.5f, 832 + 64, 384, 2048}, {1, 2.0f, 1664 + 128, 6528, 8192}}) {
         const auto in = tone(size_t(8192 / c.channels), std::vector<double>(size_t(c.channels), 440));
         AudioTimeStretcher stretcher;
         stretcher.initialize();
@@ -121,7 +122,7 @@ TEST(AudioTimeStretcher, ALaterRatioOnlySetsHowManySamplesThatCallWrites)
     ASSERT_TRUE(stretched.ok());
     EXPECT_EQ(stretched->produced, 2048);   // the vocoders still run at 0.5
     EXPECT_EQ(stretched->written, 1024);
-    EXPECT_EQ(quarter.back(), 7);      // and the call wrote its own 1024
+    EXPECT_EQ(quarter.back(), 7);   // and the call wrote its own 1024
 }
 
 TEST(AudioTimeStretcher, HowTheInputIsCutChangesNothingInTheOutput)
@@ -138,13 +139,16 @@ TEST(AudioTimeStretcher, HowTheInputIsCutChangesNothingInTheOutput)
 
 TEST(AudioTimeStretcher, RefusesWhatItCannotStretch)
 {
-    struct Case { long channels; float ratio; std::string message; };
-    for (const auto& c : std::initializer_list<Case>{
-             {3, 1.0f, "audio stretcher: 3 channels; only 1 or 2 are handled"},
-             {0, 1.0f, "audio stretcher: 0 channels; only 1 or 2 are handled"},
-             {1, 0.0f, "Unable to initialize inpv_l."},
-             {2, -1.0f, "Unable to initialize inpv_l."},
-             {1, 1.0f / 256, "Unable to initialize inpv_l."}}) {
+    struct Case {
+        long channels;
+        float ratio;
+        std::string message;
+    };
+    for (const auto& c : std::initializer_list<Case>{{3, 1.0f, "audio stretcher: 3 channels; only 1 or 2 are handled"},
+                                                     {0, 1.0f, "audio stretcher: 0 channels; only 1 or 2 are handled"},
+                                                     {1, 0.0f, "Unable to initialize inpv_l."},
+                                                     {2, -1.0f, "Unable to initialize inpv_l."},
+                                                     {1, 1.0f / 256, "Unable to initialize inpv_l."}}) {
         auto previous = zlog::setSink([](zlog::Level, std::string_view) {});
         const std::vector<short> in(1024, 100);
         std::vector<short> out(4096, 7);
@@ -160,11 +164,20 @@ TEST(AudioTimeStretcher, RefusesWhatItCannotStretch)
 
 TEST(AudioTimeStretcher, SamplesSaturateInsteadOfWrapping)
 {
-    struct Case { float value; short sample; };
-    for (const auto& c : std::initializer_list<Case>{
-             {32768.0f, 32767}, {65535.0f, 32767}, {1e9f, 32767}, {32767.9f, 32767},
-             {-32768.0f, -32768}, {-32769.0f, -32768}, {-1e9f, -32768},
-             {1.9f, 1}, {-1.9f, -1}, {std::numeric_limits<float>::quiet_NaN(), 0}}) {
+    struct Case {
+        float value;
+        short sample;
+    };
+    for (const auto& c : std::initializer_list<Case>{{32768.0f, 32767},
+                                                     {65535.0f, 32767},
+                                                     {1e9f, 32767},
+                                                     {32767.9f, 32767},
+                                                     {-32768.0f, -32768},
+                                                     {-32769.0f, -32768},
+                                                     {-1e9f, -32768},
+                                                     {1.9f, 1},
+                                                     {-1.9f, -1},
+                                                     {std::numeric_limits<float>::quiet_NaN(), 0}}) {
         short buf[1] = {5};
         putfloat(buf, 1, 0, &c.value);
         EXPECT_EQ(buf[0], c.sample) << c.value;
@@ -188,7 +201,10 @@ TEST(AudioTimeStretcher, SamplesSaturateInsteadOfWrapping)
 
 TEST(AudioTimeStretcher, KeepsThePitch)
 {
-    struct Case { float ratio; double hz; };
+    struct Case {
+        float ratio;
+        double hz;
+    };
     for (const auto& c : std::initializer_list<Case>{{0.25f, 1000}, {0.5f, 440}, {2.0f, 1000}, {4.0f, 3000}}) {
         const auto out = stretch(tone(44100, {c.hz}), 1, c.ratio, {4096});
         const size_t settled = size_t(3000 * c.ratio) + 2048;
@@ -250,18 +266,27 @@ TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
 {
     // Effective ratios 38/128, 127/85 and 63/128 fall short of the asked ones; at 0.5 an odd first call leaves
     // the following calls owing more than whole hops give.
-    struct Case { long channels; float ratio; std::vector<long> calls; };
-    for (const auto& c : std::initializer_list<Case>{
-             {1, 0.3f, {1024}}, {1, 1.5f, {1024}}, {1, 0.4995f, {4096}}, {2, 0.4995f, {2048}},
-             {1, 0.5f, {1023, 1024}}, {2, 0.5f, {1001, 1024}}}) {
+    struct Case {
+        long channels;
+        float ratio;
+        std::vector<long> calls;
+    };
+    for (const auto& c : std::initializer_list<Case>{{1, 0.3f, {1024}},
+                                                     {1, 1.5f, {1024}},
+                                                     {1, 0.4995f, {4096}},
+                                                     {2, 0.4995f, {2048}},
+                                                     {1, 0.5f, {1023, 1024}},
+                                                     {2, 0.5f, {1001, 1024}}}) {
         const size_t frames = 5 * size_t(rate);
-        const auto out = stretch(tone(frames, std::vector<double>(size_t(c.channels), 440)), c.channels, c.ratio,
-            c.calls);
+        const auto out =
+            stretch(tone(frames, std::vector<double>(size_t(c.channels), 440)), c.channels, c.ratio, c.calls);
         AudioTimeStretcher probe;
         probe.initialize();
         std::vector<short> scratch(size_t(float(c.calls[0]) * c.ratio));
-        ASSERT_TRUE(probe.process(std::vector<short>(size_t(c.calls[0])).data(), c.calls[0], c.channels, 44100,
-            c.ratio, scratch.data()).ok());
+        ASSERT_TRUE(probe
+                        .process(std::vector<short>(size_t(c.calls[0])).data(), c.calls[0], c.channels, 44100, c.ratio,
+                                 scratch.data())
+                        .ok());
         const size_t latency = size_t(probe.latency());
         for (size_t ch = 0; ch < size_t(c.channels); ++ch) {
             const auto s = channel(out, ch, size_t(c.channels), latency + 1);

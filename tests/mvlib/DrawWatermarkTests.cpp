@@ -77,7 +77,8 @@ TEST(DrawWatermark, StampChangesOnlyItsCornerAndDrawsTheFormattedText)
     EXPECT_EQ(stamped.size(), (Size{320, 240}));
 
     // The same pixels as the text drawn by hand: the date went through the formatter.
-    EXPECT_EQ((*stamped.bitmap())->pixels, (*DrawWatermark::drawWatermark(image, "Mar 5 2024  14:07:09").bitmap())->pixels);
+    EXPECT_EQ((*stamped.bitmap())->pixels,
+              (*DrawWatermark::drawWatermark(image, "Mar 5 2024  14:07:09").bitmap())->pixels);
 
     Rect corner = DrawWatermark::stampRect({320, 240}, "Mar 5 2024  14:07:09");
     EXPECT_DOUBLE_EQ(corner.x(), 20);

@@ -6,12 +6,15 @@
 // An owner that records what the picker asks and tells, answers selection questions as told, and can leave
 // the optional answers out.
 struct PickerOwner : UIFullScreenPickerDelegate {
-    std::vector<int> asked;                 // thumbnail questions, in order
+    std::vector<int> asked;   // thumbnail questions, in order
     std::vector<std::string> told;
     bool allowSelect = true;
-    std::optional<bool> closeAnswer;        // nullopt: the owner does not answer
+    std::optional<bool> closeAnswer;   // nullopt: the owner does not answer
     std::optional<bool> removeAnswer;
-    struct Totals { double duration; unsigned photos, videos; };
+    struct Totals {
+        double duration;
+        unsigned photos, videos;
+    };
     std::vector<Totals> totals;
 
     void fullPickerGetThumbForItemAtIndex(UIFullScreenPicker&, unsigned index, int) override

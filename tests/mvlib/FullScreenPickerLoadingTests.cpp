@@ -7,12 +7,15 @@ using namespace ui;
 TEST_F(FullScreenPickerTest, TheLoadedRangeLeansTheWayTheGridScrolls)
 {
     showItems(100);
-    struct Case { float from, to; PickerRange loaded; };
-    for (auto [from, to, loaded] : std::initializer_list<Case>{
-             {90, 96, {30, 30}},     // slow, towards later items: all the preload ahead
-             {0, 96, {20, 30}},      // fast: half before, half after
-             {102, 96, {10, 30}},    // slow, back towards earlier items
-             {282, 288, {90, 10}}}) {   // never past the last item
+    struct Case {
+        float from, to;
+        PickerRange loaded;
+    };
+    for (auto [from, to, loaded] :
+         std::initializer_list<Case>{{90, 96, {30, 30}},        // slow, towards later items: all the preload ahead
+                                     {0, 96, {20, 30}},         // fast: half before, half after
+                                     {102, 96, {10, 30}},       // slow, back towards earlier items
+                                     {282, 288, {90, 10}}}) {   // never past the last item
         picker->setScrollPosition(from);
         picker->setScrollPosition(to);
         EXPECT_EQ(picker->loadedRange(), loaded) << from << " -> " << to;
@@ -163,9 +166,8 @@ TEST_F(FullScreenPickerTest, BackgroundQuestionsComeOffTheMainThreadAndAnswersLa
     picker->setDelegate(background);
     picker->setBackgroundLoad(true);
     showItems(30);
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] {
-        return picker->itemAtIndex(0)->image() && picker->requests().outstanding().empty();
-    }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] { return picker->itemAtIndex(0)->image() && picker->requests().outstanding().empty(); }, 5));
     EXPECT_TRUE(background->offMain);
 }
 

@@ -126,7 +126,7 @@ TEST_F(FullScreenPickerTest, TappingACellTogglesItsItem)
 {
     showItems(20);
     picker->toolbar().setHidden(true);   // the bar lies over the one row this owner view shows
-    advance(1);   // the layout pass places the rows
+    advance(1);                          // the layout pass places the rows
     auto* cell = picker->pickerView().revealCellAtIndex(4);
     ASSERT_NE(cell, nullptr);
     ASSERT_TRUE(EventInjector::tap(*cell));
@@ -160,7 +160,7 @@ TEST_F(FullScreenPickerTest, ShowAndHideFollowTheirStates)
 
     picker->showInView(*owner, 2);
     EXPECT_EQ(picker->animationState(), State::Showing);
-    picker->hide(true);   // during the show animation: ignored
+    picker->hide(true);              // during the show animation: ignored
     picker->showInView(*owner, 1);   // not hidden: ignored
     advance(0.3);
     EXPECT_EQ(picker->animationState(), State::Shown);
@@ -192,16 +192,21 @@ TEST_F(FullScreenPickerTest, ARectangleHidesTheToolbarAndTheCloseAnswerDecides)
 TEST_F(FullScreenPickerTest, RemoveButtonsFollowTheOwnersAnswerElseAllowRemove)
 {
     showItems(3, {}, {1});
-    struct Case { std::optional<bool> answer; bool allow, selecting, hides, onlySelected; int index; bool shown; };
-    for (auto c : std::initializer_list<Case>{
-             {std::nullopt, true, false, true, false, 0, true},
-             {std::nullopt, false, false, true, false, 0, false},
-             {false, true, false, true, false, 0, false},
-             {true, false, false, true, false, 0, true},
-             {true, false, true, true, false, 0, false},    // hidden while selecting
-             {true, false, true, false, false, 0, true},    // ... unless told not to hide
-             {true, false, false, false, true, 0, false},   // only for selected items
-             {true, false, false, false, true, 1, true}}) {
+    struct Case {
+        std::optional<bool> answer;
+        bool allow, selecting, hides, onlySelected;
+        int index;
+        bool shown;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{std::nullopt, true, false, true, false, 0, true},
+                                     {std::nullopt, false, false, true, false, 0, false},
+                                     {false, true, false, true, false, 0, false},
+                                     {true, false, false, true, false, 0, true},
+                                     {true, false, true, true, false, 0, false},    // hidden while selecting
+                                     {true, false, true, false, false, 0, true},    // ... unless told not to hide
+                                     {true, false, false, false, true, 0, false},   // only for selected items
+                                     {true, false, false, false, true, 1, true}}) {
         delegate->removeAnswer = c.answer;
         picker->setAllowRemove(c.allow);
         picker->setHidesRemoveButtonsInSelectingMode(c.hides);

@@ -57,7 +57,10 @@ TEST_F(HorizontalTableTest, OnlyColumnsNearTheCurrentOneAreLaidOutTheRestArePool
 
 TEST_F(HorizontalTableTest, NavigationMovesByFiveColumnsWithinTheFirst)
 {
-    struct Case { size_t from; size_t to; };
+    struct Case {
+        size_t from;
+        size_t to;
+    };
     for (auto [from, to] : std::initializer_list<Case>{{3, 0}, {12, 7}}) {
         table->setPhysicalPageIndex(from);
         table->navigateLeft();

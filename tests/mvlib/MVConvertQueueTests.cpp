@@ -77,7 +77,8 @@ protected:
     void TearDown() override
     {
         queue.reset();
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         dispatch::RunLoop::main().advance(1);
         dispatch::RunLoop::main().useRealClock();
         TempHome::TearDown();
@@ -169,7 +170,8 @@ TEST_F(MVConvertQueueTest, AFailedOrCancelledJobEndsTheQueueWithFailure)
         ASSERT_EQ(converters.size(), 2u) << "the queue goes on after a job that did not succeed";
         converters.back()->end(0);
         step();
-        EXPECT_EQ(recorder->itemEnded, (std::vector<std::pair<MVConvertItem*, int>>{{failing.get(), result}, {fine.get(), 0}}));
+        EXPECT_EQ(recorder->itemEnded,
+                  (std::vector<std::pair<MVConvertItem*, int>>{{failing.get(), result}, {fine.get(), 0}}));
         EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedWithFailedJobs});
     }
 }
@@ -180,7 +182,9 @@ TEST_F(MVConvertQueueTest, ASourceNotSmallerThanTheFreeSpaceEndsTheQueueUnstarte
     auto big = addJob(0);
     addJob();
     std::error_code error;
-    { std::ofstream(big->sourceURL()).put('x'); }
+    {
+        std::ofstream(big->sourceURL()).put('x');
+    }
     fs::resize_file(big->sourceURL(), 2 * GB, error);   // sparse: takes no room
     ASSERT_FALSE(error) << error.message();
 
@@ -201,10 +205,15 @@ TEST_F(MVConvertQueueTest, ASourceNotSmallerThanTheFreeSpaceEndsTheQueueUnstarte
 
 TEST_F(MVConvertQueueTest, SpaceIsEnoughOnlyWhenFreeSpaceIsGreater)
 {
-    struct Case { std::optional<uint64_t> free; uint64_t size; bool enough; };
+    struct Case {
+        std::optional<uint64_t> free;
+        uint64_t size;
+        bool enough;
+    };
     for (auto [free, size, enough] : std::initializer_list<Case>{
              {GB, GB - 1, true}, {GB, GB, false}, {GB, 2 * GB, false}, {0, 0, false}, {std::nullopt, 0, false}}) {
-        queue->setFreeSpaceProvider([free] { return free ? Result<uint64_t>(*free) : Result<uint64_t>(makeError("no volume")); });
+        queue->setFreeSpaceProvider(
+            [free] { return free ? Result<uint64_t>(*free) : Result<uint64_t>(makeError("no volume")); });
         EXPECT_EQ(queue->haveSpaceForFileWithSize(size), enough) << size;
     }
     // A source that is missing counts as empty: the job starts and its converter meets the missing file.
@@ -218,7 +227,8 @@ TEST_F(MVConvertQueueTest, SpaceIsEnoughOnlyWhenFreeSpaceIsGreater)
 
 TEST_F(MVConvertQueueTest, PauseAndResumeBetweenAndDuringJobs)
 {
-    for (int i = 0; i < 3; ++i) addJob();
+    for (int i = 0; i < 3; ++i)
+        addJob();
     queue->start();
     step();
     post(MVConvertQueue::pauseNotification);
@@ -257,7 +267,8 @@ TEST_F(MVConvertQueueTest, PauseAndResumeBetweenAndDuringJobs)
 
 TEST_F(MVConvertQueueTest, CancelHaltsWithTheWaitingJobsKept)
 {
-    for (int i = 0; i < 3; ++i) addJob();
+    for (int i = 0; i < 3; ++i)
+        addJob();
     queue->start();
     step();
     post(MVConvertQueue::cancelNotification);
@@ -281,7 +292,8 @@ TEST_F(MVConvertQueueTest, CancelHaltsWithTheWaitingJobsKept)
 
 TEST_F(MVConvertQueueTest, PauseOrCancelBeforeAJobStartsHoldsItsStart)
 {
-    for (int i = 0; i < 2; ++i) addJob();
+    for (int i = 0; i < 2; ++i)
+        addJob();
     queue->start();
     dispatch::RunLoop::main().advance(MVConvertQueue::stepDelay);   // prepared, not yet started
     ASSERT_EQ(converters.size(), 1u);
@@ -348,7 +360,11 @@ TEST_F(MVConvertQueueTest, ALinkIsFollowedOnlyToAFileInsideTheHome)
     ASSERT_TRUE(files::writeAtomically(inside, std::vector<uint8_t>{1}).ok());
     fs::create_directories(home() / "links/deep");
 
-    struct Case { const char* link; fs::path target; std::optional<fs::path> expected; };
+    struct Case {
+        const char* link;
+        fs::path target;
+        std::optional<fs::path> expected;
+    };
     const std::vector<Case> cases{
         {"relative", "../Documents/a.mov", fs::canonical(inside)},
         {"absolute", inside, fs::canonical(inside)},
@@ -359,13 +375,16 @@ TEST_F(MVConvertQueueTest, ALinkIsFollowedOnlyToAFileInsideTheHome)
         {"dangling", "nothing.mov", std::nullopt},
         {"home", "..", std::nullopt},
     };
-    for (const Case& c : cases) fs::create_symlink(c.target, home() / "links" / c.link);
-    ASSERT_EQ(fs::canonical(home() / "links/../../" / outside.filename()), fs::canonical(outside)) << "the escape leaves the home";
+    for (const Case& c : cases)
+        fs::create_symlink(c.target, home() / "links" / c.link);
+    ASSERT_EQ(fs::canonical(home() / "links/../../" / outside.filename()), fs::canonical(outside))
+        << "the escape leaves the home";
     for (const Case& c : cases)
         EXPECT_EQ(MVConvertQueue::realFileURLFrom(home() / "links" / c.link), c.expected) << c.link;
 
     // A path that is not a link is the caller's own and comes back as given.
-    EXPECT_EQ(MVConvertQueue::realFileURLFrom(home() / "Documents/../missing.mov"), home() / "Documents/../missing.mov");
+    EXPECT_EQ(MVConvertQueue::realFileURLFrom(home() / "Documents/../missing.mov"),
+              home() / "Documents/../missing.mov");
     fs::remove(outside);
 }
 
@@ -395,7 +414,8 @@ TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)
     photo->setItemType(MVConvertItem::photoJob);
     photo->setSourceURL(home() / "photo.png");
     photo->setTargetURL(home() / "out/photo.jpg");
-    ASSERT_TRUE(files::writeAtomically(photo->sourceURL(), imagePNGRepresentation(Image(testimages::solidBitmap(8, 6, 200, 40, 40))).value()));
+    ASSERT_TRUE(files::writeAtomically(
+        photo->sourceURL(), imagePNGRepresentation(Image(testimages::solidBitmap(8, 6, 200, 40, 40))).value()));
     auto movie = std::make_shared<MVConvertItem>();
     movie->setEndPos(1);
     movie->setSourceURL(fixtures::writeMovie(home() / "movie.mov", {.frames = 6}));

@@ -34,7 +34,8 @@ Image convert(const std::shared_ptr<MVPhotoConverter>& converter, Image image, i
 {
     std::optional<Image> result;
     converter->convertImageReleasing(std::move(image), [&](Image converted) {
-        if (calls) ++*calls;
+        if (calls)
+            ++*calls;
         result = std::move(converted);
     });
     EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return result.has_value(); }, 30));
@@ -64,17 +65,27 @@ TEST_F(MVPhotoConverterTest, EveryOrientationComesBackUpright)
         for (int y = 0; y < expected.pixelHeight(); ++y)
             for (int x = 0; x < expected.pixelWidth(); ++x) {
                 const auto a = pixelOf(result, x, y), b = pixelOf(expected, x, y);
-                for (int c = 0; c < 4; ++c) EXPECT_NEAR(a[size_t(c)], b[size_t(c)], 2) << "pixel " << x << "," << y;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(a[size_t(c)], b[size_t(c)], 2) << "pixel " << x << "," << y;
             }
     }
 }
 
 TEST_F(MVPhotoConverterTest, TheCapFollowsTheModelAndKeepsTheAspect)
 {
-    struct Case { const char* model; float cap; };
-    for (auto [model, cap] : std::initializer_list<Case>{{"iPhone4,1", 2048}, {"iPhone15,2", 4096}, {"iPad2,5", 2048},
-                                                        {"iPad3,1", 4096}, {"iPod5,1", 2048}, {"iPod4,1", 1024},
-                                                        {"iPod7,1", 4096}, {"x86_64", 4096}, {"iPhoneX", 2048}})
+    struct Case {
+        const char* model;
+        float cap;
+    };
+    for (auto [model, cap] : std::initializer_list<Case>{{"iPhone4,1", 2048},
+                                                         {"iPhone15,2", 4096},
+                                                         {"iPad2,5", 2048},
+                                                         {"iPad3,1", 4096},
+                                                         {"iPod5,1", 2048},
+                                                         {"iPod4,1", 1024},
+                                                         {"iPod7,1", 4096},
+                                                         {"x86_64", 4096},
+                                                         {"iPhoneX", 2048}})
         EXPECT_EQ(MVPhotoConverter::getMaxSize(model), cap) << model;
 
     setenv("ZENTRIX_MACHINE", "iPod4,1", 1);
@@ -140,7 +151,10 @@ TEST_F(MVPhotoConverterTest, JobPlacesAreMadeOnceInsideTheTemporaryFolder)
 
 TEST(AVAssetUtils, OrientationComesFromTheRotationPartOfTheTransform)
 {
-    struct Case { AffineTransform transform; int code; };
+    struct Case {
+        AffineTransform transform;
+        int code;
+    };
     for (auto [transform, code] : std::initializer_list<Case>{{{0, 1, -1, 0, 1080, 0}, 3},
                                                               {{0, 1, -1, 0, 5, 7}, 3},
                                                               {{0.0001, 1, -1, 0, 0, 0}, 1},

@@ -70,8 +70,10 @@ protected:
     int invertedIndexShown() const
     {
         GLDrawable::Frame frame = player->previewView()->drawable()->presentedFrame();
-        const uint8_t* p = frame.rgba.data() + (size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)) * 4;
-        return fixtures::indexFromPixel(0xff000000u | uint32_t(255 - p[0]) << 16 | uint32_t(255 - p[1]) << 8 | uint32_t(255 - p[2]));
+        const uint8_t* p =
+            frame.rgba.data() + (size_t(frame.height / 2) * size_t(frame.width) + size_t(frame.width / 2)) * 4;
+        return fixtures::indexFromPixel(0xff000000u | uint32_t(255 - p[0]) << 16 | uint32_t(255 - p[1]) << 8
+                                        | uint32_t(255 - p[2]));
     }
 
     std::shared_ptr<Recorder> recorder = std::make_shared<Recorder>();
@@ -150,7 +152,9 @@ TEST_F(MVPlayerTest, RateIsKeptWithinHalfAndDoubleAndOnlyStoredWhilePaused)
     player->play();
     EXPECT_FLOAT_EQ(player->player()->rate(), 2);
 
-    struct Case { float wanted, played; };
+    struct Case {
+        float wanted, played;
+    };
     for (Case c : std::initializer_list<Case>{{0.25f, 0.5f}, {1.5f, 1.5f}, {2.5f, 2}}) {
         player->setRate(c.wanted);
         EXPECT_FLOAT_EQ(player->player()->rate(), c.played) << "wanted " << c.wanted;
@@ -166,7 +170,7 @@ TEST_F(MVPlayerTest, SeeksStayWithinTheTrimAndQuickOnesEndInOneFurtherSeekToTheL
     load();
     std::vector<double> moves;
     player->player()->addPeriodicTimeObserver(MediaTime::make(100, 1),
-        [&](const MediaTime& time) { moves.push_back(time.seconds()); });
+                                              [&](const MediaTime& time) { moves.push_back(time.seconds()); });
     dispatch::RunLoop::main().drain();
     moves.clear();
 
@@ -230,8 +234,12 @@ TEST_F(MVPlayerTest, PlayStopsAtTheTrimEndAndRewindsWithOrWithoutADelegate)
 
 TEST_F(MVPlayerTest, ConvertableUpTo1080By1920EitherWay)
 {
-    struct Case { int width, height; bool convertable; };
-    for (Case c : std::initializer_list<Case>{{3840, 2160, false}, {1920, 1080, true}, {1080, 1920, true}, {1088, 1920, false}}) {
+    struct Case {
+        int width, height;
+        bool convertable;
+    };
+    for (Case c : std::initializer_list<Case>{
+             {3840, 2160, false}, {1920, 1080, true}, {1080, 1920, true}, {1088, 1920, false}}) {
         recorder = std::make_shared<Recorder>();
         load({.codec = av::VideoCodec::JPEG, .width = c.width, .height = c.height, .frames = 1});
         EXPECT_EQ(player->convertable(), c.convertable) << c.width << " x " << c.height;

@@ -50,7 +50,8 @@ Sound soundOf(const std::filesystem::path& movie)
     EXPECT_TRUE((*reader)->startReading());
     while (auto buffer = output->copyNextSampleBuffer()) {
         sound.channels = buffer->audioBuffer()->channels;
-        sound.samples.insert(sound.samples.end(), buffer->audioBuffer()->samples.begin(), buffer->audioBuffer()->samples.end());
+        sound.samples.insert(sound.samples.end(), buffer->audioBuffer()->samples.begin(),
+                             buffer->audioBuffer()->samples.end());
     }
     return sound;
 }
@@ -138,7 +139,11 @@ protected:
 TEST_F(MVVideoConverterTest, SpeedScalesFramesAndSoundAndKeepsThePitch)
 {
     // 20 frames at 10 frames a second with a 440 Hz left and 660 Hz right tone.
-    struct Case { int rate2Pow; double seconds; size_t frames; };
+    struct Case {
+        int rate2Pow;
+        double seconds;
+        size_t frames;
+    };
     const auto source = movie(20);
     for (auto [rate2Pow, seconds, frames] : std::initializer_list<Case>{{1, 4.0, 20}, {-1, 1.0, 39}}) {
         SCOPED_TRACE(rate2Pow);
@@ -191,7 +196,7 @@ TEST_F(MVVideoConverterTest, TwoConvertersAtOnceKeepToTheirOwnSteps)
 TEST_F(MVVideoConverterTest, TrimKeepsTheRangeAndTheMetadata)
 {
     EXPECT_EQ(MVVideoConverter::cutRange(10, 0.25f, 0.75f),
-        (MediaTimeRange{MediaTime::make(2500, 1000), MediaTime::make(5000, 1000)}));
+              (MediaTimeRange{MediaTime::make(2500, 1000), MediaTime::make(5000, 1000)}));
     const auto source = movie(20);
 
     // Fractions within a ten-thousandth of the ends convert the whole movie without a trimmed copy.
@@ -214,8 +219,9 @@ TEST_F(MVVideoConverterTest, TrimKeepsTheRangeAndTheMetadata)
     }));
     // The private temporary folder keeps the trimmed copy.
     EXPECT_TRUE(std::filesystem::exists(MVVideoConverter::cutURL()));
-    EXPECT_EQ(std::filesystem::status(MVVideoConverter::cutURL().parent_path()).permissions() & std::filesystem::perms::all,
-        std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::filesystem::status(MVVideoConverter::cutURL().parent_path()).permissions()
+                  & std::filesystem::perms::all,
+              std::filesystem::perms::owner_all);
 }
 
 TEST_F(MVVideoConverterTest, AQuarterTurnIsWrittenUpright)
@@ -238,8 +244,8 @@ TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
         NotificationCenter::Token observer = 0;
         if (stage == Finishing) {
             // The writer has finished the file: the end has begun and a cancel changes nothing.
-            observer = NotificationCenter::defaultCenter().addObserver(MVVideoConverter::endedNotification, nullptr,
-                [converter = running.converter](const Notification&) {
+            observer = NotificationCenter::defaultCenter().addObserver(
+                MVVideoConverter::endedNotification, nullptr, [converter = running.converter](const Notification&) {
                     dispatch::mainQueue().async([converter] { converter->cancel(); });
                 });
         }

@@ -74,15 +74,17 @@ struct LogCapture {
 
 TEST(MixedRadixFFT, FactorsSquaresFirstAndMirrored)
 {
-    struct Case { int n; std::vector<int> factors; };
-    for (const auto& [n, factors] : std::initializer_list<Case>{
-             {512, {4, 4, 2, 4, 4}},
-             {1024, {4, 4, 4, 4, 4}},
-             {2048, {4, 4, 2, 2, 2, 4, 4}},
-             {1000, {5, 2, 2, 5, 2, 5}},
-             {1536, {4, 4, 2, 3, 4, 4}},
-             {14348907, std::vector<int>(15, 3)},     // 3^15
-             {1 << 30, std::vector<int>(15, 4)}}) {
+    struct Case {
+        int n;
+        std::vector<int> factors;
+    };
+    for (const auto& [n, factors] : std::initializer_list<Case>{{512, {4, 4, 2, 4, 4}},
+                                                                {1024, {4, 4, 4, 4, 4}},
+                                                                {2048, {4, 4, 2, 2, 2, 4, 4}},
+                                                                {1000, {5, 2, 2, 5, 2, 5}},
+                                                                {1536, {4, 4, 2, 3, 4, 4}},
+                                                                {14348907, std::vector<int>(15, 3)},   // 3^15
+                                                                {1 << 30, std::vector<int>(15, 4)}}) {
         auto result = fft_factors(n);
         ASSERT_TRUE(result.ok()) << n;
         EXPECT_EQ(result.value(), factors) << n;
@@ -95,8 +97,8 @@ TEST(MixedRadixFFT, FactorsSquaresFirstAndMirrored)
 TEST(MixedRadixFFT, MatchesDirectTransformForEveryFactorMix)
 {
     // Small primes, their powers and products, the vocoder's lengths and primes the passes handle generally.
-    for (int n : {2, 3, 4, 5, 6, 7, 8, 9, 11, 12, 13, 15, 16, 25, 27, 30, 32, 49, 60, 64, 97, 100, 121, 128, 210,
-             243, 256, 360, 512, 625, 1000, 1024, 1536, 2048, 2187, 2310}) {
+    for (int n : {2,  3,  4,  5,   6,   7,   8,   9,   11,  12,  13,  15,  16,   25,   27,   30,   32,   49,
+                  60, 64, 97, 100, 121, 128, 210, 243, 256, 360, 512, 625, 1000, 1024, 1536, 2048, 2187, 2310}) {
         const auto x = randomSignal(size_t(n), unsigned(n));
         for (int isn : {-2, 2}) {
             auto data = interleaved(x);
@@ -134,13 +136,16 @@ TEST(MixedRadixFFT, TransformsOneDimensionOfSeparateArrays)
 
 TEST(MixedRadixFFT, BadParametersAreReportedAndChangeNothing)
 {
-    struct Case { int nseg, n, nspn, isn; const char* message; };
+    struct Case {
+        int nseg, n, nspn, isn;
+        const char* message;
+    };
     for (const auto& c : std::initializer_list<Case>{
              {1, 0, 1, -2, "error - zero in fft parameters 1 0 0 -2"},
              {1, 8, 1, 0, "error - zero in fft parameters 1 8 8 0"},
              {0, 8, 1, -2, "error - zero in fft parameters 0 8 8 -2"},
              {1, 43046721, 1, -2, "error - fft parameter n has more than 15 factors : 43046721"},
-             {0, 1, 0, 0, nullptr},    // a length of 1 returns before anything is checked
+             {0, 1, 0, 0, nullptr},   // a length of 1 returns before anything is checked
              {1, -1, 1, 2, nullptr}}) {
         LogCapture log;
         std::vector<float> data(18, 0.5f);

@@ -8,26 +8,32 @@ using namespace NSStringExt;
 
 TEST(NSStringExt, AddingPrivateRootTestsOnlyTheBeginning)
 {
-    struct Case { const char* path; const char* expected; };
-    for (auto [path, expected] : std::initializer_list<Case>{
-             {"/private/var/x", "/private/var/x"},
-             {"/privatefoo", "/privatefoo"},
-             {"/var/x", "/private/var/x"},
-             {"var/x", "/private/var/x"},
-             {"//var//x/", "/private/var/x"},
-             {"", "/private"}}) {
+    struct Case {
+        const char* path;
+        const char* expected;
+    };
+    for (auto [path, expected] : std::initializer_list<Case>{{"/private/var/x", "/private/var/x"},
+                                                             {"/privatefoo", "/privatefoo"},
+                                                             {"/var/x", "/private/var/x"},
+                                                             {"var/x", "/private/var/x"},
+                                                             {"//var//x/", "/private/var/x"},
+                                                             {"", "/private"}}) {
         EXPECT_EQ(stringByAddingPrivateRoot(path), expected) << path;
     }
 }
 
 TEST(NSStringExt, PathRelativeToTheFolderOfTheBase)
 {
-    struct Case { const char* path; const char* base; const char* expected; };
+    struct Case {
+        const char* path;
+        const char* base;
+        const char* expected;
+    };
     for (auto [path, base, expected] : std::initializer_list<Case>{
              {"/private/var/a/b.mov", "/private/var/x/f.mov", "../a/b.mov"},
              {"/private/var/x/c/d.mov", "/private/var/x/f.mov", "c/d.mov"},
-             {"/var/x/c/d.mov", "/private/var/x/f.mov", "c/d.mov"},          // one side without the root
-             {"/private/var/x/f.mov/g", "/private/var/x/f.mov", "f.mov/g"},  // the base's file name is no folder
+             {"/var/x/c/d.mov", "/private/var/x/f.mov", "c/d.mov"},           // one side without the root
+             {"/private/var/x/f.mov/g", "/private/var/x/f.mov", "f.mov/g"},   // the base's file name is no folder
              {"/private/var/x/f.mov", "/private/var/x/f.mov", "f.mov"},
              {"/private/var/x/y/../c.mov", "/private/var/x/./f.mov", "c.mov"},
              {"/private/tmp/a.mov", "/private/var/x/y/f.mov", "../../../tmp/a.mov"}}) {
@@ -37,7 +43,11 @@ TEST(NSStringExt, PathRelativeToTheFolderOfTheBase)
 
 TEST(NSStringExt, FullPathStaysWithinTheBaseFolder)
 {
-    struct Case { const char* path; const char* folder; std::optional<std::string> expected; };
+    struct Case {
+        const char* path;
+        const char* folder;
+        std::optional<std::string> expected;
+    };
     for (const auto& [path, folder, expected] : std::initializer_list<Case>{
              {"b.mov", "/private/var/x", "/private/var/x/b.mov"},
              {"b.mov", "/var/x", "/private/var/x/b.mov"},

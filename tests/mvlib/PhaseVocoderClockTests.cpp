@@ -5,10 +5,7 @@
 namespace {
 
 // The stretcher's clock at ratio 0.5: window 1024, hops 128 in and 64 out.
-PhaseVocoderClock halfSpeedClock()
-{
-    return PhaseVocoderClock({128, 64, 64, 512, 512, 0.5f, 1.0f});
-}
+PhaseVocoderClock halfSpeedClock() { return PhaseVocoderClock({128, 64, 64, 512, 512, 0.5f, 1.0f}); }
 
 }
 

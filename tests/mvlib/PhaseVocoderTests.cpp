@@ -12,14 +12,15 @@
 namespace {
 
 bool initStreaming(phasevocoder& pv, long fftlen, float scale, pvoc_scaletype scaletype = pvoc_scale_time,
-    pvoc_overlapfac overlap = pvoc_overlapfac(4), pvoc_windowtype window = pvoc_window_hamming)
+                   pvoc_overlapfac overlap = pvoc_overlapfac(4), pvoc_windowtype window = pvoc_window_hamming)
 {
     return pv.init(44100, fftlen, overlap, scale, scaletype, window, pvoc_mode_streaming);
 }
 
 // Runs input through an analysis and a synthesis vocoder hop by hop and returns what the synthesis handed out.
 std::vector<float> analyseAndResynthesise(const std::vector<float>& input, float scale, pvoc_frametype type,
-    pvoc_windowtype window = pvoc_window_hamming, pvoc_overlapfac overlap = pvoc_overlapfac(4))
+                                          pvoc_windowtype window = pvoc_window_hamming,
+                                          pvoc_overlapfac overlap = pvoc_overlapfac(4))
 {
     phasevocoder analysis, synthesis;
     EXPECT_TRUE(initStreaming(analysis, 1024, scale, pvoc_scale_time, overlap, window));
@@ -46,27 +47,39 @@ std::vector<float> sine(size_t length, double hz, double amplitude, double rate 
 
 TEST(PhaseVocoder, InitAcceptsAndRefusesParameters)
 {
-    struct Case { long fftlen; float scale; pvocmode mode; bool ok; long fftUsed; };
-    for (const auto& c : std::initializer_list<Case>{
-             {1024, 1.0f, pvoc_mode_streaming, true, 1024},
-             {1023, 1.0f, pvoc_mode_streaming, true, 1024},     // rounded up to even
-             {32768, 1.0f, pvoc_mode_streaming, true, 32768},
-             {32770, 1.0f, pvoc_mode_streaming, false, 0},
-             {0, 1.0f, pvoc_mode_streaming, false, 0},
-             {1024, 0.0f, pvoc_mode_streaming, false, 0},
-             {1024, -1.0f, pvoc_mode_streaming, false, 0},
-             {1024, 1.0f / 256, pvoc_mode_streaming, false, 0},  // no synthesis hop at all
-             {1024, 1.0f, pvocmode(1), false, 0}}) {
+    struct Case {
+        long fftlen;
+        float scale;
+        pvocmode mode;
+        bool ok;
+        long fftUsed;
+    };
+    for (const auto& c :
+         std::initializer_list<Case>{{1024, 1.0f, pvoc_mode_streaming, true, 1024},
+                                     {1023, 1.0f, pvoc_mode_streaming, true, 1024},   // rounded up to even
+                                     {32768, 1.0f, pvoc_mode_streaming, true, 32768},
+                                     {32770, 1.0f, pvoc_mode_streaming, false, 0},
+                                     {0, 1.0f, pvoc_mode_streaming, false, 0},
+                                     {1024, 0.0f, pvoc_mode_streaming, false, 0},
+                                     {1024, -1.0f, pvoc_mode_streaming, false, 0},
+                                     {1024, 1.0f / 256, pvoc_mode_streaming, false, 0},   // no synthesis hop at all
+                                     {1024, 1.0f, pvocmode(1), false, 0}}) {
         phasevocoder pv;
         EXPECT_EQ(pv.init(44100, c.fftlen, pvoc_overlapfac(4), c.scale, pvoc_scale_time, pvoc_window_hamming, c.mode),
-            c.ok) << c.fftlen << " " << c.scale;
+                  c.ok)
+            << c.fftlen << " " << c.scale;
         EXPECT_EQ(pv.fft_len(), c.fftUsed);
     }
 }
 
 TEST(PhaseVocoder, HopsFollowTheTimeScale)
 {
-    struct Case { float scale; pvoc_scaletype type; long decim, interp, synInterp; float tscale; };
+    struct Case {
+        float scale;
+        pvoc_scaletype type;
+        long decim, interp, synInterp;
+        float tscale;
+    };
     for (const auto& c : std::initializer_list<Case>{
              {0.5f, pvoc_scale_time, 128, 64, 64, 0.5f},
              {2.0f, pvoc_scale_time, 64, 128, 128, 2.0f},
@@ -95,8 +108,10 @@ TEST(PhaseVocoder, HammingWindowIsCentredAndNormalised)
     EXPECT_EQ(w[c + 512], 0.0f);
     EXPECT_EQ(w[0], w[c + 511]);
     // shape 0.54 + 0.46 cos(π(i + ½)/512) at the centre and 100 places right of it
-    EXPECT_NEAR(w[c + 100] / w[c], (0.54 + 0.46 * std::cos(std::numbers::pi * 100.5 / 512))
-        / (0.54 + 0.46 * std::cos(std::numbers::pi / 1024)), 1e-6);
+    EXPECT_NEAR(w[c + 100] / w[c],
+                (0.54 + 0.46 * std::cos(std::numbers::pi * 100.5 / 512))
+                    / (0.54 + 0.46 * std::cos(std::numbers::pi / 1024)),
+                1e-6);
     EXPECT_NEAR(std::accumulate(w.begin(), w.end(), 0.0), 2.0, 1e-5);
 }
 
@@ -123,7 +138,9 @@ TEST(PhaseVocoder, WindowBuilders)
 TEST(PhaseVocoder, ArcTangentIsExactOnTheAxesAndCloseElsewhere)
 {
     const float pi = std::numbers::pi_v<float>;
-    struct Case { float y, x, angle; };
+    struct Case {
+        float y, x, angle;
+    };
     for (const auto& c : std::initializer_list<Case>{{0, 1, 0}, {1, 0, pi / 2}, {0, -1, pi}, {-1, 0, -pi / 2}})
         EXPECT_NEAR(arctan2(c.y, c.x), c.angle, 1e-6) << c.y << "," << c.x;
     double worst = 0;
@@ -176,14 +193,17 @@ TEST(PhaseVocoder, AnalysisThenSynthesisAtEqualHopsGivesTheInputBack)
         v = value(random);
     // Complex frames carry the exact spectrum: with a window no longer than the frame, the overlap-add rebuilds
     // the samples themselves (a Kaiser window nearly); longer windows fold time and rebuild them approximately.
-    struct Case { pvoc_overlapfac overlap; pvoc_windowtype window; double worst; };
-    for (const auto& c : std::initializer_list<Case>{
-             {pvoc_overlapfac(4), pvoc_window_hamming, 0.02},
-             {pvoc_overlap_n, pvoc_window_hann, 0.02},
-             {pvoc_overlap_half_n, pvoc_window_hamming, 0.02},
-             {pvoc_overlap_n, pvoc_window_kaiser, 10},
-             {pvoc_overlap_2n, pvoc_window_hamming, 20},
-             {pvoc_overlap_4n, pvoc_window_hann, 400}}) {
+    struct Case {
+        pvoc_overlapfac overlap;
+        pvoc_windowtype window;
+        double worst;
+    };
+    for (const auto& c : std::initializer_list<Case>{{pvoc_overlapfac(4), pvoc_window_hamming, 0.02},
+                                                     {pvoc_overlap_n, pvoc_window_hann, 0.02},
+                                                     {pvoc_overlap_half_n, pvoc_window_hamming, 0.02},
+                                                     {pvoc_overlap_n, pvoc_window_kaiser, 10},
+                                                     {pvoc_overlap_2n, pvoc_window_hamming, 20},
+                                                     {pvoc_overlap_4n, pvoc_window_hann, 400}}) {
         const auto out = analyseAndResynthesise(noise, 1.0f, pvoc_frame_complex, c.window, c.overlap);
         ASSERT_GT(out.size(), 40000u);
         double worst = 0;

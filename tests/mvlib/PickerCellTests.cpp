@@ -45,10 +45,12 @@ using Seen = std::vector<std::string>;
 
 TEST_F(PickerCellTest, SecondTapWithinTheDoubleTapWindowReplaysTheFirstTapsKind)
 {
-    struct Case { double gap; Seen expected; };
-    for (const auto& [gap, expected] : std::initializer_list<Case>{
-             {0.3, {"toggle", "action", "select"}},
-             {0.5, {"toggle", "toggle"}}}) {
+    struct Case {
+        double gap;
+        Seen expected;
+    };
+    for (const auto& [gap, expected] :
+         std::initializer_list<Case>{{0.3, {"toggle", "action", "select"}}, {0.5, {"toggle", "toggle"}}}) {
         events->seen.clear();
         advance(1);   // forget any earlier tap
         tapAt({20, 20});
@@ -63,14 +65,18 @@ TEST_F(PickerCellTest, VisibleRemoveAndPlayPicturesCatchTapsWithinTheirMargins)
     // The remove picture sits at (40, 40) and is 26 points square on a phone: it catches the 44-point square
     // around it.
     cell->playImageView().setFrame({0, 0, 20, 20});
-    struct Case { bool removeShown, playShown; Point at; const char* expected; };
-    for (auto [removeShown, playShown, at, expected] : std::initializer_list<Case>{
-             {true, false, {31.5, 50}, "remove"},   // within 9 points
-             {true, false, {29, 50}, "toggle"},     // 11 points outside
-             {true, false, {74, 74}, "remove"},
-             {false, false, {50, 50}, "toggle"},    // a hidden picture catches nothing
-             {false, true, {28, 10}, "action"},     // within 10 points of the play picture
-             {false, true, {35, 10}, "toggle"}}) {
+    struct Case {
+        bool removeShown, playShown;
+        Point at;
+        const char* expected;
+    };
+    for (auto [removeShown, playShown, at, expected] :
+         std::initializer_list<Case>{{true, false, {31.5, 50}, "remove"},   // within 9 points
+                                     {true, false, {29, 50}, "toggle"},     // 11 points outside
+                                     {true, false, {74, 74}, "remove"},
+                                     {false, false, {50, 50}, "toggle"},   // a hidden picture catches nothing
+                                     {false, true, {28, 10}, "action"},    // within 10 points of the play picture
+                                     {false, true, {35, 10}, "toggle"}}) {
         cell->closeImageView().setHidden(!removeShown);
         cell->playImageView().setHidden(!playShown);
         events->seen.clear();
@@ -109,11 +115,15 @@ TEST_F(PickerCellTest, ActionMenuModeOpensTheMenuWhenAPictureShows)
 
 TEST_F(PickerCellTest, ThumbnailKeepsTheWantedAspectInsideThePictureArea)
 {
-    struct Case { Rect frame; float title, aspect; Rect thumb; };
-    for (auto [frame, title, aspect, thumb] : std::initializer_list<Case>{
-             {{0, 0, 100, 100}, 0, 0, {0, 0, 100, 100}},
-             {{0, 0, 100, 120}, 20, 0.5f, {25, 0, 50, 100}},
-             {{0, 0, 100, 100}, 0, 2.0f, {0, 25, 100, 50}}}) {
+    struct Case {
+        Rect frame;
+        float title, aspect;
+        Rect thumb;
+    };
+    for (auto [frame, title, aspect, thumb] :
+         std::initializer_list<Case>{{{0, 0, 100, 100}, 0, 0, {0, 0, 100, 100}},
+                                     {{0, 0, 100, 120}, 20, 0.5f, {25, 0, 50, 100}},
+                                     {{0, 0, 100, 100}, 0, 2.0f, {0, 25, 100, 50}}}) {
         auto made = UIPickerViewCell::create(frame, title, aspect);
         EXPECT_EQ(made->imageView().frame(), thumb);
         EXPECT_EQ(made->titleLabel() != nullptr, title > 0);

@@ -62,8 +62,16 @@ protected:
 
 TEST_F(PickerGridTest, CellsPerRowAndRowHeightsByWidthThumbSizeAndHowTheDeviceIsHeld)
 {
-    struct Case { double width; Size cell; int thumbSize; DeviceOrientation device; int perRow; float margin;
-                  double rowHeight; Rect firstCell; };
+    struct Case {
+        double width;
+        Size cell;
+        int thumbSize;
+        DeviceOrientation device;
+        int perRow;
+        float margin;
+        double rowHeight;
+        Rect firstCell;
+    };
     for (auto c : std::initializer_list<Case>{
              {320, {100, 100}, 0, DeviceOrientation::Portrait, 3, 5, 110, {5, 5, 100, 100}},
              // Held in landscape, rows and cells both use the cell size less 50 points, so rows never overlap.
@@ -137,8 +145,8 @@ TEST_F(PickerGridTest, ARebuiltRowReportsItsOldCellsRemovedBeforeTheNewOnesAdded
     groups->log.clear();
     grid->setScrollPosition(110 * 10);   // rows 0.. go back to the pool and come back as rows 10..
     advance(0);
-    auto firstAdded = std::find_if(groups->log.begin(), groups->log.end(),
-                                   [](auto& line) { return line.starts_with("added"); });
+    auto firstAdded =
+        std::find_if(groups->log.begin(), groups->log.end(), [](auto& line) { return line.starts_with("added"); });
     ASSERT_NE(firstAdded, groups->log.end());
     EXPECT_TRUE(std::all_of(groups->log.begin(), firstAdded, [](auto& line) { return line.starts_with("removed"); }));
     EXPECT_EQ(groups->log.front(), "removed 0");

@@ -54,8 +54,9 @@ TEST(PickerItemList, SelectionPlacesAreClaimedByTheFirstItemAndUnclaimedPlacesSk
     video[itemIsVideoKey] = true;
     video[itemDurationKey] = 7.5;
     video[itemCroppingKey] = -1;
-    plist::Dict data{{dataKey, plist::Array{item("/home/app/a", 1), "skipped", item("/home/app/b", 1),
-                                            item("/home/app/c", 0), video}}};
+    plist::Dict data{
+        {dataKey,
+         plist::Array{item("/home/app/a", 1), "skipped", item("/home/app/b", 1), item("/home/app/c", 0), video}}};
     List list = read(data, home);
     ASSERT_EQ(list.items.size(), 4u);
     EXPECT_EQ(list.selection, (std::vector<int>{2, 0, 3}));   // places 0, 1, (2 unclaimed), 3
@@ -70,9 +71,10 @@ TEST(PickerItemList, AddressesOutsideTheApplicationsFoldersAreRefused)
 {
     std::vector<std::string> logged;
     auto previous = zlog::setSink([&](zlog::Level, std::string_view line) { logged.emplace_back(line); });
-    plist::Dict data{{dataKey, plist::Array{item("/etc/passwd", 0), item("/home/app/../../etc/shadow"),
-                                            item("http://example.com/a.mov"), item("relative/a.jpg"),
-                                            item("/home/application/a.jpg"), item("/home/app/Documents/a.jpg", 1)}}};
+    plist::Dict data{
+        {dataKey,
+         plist::Array{item("/etc/passwd", 0), item("/home/app/../../etc/shadow"), item("http://example.com/a.mov"),
+                      item("relative/a.jpg"), item("/home/application/a.jpg"), item("/home/app/Documents/a.jpg", 1)}}};
     List list = read(data, home);
     zlog::setSink(previous);
     ASSERT_EQ(list.items.size(), 1u);

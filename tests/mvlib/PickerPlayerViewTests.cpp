@@ -67,7 +67,7 @@ TEST_F(PickerPlayerViewTest, OnlyTheLastMoviesEndIsReportedAndStoppingIsSilent)
 {
     view->playVideoWithURL(movie(10).string());   // 1 s
     advance(0.3);
-    view->playVideoWithURL(movie(5).string());    // 0.5 s, from its start
+    view->playVideoWithURL(movie(5).string());   // 0.5 s, from its start
     advance(0.6);
     ASSERT_EQ(stops->at.size(), 1u);
     EXPECT_NEAR(stops->at[0], 0.8, 1e-6);

@@ -12,7 +12,10 @@ struct StripOwner : UISlidingPickerDelegate {
     std::vector<int> asked;
     std::vector<std::pair<int, int>> askedCropped;   // (index, crop step) of each question
     std::vector<std::string> told;
-    struct Totals { double duration; unsigned photos, videos; };
+    struct Totals {
+        double duration;
+        unsigned photos, videos;
+    };
     std::vector<Totals> totals;
     Image slidingPickerGetThumbForItemAtIndex(UISlidingPicker&, int index, int cropping) override
     {
@@ -82,7 +85,7 @@ TEST_F(SlidingPickerTest, TheLoadedRangeIsAScreenEachSidePlusThePreloadAhead)
     EXPECT_EQ(picker->loadedRange(), (PickerRange{0, 8}));
     picker->pickerView().setPosition(3);
     EXPECT_EQ(picker->loadedRange(), (PickerRange{0, 20}));   // 3 + 4 + (20 - 8)
-    picker->pickerView().setPosition(300);                     // a jump: the screen window narrows to 2 cells
+    picker->pickerView().setPosition(300);                    // a jump: the screen window narrows to 2 cells
     EXPECT_EQ(picker->screenRange(), (PickerRange{0, 8}));
     picker->pickerView().setPosition(302);
     EXPECT_EQ(picker->screenRange(), (PickerRange{0, 10}));
@@ -145,7 +148,7 @@ TEST_F(SlidingPickerTest, WideSelectedItemsGetCropButtonsThatStepWithinLimits)
         EXPECT_EQ(picker->items()[1]->cropping(), 0);
     }
     EXPECT_EQ(picker->items()[0]->cropping(), -1);   // untouched once another item took the buttons
-    picker->pickerView().setPosition(1);   // any scroll puts the buttons away
+    picker->pickerView().setPosition(1);             // any scroll puts the buttons away
     EXPECT_TRUE(picker->upButton().isHidden());
     EXPECT_TRUE(picker->downButton().isHidden());
 }

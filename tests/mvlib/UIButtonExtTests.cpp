@@ -54,13 +54,15 @@ TEST_F(ButtonHelpers, DefaultTitleColoursAreSinglePrecisionWhites)
 TEST_F(ButtonHelpers, TheReadyMadeButtonIsInsetAndActs)
 {
     int pressed = 0;
-    auto button = UIButtonExt::buttonWithFrame({20, 30, 60, 40}, Autoresizing::FlexibleWidth, {4, 6}, "Go", Image(),
-                                               [&](Control&) { ++pressed; }, true, false);
+    auto button = UIButtonExt::buttonWithFrame(
+        {20, 30, 60, 40}, Autoresizing::FlexibleWidth, {4, 6}, "Go", Image(), [&](Control&) { ++pressed; }, true,
+        false);
     EXPECT_EQ(button->imageEdgeInsets(), (EdgeInsets{6, 4, 6, 4}));
     EXPECT_EQ(button->backgroundColor(), Color::black().withAlpha(0.5));
     EXPECT_TRUE(button->isExclusiveTouch());
     EXPECT_EQ(button->layer().borderWidth(), 0);   // the border flag does nothing
-    for (uint32_t state : {ControlState::Normal, ControlState::Highlighted, ControlState::Selected, ControlState::Disabled}) {
+    for (uint32_t state :
+         {ControlState::Normal, ControlState::Highlighted, ControlState::Selected, ControlState::Disabled}) {
         EXPECT_EQ(button->titleForState(state), "Go");
         EXPECT_EQ(button->titleShadowColorForState(state), Color::clear());
     }

@@ -28,14 +28,22 @@ TEST_F(BundleImages, TabletVariantIsPreferredOnlyOnTabletsAndOnlyWhenPresent)
     addPng("Icon.png", 4);
     addPng("Icon-iPad.png", 8);
     addPng("Plain.png", 5);
-    addPng("Badge", 6);      // a name without an extension
-    addPng("Badge-iPad", 9); // never asked for: the variant of "Badge" is "Badge-iPad."
+    addPng("Badge", 6);        // a name without an extension
+    addPng("Badge-iPad", 9);   // never asked for: the variant of "Badge" is "Badge-iPad."
     Bundle images = bundle();
 
-    struct Case { const char* name; bool isPad; int side; };
-    for (auto [name, isPad, side] : std::initializer_list<Case>{
-             {"Icon.png", true, 8}, {"Icon.png", false, 4}, {"Plain.png", true, 5}, {"Plain.png", false, 5},
-             {"Badge", true, 6}, {"Missing.png", true, 0}, {"Missing.png", false, 0}}) {
+    struct Case {
+        const char* name;
+        bool isPad;
+        int side;
+    };
+    for (auto [name, isPad, side] : std::initializer_list<Case>{{"Icon.png", true, 8},
+                                                                {"Icon.png", false, 4},
+                                                                {"Plain.png", true, 5},
+                                                                {"Plain.png", false, 5},
+                                                                {"Badge", true, 6},
+                                                                {"Missing.png", true, 0},
+                                                                {"Missing.png", false, 0}}) {
         SCOPED_TRACE(std::string(name) + (isPad ? " on a tablet" : " on a phone"));
         Image image = UIImageExt::sizedImageNamed(name, isPad, images);
         EXPECT_EQ(image.isNull(), side == 0);
@@ -59,13 +67,19 @@ TEST_F(BundleImages, EveryLoadReadsTheFileAgainAndBadFilesGiveNoImage)
 
 TEST(UIImageExt, AspectScalingWorksOnTheStoredBitmapAndKeepsTheOrientation)
 {
-    struct Case { int width; int height; ImageOrientation orientation; int outWidth; int outHeight; };
-    for (auto [width, height, orientation, outWidth, outHeight] : std::initializer_list<Case>{
-             {400, 300, ImageOrientation::Up, 100, 75},
-             {50, 25, ImageOrientation::Up, 100, 50},      // enlarged
-             {400, 300, ImageOrientation::Right, 100, 75}}) { // fitted along the stored axes
-        Image scaled = UIImageExt::imageWithImageScaledWithAspectToSize(Image(testimages::solidBitmap(width, height, 90, 0, 0), orientation),
-                                                                        {100, 100});
+    struct Case {
+        int width;
+        int height;
+        ImageOrientation orientation;
+        int outWidth;
+        int outHeight;
+    };
+    for (auto [width, height, orientation, outWidth, outHeight] :
+         std::initializer_list<Case>{{400, 300, ImageOrientation::Up, 100, 75},
+                                     {50, 25, ImageOrientation::Up, 100, 50},           // enlarged
+                                     {400, 300, ImageOrientation::Right, 100, 75}}) {   // fitted along the stored axes
+        Image scaled = UIImageExt::imageWithImageScaledWithAspectToSize(
+            Image(testimages::solidBitmap(width, height, 90, 0, 0), orientation), {100, 100});
         EXPECT_EQ(scaled.pixelWidth(), outWidth);
         EXPECT_EQ(scaled.pixelHeight(), outHeight);
         EXPECT_EQ(scaled.orientation(), orientation);
@@ -79,12 +93,21 @@ TEST(UIImageExt, ApplyingAnOrientationTurnsThePixelsUpright)
 {
     // Stored: one row, A then B.
     Bitmap row = testimages::coordinateBitmap(2, 1);
-    struct Case { int orientation; int width; int height; uint8_t topLeftColumn; };
-    for (auto [orientation, width, height, topLeftColumn] : std::initializer_list<Case>{
-             {0, 2, 1, 0}, {1, 2, 1, 1},  // up; down: turned over, B first
-             {2, 1, 2, 1}, {3, 1, 2, 0},  // left: counter-clockwise, B on top; right: clockwise, A on top
-             {4, 2, 1, 1}, {5, 2, 1, 0},  // up-mirrored: B first; down-mirrored: top and bottom swap only
-             {6, 1, 2, 0}, {7, 1, 2, 1}}) {
+    struct Case {
+        int orientation;
+        int width;
+        int height;
+        uint8_t topLeftColumn;
+    };
+    for (auto [orientation, width, height, topLeftColumn] :
+         std::initializer_list<Case>{{0, 2, 1, 0},
+                                     {1, 2, 1, 1},   // up; down: turned over, B first
+                                     {2, 1, 2, 1},
+                                     {3, 1, 2, 0},   // left: counter-clockwise, B on top; right: clockwise, A on top
+                                     {4, 2, 1, 1},
+                                     {5, 2, 1, 0},   // up-mirrored: B first; down-mirrored: top and bottom swap only
+                                     {6, 1, 2, 0},
+                                     {7, 1, 2, 1}}) {
         Image baked = UIImageExt::imageWithImageByApplyingOrientation(Image(row, ImageOrientation::Down), orientation);
         ASSERT_FALSE(baked.isNull());
         EXPECT_EQ(baked.orientation(), ImageOrientation::Up);
@@ -97,22 +120,26 @@ TEST(UIImageExt, ApplyingAnOrientationTurnsThePixelsUpright)
 TEST(UIImageExt, TransformIsAppliedInBitmapCoordinates)
 {
     Bitmap stored = testimages::coordinateBitmap(4, 3);
-    Image image(stored, ImageOrientation::Right); // the orientation plays no part
+    Image image(stored, ImageOrientation::Right);   // the orientation plays no part
     Image same = UIImageExt::imageWithImageWithSizeByApplyingTransform(image, {4, 3}, AffineTransform::identity());
     EXPECT_EQ((*same.bitmap())->pixels, stored.pixels);
 
     // Up by one in bitmap coordinates is one row higher on screen.
-    Image raised = UIImageExt::imageWithImageWithSizeByApplyingTransform(image, {4, 3}, AffineTransform::translation(1, 1));
+    Image raised =
+        UIImageExt::imageWithImageWithSizeByApplyingTransform(image, {4, 3}, AffineTransform::translation(1, 1));
     const Bitmap& moved = **raised.bitmap();
-    EXPECT_EQ(moved.pixel(1, 0)[1], 1); // shows stored (0, 1)
+    EXPECT_EQ(moved.pixel(1, 0)[1], 1);   // shows stored (0, 1)
     EXPECT_EQ(moved.pixel(1, 0)[0], 0);
-    EXPECT_EQ(moved.pixel(0, 0)[3], 0); // uncovered
+    EXPECT_EQ(moved.pixel(0, 0)[3], 0);   // uncovered
     EXPECT_EQ(moved.pixel(1, 2)[3], 0);
 }
 
 TEST(UIImageExt, ExifOrientationNumbers)
 {
-    struct Case { int orientation; int exif; };
+    struct Case {
+        int orientation;
+        int exif;
+    };
     for (auto [orientation, exif] : std::initializer_list<Case>{
              {0, 1}, {1, 3}, {2, 8}, {3, 6}, {4, 2}, {5, 4}, {6, 5}, {7, 7}, {8, 0}, {-1, 0}, {100, 0}}) {
         EXPECT_EQ(UIImageExt::exifOrientationFromImageOrientation(orientation), exif) << orientation;

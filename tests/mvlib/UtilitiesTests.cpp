@@ -10,7 +10,9 @@ class UtilitiesTest : public TempHome {};
 TEST_F(UtilitiesTest, FileSizesAreSixtyFourBit)
 {
     const auto big = home() / "big.mov";
-    { std::ofstream create(big); }
+    {
+        std::ofstream create(big);
+    }
     const uint64_t fiveGiB = uint64_t(5) << 30;   // sparse: no disk space is used
     std::filesystem::resize_file(big, fiveGiB);
     EXPECT_EQ(Utilities::getSizeOfFileAtPath(big), fiveGiB);
@@ -29,16 +31,18 @@ TEST_F(UtilitiesTest, SymbolicLinkIsMeasuredItself)
 
 TEST(Utilities, EmailAddressAnywhereInTheText)
 {
-    struct Case { const char* text; bool valid; };
-    for (auto [text, valid] : std::initializer_list<Case>{
-             {"someone@example.com", true},
-             {"Write to Some.One+x@Mail.Example.CO.uk please", true},
-             {"SOMEONE@EXAMPLE.MUSEUM", true},
-             {"someone@example.c", false},
-             {"someone@example.abcdefg", false},
-             {"someone@example", false},
-             {"@example.com", false},
-             {"", false}}) {
+    struct Case {
+        const char* text;
+        bool valid;
+    };
+    for (auto [text, valid] : std::initializer_list<Case>{{"someone@example.com", true},
+                                                          {"Write to Some.One+x@Mail.Example.CO.uk please", true},
+                                                          {"SOMEONE@EXAMPLE.MUSEUM", true},
+                                                          {"someone@example.c", false},
+                                                          {"someone@example.abcdefg", false},
+                                                          {"someone@example", false},
+                                                          {"@example.com", false},
+                                                          {"", false}}) {
         EXPECT_EQ(Utilities::isValidEmailAddress(text), valid) << text;
     }
 }

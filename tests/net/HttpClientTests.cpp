@@ -62,7 +62,8 @@ TEST(HttpClient, AnErrorStatusIsAnAnswerButNoServerIsAnError)
 TEST(HttpClient, FollowsRedirectionsAndKeepsTheLastAnswersHeaders)
 {
     LoopbackHttpServer server([](const LoopbackHttpServer::Request& request) {
-        if (request.target == "/old") return LoopbackHttpServer::Reply{302, {{"Location", "/new"}, {"X-Old", "1"}}, ""};
+        if (request.target == "/old")
+            return LoopbackHttpServer::Reply{302, {{"Location", "/new"}, {"X-Old", "1"}}, ""};
         return LoopbackHttpServer::Reply{200, {}, "moved here"};
     });
     auto response = HttpClient::shared().send(server.url("/old"));
@@ -184,5 +185,6 @@ TEST(HttpClient, ALargeBodyArrivesWholeWithItsProgressClimbingToItsSize)
     EXPECT_EQ(response->bodyText(), std::to_string(post.body.size()) + " ");
     ASSERT_FALSE(progress.empty());
     EXPECT_EQ(progress.back(), std::make_pair(uint64_t(post.body.size()), uint64_t(post.body.size())));
-    for (size_t i = 1; i < progress.size(); ++i) EXPECT_GT(progress[i].first, progress[i - 1].first);
+    for (size_t i = 1; i < progress.size(); ++i)
+        EXPECT_GT(progress[i].first, progress[i - 1].first);
 }

@@ -33,8 +33,8 @@ TEST(OAuth1, HmacSha1SignatureOfTheRfcExample)
                                 {"oauth_signature_method", "HMAC-SHA1"},
                                 {"oauth_timestamp", "137131202"},
                                 {"oauth_nonce", "chapoH"}};
-    const std::string base
-        = oauth1::signatureBaseString("GET", "http://photos.example.net/photos?file=vacation.jpg&size=original", parameters);
+    const std::string base = oauth1::signatureBaseString(
+        "GET", "http://photos.example.net/photos?file=vacation.jpg&size=original", parameters);
     EXPECT_EQ(oauth1::hmacSha1Signature(base, "kd94hf93k423kf44", "pfkkdhi9sl3r4s00"), "MdpQcU8iPSUjWoN/UDMsK2sui9I=");
 }
 
@@ -62,5 +62,6 @@ TEST(PercentEncoding, EachValueStaysItselfThroughAQuery)
     ASSERT_TRUE(parsed);
     EXPECT_EQ(*parsed, items);
 
-    for (const char* bad : {"a=%4", "a=%zz", "novalue", "a=1&&b=2"}) EXPECT_FALSE(parseQuery(bad)) << bad;
+    for (const char* bad : {"a=%4", "a=%zz", "novalue", "a=1&&b=2"})
+        EXPECT_FALSE(parseQuery(bad)) << bad;
 }

@@ -4,7 +4,13 @@
 
 TEST(Url, ParsesTheApplicationsOwnAndWebAddresses)
 {
-    struct Case { const char* text; const char* scheme; const char* host; int port; const char* query; };
+    struct Case {
+        const char* text;
+        const char* scheme;
+        const char* host;
+        int port;
+        const char* query;
+    };
     for (const Case& c : std::initializer_list<Case>{
              {"zentrix://ztintent", "zentrix", "ztintent", 0, ""},
              {"zentrix://openFrontCam/", "zentrix", "openFrontCam", 0, ""},

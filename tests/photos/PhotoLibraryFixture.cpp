@@ -43,12 +43,14 @@ plist::Data PhotoLibraryFixture::contentsOf(const fs::path& file) { return files
 void PhotoLibraryFixture::writeFile(const fs::path& file, const plist::Data& bytes)
 {
     fs::create_directories(file.parent_path());
-    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    std::ofstream(file, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
 Result<void> PhotoLibraryFixture::savePhoto(const plist::Data& photo)
 {
     return library().performChangesAndWait([&] {
-        photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo, photo);
+        photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo,
+                                                                                     photo);
     });
 }

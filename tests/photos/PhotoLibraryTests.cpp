@@ -68,34 +68,43 @@ TEST_F(PhotoLibrary_, EachKindOfAssetIsNamedAsACameraNamesIt)
              request->addResourceWithType(ResourceType::PairedVideo, liveMovie);
              return request;
          },
-         {"IMG_0001.JPG", "IMG_0001.MOV"}, {jpeg, photosamples::movie()}},
+         {"IMG_0001.JPG", "IMG_0001.MOV"},
+         {jpeg, photosamples::movie()}},
         {"RAW from the store's file",
          [&] {
              auto request = AssetCreationRequest::creationRequestForAsset();
              request->addResourceWithType(ResourceType::Photo, raw);
              return request;
          },
-         {"IMG_0002.DNG"}, {photosamples::dng()}},
+         {"IMG_0002.DNG"},
+         {photosamples::dng()}},
         {"portrait HEIC data",
          [&] {
              auto request = AssetCreationRequest::creationRequestForAsset();
              request->addResourceWithType(ResourceType::Photo, heic);
              return request;
          },
-         {"IMG_0003.HEIC"}, {heic}},
+         {"IMG_0003.HEIC"},
+         {heic}},
         {"an exported movie",
          [&] {
              auto request = AssetCreationRequest::creationRequestForAsset();
              request->addResourceWithType(ResourceType::Video, exported);
              return request;
          },
-         {"IMG_0004.MP4"}, {photosamples::movie("isom")}, MediaType::Video},
-        {"an image", [&] { return AssetChangeRequest::creationRequestForAssetFromImage(turned); }, {"IMG_0005.JPG"}, {}},
+         {"IMG_0004.MP4"},
+         {photosamples::movie("isom")},
+         MediaType::Video},
+        {"an image",
+         [&] { return AssetChangeRequest::creationRequestForAssetFromImage(turned); },
+         {"IMG_0005.JPG"},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         std::string identifier;
-        ASSERT_TRUE(library().performChangesAndWait([&] { identifier = c.request()->placeholderForCreatedAsset().localIdentifier; }));
+        ASSERT_TRUE(library().performChangesAndWait(
+            [&] { identifier = c.request()->placeholderForCreatedAsset().localIdentifier; }));
         auto assets = library().fetchAssets();
         const Asset* asset = assetWithIdentifier(assets, identifier);
         ASSERT_NE(asset, nullptr);
@@ -111,8 +120,9 @@ TEST_F(PhotoLibrary_, EachKindOfAssetIsNamedAsACameraNamesIt)
     EXPECT_EQ(saved->pixelWidth(), 8);
     EXPECT_EQ(library().fetchAssets().size(), 5u);
     EXPECT_TRUE(fs::exists(liveMovie)) << "a resource file is copied, not moved";
-    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0001.MOV", "IMG_0002.DNG", "IMG_0003.HEIC",
-                                                     "IMG_0004.MP4", "IMG_0005.JPG"}));
+    EXPECT_EQ(fileNames(),
+              (std::vector<std::string>{"IMG_0001.JPG", "IMG_0001.MOV", "IMG_0002.DNG", "IMG_0003.HEIC", "IMG_0004.MP4",
+                                        "IMG_0005.JPG"}));
 }
 
 TEST_F(PhotoLibrary_, NumberingContinuesAfterTheHighestNumberAndNeverOverwrites)
@@ -179,7 +189,8 @@ TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
             auto live = AssetCreationRequest::creationRequestForAsset();
             live->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
             live->addResourceWithType(ResourceType::PairedVideo, movie);
-            AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo, photosamples::jpeg());
+            AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo,
+                                                                                 photosamples::jpeg());
         });
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code, c.code);
@@ -209,9 +220,13 @@ TEST_F(PhotoLibrary_, RequestsTheLibraryCannotTakeFailTheWholeChange)
         {"a paired video alone", withResources({{ResourceType::PairedVideo, movie}})},
         {"a photo and a video", withResources({{ResourceType::Photo, jpeg}, {ResourceType::Video, movie}})},
         {"a photo that is text", withResources({{ResourceType::Photo, text}})},
-        {"a live photo whose movie is a picture", withResources({{ResourceType::Photo, jpeg}, {ResourceType::PairedVideo, jpeg}})},
+        {"a live photo whose movie is a picture",
+         withResources({{ResourceType::Photo, jpeg}, {ResourceType::PairedVideo, jpeg}})},
         {"a file that is not there",
-         [&] { AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo, home() / "gone.jpg"); }},
+         [&] {
+             AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo,
+                                                                                  home() / "gone.jpg");
+         }},
         {"a null image", [] { AssetChangeRequest::creationRequestForAssetFromImage(Image()); }},
     };
     for (const auto& [what, make] : cases) {
@@ -285,9 +300,14 @@ TEST_F(PhotoLibrary_, AskingForAuthorisationAnswersOnTheMainQueue)
     EXPECT_EQ(answers[1], AuthorizationStatus::Denied);
 
     using S = AuthorizationStatus;
-    for (auto [name, status] : std::initializer_list<std::pair<const char*, std::optional<S>>>{
-             {"authorized", S::Authorized}, {"Denied", S::Denied}, {"notDetermined", S::NotDetermined},
-             {"LIMITED", S::Limited}, {"restricted", S::Restricted}, {"yes", std::nullopt}, {"", std::nullopt}})
+    for (auto [name, status] :
+         std::initializer_list<std::pair<const char*, std::optional<S>>>{{"authorized", S::Authorized},
+                                                                         {"Denied", S::Denied},
+                                                                         {"notDetermined", S::NotDetermined},
+                                                                         {"LIMITED", S::Limited},
+                                                                         {"restricted", S::Restricted},
+                                                                         {"yes", std::nullopt},
+                                                                         {"", std::nullopt}})
         EXPECT_EQ(authorizationStatusNamed(name), status) << name;
 }
 
@@ -304,8 +324,8 @@ TEST_F(PhotoLibrary_, CompletionsRunOffTheMainQueueAndMayChainTheNextChange)
         }
         library().performChanges(
             [&, index] {
-                AssetCreationRequest::creationRequestForAsset()->addResourceWithType(ResourceType::Photo,
-                                                                                     photosamples::jpeg(exifDates[index]));
+                AssetCreationRequest::creationRequestForAsset()->addResourceWithType(
+                    ResourceType::Photo, photosamples::jpeg(exifDates[index]));
             },
             [&, index](Result<void> result) {
                 onMain += dispatch::isMainThread();
@@ -337,11 +357,13 @@ TEST_F(PhotoLibrary_, TheIndexRecordsWhenAndWhereEachAssetWasTaken)
     double before = now();
     ASSERT_TRUE(library().performChangesAndWait([&] {
         auto tagged = AssetCreationRequest::creationRequestForAsset();
-        tagged->addResourceWithType(ResourceType::Photo, photosamples::picture(ImageFormat::Jpeg, "2023:12:31 23:59:58", true));
+        tagged->addResourceWithType(ResourceType::Photo,
+                                    photosamples::picture(ImageFormat::Jpeg, "2023:12:31 23:59:58", true));
         fromExif = tagged->placeholderForCreatedAsset().localIdentifier;
 
         auto told = AssetCreationRequest::creationRequestForAsset();
-        told->addResourceWithType(ResourceType::Photo, photosamples::picture(ImageFormat::Jpeg, "2023:12:31 23:59:58", true));
+        told->addResourceWithType(ResourceType::Photo,
+                                  photosamples::picture(ImageFormat::Jpeg, "2023:12:31 23:59:58", true));
         told->setCreationDate(1000.5);
         told->setLocation(Location{48.85, 2.35, std::nullopt});
         fromRequest = told->placeholderForCreatedAsset().localIdentifier;
@@ -359,7 +381,8 @@ TEST_F(PhotoLibrary_, TheIndexRecordsWhenAndWhereEachAssetWasTaken)
     const Asset* clip = assetWithIdentifier(assets, undated);
     ASSERT_TRUE(exif && request && clip);
 
-    EXPECT_EQ(exif->creationDate, DateFormatter("yyyy:MM:dd HH:mm:ss", "", "en_US_POSIX").dateFromString("2023:12:31 23:59:58"));
+    EXPECT_EQ(exif->creationDate,
+              DateFormatter("yyyy:MM:dd HH:mm:ss", "", "en_US_POSIX").dateFromString("2023:12:31 23:59:58"));
     ASSERT_TRUE(exif->location);
     EXPECT_NEAR(exif->location->latitude, -33.9, 1e-6);
     EXPECT_NEAR(exif->location->longitude, -70.6, 1e-6);

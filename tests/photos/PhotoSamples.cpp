@@ -15,7 +15,8 @@ plist::Data picture(ImageFormat format, const std::optional<std::string>& exifDa
     if (exifDate)
         properties[IP::ExifDictionary] = plist::Dict{{IP::ExifDateTimeOriginal, *exifDate}};
     if (southWestBelowSea)
-        properties[IP::GPSDictionary] = plist::Dict{{IP::GPSLatitude, -33.9}, {IP::GPSLongitude, -70.6}, {IP::GPSAltitude, -5.0}};
+        properties[IP::GPSDictionary] =
+            plist::Dict{{IP::GPSLatitude, -33.9}, {IP::GPSLongitude, -70.6}, {IP::GPSAltitude, -5.0}};
     return encodeImage(Image(testimages::photoLikeBitmap(32, 24)), format, 0.8, properties).value();
 }
 
@@ -29,8 +30,8 @@ plist::Data dng(bool bigEndian, bool withDngVersion)
     bytes.push_back(bigEndian ? 'M' : 'I');
     bytes.push_back(bigEndian ? 'M' : 'I');
     put(42, 2);
-    put(8, 4);                          // the first directory follows the header
-    put(2, 2);                          // two entries
+    put(8, 4);   // the first directory follows the header
+    put(2, 2);   // two entries
     // ImageWidth, SHORT, one value: 16
     put(256, 2);
     put(3, 2);
@@ -42,7 +43,7 @@ plist::Data dng(bool bigEndian, bool withDngVersion)
     put(1, 2);
     put(4, 4);
     bytes.insert(bytes.end(), {1, 4, 0, 0});
-    put(0, 4);                          // no next directory
+    put(0, 4);   // no next directory
     return bytes;
 }
 

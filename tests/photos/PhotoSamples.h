@@ -10,8 +10,12 @@ namespace photosamples {
 
 // A 32 x 24 picture; with a date, its EXIF DateTimeOriginal ("yyyy:MM:dd HH:mm:ss", local time); with
 // `southWestBelowSea`, a GPS fix at 33.9 S, 70.6 W, 5 m below sea level.
-plist::Data picture(ImageFormat format, const std::optional<std::string>& exifDate = {}, bool southWestBelowSea = false);
-inline plist::Data jpeg(const std::optional<std::string>& exifDate = {}) { return picture(ImageFormat::Jpeg, exifDate); }
+plist::Data picture(ImageFormat format, const std::optional<std::string>& exifDate = {},
+                    bool southWestBelowSea = false);
+inline plist::Data jpeg(const std::optional<std::string>& exifDate = {})
+{
+    return picture(ImageFormat::Jpeg, exifDate);
+}
 
 // A TIFF whose first directory has the DNG version tag (or not), in either byte order.
 plist::Data dng(bool bigEndian = false, bool withDngVersion = true);

@@ -23,7 +23,8 @@ protected:
     {
         std::vector<std::string> result;
         std::ifstream in(file);
-        for (std::string line; std::getline(in, line);) result.push_back(line);
+        for (std::string line; std::getline(in, line);)
+            result.push_back(line);
         return result;
     }
 };
@@ -32,7 +33,8 @@ protected:
 
 TEST_F(AnalyticsTest, AppendsOneJsonLinePerEventToTheConfiguredFile)
 {
-    ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({{"APP_ID", "zt-1"}, {"EVENTS_FILE", "Library/events.jsonl"}})));
+    ASSERT_TRUE(Analytics::shared().configure(
+        writeConfiguration({{"APP_ID", "zt-1"}, {"EVENTS_FILE", "Library/events.jsonl"}})));
     EXPECT_EQ(Analytics::shared().eventsFile(), home() / "Library/events.jsonl");
 
     Analytics::shared().logEvent("Capture_pressed", {{"capture_state", "start \"now\""}});
@@ -53,13 +55,16 @@ TEST_F(AnalyticsTest, LinesFromManyThreadsStayWhole)
     std::vector<std::thread> senders;
     for (int t = 0; t < 4; ++t)
         senders.emplace_back([t] {
-            for (int i = 0; i < 50; ++i) Analytics::shared().logEvent("share_photo", {{"sender", t}, {"index", i}});
+            for (int i = 0; i < 50; ++i)
+                Analytics::shared().logEvent("share_photo", {{"sender", t}, {"index", i}});
         });
-    for (auto& sender : senders) sender.join();
+    for (auto& sender : senders)
+        sender.join();
 
     auto written = lines(Analytics::shared().eventsFile());
     ASSERT_EQ(written.size(), 200u);
-    for (const auto& line : written) EXPECT_TRUE(line.starts_with("{") && line.ends_with("}")) << line;
+    for (const auto& line : written)
+        EXPECT_TRUE(line.starts_with("{") && line.ends_with("}")) << line;
 }
 
 TEST_F(AnalyticsTest, ADisabledServiceWritesNothingAndAFileOutsideTheHomeIsRefused)

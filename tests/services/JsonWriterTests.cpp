@@ -6,7 +6,10 @@
 
 TEST(JsonWriter, WritesPropertyListValuesAsJson)
 {
-    struct Case { plist::Value value; const char* json; };
+    struct Case {
+        plist::Value value;
+        const char* json;
+    };
     for (const Case& c : std::initializer_list<Case>{
              {plist::Value(true), "true"},
              {plist::Value(-42), "-42"},
@@ -23,9 +26,9 @@ TEST(JsonWriter, WritesPropertyListValuesAsJson)
 
 TEST(JsonWriter, ValuesJsonCannotCarryAreErrorsNamingWhere)
 {
-    for (const plist::Value& bad : {plist::Value(plist::Dict{{"k", std::nan("")}}),
-                                    plist::Value(plist::Dict{{"k", plist::Data{1}}}),
-                                    plist::Value(plist::Dict{{"k", std::string("\xff")}})}) {
+    for (const plist::Value& bad :
+         {plist::Value(plist::Dict{{"k", std::nan("")}}), plist::Value(plist::Dict{{"k", plist::Data{1}}}),
+          plist::Value(plist::Dict{{"k", std::string("\xff")}})}) {
         auto json = json::write(bad);
         ASSERT_FALSE(json);
         EXPECT_NE(json.error().message.find("$.k"), std::string::npos) << json.error().message;

@@ -18,7 +18,10 @@ public:
         fixes.insert(fixes.end(), locations.begin(), locations.end());
         times.push_back(RunLoop::main().now());
     }
-    void locationManagerDidFailWithError(LocationManager&, const Error& error) override { errors.push_back(error.code); }
+    void locationManagerDidFailWithError(LocationManager&, const Error& error) override
+    {
+        errors.push_back(error.code);
+    }
     void locationManagerDidChangeAuthorization(LocationManager&) override
     {
         statuses.push_back(LocationManager::authorizationStatus());

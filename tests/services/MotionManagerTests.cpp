@@ -39,12 +39,12 @@ TEST(MotionManager, SamplesComeAtTheIntervalOnTheGivenQueue)
     {
         MotionManager motion;
         motion.setDeviceMotionUpdateInterval(0.02);
-        motion.startDeviceMotionUpdates(dispatch::mainQueue(), [&](const std::optional<DeviceMotion>& sample,
-                                                                     const std::optional<Error>& error) {
-            EXPECT_TRUE(dispatch::isMainThread());
-            EXPECT_FALSE(error);
-            samples.push_back(*sample);
-        });
+        motion.startDeviceMotionUpdates(
+            dispatch::mainQueue(), [&](const std::optional<DeviceMotion>& sample, const std::optional<Error>& error) {
+                EXPECT_TRUE(dispatch::isMainThread());
+                EXPECT_FALSE(error);
+                samples.push_back(*sample);
+            });
         RunLoop::main().advance(0.1);
         EXPECT_EQ(samples.size(), 5u);
         EXPECT_NEAR(samples.back().gravity.x, 1, 1e-12);

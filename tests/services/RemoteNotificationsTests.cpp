@@ -9,8 +9,14 @@ struct RecordingPushDelegate : RemoteNotificationsDelegate {
     std::vector<std::vector<uint8_t>> tokens;
     std::vector<std::string> failures;
     std::vector<plist::Dict> payloads;
-    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override { tokens.push_back(token); }
-    void didFailToRegisterForRemoteNotificationsWithError(const Error& error) override { failures.push_back(error.message); }
+    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override
+    {
+        tokens.push_back(token);
+    }
+    void didFailToRegisterForRemoteNotificationsWithError(const Error& error) override
+    {
+        failures.push_back(error.message);
+    }
     void didReceiveRemoteNotification(const plist::Dict& payload) override { payloads.push_back(payload); }
 };
 
@@ -48,7 +54,8 @@ TEST_F(RemoteNotificationsTest, ARegistrationCanFailAndPayloadsReachTheDelegate)
 {
     RemoteNotifications::shared().setRegistrationError(makeError("no network"));
     RemoteNotifications::shared().registerForRemoteNotifications();
-    plist::Dict payload{{"aps", plist::Dict{{"alert", "New filters"}, {"param", "URL"}, {"value", "https://example.org"}}}};
+    plist::Dict payload{
+        {"aps", plist::Dict{{"alert", "New filters"}, {"param", "URL"}, {"value", "https://example.org"}}}};
     RemoteNotifications::shared().deliver(payload);
     dispatch::RunLoop::main().drain();
 

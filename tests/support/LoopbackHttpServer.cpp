@@ -47,27 +47,32 @@ class Channel {
 public:
     Channel(int fd, SSL_CTX* tls) : m_fd(fd)
     {
-        if (!tls) return;
+        if (!tls)
+            return;
         m_ssl = SSL_new(tls);
         SSL_set_fd(m_ssl, fd);
-        if (SSL_accept(m_ssl) != 1) m_failed = true;
+        if (SSL_accept(m_ssl) != 1)
+            m_failed = true;
     }
     ~Channel()
     {
         if (m_ssl) {
-            if (!m_failed) SSL_shutdown(m_ssl);
+            if (!m_failed)
+                SSL_shutdown(m_ssl);
             SSL_free(m_ssl);
         }
     }
     bool failed() const { return m_failed; }
     long receive(char* buffer, size_t size)
     {
-        if (m_ssl) return SSL_read(m_ssl, buffer, int(size));
+        if (m_ssl)
+            return SSL_read(m_ssl, buffer, int(size));
         return recv(m_fd, buffer, size, 0);
     }
     long sendSome(const char* data, size_t size)
     {
-        if (m_ssl) return SSL_write(m_ssl, data, int(size));
+        if (m_ssl)
+            return SSL_write(m_ssl, data, int(size));
         return send(m_fd, data, size, MSG_NOSIGNAL);
     }
 
@@ -82,7 +87,8 @@ private:
 std::string LoopbackHttpServer::Request::header(const std::string& name) const
 {
     for (const auto& [key, value] : headers)
-        if (strcasecmp(key.c_str(), name.c_str()) == 0) return value;
+        if (strcasecmp(key.c_str(), name.c_str()) == 0)
+            return value;
     return {};
 }
 
@@ -99,8 +105,7 @@ LoopbackHttpServer::LoopbackHttpServer(Handler handler, Transport transport)
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t length = sizeof address;
     if (m_listener < 0 || bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0
-        || listen(m_listener, 16) != 0
-        || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+        || listen(m_listener, 16) != 0 || getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length) != 0)
         throw std::runtime_error("cannot open the loopback server");
     m_port = ntohs(address.sin_port);
     m_thread = std::thread([this] { serve(); });
@@ -135,9 +140,11 @@ void LoopbackHttpServer::serve()
 {
     while (!m_stopping) {
         pollfd waiting{m_listener, POLLIN, 0};
-        if (poll(&waiting, 1, 50) <= 0) continue;
+        if (poll(&waiting, 1, 50) <= 0)
+            continue;
         int connection = accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection < 0) continue;
+        if (connection < 0)
+            continue;
         timeval limit{stalledClientSeconds, 0};
         setsockopt(connection, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
         setsockopt(connection, SOL_SOCKET, SO_SNDTIMEO, &limit, sizeof limit);
@@ -149,14 +156,16 @@ void LoopbackHttpServer::serve()
 void LoopbackHttpServer::answer(int connection)
 {
     Channel channel(connection, m_tls);
-    if (channel.failed()) return;   // a client that refused the certificate
+    if (channel.failed())
+        return;   // a client that refused the certificate
 
     std::string received;
     char buffer[4096];
     size_t headerEnd = std::string::npos;
     while ((headerEnd = received.find("\r\n\r\n")) == std::string::npos) {
         long n = channel.receive(buffer, sizeof buffer);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         received.append(buffer, size_t(n));
     }
 
@@ -167,18 +176,22 @@ void LoopbackHttpServer::answer(int connection)
     std::istringstream(line) >> request.method >> request.target;
     size_t contentLength = 0;
     while (std::getline(head, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         auto colon = line.find(':');
-        if (colon == std::string::npos) continue;
+        if (colon == std::string::npos)
+            continue;
         std::string name = line.substr(0, colon), value = line.substr(colon + 1);
         value.erase(0, value.find_first_not_of(' '));
-        if (strcasecmp(name.c_str(), "Content-Length") == 0) contentLength = std::stoul(value);
+        if (strcasecmp(name.c_str(), "Content-Length") == 0)
+            contentLength = std::stoul(value);
         request.headers.emplace_back(name, value);
     }
     request.body = received.substr(headerEnd + 4);
     while (request.body.size() < contentLength) {
         long n = channel.receive(buffer, sizeof buffer);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         request.body.append(buffer, size_t(n));
     }
     {
@@ -190,13 +203,15 @@ void LoopbackHttpServer::answer(int connection)
     std::ostringstream out;
     out << "HTTP/1.1 " << reply.status << " Status\r\nContent-Length: " << reply.body.size()
         << "\r\nConnection: close\r\n";
-    for (const auto& [name, value] : reply.headers) out << name << ": " << value << "\r\n";
+    for (const auto& [name, value] : reply.headers)
+        out << name << ": " << value << "\r\n";
     out << "\r\n" << reply.body;
     const std::string bytes = out.str();
     size_t sent = 0;
     while (sent < bytes.size()) {
         long n = channel.sendSome(bytes.data() + sent, bytes.size() - sent);
-        if (n <= 0) return;
+        if (n <= 0)
+            return;
         sent += size_t(n);
     }
 }

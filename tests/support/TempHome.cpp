@@ -13,7 +13,7 @@ void TempHome::SetUp()
     m_home = pattern;
     paths::setHome(m_home);
     paths::setPhotoLibrary(m_home / "Pictures/Zentrix");   // never the user's own pictures
-    UserDefaults::resetStandardUserDefaults();   // the shared store is read again from this home
+    UserDefaults::resetStandardUserDefaults();             // the shared store is read again from this home
 }
 
 void TempHome::TearDown()

@@ -9,7 +9,8 @@
 
 #include <memory>
 
-// For tests that use the view toolkit (their binary links zui): a fresh screen for each test: the default phone, a manual clock, a visible key window filling the screen.
+// For tests that use the view toolkit (their binary links zui): a fresh screen for each test: the default phone, a
+// manual clock, a visible key window filling the screen.
 class UiTest : public testing::Test {
 protected:
     void SetUp() override

@@ -53,7 +53,8 @@ TEST_F(Alerts, APressTellsTheDelegateTheIndexBeforeTheAlertGoes)
     auto delegate = std::make_shared<PanelDelegate>();
     std::weak_ptr<AlertPanelView> weak;
     {
-        auto alert = std::make_shared<AlertPanelView>("Notification", "Hello", "Close", std::vector<std::string>{"View"});
+        auto alert =
+            std::make_shared<AlertPanelView>("Notification", "Hello", "Close", std::vector<std::string>{"View"});
         alert->setDelegate(delegate);
         alert->show();
         weak = alert;
@@ -65,7 +66,8 @@ TEST_F(Alerts, APressTellsTheDelegateTheIndexBeforeTheAlertGoes)
     advance(AlertPanelView::fadeDuration);
     ASSERT_TRUE(EventInjector::pressButton("View"));
     EXPECT_TRUE(delegate->wasVisibleWhenClicked);
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"will present", "did present", "clicked 1", "will dismiss 1"}));
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"will present", "did present", "clicked 1", "will dismiss 1"}));
     advance(AlertPanelView::fadeDuration);
     EXPECT_EQ(delegate->calls.back(), "did dismiss 1");
     EXPECT_TRUE(weak.expired());

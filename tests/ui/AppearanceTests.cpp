@@ -92,8 +92,9 @@ TEST_F(Appearance, ADismissalAskedWhileThePresentationRunsWaitsForItAndLeavesThe
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(root->view().superview(), window.get());
     EXPECT_EQ(b->view().superview(), nullptr);
-    EXPECT_EQ(take(), (Log{"B load", "A willDisappear", "B willAppear", "B didAppear", "A didDisappear",
-                           "B willDisappear", "A willAppear", "A didAppear", "B didDisappear"}));
+    EXPECT_EQ(take(),
+              (Log{"B load", "A willDisappear", "B willAppear", "B didAppear", "A didDisappear", "B willDisappear",
+                   "A willAppear", "A didAppear", "B didDisappear"}));
 }
 
 TEST_F(Appearance, ASheetLeavesThePresenterOnScreen)

@@ -42,9 +42,8 @@ TEST_F(ApplicationLife, TheLifeCycleRunsInOrderWithItsNotifications)
     auto& app = Application::shared();
     app.setDelegate(delegate);
     std::vector<std::string> posted;
-    auto token = NotificationCenter::defaultCenter().addObserver("", &app, [&](const Notification& n) {
-        posted.push_back(n.name);
-    });
+    auto token = NotificationCenter::defaultCenter().addObserver(
+        "", &app, [&](const Notification& n) { posted.push_back(n.name); });
     EXPECT_TRUE(app.launch());
     app.sendToBackground();
     EXPECT_EQ(app.applicationState(), ApplicationState::Background);
@@ -52,12 +51,14 @@ TEST_F(ApplicationLife, TheLifeCycleRunsInOrderWithItsNotifications)
     app.returnToForeground();
     EXPECT_TRUE(app.openURLFromSystem("zentrix://openFrontCam"));
     NotificationCenter::defaultCenter().removeObserver(token);
-    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"launch", "active", "resign", "background", "foreground",
-                                                         "active", "zentrix://openFrontCam"}));
-    EXPECT_EQ(posted, (std::vector<std::string>{
-                          ApplicationDidFinishLaunchingNotification, ApplicationDidBecomeActiveNotification,
-                          ApplicationWillResignActiveNotification, ApplicationDidEnterBackgroundNotification,
-                          ApplicationWillEnterForegroundNotification, ApplicationDidBecomeActiveNotification}));
+    EXPECT_EQ(delegate->calls,
+              (std::vector<std::string>{"launch", "active", "resign", "background", "foreground", "active",
+                                        "zentrix://openFrontCam"}));
+    EXPECT_EQ(
+        posted,
+        (std::vector<std::string>{ApplicationDidFinishLaunchingNotification, ApplicationDidBecomeActiveNotification,
+                                  ApplicationWillResignActiveNotification, ApplicationDidEnterBackgroundNotification,
+                                  ApplicationWillEnterForegroundNotification, ApplicationDidBecomeActiveNotification}));
 }
 
 TEST_F(ApplicationLife, OnlyInstalledSchemesAndTheWebOpen)
@@ -127,7 +128,8 @@ TEST_F(ApplicationLife, AnimationsApplyTheirEndAtOnceAndFinishOnTheClock)
 {
     auto view = std::make_shared<View>(Rect{0, 0, 10, 10});
     std::vector<double> finished;
-    animate(0.2, [&] { view->setAlpha(0); }, [&](bool) { finished.push_back(dispatch::RunLoop::main().now()); }, 0.1);
+    animate(
+        0.2, [&] { view->setAlpha(0); }, [&](bool) { finished.push_back(dispatch::RunLoop::main().now()); }, 0.1);
     EXPECT_EQ(view->alpha(), 0);
     advance(0.29);
     EXPECT_TRUE(finished.empty());

@@ -41,10 +41,9 @@ TEST_F(HitTesting, HiddenTransparentAndNonInteractiveViewsLetTheTouchFallThrough
         const char* what;
         std::function<void(View&)> make;
     };
-    for (const auto& c : std::vector<Case>{
-             {"hidden", [](View& v) { v.setHidden(true); }},
-             {"transparent", [](View& v) { v.setAlpha(0); }},
-             {"not interactive", [](View& v) { v.setUserInteractionEnabled(false); }}}) {
+    for (const auto& c : std::vector<Case>{{"hidden", [](View& v) { v.setHidden(true); }},
+                                           {"transparent", [](View& v) { v.setAlpha(0); }},
+                                           {"not interactive", [](View& v) { v.setUserInteractionEnabled(false); }}}) {
         SCOPED_TRACE(c.what);
         auto cover = std::make_shared<View>(Rect{0, 0, 200, 200});
         window->addSubview(cover);

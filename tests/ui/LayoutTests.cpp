@@ -102,7 +102,11 @@ TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
 {
     struct Counting : View {
         int passes = 0;
-        void layoutSubviews() override { ++passes; View::layoutSubviews(); }
+        void layoutSubviews() override
+        {
+            ++passes;
+            View::layoutSubviews();
+        }
     };
     auto view = std::make_shared<Counting>();
     root->addSubview(view);

@@ -90,7 +90,7 @@ TEST_F(Rendering, ASmallTreeSavedAsPNGHasTheExpectedPixels)
     EXPECT_EQ(pixel(*image, 70, 30), (P{0, 0, 255, 255}));       // the round one's middle
     EXPECT_EQ(pixel(*image, 51, 11), (P{255, 255, 255, 255}));   // ... and a rounded-away corner
     auto half = pixel(*image, 25, 65);
-    EXPECT_NEAR(half[0], 128, 2);                                // green at alpha 0.5 over white
+    EXPECT_NEAR(half[0], 128, 2);   // green at alpha 0.5 over white
     EXPECT_EQ(half[1], 255);
     EXPECT_EQ(pixel(*image, 50, 60), (P{0, 0, 0, 255}));         // the border's left edge
     EXPECT_EQ(pixel(*image, 70, 55), (P{0, 0, 255, 255}));       // the clipped subview inside the border
@@ -180,7 +180,8 @@ TEST_F(Rendering, ALayersPictureMayComeFromACallbackAtEachDrawing)
     view->layer().setContents(solid(1, 1, {255, 0, 0, 255}));   // the callback wins over a set picture
     view->layer().setContentsProvider([&] {
         ++asked;
-        return solid(2, 2, asked == 1 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{0, 255, 0, 255});
+        return solid(2, 2,
+                     asked == 1 ? std::array<uint8_t, 4>{0, 0, 255, 255} : std::array<uint8_t, 4>{0, 255, 0, 255});
     });
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 255, 0, 255}));

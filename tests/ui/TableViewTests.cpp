@@ -98,13 +98,17 @@ TEST_F(TableViewTest, ReloadAsksAgainForTheRowsInView)
 
 TEST_F(TableViewTest, ScrollToRowPlacesItByPositionWithinTheContent)
 {
-    struct Case { IndexPath row; TableViewScrollPosition position; double offset; };
-    for (auto [row, position, offset] : std::initializer_list<Case>{
-             {{0, 10}, TableViewScrollPosition::Top, 500},
-             {{0, 10}, TableViewScrollPosition::Middle, 500 + 25 - 240},
-             {{0, 10}, TableViewScrollPosition::Bottom, 550 - 480},
-             {{0, 1}, TableViewScrollPosition::Middle, 0},   // never above the top
-             {{2, 19}, TableViewScrollPosition::Top, 3060 - 480}}) {   // never past the end
+    struct Case {
+        IndexPath row;
+        TableViewScrollPosition position;
+        double offset;
+    };
+    for (auto [row, position, offset] :
+         std::initializer_list<Case>{{{0, 10}, TableViewScrollPosition::Top, 500},
+                                     {{0, 10}, TableViewScrollPosition::Middle, 500 + 25 - 240},
+                                     {{0, 10}, TableViewScrollPosition::Bottom, 550 - 480},
+                                     {{0, 1}, TableViewScrollPosition::Middle, 0},             // never above the top
+                                     {{2, 19}, TableViewScrollPosition::Top, 3060 - 480}}) {   // never past the end
         table->scrollToRowAtIndexPath(row, position, false);
         EXPECT_EQ(table->contentOffset().y, offset) << row.section << "/" << row.row;
     }

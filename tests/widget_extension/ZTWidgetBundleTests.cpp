@@ -16,7 +16,8 @@ TEST(ZTWidget, TimelineHasFiveHourlyEntriesRenewedAtTheEnd)
     const double quarterPastTen = 1'700'000'000 + 15 * 60;
     const widgetkit::Timeline timeline = ZTWidgetBundle::widget().timeline(quarterPastTen);
     ASSERT_EQ(timeline.entries.size(), 5u);
-    for (size_t i = 0; i < 5; ++i) EXPECT_DOUBLE_EQ(timeline.entries[i].date, quarterPastTen + 3600.0 * i);
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_DOUBLE_EQ(timeline.entries[i].date, quarterPastTen + 3600.0 * i);
     EXPECT_EQ(timeline.policy, widgetkit::ReloadPolicy::AtEnd);
     const widgetkit::TextTree view = ZTWidgetBundle::entryView(timeline.entries[0]);
     ASSERT_EQ(view.lines.size(), 4u);

@@ -4,10 +4,10 @@
 
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TapGestureRecognizer.h"
@@ -58,7 +58,8 @@ protected:
 
 TEST_F(ScriptDriverTest, TapsAndLongPressesReachViewsByIdentifier)
 {
-    ASSERT_TRUE(run("# a comment\n\ntap captureButton\ntap captureButton 2   # twice\nlongpress captureButton 0.4\n").ok());
+    ASSERT_TRUE(
+        run("# a comment\n\ntap captureButton\ntap captureButton 2   # twice\nlongpress captureButton 0.4\n").ok());
     EXPECT_EQ(taps, 4);   // a long press lifts inside the button too
 }
 
@@ -113,7 +114,10 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
                        "waitfor thumbnails review-photos\nwaitfor thumbnails review-photos 5")
                     .ok());
 
-    struct Case { const char* script; const char* message; };
+    struct Case {
+        const char* script;
+        const char* message;
+    };
     for (auto c : std::initializer_list<Case>{
              {"waitfor photos 4 0.2", "demo.zts:1: gave up after 0.2 s: 3 of 4 photos in the photo store"},
              {"waitfor library 1 0.1", "demo.zts:1: gave up after 0.1 s: 0 of 1 photos in the photo library"},
@@ -141,7 +145,10 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 
 TEST_F(ScriptDriverTest, TheFirstCommandThatCannotBeCarriedOutStopsTheScriptNamingItsLine)
 {
-    struct Case { const char* script; const char* message; };
+    struct Case {
+        const char* script;
+        const char* message;
+    };
     for (auto c : std::initializer_list<Case>{
              {"tap captureButton\nfly away\ntap captureButton", "demo.zts:2: unknown command \"fly\""},
              {"tap settingsButton", "demo.zts:1: no view \"settingsButton\" on screen"},
@@ -221,7 +228,8 @@ TEST_F(ScriptDriverTest, TheSimulatedSocialNetworkAnswersAsTheScriptSays)
 {
     auto network = std::make_shared<SimulatedSocialNetwork>();
     ScriptDriver withNetwork(network);
-    std::istringstream script("socialnetwork reachable false\nsocialnetwork loggedin true\nsocialnetwork cancels true\n");
+    std::istringstream script(
+        "socialnetwork reachable false\nsocialnetwork loggedin true\nsocialnetwork cancels true\n");
     ASSERT_TRUE(withNetwork.run(script, "social.zts"));
     EXPECT_FALSE(network->isReachable());
     EXPECT_TRUE(network->answers().loggedIn);
@@ -268,13 +276,16 @@ TEST_F(ScriptDriverTest, ScrollAndTapCellReachRowsByNumber)
     EXPECT_EQ(table->contentOffset().y, 100 * 44 - 440 - 1000);
     ASSERT_TRUE(run("scroll list -100000").ok());
     EXPECT_EQ(table->contentOffset().y, 0);
-    struct Case { const char* script; const char* message; };
-    for (auto [script, message] : std::initializer_list<Case>{
-             {"tapcell list 100", "demo.zts:1: no cell 100 in \"list\""},
-             {"tapcell captureButton 1", "demo.zts:1: \"captureButton\" has no numbered cells"},
-             {"tapcell list -1", "demo.zts:1: \"-1\" is not a number of cells"},
-             {"scroll captureButton 10", "demo.zts:1: \"captureButton\" does not scroll"},
-             {"scroll list", "demo.zts:1: scroll needs a number after the identifier"}}) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (auto [script, message] :
+         std::initializer_list<Case>{{"tapcell list 100", "demo.zts:1: no cell 100 in \"list\""},
+                                     {"tapcell captureButton 1", "demo.zts:1: \"captureButton\" has no numbered cells"},
+                                     {"tapcell list -1", "demo.zts:1: \"-1\" is not a number of cells"},
+                                     {"scroll captureButton 10", "demo.zts:1: \"captureButton\" does not scroll"},
+                                     {"scroll list", "demo.zts:1: scroll needs a number after the identifier"}}) {
         auto done = run(script);
         ASSERT_FALSE(done.ok()) << script;
         EXPECT_EQ(done.error().message, message);
@@ -287,7 +298,8 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
     target->setAccessibilityIdentifier("preview");
     std::vector<std::pair<Point, int>> seen;
     auto tap = std::make_shared<ui::TapGestureRecognizer>([&](ui::GestureRecognizer& recognizer) {
-        seen.emplace_back(recognizer.locationInView(target.get()), static_cast<ui::TapGestureRecognizer&>(recognizer).numberOfTapsRequired());
+        seen.emplace_back(recognizer.locationInView(target.get()),
+                          static_cast<ui::TapGestureRecognizer&>(recognizer).numberOfTapsRequired());
     });
     tap->setNumberOfTapsRequired(2);
     target->addGestureRecognizer(tap);
@@ -295,7 +307,8 @@ TEST_F(ScriptDriverTest, TheCameraControlsCommandsTapDragSlideSwitchAndType)
     auto slider = std::make_shared<ui::Slider>(Rect{20, 450, 200, 30});
     slider->setAccessibilityIdentifier("isoSlider");
     double slid = 0;
-    slider->addAction(ui::ControlEvent::ValueChanged, [&](ui::Control& control) { slid = static_cast<ui::Slider&>(control).value(); });
+    slider->addAction(ui::ControlEvent::ValueChanged,
+                      [&](ui::Control& control) { slid = static_cast<ui::Slider&>(control).value(); });
     window->addSubview(slider);
     auto toggle = std::make_shared<ui::Switch>(Rect{20, 500, 51, 31});
     toggle->setAccessibilityIdentifier("tapLockSwitch");

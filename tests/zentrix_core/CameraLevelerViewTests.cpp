@@ -27,7 +27,8 @@ TEST(CameraLevelerViewTest, RollComesFromGravityAndMovesAFifthOfTheWayEachSample
     const Case cases[] = {{{1, 0, 0}, 0, true}, {{0, -1, 0}, -90, false}, {{0, 1, 0}, 90, false}};
     for (const Case& c : cases) {
         auto fresh = std::make_shared<CameraLevelerView>(Rect{0, 0, 300, 100});
-        for (int i = 0; i < 200; ++i) fresh->handleDeviceMotion(withGravity(c.gravity));
+        for (int i = 0; i < 200; ++i)
+            fresh->handleDeviceMotion(withGravity(c.gravity));
         EXPECT_NEAR(fresh->filteredRollAngle(), c.roll, 1e-6) << c.roll;
         EXPECT_EQ(fresh->isLevel(), c.level) << c.roll;
     }

@@ -19,7 +19,8 @@ namespace {
 plist::Data capturedPhoto(ImageFormat format, std::optional<int> orientation = std::nullopt)
 {
     plist::Dict own{
-        {IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, "2020:01:01 00:00:00"}, {IP::ExifPixelXDimension, 4032}}},
+        {IP::ExifDictionary,
+         plist::Dict{{IP::ExifDateTimeOriginal, "2020:01:01 00:00:00"}, {IP::ExifPixelXDimension, 4032}}},
         {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Camera maker"}, {IP::TIFFDateTime, "2020:01:01 00:00:00"}}},
         {IP::GPSDictionary, plist::Dict{{IP::GPSLatitude, 10.0}, {IP::GPSLongitude, 20.0}, {IP::GPSAltitude, 300.0}}},
     };
@@ -28,8 +29,11 @@ plist::Data capturedPhoto(ImageFormat format, std::optional<int> orientation = s
     return encodeImage(Image(testimages::photoLikeBitmap(40, 30)), format, 0.8, own).value();
 }
 
-const plist::Dict kStoredGps{{IP::GPSLatitude, 33.9}, {IP::GPSLatitudeRef, "S"}, {IP::GPSLongitude, 70.6},
-                             {IP::GPSLongitudeRef, "W"}, {IP::GPSAltitude, 5.0}};
+const plist::Dict kStoredGps{{IP::GPSLatitude, 33.9},
+                             {IP::GPSLatitudeRef, "S"},
+                             {IP::GPSLongitude, 70.6},
+                             {IP::GPSLongitudeRef, "W"},
+                             {IP::GPSAltitude, 5.0}};
 
 }
 
@@ -39,7 +43,8 @@ TEST(CameraRollMetadata, TheSavedCopyCarriesTheCaptureTimeMakerFixAndItsOwnSize)
     const std::string date = DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time);
     for (ImageFormat format : {ImageFormat::Jpeg, ImageFormat::Heic}) {
         SCOPED_TRACE(typeIdentifierOfFormat(format));
-        auto saved = camerarollmetadata::dataForSaving(capturedPhoto(format), plist::Dict{{"time", time}, {"gps", kStoredGps}}, 6);
+        auto saved = camerarollmetadata::dataForSaving(capturedPhoto(format),
+                                                       plist::Dict{{"time", time}, {"gps", kStoredGps}}, 6);
         ASSERT_TRUE(saved);
         auto read = copyImageProperties(*saved);
         ASSERT_TRUE(read);

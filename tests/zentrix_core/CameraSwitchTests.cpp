@@ -122,7 +122,10 @@ protected:
     }
 
     int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
-    std::string lensTitle() const { return controls->teleWideButton()->titleForState(ui::ControlState::Normal).value_or(""); }
+    std::string lensTitle() const
+    {
+        return controls->teleWideButton()->titleForState(ui::ControlState::Normal).value_or("");
+    }
     av::DeviceType cameraType() const { return session->currentCaptureDevice()->deviceType(); }
 };
 
@@ -220,10 +223,10 @@ TEST_F(CameraSwitchTest, TheLensButtonZoomsTheWideCameraOrStepsThroughThePhonesC
         std::vector<std::string> titles;   // after each press
     };
     const Case cases[] = {
-        {"iPhone10,1", {"2x", "1x", "2x"}},                // one camera, no triple: digital 2x, then the same camera
-        {"iPhone10,2", {"2x", "1x", "1x"}},                // wide and telephoto without a triple camera
-        {"iPhone13,3", {"2x", "0.5x", "1x"}},              // triple with a 2x telephoto: no digital step
-        {"iPhone15,2", {"2x", "3x", "0.5x", "1x", "2x"}},  // triple with 3x: digital 2x first
+        {"iPhone10,1", {"2x", "1x", "2x"}},                 // one camera, no triple: digital 2x, then the same camera
+        {"iPhone10,2", {"2x", "1x", "1x"}},                 // wide and telephoto without a triple camera
+        {"iPhone13,3", {"2x", "0.5x", "1x"}},               // triple with a 2x telephoto: no digital step
+        {"iPhone15,2", {"2x", "3x", "0.5x", "1x", "2x"}},   // triple with 3x: digital 2x first
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.phone);

@@ -109,7 +109,10 @@ TEST_F(CaptureControlsTest, TheThumbnailIsTheNewestPhotoWhicheverGroupIsLoaded)
 
 TEST_F(CaptureControlsTest, HoldingTheShutterShootsUntilReleasedOnlyInTheContinuousModes)
 {
-    struct Case { int64_t mode; int stops; };
+    struct Case {
+        int64_t mode;
+        int stops;
+    };
     for (auto c : std::initializer_list<Case>{{0, 2}, {1, 2}, {2, 1}, {3, 1}, {4, 1}, {5, 1}}) {
         defaults().setInteger(c.mode, keys::shootingMode);
         stops = 0;
@@ -160,7 +163,8 @@ TEST_F(CaptureControlsTest, HidingTheControlsLeavesTheGridAloneUnlessTheGridIsOn
 {
     auto grid = std::make_shared<ui::View>();
     controls->toggleTopButtonVisibility(true, grid.get());
-    for (const auto& button : controls->topButtons()) EXPECT_TRUE(button->isHidden());
+    for (const auto& button : controls->topButtons())
+        EXPECT_TRUE(button->isHidden());
     EXPECT_TRUE(controls->captureButton()->isHidden());
     EXPECT_TRUE(controls->badgeLabel()->isHidden());
     EXPECT_FALSE(grid->isHidden());
@@ -176,9 +180,9 @@ TEST_F(CaptureControlsTest, HidingTheControlsLeavesTheGridAloneUnlessTheGridIsOn
 TEST_F(CaptureControlsTest, TheLensTitleNamesTheCameraInUse)
 {
     auto titleFor = [&](av::DeviceType type) {
-        auto camera = av::CaptureDevice::defaultDevice(type, av::MediaType::Video, type == av::DeviceType::BuiltInTrueDepthCamera
-                                                                                      ? av::DevicePosition::Front
-                                                                                      : av::DevicePosition::Back);
+        auto camera = av::CaptureDevice::defaultDevice(
+            type, av::MediaType::Video,
+            type == av::DeviceType::BuiltInTrueDepthCamera ? av::DevicePosition::Front : av::DevicePosition::Back);
         controls->updateLensSwitchButtonTitle(camera.get());
         return controls->teleWideButton()->titleForState(ui::ControlState::Normal).value_or("");
     };

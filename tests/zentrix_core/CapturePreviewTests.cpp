@@ -146,9 +146,9 @@ TEST_F(CapturePreviewTest, ConnectionsTakeTheStoredOrientationAndTurboKeepsVideo
 {
     auto manager = buildSession();
     auto photoConnection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video,
-                                                                         manager->stillPhotoOutput()->connections());
-    auto videoConnection = CaptureSessionManager::connectionWithMediaType(av::MediaType::Video,
-                                                                         manager->videoDataOutput()->connections());
+                                                                          manager->stillPhotoOutput()->connections());
+    auto videoConnection =
+        CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, manager->videoDataOutput()->connections());
     ASSERT_TRUE(photoConnection && videoConnection);
 
     preview.setOrientation(3);

@@ -34,8 +34,13 @@ protected:
         host.isVisible = [this] { return visible; };
         host.setIsVisible = [this](bool v) { visible = v; };
         host.runActive = [this] { return running; };
-        host.stopRun = [this] { calls.push_back("stop"); running = false; };
-        host.isReachable = [this](const std::string& name) { return reachable && name == CapturePrompts::storeWebHost; };
+        host.stopRun = [this] {
+            calls.push_back("stop");
+            running = false;
+        };
+        host.isReachable = [this](const std::string& name) {
+            return reachable && name == CapturePrompts::storeWebHost;
+        };
         host.gotoReviews = [this] { calls.push_back("reviews"); };
         host.openHelpScreen = [this] { calls.push_back("help"); };
         host.showSettings = [this] { calls.push_back("settings"); };
@@ -46,7 +51,8 @@ protected:
 
     void TearDown() override
     {
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         prompts.reset();
         window.reset();
         MailComposer::setCanSendMail(true);
@@ -56,7 +62,8 @@ protected:
     static std::vector<int> alertTags()
     {
         std::vector<int> tags;
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) tags.push_back(alert->tag());
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            tags.push_back(alert->tag());
         return tags;
     }
 
@@ -94,15 +101,18 @@ TEST_F(CapturePromptsTest, EachPromptComesOneSecondAfterItWasAskedForOnlyWhenIts
             visible = c.visible;
             running = c.running;
             reachable = c.reachable;
-            if (c.background) ui::Application::shared().sendToBackground();
+            if (c.background)
+                ui::Application::shared().sendToBackground();
             rate ? prompts->showReviewIfNeeded() : prompts->showFriendMailPopIfNeeded();
             advance(0.9);
             EXPECT_TRUE(alertTags().empty());
             advance(0.2);
             const bool expected = c.shown && (!rate || c.reachable);
-            EXPECT_EQ(alertTags(), expected ? std::vector<int>{rate ? CapturePrompts::rateTag : CapturePrompts::friendMailTag}
-                                            : std::vector<int>{});
-            for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+            EXPECT_EQ(alertTags(),
+                      expected ? std::vector<int>{rate ? CapturePrompts::rateTag : CapturePrompts::friendMailTag}
+                               : std::vector<int>{});
+            for (auto& alert : ui::AlertPanelView::visibleAlerts())
+                alert->dismissWithClickedButtonIndex(-1, false);
             ui::Application::shared().resetForTesting();
             makePrompts();
         }
@@ -143,10 +153,8 @@ TEST_F(CapturePromptsTest, TheButtonsSettleOrRestartEachPrompt)
         bool settled;
     };
     const std::vector<Case> cases{
-        {false, "Not Now", {}, 0, false},
-        {false, "No", {}, 10, true},
-        {true, "Ask me later", {}, 0, false},
-        {true, "Yes, I'll give it 5 stars!", {"reviews"}, 10, true},
+        {false, "Not Now", {}, 0, false},           {false, "No", {}, 10, true},
+        {true, "Ask me later", {}, 0, false},       {true, "Yes, I'll give it 5 stars!", {"reviews"}, 10, true},
         {true, "I hate criticizing", {}, 10, true},
     };
     for (const Case& c : cases) {
@@ -180,7 +188,8 @@ TEST_F(CapturePromptsTest, YesWritesTheMailOnlyWhenTheDeviceCanSendOne)
     ASSERT_TRUE(sheet);
     EXPECT_EQ(sheet->composer().subject(), "Try Zentrix, you'll love it!");
     EXPECT_TRUE(sheet->composer().isBodyHTML());
-    EXPECT_NE(sheet->composer().messageBody().find("<br/><br/><a href=\"https://itunes.apple.com/app/id"), std::string::npos);
+    EXPECT_NE(sheet->composer().messageBody().find("<br/><br/><a href=\"https://itunes.apple.com/app/id"),
+              std::string::npos);
     EXPECT_TRUE(sheet->composer().toRecipients().empty());
     EXPECT_TRUE(defaults().boolForKey("friend_mail_shown"));
     EXPECT_FALSE(visible);
@@ -217,8 +226,10 @@ TEST_F(CapturePromptsTest, ThePromotionAnswerOpensTheStorePageOnlyForBuyingWhenT
         bool countRestarted;
         bool seen;
     };
-    for (const Case& c : std::vector<Case>{{0, true, true, false, true}, {0, false, false, false, true},
-                                           {1, true, false, true, false}, {2, true, false, false, true}}) {
+    for (const Case& c : std::vector<Case>{{0, true, true, false, true},
+                                           {0, false, false, false, true},
+                                           {1, true, false, true, false},
+                                           {2, true, false, false, true}}) {
         SCOPED_TRACE(c.option);
         ui::Application::shared().resetForTesting();
         defaults().setInteger(7, keys::countv699);
@@ -228,8 +239,9 @@ TEST_F(CapturePromptsTest, ThePromotionAnswerOpensTheStorePageOnlyForBuyingWhenT
         const auto& opened = ui::Application::shared().openedURLs();
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
         if (c.opens) {
-            EXPECT_EQ(opened[0], std::string("https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewSoftware?id=") +
-                                     CapturePrompts::promotedStoreIdentifier + "&mt=8");
+            EXPECT_EQ(opened[0],
+                      std::string("https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewSoftware?id=")
+                          + CapturePrompts::promotedStoreIdentifier + "&mt=8");
         }
         EXPECT_EQ(defaults().integerForKey(keys::countv699), c.countRestarted ? 0 : 7);
         EXPECT_EQ(defaults().boolForKey("promo_showed_pz"), c.seen);

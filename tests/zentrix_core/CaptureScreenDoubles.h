@@ -16,7 +16,10 @@
 
 class RecordingLibraryScreen : public ui::ViewController, public LibraryScreen {
 public:
-    explicit RecordingLibraryScreen(std::shared_ptr<CallLog> log) : ui::ViewController("LibraryViewController"), m_log(std::move(log)) {}
+    explicit RecordingLibraryScreen(std::shared_ptr<CallLog> log)
+        : ui::ViewController("LibraryViewController"), m_log(std::move(log))
+    {
+    }
     std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
     void aeSetupView(bool show) override { m_log->add(show ? "library aeSetupView:YES" : "library aeSetupView:NO"); }
     void viewDidLoad() override { m_log->add("library viewDidLoad"); }
@@ -27,7 +30,10 @@ private:
 
 class RecordingSettingsScreen : public ui::ViewController, public SettingsScreen {
 public:
-    explicit RecordingSettingsScreen(std::shared_ptr<CallLog> log) : ui::ViewController("SettingsView"), m_log(std::move(log)) {}
+    explicit RecordingSettingsScreen(std::shared_ptr<CallLog> log)
+        : ui::ViewController("SettingsView"), m_log(std::move(log))
+    {
+    }
     std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
     void setIsProRawSupported(bool supported) override
     {
@@ -50,7 +56,9 @@ public:
 };
 
 // Turbo Mode as the recorder answers it, recording the hand-off calls.
-class FakeTurbo : public TurboCapture, public av::VideoDataOutputDelegate, public std::enable_shared_from_this<FakeTurbo> {
+class FakeTurbo : public TurboCapture,
+                  public av::VideoDataOutputDelegate,
+                  public std::enable_shared_from_this<FakeTurbo> {
 public:
     explicit FakeTurbo(std::shared_ptr<CallLog> log = std::make_shared<CallLog>()) : m_log(std::move(log)) {}
 

@@ -48,7 +48,8 @@ protected:
         setenv("ZENTRIX_MACHINE", machineIdentifier.c_str(), 1);
         av::CaptureSystem::instance().usePhoneModel(machineIdentifier);
         av::CaptureSystem::instance().setScene({});
-        if (auto model = ui::DeviceModel::find(machineIdentifier)) ui::DeviceModel::apply(*model);
+        if (auto model = ui::DeviceModel::find(machineIdentifier))
+            ui::DeviceModel::apply(*model);
     }
 
     static UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }

@@ -28,10 +28,14 @@ public:
     std::atomic<int> startsOffMain{0};
     void addNotifObservers() override { calls.push_back("addNotifObservers"); }
     void setupPreviewLayer() override { calls.push_back("setupPreviewLayer"); }
-    void aeCamNoPermLbl(bool shown) override { calls.push_back(shown ? "noPermissionLabel" : "removeNoPermissionLabel"); }
+    void aeCamNoPermLbl(bool shown) override
+    {
+        calls.push_back(shown ? "noPermissionLabel" : "removeNoPermissionLabel");
+    }
     void captureSessionDidStart() override
     {
-        if (!dispatch::isMainThread()) ++startsOffMain;
+        if (!dispatch::isMainThread())
+            ++startsOffMain;
         ++starts;
     }
 };
@@ -55,8 +59,10 @@ protected:
     // The switches as an appearance fills them, then the mode, the cameras and the first build.
     void build()
     {
-        if (!manager) makeManager();
-        manager->setModeSwitches(defaults().boolForKey(keys::isPortraitModeOn), defaults().boolForKey(keys::isLivePhotosOn),
+        if (!manager)
+            makeManager();
+        manager->setModeSwitches(defaults().boolForKey(keys::isPortraitModeOn),
+                                 defaults().boolForKey(keys::isLivePhotosOn),
                                  defaults().boolForKey(keys::isRawPhotosOn));
         manager->setCaptureMode();
         manager->setupCaptureDeviceAndInput();
@@ -68,7 +74,8 @@ protected:
     bool hasMicrophoneInput() const
     {
         for (const auto& input : manager->captureSession()->inputs())
-            if (input->device()->hasMediaType(av::MediaType::Audio)) return true;
+            if (input->device()->hasMediaType(av::MediaType::Audio))
+                return true;
         return false;
     }
 };
@@ -81,7 +88,7 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
         const char* phone;
         const char* modeKey;   // null: standard
         DeviceType camera;
-        std::array<const char*, 5> formatByScale;   // "" when no format qualifies
+        std::array<const char*, 5> formatByScale;                 // "" when no format qualifies
         bool microphone, livePhoto, depth, proRAW, fastCapture;   // zero shutter lag, fast-capture prioritisation
         bool proRAWAtScale4;   // "RESOLUTIONSCALE" 4 asks for ProRAW in every mode, where the phone has it
     };
@@ -90,15 +97,28 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
     const std::array<const char*, 5> none = {"", "", "", "", ""};
     const std::vector<Row> rows = {
         {"iPhone15,2", nullptr, DeviceType::BuiltInWideAngleCamera, all48, false, false, false, false, true, true},
-        {"iPhone15,2", keys::isRawPhotosOn, DeviceType::BuiltInWideAngleCamera, all48, false, false, false, true, true, true},
-        {"iPhone15,2", keys::isLivePhotosOn, DeviceType::BuiltInWideAngleCamera, none, true, true, false, false, false, true},
-        {"iPhone15,2", keys::isPortraitModeOn, DeviceType::BuiltInDualWideCamera, {"", "", "", "4032x3024", "4032x3024"},
-         false, false, true, false, false, true},
+        {"iPhone15,2", keys::isRawPhotosOn, DeviceType::BuiltInWideAngleCamera, all48, false, false, false, true, true,
+         true},
+        {"iPhone15,2", keys::isLivePhotosOn, DeviceType::BuiltInWideAngleCamera, none, true, true, false, false, false,
+         true},
+        {"iPhone15,2",
+         keys::isPortraitModeOn,
+         DeviceType::BuiltInDualWideCamera,
+         {"", "", "", "4032x3024", "4032x3024"},
+         false,
+         false,
+         true,
+         false,
+         false,
+         true},
         {"iPhone10,4", nullptr, DeviceType::BuiltInWideAngleCamera, all12, false, false, false, false, false, false},
-        {"iPhone10,4", keys::isRawPhotosOn, DeviceType::BuiltInWideAngleCamera, all12, false, false, false, false, false, false},
-        {"iPhone10,4", keys::isLivePhotosOn, DeviceType::BuiltInWideAngleCamera, none, true, true, false, false, false, false},
+        {"iPhone10,4", keys::isRawPhotosOn, DeviceType::BuiltInWideAngleCamera, all12, false, false, false, false,
+         false, false},
+        {"iPhone10,4", keys::isLivePhotosOn, DeviceType::BuiltInWideAngleCamera, none, true, true, false, false, false,
+         false},
         // No dual camera: the wide-angle camera stands in, and without depth no format qualifies.
-        {"iPhone10,4", keys::isPortraitModeOn, DeviceType::BuiltInWideAngleCamera, none, false, false, false, false, false, false},
+        {"iPhone10,4", keys::isPortraitModeOn, DeviceType::BuiltInWideAngleCamera, none, false, false, false, false,
+         false, false},
     };
     for (const Row& row : rows) {
         for (int scale = 0; scale <= 4; ++scale) {
@@ -125,8 +145,10 @@ TEST_F(CaptureSessionManagerTest, BuildsForEveryModeAndResolutionOnTwoPhones)
             } else {
                 EXPECT_EQ(manager->selectedFormat(), camera->activeFormat());
                 EXPECT_EQ(dimensionsText(camera->activeFormat()->dimensions()), expected);
-                EXPECT_EQ(camera->activeFormat()->mediaSubType(), av::pixelformat::BiPlanar420FullRange);   // the later of two
-                EXPECT_EQ(manager->stillPhotoOutput()->maxPhotoDimensions().width, manager->getDimensionFromResolution());
+                EXPECT_EQ(camera->activeFormat()->mediaSubType(),
+                          av::pixelformat::BiPlanar420FullRange);   // the later of two
+                EXPECT_EQ(manager->stillPhotoOutput()->maxPhotoDimensions().width,
+                          manager->getDimensionFromResolution());
             }
             const av::PhotoOutput& photo = *manager->stillPhotoOutput();
             EXPECT_EQ(photo.isLivePhotoCaptureEnabled(), row.livePhoto);
@@ -159,7 +181,8 @@ TEST_F(CaptureSessionManagerTest, ACameraThatCannotBeLockedKeepsItsFormat)
     camera->simulateLockFailure(Error{"locked by another client", -11817});
     std::vector<std::string> warnings;
     auto previous = zlog::setSink([&](zlog::Level level, std::string_view line) {
-        if (level == zlog::Level::Warning) warnings.emplace_back(line);
+        if (level == zlog::Level::Warning)
+            warnings.emplace_back(line);
     });
     manager->setupSessionPre();
     zlog::setSink(previous);
@@ -191,15 +214,18 @@ TEST_F(CaptureSessionManagerTest, CameraListsPerModeAndPosition)
     makeManager();
     auto types = [&](av::DevicePosition position) {
         std::vector<DeviceType> found;
-        for (auto& device : manager->getAvailableCaptureDevicesForPosition(position)) found.push_back(device->deviceType());
+        for (auto& device : manager->getAvailableCaptureDevicesForPosition(position))
+            found.push_back(device->deviceType());
         return found;
     };
-    EXPECT_EQ(types(av::DevicePosition::Back), (std::vector{DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera,
-                                                            DeviceType::BuiltInUltraWideCamera}));
+    EXPECT_EQ(types(av::DevicePosition::Back),
+              (std::vector{DeviceType::BuiltInWideAngleCamera, DeviceType::BuiltInTelephotoCamera,
+                           DeviceType::BuiltInUltraWideCamera}));
     defaults().setBool(true, keys::isPortraitModeOn);
     manager->setCaptureMode();
     ASSERT_EQ(manager->flags().currentCaptureMode, CaptureSessionFlags::modePortrait);
-    EXPECT_EQ(types(av::DevicePosition::Back), (std::vector{DeviceType::BuiltInDualWideCamera, DeviceType::BuiltInDualCamera}));
+    EXPECT_EQ(types(av::DevicePosition::Back),
+              (std::vector{DeviceType::BuiltInDualWideCamera, DeviceType::BuiltInDualCamera}));
     EXPECT_EQ(types(av::DevicePosition::Front), (std::vector{DeviceType::BuiltInTrueDepthCamera}));
 
     usePhone("iPhone10,4");

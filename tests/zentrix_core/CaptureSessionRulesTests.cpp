@@ -1,5 +1,5 @@
-#include "src/Classes/CaptureSessionRules.h"
 #include "src/Classes/CaptureSessionFlags.h"
+#include "src/Classes/CaptureSessionRules.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@ using av::SessionPreset;
 
 TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLaunchForcesRaw)
 {
-    struct Case { bool launch48, portrait, live, raw; uint64_t mode; };
+    struct Case {
+        bool launch48, portrait, live, raw;
+        uint64_t mode;
+    };
     for (auto c : std::initializer_list<Case>{
              {false, false, false, false, CaptureSessionFlags::modeStandard},
              {false, true, true, true, CaptureSessionFlags::modePortrait},
@@ -24,14 +27,23 @@ TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLa
 
 TEST(CaptureSessionRules, PhotoWidthOfEachResolutionSetting)
 {
-    struct Case { int64_t scale; int32_t width; };
-    for (auto c : std::initializer_list<Case>{{0, 1440}, {1, 2016}, {2, 3264}, {3, 4032}, {4, 8064}, {7, 4032}, {-1, 4032}})
+    struct Case {
+        int64_t scale;
+        int32_t width;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{0, 1440}, {1, 2016}, {2, 3264}, {3, 4032}, {4, 8064}, {7, 4032}, {-1, 4032}})
         EXPECT_EQ(capturerules::photoWidthForResolutionScale(c.scale), c.width) << c.scale;
 }
 
 TEST(CaptureSessionRules, PresetByCameraResolutionAndDevice)
 {
-    struct Case { bool back, backInUse; int64_t scale, changed; const char* machine; SessionPreset preset; };
+    struct Case {
+        bool back, backInUse;
+        int64_t scale, changed;
+        const char* machine;
+        SessionPreset preset;
+    };
     for (auto c : std::initializer_list<Case>{
              {false, false, 0, 1, "iPod4,1", SessionPreset::Preset640x480},
              {false, false, 0, 0, "iPod4,1", SessionPreset::Photo},
@@ -52,7 +64,8 @@ TEST(CaptureSessionRules, PresetByCameraResolutionAndDevice)
 
 TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
 {
-    const std::set<SessionPreset> refused = {SessionPreset::Preset640x480, SessionPreset::Preset1280x720, SessionPreset::High};
+    const std::set<SessionPreset> refused = {SessionPreset::Preset640x480, SessionPreset::Preset1280x720,
+                                             SessionPreset::High};
     auto canSet = [&](SessionPreset preset) { return !refused.contains(preset); };
     EXPECT_EQ(capturerules::sessionPreset({false, false, 0, 1, "iPod4,1"}, canSet), SessionPreset::Photo);
     EXPECT_EQ(capturerules::sessionPreset({true, true, 1, 1, "iPhone4,1"}, canSet), SessionPreset::Photo);
@@ -61,9 +74,21 @@ TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
 
 TEST(CaptureSessionRules, DefaultResolutionByDevice)
 {
-    struct Case { const char* machine; int64_t scale; };
-    for (auto c : std::initializer_list<Case>{{"iPhone4,1", 2}, {"iPhone5,3", 2}, {"iPad4,2", 2}, {"iPad3,4", 2},
-                                              {"iPhone7,2", 2}, {"iPhone8,2", 3}, {"iPhone8,4", 1}, {"iPhone9,1", 3},
-                                              {"iPhone14,4", 3}, {"iPhone17,2", 3}, {"iPad7,5", 1}, {"x86_64", 1}})
+    struct Case {
+        const char* machine;
+        int64_t scale;
+    };
+    for (auto c : std::initializer_list<Case>{{"iPhone4,1", 2},
+                                              {"iPhone5,3", 2},
+                                              {"iPad4,2", 2},
+                                              {"iPad3,4", 2},
+                                              {"iPhone7,2", 2},
+                                              {"iPhone8,2", 3},
+                                              {"iPhone8,4", 1},
+                                              {"iPhone9,1", 3},
+                                              {"iPhone14,4", 3},
+                                              {"iPhone17,2", 3},
+                                              {"iPad7,5", 1},
+                                              {"x86_64", 1}})
         EXPECT_EQ(capturerules::defaultResolutionScale(c.machine), c.scale) << c.machine;
 }

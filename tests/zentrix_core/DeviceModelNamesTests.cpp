@@ -4,7 +4,10 @@
 
 TEST(DeviceModelNames, NamesKnownIdentifiersAndPassesOthersThrough)
 {
-    struct Case { const char* identifier; const char* name; };
+    struct Case {
+        const char* identifier;
+        const char* name;
+    };
     for (const Case& c : std::initializer_list<Case>{{"i386", "Simulator"},
                                                      {"iPhone3,3", "iPhone4"},
                                                      {"iPhone7,1", "iPhone6Plus"},

@@ -19,7 +19,8 @@ size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchA
 
 ui::ViewController* topOf(ui::ViewController* shown)
 {
-    while (shown && shown->presentedViewController()) shown = shown->presentedViewController();
+    while (shown && shown->presentedViewController())
+        shown = shown->presentedViewController();
     return shown;
 }
 
@@ -47,7 +48,8 @@ protected:
     // Replaces a stored photo's picture by a plain one of that size, so each photo can be told apart.
     static void repaint(const PhotoItem& photo, int width, int height)
     {
-        const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height)), 0.9).value();
+        const plist::Data jpeg =
+            imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height)), 0.9).value();
         ASSERT_TRUE(files::writeAtomically(photo.photoFullPath(), jpeg).ok());
     }
     ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
@@ -59,7 +61,8 @@ protected:
         advance(0.5);
     }
     std::shared_ptr<SimulatedSocialNetwork> network = std::make_shared<SimulatedSocialNetwork>();
-    std::shared_ptr<ExportShareSide> side = std::make_shared<ExportShareSide>(std::make_shared<SocialNetworkSignIn>(network));
+    std::shared_ptr<ExportShareSide> side =
+        std::make_shared<ExportShareSide>(std::make_shared<SocialNetworkSignIn>(network));
 };
 
 // The sheet offers the system's mail and save to files, the services as installed applications' extensions, and
@@ -101,7 +104,8 @@ TEST_F(ExportShareSideTest, PopupCancelThroughTheScreenStopsTheExport)
     press("Export as Video");
     side->panel()->saveVideoOptions();
     review->dismissExportPopup();
-    for (int i = 0; i < 20; ++i) advance(0.1);
+    for (int i = 0; i < 20; ++i)
+        advance(0.1);
     EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_EQ(libraryCount(), 0u);
 }
@@ -156,8 +160,10 @@ TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
     const std::vector<std::pair<std::vector<int>, int>> rounds{{{0, 1, 2}, 32}, {{1, 2}, 80}};
     for (const auto& [selected, width] : rounds) {
         review->selectAllOrNone();
-        if (review->isAllSelected()) review->selectAllOrNone();
-        for (int index : selected) review->picker()->setItemSelected(true, index);
+        if (review->isAllSelected())
+            review->selectAllOrNone();
+        for (int index : selected)
+            review->picker()->setItemSelected(true, index);
         review->checkForSelectAllNone();
         review->saveWarning(nullptr);
         advance(0.5);
@@ -234,7 +240,8 @@ TEST_F(ExportShareSideTest, VideoSharingApplicationNeedsTwentyPhotos)
     storeRun(20);
     open();
     review->setShareSide(side);
-    for (int i = 0; i < 19; ++i) review->picker()->setItemSelected(true, i);
+    for (int i = 0; i < 19; ++i)
+        review->picker()->setItemSelected(true, i);
     review->checkForSelectAllNone();
     review->saveWarning(nullptr);
     advance(0.5);

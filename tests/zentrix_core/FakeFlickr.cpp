@@ -10,9 +10,12 @@ namespace {
 std::string tokenSecretOf(const std::string& token, bool& known)
 {
     known = true;
-    if (token.empty()) return "";
-    if (token == FakeFlickr::requestToken) return FakeFlickr::requestSecret;
-    if (token == FakeFlickr::accessToken) return FakeFlickr::accessSecret;
+    if (token.empty())
+        return "";
+    if (token == FakeFlickr::requestToken)
+        return FakeFlickr::requestSecret;
+    if (token == FakeFlickr::accessToken)
+        return FakeFlickr::accessSecret;
     known = false;
     return "";
 }
@@ -22,9 +25,11 @@ std::optional<std::string> quotedParameter(const std::string& line, const std::s
 {
     const std::string key = name + "=\"";
     const size_t at = line.find(key);
-    if (at == std::string::npos) return std::nullopt;
+    if (at == std::string::npos)
+        return std::nullopt;
     const size_t close = line.find('"', at + key.size());
-    if (close == std::string::npos) return std::nullopt;
+    if (close == std::string::npos)
+        return std::nullopt;
     return line.substr(at + key.size(), close - at - key.size());
 }
 
@@ -44,7 +49,8 @@ FakeFlickr::~FakeFlickr()
 
 FlickrSignIn::Settings FakeFlickr::settings() const
 {
-    return {apiKey, sharedSecret,
+    return {apiKey,
+            sharedSecret,
             {m_server->url("/services/rest"), m_server->url("/services/oauth/request_token"),
              m_server->url("/services/oauth/authorize"), m_server->url("/services/oauth/access_token"),
              m_server->url("/services/upload/")}};
@@ -98,12 +104,14 @@ void FakeFlickr::holdUploads(bool held)
 net::QueryItems FakeFlickr::authorizationParameters(const std::string& header)
 {
     net::QueryItems items;
-    if (!header.starts_with("OAuth ")) return items;
+    if (!header.starts_with("OAuth "))
+        return items;
     size_t at = 6;
     while (at < header.size()) {
         const size_t equals = header.find("=\"", at);
         const size_t close = header.find('"', equals + 2);
-        if (equals == std::string::npos || close == std::string::npos) break;
+        if (equals == std::string::npos || close == std::string::npos)
+            break;
         items.emplace_back(net::percentDecode(header.substr(at, equals - at)).valueOr(""),
                            net::percentDecode(header.substr(equals + 2, close - equals - 2)).valueOr(""));
         at = header.find_first_not_of(", ", close + 1);
@@ -114,11 +122,13 @@ net::QueryItems FakeFlickr::authorizationParameters(const std::string& header)
 bool FakeFlickr::signatureHolds(const std::string& method, const std::string& url, const net::QueryItems& oauth,
                                 const net::QueryItems& fields, const std::string& tokenSecret)
 {
-    if (::flickr::valueOf(oauth, "oauth_consumer_key") != apiKey) return false;
+    if (::flickr::valueOf(oauth, "oauth_consumer_key") != apiKey)
+        return false;
     net::QueryItems signedPairs = oauth;
     signedPairs.insert(signedPairs.end(), fields.begin(), fields.end());
     const std::string base = net::oauth1::signatureBaseString(method, url, signedPairs);
-    return ::flickr::valueOf(oauth, "oauth_signature") == net::oauth1::hmacSha1Signature(base, sharedSecret, tokenSecret);
+    return ::flickr::valueOf(oauth, "oauth_signature")
+        == net::oauth1::hmacSha1Signature(base, sharedSecret, tokenSecret);
 }
 
 std::optional<FakeFlickr::Upload> FakeFlickr::readMultipart(const Request& request, std::string& fault) const
@@ -141,7 +151,8 @@ std::optional<FakeFlickr::Upload> FakeFlickr::readMultipart(const Request& reque
     const size_t end = body.size() - closing.size();
     while (at <= end) {
         size_t next = body.find("\r\n" + delimiter + "\r\n", at);
-        if (next == std::string::npos || next > end) next = end;
+        if (next == std::string::npos || next > end)
+            next = end;
         const std::string part = body.substr(at, next - at);
         const size_t headersEnd = part.find("\r\n\r\n");
         if (headersEnd == std::string::npos) {
@@ -187,17 +198,23 @@ FakeFlickr::Reply FakeFlickr::answer(const Request& request)
     if (path == "/services/oauth/request_token") {
         m_calls.push_back("request_token");
         check("request_token", {});
-        if (::flickr::valueOf(oauth, "oauth_callback") != FlickrSignIn::callbackURL) m_faults.push_back("request_token: callback");
-        return Reply{200, {}, std::string("oauth_callback_confirmed=true&oauth_token=") + requestToken
-                                  + "&oauth_token_secret=" + requestSecret};
+        if (::flickr::valueOf(oauth, "oauth_callback") != FlickrSignIn::callbackURL)
+            m_faults.push_back("request_token: callback");
+        return Reply{200,
+                     {},
+                     std::string("oauth_callback_confirmed=true&oauth_token=") + requestToken
+                         + "&oauth_token_secret=" + requestSecret};
     }
     if (path == "/services/oauth/access_token") {
         m_calls.push_back("access_token");
         check("access_token", {});
-        if (::flickr::valueOf(oauth, "oauth_token") != requestToken || ::flickr::valueOf(oauth, "oauth_verifier") != verifier)
+        if (::flickr::valueOf(oauth, "oauth_token") != requestToken
+            || ::flickr::valueOf(oauth, "oauth_verifier") != verifier)
             return Reply{401, {}, "oauth_problem=token_rejected"};
-        return Reply{200, {}, std::string("fullname=Ann&oauth_token=") + accessToken + "&oauth_token_secret=" + accessSecret
-                                  + "&user_nsid=1%40N00&username=ann"};
+        return Reply{200,
+                     {},
+                     std::string("fullname=Ann&oauth_token=") + accessToken + "&oauth_token_secret=" + accessSecret
+                         + "&user_nsid=1%40N00&username=ann"};
     }
     if (path == "/services/upload/" && request.method == "POST") {
         m_calls.push_back("upload");
@@ -211,16 +228,19 @@ FakeFlickr::Reply FakeFlickr::answer(const Request& request)
         check("upload", upload->fields);
         m_uploads.push_back(*upload);
         m_released.wait_for(lock, std::chrono::seconds(5), [this] { return !m_held; });
-        if (m_uploadReply) return *m_uploadReply;
+        if (m_uploadReply)
+            return *m_uploadReply;
         return Reply{200, {}, ok + "<photoid>" + std::to_string(m_nextPhotoID++) + "</photoid></rsp>"};
     }
     if (path == "/services/rest" && request.method == "POST") {
         net::QueryItems form = net::parseQuery(request.body).valueOr({});
         m_calls.push_back("rest " + ::flickr::valueOf(form, "method"));
-        if (request.header("Content-Type") != "application/x-www-form-urlencoded") m_faults.push_back("rest: content type");
+        if (request.header("Content-Type") != "application/x-www-form-urlencoded")
+            m_faults.push_back("rest: content type");
         check("rest", form);
         m_posts.push_back(form);
-        if (m_postReply) return *m_postReply;
+        if (m_postReply)
+            return *m_postReply;
         return Reply{200, {}, ok + "</rsp>"};
     }
     m_calls.push_back(request.method + " " + path);

@@ -17,14 +17,18 @@ protected:
 
 TEST(FirstRunDefaults, ManualControlBoxStartsNearTheCentreOfThePortraitScreen)
 {
-    struct Case { Size bounds; bool tablet; Point expected; };
-    for (auto [bounds, tablet, expected] : std::initializer_list<Case>{
-             {{375, 667}, false, {150, 296}},
-             {{667, 375}, false, {150, 296}},    // landscape bounds are turned upright first
-             {{414, 896}, false, {169, 410}},    // 169.5 and 410.5 truncate
-             {{768, 1024}, true, {309, 437}},
-             {{1366, 1024}, true, {437, 608}},
-             {{50, 100}, false, {-12, 12}}}) {    // truncation goes towards zero
+    struct Case {
+        Size bounds;
+        bool tablet;
+        Point expected;
+    };
+    for (auto [bounds, tablet, expected] :
+         std::initializer_list<Case>{{{375, 667}, false, {150, 296}},
+                                     {{667, 375}, false, {150, 296}},   // landscape bounds are turned upright first
+                                     {{414, 896}, false, {169, 410}},   // 169.5 and 410.5 truncate
+                                     {{768, 1024}, true, {309, 437}},
+                                     {{1366, 1024}, true, {437, 608}},
+                                     {{50, 100}, false, {-12, 12}}}) {   // truncation goes towards zero
         EXPECT_EQ(firstManualControlBoxPosition(bounds, tablet), expected) << bounds.width << "x" << bounds.height;
     }
 }
@@ -51,7 +55,8 @@ TEST_F(FirstRunDefaultsTest, FirstLaunchWritesOnceAndSynchronises)
     // other flag is off.
     EXPECT_EQ(readInteger(reread, keys::photosLimit), 3000);
     for (const Entry& e : table()) {
-        if (e.type != Type::Bool && e.type != Type::IntegerBool) continue;
+        if (e.type != Type::Bool && e.type != Type::IntegerBool)
+            continue;
         const bool on = std::string(e.key) == keys::isAutoOnFromControlCenter || std::string(e.key) == keys::autoFocus;
         EXPECT_EQ(readBool(reread, e.key), on) << e.key;
     }

@@ -65,7 +65,8 @@ protected:
 
     FlickrSignIn::Settings settings() const
     {
-        return {apiKey, sharedSecret,
+        return {apiKey,
+                sharedSecret,
                 {server->url("/services/rest"), server->url("/services/oauth/request_token"),
                  server->url("/services/oauth/authorize"), server->url("/services/oauth/access_token"),
                  server->url("/services/upload/")}};
@@ -102,27 +103,37 @@ protected:
         net::QueryItems oauth = FakeFlickr::authorizationParameters(request.header("Authorization"));
         if (path == "/services/oauth/request_token") {
             reply = requestTokenReply;
-            if (::flickr::valueOf(oauth, "oauth_callback") != "zentrix://auth") badSignatures.push_back("callback");
+            if (::flickr::valueOf(oauth, "oauth_callback") != "zentrix://auth")
+                badSignatures.push_back("callback");
         } else if (path == "/services/oauth/access_token") {
             tokenSecret = requestSecret;
             reply = accessTokenReply;
-            if (::flickr::valueOf(oauth, "oauth_token") != requestToken || ::flickr::valueOf(oauth, "oauth_verifier") != verifier)
+            if (::flickr::valueOf(oauth, "oauth_token") != requestToken
+                || ::flickr::valueOf(oauth, "oauth_verifier") != verifier)
                 return Reply{401, {}, "oauth_problem=token_rejected"};
         } else if (path == "/services/rest") {
             tokenSecret = storedSecret();
             m_released.wait_for(lock, std::chrono::seconds(5), [this] { return !holdRest; });
             reply = restReply;
         }
-        if (!verify(request, oauth, tokenSecret)) badSignatures.push_back(path);
-        if (reply) return *reply;
+        if (!verify(request, oauth, tokenSecret))
+            badSignatures.push_back(path);
+        if (reply)
+            return *reply;
         if (path == "/services/oauth/request_token")
-            return Reply{200, {}, std::string("oauth_callback_confirmed=true&oauth_token=") + requestToken
-                                      + "&oauth_token_secret=" + requestSecret};
+            return Reply{200,
+                         {},
+                         std::string("oauth_callback_confirmed=true&oauth_token=") + requestToken
+                             + "&oauth_token_secret=" + requestSecret};
         if (path == "/services/oauth/access_token")
-            return Reply{200, {}, std::string("fullname=Ann%20Example&oauth_token=") + accessToken
-                                      + "&oauth_token_secret=" + accessSecret + "&user_nsid=1%40N00&username=ann"};
-        return Reply{200, {}, R"(<?xml version="1.0" encoding="utf-8" ?>)"
-                              R"(<rsp stat="ok"><user id="1@N00"><username>ann</username></user></rsp>)"};
+            return Reply{200,
+                         {},
+                         std::string("fullname=Ann%20Example&oauth_token=") + accessToken
+                             + "&oauth_token_secret=" + accessSecret + "&user_nsid=1%40N00&username=ann"};
+        return Reply{200,
+                     {},
+                     R"(<?xml version="1.0" encoding="utf-8" ?>)"
+                     R"(<rsp stat="ok"><user id="1@N00"><username>ann</username></user></rsp>)"};
     }
 
     std::string storedSecret() const
@@ -155,8 +166,8 @@ protected:
 
     void storeToken()
     {
-        ASSERT_TRUE(SecretStore::standard().setSecrets(
-            {{FlickrSignIn::kStoredAuthTokenKeyName, accessToken}, {FlickrSignIn::kStoredAuthTokenSecretKeyName, accessSecret}}));
+        ASSERT_TRUE(SecretStore::standard().setSecrets({{FlickrSignIn::kStoredAuthTokenKeyName, accessToken},
+                                                        {FlickrSignIn::kStoredAuthTokenSecretKeyName, accessSecret}}));
     }
 
     // No token, secret, verifier or signature in any line logged.
@@ -177,7 +188,8 @@ TEST_F(FlickrSignInTest, ASignInGoesFromTheRequestTokenThroughTheCallbackToAStor
 {
     begin();
     ASSERT_EQ(app.openedURLs().size(), 1u);
-    EXPECT_EQ(app.openedURLs()[0], server->url("/services/oauth/authorize") + "?oauth_token=" + requestToken + "&perms=write");
+    EXPECT_EQ(app.openedURLs()[0],
+              server->url("/services/oauth/authorize") + "?oauth_token=" + requestToken + "&perms=write");
     EXPECT_TRUE(flickr->flickrRequest()->sessionInfo().empty());
 
     // The browser comes back through the application's URL entry.
@@ -219,7 +231,8 @@ TEST_F(FlickrSignInTest, TheTokenLivesInAPrivateFileAndNeverInTheSettings)
     ASSERT_TRUE(onDisk);
     EXPECT_FALSE(onDisk->dictPtr()->contains(keys::flickrOAuthToken));
 
-    struct stat file{}, folder{};
+    struct stat file {
+    }, folder{};
     const auto path = SecretStore::standard().file();
     ASSERT_EQ(stat(path.c_str(), &file), 0);
     ASSERT_EQ(stat(path.parent_path().c_str(), &folder), 0);
@@ -240,12 +253,13 @@ TEST_F(FlickrSignInTest, CallbacksAreRefusedUnlessTheyAnswerASignInStartedHere)
     EXPECT_TRUE(logged("no sign-in of this application is pending"));
 
     begin();
-    for (const std::string& url : {callback("72157-FOREIGN", verifier), callback(requestToken, ""),
-                                   "zentrix://auth?oauth_token=" + std::string(requestToken),
-                                   callback(requestToken, "%zz"), callback(requestToken, verifier) + "#x",
-                                   "zentrix://authx?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier,
-                                   "zentrix://auth/more?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier,
-                                   "other://auth?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier})
+    for (const std::string& url :
+         {callback("72157-FOREIGN", verifier), callback(requestToken, ""),
+          "zentrix://auth?oauth_token=" + std::string(requestToken), callback(requestToken, "%zz"),
+          callback(requestToken, verifier) + "#x",
+          "zentrix://authx?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier,
+          "zentrix://auth/more?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier,
+          "other://auth?oauth_token=" + std::string(requestToken) + "&oauth_verifier=" + verifier})
         EXPECT_FALSE(app.openURLFromSystem(url)) << url;
     EXPECT_TRUE(flickr->isAuthorizationPending());
 
@@ -282,16 +296,19 @@ TEST_F(FlickrSignInTest, TheStartUpTestForgetsTheTokenOnlyWhenFlickrRefusesIt)
         {"accepted", Reply{200, {}, R"(<rsp stat="ok"><user><username>ann</username></user></rsp>)"}, true, false},
         {"no network", std::nullopt, true, false},
         {"server unavailable", Reply{503, {}, "busy"}, true, false},
-        {"token refused", Reply{200, {}, R"(<rsp stat="fail"><err code="98" msg="Invalid auth token" /></rsp>)"}, false, true},
+        {"token refused", Reply{200, {}, R"(<rsp stat="fail"><err code="98" msg="Invalid auth token" /></rsp>)"}, false,
+         true},
         {"signature refused", Reply{401, {}, "oauth_problem=signature_invalid"}, false, true},
-        {"another refusal", Reply{200, {}, R"(<rsp stat="fail"><err code="105" msg="Service unavailable" /></rsp>)"}, true, true},
+        {"another refusal", Reply{200, {}, R"(<rsp stat="fail"><err code="105" msg="Service unavailable" /></rsp>)"},
+         true, true},
         {"unreadable", Reply{200, {}, "<rsp stat="}, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         storeToken();
         FlickrSignIn::Settings chosen = settings();
-        if (!c.rest) chosen.endpoints.restURL = "https://127.0.0.1:1/services/rest";
+        if (!c.rest)
+            chosen.endpoints.restURL = "https://127.0.0.1:1/services/rest";
         {
             std::lock_guard lock(m_flickrMutex);
             restReply = c.rest;
@@ -307,7 +324,8 @@ TEST_F(FlickrSignInTest, TheStartUpTestForgetsTheTokenOnlyWhenFlickrRefusesIt)
         }
         // The marker is cleared whatever happened, so a sign-in can follow.
         EXPECT_TRUE(flickr->flickrRequest()->sessionInfo().empty());
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         dispatch::RunLoop::main().advance(1);
     }
     expectNoSecretsLogged();
@@ -319,7 +337,8 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
         {"empty", Reply{200, {}, ""}},
         {"truncated", Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=72157-RT1&oauth_tok"}},
         {"no secret", Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=72157-RT1"}},
-        {"a field too many", Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=72157-RT1&oauth_token_secret=S&x"}},
+        {"a field too many",
+         Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=72157-RT1&oauth_token_secret=S&x"}},
         {"not ASCII", Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=RT\xc3\xa9&oauth_token_secret=S"}},
         {"a token with spaces", Reply{200, {}, "oauth_callback_confirmed=true&oauth_token=R%20T&oauth_token_secret=S"}},
         {"callback not confirmed", Reply{200, {}, "oauth_token=72157-RT1&oauth_token_secret=S"}},
@@ -345,7 +364,8 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
         ASSERT_TRUE(frontAlert());
         EXPECT_EQ(frontAlert()->title(), "API Failed");
         EXPECT_EQ(updates, before);
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         dispatch::RunLoop::main().advance(1);
     }
 

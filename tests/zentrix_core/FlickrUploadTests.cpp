@@ -44,8 +44,9 @@ protected:
 
     static void storeLogin()
     {
-        ASSERT_TRUE(SecretStore::standard().setSecrets({{FlickrSignIn::kStoredAuthTokenKeyName, FakeFlickr::accessToken},
-                                                        {FlickrSignIn::kStoredAuthTokenSecretKeyName, FakeFlickr::accessSecret}}));
+        ASSERT_TRUE(SecretStore::standard().setSecrets(
+            {{FlickrSignIn::kStoredAuthTokenKeyName, FakeFlickr::accessToken},
+             {FlickrSignIn::kStoredAuthTokenSecretKeyName, FakeFlickr::accessSecret}}));
     }
 
     std::vector<std::shared_ptr<PhotoItem>> openWithSelection(size_t count, std::initializer_list<int> selected)
@@ -108,8 +109,9 @@ TEST_F(FlickrUploadTest, EachSelectedPhotoIsUploadedPrivatelyThenNamed)
     flickr->holdUploads(false);
     ASSERT_TRUE(runUntil([&] { return flickr->posts().size() == 2 && !uploading(); }));
 
-    EXPECT_EQ(flickr->calls(), (std::vector<std::string>{"upload", "rest flickr.photos.setMeta", "upload",
-                                                         "rest flickr.photos.setMeta"}));
+    EXPECT_EQ(
+        flickr->calls(),
+        (std::vector<std::string>{"upload", "rest flickr.photos.setMeta", "upload", "rest flickr.photos.setMeta"}));
     EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
     const auto uploads = flickr->uploads();
     const auto posts = flickr->posts();
@@ -121,13 +123,15 @@ TEST_F(FlickrUploadTest, EachSelectedPhotoIsUploadedPrivatelyThenNamed)
         EXPECT_EQ(uploads[i].fileField, "photo");
         EXPECT_EQ(uploads[i].fileType, "image/jpeg");
         EXPECT_EQ(uploads[i].fileName, "Photo-" + std::to_string(run) + "-" + std::to_string(photo->iden()) + ".jpg");
-        auto picture = Image::decode({reinterpret_cast<const uint8_t*>(uploads[i].file.data()), uploads[i].file.size()});
+        auto picture =
+            Image::decode({reinterpret_cast<const uint8_t*>(uploads[i].file.data()), uploads[i].file.size()});
         ASSERT_TRUE(picture.ok());
         EXPECT_EQ(picture->size(), photo->photoFull().size());
-        EXPECT_EQ(posts[i], (net::QueryItems{{"method", "flickr.photos.setMeta"},
-                                             {"photo_id", std::to_string(5551001 + i)},
-                                             {"title", "Image"},
-                                             {"description", "Uploaded via Zentrix"}}));
+        EXPECT_EQ(posts[i],
+                  (net::QueryItems{{"method", "flickr.photos.setMeta"},
+                                   {"photo_id", std::to_string(5551001 + i)},
+                                   {"title", "Image"},
+                                   {"description", "Uploaded via Zentrix"}}));
     }
     EXPECT_FALSE(popupShown());
     EXPECT_TRUE(screenTouchable());
@@ -154,17 +158,20 @@ TEST_F(FlickrUploadTest, WithoutALoginTheSignInComesFirstAndTheUploadFollowsIt)
     shareToFlickr();
     ASSERT_TRUE(runUntil([&] { return !ui::Application::shared().openedURLs().empty(); }));
     EXPECT_EQ(ui::Application::shared().openedURLs()[0],
-              flickr->server().url("/services/oauth/authorize") + "?oauth_token=" + FakeFlickr::requestToken + "&perms=write");
+              flickr->server().url("/services/oauth/authorize") + "?oauth_token=" + FakeFlickr::requestToken
+                  + "&perms=write");
     EXPECT_EQ(signIn->flickrContext()->OAuthToken(), "");
     EXPECT_EQ(flickr->calls(), std::vector<std::string>{"request_token"});
     EXPECT_FALSE(uploading());
 
     select({2});
-    EXPECT_TRUE(ui::Application::shared().openURLFromSystem(std::string(FlickrSignIn::callbackURL) + "?oauth_token="
-                                                            + FakeFlickr::requestToken + "&oauth_verifier=" + FakeFlickr::verifier));
+    EXPECT_TRUE(ui::Application::shared().openURLFromSystem(std::string(FlickrSignIn::callbackURL)
+                                                            + "?oauth_token=" + FakeFlickr::requestToken
+                                                            + "&oauth_verifier=" + FakeFlickr::verifier));
     ASSERT_TRUE(runUntil([&] { return flickr->posts().size() == 2 && !uploading(); }));
-    EXPECT_EQ(flickr->calls(), (std::vector<std::string>{"request_token", "access_token", "upload",
-                                                         "rest flickr.photos.setMeta", "upload", "rest flickr.photos.setMeta"}));
+    EXPECT_EQ(flickr->calls(),
+              (std::vector<std::string>{"request_token", "access_token", "upload", "rest flickr.photos.setMeta",
+                                        "upload", "rest flickr.photos.setMeta"}));
     EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
     expectNoSecretsLogged();
 }
@@ -181,13 +188,26 @@ TEST_F(FlickrUploadTest, AFailedStepEndsTheBatchWithAnAlertAndGivesTheScreenBack
         std::string message;
     };
     const std::vector<Case> cases{
-        {"upload refused", FakeFlickr::Reply{200, {}, R"(<rsp stat="fail"><err code="5" msg="Filetype was not recognised" /></rsp>)"},
-         std::nullopt, {"upload"}, "Filetype was not recognised"},
-        {"server unavailable", FakeFlickr::Reply{503, {}, "busy"}, std::nullopt, {"upload"}, "Flickr answered with status 503"},
-        {"no photo id", FakeFlickr::Reply{200, {}, std::string(uploaded) + "</rsp>"}, std::nullopt, {"upload"},
+        {"upload refused",
+         FakeFlickr::Reply{200, {}, R"(<rsp stat="fail"><err code="5" msg="Filetype was not recognised" /></rsp>)"},
+         std::nullopt,
+         {"upload"},
+         "Filetype was not recognised"},
+        {"server unavailable",
+         FakeFlickr::Reply{503, {}, "busy"},
+         std::nullopt,
+         {"upload"},
+         "Flickr answered with status 503"},
+        {"no photo id",
+         FakeFlickr::Reply{200, {}, std::string(uploaded) + "</rsp>"},
+         std::nullopt,
+         {"upload"},
          "Flickr's upload answer has no photo id"},
-        {"naming refused", std::nullopt, FakeFlickr::Reply{200, {}, R"(<rsp stat="fail"><err code="1" msg="Photo not found" /></rsp>)"},
-         {"upload", "rest flickr.photos.setMeta"}, "Photo not found"},
+        {"naming refused",
+         std::nullopt,
+         FakeFlickr::Reply{200, {}, R"(<rsp stat="fail"><err code="1" msg="Photo not found" /></rsp>)"},
+         {"upload", "rest flickr.photos.setMeta"},
+         "Photo not found"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

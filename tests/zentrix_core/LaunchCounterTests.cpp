@@ -31,22 +31,29 @@ TEST_F(LaunchCounterTest, CountsFromWhatIsStoredAndRestartsWhenACounterReadsZero
 {
     const char* counters[] = {keys::count, keys::count2, keys::countv699, keys::countv699Mail, keys::countv699Review};
     using Counts = std::array<std::optional<int64_t>, 5>;   // none: never stored
-    struct Case { Counts stored; std::array<int64_t, 5> expected; bool flagsCleared; };
-    for (const Case& c : std::initializer_list<Case>{
-             {{}, {1, 1, 9, 4, 8}, true},                          // absent v699 counters read 8, 3 and 7
-             {{5, 7, 20, 2, 0}, {6, 8, 21, 3, 1}, false},
-             {{5, 7, 0, 2, 0}, {1, 1, 1, 3, 1}, true},              // "Countv699" stored as 0 restarts too
-             {{0, 7, 20, std::nullopt, std::nullopt}, {1, 1, 21, 4, 8}, true}}) {
+    struct Case {
+        Counts stored;
+        std::array<int64_t, 5> expected;
+        bool flagsCleared;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{{}, {1, 1, 9, 4, 8}, true},   // absent v699 counters read 8, 3 and 7
+                                     {{5, 7, 20, 2, 0}, {6, 8, 21, 3, 1}, false},
+                                     {{5, 7, 0, 2, 0}, {1, 1, 1, 3, 1}, true},   // "Countv699" stored as 0 restarts too
+                                     {{0, 7, 20, std::nullopt, std::nullopt}, {1, 1, 21, 4, 8}, true}}) {
         for (int i = 0; i < 5; ++i) {
-            if (c.stored[i]) defaults().setInteger(*c.stored[i], counters[i]);
-            else defaults().removeObjectForKey(counters[i]);
+            if (c.stored[i])
+                defaults().setInteger(*c.stored[i], counters[i]);
+            else
+                defaults().removeObjectForKey(counters[i]);
         }
         defaults().setBool(true, keys::isReviewAlertShown);
         defaults().setBool(true, keys::isEmailAlertShown);
 
         LaunchCounter(defaults()).saveCount();
 
-        for (int i = 0; i < 5; ++i) EXPECT_EQ(defaults().integerForKey(counters[i]), c.expected[i]) << counters[i];
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(defaults().integerForKey(counters[i]), c.expected[i]) << counters[i];
         EXPECT_EQ(defaults().boolForKey(keys::isReviewAlertShown), !c.flagsCleared);
         EXPECT_EQ(defaults().boolForKey(keys::isEmailAlertShown), !c.flagsCleared);
     }

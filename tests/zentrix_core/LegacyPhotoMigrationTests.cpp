@@ -60,7 +60,8 @@ protected:
     std::vector<size_t> groupSizes() const
     {
         std::vector<size_t> sizes;
-        for (const auto& group : store->groups()) sizes.push_back(group->subItems().size());
+        for (const auto& group : store->groups())
+            sizes.push_back(group->subItems().size());
         return sizes;
     }
 
@@ -68,7 +69,8 @@ protected:
     {
         for (const char* key : {keys::imageNamesArray, keys::fullImageNamesArray, keys::imageTimestampsArray,
                                 keys::foldersArrayNew, keys::foldersArray})
-            if (defaults().hasKey(key)) return false;
+            if (defaults().hasKey(key))
+                return false;
         return true;
     }
 };
@@ -91,7 +93,8 @@ TEST_F(LegacyPhotoMigrationTest, EachOldFolderBecomesAGroupWithTheTimesOfItsPhot
     EXPECT_EQ((*photos[1]->photoMetadata())["time"], plist::Value(1001.0));
     const std::string moved = "photo IMG_3.jpg";
     EXPECT_EQ(*photos[2]->photoFullData(), plist::Data(moved.begin(), moved.end()));
-    for (const char* gone : {"IMG_1.jpg", "IMG_2_thumb.jpg", "IMG_3.jpg"}) EXPECT_FALSE(fs::exists(library / gone)) << gone;
+    for (const char* gone : {"IMG_1.jpg", "IMG_2_thumb.jpg", "IMG_3.jpg"})
+        EXPECT_FALSE(fs::exists(library / gone)) << gone;
     EXPECT_TRUE(defaults().boolForKey(keys::createFoldersIsOn));
     EXPECT_TRUE(legacyKeysGone());
     EXPECT_TRUE(UserDefaults(defaults().file()).objectForKey(keys::createFoldersIsOn).has_value());   // synchronised
@@ -119,7 +122,8 @@ TEST_F(LegacyPhotoMigrationTest, AFailedMoveKeepsThePhotoAndItsListsForTheNextRu
     // The disk refuses the second photo.
     auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
                              const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
-        if (source.filename() == "IMG_2.jpg") return makeError("No space left on device", ENOSPC);
+        if (source.filename() == "IMG_2.jpg")
+            return makeError("No space left on device", ENOSPC);
         return store->movePhotoFromPath(source, metadata, group);
     };
 
@@ -151,7 +155,8 @@ TEST_F(LegacyPhotoMigrationTest, AGroupWhosePhotosAllFailToMoveIsRemoved)
                          keys::foldersArrayNew);
     auto failingFirst = [&](const fs::path& source, const plist::Dict& metadata,
                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
-        if (source.filename() == "IMG_1.jpg") return makeError("No space left on device", ENOSPC);
+        if (source.filename() == "IMG_1.jpg")
+            return makeError("No space left on device", ENOSPC);
         return store->movePhotoFromPath(source, metadata, group);
     };
 
@@ -171,7 +176,8 @@ TEST_F(LegacyPhotoMigrationTest, ANameInTwoOverlappingFoldersIsTriedOnce)
     auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
                              const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
         ++tries[source.filename().string()];
-        if (source.filename() == "IMG_2.jpg") return makeError("No space left on device", ENOSPC);
+        if (source.filename() == "IMG_2.jpg")
+            return makeError("No space left on device", ENOSPC);
         return store->movePhotoFromPath(source, metadata, group);
     };
 

@@ -51,7 +51,8 @@ protected:
     std::vector<ui::View*> tiles() const
     {
         std::vector<ui::View*> all;
-        for (const auto& tile : library->scrollView().subviews()) all.push_back(tile.get());
+        for (const auto& tile : library->scrollView().subviews())
+            all.push_back(tile.get());
         return all;
     }
     std::shared_ptr<LibraryViewController> library;

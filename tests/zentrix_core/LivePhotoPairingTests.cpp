@@ -57,8 +57,10 @@ TEST_F(LivePhotoPairingTest, AMovieOnAnotherVolumeIsMovedNotLeftBehind)
     const fs::path otherVolume = fs::path("/dev/shm") / ("zentrix-live-" + std::to_string(getpid()));
     std::error_code error;
     fs::create_directories(otherVolume, error);
-    struct stat there {}, here {};
-    if (error || stat(otherVolume.c_str(), &there) != 0 || stat(home().c_str(), &here) != 0 || there.st_dev == here.st_dev) {
+    struct stat there {
+    }, here{};
+    if (error || stat(otherVolume.c_str(), &there) != 0 || stat(home().c_str(), &here) != 0
+        || there.st_dev == here.st_dev) {
         fs::remove_all(otherVolume, error);
         GTEST_SKIP() << "no second volume to move across";
     }

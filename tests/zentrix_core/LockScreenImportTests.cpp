@@ -18,10 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> photoBytes(int n)
-{
-    return {0xFF, 0xD8, uint8_t(n), uint8_t(n >> 8), 0xFF, 0xD9};
-}
+std::vector<uint8_t> photoBytes(int n) { return {0xFF, 0xD8, uint8_t(n), uint8_t(n >> 8), 0xFF, 0xD9}; }
 
 struct StopHere {};
 
@@ -33,8 +30,8 @@ protected:
     {
         TempHome::SetUp();
         session = home() / "content" / "session-A";
-        observer = NotificationCenter::defaultCenter().addObserver(capturescreen::lockedCaptureContentNotification, nullptr,
-                                                                   [this](const Notification&) { ++notifications; });
+        observer = NotificationCenter::defaultCenter().addObserver(
+            capturescreen::lockedCaptureContentNotification, nullptr, [this](const Notification&) { ++notifications; });
     }
     void TearDown() override
     {
@@ -73,7 +70,8 @@ protected:
         Stored found;
         for (const auto& photo : store.allPhotos()) {
             found.photos.push_back(files::readFile(photo->photoFullPath()).valueOr({}));
-            if (fs::exists(photo->rawPhotoPath())) ++found.withRaw;
+            if (fs::exists(photo->rawPhotoPath()))
+                ++found.withRaw;
         }
 // GCC 12 at -O3 sees an impossible length in the byte comparison the sort inlines.
 #pragma GCC diagnostic push
@@ -140,8 +138,8 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));
     ASSERT_TRUE(writer.writeShot(photoBytes(4), 4));
     ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
-    fs::remove(session / "0001" / photofiles::kMetadata);                 // no metadata: logged, skipped
-    fs::remove(session / "0002" / photofiles::kPhoto);                    // a failed photo: silently nothing
+    fs::remove(session / "0001" / photofiles::kMetadata);   // no metadata: logged, skipped
+    fs::remove(session / "0002" / photofiles::kPhoto);      // a failed photo: silently nothing
     std::ofstream(session / "stray.txt") << "not a shot";
     std::ofstream(session / "0003" / "unknown.bin") << "ignored";
     // An empty photo: logged, skipped. Metadata entries the store cannot write (its XML carries no control
@@ -227,7 +225,8 @@ TEST_F(LockScreenImportTest, AStoreFailureKeepsTheFolderAndARerunAddsOnlyWhatIsM
 {
     LogCapture log;
     LockShotWriter writer(session);
-    for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i));
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(writer.writeShot(photoBytes(i), i));
 
     // The second photo's folder cannot be made (a file is in its place), as when the disk is full.
     fs::path blocker;
@@ -254,7 +253,8 @@ TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachSho
     int steps = 0;
     {
         LockShotWriter writer(session);
-        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
         EXPECT_TRUE(importOnce([&](const char*) { ++steps; }));
     }
     ASSERT_GT(steps, 10);
@@ -263,12 +263,14 @@ TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachSho
         fs::remove_all(photosRoot());
         fs::remove(ledgerPath());
         LockShotWriter writer(session);
-        for (int i = 1; i <= 3; ++i) ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
 
         int step = 0;
         try {
             importOnce([&](const char*) {
-                if (++step == stopAt) throw StopHere{};
+                if (++step == stopAt)
+                    throw StopHere{};
             });
         } catch (const StopHere&) {
         }

@@ -50,9 +50,10 @@ protected:
         av::ResolvedPhotoSettings resolved;
         shooting->captureOutputDidCapturePhoto(*output, resolved);
         av::CapturePhoto::Fields fields;
-        if (succeeds) fields.fileData = plist::Data{1, 2, uint8_t(shots())};
-        shooting->captureOutputDidFinishProcessingPhoto(*output, av::CapturePhoto(fields),
-                                                        succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
+        if (succeeds)
+            fields.fileData = plist::Data{1, 2, uint8_t(shots())};
+        shooting->captureOutputDidFinishProcessingPhoto(
+            *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
         shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
     }
 
@@ -60,7 +61,8 @@ protected:
     {
         size_t count = 0;
         std::error_code error;
-        for (const auto& entry : fs::directory_iterator(home() / "content", error)) count += entry.is_directory();
+        for (const auto& entry : fs::directory_iterator(home() / "content", error))
+            count += entry.is_directory();
         return count;
     }
 
@@ -171,7 +173,8 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
     shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, firstMovie, MediaTime::invalid(),
                                                                    MediaTime::invalid(), resolved, std::nullopt);
     EXPECT_EQ(requests, 2);
-    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive), (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
+    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive),
+              (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
 }
 
 class LockScreenCameraSwitchTest : public TempHome {
@@ -194,7 +197,9 @@ protected:
         host.sessionRunning = [this] { return running; };
         host.deferToNextShot = [this] { ++deferred; };
         host.reconfigureSession = [this](bool back) { sides.push_back(back); };
-        host.showAlert = [this](const std::string& title, const std::string& message) { alerts.push_back(title + ": " + message); };
+        host.showAlert = [this](const std::string& title, const std::string& message) {
+            alerts.push_back(title + ": " + message);
+        };
         host.resumeRun = [this] { ++resumed; };
         return LockScreenCameraSwitch::create(true, raw, resolution, host);
     }
@@ -283,7 +288,8 @@ TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)
 
     back = true;
     calls.clear();
-    for (int tap = 0; tap < 3; ++tap) torch.torchButtonTapped();
+    for (int tap = 0; tap < 3; ++tap)
+        torch.torchButtonTapped();
     EXPECT_EQ(calls.back(), "torch on");
     EXPECT_DOUBLE_EQ(brightness, 0.4);
 }

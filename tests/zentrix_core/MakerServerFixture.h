@@ -49,7 +49,8 @@ protected:
     void TearDown() override
     {
         server.reset();
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         window.reset();
         dispatch::RunLoop::main().drain();
         dispatch::RunLoop::main().useRealClock();
@@ -74,7 +75,8 @@ protected:
     static std::pair<std::string, net::QueryItems> split(const std::string& target)
     {
         const size_t mark = target.find('?');
-        if (mark == std::string::npos) return {target, {}};
+        if (mark == std::string::npos)
+            return {target, {}};
         return {target.substr(0, mark), net::parseQuery(target.substr(mark + 1)).valueOr({})};
     }
 

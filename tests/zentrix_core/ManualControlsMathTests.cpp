@@ -37,8 +37,10 @@ TEST(ShutterCurveTest, DurationLabels)
         double seconds;
         const char* label;
     };
-    const Case cases[] = {{0.004, "1/250"}, {0.5, "1/2.0"}, {0.05, "1/20"}, {1.25, "1.25"}, {1.0, "1.00"}, {0.001, "1/1000"}};
-    for (const Case& c : cases) EXPECT_EQ(durationLabel(c.seconds), c.label) << c.seconds;
+    const Case cases[] = {{0.004, "1/250"}, {0.5, "1/2.0"}, {0.05, "1/20"},
+                          {1.25, "1.25"},   {1.0, "1.00"},  {0.001, "1/1000"}};
+    for (const Case& c : cases)
+        EXPECT_EQ(durationLabel(c.seconds), c.label) << c.seconds;
 
     // The title after a typed 1/125 goes through the curve, not the slider position.
     const Limits limits{0.001, 1.0};
@@ -59,7 +61,8 @@ TEST(ManualControlsInfoTest, TextFormRoundTripsAndShortTextPadsWithZero)
     EXPECT_EQ(info.stringEncodedInfo(), "0.250000,0.500000,400.000000,-1.500000,5200.000000,-20.000000");
     EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString(info.stringEncodedInfo()), info);
 
-    EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString("0.1,0.2"), (ManualControlsInfo{0.1f, 0.2f, 0, 0, 0, 0}));
+    EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString("0.1,0.2"),
+              (ManualControlsInfo{0.1f, 0.2f, 0, 0, 0, 0}));
     EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString("1,2,3,4,5,6,7").tint, 6);
     EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString(""), ManualControlsInfo{});
 }

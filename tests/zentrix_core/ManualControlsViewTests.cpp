@@ -105,11 +105,10 @@ TEST_F(ManualControlsViewTest, TypedValuesUseTheSlidersRanges)
         bool accepted;
     };
     const Case cases[] = {
-        {C::Tint, "145", true},         {C::Tint, "151", false},
-        {C::Temperature, "1000", false}, {C::Temperature, "-8000", false}, {C::Temperature, "4500", true},
-        {C::Shutter, "1000", true},     {C::Shutter, "2000", false},       {C::Shutter, "abc", false},
-        {C::ISO, "abc", false},         {C::Focus, "abc", true},          {C::Bias, "1.5", true},
-        {C::Focus, "1.5", false},
+        {C::Tint, "145", true},           {C::Tint, "151", false},        {C::Temperature, "1000", false},
+        {C::Temperature, "-8000", false}, {C::Temperature, "4500", true}, {C::Shutter, "1000", true},
+        {C::Shutter, "2000", false},      {C::Shutter, "abc", false},     {C::ISO, "abc", false},
+        {C::Focus, "abc", true},          {C::Bias, "1.5", true},         {C::Focus, "1.5", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.control << " " << c.text);
@@ -184,8 +183,12 @@ TEST_F(ManualControlsViewTest, TheManualButtonShowsTheStateThePanelReports)
 {
     CaptureControls controls(CaptureControls::Actions{});
     auto manual = manualControls(controls);
-    auto pixels = [&] { return controls.manualControlButton()->imageForState(ui::ControlState::Normal).bitmap().value()->pixels; };
-    auto symbol = [](const char* name, double size) { return ui::systemSymbolImage(name, size).bitmap().value()->pixels; };
+    auto pixels = [&] {
+        return controls.manualControlButton()->imageForState(ui::ControlState::Normal).bitmap().value()->pixels;
+    };
+    auto symbol = [](const char* name, double size) {
+        return ui::systemSymbolImage(name, size).bitmap().value()->pixels;
+    };
 
     manual->schedulePanelCreation();
     advance(CaptureManualControls::panelCreationDelay);

@@ -28,8 +28,9 @@ protected:
     void SetUp() override
     {
         CaptureScreenTest::SetUp();
-        observer = NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
-                                                                   [this](const Notification&) { ++helpDismissed; });
+        observer =
+            NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
+                                                            [this](const Notification&) { ++helpDismissed; });
         StoreProductSheet::clearRecordsForTesting();
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         presenter = std::make_shared<ui::ViewController>();
@@ -85,14 +86,17 @@ TEST_F(MoreViewTest, ThePromotionRowOpensOnlyAWebOrStoreLink)
     ui::Application::shared().addInstalledScheme("itms-apps");
     for (const auto& [link, opens] : cases) {
         UserDefaults::resetStandardUserDefaults();
-        if (link.isNull()) defaults().removeObjectForKey(keys::promoURL);
-        else defaults().setObject(link, keys::promoURL);
+        if (link.isNull())
+            defaults().removeObjectForKey(keys::promoURL);
+        else
+            defaults().setObject(link, keys::promoURL);
         defaults().setString("Try our new app", keys::promoText);
         more.reset();
         open();
         const size_t before = ui::Application::shared().openedURLs().size();
         tapRow({0, 0});
-        EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + (opens ? 1 : 0)) << link.stringOr("(not text)");
+        EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + (opens ? 1 : 0))
+            << link.stringOr("(not text)");
         presenter->dismissViewController(false);
         advance(1);
     }
@@ -141,8 +145,9 @@ TEST_F(MoreViewTest, AGuidePushedPopsAndOneTheCaptureScreenOpenedGivesItsVisibil
     auto nav = std::make_shared<ui::NavigationController>(root);
     presenter->presentViewController(nav, false);
     advance(1);
-    auto pushed = std::make_shared<HelpTextViewController>("HelpTextViewController", HelpTextViewController::Opener::Settings,
-                                                           [this](bool) { calls.push_back("visible"); });
+    auto pushed =
+        std::make_shared<HelpTextViewController>("HelpTextViewController", HelpTextViewController::Opener::Settings,
+                                                 [this](bool) { calls.push_back("visible"); });
     nav->pushViewController(pushed, false);
     advance(1);
     ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-back")).ok());   // the navigation's own Back
@@ -154,7 +159,8 @@ TEST_F(MoreViewTest, AGuidePushedPopsAndOneTheCaptureScreenOpenedGivesItsVisibil
     presenter->dismissViewController(false);
     advance(1);
 
-    auto own = std::make_shared<HelpTextViewController>("HelpTextViewController", HelpTextViewController::Opener::CaptureScreen,
+    auto own = std::make_shared<HelpTextViewController>("HelpTextViewController",
+                                                        HelpTextViewController::Opener::CaptureScreen,
                                                         [this](bool) { calls.push_back("visible"); });
     presenter->presentViewController(own, false);
     advance(1);

@@ -7,11 +7,11 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
-#include "platform/graphics/ExifProperties.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
@@ -114,7 +114,8 @@ TEST_F(PhotoAutoSaverTest, SavesInStoreOrderWithCaptureTimeMakerModelAndGPS)
     for (size_t i = 0; i < assets.size(); ++i) {
         ASSERT_EQ(assets[i].resources.size(), 1u);
         EXPECT_EQ(assets[i].resources[0].originalFilename, "IMG_000" + std::to_string(i + 1) + ".JPG");
-        const plist::Dict properties = copyImageProperties(files::readFile(assets[i].resources[0].fileURL).valueOr({})).value();
+        const plist::Dict properties =
+            copyImageProperties(files::readFile(assets[i].resources[0].fileURL).valueOr({})).value();
         const plist::Dict& exif = dictAt(properties, IP::ExifDictionary);
         const plist::Dict& tiff = dictAt(properties, IP::TIFFDictionary);
         const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);

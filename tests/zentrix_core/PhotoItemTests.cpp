@@ -82,12 +82,12 @@ TEST_F(PhotoItemTest, CopiesFitTheirLimitsAndSmallOnesAreTheSourceBytes)
     };
     for (const auto& c : std::initializer_list<Case>{
              {2000, 1500, ImageOrientation::Up, 800, 300, "800x600", "300x225"},
-             {2000, 1500, ImageOrientation::Up, 2732, 732, "1024x768", "512x384"},   // capped at 1024 and 512
-             {1600, 1200, ImageOrientation::Right, 800, 300, "600x800", "225x300"}, // copies are upright
+             {2000, 1500, ImageOrientation::Up, 2732, 732, "1024x768", "512x384"},    // capped at 1024 and 512
+             {1600, 1200, ImageOrientation::Right, 800, 300, "600x800", "225x300"},   // copies are upright
              {600, 400, ImageOrientation::Up, 2732, 462, "p.im", "462x308"},
              {300, 200, ImageOrientation::Right, 2732, 462, "p.im", "s.im"}}) {
-        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " within " +
-                     std::to_string(c.screenDim) + "/" + std::to_string(c.thumbDim));
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " within " + std::to_string(c.screenDim)
+                     + "/" + std::to_string(c.thumbDim));
         store().setScreenDim(c.screenDim);
         store().setThumbDim(c.thumbDim);
         auto item = add(jpegOf(c.width, c.height, c.orientation));

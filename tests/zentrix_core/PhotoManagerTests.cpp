@@ -145,7 +145,10 @@ TEST_F(PhotoManagerTest, NewGroupIsOneAboveTheHighestFolderNumber)
 
 TEST_F(PhotoManagerTest, FolderNamesReadAsNumbersTheWayThePlatformReadsThem)
 {
-    struct Case { const char* name; int number; };
+    struct Case {
+        const char* name;
+        int number;
+    };
     const std::initializer_list<Case> cases = {
         {"0003", 3}, {"12x", 12}, {"x12", 0}, {"-4", -4}, {"99999999999", INT_MAX}, {"10000", 10000}};
     for (auto [name, number] : cases)
@@ -281,11 +284,16 @@ TEST_F(PhotoManagerTest, PhotoWhoseFilesCannotBeWrittenIsNotRecorded)
 {
     ASSERT_TRUE(add("kept"));
     // A full disk, felt by the photo or by its metadata, and metadata the property-list format cannot carry.
-    struct Case { const char* what; rlim_t diskRoom; size_t photoSize; plist::Dict metadata; };
-    for (const auto& [what, diskRoom, photoSize, metadata] : std::initializer_list<Case>{
-             {"p.im", 1000, 5000, metadataAt(1)},
-             {"m.dt", 50, 10, metadataAt(1)},
-             {"metadata", RLIM_INFINITY, 10, {{"time", plist::Value(nullptr)}}}}) {
+    struct Case {
+        const char* what;
+        rlim_t diskRoom;
+        size_t photoSize;
+        plist::Dict metadata;
+    };
+    for (const auto& [what, diskRoom, photoSize, metadata] :
+         std::initializer_list<Case>{{"p.im", 1000, 5000, metadataAt(1)},
+                                     {"m.dt", 50, 10, metadataAt(1)},
+                                     {"metadata", RLIM_INFINITY, 10, {{"time", plist::Value(nullptr)}}}}) {
         Result<ItemPtr> item = makeError("not run");
         {
             FileSizeLimit limit(diskRoom);
@@ -362,7 +370,9 @@ TEST_F(PhotoManagerTest, ProducersWithTheirOwnGroupsNeverMixOrSplitTheRun)
             ASSERT_TRUE(group.ok()) << group.error().message;
             importGroups[p] = *group;
             for (int i = 0; i < 20; ++i)
-                ASSERT_TRUE(store().addPhoto(bytesOf("import " + std::to_string(p)), metadataAt(i), {}, {}, false, *group).ok());
+                ASSERT_TRUE(store()
+                                .addPhoto(bytesOf("import " + std::to_string(p)), metadataAt(i), {}, {}, false, *group)
+                                .ok());
         });
     }
     for (int i = 0; i < 20; ++i)

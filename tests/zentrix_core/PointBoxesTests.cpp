@@ -55,13 +55,25 @@ protected:
     {
         return CapturePointBoxes::Host{
             .currentCaptureDevice = [this] { return camera; },
-            .pointOfInterest = [](Point p) { return Point{p.x / 393, p.y / 852}; },
+            .pointOfInterest =
+                [](Point p) {
+                    return Point{p.x / 393, p.y / 852};
+                },
             .updateManualButtonStateForlockFocusExposureWithLock = [this](bool lock) { manualStates.push_back(lock); },
             .panel = [this] { return panel.get(); },
             .panelLocked = [this] { return panelLocked; },
-            .manualControlButtonFrame = [] { return Rect{10, 40, 44, 44}; },
-            .previewFrame = [] { return Rect{0, 100, 393, 524}; },
-            .captureButtonFrame = [] { return Rect{161, 700, 70, 70}; },
+            .manualControlButtonFrame =
+                [] {
+                    return Rect{10, 40, 44, 44};
+                },
+            .previewFrame =
+                [] {
+                    return Rect{0, 100, 393, 524};
+                },
+            .captureButtonFrame =
+                [] {
+                    return Rect{161, 700, 70, 70};
+                },
         };
     }
 
@@ -86,15 +98,12 @@ TEST_F(PointBoxesTest, TapsAreBoundedByTheTopStripButtonsShutterAndPreview)
         bool acts;
     };
     const Case cases[] = {
-        {{200, 60}, 1, false},    // the top strip
-        {{330, 330}, 1, false},   // a button
-        {{200, 650}, 1, true},    // exactly 50 above the shutter
-        {{200, 651}, 1, false},
-        {{200, 170}, 1, true},    // 70 below the preview's top
-        {{200, 169}, 1, false},
-        {{200, 101}, 2, true},    // the double tap reaches the preview's edges
-        {{200, 623}, 2, true},
-        {{200, 90}, 2, false},    // above the preview
+        {{200, 60}, 1, false},                           // the top strip
+        {{330, 330}, 1, false},                          // a button
+        {{200, 650}, 1, true},                           // exactly 50 above the shutter
+        {{200, 651}, 1, false}, {{200, 170}, 1, true},   // 70 below the preview's top
+        {{200, 169}, 1, false}, {{200, 101}, 2, true},   // the double tap reaches the preview's edges
+        {{200, 623}, 2, true},  {{200, 90}, 2, false},   // above the preview
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.point.y << " x" << c.taps);

@@ -27,13 +27,17 @@ void expectPoint(Point actual, Point expected)
 TEST(PreviewGeometry, PreviewFrameForEachAspectSetting)
 {
     const Rect screen{0, 0, 390, 844};
-    struct Case { int64_t setting; Size view; Rect frame; };
+    struct Case {
+        int64_t setting;
+        Size view;
+        Rect frame;
+    };
     for (auto c : std::initializer_list<Case>{
-             {0, {390, 844}, {0, 75.3333, 390, 693.3333}},        // 16:9, centred vertically
-             {1, {390, 844}, {0, 162, 390, 520}},                 // 4:3
-             {2, {390, 844}, screen},                             // full: the screen
+             {0, {390, 844}, {0, 75.3333, 390, 693.3333}},   // 16:9, centred vertically
+             {1, {390, 844}, {0, 162, 390, 520}},            // 4:3
+             {2, {390, 844}, screen},                        // full: the screen
              {7, {390, 844}, screen},
-             {0, {844, 390}, {75.3333, 0, 693.3333, 390}},        // landscape: as tall as the view
+             {0, {844, 390}, {75.3333, 0, 693.3333, 390}},   // landscape: as tall as the view
          }) {
         SCOPED_TRACE(c.setting);
         expectRect(previewFrame(aspectForSetting(c.setting), c.view, screen), c.frame);
@@ -50,8 +54,12 @@ TEST(PreviewGeometry, AspectSizeHandedToTheGrid)
 TEST(PreviewGeometry, TurnsOfTheControlsAndBoxes)
 {
     const double pi = std::numbers::pi;
-    struct Case { int64_t orientation; double forward, back; };
-    for (auto c : std::initializer_list<Case>{{1, 0, 0}, {2, pi, pi}, {3, pi / 2, -pi / 2}, {4, -pi / 2, pi / 2}, {5, 0, 0}}) {
+    struct Case {
+        int64_t orientation;
+        double forward, back;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{1, 0, 0}, {2, pi, pi}, {3, pi / 2, -pi / 2}, {4, -pi / 2, pi / 2}, {5, 0, 0}}) {
         SCOPED_TRACE(c.orientation);
         const Point unit{1, 0};
         expectPoint(transformForOrientation(c.orientation).apply(unit), {std::cos(c.forward), std::sin(c.forward)});
@@ -70,7 +78,8 @@ TEST(PreviewGeometry, VideoOrientationCarriesUprightValuesOver)
     EXPECT_EQ(videoOrientationForValue(2), V::PortraitUpsideDown);
     EXPECT_EQ(videoOrientationForValue(3), V::LandscapeRight);
     EXPECT_EQ(videoOrientationForValue(4), V::LandscapeLeft);
-    for (int64_t other : {0, 1, 5, 6, -1}) EXPECT_EQ(videoOrientationForValue(other), V::Portrait);
+    for (int64_t other : {0, 1, 5, 6, -1})
+        EXPECT_EQ(videoOrientationForValue(other), V::Portrait);
 }
 
 TEST(PreviewGeometry, PointOfInterestWithAspectFill)
@@ -83,7 +92,8 @@ TEST(PreviewGeometry, PointOfInterestWithAspectFill)
     expectPoint(pointOfInterest({195, 0}, view, false, fill, aperture), {0, 0.5});
     expectPoint(pointOfInterest({390, 346.6666666667}, view, false, fill, aperture), {0.5, 0.125});
     // Mirrored, the left edge stands where the right edge stood.
-    expectPoint(pointOfInterest({0, 100}, view, true, fill, aperture), pointOfInterest({390, 100}, view, false, fill, aperture));
+    expectPoint(pointOfInterest({0, 100}, view, true, fill, aperture),
+                pointOfInterest({390, 100}, view, false, fill, aperture));
     // A view wider than the picture's ratio crops the long side instead.
     expectPoint(pointOfInterest({400, 150}, {800, 300}, false, fill, aperture), {0.5, 0.5});
 }

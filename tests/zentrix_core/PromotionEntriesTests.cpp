@@ -63,7 +63,8 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
 {
     const std::string first = "Clipora 2|" + iconAddress("a.png") + "|https://tessaro.example/clipora";
     setAnswer([&](const Request& request) {
-        if (request.target == "/promo/") return Reply{200, {}, first};
+        if (request.target == "/promo/")
+            return Reply{200, {}, first};
         return Reply{200, {}, iconPng};
     });
     promotions->getPromoLinks();
@@ -80,7 +81,8 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
     EXPECT_EQ(stored(Which::First).text, "Clipora 2");
 
     answer(Which::Second, "Ignored text|" + iconAddress("b.png") + "|itms-apps://itunes.apple.com/app/id1");
-    EXPECT_EQ(stored(Which::Second), (Entry{"More Apps", iconAddress("b.png"), "itms-apps://itunes.apple.com/app/id1"}));
+    EXPECT_EQ(stored(Which::Second),
+              (Entry{"More Apps", iconAddress("b.png"), "itms-apps://itunes.apple.com/app/id1"}));
     EXPECT_EQ(iconOnDisk(Which::Second), iconPng);
 }
 

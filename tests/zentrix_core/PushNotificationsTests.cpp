@@ -31,7 +31,8 @@ protected:
 
     static plist::Dict payload(plist::Value param, const std::string& value)
     {
-        return plist::Dict{{"aps", plist::Dict{{"alert", "A new photo pack is out"}, {"param", param}, {"value", value}}}};
+        return plist::Dict{
+            {"aps", plist::Dict{{"alert", "A new photo pack is out"}, {"param", param}, {"value", value}}}};
     }
 };
 
@@ -47,14 +48,10 @@ TEST_F(PushNotificationsTest, TheRegistrationCarriesEachDetailIntactOverHttps)
     auto [path, query] = split(server->requests()[0].target);
     EXPECT_EQ(path, "/push/zentrix.php");
     const ui::Device& device = ui::Device::current();
-    const net::QueryItems expected{{"uid", "0AFF007B"},
-                                   {"n", "Ann's iPhone & co = #1 + more ü"},
-                                   {"sn", "iOS"},
-                                   {"sv", device.systemVersion()},
-                                   {"m", device.model()},
-                                   {"lm", device.localizedModel()},
-                                   {"ui", "0"},
-                                   {"ifv", device.identifierForVendor()},
+    const net::QueryItems expected{{"uid", "0AFF007B"},   {"n", "Ann's iPhone & co = #1 + more ü"},
+                                   {"sn", "iOS"},         {"sv", device.systemVersion()},
+                                   {"m", device.model()}, {"lm", device.localizedModel()},
+                                   {"ui", "0"},           {"ifv", device.identifierForVendor()},
                                    {"av", "699"}};
     EXPECT_EQ(query, expected);
     EXPECT_EQ(device.identifierForVendor().size(), 36u);
@@ -66,10 +63,12 @@ TEST_F(PushNotificationsTest, ReportsBeforeARegistrationCarryUnreg)
     push->trackPushClicked();
     ASSERT_TRUE(waitForRequests(2));
     std::vector<std::string> targets;
-    for (const auto& request : server->requests()) targets.push_back(request.target);
+    for (const auto& request : server->requests())
+        targets.push_back(request.target);
     std::sort(targets.begin(), targets.end());
-    EXPECT_EQ(targets, (std::vector<std::string>{"/push/trackPushClick.php?uid=UNREG&appid=1",
-                                                 "/push/trackPushView.php?uid=UNREG&appid=1"}));
+    EXPECT_EQ(targets,
+              (std::vector<std::string>{"/push/trackPushClick.php?uid=UNREG&appid=1",
+                                        "/push/trackPushView.php?uid=UNREG&appid=1"}));
 }
 
 TEST_F(PushNotificationsTest, PayloadsAtLaunchAndWhileRunning)

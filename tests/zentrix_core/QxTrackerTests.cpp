@@ -25,6 +25,7 @@ TEST_F(QxTrackerTest, ATagIsPostedAsAFormWithEachDetailEscapedOnItsOwn)
     EXPECT_EQ((*form)[0], (std::pair<std::string, std::string>{"appid", "14"}));
     EXPECT_EQ((*form)[1], (std::pair<std::string, std::string>{"tag", "opened&more"}));
     const ui::Device& device = ui::Device::current();
-    EXPECT_EQ((*form)[2].second, "Bob|Ann's & = iPad|" + device.model() + "|iOS|" + device.systemVersion() + "|"
-                                     + device.identifierForVendor());
+    EXPECT_EQ((*form)[2].second,
+              "Bob|Ann's & = iPad|" + device.model() + "|iOS|" + device.systemVersion() + "|"
+                  + device.identifierForVendor());
 }

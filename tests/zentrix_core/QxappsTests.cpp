@@ -11,16 +11,18 @@
 
 namespace {
 
-std::string appXml(const std::string& appid, const std::string& name, const std::string& appleID, const std::string& priority)
+std::string appXml(const std::string& appid, const std::string& name, const std::string& appleID,
+                   const std::string& priority)
 {
-    return "<app><id>" + appid + "</id><name>" + name + "</name><appleid>" + appleID + "</appleid><priority>" + priority +
-           "</priority></app>";
+    return "<app><id>" + appid + "</id><name>" + name + "</name><appleid>" + appleID + "</appleid><priority>" + priority
+        + "</priority></app>";
 }
 
 std::vector<std::string> storeIdentifiers(const plist::Array& list)
 {
     std::vector<std::string> ids;
-    for (const plist::Value& record : list) ids.push_back(record["appleid"].stringOr("?"));
+    for (const plist::Value& record : list)
+        ids.push_back(record["appleid"].stringOr("?"));
     return ids;
 }
 
@@ -58,13 +60,22 @@ TEST(QxappsParser, KeepsTheFourChildAppElementsOfTheRootSortedByPriority)
         std::vector<std::string> ids;
     };
     const std::vector<Case> cases{
-        {"sorted, lowest first", "<apps>" + appXml("1", "A", "11", "3") + appXml("2", "B", "22", "-1") + "</apps>", {"22", "11"}},
+        {"sorted, lowest first",
+         "<apps>" + appXml("1", "A", "11", "3") + appXml("2", "B", "22", "-1") + "</apps>",
+         {"22", "11"}},
         {"layout between the children is no child",
-         "<apps>\n  <app>\n    <a>1</a>\n    <b>A</b>\n    <c>11</c>\n    <d>0</d>\n  </app>\n</apps>", {"11"}},
-        {"a comment makes a fifth child", "<apps><app><a>1</a><!-- x --><b>A</b><c>11</c><d>0</d></app>" + appXml("2", "B", "22", "0") + "</apps>", {"22"}},
+         "<apps>\n  <app>\n    <a>1</a>\n    <b>A</b>\n    <c>11</c>\n    <d>0</d>\n  </app>\n</apps>",
+         {"11"}},
+        {"a comment makes a fifth child",
+         "<apps><app><a>1</a><!-- x --><b>A</b><c>11</c><d>0</d></app>" + appXml("2", "B", "22", "0") + "</apps>",
+         {"22"}},
         {"three children", "<apps><app><a>1</a><b>A</b><c>11</c></app></apps>", {}},
-        {"other and deeper elements are ignored", "<apps><other>" + appXml("1", "A", "11", "0") + "</other><apps2/>" + appXml("2", "B", "22", "0") + "</apps>", {"22"}},
-        {"any root name, CDATA and entities as text", "<r><app><a>1</a><b><![CDATA[A & B]]></b><c>1&#50;3</c><d>0</d></app></r>", {"123"}},
+        {"other and deeper elements are ignored",
+         "<apps><other>" + appXml("1", "A", "11", "0") + "</other><apps2/>" + appXml("2", "B", "22", "0") + "</apps>",
+         {"22"}},
+        {"any root name, CDATA and entities as text",
+         "<r><app><a>1</a><b><![CDATA[A & B]]></b><c>1&#50;3</c><d>0</d></app></r>",
+         {"123"}},
         {"empty", "", {}},
         {"no root", "<?xml version=\"1.0\"?>", {}},
         {"malformed", "<apps>" + appXml("1", "A", "11", "0"), {}},
@@ -77,28 +88,39 @@ TEST(QxappsParser, KeepsTheFourChildAppElementsOfTheRootSortedByPriority)
 
     const plist::Array list = qxapps::parseApps("<r>" + appXml(" 42", "Clipora", "7", "abc") + "</r>");
     ASSERT_EQ(list.size(), 1u);
-    EXPECT_EQ(list[0], plist::Value(plist::Dict{{"appid", 42}, {"appname", "Clipora"}, {"appleid", "7"}, {"priority", 0}}));
+    EXPECT_EQ(list[0],
+              plist::Value(plist::Dict{{"appid", 42}, {"appname", "Clipora"}, {"appleid", "7"}, {"priority", 0}}));
 }
 
 TEST(QxappsParser, ReadsNumbersAsTheServerWritesThem)
 {
     const std::vector<std::pair<std::string, int32_t>> cases{
-        {"abc", 0}, {" 7", 7}, {"\t-12x", -12}, {"+5", 5}, {"", 0}, {"99999999999", 2147483647}, {"-99999999999", -2147483648}, {"1 2", 1},
+        {"abc", 0},
+        {" 7", 7},
+        {"\t-12x", -12},
+        {"+5", 5},
+        {"", 0},
+        {"99999999999", 2147483647},
+        {"-99999999999", -2147483648},
+        {"1 2", 1},
     };
-    for (const auto& [text, value] : cases) EXPECT_EQ(qxapps::parseInteger(text), value) << '"' << text << '"';
+    for (const auto& [text, value] : cases)
+        EXPECT_EQ(qxapps::parseInteger(text), value) << '"' << text << '"';
 }
 
 TEST(QxappsParser, DropsRecordsWhoseStoreIdentifierIsNoPlainNumber)
 {
-    const std::vector<std::string> hostile{"../Library/Preferences/x", "12/34", "..", "", "1234 ", "١٢٣",
-                                           "123456789012345678901", "12%2F34", "-5"};
+    const std::vector<std::string> hostile{"../Library/Preferences/x", "12/34",   "..", "", "1234 ", "١٢٣",
+                                           "123456789012345678901",    "12%2F34", "-5"};
     std::string xml = "<apps>";
-    for (const std::string& id : hostile) xml += appXml("1", "Bad", id, "0");
+    for (const std::string& id : hostile)
+        xml += appXml("1", "Bad", id, "0");
     xml += appXml("2", "Good", "12345678901234567890", "1") + "</apps>";
     EXPECT_EQ(storeIdentifiers(qxapps::parseApps(xml)), std::vector<std::string>{"12345678901234567890"});
 
     // An entity that would read a local file is never loaded, so its record has no identifier.
-    const std::string external = "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><r>" + appXml("1", "A", "&x;", "0") + "</r>";
+    const std::string external =
+        "<!DOCTYPE r [<!ENTITY x SYSTEM \"file:///etc/hostname\">]><r>" + appXml("1", "A", "&x;", "0") + "</r>";
     EXPECT_TRUE(qxapps::parseApps(external).empty());
     // Past the cap the answer is not read at all.
     std::string large = "<r>" + appXml("1", "A", "1", "0");
@@ -122,7 +144,8 @@ TEST_F(QxappsTest, ARefreshStoresTheListAndCachesEachIconUnderItsNumber)
 {
     serve("<apps>" + appXml("1", "Slow Motion", "1001", "2") + appXml("2", "Time Lapse", "1002", "1") + "</apps>");
     apps->updateApps();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return apps->getAppIcon("1001") && apps->getAppIcon("1002"); }, 5));
+    ASSERT_TRUE(
+        dispatch::RunLoop::main().runUntil([&] { return apps->getAppIcon("1001") && apps->getAppIcon("1002"); }, 5));
     EXPECT_EQ(storeIdentifiers(qxapps::getApps()), (std::vector<std::string>{"1002", "1001"}));
     EXPECT_TRUE(defaults().boolForKey("Key_UpdateIconsOnceOnVersionUpdate"));
     EXPECT_EQ(*apps->getAppIcon("1001"), paths::documents() / "1001@2x.png");
@@ -176,7 +199,8 @@ TEST_F(QxappsTest, TheBundledListStandsInOnceAndTheStoredCopyIsKept)
 {
     const plist::Array bundled = qxapps::getApps();
     ASSERT_FALSE(bundled.empty());
-    for (const plist::Value& record : bundled) EXPECT_TRUE(links::isStoreIdentifier(record["appleid"].stringOr("")));
+    for (const plist::Value& record : bundled)
+        EXPECT_TRUE(links::isStoreIdentifier(record["appleid"].stringOr("")));
     EXPECT_EQ(defaults().arrayForKey("MoreApps"), bundled);
     defaults().setObject(plist::Array{plist::Dict{{"appleid", "5"}}}, "MoreApps");
     EXPECT_EQ(storeIdentifiers(qxapps::getApps()), std::vector<std::string>{"5"});

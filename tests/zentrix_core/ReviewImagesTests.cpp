@@ -27,7 +27,8 @@ namespace IP = ImageProperty;
 std::string stringIn(const plist::Dict& properties, const char* dictionary, const char* key)
 {
     const auto outer = properties.find(dictionary);
-    if (outer == properties.end() || !outer->second.dictPtr()) return {};
+    if (outer == properties.end() || !outer->second.dictPtr())
+        return {};
     const auto inner = outer->second.dictPtr()->find(key);
     return inner == outer->second.dictPtr()->end() ? std::string() : inner->second.stringOr("");
 }
@@ -57,7 +58,8 @@ TEST_F(ReviewImagesTest, SelectionSurvivesRefillsAndStoreReloadsAndDropsDeletedP
 
 TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheFolder)
 {
-    for (int i = 0; i < 7; ++i) storeRun(1);
+    for (int i = 0; i < 7; ++i)
+        storeRun(1);
     storeRun(5);
     store->setCurrentGroupIndex(7);
     open();
@@ -69,11 +71,15 @@ TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheF
     }
     select({0, 1, 4});
     EXPECT_EQ(review->barTitle(), "Folder " + std::to_string(store->groups()[7]->iden()) + " (3)");
-    for (const auto& button : review->toolbarButtons()) EXPECT_TRUE(button->isEnabled());
+    for (const auto& button : review->toolbarButtons())
+        EXPECT_TRUE(button->isEnabled());
 
-    struct Case { ui::InterfaceOrientation orientation; int64_t large, small; };
-    for (auto [orientation, large, small] : std::initializer_list<Case>{{ui::InterfaceOrientation::Portrait, 2, 4},
-                                                                        {ui::InterfaceOrientation::LandscapeLeft, 3, 6}}) {
+    struct Case {
+        ui::InterfaceOrientation orientation;
+        int64_t large, small;
+    };
+    for (auto [orientation, large, small] : std::initializer_list<Case>{
+             {ui::InterfaceOrientation::Portrait, 2, 4}, {ui::InterfaceOrientation::LandscapeLeft, 3, 6}}) {
         defaults().setInteger(1, keys::previewThumbnail);
         review->setupConstantsForInterfaceOrientation(orientation);
         EXPECT_EQ(review->numberOfColumns(), large);
@@ -116,7 +122,8 @@ TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreW
     advance(1);
 
     std::vector<int> left;
-    for (const auto& photo : store->loadedPhotos()) left.push_back(photo->iden());
+    for (const auto& photo : store->loadedPhotos())
+        left.push_back(photo->iden());
     EXPECT_EQ(left, (std::vector<int>{run[0]->iden(), run[2]->iden()}));
     EXPECT_EQ(store->allPhotos().size(), 4u);
     EXPECT_EQ(popups.back(), "Deleting Selected Photos...");
@@ -335,7 +342,8 @@ TEST_F(ReviewImagesTest, APlainSaveCarriesTheDateStampOfItsCaptureTime)
 
 TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
 {
-    if (std::system("exiftool -ver > /dev/null 2>&1") != 0) GTEST_SKIP() << "exiftool is not installed (scripts/install-deps)";
+    if (std::system("exiftool -ver > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed (scripts/install-deps)";
     auto run = storeRun(1);
     open();
     select({0});
@@ -396,7 +404,10 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
 
 TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
 {
-    struct Case { int code; const char* title; };
+    struct Case {
+        int code;
+        const char* title;
+    };
     for (auto [code, title] : std::initializer_list<Case>{{photos::AccessUserDenied, "Privacy Access Denied"},
                                                           {photos::DataUnavailable, "Error"},
                                                           {photos::WriteDiskSpace, "Error"},
@@ -406,17 +417,21 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
         ASSERT_TRUE(expected.has_value());
         EXPECT_EQ(expected->first, title);
     }
-    EXPECT_NE(ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second.find("not enough disk space"), std::string::npos);
+    EXPECT_NE(ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second.find("not enough disk space"),
+              std::string::npos);
 
     auto run = storeRun(3);
     open();
     review->setShareSide(std::make_shared<SaveOnlyShareSide>());
     int saved = 0;
-    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting([&saved](const std::filesystem::path& to) -> Result<void> {
-        if (to.filename() == "index.plist" || to.extension() == ".plist") return {};
-        if (saved++ == 1) return makeError("No space left on device", ENOSPC);
-        return {};
-    });
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+        [&saved](const std::filesystem::path& to) -> Result<void> {
+            if (to.filename() == "index.plist" || to.extension() == ".plist")
+                return {};
+            if (saved++ == 1)
+                return makeError("No space left on device", ENOSPC);
+            return {};
+        });
     int completions = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(ReviewImages::saveDeleteCompletedNotification, nullptr,
                                                                  [&](const Notification&) { ++completions; });
@@ -454,7 +469,9 @@ TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothing
 TEST(ReviewSaveData, AFailedMetadataRewriteFallsBackToThePlainJpeg)
 {
     reviewsave::PlainPhoto photo{{}, {}, Image(testimages::photoLikeBitmap(32, 24))};
-    auto refuse = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> { return makeError("no room"); };
+    auto refuse = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> {
+        return makeError("no room");
+    };
     const plist::Data data = reviewsave::jpegForSaving(photo, photo.image, refuse).value();
     ASSERT_FALSE(data.empty());
     EXPECT_EQ(Image::decode(data).value().pixelWidth(), 32);
@@ -558,8 +575,9 @@ TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
 {
     auto browser = browse(2);
     int stranger = 0;
-    NotificationCenter::defaultCenter().post(ReviewImages::deletedNotification, &stranger,
-                                             {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
+    NotificationCenter::defaultCenter().post(
+        ReviewImages::deletedNotification, &stranger,
+        {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
     EXPECT_FALSE(review->deleteAlertView()->isVisible());
     EXPECT_FALSE(review->isDeleteNotif());
     NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);

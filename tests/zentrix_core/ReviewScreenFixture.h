@@ -9,8 +9,8 @@
 #include "src/Classes/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
+#include "src/Classes/Review/ReviewImages.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
@@ -31,7 +31,8 @@ protected:
     }
     void TearDown() override
     {
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         advance(2);
         photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
         review.reset();
@@ -46,7 +47,9 @@ protected:
     {
         ReviewImages::Host h;
         h.setCaptureScreenVisible = [this](bool visible) { captureVisible = visible; };
-        h.addPopup = [this](bool, const std::string&, const std::string& message, ui::View&) { popups.push_back(message); };
+        h.addPopup = [this](bool, const std::string&, const std::string& message, ui::View&) {
+            popups.push_back(message);
+        };
         h.removePopup = [this] { ++popupsRemoved; };
         return h;
     }
@@ -58,7 +61,10 @@ protected:
         std::vector<std::shared_ptr<PhotoItem>> run;
         for (size_t i = 0; i < count; ++i) {
             const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
-            run.push_back(store->addPhoto(jpeg, capturemetadata::metadata(firstTime + double(i), std::nullopt), {}, {}, false, group).value());
+            run.push_back(store
+                              ->addPhoto(jpeg, capturemetadata::metadata(firstTime + double(i), std::nullopt), {}, {},
+                                         false, group)
+                              .value());
         }
         return run;
     }
@@ -66,7 +72,8 @@ protected:
     // Opens the review screen as the capture screen does.
     void open(std::shared_ptr<ReviewFilters> filters = std::make_shared<CatalogueReviewFilters>())
     {
-        if (!review) review = std::make_shared<ReviewImages>("reviewImages", host(), std::move(filters), *store);
+        if (!review)
+            review = std::make_shared<ReviewImages>("reviewImages", host(), std::move(filters), *store);
         review->aeSetupView(true);
         review->updateWithFolderContents(false);
         navigation = std::make_shared<ui::NavigationController>(review);
@@ -77,7 +84,8 @@ protected:
 
     void select(std::initializer_list<int> indexes)
     {
-        for (int index : indexes) review->picker()->setItemSelected(true, index);
+        for (int index : indexes)
+            review->picker()->setItemSelected(true, index);
         review->checkForSelectAllNone();
     }
 

@@ -34,8 +34,14 @@ TEST_F(RoundBlackButtonTest, IconsByType)
         bool hasIcon;
         double inset;
     };
-    for (auto [type, hasIcon, inset] : std::initializer_list<Case>{
-             {0, true, 0}, {1, true, 5}, {2, true, 0}, {3, true, 0}, {4, true, 0}, {5, false, 0}, {6, true, 0}, {9, false, 0}}) {
+    for (auto [type, hasIcon, inset] : std::initializer_list<Case>{{0, true, 0},
+                                                                   {1, true, 5},
+                                                                   {2, true, 0},
+                                                                   {3, true, 0},
+                                                                   {4, true, 0},
+                                                                   {5, false, 0},
+                                                                   {6, true, 0},
+                                                                   {9, false, 0}}) {
         auto button = RoundBlackButton::withIconType(type);
         EXPECT_EQ(button->frame(), (Rect{0, 0, 31, 20})) << type;
         EXPECT_EQ(!button->imageForState(ControlState::Normal).isNull(), hasIcon) << type;

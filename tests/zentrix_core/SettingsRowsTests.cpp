@@ -1,9 +1,9 @@
+#include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 #include "src/Classes/SettingsView/SettingsSupportMail.h"
-#include "platform/foundation/UserDefaults.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
@@ -22,7 +22,8 @@ protected:
     std::vector<std::string> titles(const Section& section)
     {
         std::vector<std::string> result;
-        for (const Row& row : section.rows) result.push_back(row.titleKey);
+        for (const Row& row : section.rows)
+            result.push_back(row.titleKey);
         return result;
     }
 };
@@ -80,8 +81,8 @@ TEST_F(SettingsRowsTest, DetailTextsReadTheStoredValuesWithTheirFallbacks)
     defaults().setInteger(8000, keys::photosLimit);
     EXPECT_EQ(delayText(defaults()), "1/10 seconds");
     EXPECT_EQ(pictureLimitText(defaults()), "8000");
-    for (auto [mode, name] : std::vector<std::pair<int64_t, std::string>>{{0, "Continuous"}, {1, "Burst"}, {5, "Manual 25"},
-                                                                          {6, "Continuous"}, {-1, "Continuous"}})
+    for (auto [mode, name] : std::vector<std::pair<int64_t, std::string>>{
+             {0, "Continuous"}, {1, "Burst"}, {5, "Manual 25"}, {6, "Continuous"}, {-1, "Continuous"}})
         EXPECT_EQ(shootingModeName(mode), name) << mode;
 }
 
@@ -119,8 +120,8 @@ TEST_F(SettingsRowsTest, ControlsThatDependOnTheShootingMode)
 {
     // mode -> {Timer, Capture at Launch, Dim Screen Mode}
     const std::map<int64_t, std::array<bool, 3>> expected = {
-        {0, {true, true, true}}, {1, {false, false, false}}, {2, {true, false, false}},
-        {3, {true, false, false}}, {4, {true, false, false}}, {5, {false, false, false}},
+        {0, {true, true, true}},   {1, {false, false, false}}, {2, {true, false, false}},
+        {3, {true, false, false}}, {4, {true, false, false}},  {5, {false, false, false}},
     };
     for (const auto& [mode, enabled] : expected) {
         EXPECT_EQ(controlEnabled("Timer", mode), enabled[0]) << mode;
@@ -161,11 +162,13 @@ TEST_F(SettingsRowsTest, SizesCountEveryFileInMegabytesOfAMillionBytes)
 TEST(SettingsModelNameTest, LaterMatchesWinAndNewDevicesHaveNoName)
 {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"iPhone10,3", "iPhone X"}, {"iPhone10,6", "iPhone X"}, {"iPhone3,2", "iPhone 4"}, {"iPhone3,1", "iPhone 4"},
-        {"iPhone7,2", "iPhone 6"},  {"iPhone7,1", "iPhone 6 Plus"}, {"iPad2,5", "iPad Mini"}, {"iPad4,7", "iPad Mini 3"},
-        {"x86_64", "Simulator"},    {"iPhone12,1", std::nullopt}, {"iPhone10,30", std::nullopt}, {"", std::nullopt},
+        {"iPhone10,3", "iPhone X"},   {"iPhone10,6", "iPhone X"},    {"iPhone3,2", "iPhone 4"},
+        {"iPhone3,1", "iPhone 4"},    {"iPhone7,2", "iPhone 6"},     {"iPhone7,1", "iPhone 6 Plus"},
+        {"iPad2,5", "iPad Mini"},     {"iPad4,7", "iPad Mini 3"},    {"x86_64", "Simulator"},
+        {"iPhone12,1", std::nullopt}, {"iPhone10,30", std::nullopt}, {"", std::nullopt},
     };
-    for (const auto& [machine, name] : cases) EXPECT_EQ(settingsModelName(machine), name) << machine;
+    for (const auto& [machine, name] : cases)
+        EXPECT_EQ(settingsModelName(machine), name) << machine;
 }
 
 TEST(SettingsSupportMailTest, TheMailLinkEscapesSpacesAndNonAsciiText)

@@ -23,30 +23,55 @@ protected:
 
 TEST_F(SettingsTableTest, MissingKeysReadAsTheTableSays)
 {
-    struct IntegerCase { const char* key; int64_t absent; };
-    for (auto [key, absent] : std::initializer_list<IntegerCase>{
-             {keys::installation, 0}, {keys::previewThumbnail, 0}, {keys::count, 0}, {keys::count2, 0},
-             {keys::countv699, 8}, {keys::countv699Mail, 3}, {keys::countv699Review, 7},
-             {keys::currentCamera, 0}, {keys::shootingMode, 0}, {keys::timer, 0},
-             {keys::photosLimit, 3000}, {keys::defaultCamera, 0}, {keys::resolutionScale, 0},
-             {keys::resolutionChanged, 0}, {keys::previewAspect, 0}, {keys::manualControlsFocusX, 0},
-             {keys::manualControlsWbY, 0}, {keys::flashState, 0}, {keys::lastRecordingFramesCount, 0},
-             {keys::launchedFromLockOrControlCenter, 0}}) {
+    struct IntegerCase {
+        const char* key;
+        int64_t absent;
+    };
+    for (auto [key, absent] : std::initializer_list<IntegerCase>{{keys::installation, 0},
+                                                                 {keys::previewThumbnail, 0},
+                                                                 {keys::count, 0},
+                                                                 {keys::count2, 0},
+                                                                 {keys::countv699, 8},
+                                                                 {keys::countv699Mail, 3},
+                                                                 {keys::countv699Review, 7},
+                                                                 {keys::currentCamera, 0},
+                                                                 {keys::shootingMode, 0},
+                                                                 {keys::timer, 0},
+                                                                 {keys::photosLimit, 3000},
+                                                                 {keys::defaultCamera, 0},
+                                                                 {keys::resolutionScale, 0},
+                                                                 {keys::resolutionChanged, 0},
+                                                                 {keys::previewAspect, 0},
+                                                                 {keys::manualControlsFocusX, 0},
+                                                                 {keys::manualControlsWbY, 0},
+                                                                 {keys::flashState, 0},
+                                                                 {keys::lastRecordingFramesCount, 0},
+                                                                 {keys::launchedFromLockOrControlCenter, 0}}) {
         EXPECT_EQ(readInteger(*defaults, key), absent) << key;
     }
 
-    struct BoolCase { const char* key; bool absent; };
-    for (auto [key, absent] : std::initializer_list<BoolCase>{
-             {keys::isAutoOnFromControlCenter, true}, {keys::isAutoOn, false}, {keys::autoFocus, false},
-             {keys::isLivePhotosOn, false}, {keys::isTurboModeOn, false}, {keys::grid, false},
-             {keys::createFoldersIsOn, false}, {keys::showFirstReviewAlertAsUserReviewedFirstSet, false}}) {
+    struct BoolCase {
+        const char* key;
+        bool absent;
+    };
+    for (auto [key, absent] :
+         std::initializer_list<BoolCase>{{keys::isAutoOnFromControlCenter, true},
+                                         {keys::isAutoOn, false},
+                                         {keys::autoFocus, false},
+                                         {keys::isLivePhotosOn, false},
+                                         {keys::isTurboModeOn, false},
+                                         {keys::grid, false},
+                                         {keys::createFoldersIsOn, false},
+                                         {keys::showFirstReviewAlertAsUserReviewedFirstSet, false}}) {
         EXPECT_EQ(readBool(*defaults, key), absent) << key;
     }
 
-    struct StringCase { const char* key; const char* absent; };
+    struct StringCase {
+        const char* key;
+        const char* absent;
+    };
     for (auto [key, absent] : std::initializer_list<StringCase>{
-             {keys::devicePushToken, "UNREG"}, {keys::delayString, ""}, {keys::promoText, ""},
-             {keys::promo2URL, ""}}) {
+             {keys::devicePushToken, "UNREG"}, {keys::delayString, ""}, {keys::promoText, ""}, {keys::promo2URL, ""}}) {
         EXPECT_EQ(readString(*defaults, key), absent) << key;
     }
 
@@ -68,7 +93,10 @@ TEST_F(SettingsTableTest, StoredValuesWinOverTheAbsentReading)
 
 TEST_F(SettingsTableTest, PhotosLimitOfZeroReadsAsTheDefaultLimit)
 {
-    struct Case { int64_t stored; int64_t read; };
+    struct Case {
+        int64_t stored;
+        int64_t read;
+    };
     for (auto [stored, read] : std::initializer_list<Case>{{0, 3000}, {500, 500}, {5000, 5000}}) {
         defaults->setInteger(stored, keys::photosLimit);
         EXPECT_EQ(readInteger(*defaults, keys::photosLimit), read) << stored;
@@ -77,7 +105,10 @@ TEST_F(SettingsTableTest, PhotosLimitOfZeroReadsAsTheDefaultLimit)
 
 TEST_F(SettingsTableTest, FlagsStoredAsIntegersReadAsBooleans)
 {
-    struct Case { plist::Value stored; bool read; };
+    struct Case {
+        plist::Value stored;
+        bool read;
+    };
     for (const auto& [stored, read] : std::initializer_list<Case>{{1, true}, {0, false}}) {
         defaults->setObject(stored, keys::isRawPhotosOn);
         EXPECT_EQ(readBool(*defaults, keys::isRawPhotosOn), read);

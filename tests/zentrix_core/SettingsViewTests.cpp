@@ -13,8 +13,8 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/Window.h"
 #include "platform/ui/TextMetrics.h"
+#include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
 #include "src/Classes/SettingsView/SettingsView.h"
@@ -36,7 +36,8 @@ protected:
 
     void TearDown() override
     {
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) alert->dismissWithClickedButtonIndex(-1, false);
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         advance(1);
         settings.reset();
         navigation.reset();
@@ -81,7 +82,8 @@ protected:
     ui::View* reveal(const std::string& title)
     {
         auto path = settings->indexPathOfRow(title);
-        if (!path) return nullptr;
+        if (!path)
+            return nullptr;
         settings->tableView().scrollToRowAtIndexPath(*path, ui::TableViewScrollPosition::Middle, false);
         settings->tableView().layoutIfNeeded();
         return ui::EventInjector::findView(SettingsView::controlIdentifier(title));
@@ -89,7 +91,8 @@ protected:
     ui::Switch& switchOf(const std::string& title)
     {
         auto* control = dynamic_cast<ui::Switch*>(reveal(title));
-        if (!control) throw std::runtime_error("no switch " + title);
+        if (!control)
+            throw std::runtime_error("no switch " + title);
         return *control;
     }
     void flip(const std::string& title)
@@ -117,7 +120,8 @@ protected:
     std::vector<int> alertTags()
     {
         std::vector<int> tags;
-        for (auto& alert : ui::AlertPanelView::visibleAlerts()) tags.push_back(alert->tag());
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            tags.push_back(alert->tag());
         return tags;
     }
     void answer(const std::string& button)
@@ -183,7 +187,8 @@ TEST_F(SettingsViewTest, RowTitlesShowWholeAndControlsStayClearOfThem)
         open(machine);
         for (const std::string title : {"Rear Cam", "Default Camera", "Preview Aspect", "Timer", "Thumbnails Size"}) {
             auto* segments = dynamic_cast<ui::SegmentedControl*>(reveal(title));
-            if (!segments) continue;
+            if (!segments)
+                continue;
             auto* cell = dynamic_cast<ui::TableViewCell*>(segments->superview());
             ASSERT_NE(cell, nullptr) << title;
             const ui::Label& label = cell->textLabel();
@@ -192,7 +197,8 @@ TEST_F(SettingsViewTest, RowTitlesShowWholeAndControlsStayClearOfThem)
             EXPECT_LE(segments->frame().maxX(), settings->tableView().bounds().width()) << title;
         }
         // Long titles beside a value or a switch show whole.
-        for (const std::string title : {"Turbo Mode Session Size", "Capture at Launch From Widget", "Save GPS Information"}) {
+        for (const std::string title :
+             {"Turbo Mode Session Size", "Capture at Launch From Widget", "Save GPS Information"}) {
             reveal(title);
             auto path = settings->indexPathOfRow(title);
             ASSERT_TRUE(path) << title;
@@ -200,7 +206,8 @@ TEST_F(SettingsViewTest, RowTitlesShowWholeAndControlsStayClearOfThem)
             ASSERT_TRUE(cell) << title;
             const ui::Label& label = cell->textLabel();
             EXPECT_GE(label.frame().width(), ui::measureText(label.text(), label.drawnFont()).width) << title;
-            EXPECT_GE(label.drawnFont().pointSize(), label.font().pointSize() * SettingsView::titleMinimumScale) << title;
+            EXPECT_GE(label.drawnFont().pointSize(), label.font().pointSize() * SettingsView::titleMinimumScale)
+                << title;
             for (const auto& control : cell->subviews()) {
                 if (control.get() == &cell->contentView())
                     continue;
@@ -359,16 +366,20 @@ TEST_F(SettingsViewTest, AReminderMustLieAheadAndIsScheduledOnce)
     ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-select")).ok());
     advance(0.5);
     ASSERT_EQ(ui::Application::shared().scheduledLocalNotifications().size(), 1u);
-    EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications()[0].fireDate, now + SettingsView::reminderPreset);
+    EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications()[0].fireDate,
+                     now + SettingsView::reminderPreset);
     EXPECT_TRUE(settings->reminderPanel().isHidden());
 }
 
 TEST_F(SettingsViewTest, LanguagesAreStoredByTheirStandardTags)
 {
     open();
-    const std::vector<std::pair<std::string, std::string>> choices = {
-        {"English", "en"}, {"Italian", "it"}, {"French", "fr"}, {"Spanish", "es"},
-        {"Chinese Tranditional", "zh-Hant"}, {"Chinese Simplified", "zh-Hans"}};
+    const std::vector<std::pair<std::string, std::string>> choices = {{"English", "en"},
+                                                                      {"Italian", "it"},
+                                                                      {"French", "fr"},
+                                                                      {"Spanish", "es"},
+                                                                      {"Chinese Tranditional", "zh-Hant"},
+                                                                      {"Chinese Simplified", "zh-Hans"}};
     for (const auto& [title, code] : choices) {
         tapRow("Choose Language");
         auto* sheet = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
@@ -410,7 +421,8 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
 TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleState)
 {
     const auto configuration = home() / "AnalyticsService.plist";
-    ASSERT_TRUE(plist::writeFile(configuration, plist::Dict{{"EVENTS_FILE", "Library/events.jsonl"}}, plist::Format::Xml));
+    ASSERT_TRUE(
+        plist::writeFile(configuration, plist::Dict{{"EVENTS_FILE", "Library/events.jsonl"}}, plist::Format::Xml));
     ASSERT_TRUE(Analytics::shared().configure(configuration));
     open();
     settings->tableView().reloadData();   // drawing the row again records nothing
@@ -419,8 +431,10 @@ TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleSt
     flip("Capture at Launch From Widget");
     std::ifstream in(home() / "Library/events.jsonl");
     std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find(R"("event":"change_camera_resolution","parameters":{"resolution":2})"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find(R"("event":"change_camera_resolution","parameters":{"resolution":2})"), std::string::npos)
+        << lines[0];
     EXPECT_NE(lines[1].find(R"("parameters":{"toggle_state":false})"), std::string::npos) << lines[1];
 }

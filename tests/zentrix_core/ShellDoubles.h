@@ -22,7 +22,8 @@ public:
     {
         std::lock_guard lock(m_mutex);
         m_calls.push_back(std::move(call));
-        if (m_onCall) m_onCall(m_calls.back());
+        if (m_onCall)
+            m_onCall(m_calls.back());
     }
     std::vector<std::string> calls() const
     {
@@ -54,7 +55,10 @@ private:
 
 class RecordingReviewScreen : public ui::ViewController, public ReviewScreen {
 public:
-    explicit RecordingReviewScreen(std::shared_ptr<CallLog> log) : ui::ViewController("reviewImages"), m_log(std::move(log)) {}
+    explicit RecordingReviewScreen(std::shared_ptr<CallLog> log)
+        : ui::ViewController("reviewImages"), m_log(std::move(log))
+    {
+    }
     std::shared_ptr<ui::ViewController> viewController() override
     {
         return std::static_pointer_cast<ui::ViewController>(shared_from_this());
@@ -134,7 +138,10 @@ public:
     {
         record("setCountContainerUserInteractionEnabled", enabled);
     }
-    void setShouldStartAutoOnAfterSessionReady(bool start) override { record("setShouldStartAutoOnAfterSessionReady", start); }
+    void setShouldStartAutoOnAfterSessionReady(bool start) override
+    {
+        record("setShouldStartAutoOnAfterSessionReady", start);
+    }
     void setLocationPermission(bool permitted) override { record("setLocationPermission", permitted); }
     bool isTorchON() const override { return torchOn; }
     void switchTorch(bool on) override { record("switchTorch", on); }
@@ -174,7 +181,10 @@ private:
 class RecordingLockScreenImporter : public LockScreenContentImporter {
 public:
     explicit RecordingLockScreenImporter(std::shared_ptr<CallLog> log) : m_log(std::move(log)) {}
-    void retrieveCapturedContentWithCompletion(std::function<void()>) override { m_log->add("retrieveCapturedContent"); }
+    void retrieveCapturedContentWithCompletion(std::function<void()>) override
+    {
+        m_log->add("retrieveCapturedContent");
+    }
 
 private:
     std::shared_ptr<CallLog> m_log;

@@ -54,7 +54,10 @@ protected:
         TempHome::TearDown();
     }
 
-    void useDevice(const std::string& machineIdentifier) { ui::DeviceModel::apply(*ui::DeviceModel::find(machineIdentifier)); }
+    void useDevice(const std::string& machineIdentifier)
+    {
+        ui::DeviceModel::apply(*ui::DeviceModel::find(machineIdentifier));
+    }
 
     // A new process's delegate (the settings on disk stay).
     void makeDelegate()

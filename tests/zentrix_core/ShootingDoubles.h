@@ -16,8 +16,8 @@ struct RecordingHost : ShootingRunHost {
     bool throwOnRequest = false;
     int autoSaves = 0;
     int lowSpaceWarnings = 0;
-    std::vector<bool> limitAlerts;           // defaultLimit of each
-    std::vector<std::string> alerts;         // OK alert titles
+    std::vector<bool> limitAlerts;     // defaultLimit of each
+    std::vector<std::string> alerts;   // OK alert titles
     std::vector<std::string> countDownImages;
     std::vector<std::function<void()>> pendingRebuilds;
     std::vector<double> requestTimes;

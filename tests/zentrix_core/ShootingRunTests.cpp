@@ -313,8 +313,8 @@ TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
 TEST_F(ShootingRunTest, CaptureErrors)
 {
     set(keys::shootingMode, ShootingRun::modeBurst);
-    for (auto [code, title] : std::vector<std::pair<int, std::string>>{{ShootingRun::errorDiskFull, "Disk Full"},
-                                                                       {ShootingRun::errorOutOfMemory, "Out Of Memory"}}) {
+    for (auto [code, title] : std::vector<std::pair<int, std::string>>{
+             {ShootingRun::errorDiskFull, "Disk Full"}, {ShootingRun::errorOutOfMemory, "Out Of Memory"}}) {
         SCOPED_TRACE(title);
         host = RecordingHost{};
         makeRun();
@@ -470,8 +470,8 @@ TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
 TEST(ShootingRunDelayString, Parses)
 {
     const std::vector<std::pair<std::string, double>> cases = {
-        {"None", 0}, {"1/3 seconds", 1.0 / 3}, {"1/10 seconds", 0.1}, {"1 second", 1},
-        {"30 seconds", 30}, {"1 minute", 60}, {"5 minutes", 300},
+        {"None", 0},        {"1/3 seconds", 1.0 / 3}, {"1/10 seconds", 0.1}, {"1 second", 1},
+        {"30 seconds", 30}, {"1 minute", 60},         {"5 minutes", 300},
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_NEAR(ShootingRun::timeIntervalFromDelayString(text), seconds, 1e-6) << text;

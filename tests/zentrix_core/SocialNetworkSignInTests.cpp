@@ -1,9 +1,9 @@
 #include "src/Classes/SocialNetworkSignIn.h"
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/EventInjector.h"
-#include "platform/foundation/UserDefaults.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "tests/zentrix_core/MakerServerFixture.h"

@@ -13,11 +13,13 @@
 namespace {
 
 // A photo output on the simulated phone's back or front wide-angle camera.
-std::shared_ptr<av::PhotoOutput> photoOutputOn(av::DevicePosition position, std::shared_ptr<av::CaptureSession>& session)
+std::shared_ptr<av::PhotoOutput> photoOutputOn(av::DevicePosition position,
+                                               std::shared_ptr<av::CaptureSession>& session)
 {
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,2");
-    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video, position);
+    auto device =
+        av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video, position);
     auto output = av::PhotoOutput::create();
     session = av::CaptureSession::create();
     session->beginConfiguration();

@@ -99,7 +99,8 @@ TEST(TurboThumbnails, LieAtEighthsOfTheMovie)
              {0.3, {0, 0, 0, 0, 0.125, 0.125, 0.125, 0.25}},
          }) {
         for (int i = 0; i < turbothumbnails::count; ++i)
-            EXPECT_DOUBLE_EQ(turbothumbnails::timeOf(i, c.duration).seconds(), c.seconds[size_t(i)]) << c.duration << " #" << i;
+            EXPECT_DOUBLE_EQ(turbothumbnails::timeOf(i, c.duration).seconds(), c.seconds[size_t(i)])
+                << c.duration << " #" << i;
     }
 }
 

@@ -110,8 +110,9 @@ TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
     }).join();
     EXPECT_TRUE(host->calls.empty());
     dispatch::RunLoop::main().drain();
-    EXPECT_EQ(take(), (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown",
-                                                "spinner off"}));
+    EXPECT_EQ(
+        take(),
+        (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown", "spinner off"}));
 }
 
 TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)

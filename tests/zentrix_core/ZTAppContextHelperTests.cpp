@@ -14,8 +14,8 @@ namespace {
 
 ZTCaptureContext oddRecord()
 {
-    return ZTCaptureContext{true, false, true, 4, false, true, 2, 1, 5, true, 2, true, 0.1f,
-                            false, true, 7, true, false, true, false, 0};
+    return ZTCaptureContext{true, false, true,  4,    false, true, 2,     1,    5,     true, 2,
+                            true, 0.1f,  false, true, 7,     true, false, true, false, 0};
 }
 
 uint32_t bitsOf(float value)
@@ -35,12 +35,13 @@ struct Fetched {
 Fetched fetch(ZTAppContextHelper& helper)
 {
     auto fetched = std::make_shared<Fetched>();
-    helper.fetchAppContextWithCompletion([fetched](std::optional<ZTSettingContext> context, std::optional<Error> error) {
-        ++fetched->calls;
-        fetched->onMain = dispatch::isMainThread();
-        fetched->context = context;
-        fetched->error = error;
-    });
+    helper.fetchAppContextWithCompletion(
+        [fetched](std::optional<ZTSettingContext> context, std::optional<Error> error) {
+            ++fetched->calls;
+            fetched->onMain = dispatch::isMainThread();
+            fetched->context = context;
+            fetched->error = error;
+        });
     EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return fetched->calls > 0; }, 5));
     dispatch::RunLoop::main().drain();
     return *fetched;
@@ -75,12 +76,9 @@ TEST(ZTCaptureContext, RoundTripIsExactAndEveryKeyIsRequiredWithItsType)
         plist::Value value;
     };
     const Case mismatches[] = {{"gridEnabled", 1},   // an integer where a Bool belongs
-                               {"shootingMode", true},
-                               {"shootingMode", 2.0},
-                               {"delayBetweenPics", 1},
-                               {"delayBetweenPics", 1e300},   // no 32-bit real holds it
-                               {"pictureLimit", "3000"},
-                               {"livePhotosEnabled", plist::Dict{}}};
+                               {"shootingMode", true},   {"shootingMode", 2.0},
+                               {"delayBetweenPics", 1},  {"delayBetweenPics", 1e300},   // no 32-bit real holds it
+                               {"pictureLimit", "3000"}, {"livePhotosEnabled", plist::Dict{}}};
     for (const Case& c : mismatches) {
         plist::Dict changed = encoded;
         changed[c.key] = c.value;
@@ -185,17 +183,20 @@ TEST_F(ZTAppContextHelperTest, ButtonsOpenTheApplicationOnlyWithASession)
 
     std::mutex mutex;
     std::vector<ui::UserActivity> opened;
-    helper.setSession(std::make_shared<LockedCameraCaptureSession>(home() / "content", [&](const ui::UserActivity& activity) {
-        std::lock_guard lock(mutex);
-        opened.push_back(activity);
-        return Result<void>();
-    }));
+    helper.setSession(
+        std::make_shared<LockedCameraCaptureSession>(home() / "content", [&](const ui::UserActivity& activity) {
+            std::lock_guard lock(mutex);
+            opened.push_back(activity);
+            return Result<void>();
+        }));
     EXPECT_EQ(helper.getSessionContentUrl(), home() / "content");
     helper.settingsButtonPressed();
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] {
-        std::lock_guard lock(mutex);
-        return !opened.empty();
-    }, 5));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] {
+            std::lock_guard lock(mutex);
+            return !opened.empty();
+        },
+        5));
     std::lock_guard lock(mutex);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].activityType, userActivityTypeLockedCameraCapture);

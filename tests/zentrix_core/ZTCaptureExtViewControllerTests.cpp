@@ -70,7 +70,8 @@ protected:
     }
     void TearDown() override
     {
-        if (screen) screen->close();
+        if (screen)
+            screen->close();
         window.reset();
         screen.reset();
         CaptureScreenTest::TearDown();
@@ -107,7 +108,8 @@ protected:
     static Result<void> tap(const char* identifier)
     {
         ui::View* view = ui::EventInjector::findView(identifier);
-        if (!view) return makeError(std::string("no ") + identifier + " on screen");
+        if (!view)
+            return makeError(std::string("no ") + identifier + " on screen");
         return ui::EventInjector::tap(*view);
     }
 
@@ -126,9 +128,9 @@ TEST_F(ZTCaptureExtViewControllerTest, ControlsAreBuiltOnceTheSettingsArriveAndO
     for (const char* identifier :
          {"captureButton", "torchButton", "switchCameraButton", "teleWideButton", "settingsButton", "libraryButton"})
         EXPECT_TRUE(dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier))) << identifier;
-    EXPECT_EQ(ui::EventInjector::findView("badgeLabel"), nullptr);        // hidden until a shot
-    EXPECT_EQ(ui::EventInjector::findView("countDownLabel"), nullptr);    // hidden until a self-timer
-    EXPECT_TRUE(controls().libraryButton()->isEnabled());                 // before the first press of the shutter
+    EXPECT_EQ(ui::EventInjector::findView("badgeLabel"), nullptr);       // hidden until a shot
+    EXPECT_EQ(ui::EventInjector::findView("countDownLabel"), nullptr);   // hidden until a self-timer
+    EXPECT_TRUE(controls().libraryButton()->isEnabled());                // before the first press of the shutter
     EXPECT_TRUE(screen->cameraRunning());
     // A 16:9 preview centred on the 393 by 852 screen, the grid over it.
     const Rect preview = screen->previewImage()->frame();
@@ -256,7 +258,8 @@ TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrigh
     ui::Screen::main().setBrightness(0.3);
     open(settingsWith([](ZTSettingContext& s) { s.defaultCameraIsRear = 1; }));
     EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
-    for (int times = 0; times < 3; ++times) ASSERT_TRUE(tap("torchButton"));
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
     EXPECT_NE(screen->frontFlashView()->superview(), nullptr);
     EXPECT_EQ(ui::Screen::main().brightness(), 1.0);
     ASSERT_TRUE(tap("torchButton"));
@@ -264,7 +267,8 @@ TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrigh
     EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
 
     // The light moves with the camera: the back camera's torch takes over from the white screen.
-    for (int times = 0; times < 3; ++times) ASSERT_TRUE(tap("torchButton"));
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
     ASSERT_TRUE(tap("switchCameraButton"));
     advance(LockScreenCameraSwitch::settleDelay);
     ASSERT_TRUE(screen->cameraSwitch()->isBackCamera());

@@ -1,14 +1,14 @@
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/Composition.h"
-#include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/capture/CaptureAuthorization.h"
 #include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/Composition.h"
 #include "platform/av/media/MovieFrameCount.h"
+#include "platform/av/simulation/CaptureSystem.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/MachineIdentifier.h"
@@ -94,7 +94,8 @@ protected:
     {
         std::atomic<bool> done{false};
         recorder->afterQueuedSteps([&] { done = true; });
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return done.load() && !recorder->isGeneratingThumbnails(); }, 20));
+        ASSERT_TRUE(
+            dispatch::RunLoop::main().runUntil([&] { return done.load() && !recorder->isGeneratingThumbnails(); }, 20));
     }
 
     void start()
@@ -107,13 +108,14 @@ protected:
     // Frames 0.1 s apart, so that a few make several one-second fragments.
     void deliver(int count, const std::shared_ptr<av::VideoDataOutput>& from = nullptr)
     {
-        av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr, av::VideoOrientation::Portrait);
+        av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr,
+                                         av::VideoOrientation::Portrait);
         for (int i = 0; i < count; ++i) {
             auto frame = av::PixelBuffer::create(36, 64, av::PixelFormat::BGRA32);
             frame->fill(uint8_t(i * 20), 100, 200, 255);
-            recorder->captureOutputDidOutputSampleBuffer(*(from ? from : output),
-                                                         av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
-                                                         connection);
+            recorder->captureOutputDidOutputSampleBuffer(
+                *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
+                connection);
         }
     }
 
@@ -307,7 +309,8 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
     EXPECT_TRUE(recorder->isLastExportFailed());
     EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }, 5));
-    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
     repairPreviousMovie();
 
     // A new process sees the un-joined pair and the whole count.
@@ -400,7 +403,8 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
             o->fields[key] = value;
         return ArchiveValue(o);
     };
-    const ArchiveValue valid = object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}});
+    const ArchiveValue valid =
+        object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}});
     struct Case {
         const char* name;
         ArchiveValue root;
@@ -408,16 +412,21 @@ TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
     for (const Case& c : std::initializer_list<Case>{
              {"a foreign class", ArchiveValue::Array{valid, object("NSURL", {{"NS.relative", "file:///etc/passwd"}})}},
              {"a dictionary as root", ArchiveValue::Dict{{"a", valid}}},
-             {"a range past the frame count", ArchiveValue::Array{object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{5, 3}}})}},
+             {"a range past the frame count",
+              ArchiveValue::Array{
+                  object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{5, 3}}})}},
              {"no range", ArchiveValue::Array{object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}})}},
-             {"a string as index", ArchiveValue::Array{object("ZTSubSessionInfo", {{"Index", "0"}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}})}},
+             {"a string as index",
+              ArchiveValue::Array{
+                  object("ZTSubSessionInfo", {{"Index", "0"}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}})}},
              {"an empty list", ArchiveValue::Array{}},
          }) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(KeyedArchiver::archiveRootObject(c.root, file).ok());
         EXPECT_EQ(subsessionlist::read(file, 7), std::nullopt);
     }
-    for (std::vector<uint8_t> bytes : {std::vector<uint8_t>{}, std::vector<uint8_t>{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xff}}) {
+    for (std::vector<uint8_t> bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xff}}) {
         ASSERT_TRUE(files::writeAtomically(file, bytes).ok());
         EXPECT_EQ(subsessionlist::read(file, 7), std::nullopt);
     }
@@ -518,7 +527,10 @@ namespace {
 
 class ExportResult : public ExportSynchronouslyWithProgressDelegate {
 public:
-    void exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress&, int64_t s, const Error&) override { status = s; }
+    void exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress&, int64_t s, const Error&) override
+    {
+        status = s;
+    }
     std::atomic<int64_t> status{-1};
 };
 

@@ -67,7 +67,7 @@ TEST_F(ZTSettingContextTest, FilledFromTheStoreAsItHoldsThem)
     expected.previewAspect = 2;
     expected.shootingMode = 5;
     expected.lockOrientationEnabled = true;
-    expected.timerSeconds = 3;          // the index, not seconds
+    expected.timerSeconds = 3;   // the index, not seconds
     expected.gridEnabled = true;
     expected.delayBetweenPics = 0.25f;
     expected.captureAtLaunchEnabled = true;
@@ -75,6 +75,6 @@ TEST_F(ZTSettingContextTest, FilledFromTheStoreAsItHoldsThem)
     expected.autoSaveModeEnabled = true;
     expected.dateTimeEnabled = true;
     expected.createFolders = true;
-    expected.pictureLimit = 0;          // as stored
+    expected.pictureLimit = 0;   // as stored
     EXPECT_EQ(ZTSettingContext::fromUserDefaults(defaults, 0.25), expected);
 }

@@ -66,20 +66,21 @@ TEST_F(ShellTest, LaunchRunsItsStepsInOrder)
             installationWhenScreenMade = readInteger(defaults(), keys::installation);
             screenDimWhenScreenMade = PhotoManager::instance().screenDim();
         }
-        if (call == "retrieveCapturedContent") launchesCountedWhenImporting = readInteger(defaults(), keys::countv699);
+        if (call == "retrieveCapturedContent")
+            launchesCountedWhenImporting = readInteger(defaults(), keys::countv699);
     });
 
     const plist::Dict options{{RemoteNotifications::launchOptionsRemoteNotificationKey,
                                plist::Dict{{"aps", plist::Dict{{"alert", "New"}, {"param", "URL"}, {"value", "x"}}}}}};
     launch(options);
 
-    EXPECT_EQ(mainThreadCalls(), (Calls{
-        // finish launching
-        "makeCaptureScreen:ZentrixViewController", "startUpdatingGPS", "updateApps", "getPromoLinks",
-        "getPromo2Links", "retrieveCapturedContent",
-        // become active: the lock-screen photos were imported at launch, so not again
-        "enableButtons", "setupCameraOrientation", "setLocationPermission:NO", "hideManualControls",
-        "unlockManualControls", "signIns.applicationDidBecomeActive", "showDialogs"}));
+    EXPECT_EQ(mainThreadCalls(),
+              (Calls{// finish launching
+                     "makeCaptureScreen:ZentrixViewController", "startUpdatingGPS", "updateApps", "getPromoLinks",
+                     "getPromo2Links", "retrieveCapturedContent",
+                     // become active: the lock-screen photos were imported at launch, so not again
+                     "enableButtons", "setupCameraOrientation", "setLocationPermission:NO", "hideManualControls",
+                     "unlockManualControls", "signIns.applicationDidBecomeActive", "showDialogs"}));
     EXPECT_EQ(installationWhenScreenMade, 1);
     EXPECT_EQ(screenDimWhenScreenMade, 852 * 3);
     EXPECT_EQ(PhotoManager::instance().thumbDim(), 154 * 3);
@@ -120,7 +121,10 @@ TEST_F(ShellTest, ALaunchWithoutOptionsHandlesNoNotificationAndATabletGetsItsOwn
 
 TEST_F(ShellTest, LockScreenPhotosAreImportedFromSystem18OnAtLaunchAndAtLaterActivations)
 {
-    struct Case { const char* device; int imports; };
+    struct Case {
+        const char* device;
+        int imports;
+    };
     for (const Case& c : {Case{"iPhone15,2", 0}, Case{"iPhone16,1", 2}}) {   // systems 17.5 and 18.0
         useDevice(c.device);
         log->clear();
@@ -187,22 +191,58 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
         bool backgroundSessionStart;
     };
     const std::vector<Case> cases = {
-        {"zentrix://ztintent", Control::Absent, false, false, false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"}, true},
-        {"zentrix://openCaptureAtLaunch", Control::Yes, false, false, false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"}, true},
+        {"zentrix://ztintent",
+         Control::Absent,
+         false,
+         false,
+         false,
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"},
+         true},
+        {"zentrix://openCaptureAtLaunch",
+         Control::Yes,
+         false,
+         false,
+         false,
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"},
+         true},
         {"zentrix://ztintent", Control::No, false, false, false, {}, false},
-        {"zentrix://ztintent", Control::Absent, true, false, false, {"setCountContainerUserInteractionEnabled:NO"}, false},
-        {"zentrix://ztintent", Control::Absent, false, true, false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit"}, false},
-        {"zentrix://ztintent", Control::Absent, false, false, true,
+        {"zentrix://ztintent",
+         Control::Absent,
+         true,
+         false,
+         false,
+         {"setCountContainerUserInteractionEnabled:NO"},
+         false},
+        {"zentrix://ztintent",
+         Control::Absent,
+         false,
+         true,
+         false,
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit"},
+         false},
+        {"zentrix://ztintent",
+         Control::Absent,
+         false,
+         false,
+         true,
          {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCaptureSessionRunning",
-          "checkForCountDown"}, false},
+          "checkForCountDown"},
+         false},
         {"zentrix://openFrontCam", Control::Absent, false, false, false, {"camSwitch"}, false},
-        {"zentrix://open48MP", Control::Absent, false, false, false,
-         {"setLaunchIn48MP:YES", "setCaptureSessionNeedsRefresh:YES", "performViewWillAppearOps"}, false},
-        {"zentrix://auth?oauth_token=t", Control::Absent, false, false, false,
-         {"handleOpenURL:zentrix://auth?oauth_token=t"}, false},
+        {"zentrix://open48MP",
+         Control::Absent,
+         false,
+         false,
+         false,
+         {"setLaunchIn48MP:YES", "setCaptureSessionNeedsRefresh:YES", "performViewWillAppearOps"},
+         false},
+        {"zentrix://auth?oauth_token=t",
+         Control::Absent,
+         false,
+         false,
+         false,
+         {"handleOpenURL:zentrix://auth?oauth_token=t"},
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.url);
@@ -219,7 +259,8 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
 
         EXPECT_TRUE(app.openURLFromSystem(c.url, ownOpener));
         if (c.backgroundSessionStart) {
-            EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
+            EXPECT_TRUE(
+                dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
         }
         EXPECT_EQ(mainThreadCalls(), [&] {
             Calls expected = c.expected;
@@ -241,8 +282,9 @@ TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
     makeDelegate();
     launch();
     capture->sessionIsRunning = false;
-    const std::vector<plist::Dict> foreignOpeners = {
-        {}, {{ui::OpenURLOptionsSourceApplicationKey, "com.example.other"}}, {{ui::OpenURLOptionsSourceApplicationKey, 1}}};
+    const std::vector<plist::Dict> foreignOpeners = {{},
+                                                     {{ui::OpenURLOptionsSourceApplicationKey, "com.example.other"}},
+                                                     {{ui::OpenURLOptionsSourceApplicationKey, 1}}};
     for (const plist::Dict& options : foreignOpeners) {
         log->clear();
         EXPECT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", options));
@@ -272,16 +314,27 @@ TEST_F(ShellTest, OpenFrontCamSelectsTheFrontCameraOnlyFromTheBack)
         OpenFrontCamIntent().perform();
         OpenFrontCamIntent().perform();
         dispatch::RunLoop::main().drain();
-        EXPECT_EQ(mainThreadCalls(), (back ? Calls{"camSwitch", "camSwitch"} : Calls{}));   // the double stays on its side
+        EXPECT_EQ(mainThreadCalls(),
+                  (back ? Calls{"camSwitch", "camSwitch"} : Calls{}));   // the double stays on its side
     }
     EXPECT_EQ(app.openedURLs().back(), "zentrix://openFrontCam");
 }
 
 TEST_F(ShellTest, TheLockScreenActivityOpensTheLibraryOrTheSettings)
 {
-    struct Case { const char* device; const char* type; const char* button; bool handled; Calls expected; };
+    struct Case {
+        const char* device;
+        const char* type;
+        const char* button;
+        bool handled;
+        Calls expected;
+    };
     const std::vector<Case> cases = {
-        {"iPhone16,1", userActivityTypeLockedCameraCapture, "libraryButton", true, {"setOpenLibraryAfterContentLoading:YES"}},
+        {"iPhone16,1",
+         userActivityTypeLockedCameraCapture,
+         "libraryButton",
+         true,
+         {"setOpenLibraryAfterContentLoading:YES"}},
         {"iPhone16,1", userActivityTypeLockedCameraCapture, "settingsButton", true, {"showMoreView"}},
         {"iPhone16,1", userActivityTypeLockedCameraCapture, "other", true, {}},
         {"iPhone16,1", "NSUserActivityTypeBrowsingWeb", "libraryButton", false, {}},
@@ -310,12 +363,17 @@ TEST_F(ShellTest, ResigningStopsTheRunAndTheSessionAndTheForegroundReturnsToTheD
     log->clear();
 
     app.resignActive();
-    EXPECT_EQ(log->calls(), (Calls{"setIsValidImageCaptureCall:NO", "resetTimer", "Stop", "stopCaptureSessionRunning"}));
+    EXPECT_EQ(log->calls(),
+              (Calls{"setIsValidImageCaptureCall:NO", "resetTimer", "Stop", "stopCaptureSessionRunning"}));
     EXPECT_FALSE(delegate->isAppActive());
     EXPECT_DOUBLE_EQ(ui::Screen::main().brightness(), 0.25);
     EXPECT_EQ(readInteger(defaults(), keys::currentCamera), 1);
 
-    struct Case { int current; int preferred; bool switches; };
+    struct Case {
+        int current;
+        int preferred;
+        bool switches;
+    };
     for (const Case& c : {Case{1, 1, true}, Case{0, 0, true}, Case{1, 0, false}, Case{0, 1, false}}) {
         app.enterBackground();
         defaults().setInteger(c.current, keys::currentCamera);
@@ -364,8 +422,10 @@ TEST_F(ShellTest, ActivationStartsACaptureAtLaunchOnlyInSingleShotModeAndNotOver
     for (const Case& c : cases) {
         defaults().setBool(c.autoOn, keys::isAutoOn);
         defaults().setInteger(c.shootingMode, keys::shootingMode);
-        if (c.legacyPhotos) defaults().setObject(plist::Array{"IMG_1.jpg"}, keys::imageNamesArray);
-        else defaults().removeObjectForKey(keys::imageNamesArray);
+        if (c.legacyPhotos)
+            defaults().setObject(plist::Array{"IMG_1.jpg"}, keys::imageNamesArray);
+        else
+            defaults().removeObjectForKey(keys::imageNamesArray);
         capture->visible = c.visible;
         delegate->setPhotosLimitAlertActive(c.limitAlertUp);
         app.resignActive();
@@ -397,7 +457,10 @@ TEST_F(ShellTest, TheBackgroundHidesThePreviewAndTheForegroundStartsTheSessionAn
 
 TEST_F(ShellTest, ActivationRestartsOnlyASessionThatExistsIsStoppedAndIsNotBeingReconfigured)
 {
-    struct Case { const char* name; bool exists, running, reconfiguring, starts; };
+    struct Case {
+        const char* name;
+        bool exists, running, reconfiguring, starts;
+    };
     launch();
     for (const Case& c : {Case{"stopped", true, false, false, true}, Case{"none", false, false, false, false},
                           Case{"running", true, true, false, false}, Case{"reconfiguring", true, false, true, false}}) {
@@ -504,7 +567,8 @@ TEST_F(ShellTest, TheRatingPageIsTheStoresWriteReviewPage)
     launch();
     app.addInstalledScheme("itms-apps");
     delegate->gotoReviews();
-    EXPECT_EQ(app.openedURLs(), std::vector<std::string>{"itms-apps://itunes.apple.com/app/id1000000000?action=write-review"});
+    EXPECT_EQ(app.openedURLs(),
+              std::vector<std::string>{"itms-apps://itunes.apple.com/app/id1000000000?action=write-review"});
 }
 
 TEST_F(ShellTest, TheDelegateIsReachedThroughTheApplication)

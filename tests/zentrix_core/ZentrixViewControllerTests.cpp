@@ -72,7 +72,8 @@ protected:
 
     void TearDown() override
     {
-        if (screen) screen->stopCaptureSessionRunning();
+        if (screen)
+            screen->stopCaptureSessionRunning();
         app.resetForTesting();
         delegate.reset();
         screen.reset();
@@ -93,15 +94,17 @@ protected:
             library = std::make_shared<RecordingLibraryScreen>(log);
             return library;
         };
-        if (!withoutSettingsScreen) n.makeSettingsScreen = [this](const std::string& nib) {
-            log->add("makeSettingsScreen:" + nib);
-            settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
-            return settingsScreen;
-        };
-        if (!withoutSettingsScreen) n.makeMoreScreen = [this](const std::string& nib) {
-            log->add("makeMoreScreen:" + nib);
-            return std::make_shared<ui::ViewController>(nib);
-        };
+        if (!withoutSettingsScreen)
+            n.makeSettingsScreen = [this](const std::string& nib) {
+                log->add("makeSettingsScreen:" + nib);
+                settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
+                return settingsScreen;
+            };
+        if (!withoutSettingsScreen)
+            n.makeMoreScreen = [this](const std::string& nib) {
+                log->add("makeMoreScreen:" + nib);
+                return std::make_shared<ui::ViewController>(nib);
+            };
         n.turbo = turbo;
         n.appContext = appContext;
         return n;
@@ -126,7 +129,8 @@ protected:
         startApplication();
         // The running flag is up just before the session posts its start notification on the same thread.
         ASSERT_TRUE(waitFor([&] {
-            return screen && screen->isCaptureSessionRunning() && screen->session().flags().sessionStartNotificationReceived;
+            return screen && screen->isCaptureSessionRunning()
+                && screen->session().flags().sessionStartNotificationReceived;
         }));
         dispatch::RunLoop::main().drain();
     }
@@ -185,7 +189,8 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     ui::View& root = screen->view();
     auto& subviews = root.subviews();
     auto index = [&](const ui::View* view) {
-        return std::find_if(subviews.begin(), subviews.end(), [&](auto& v) { return v.get() == view; }) - subviews.begin();
+        return std::find_if(subviews.begin(), subviews.end(), [&](auto& v) { return v.get() == view; })
+            - subviews.begin();
     };
     EXPECT_EQ(index(screen->preview().previewImage().get()) + 1, index(screen->nib().vholder.get()));
     EXPECT_FALSE(screen->preview().previewLayer()->isHidden());
@@ -263,7 +268,8 @@ TEST_F(ZentrixViewControllerTest, TheDefaultResolutionIsWrittenUntilTheUserChoos
 TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreenIsShown)
 {
     launch();
-    for (int i = 0; i < 3; ++i) coverAndUncover();
+    for (int i = 0; i < 3; ++i)
+        coverAndUncover();
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
     EXPECT_EQ(screen->preview().orientation(), 3);
@@ -282,7 +288,8 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
-    EXPECT_TRUE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
+    EXPECT_TRUE(
+        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
 }
 
 TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
@@ -305,7 +312,8 @@ TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
 
 TEST_F(ZentrixViewControllerTest, LaunchingIn48MPSwitchesOnlyADeviceThatHasIt)
 {
-    for (const auto& [machine, proRaw] : std::vector<std::pair<std::string, bool>>{{"iPhone12,1", false}, {"iPhone15,2", true}}) {
+    for (const auto& [machine, proRaw] :
+         std::vector<std::pair<std::string, bool>>{{"iPhone12,1", false}, {"iPhone15,2", true}}) {
         usePhone(machine);
         launchWithoutFrames();
         screen->setLaunchIn48MP(true);
@@ -362,8 +370,8 @@ TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrThe
     dismissPresentedWithoutFrames();
     log->clear();
 
-    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", alertHandler(),
-                                                    "IGNORE", std::vector<std::string>{"Stop & Review"});
+    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", alertHandler(), "IGNORE",
+                                                    std::vector<std::string>{"Stop & Review"});
     lowSpace->setTag(capturescreen::tagLowSpace);
     lowSpace->show();
     ASSERT_TRUE(ui::EventInjector::pressButton("IGNORE").ok());
@@ -380,7 +388,8 @@ TEST_F(ZentrixViewControllerTest, TurboJoinRetryAlertGoesToTheRecorder)
     turbo = std::make_shared<FakeTurbo>(log);
     turbo->on = false;
     launchWithoutFrames();
-    for (auto [title, call] : {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
+    for (auto [title, call] :
+         {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
         auto retry = std::make_shared<ui::AlertView>("Error", "", alertHandler(), std::nullopt,
                                                      std::vector<std::string>{"NO", "Process"});
         retry->setTag(capturescreen::tagTurboJoinRetry);
@@ -496,8 +505,12 @@ TEST_F(ZentrixViewControllerTest, OlderSystemsKeepNoSnapshot)
 TEST_F(ZentrixViewControllerTest, TheStatusLineSaysWhatIsOn)
 {
     launch();
-    struct Case { bool autoSave, gps; const char* text; };
-    for (auto c : std::initializer_list<Case>{{true, true, "Auto-Save On"}, {false, true, "GPS On"}, {false, false, nullptr}}) {
+    struct Case {
+        bool autoSave, gps;
+        const char* text;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{true, true, "Auto-Save On"}, {false, true, "GPS On"}, {false, false, nullptr}}) {
         defaults().setBool(c.autoSave, keys::autoSave);
         defaults().setBool(c.gps, keys::isGPSOn);
         coverAndUncover();
@@ -527,7 +540,8 @@ TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(StoreReviewController::requestCount(), 1);   // asked just now
 
-    reviewprompt::updateLastReviewRequestDate(defaults(), reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
+    reviewprompt::updateLastReviewRequestDate(defaults(),
+                                              reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
     coverAndUncover();
     ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
 }
@@ -540,7 +554,8 @@ TEST_F(ZentrixViewControllerTest, TheMoreButtonShowsBesideTheShutterAndOpensTheM
     EXPECT_FALSE(more.currentImage().isNull());
     const Rect bounds = screen->view().bounds();
     const Rect frame = more.convertRectTo(more.bounds(), &screen->view());
-    const Rect shutter = controls().captureButton()->convertRectTo(controls().captureButton()->bounds(), &screen->view());
+    const Rect shutter =
+        controls().captureButton()->convertRectTo(controls().captureButton()->bounds(), &screen->view());
     EXPECT_TRUE(bounds.contains({frame.midX(), frame.midY()}));
     EXPECT_FALSE(frame.intersects(shutter));
     EXPECT_NEAR(frame.midY(), shutter.midY(), 1);
@@ -778,7 +793,8 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
     const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
     PhotoAutoSaver& saver = screen->shooting().autoSaver();
     for (int i = 0; i < 3; ++i)
-        saver.enqueue(PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000 + i, std::nullopt)).value());
+        saver.enqueue(
+            PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000 + i, std::nullopt)).value());
     saver.start();
 
     const ZentrixViewNib& nib = screen->nib();

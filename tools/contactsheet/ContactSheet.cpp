@@ -30,7 +30,8 @@ void ContactSheet::place(size_t index, const Image& image, const std::string& la
     const double y = double(index / s_columns) * (s_cellHeight + s_labelHeight);
     if (image)
         (void)m_sheet->drawImage(image, {x + 2, y + 2, s_cellWidth - 4, s_cellHeight - 4});
-    m_sheet->drawText(label, {x + 4, y + s_cellHeight + 2, s_cellWidth - 8, s_labelHeight - 4}, font, Color::white(0.9));
+    m_sheet->drawText(label, {x + 4, y + s_cellHeight + 2, s_cellWidth - 8, s_labelHeight - 4}, font,
+                      Color::white(0.9));
 }
 
 Result<void> ContactSheet::writeJPEG(const std::filesystem::path& path) const

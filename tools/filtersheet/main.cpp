@@ -44,7 +44,7 @@ int main(int argc, char** argv)
         FilterManager& manager = FilterManager::instance();
         for (const auto& item : manager.allFilters())
             cells.push_back({item->owner()->name() + " / " + item->name() + " " + std::to_string(item->fid()),
-                manager.filterForFilterItem(*item)});
+                             manager.filterForFilterItem(*item)});
     }
     ContactSheet sheet(cells.size() + 1);
     sheet.place(0, *photo, "(the photo)");

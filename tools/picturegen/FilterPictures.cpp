@@ -38,10 +38,7 @@ private:
 using Rgb = std::array<double, 3>;
 using Look = std::function<Rgb(Rgb)>;
 
-uint8_t byteOf(double value)
-{
-    return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255));
-}
+uint8_t byteOf(double value) { return uint8_t(std::lround(std::clamp(value, 0.0, 1.0) * 255)); }
 
 // The lookup layout: tile k = blue level at column k mod 8, row k / 8; inside it red runs right, green down.
 Image lookupTable(const Look& look)
@@ -61,10 +58,7 @@ Image lookupTable(const Look& look)
     return Image(std::move(bitmap));
 }
 
-double luminance(const Rgb& c)
-{
-    return 0.2125 * c[0] + 0.7154 * c[1] + 0.0721 * c[2];
-}
+double luminance(const Rgb& c) { return 0.2125 * c[0] + 0.7154 * c[1] + 0.0721 * c[2]; }
 
 Rgb saturate(const Rgb& c, double amount)
 {
@@ -88,10 +82,7 @@ Rgb softEleganceSecond(Rgb c)
     return c;
 }
 
-Rgb warm(Rgb c)
-{
-    return {std::pow(c[0], 0.9) * 1.05, c[1] * 1.02, std::pow(c[2], 1.1) * 0.88};
-}
+Rgb warm(Rgb c) { return {std::pow(c[0], 0.9) * 1.05, c[1] * 1.02, std::pow(c[2], 1.1) * 0.88}; }
 
 Rgb faded(Rgb c)
 {
@@ -114,12 +105,13 @@ Image scratches(uint64_t seed, int count)
         const double top = dice.between(-50, size.height * 0.6);
         const double length = dice.between(size.height * 0.2, size.height * 1.1);
         const bool bright = dice.unit() < 0.6;
-        context.setStrokeColor(bright ? Color::white(0.95, dice.between(0.35, 0.8)) : Color::white(0.1, dice.between(0.3, 0.7)));
+        context.setStrokeColor(bright ? Color::white(0.95, dice.between(0.35, 0.8))
+                                      : Color::white(0.1, dice.between(0.3, 0.7)));
         context.setLineWidth(dice.between(0.6, 2.2));
         context.beginPath();
         context.moveTo({x, top});
         context.curveTo({x + drift * 0.3, top + length * 0.33}, {x + drift * 0.7, top + length * 0.66},
-            {x + drift, top + length});
+                        {x + drift, top + length});
         context.strokePath();
     }
     return context.makeImage();
@@ -133,7 +125,8 @@ Image dust(uint64_t seed)
     Dice dice(seed);
     for (int i = 0; i < 260; ++i) {
         const double radius = dice.between(0.5, 2.8);
-        context.setFillColor(dice.unit() < 0.5 ? Color::white(0.92, dice.between(0.3, 0.85)) : Color::white(0.08, dice.between(0.3, 0.85)));
+        context.setFillColor(dice.unit() < 0.5 ? Color::white(0.92, dice.between(0.3, 0.85))
+                                               : Color::white(0.08, dice.between(0.3, 0.85)));
         context.beginPath();
         context.addEllipseInRect({dice.between(0, size.width), dice.between(0, size.height), radius * 2, radius * 1.6});
         context.fillPath();
@@ -146,8 +139,8 @@ Image dust(uint64_t seed)
         context.beginPath();
         context.moveTo(start);
         context.curveTo({start.x + dice.between(-12, 12), start.y + dice.between(-12, 12)},
-            {start.x + dice.between(-20, 20), start.y + dice.between(-20, 20)},
-            {start.x + dice.between(-25, 25), start.y + dice.between(-25, 25)});
+                        {start.x + dice.between(-20, 20), start.y + dice.between(-20, 20)},
+                        {start.x + dice.between(-25, 25), start.y + dice.between(-25, 25)});
         context.strokePath();
     }
     (void)context.drawImage(scratches(seed + 1000, 6), {0, 0, size.width, size.height});
@@ -188,7 +181,8 @@ Image mosaicTiles()
     for (double y = 0; y < size.height; y += 32) {
         for (double x = 0; x < size.width; x += 32) {
             const double level = dice.between(0.7, 0.95);
-            fillGradient(context, {x, y, 30, 30}, Color::white(level), Color::white(level - 0.15), {x, y}, {x + 30, y + 30});
+            fillGradient(context, {x, y, 30, 30}, Color::white(level), Color::white(level - 0.15), {x, y},
+                         {x + 30, y + 30});
             context.setFillColor(Color::white(0.45));
             context.fillRect({x + 30, y, 2, 32});
             context.fillRect({x, y + 30, 32, 2});
@@ -204,7 +198,7 @@ Image blackBoard()
     BitmapContext context(size, true);
     Dice dice(31);
     context.drawLinearGradient({{0, Color::rgba(0.13, 0.16, 0.15)}, {1, Color::rgba(0.08, 0.1, 0.09)}}, {0, 0},
-        {size.width, size.height});
+                               {size.width, size.height});
     context.setLineCap(LineCap::Round);
     for (int i = 0; i < 40; ++i) {
         context.setStrokeColor(Color::white(0.85, dice.between(0.03, 0.09)));
@@ -224,7 +218,7 @@ Image thumbnailPhoto()
     const Size size{480, 360};
     BitmapContext context(size, true);
     fillGradient(context, {0, 0, size.width, size.height}, Color::rgba(0.25, 0.45, 0.8), Color::rgba(0.85, 0.75, 0.6),
-        {0, 0}, {0, size.height * 0.6});
+                 {0, 0}, {0, size.height * 0.6});
     context.setFillColor(Color::rgba(1, 0.9, 0.55));
     context.beginPath();
     context.addEllipseInRect({330, 60, 60, 60});
@@ -237,7 +231,8 @@ Image thumbnailPhoto()
     context.lineTo({0, 360});
     context.closePath();
     context.fillPath();
-    fillGradient(context, {0, 270, 480, 90}, Color::rgba(0.2, 0.4, 0.6), Color::rgba(0.1, 0.2, 0.35), {0, 270}, {0, 360});
+    fillGradient(context, {0, 270, 480, 90}, Color::rgba(0.2, 0.4, 0.6), Color::rgba(0.1, 0.2, 0.35), {0, 270},
+                 {0, 360});
     context.setFillColor(Color::rgba(0.35, 0.25, 0.15));
     context.fillRect({90, 170, 12, 80});
     context.setFillColor(Color::rgba(0.15, 0.35, 0.15));

@@ -147,7 +147,6 @@ void stack(BitmapContext& c, bool marked)
     line(c, {18, 33}, {27, 22});
 }
 
-
 // A point box of the capture screen's preview: corner brackets in the control's colour around its mark, a
 // close cross over the top-left corner and a lock at the bottom-right, solid when locked.
 Image pointBox(Color colour, bool locked, const std::function<void(BitmapContext&)>& mark)
@@ -156,7 +155,8 @@ Image pointBox(Color colour, bool locked, const std::function<void(BitmapContext
     return icon({side, side}, locked ? 3 : 2, [&](BitmapContext& c) {
         c.setStrokeColor(colour);
         c.setFillColor(colour);
-        if (!locked) c.setLineDash(0, {6, 4});
+        if (!locked)
+            c.setLineDash(0, {6, 4});
         c.strokeRect({8, 8, side - 16, side - 16});
         c.setLineDash(0, {});
         mark(c);
@@ -257,7 +257,8 @@ Image learnMoreButton(Size size, bool play, const char* word, bool active)
     context.setStrokeColor(Color::white(1));
     context.setFillColor(Color::white(1));
     learnMoreMark(context, {(size.width - side) / 2, 5, side, side}, play);
-    context.drawText(word, {0, size.height - 19, size.width, 16}, Font::boldSystemFont(12), Color::white(1), TextAlignment::Center);
+    context.drawText(word, {0, size.height - 19, size.width, 16}, Font::boldSystemFont(12), Color::white(1),
+                     TextAlignment::Center);
     return context.makeImage();
 }
 
@@ -267,19 +268,20 @@ Image promotionCard()
 {
     const Size size{640, 960};
     BitmapContext context(size);
-    drawPanel(context, {0, 0, size.width, size.height}, 36, Color::rgba(0.16, 0.20, 0.32), Color::rgba(0.04, 0.05, 0.10),
-              Color::white(1, 0.8), 4);
-    context.drawText("Clipora", {0, 120, size.width, 90}, Font::boldSystemFont(76), Color::white(1), TextAlignment::Center);
-    context.drawText("Turn your bursts into videos", {0, 240, size.width, 50}, Font::systemFont(34), Color::white(1, 0.85),
+    drawPanel(context, {0, 0, size.width, size.height}, 36, Color::rgba(0.16, 0.20, 0.32),
+              Color::rgba(0.04, 0.05, 0.10), Color::white(1, 0.8), 4);
+    context.drawText("Clipora", {0, 120, size.width, 90}, Font::boldSystemFont(76), Color::white(1),
                      TextAlignment::Center);
+    context.drawText("Turn your bursts into videos", {0, 240, size.width, 50}, Font::systemFont(34),
+                     Color::white(1, 0.85), TextAlignment::Center);
     const std::pair<const char*, Color> bands[] = {{"Get it now", Color::rgba(0.20, 0.62, 0.30)},
                                                    {"Remind me later", Color::rgba(0.30, 0.34, 0.44)},
                                                    {"No, thanks", Color::rgba(0.30, 0.34, 0.44)}};
     for (int i = 0; i < 3; ++i) {
         const Rect band{40, 960 - 316.0 + i * 100, 560, 92};
         drawPanel(context, band, 20, bands[i].second, bands[i].second, Color::white(1, 0.5), 2);
-        context.drawText(bands[i].first, {band.x(), band.y() + 24, band.width(), 46}, Font::boldSystemFont(36), Color::white(1),
-                         TextAlignment::Center);
+        context.drawText(bands[i].first, {band.x(), band.y() + 24, band.width(), 46}, Font::boldSystemFont(36),
+                         Color::white(1), TextAlignment::Center);
     }
     return context.makeImage();
 }

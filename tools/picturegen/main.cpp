@@ -27,7 +27,8 @@ int main(int argc, char** argv)
                                                   : imagePNGRepresentation(picture.draw());
         auto written = encoded ? files::writeAtomically(path, *encoded) : Result<void>(encoded.error());
         if (!written) {
-            std::fprintf(stderr, "zentrix-picturegen: %s: %s\n", picture.fileName.c_str(), written.error().message.c_str());
+            std::fprintf(stderr, "zentrix-picturegen: %s: %s\n", picture.fileName.c_str(),
+                         written.error().message.c_str());
             return 1;
         }
     }

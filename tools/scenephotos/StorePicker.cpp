@@ -9,7 +9,8 @@ void StoreThumbnails::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picke
     picker.gotImage(store->photoThumbAtIndex(index, true), int(index));
 }
 
-StorePicker showStorePicker(PhotoManager& store, bool backgroundLoad, size_t maxLoadingAtOnce, std::vector<int> selected)
+StorePicker showStorePicker(PhotoManager& store, bool backgroundLoad, size_t maxLoadingAtOnce,
+                            std::vector<int> selected)
 {
     StorePicker shown;
     shown.window = std::make_shared<ui::Window>(ui::Screen::main().bounds());

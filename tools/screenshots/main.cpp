@@ -75,8 +75,8 @@ int main(int argc, char** argv)
         return 1;
     callback->alert()->dismissWithClickedButtonIndex(-1, false);
 
-    PZAlertView::showWithTitle("Photo Limit", "You have taken 3000 photos. Save or delete some to keep shooting.", {}, 0,
-                               "Cancel", {"Review"});
+    PZAlertView::showWithTitle("Photo Limit", "You have taken 3000 photos. Save or delete some to keep shooting.", {},
+                               0, "Cancel", {"Review"});
     if (!save(folder / "custom-alert.png"))
         return 1;
     return savePickerScreenshot(folder / "full-screen-picker.png") ? 0 : 1;

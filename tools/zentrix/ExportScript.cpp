@@ -18,7 +18,8 @@ namespace {
 MailComposeViewController* openMailComposer()
 {
     for (ui::Window* window : ui::Application::shared().visibleWindows())
-        for (ui::ViewController* shown = window->rootViewController().get(); shown; shown = shown->presentedViewController())
+        for (ui::ViewController* shown = window->rootViewController().get(); shown;
+             shown = shown->presentedViewController())
             if (auto* sheet = dynamic_cast<MailComposeViewController*>(shown); sheet && !sheet->composer().isFinished())
                 return sheet;
     return nullptr;
@@ -28,9 +29,11 @@ MailComposeViewController* openMailComposer()
 
 Result<void> ExportScript::mail(const std::string& argument)
 {
-    if (argument != "send") return makeError("mail needs send");
+    if (argument != "send")
+        return makeError("mail needs send");
     MailComposeViewController* sheet = openMailComposer();
-    if (!sheet) return makeError("no mail composer is open");
+    if (!sheet)
+        return makeError("no mail composer is open");
     sheet->composer().send();
     m_sentMail = sheet->composer().writtenFile();
     return {};
@@ -41,7 +44,8 @@ std::optional<Result<void>> ExportScript::waitFor(const std::string& argument)
     std::istringstream words(argument);
     std::string state, seconds;
     words >> state >> seconds;
-    if (state != "mail") return std::nullopt;
+    if (state != "mail")
+        return std::nullopt;
     double limit = scriptwaits::defaultLimitSeconds;
     if (!seconds.empty()) {
         Result<double> given = scriptwaits::number(seconds, "seconds");
@@ -64,8 +68,10 @@ std::string ExportScript::report() const
             newest = entry.path();
             newestTime = entry.last_write_time(error);
         }
-    if (!newest.empty()) lines += "movie: " + newest.string() + "\n";
-    if (!m_sentMail.empty()) lines += "mail outbox message: " + m_sentMail.string() + "\n";
+    if (!newest.empty())
+        lines += "movie: " + newest.string() + "\n";
+    if (!m_sentMail.empty())
+        lines += "mail outbox message: " + m_sentMail.string() + "\n";
     if (auto handOff = DocumentInteractionController::lastHandOff())
         lines += "handed on: " + handOff->file.string() + " as " + handOff->uti + "\n";
     return lines;

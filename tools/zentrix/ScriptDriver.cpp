@@ -4,20 +4,20 @@
 #include "tools/zentrix/WidgetExtensionProcess.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/IndexedCells.h"
 #include "platform/ui/PickerView.h"
-#include "platform/ui/SegmentedControl.h"
-#include "platform/ui/Window.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Renderer.h"
+#include "platform/ui/ScrollView.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Slider.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/Window.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>
@@ -35,24 +35,30 @@ void setUserDefault(const std::string& key, const std::string& value)
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     int64_t number = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (error == std::errc() && end == value.data() + value.size()) defaults.setInteger(number, key);
-    else if (value == "true" || value == "false") defaults.setBool(value == "true", key);
-    else defaults.setString(value, key);
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("settings not saved: ", saved.error().message);
+    if (error == std::errc() && end == value.data() + value.size())
+        defaults.setInteger(number, key);
+    else if (value == "true" || value == "false")
+        defaults.setBool(value == "true", key);
+    else
+        defaults.setString(value, key);
+    if (Result<void> saved = defaults.synchronize(); !saved)
+        zlog::warning("settings not saved: ", saved.error().message);
 }
 
 // The command word and the rest of the line, trimmed.
 std::pair<std::string, std::string> split(const std::string& line)
 {
     const size_t begin = line.find_first_not_of(" \t");
-    if (begin == std::string::npos) return {};
+    if (begin == std::string::npos)
+        return {};
     const size_t wordEnd = line.find_first_of(" \t", begin);
     std::string word = line.substr(begin, wordEnd - begin);
     std::string rest;
     if (wordEnd != std::string::npos) {
         const size_t restBegin = line.find_first_not_of(" \t", wordEnd);
         const size_t restEnd = line.find_last_not_of(" \t\r");
-        if (restBegin != std::string::npos && restEnd >= restBegin) rest = line.substr(restBegin, restEnd - restBegin + 1);
+        if (restBegin != std::string::npos && restEnd >= restBegin)
+            rest = line.substr(restBegin, restEnd - restBegin + 1);
     }
     return {word, rest};
 }
@@ -64,7 +70,8 @@ constexpr double farthestPoints = 1e6;
 
 Result<std::string> required(const std::string& argument, const std::string& command, const char* what)
 {
-    if (argument.empty()) return makeError(command + " needs " + what);
+    if (argument.empty())
+        return makeError(command + " needs " + what);
     return argument;
 }
 
@@ -73,31 +80,38 @@ Result<std::pair<std::string, double>> viewAndNumber(const std::string& command,
                                                      double fallback, const char* what, double least, double most)
 {
     auto [identifier, number] = split(argument);
-    if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
-    if (number.empty()) return std::pair{identifier, fallback};
+    if (identifier.empty())
+        return makeError(command + " needs an accessibility identifier");
+    if (number.empty())
+        return std::pair{identifier, fallback};
     Result<double> value = scriptwaits::number(number, what, least, most);
-    if (!value) return value.error();
+    if (!value)
+        return value.error();
     return std::pair{identifier, *value};
 }
 
 Result<ui::View*> visibleView(const std::string& identifier)
 {
-    if (ui::View* view = ui::EventInjector::findView(identifier)) return view;
+    if (ui::View* view = ui::EventInjector::findView(identifier))
+        return view;
     return makeError("no view \"" + identifier + "\" on screen");
 }
 
 // The view itself or the nearest view around it of the wanted kind.
-template<typename Kind> Kind* enclosing(ui::View* view)
+template<typename Kind>
+Kind* enclosing(ui::View* view)
 {
     for (; view; view = view->superview())
-        if (auto* kind = dynamic_cast<Kind*>(view)) return kind;
+        if (auto* kind = dynamic_cast<Kind*>(view))
+            return kind;
     return nullptr;
 }
 
 Result<void> scrollBy(ui::View& view, double points)
 {
     auto* scroll = enclosing<ui::ScrollView>(&view);
-    if (!scroll) return makeError("\"" + view.accessibilityIdentifier() + "\" does not scroll");
+    if (!scroll)
+        return makeError("\"" + view.accessibilityIdentifier() + "\" does not scroll");
     Point offset = scroll->contentOffset();
     Point minimum = scroll->minimumContentOffset(), maximum = scroll->maximumContentOffset();
     offset.y = std::clamp(offset.y + points, minimum.y, maximum.y);
@@ -108,9 +122,13 @@ Result<void> scrollBy(ui::View& view, double points)
 Result<void> tapCell(ui::View& view, double index)
 {
     auto* cells = enclosing<ui::IndexedCells>(&view);
-    if (!cells) return makeError("\"" + view.accessibilityIdentifier() + "\" has no numbered cells");
-    ui::View* cell = index >= 0 && index < cells->numberOfIndexedCells() ? cells->revealCellAtIndex(int(index)) : nullptr;
-    if (!cell) return makeError("no cell " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+    if (!cells)
+        return makeError("\"" + view.accessibilityIdentifier() + "\" has no numbered cells");
+    ui::View* cell =
+        index >= 0 && index < cells->numberOfIndexedCells() ? cells->revealCellAtIndex(int(index)) : nullptr;
+    if (!cell)
+        return makeError("no cell " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier()
+                         + "\"");
     dispatch::RunLoop::main().drain();   // the rows that came into view are laid out
     return ui::EventInjector::tap(*cell);
 }
@@ -119,9 +137,11 @@ Result<void> tapCell(ui::View& view, double index)
 Result<void> tapSegment(ui::View& view, double index)
 {
     auto* segments = dynamic_cast<ui::SegmentedControl*>(&view);
-    if (!segments) return makeError("\"" + view.accessibilityIdentifier() + "\" is not a segmented control");
+    if (!segments)
+        return makeError("\"" + view.accessibilityIdentifier() + "\" is not a segmented control");
     if (index >= double(segments->numberOfSegments()))
-        return makeError("no segment " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
+        return makeError("no segment " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier()
+                         + "\"");
     const Point inWindow = view.convertPointTo(segments->segmentRect(size_t(index)).center(), nullptr);
     ui::Window* window = view.window();
     const int finger = ui::EventInjector::touchDown(window ? window->pointToScreen(inWindow) : inWindow);
@@ -133,7 +153,8 @@ Result<void> tapSegment(ui::View& view, double index)
 Result<void> pickRow(ui::View& view, double index)
 {
     auto* picker = dynamic_cast<ui::PickerView*>(&view);
-    if (!picker) return makeError("\"" + view.accessibilityIdentifier() + "\" is not a picker");
+    if (!picker)
+        return makeError("\"" + view.accessibilityIdentifier() + "\" is not a picker");
     if (index >= double(picker->numberOfRows()))
         return makeError("no row " + std::to_string(int64_t(index)) + " in \"" + view.accessibilityIdentifier() + "\"");
     picker->spinToRow(int(index));
@@ -151,7 +172,8 @@ Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
         {"face-down", ui::DeviceOrientation::FaceDown},
     };
     auto found = names.find(name);
-    if (found == names.end()) return makeError("unknown orientation \"" + name + "\"");
+    if (found == names.end())
+        return makeError("unknown orientation \"" + name + "\"");
     return found->second;
 }
 
@@ -159,36 +181,41 @@ Result<ui::DeviceOrientation> orientationNamed(const std::string& name)
 
 Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
 {
-    if (!m_socialNetwork) return makeError("socialnetwork: no simulated social network here");
+    if (!m_socialNetwork)
+        return makeError("socialnetwork: no simulated social network here");
     if (argument == "login") {
         auto network = m_socialNetwork;
-        Result<void> shown = scriptwaits::waitUntil([network] { return network->isShowingLoginInterface(); },
-                                                    scriptwaits::defaultLimitSeconds, [] { return "no login interface came up"; });
-        if (!shown) return shown;
+        Result<void> shown =
+            scriptwaits::waitUntil([network] { return network->isShowingLoginInterface(); },
+                                   scriptwaits::defaultLimitSeconds, [] { return "no login interface came up"; });
+        if (!shown)
+            return shown;
         ui::Application::shared().openURLFromSystem(SimulatedSocialNetwork::loginCallbackURL());
         return {};
     }
     if (argument.rfind("waitfor ", 0) == 0) {
         Result<scriptwaits::Request> request = scriptwaits::parse(argument.substr(8), {}, {{"uploads", "photos"}});
-        if (!request) return request.error();
+        if (!request)
+            return request.error();
         const size_t wanted = size_t(request->count);
         auto network = m_socialNetwork;
-        return scriptwaits::waitUntil([network, wanted] { return network->uploads().size() >= wanted; }, request->limit,
-                                      [network] { return std::to_string(network->uploads().size()) + " photos uploaded"; });
+        return scriptwaits::waitUntil(
+            [network, wanted] { return network->uploads().size() >= wanted; }, request->limit,
+            [network] { return std::to_string(network->uploads().size()) + " photos uploaded"; });
     }
     const size_t space = argument.find(' ');
     const std::string name = argument.substr(0, space);
     const std::string value = space == std::string::npos ? std::string() : argument.substr(space + 1);
-    if (value != "true" && value != "false") return makeError("socialnetwork needs an answer and true or false");
+    if (value != "true" && value != "false")
+        return makeError("socialnetwork needs an answer and true or false");
     SimulatedSocialNetwork::Answers answers = m_socialNetwork->answers();
-    const std::map<std::string, bool*> fields{{"reachable", &answers.reachable},
-                                              {"loggedin", &answers.loggedIn},
-                                              {"cancels", &answers.userCancels},
-                                              {"granted", &answers.permissionGranted},
-                                              {"profilefails", &answers.profileFails},
-                                              {"uploadfails", &answers.uploadFails}};
+    const std::map<std::string, bool*> fields{
+        {"reachable", &answers.reachable},       {"loggedin", &answers.loggedIn},
+        {"cancels", &answers.userCancels},       {"granted", &answers.permissionGranted},
+        {"profilefails", &answers.profileFails}, {"uploadfails", &answers.uploadFails}};
     auto field = fields.find(name);
-    if (field == fields.end()) return makeError("unknown social network answer \"" + name + "\"");
+    if (field == fields.end())
+        return makeError("unknown social network answer \"" + name + "\"");
     *field->second = value == "true";
     m_socialNetwork->setAnswers(answers);
     return {};
@@ -207,13 +234,16 @@ Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceNa
 Result<void> ScriptDriver::lockScreen(const std::string& argument)
 {
     if (argument == "open") {
-        if (m_lockScreen) return makeError("the lock-screen capture is open already");
+        if (m_lockScreen)
+            return makeError("the lock-screen capture is open already");
         Result<std::unique_ptr<LockScreenExtension>> opened = LockScreenExtension::open();
-        if (!opened) return makeError("the lock-screen capture did not open: " + opened.error().message);
+        if (!opened)
+            return makeError("the lock-screen capture did not open: " + opened.error().message);
         m_lockScreen = std::move(*opened);
         return {};
     }
-    if (!m_lockScreen) return makeError("the lock-screen capture is not open");
+    if (!m_lockScreen)
+        return makeError("the lock-screen capture is not open");
     if (argument == "close") {
         // Read before the session ends: the application may take the folders away at once.
         const std::string shots = m_lockScreen->shotsReport();
@@ -222,11 +252,13 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         m_lockScreen.reset();
         return {};
     }
-    if (argument.rfind("waitfor", 0) == 0) return m_lockScreen->waitFor(argument.substr(7));
+    if (argument.rfind("waitfor", 0) == 0)
+        return m_lockScreen->waitFor(argument.substr(7));
     if (argument == "camerabutton")
         return ui::EventInjector::pressCameraButton();
     // A person's finger on the screen's own button.
-    if (ui::View* button = m_lockScreen->control(argument)) return ui::EventInjector::tap(*button);
+    if (ui::View* button = m_lockScreen->control(argument))
+        return ui::EventInjector::tap(*button);
     return makeError(
         "lockscreen needs open, shutter, switch, torch, lens, library, settings, camerabutton, waitfor or close");
 }
@@ -271,15 +303,18 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
 {
     const std::string uncommented = line.substr(0, line.find('#'));
     auto [command, argument] = split(uncommented);
-    if (command.empty()) return {};
+    if (command.empty())
+        return {};
     dispatch::RunLoop::main().drain();
 
     Result<void> done;
     if (command == "tap") {
         auto target = viewAndNumber(command, argument, 1, "taps", 1, mostTaps);
-        if (!target) return target.error();
+        if (!target)
+            return target.error();
         auto view = visibleView(target->first);
-        if (!view) return view.error();
+        if (!view)
+            return view.error();
         done = ui::EventInjector::tap(**view, int(target->second));
     } else if (command == "untouchable") {
         auto view = visibleView(argument);
@@ -290,44 +325,60 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             return makeError("\"" + argument + "\" takes touches");
     } else if (command == "longpress") {
         auto target = viewAndNumber(command, argument, 1, "seconds", 0, scriptwaits::longestSeconds);
-        if (!target) return target.error();
+        if (!target)
+            return target.error();
         auto view = visibleView(target->first);
-        if (!view) return view.error();
+        if (!view)
+            return view.error();
         done = ui::EventInjector::longPress(**view, target->second);
     } else if (command == "scroll" || command == "tapcell") {
-        bool scroll = command == "scroll"; // scrolling goes both ways
+        bool scroll = command == "scroll";   // scrolling goes both ways
         auto target = scroll ? viewAndNumber(command, argument, std::nan(""), "points", -farthestPoints, farthestPoints)
                              : viewAndNumber(command, argument, std::nan(""), "cells", 0, scriptwaits::largestCount);
-        if (!target) return target.error();
-        if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
+        if (!target)
+            return target.error();
+        if (std::isnan(target->second))
+            return makeError(command + " needs a number after the identifier");
         auto view = visibleView(target->first);
-        if (!view) return view.error();
+        if (!view)
+            return view.error();
         done = command == "scroll" ? scrollBy(**view, target->second) : tapCell(**view, target->second);
     } else if (command == "segment" || command == "pick") {
         auto target = viewAndNumber(command, argument, std::nan(""), command == "segment" ? "segments" : "rows", 0,
                                     scriptwaits::largestCount);
-        if (!target) return target.error();
-        if (std::isnan(target->second)) return makeError(command + " needs a number after the identifier");
+        if (!target)
+            return target.error();
+        if (std::isnan(target->second))
+            return makeError(command + " needs a number after the identifier");
         auto view = visibleView(target->first);
-        if (!view) return view.error();
+        if (!view)
+            return view.error();
         done = command == "segment" ? tapSegment(**view, target->second) : pickRow(**view, target->second);
     } else if (command == "press") {
         auto title = required(argument, command, "a button title");
-        if (!title) return title.error();
+        if (!title)
+            return title.error();
         done = ui::EventInjector::pressButton(*title);
     } else if (command == "open") {
         auto url = required(argument, command, "a URL");
-        if (!url) return url.error();
-        if (!ui::Application::shared().openURLFromSystem(*url)) return makeError("the application did not open " + *url);
+        if (!url)
+            return url.error();
+        if (!ui::Application::shared().openURLFromSystem(*url))
+            return makeError("the application did not open " + *url);
     } else if (command == "background" || command == "foreground") {
-        if (!argument.empty()) return makeError(command + " takes no argument");
-        if (command == "background") ui::Application::shared().sendToBackground();
-        else ui::Application::shared().returnToForeground();
+        if (!argument.empty())
+            return makeError(command + " takes no argument");
+        if (command == "background")
+            ui::Application::shared().sendToBackground();
+        else
+            ui::Application::shared().returnToForeground();
     } else if (command == "wait") {
         auto seconds = required(argument, command, "a number of seconds");
-        if (!seconds) return seconds.error();
+        if (!seconds)
+            return seconds.error();
         auto value = scriptwaits::number(*seconds, "seconds");
-        if (!value) return value.error();
+        if (!value)
+            return value.error();
         ui::EventInjector::wait(*value);
     } else if (command == "waitfor") {
         std::optional<Result<void>> exported = m_export.waitFor(argument);
@@ -336,26 +387,34 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         done = m_export.mail(argument);
     } else if (command == "rotate") {
         auto name = required(argument, command, "an orientation");
-        if (!name) return name.error();
+        if (!name)
+            return name.error();
         auto orientation = orientationNamed(*name);
-        if (!orientation) return orientation.error();
+        if (!orientation)
+            return orientation.error();
         ui::EventInjector::rotateDevice(*orientation);
     } else if (command == "screenshot") {
         auto file = required(argument, command, "a file name");
-        if (!file) return file.error();
+        if (!file)
+            return file.error();
         const std::filesystem::path path = *file;
         std::error_code error;
-        if (path.has_parent_path()) std::filesystem::create_directories(path.parent_path(), error);
-        if (error) return makeError("cannot make the folder of " + *file + ": " + error.message());
+        if (path.has_parent_path())
+            std::filesystem::create_directories(path.parent_path(), error);
+        if (error)
+            return makeError("cannot make the folder of " + *file + ": " + error.message());
         done = ui::Renderer::writePNG(ui::Renderer::renderScreen(), path);
-        if (done) m_screenshots.push_back(*file);
+        if (done)
+            m_screenshots.push_back(*file);
     } else if (command == "set") {
         const size_t space = argument.find(' ');
-        if (space == std::string::npos) return makeError("set needs a settings key and a value");
+        if (space == std::string::npos)
+            return makeError("set needs a settings key and a value");
         setUserDefault(argument.substr(0, space), argument.substr(space + 1));
     } else if (command == "install") {
         auto scheme = required(argument, command, "a URL scheme");
-        if (!scheme) return scheme.error();
+        if (!scheme)
+            return scheme.error();
         ui::Application::shared().addInstalledScheme(*scheme);
     } else if (command == "socialnetwork") {
         done = setSocialNetworkAnswer(argument);
@@ -364,7 +423,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     } else if (command == "widget") {
         done = widget(argument);
     } else if (command == "report") {
-        if (!argument.empty()) return makeError("report takes no argument");
+        if (!argument.empty())
+            return makeError("report takes no argument");
         // Stored photos go to the store on their own queue: wait until the last one is there.
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
         std::printf("%s%s", storageReport().c_str(), m_export.report().c_str());
@@ -373,9 +433,11 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
     } else {
         bool handled = false;
         done = runControlCommand(command, argument, handled);
-        if (!handled) return makeError("unknown command \"" + command + "\"");
+        if (!handled)
+            return makeError("unknown command \"" + command + "\"");
     }
-    if (!done) return done.error();
+    if (!done)
+        return done.error();
     dispatch::RunLoop::main().drain();
     return {};
 }
@@ -396,7 +458,8 @@ Result<std::vector<double>> numbers(const std::string& text, size_t least, size_
             return value.error();
         values.push_back(*value);
     }
-    if (values.size() < least || values.size() > most) return makeError(command + " needs " + std::to_string(least) + " numbers");
+    if (values.size() < least || values.size() > most)
+        return makeError(command + " needs " + std::to_string(least) + " numbers");
     return values;
 }
 
@@ -405,7 +468,8 @@ Result<void> tapAt(ui::View& view, Point point, int taps)
     const Point centre = ui::EventInjector::screenCenter(view);
     const Rect bounds = view.bounds();
     const Point screen{centre.x - bounds.width() / 2 + point.x, centre.y - bounds.height() / 2 + point.y};
-    if (ui::EventInjector::viewAtScreenPoint(screen) == nullptr) return makeError("nothing to touch there");
+    if (ui::EventInjector::viewAtScreenPoint(screen) == nullptr)
+        return makeError("nothing to touch there");
     for (int i = 0; i < taps; ++i) {
         ui::EventInjector::touchUp(ui::EventInjector::touchDown(screen));
         ui::EventInjector::wait(0.05);
@@ -421,7 +485,8 @@ Result<void> typeIntoAlert(const std::string& text)
     for (auto alert = alerts.rbegin(); alert != alerts.rend(); ++alert) {
         auto* withField = dynamic_cast<ui::AlertView*>(alert->get());
         ui::TextField* field = withField ? withField->textFieldAtIndex(0) : nullptr;
-        if (!field) continue;
+        if (!field)
+            continue;
         field->becomeFirstResponder();
         return ui::EventInjector::typeText(text);
     }
@@ -435,7 +500,8 @@ Result<void> ScriptDriver::runControlCommand(const std::string& command, const s
     handled = true;
     if (command == "type") {
         auto text = required(argument, command, "text");
-        if (!text) return text.error();
+        if (!text)
+            return text.error();
         return typeIntoAlert(*text);
     }
     if (command != "tapat" && command != "drag" && command != "slide" && command != "switch") {
@@ -443,43 +509,53 @@ Result<void> ScriptDriver::runControlCommand(const std::string& command, const s
         return {};
     }
     auto [identifier, rest] = split(argument);
-    if (identifier.empty()) return makeError(command + " needs an accessibility identifier");
+    if (identifier.empty())
+        return makeError(command + " needs an accessibility identifier");
     auto view = visibleView(identifier);
-    if (!view) return view.error();
+    if (!view)
+        return view.error();
     if (command == "switch") {
         auto* toggle = dynamic_cast<ui::Switch*>(*view);
-        if (!toggle) return makeError("\"" + identifier + "\" is not a switch");
-        if (rest != "on" && rest != "off") return makeError("switch needs on or off");
+        if (!toggle)
+            return makeError("\"" + identifier + "\" is not a switch");
+        if (rest != "on" && rest != "off")
+            return makeError("switch needs on or off");
         toggle->setOn(rest == "on", true);
         toggle->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
         return {};
     }
     if (command == "tapat") {
         auto values = numbers(rest, 2, 3, command);
-        if (!values) return values.error();
+        if (!values)
+            return values.error();
         if (values->size() == 3 && ((*values)[2] < 1 || (*values)[2] > 3))
             return makeError("tapat taps once, twice or three times");
         return tapAt(**view, {(*values)[0], (*values)[1]}, values->size() == 3 ? int((*values)[2]) : 1);
     }
     if (command == "drag") {
         auto values = numbers(rest, 2, 2, command);
-        if (!values) return values.error();
+        if (!values)
+            return values.error();
         // The finger's path is fixed on the screen, so a view that follows the finger ends `offset` away.
         const Point start = ui::EventInjector::screenCenter(**view);
-        if (ui::EventInjector::viewAtScreenPoint(start) == nullptr) return makeError("nothing to touch there");
+        if (ui::EventInjector::viewAtScreenPoint(start) == nullptr)
+            return makeError("nothing to touch there");
         const int finger = ui::EventInjector::touchDown(start);
         constexpr int steps = 5;
         for (int i = 1; i <= steps; ++i) {
             ui::EventInjector::wait(0.01);
-            ui::EventInjector::touchMove(finger, {start.x + (*values)[0] * i / steps, start.y + (*values)[1] * i / steps});
+            ui::EventInjector::touchMove(finger,
+                                         {start.x + (*values)[0] * i / steps, start.y + (*values)[1] * i / steps});
         }
         ui::EventInjector::touchUp(finger);
         return {};
     }
     auto* slider = dynamic_cast<ui::Slider*>(*view);
-    if (!slider) return makeError("\"" + identifier + "\" is not a slider");
+    if (!slider)
+        return makeError("\"" + identifier + "\" is not a slider");
     auto values = numbers(rest, 1, 1, command);
-    if (!values) return values.error();
+    if (!values)
+        return values.error();
     slider->setValue((*values)[0]);
     slider->sendActionsForControlEvents(ui::ControlEvent::ValueChanged);
     return {};

@@ -1,14 +1,14 @@
 #pragma once
 #include "platform/foundation/Result.h"
 #include "platform/services/SimulatedSocialNetwork.h"
-#include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ExportScript.h"
 #include "tools/zentrix/LockScreenExtension.h"
+#include "tools/zentrix/ScriptWaits.h"
 
 #include <istream>
 #include <memory>
-#include <utility>
 #include <string>
+#include <utility>
 #include <vector>
 
 // Drives the running application as a person would, one command a line ('#' starts a comment):

@@ -51,7 +51,8 @@ Result<int64_t> scriptwaits::count(const std::string& text, const std::string& w
     return int64_t(*value);
 }
 
-Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen)
+Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limit,
+                                    const std::function<std::string()>& seen)
 {
     if (!condition)
         return makeError("the application cannot tell this state");
@@ -68,8 +69,10 @@ Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, con
 {
     std::istringstream words(argument);
     std::vector<std::string> parts;
-    for (std::string word; words >> word;) parts.push_back(word);
-    if (parts.empty()) return makeError("waitfor needs a state");
+    for (std::string word; words >> word;)
+        parts.push_back(word);
+    if (parts.empty())
+        return makeError("waitfor needs a state");
     Request request{parts[0], 0, {}, defaultLimitSeconds};
     const bool isCounted = counted.count(request.state) > 0;
     const bool isNamed = named.count(request.state) > 0;
@@ -77,22 +80,28 @@ Result<scriptwaits::Request> scriptwaits::parse(const std::string& argument, con
         return makeError("unknown state \"" + request.state + "\" to wait for");
 
     const size_t limitAt = isCounted || isNamed ? 2 : 1;
-    if (parts.size() > limitAt + 1) return makeError("waitfor " + request.state + " has too many arguments");
+    if (parts.size() > limitAt + 1)
+        return makeError("waitfor " + request.state + " has too many arguments");
     if (parts.size() == limitAt + 1) {
         Result<double> seconds = number(parts[limitAt], "seconds");
-        if (!seconds) return seconds.error();
+        if (!seconds)
+            return seconds.error();
         request.limit = *seconds;
     }
     if (isNamed) {
-        if (parts.size() < 2) return makeError("waitfor " + request.state + " needs " + named.at(request.state));
+        if (parts.size() < 2)
+            return makeError("waitfor " + request.state + " needs " + named.at(request.state));
         request.name = parts[1];
         return request;
     }
-    if (!isCounted) return request;
+    if (!isCounted)
+        return request;
     const std::string& unit = counted.at(request.state);
-    if (parts.size() < 2) return makeError("waitfor " + request.state + " needs a number of " + unit);
+    if (parts.size() < 2)
+        return makeError("waitfor " + request.state + " needs a number of " + unit);
     Result<int64_t> wanted = count(parts[1], unit);
-    if (!wanted) return wanted.error();
+    if (!wanted)
+        return wanted.error();
     request.count = *wanted;
     return request;
 }
@@ -101,10 +110,13 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
 {
     std::istringstream words(argument);
     std::vector<std::string> parts;
-    for (std::string word; words >> word;) parts.push_back(word);
+    for (std::string word; words >> word;)
+        parts.push_back(word);
     if (!parts.empty() && parts[0] == "view") {
-        if (parts.size() < 2) return makeError("waitfor view needs an accessibility identifier");
-        if (!waits.viewShown) return makeError("the application cannot look for views");
+        if (parts.size() < 2)
+            return makeError("waitfor view needs an accessibility identifier");
+        if (!waits.viewShown)
+            return makeError("the application cannot look for views");
         // The identifier is the rest of the line, which may hold spaces (an alert button's title), less a
         // limit in seconds at its end.
         double limit = defaultLimitSeconds;
@@ -118,14 +130,16 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
             --last;
         }
         std::string identifier = parts[1];
-        for (size_t i = 2; i < last; ++i) identifier += " " + parts[i];
+        for (size_t i = 2; i < last; ++i)
+            identifier += " " + parts[i];
         return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
                          [identifier] { return "no view \"" + identifier + "\" on the screen"; });
     }
     Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview"},
                                     {{"photos", "photos"}, {"library", "photos"}, {"turbo-frames", "frames"}},
                                     {{"thumbnails", "a grid's accessibility identifier"}});
-    if (!request) return request.error();
+    if (!request)
+        return request.error();
     const std::string state = request->state;
     if (state == "thumbnails") {
         if (!waits.thumbnailsShown)
@@ -135,21 +149,23 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
             [grid = request->name] { return "the grid \"" + grid + "\" does not show all its thumbnails"; });
     }
     if (state == "turbo-preview")
-        return waitUntil(waits.turboPreview, request->limit, [] { return "the Turbo preview is not showing a recording"; });
+        return waitUntil(waits.turboPreview, request->limit,
+                         [] { return "the Turbo preview is not showing a recording"; });
     if (state == "camera" || state == "run-ended") {
         const std::function<bool()>& condition = state == "camera" ? waits.cameraRunning : waits.runEnded;
         return waitUntil(condition, request->limit,
                          [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
     }
     const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos
-                                            : state == "library" ? waits.libraryPhotos
-                                                                 : waits.turboFrames;
-    if (!count) return makeError("the application cannot count these photos");
+        : state == "library"                                  ? waits.libraryPhotos
+                                                              : waits.turboFrames;
+    if (!count)
+        return makeError("the application cannot count these photos");
     return waitUntil([count, wanted = request->count] { return count() >= wanted; }, request->limit,
                      [count, state, wanted = request->count] {
-                         return std::to_string(count()) + " of " + std::to_string(wanted) +
-                                (state == "photos"  ? " photos in the photo store"
-                                 : state == "library" ? " photos in the photo library"
-                                                      : " frames in the Turbo recording");
+                         return std::to_string(count()) + " of " + std::to_string(wanted)
+                             + (state == "photos"        ? " photos in the photo store"
+                                    : state == "library" ? " photos in the photo library"
+                                                         : " frames in the Turbo recording");
                      });
 }

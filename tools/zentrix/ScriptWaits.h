@@ -9,12 +9,12 @@
 
 // The application's states a script can wait for, read on the main thread.
 struct ScriptWaits {
-    std::function<bool()> cameraRunning;     // the capture screen's camera runs, its frames on the screen
-    std::function<bool()> runEnded;          // no run, count-down, photo in flight or auto-save
-    std::function<int64_t()> storedPhotos;   // photos in the photo store
-    std::function<int64_t()> libraryPhotos;  // photos in the photo library
-    std::function<int64_t()> turboFrames;    // frames of the Turbo recording
-    std::function<bool()> turboPreview;      // the Turbo preview is up with its recording
+    std::function<bool()> cameraRunning;      // the capture screen's camera runs, its frames on the screen
+    std::function<bool()> runEnded;           // no run, count-down, photo in flight or auto-save
+    std::function<int64_t()> storedPhotos;    // photos in the photo store
+    std::function<int64_t()> libraryPhotos;   // photos in the photo library
+    std::function<int64_t()> turboFrames;     // frames of the Turbo recording
+    std::function<bool()> turboPreview;       // the Turbo preview is up with its recording
     std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
     // The grid with that identifier is on the screen and shows a thumbnail in every cell it shows.
     std::function<bool(const std::string& identifier)> thumbnailsShown;

@@ -46,15 +46,22 @@ Result<LaunchOptions> parseArguments(const std::vector<std::string>& arguments)
     LaunchOptions options;
     for (size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
-        if (option != "--device" && option != "--home" && option != "--script" && option != "--flickr" && option != "--trust")
+        if (option != "--device" && option != "--home" && option != "--script" && option != "--flickr"
+            && option != "--trust")
             return makeError("unknown option \"" + option + "\"");
-        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) return makeError(option + " needs a value");
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty())
+            return makeError(option + " needs a value");
         const std::string& value = arguments[++i];
-        if (option == "--device") options.device = value;
-        else if (option == "--home") options.home = value;
-        else if (option == "--flickr") options.flickrServer = value;
-        else if (option == "--trust") options.trust = value;
-        else options.script = value;
+        if (option == "--device")
+            options.device = value;
+        else if (option == "--home")
+            options.home = value;
+        else if (option == "--flickr")
+            options.flickrServer = value;
+        else if (option == "--trust")
+            options.trust = value;
+        else
+            options.script = value;
     }
     return options;
 }
@@ -65,7 +72,8 @@ Result<void> prepareProcess(const LaunchOptions& options)
     std::optional<ui::DeviceModel> chosen;
     if (!options.device.empty()) {
         chosen = ui::DeviceModel::find(options.device);
-        if (!chosen) return makeError("unknown device \"" + options.device + "\"");
+        if (!chosen)
+            return makeError("unknown device \"" + options.device + "\"");
         model = &*chosen;
     }
     // The capture system and the shell read the machine identifier from the environment.
@@ -75,11 +83,13 @@ Result<void> prepareProcess(const LaunchOptions& options)
     if (options.home) {
         std::error_code error;
         std::filesystem::create_directories(*options.home, error);
-        if (error) return makeError("cannot make the home " + options.home->string() + ": " + error.message());
+        if (error)
+            return makeError("cannot make the home " + options.home->string() + ": " + error.message());
         paths::setHome(std::filesystem::absolute(*options.home));
     }
 
-    if (options.trust) net::HttpClient::shared().setCertificateAuthorityFile(options.trust->string());
+    if (options.trust)
+        net::HttpClient::shared().setCertificateAuthorityFile(options.trust->string());
 
     dispatch::RunLoop& loop = dispatch::RunLoop::main();
     loop.bindToCurrentThread();
@@ -110,8 +120,10 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         flickrSettings.endpoints = {*base + "/services/rest", *base + "/services/oauth/request_token",
                                     *base + "/services/oauth/authorize", *base + "/services/oauth/access_token",
                                     *base + "/services/upload/"};
-    auto flickr = FlickrSignIn::create(std::move(flickrSettings), SecretStore::standard(), UserDefaults::standardUserDefaults());
-    neighbours.makeCaptureScreen = [lockScreenBridge, social, flickr](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    auto flickr =
+        FlickrSignIn::create(std::move(flickrSettings), SecretStore::standard(), UserDefaults::standardUserDefaults());
+    neighbours.makeCaptureScreen = [lockScreenBridge, social,
+                                    flickr](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
@@ -126,8 +138,9 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
         capture.makeReviewScreen = [social, flickr](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
-            auto review = std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
-                                                         std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
+            auto review =
+                std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                                               std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
             review->setShareSide(std::make_shared<ExportShareSide>(social, flickr));
             return review;
         };
@@ -140,19 +153,19 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
 
     PushNotifications::Host pushHost;
     pushHost.setGotPush = [](bool got) {
-        if (ZentrixAppDelegate* shell = ZentrixAppDelegate::current()) shell->setGotPush(got);
+        if (ZentrixAppDelegate* shell = ZentrixAppDelegate::current())
+            shell->setGotPush(got);
     };
     pushHost.presenter = []() -> std::shared_ptr<ui::ViewController> {
         ZentrixAppDelegate* shell = ZentrixAppDelegate::current();
         return shell && shell->viewController() ? shell->viewController()->viewController() : nullptr;
     };
     const MakerServer server = MakerServer::fromAppInfo();
-    neighbours.serverRequests = std::make_shared<MakerServerRequests>(
-        std::make_shared<PushNotifications>(server, std::move(pushHost)),
-        std::make_shared<PromotionEntries>(server, paths::documents()));
+    neighbours.serverRequests =
+        std::make_shared<MakerServerRequests>(std::make_shared<PushNotifications>(server, std::move(pushHost)),
+                                              std::make_shared<PromotionEntries>(server, paths::documents()));
     neighbours.otherApps = qxapps::sharedqxapps();
-    neighbours.signIns = std::make_shared<SignIns>(
-        social, flickr);
+    neighbours.signIns = std::make_shared<SignIns>(social, flickr);
     return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
 }
 

@@ -42,7 +42,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "zentrix: %s\n%s", options.error().message.c_str(), launcher::usage().c_str());
         return 2;
     }
-    if (Result<void> prepared = launcher::prepareProcess(*options); !prepared) return fail(prepared.error().message);
+    if (Result<void> prepared = launcher::prepareProcess(*options); !prepared)
+        return fail(prepared.error().message);
     // A file that may not grow further (a file size limit) makes its write fail, which the application reports,
     // instead of ending the process.
     std::signal(SIGXFSZ, SIG_IGN);
@@ -50,21 +51,24 @@ int main(int argc, char** argv)
     std::ifstream file;
     if (options->script && *options->script != "-") {
         file.open(*options->script);
-        if (!file) return fail("cannot read the script " + *options->script);
+        if (!file)
+            return fail("cannot read the script " + *options->script);
     }
 
     ui::Application& application = ui::Application::shared();
     auto socialNetwork = std::make_shared<SimulatedSocialNetwork>();
     application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
     application.setDelegate(launcher::makeApplicationDelegate(socialNetwork, *options));
-    if (!application.launch()) return fail("the application did not finish launching");
+    if (!application.launch())
+        return fail("the application did not finish launching");
 
     if (!options->script) {
         std::signal(SIGINT, noteSignal);
         std::signal(SIGTERM, noteSignal);
         // A signal handler may only set a flag; the loop looks at it.
         auto watch = dispatch::Timer::scheduled(0.2, true, [](dispatch::Timer&) {
-            if (interrupted) dispatch::RunLoop::main().stop();
+            if (interrupted)
+                dispatch::RunLoop::main().stop();
         });
         dispatch::RunLoop::main().run();
         watch->invalidate();
@@ -76,7 +80,9 @@ int main(int argc, char** argv)
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     endApplication(application);
-    if (!done) return fail(done.error().message);
-    for (const std::string& screenshot : driver.screenshots()) std::printf("screenshot: %s\n", screenshot.c_str());
+    if (!done)
+        return fail(done.error().message);
+    for (const std::string& screenshot : driver.screenshots())
+        std::printf("screenshot: %s\n", screenshot.c_str());
     return 0;
 }

@@ -12,29 +12,21 @@ ImageOrientation imageOrientationForVideoOrientation(VideoOrientation orientatio
     case VideoOrientation::LandscapeRight: return mirrored ? ImageOrientation::UpMirrored : ImageOrientation::Up;
     case VideoOrientation::LandscapeLeft: return mirrored ? ImageOrientation::DownMirrored : ImageOrientation::Down;
     case VideoOrientation::Portrait: return mirrored ? ImageOrientation::LeftMirrored : ImageOrientation::Right;
-    case VideoOrientation::PortraitUpsideDown: return mirrored ? ImageOrientation::RightMirrored : ImageOrientation::Left;
+    case VideoOrientation::PortraitUpsideDown:
+        return mirrored ? ImageOrientation::RightMirrored : ImageOrientation::Left;
     }
     return ImageOrientation::Up;
 }
 
 CaptureConnection::CaptureConnection(std::shared_ptr<CaptureInputPort> port, CaptureOutput* output, PreviewLayer* layer,
                                      VideoOrientation orientation)
-    : m_ports{std::move(port)}
-    , m_output(output)
-    , m_layer(layer)
-    , m_orientation(orientation)
+    : m_ports{std::move(port)}, m_output(output), m_layer(layer), m_orientation(orientation)
 {
 }
 
-MediaType CaptureConnection::mediaType() const
-{
-    return m_ports.front()->mediaType();
-}
+MediaType CaptureConnection::mediaType() const { return m_ports.front()->mediaType(); }
 
-std::shared_ptr<CaptureDevice> CaptureConnection::device() const
-{
-    return m_ports.front()->input().device();
-}
+std::shared_ptr<CaptureDevice> CaptureConnection::device() const { return m_ports.front()->input().device(); }
 
 bool CaptureConnection::isEnabled() const
 {

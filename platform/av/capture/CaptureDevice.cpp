@@ -22,10 +22,7 @@ namespace {
     throw PlatformException(name, reason);
 }
 
-bool isUnitPoint(Point p)
-{
-    return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
-}
+bool isUnitPoint(Point p) { return p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1; }
 
 // The frame duration a format starts with: 30 frames a second where it can, else its nearest rate.
 MediaTime defaultFrameDuration(const CaptureDeviceFormat& format)
@@ -47,7 +44,8 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(MediaTy
     return back ? back : defaultDevice(DeviceType::BuiltInWideAngleCamera, mediaType, DevicePosition::Front);
 }
 
-std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(DeviceType type, MediaType mediaType, DevicePosition position)
+std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(DeviceType type, MediaType mediaType,
+                                                            DevicePosition position)
 {
     if (type == DeviceType::BuiltInMicrophone)
         return mediaType == MediaType::Audio ? CaptureSystem::instance().microphone() : nullptr;
@@ -93,12 +91,13 @@ std::shared_ptr<CaptureDevice> CaptureDevice::makeMicrophone(std::string name)
 }
 
 CaptureDevice::CaptureDevice(CameraDescription description, MediaType mediaType)
-    : m_description(std::move(description))
-    , m_mediaType(mediaType)
-    , m_focusMode(m_description.autofocus ? FocusMode::ContinuousAutoFocus : FocusMode::Locked)
+    : m_description(std::move(description)),
+      m_mediaType(mediaType),
+      m_focusMode(m_description.autofocus ? FocusMode::ContinuousAutoFocus : FocusMode::Locked)
 {
     if (!m_description.formats.empty()) {
-        m_activeFormat = m_description.formats[std::min(m_description.defaultFormatIndex, m_description.formats.size() - 1)];
+        m_activeFormat =
+            m_description.formats[std::min(m_description.defaultFormatIndex, m_description.formats.size() - 1)];
         m_minFrameDuration = m_maxFrameDuration = defaultFrameDuration(*m_activeFormat);
     }
     Changes ignored;
@@ -153,11 +152,12 @@ bool CaptureDevice::isLockedForConfiguration() const
 void CaptureDevice::requireLockLocked(const char* what) const
 {
     if (m_configurationLocks == 0)
-        raise(GenericException, std::string("*** -[AVCaptureDevice ") + what
-                                    + "] - the receiver must be locked for configuration with lockForConfiguration:");
+        raise(GenericException,
+              std::string("*** -[AVCaptureDevice ") + what
+                  + "] - the receiver must be locked for configuration with lockForConfiguration:");
 }
 
-template <typename Change>
+template<typename Change>
 auto CaptureDevice::configure(const char* what, Change&& change)
 {
     Changes changes;
@@ -201,7 +201,8 @@ void CaptureDevice::applyFormatLocked(const CaptureDeviceFormatRef& format, Chan
     m_zoom = std::min(m_zoom, format->videoMaxZoomFactor());
     m_ramp.reset();
     float iso = std::clamp(m_ISO, format->minISO(), format->maxISO());
-    double seconds = std::clamp(m_exposureSeconds, format->minExposureDuration().seconds(), format->maxExposureDuration().seconds());
+    double seconds =
+        std::clamp(m_exposureSeconds, format->minExposureDuration().seconds(), format->maxExposureDuration().seconds());
     setExposureValuesLocked(seconds, iso, changes);
     changes.push_back(Key::ActiveFormat);
     meterLocked(changes);
@@ -267,7 +268,8 @@ void CaptureDevice::setFrameDuration(const MediaTime& duration, bool minimum, co
         MediaTime chosen = defaultFrameDuration(*m_activeFormat);
         if (duration.isValid()) {
             if (!m_activeFormat->supportsFrameDuration(duration))
-                raise(InvalidArgumentException, "Unsupported frame duration - use -activeFormat.videoSupportedFrameRateRanges");
+                raise(InvalidArgumentException,
+                      "Unsupported frame duration - use -activeFormat.videoSupportedFrameRateRanges");
             chosen = duration;
         }
         // The other end moves along so that the minimum never exceeds the maximum.
@@ -285,10 +287,7 @@ void CaptureDevice::setFrameDuration(const MediaTime& duration, bool minimum, co
 
 // Flash and torch ----------------------------------------------------------------------------------------
 
-bool CaptureDevice::isFlashModeSupported(FlashMode mode) const
-{
-    return mode == FlashMode::Off || hasFlash();
-}
+bool CaptureDevice::isFlashModeSupported(FlashMode mode) const { return mode == FlashMode::Off || hasFlash(); }
 
 FlashMode CaptureDevice::flashMode() const
 {

@@ -9,8 +9,8 @@
 
 #include "platform/av/capture/CaptureDeviceFormat.h"
 #include "platform/av/capture/CaptureTypes.h"
-#include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/av/media/MediaType.h"
+#include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/av/simulation/SceneConditions.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
@@ -143,8 +143,16 @@ public:
 
     // Key-value observation of the values the manual controls show (and the modes).
     enum class Key {
-        LensPosition, ExposureDuration, ISO, ExposureTargetOffset, DeviceWhiteBalanceGains,
-        FocusMode, ExposureMode, WhiteBalanceMode, TorchMode, ActiveFormat,
+        LensPosition,
+        ExposureDuration,
+        ISO,
+        ExposureTargetOffset,
+        DeviceWhiteBalanceGains,
+        FocusMode,
+        ExposureMode,
+        WhiteBalanceMode,
+        TorchMode,
+        ActiveFormat,
     };
     using ObserverToken = uint64_t;
     ObserverToken addObserver(Key key, std::function<void(CaptureDevice&)> changed);
@@ -152,11 +160,11 @@ public:
 
     // What the simulated sensor sees now, for the frames and photos.
     struct Exposure {
-        double brightness = 1;        // 1 for a correct exposure, 2 a stop over
+        double brightness = 1;                // 1 for a correct exposure, 2 a stop over
         float red = 1, green = 1, blue = 1;   // colour cast left by the white balance, 1 when neutral
-        double magnification = 1;     // field of view relative to the back wide camera, with the zoom
+        double magnification = 1;             // field of view relative to the back wide camera, with the zoom
         float lensPosition = 0.5f;
-        float defocus = 0;            // how far the lens is from sharp on the subject under the focus point
+        float defocus = 0;   // how far the lens is from sharp on the subject under the focus point
         float ISO = 100;
         double exposureSeconds = 0.01;
         WhiteBalanceGains gains;
@@ -181,7 +189,7 @@ private:
     void requireLockLocked(const char* what) const;
     // Checks the configuration lock, runs `change` under the device's lock and then tells the observers of
     // what it changed; gives back what `change` returns.
-    template <typename Change>
+    template<typename Change>
     auto configure(const char* what, Change&& change);
     void requireZoomFactorLocked(double factor) const;
     void setFrameDuration(const MediaTime& duration, bool minimum, const char* what);

@@ -18,7 +18,8 @@ bool CaptureDeviceFormat::supportsFrameDuration(const MediaTime& duration) const
     // A small tolerance: 1/30 and 0.0333333 name the same rate.
     double seconds = duration.seconds();
     for (const auto& range : m_fields.frameRateRanges)
-        if (seconds >= range.minFrameDuration().seconds() - 1e-9 && seconds <= range.maxFrameDuration().seconds() + 1e-9)
+        if (seconds >= range.minFrameDuration().seconds() - 1e-9
+            && seconds <= range.maxFrameDuration().seconds() + 1e-9)
             return true;
     return false;
 }

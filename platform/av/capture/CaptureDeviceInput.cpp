@@ -32,7 +32,8 @@ FormatDescription CaptureInputPort::formatDescription() const
     return description;
 }
 
-Result<std::shared_ptr<CaptureDeviceInput>> CaptureDeviceInput::deviceInputWithDevice(std::shared_ptr<CaptureDevice> device)
+Result<std::shared_ptr<CaptureDeviceInput>>
+CaptureDeviceInput::deviceInputWithDevice(std::shared_ptr<CaptureDevice> device)
 {
     if (!device)
         return makeError("No device", captureerror::Unknown);
@@ -54,8 +55,7 @@ void CaptureDeviceInput::simulateCreationFailure(std::optional<Error> error)
     creationFailure = std::move(error);
 }
 
-CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CaptureDevice> device)
-    : m_device(std::move(device))
+CaptureDeviceInput::CaptureDeviceInput(std::shared_ptr<CaptureDevice> device) : m_device(std::move(device))
 {
     m_ports.push_back(std::make_shared<CaptureInputPort>(*this, m_device->mediaType()));
 }

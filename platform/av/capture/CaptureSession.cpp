@@ -102,10 +102,7 @@ std::shared_ptr<CaptureSession> CaptureSession::create()
     return std::shared_ptr<CaptureSession>(new CaptureSession());
 }
 
-CaptureSession::CaptureSession()
-    : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture"))
-{
-}
+CaptureSession::CaptureSession() : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture")) {}
 
 CaptureSession::~CaptureSession()
 {
@@ -279,8 +276,8 @@ void CaptureSession::connectPortLocked(const std::shared_ptr<CaptureInputPort>& 
 {
     for (const auto& output : m_outputs)
         if (output->acceptsMediaType(port->mediaType())) {
-            auto connection = std::make_shared<CaptureConnection>(port, output.get(), nullptr,
-                                                                  output->defaultVideoOrientation());
+            auto connection =
+                std::make_shared<CaptureConnection>(port, output.get(), nullptr, output->defaultVideoOrientation());
             m_connections.push_back(connection);
             output->addConnection(connection);
         }
@@ -288,7 +285,8 @@ void CaptureSession::connectPortLocked(const std::shared_ptr<CaptureInputPort>& 
         return;
     for (const auto& weak : m_layers)
         if (auto layer = weak.lock()) {
-            auto connection = std::make_shared<CaptureConnection>(port, nullptr, layer.get(), VideoOrientation::Portrait);
+            auto connection =
+                std::make_shared<CaptureConnection>(port, nullptr, layer.get(), VideoOrientation::Portrait);
             m_connections.push_back(connection);
             layer->setConnection(connection);
         }
@@ -317,8 +315,8 @@ void CaptureSession::attachPreviewLayer(const std::shared_ptr<PreviewLayer>& lay
         for (const auto& input : m_inputs)
             for (const auto& port : input->ports())
                 if (port->mediaType() == MediaType::Video) {
-                    auto connection = std::make_shared<CaptureConnection>(port, nullptr, layer.get(),
-                                                                          VideoOrientation::Portrait);
+                    auto connection =
+                        std::make_shared<CaptureConnection>(port, nullptr, layer.get(), VideoOrientation::Portrait);
                     m_connections.push_back(connection);
                     layer->setConnection(connection);
                 }
@@ -376,8 +374,9 @@ void CaptureSession::startRunning()
     {
         std::lock_guard lock(m_mutex);
         if (m_configurationDepth > 0)
-            throw PlatformException(GenericException,
-                                    "startRunning may not be called between calls to beginConfiguration and commitConfiguration");
+            throw PlatformException(
+                GenericException,
+                "startRunning may not be called between calls to beginConfiguration and commitConfiguration");
         if (m_running)
             return;
         m_running = true;
@@ -513,7 +512,8 @@ void CaptureSession::frameTick()
         device = m_frameDevice;
         const double now = dispatch::RunLoop::main().now();
         const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
-        const MediaTime start = MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
+        const MediaTime start =
+            MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
         presentationTime = start + m_frameDuration.multiply(int32_t(index));
         // Firings the run loop could not keep to are frames the sensor made and nobody took: dropped.
         for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed)

@@ -27,7 +27,15 @@ class PixelBufferPool;
 class PreviewLayer;
 
 enum class SessionPreset {
-    Photo, High, Medium, Low, Preset640x480, Preset1280x720, Preset1920x1080, Preset3840x2160, InputPriority,
+    Photo,
+    High,
+    Medium,
+    Low,
+    Preset640x480,
+    Preset1280x720,
+    Preset1920x1080,
+    Preset3840x2160,
+    InputPriority,
 };
 // The platform's name of a preset ("AVCaptureSessionPresetPhoto").
 std::string sessionPresetName(SessionPreset preset);
@@ -136,7 +144,7 @@ private:
     std::shared_ptr<CaptureDevice> m_frameDevice;
     double m_frameStart = 0;
     MediaTime m_frameDuration;
-    int64_t m_lastFrameIndex = -1;   // the last frame time a firing has taken, to tell the ones missed since
+    int64_t m_lastFrameIndex = -1;    // the last frame time a firing has taken, to tell the ones missed since
     uint64_t m_frameGeneration = 0;   // bumped whenever frames stop, so renders of an older run are dropped
 
     std::shared_ptr<dispatch::SerialQueue> m_captureQueue;

@@ -33,14 +33,8 @@ static MediaTime durationOfRate(double rate)
     return MediaTime::makeWithSeconds(1.0 / rate, 1000000);
 }
 
-MediaTime FrameRateRange::minFrameDuration() const
-{
-    return durationOfRate(maxFrameRate);
-}
+MediaTime FrameRateRange::minFrameDuration() const { return durationOfRate(maxFrameRate); }
 
-MediaTime FrameRateRange::maxFrameDuration() const
-{
-    return durationOfRate(minFrameRate);
-}
+MediaTime FrameRateRange::maxFrameDuration() const { return durationOfRate(minFrameRate); }
 
 }

@@ -13,9 +13,9 @@ enum class DeviceType {
     BuiltInWideAngleCamera,
     BuiltInTelephotoCamera,
     BuiltInUltraWideCamera,
-    BuiltInDualCamera,      // wide and telephoto as one virtual camera
-    BuiltInDualWideCamera,  // ultra-wide and wide
-    BuiltInTripleCamera,    // ultra-wide, wide and telephoto
+    BuiltInDualCamera,       // wide and telephoto as one virtual camera
+    BuiltInDualWideCamera,   // ultra-wide and wide
+    BuiltInTripleCamera,     // ultra-wide, wide and telephoto
     BuiltInTrueDepthCamera,
     BuiltInMicrophone,
 };
@@ -46,8 +46,8 @@ namespace pixelformat {
 inline constexpr uint32_t BiPlanar420VideoRange = fourCC("420v");
 inline constexpr uint32_t BiPlanar420FullRange = fourCC("420f");
 inline constexpr uint32_t BGRA32 = fourCC("BGRA");
-inline constexpr uint32_t Bayer14RGGB = fourCC("rgg4");     // a Bayer RAW photo
-inline constexpr uint32_t AppleProRAW = fourCC("l64r");     // a demosaiced linear RAW photo
+inline constexpr uint32_t Bayer14RGGB = fourCC("rgg4");   // a Bayer RAW photo
+inline constexpr uint32_t AppleProRAW = fourCC("l64r");   // a demosaiced linear RAW photo
 inline constexpr uint32_t DepthFloat16 = fourCC("hdep");
 inline constexpr uint32_t DisparityFloat16 = fourCC("hdis");
 }

@@ -5,9 +5,9 @@
 
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/Image.h"
-#include "platform/foundation/Result.h"
 
 namespace av::dng {
 
@@ -24,8 +24,8 @@ struct RawPicture {
     int exifOrientation = 1;
     std::string make;
     std::string model;
-    std::string dateTime;            // "yyyy:MM:dd HH:mm:ss"
-    Bitmap preview;                  // the processed picture made small (RGBA, unturned); empty for none
+    std::string dateTime;   // "yyyy:MM:dd HH:mm:ss"
+    Bitmap preview;         // the processed picture made small (RGBA, unturned); empty for none
 };
 
 // The picture as a DNG 1.4 file (uncompressed, the RAW image in the first directory and the preview, if any,

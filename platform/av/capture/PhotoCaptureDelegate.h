@@ -19,15 +19,23 @@ public:
     virtual void captureOutputWillBeginCapture(PhotoOutput&, const ResolvedPhotoSettings&) {}
     virtual void captureOutputWillCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) {}
     virtual void captureOutputDidCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) {}
-    virtual void captureOutputDidFinishProcessingPhoto(PhotoOutput&, const CapturePhoto&, const std::optional<Error>&) {}
+    virtual void captureOutputDidFinishProcessingPhoto(PhotoOutput&, const CapturePhoto&, const std::optional<Error>&)
+    {
+    }
     virtual void captureOutputDidFinishRecordingLivePhotoMovie(PhotoOutput&, const std::filesystem::path&,
-                                                               const ResolvedPhotoSettings&) {}
+                                                               const ResolvedPhotoSettings&)
+    {
+    }
     virtual void captureOutputDidFinishProcessingLivePhotoToMovieFile(PhotoOutput&, const std::filesystem::path&,
                                                                       MediaTime /*duration*/,
                                                                       MediaTime /*photoDisplayTime*/,
                                                                       const ResolvedPhotoSettings&,
-                                                                      const std::optional<Error>&) {}
-    virtual void captureOutputDidFinishCapture(PhotoOutput&, const ResolvedPhotoSettings&, const std::optional<Error>&) {}
+                                                                      const std::optional<Error>&)
+    {
+    }
+    virtual void captureOutputDidFinishCapture(PhotoOutput&, const ResolvedPhotoSettings&, const std::optional<Error>&)
+    {
+    }
 };
 
 }

@@ -73,10 +73,7 @@ struct PhotoOutput::Request {
     std::optional<Error> failure;
 };
 
-std::shared_ptr<PhotoOutput> PhotoOutput::create()
-{
-    return std::shared_ptr<PhotoOutput>(new PhotoOutput());
-}
+std::shared_ptr<PhotoOutput> PhotoOutput::create() { return std::shared_ptr<PhotoOutput>(new PhotoOutput()); }
 
 PhotoOutput::PhotoOutput()
     : m_callbackQueue(dispatch::SerialQueue::create("com.zentrix.av.photo-output")),
@@ -268,10 +265,7 @@ void PhotoOutput::setFastCapturePrioritizationEnabled(bool enabled)
     m_fastCapture = enabled;
 }
 
-bool PhotoOutput::isStillImageStabilizationSupported() const
-{
-    return device() != nullptr;
-}
+bool PhotoOutput::isStillImageStabilizationSupported() const { return device() != nullptr; }
 
 bool PhotoOutput::isVirtualDeviceFusionSupported() const
 {
@@ -361,14 +355,15 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
         raise("photoQualityPrioritization may not exceed the photo output's maxPhotoQualityPrioritization");
 
     // Dimensions: the settings' own, else the output's, else the format's first; never above the output's.
-    const std::vector<Dimensions> supported = format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
+    const std::vector<Dimensions> supported =
+        format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
     const Dimensions outputMaximum = maxPhotoDimensions();
     Dimensions dimensions = settings.maxPhotoDimensions();
     if (!dimensions.isZero()) {
         if (!contains(supported, dimensions))
             raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
-        if (!outputMaximum.isZero() && int64_t(dimensions.width) * dimensions.height
-                > int64_t(outputMaximum.width) * outputMaximum.height)
+        if (!outputMaximum.isZero()
+            && int64_t(dimensions.width) * dimensions.height > int64_t(outputMaximum.width) * outputMaximum.height)
             raise("settings.maxPhotoDimensions may not exceed the photo output's maxPhotoDimensions");
     } else if (!outputMaximum.isZero() && contains(supported, outputMaximum)) {
         dimensions = outputMaximum;
@@ -489,7 +484,8 @@ void PhotoOutput::process(Request& request)
             fields.metadata = stillMetadata(request.still, size.width, size.height);
         if (!raw && !error && request.depth) {
             Dimensions d = request.depthDimensions;
-            fields.depthData = DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request.frame)};
+            fields.depthData =
+                DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request.frame)};
         }
         if (!raw && !error && request.matte) {
             Dimensions d = resolved.portraitEffectsMatteDimensions;
@@ -530,7 +526,9 @@ void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
 {
     const ResolvedPhotoSettings& resolved = request->resolved;
     for (const CapturePhoto& photo : request->photos) {
-        const std::optional<Error> error = request->error ? request->error : photo.fileDataRepresentation() ? std::nullopt : request->failure;
+        const std::optional<Error> error = request->error ? request->error
+            : photo.fileDataRepresentation()              ? std::nullopt
+                                                          : request->failure;
         tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
     }
     request->photos.clear();
@@ -538,11 +536,12 @@ void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
     if (request->error) {
         if (request->settings.livePhotoMovieFileURL())
             tell(*request, [&](PhotoCaptureDelegate& d) {
-                d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, *request->settings.livePhotoMovieFileURL(),
-                                                                       MediaTime::invalid(), MediaTime::invalid(),
-                                                                       resolved, request->error);
+                d.captureOutputDidFinishProcessingLivePhotoToMovieFile(
+                    *this, *request->settings.livePhotoMovieFileURL(), MediaTime::invalid(), MediaTime::invalid(),
+                    resolved, request->error);
             });
-        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
+        tell(*request,
+             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
         return;
     }
     if (request->settings.livePhotoMovieFileURL()) {
@@ -554,14 +553,16 @@ void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
         });
         return;
     }
-    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
+    tell(*request,
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
 }
 
 void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
 {
     const ResolvedPhotoSettings& resolved = request->resolved;
     const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
-    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
+    tell(*request,
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
 
     LivePhotoMovie movie;
     movie.path = path;

@@ -6,7 +6,8 @@
 
 namespace av {
 
-std::shared_ptr<PhotoPipeline> PhotoPipeline::create(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight)
+std::shared_ptr<PhotoPipeline> PhotoPipeline::create(std::shared_ptr<dispatch::SerialQueue> deliveryQueue,
+                                                     int maxInFlight)
 {
     return std::shared_ptr<PhotoPipeline>(new PhotoPipeline(std::move(deliveryQueue), std::max(1, maxInFlight)));
 }
@@ -18,10 +19,7 @@ PhotoPipeline::PhotoPipeline(std::shared_ptr<dispatch::SerialQueue> deliveryQueu
 {
 }
 
-int PhotoPipeline::defaultMaxInFlight()
-{
-    return int(std::max(1u, std::thread::hardware_concurrency()));
-}
+int PhotoPipeline::defaultMaxInFlight() { return int(std::max(1u, std::thread::hardware_concurrency())); }
 
 namespace {
 

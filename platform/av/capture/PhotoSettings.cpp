@@ -8,20 +8,11 @@ namespace {
 std::atomic<int64_t> nextUniqueID{1};
 }
 
-std::string photoCodecName(PhotoCodec codec)
-{
-    return codec == PhotoCodec::HEVC ? "hvc1" : "jpeg";
-}
+std::string photoCodecName(PhotoCodec codec) { return codec == PhotoCodec::HEVC ? "hvc1" : "jpeg"; }
 
-PhotoSettings::PhotoSettings()
-    : m_uniqueID(nextUniqueID++)
-{
-}
+PhotoSettings::PhotoSettings() : m_uniqueID(nextUniqueID++) {}
 
-PhotoSettings PhotoSettings::photoSettings()
-{
-    return PhotoSettings();
-}
+PhotoSettings PhotoSettings::photoSettings() { return PhotoSettings(); }
 
 PhotoSettings PhotoSettings::photoSettingsWithFormat(PhotoCodec codec)
 {

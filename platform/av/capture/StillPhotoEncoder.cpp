@@ -75,16 +75,14 @@ plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pix
     };
     const int orientation = exifOrientationNumber(still.orientation);
     plist::Dict tiff{
-        {TIFFMake, still.make},
-        {TIFFModel, still.model},
-        {TIFFSoftware, "Zentrix simulated camera"},
-        {TIFFDateTime, date},
-        {TIFFOrientation, orientation},
+        {TIFFMake, still.make}, {TIFFModel, still.model},       {TIFFSoftware, "Zentrix simulated camera"},
+        {TIFFDateTime, date},   {TIFFOrientation, orientation},
     };
     return {{ExifDictionary, exif}, {TIFFDictionary, tiff}, {Orientation, orientation}};
 }
 
-Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, PhotoCodec codec)
+Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still,
+                                         PhotoCodec codec)
 {
     plist::Dict properties = stillMetadata(still, sensorPicture.width(), sensorPicture.height());
     if (codec == PhotoCodec::JPEG)

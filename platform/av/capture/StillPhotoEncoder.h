@@ -13,23 +13,24 @@ namespace av {
 struct StillDescription {
     ImageOrientation orientation = ImageOrientation::Up;   // how the sensor picture is turned to be shown
     std::string make = "Apple";
-    std::string model;            // the phone's marketing name
-    std::string lensModel;        // "iPhone 14 Pro back camera 6.86mm f/1.78"
+    std::string model;       // the phone's marketing name
+    std::string lensModel;   // "iPhone 14 Pro back camera 6.86mm f/1.78"
     float fNumber = 1.8f;
     float focalLength = 4.2f;
     double exposureSeconds = 0.01;
     float ISO = 100;
     float exposureBias = 0;
     bool flashFired = false;
-    double captureTime = 0;       // seconds since 1970
-    WhiteBalanceGains gains;      // what the camera applied, for a RAW file's neutral
+    double captureTime = 0;    // seconds since 1970
+    WhiteBalanceGains gains;   // what the camera applied, for a RAW file's neutral
 };
 
 // The metadata dictionaries of a still ({Exif}, {TIFF}, Orientation), as the file and the photo object carry them.
 plist::Dict stillMetadata(const StillDescription& still, int pixelWidth, int pixelHeight);
 
 // A processed photo: the BGRA sensor picture coded as JPEG or HEIC, with its metadata and orientation.
-Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still, PhotoCodec codec);
+Result<plist::Data> encodeProcessedPhoto(const PixelBuffer& sensorPicture, const StillDescription& still,
+                                         PhotoCodec codec);
 
 // A RAW photo as DNG: the picture taken back to the sensor's linear values before white balance, as a Bayer
 // mosaic or, `linear`, as three channels (ProRAW).

@@ -14,7 +14,8 @@ void VideoDataOutput::setVideoPixelFormat(uint32_t pixelFormat)
 {
     if (pixelFormat != pixelformat::BGRA32)
         throw PlatformException(InvalidArgumentException,
-                                "Unsupported pixel format " + fourCCString(pixelFormat) + " - use availableVideoPixelFormatTypes");
+                                "Unsupported pixel format " + fourCCString(pixelFormat)
+                                    + " - use availableVideoPixelFormatTypes");
 }
 
 void VideoDataOutput::setSampleBufferDelegate(std::weak_ptr<VideoDataOutputDelegate> delegate, dispatch::Queue& queue)

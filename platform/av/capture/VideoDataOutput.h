@@ -18,10 +18,14 @@ class VideoDataOutputDelegate {
 public:
     virtual ~VideoDataOutputDelegate() = default;
     virtual void captureOutputDidOutputSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
-                                                    CaptureConnection&) {}
+                                                    CaptureConnection&)
+    {
+    }
     // A frame that came while the delegate was still busy with the one before, with late frames discarded.
     virtual void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
-                                                  CaptureConnection&) {}
+                                                  CaptureConnection&)
+    {
+    }
 };
 
 // Hands every camera frame to its delegate, on the delegate's queue, as a BGRA sample buffer turned and
@@ -58,14 +62,16 @@ public:
                       const std::shared_ptr<CaptureConnection>& connection);
     // From the session: a frame of the sensor that could not be made in time, reported to the delegate as
     // dropped (its sample has the times but no picture).
-    void dropFrame(MediaTime presentationTime, MediaTime duration, const std::shared_ptr<CaptureConnection>& connection);
+    void dropFrame(MediaTime presentationTime, MediaTime duration,
+                   const std::shared_ptr<CaptureConnection>& connection);
 
 private:
     VideoDataOutput() = default;
     // The delegate and its queue, or nothing when either is gone.
     std::pair<std::weak_ptr<VideoDataOutputDelegate>, dispatch::Queue::Dispatcher> target() const;
-    void reportDrop(const dispatch::Queue::Dispatcher& dispatcher, const std::weak_ptr<VideoDataOutputDelegate>& delegate,
-                    const std::shared_ptr<SampleBuffer>& sample, const std::shared_ptr<CaptureConnection>& connection);
+    void reportDrop(const dispatch::Queue::Dispatcher& dispatcher,
+                    const std::weak_ptr<VideoDataOutputDelegate>& delegate, const std::shared_ptr<SampleBuffer>& sample,
+                    const std::shared_ptr<CaptureConnection>& connection);
 
     std::atomic<bool> m_discardsLateFrames{true};
     mutable std::mutex m_mutex;   // guards the delegate and its dispatcher

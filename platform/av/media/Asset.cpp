@@ -24,9 +24,9 @@ AssetTrack::Description describe(const AVStream* stream, MediaTime fallbackDurat
     d.decodable = avcodec_find_decoder(parameters->codec_id) != nullptr;
     d.naturalTimeScale = stream->time_base.num == 1 ? stream->time_base.den : 0;
     MediaTime start = stream->start_time == AV_NOPTS_VALUE ? MediaTime::zero()
-                                                            : ffmpeg::toMediaTime(stream->start_time, stream->time_base);
+                                                           : ffmpeg::toMediaTime(stream->start_time, stream->time_base);
     MediaTime duration = stream->duration == AV_NOPTS_VALUE ? fallbackDuration
-                                                             : ffmpeg::toMediaTime(stream->duration, stream->time_base);
+                                                            : ffmpeg::toMediaTime(stream->duration, stream->time_base);
     d.timeRange = {start, duration};
     if (d.mediaType == MediaType::Video) {
         d.naturalSize = {double(parameters->width), double(parameters->height)};
@@ -47,10 +47,7 @@ std::shared_ptr<Asset> Asset::create(std::filesystem::path path)
     return std::shared_ptr<Asset>(new Asset(std::move(path)));
 }
 
-Asset::Asset(std::filesystem::path path)
-    : m_path(std::move(path))
-{
-}
+Asset::Asset(std::filesystem::path path) : m_path(std::move(path)) {}
 
 void Asset::loadIfNeeded()
 {
@@ -179,7 +176,7 @@ std::vector<std::string> Asset::availableMetadataFormats()
 std::vector<MetadataItem> Asset::metadataForFormat(const std::string& format)
 {
     std::string keySpace = format == metadata::formatQuickTimeMetadata ? metadata::keySpaceQuickTimeMetadata
-                         : format == metadata::formatQuickTimeUserData ? metadata::keySpaceQuickTimeUserData
+        : format == metadata::formatQuickTimeUserData                  ? metadata::keySpaceQuickTimeUserData
                                                                        : "";
     std::vector<MetadataItem> items;
     for (const auto& item : metadata()) {

@@ -51,7 +51,7 @@ private:
     void loadIfNeeded();
 
     std::filesystem::path m_path;
-    mutable std::mutex m_mutex;                          // guards everything below
+    mutable std::mutex m_mutex;   // guards everything below
     LoadStatus m_status = LoadStatus::Unknown;
     Error m_error;
     MediaTime m_duration = MediaTime::zero();

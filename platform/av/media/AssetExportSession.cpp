@@ -54,8 +54,7 @@ std::shared_ptr<AssetExportSession> AssetExportSession::create(std::shared_ptr<M
 }
 
 AssetExportSession::AssetExportSession(std::shared_ptr<MutableComposition> composition, std::string presetName)
-    : m_composition(std::move(composition))
-    , m_presetName(std::move(presetName))
+    : m_composition(std::move(composition)), m_presetName(std::move(presetName))
 {
 }
 

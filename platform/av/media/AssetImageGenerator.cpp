@@ -8,7 +8,10 @@ namespace av {
 
 namespace {
 
-bool isQuarterTurn(const AffineTransform& t) { return t.a == 0 && t.d == 0 && std::abs(t.b) == 1 && std::abs(t.c) == 1; }
+bool isQuarterTurn(const AffineTransform& t)
+{
+    return t.a == 0 && t.d == 0 && std::abs(t.b) == 1 && std::abs(t.c) == 1;
+}
 bool isAxisAligned(const AffineTransform& t)
 {
     bool straight = t.b == 0 && t.c == 0 && std::abs(t.a) == 1 && std::abs(t.d) == 1;
@@ -48,10 +51,7 @@ std::shared_ptr<AssetImageGenerator> AssetImageGenerator::create(std::shared_ptr
     return std::shared_ptr<AssetImageGenerator>(new AssetImageGenerator(std::move(asset)));
 }
 
-AssetImageGenerator::AssetImageGenerator(std::shared_ptr<Asset> asset)
-    : m_asset(std::move(asset))
-{
-}
+AssetImageGenerator::AssetImageGenerator(std::shared_ptr<Asset> asset) : m_asset(std::move(asset)) {}
 
 AssetImageGenerator::~AssetImageGenerator() = default;
 
@@ -60,7 +60,7 @@ Result<AssetImageGenerator::Image> AssetImageGenerator::copyImageAtTime(const Me
     auto tracks = m_asset->tracksWithMediaType(MediaType::Video);
     if (tracks.empty())
         return m_asset->statusOfTracks() == Asset::LoadStatus::Failed ? m_asset->loadError()
-                                                                       : makeError("the movie has no video track");
+                                                                      : makeError("the movie has no video track");
     const AssetTrack& track = *tracks.front();
     std::lock_guard lock(m_mutex);
     if (!m_decoder) {

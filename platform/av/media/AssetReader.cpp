@@ -17,10 +17,7 @@ Result<std::shared_ptr<AssetReader>> AssetReader::create(std::shared_ptr<Asset> 
     return std::shared_ptr<AssetReader>(new AssetReader(std::move(asset)));
 }
 
-AssetReader::AssetReader(std::shared_ptr<Asset> asset)
-    : m_asset(std::move(asset))
-{
-}
+AssetReader::AssetReader(std::shared_ptr<Asset> asset) : m_asset(std::move(asset)) {}
 
 AssetReader::~AssetReader() = default;
 
@@ -148,7 +145,8 @@ std::shared_ptr<SampleBuffer> AssetReader::nextSample(AssetReaderTrackOutput& ou
             return sample;
         }
         if (output.mediaType() == MediaType::Audio) {
-            bool whole = output.m_audio.size() >= AssetReaderTrackOutput::audioFramesPerBuffer * output.m_outputChannels;
+            bool whole =
+                output.m_audio.size() >= AssetReaderTrackOutput::audioFramesPerBuffer * output.m_outputChannels;
             if (whole || (output.m_ended && !output.m_audio.empty())) {
                 auto sample = output.takeAudio(output.m_ended);
                 checkCompletedLocked();

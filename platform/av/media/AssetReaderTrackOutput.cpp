@@ -23,9 +23,7 @@ std::shared_ptr<AssetReaderTrackOutput> AssetReaderTrackOutput::createAudio(std:
 }
 
 AssetReaderTrackOutput::AssetReaderTrackOutput(std::shared_ptr<AssetTrack> track, double sampleRate, int channels)
-    : m_track(std::move(track))
-    , m_requestedSampleRate(sampleRate)
-    , m_requestedChannels(channels)
+    : m_track(std::move(track)), m_requestedSampleRate(sampleRate), m_requestedChannels(channels)
 {
 }
 
@@ -54,8 +52,8 @@ Result<void> AssetReaderTrackOutput::prepare(const AVStream& stream)
 
 Result<std::shared_ptr<SampleBuffer>> AssetReaderTrackOutput::makeVideoSample(const AVFrame& frame)
 {
-    MediaTime duration = frame.pkt_duration > 0 ? ffmpeg::toMediaTime(frame.pkt_duration, m_timeBase)
-                                                : MediaTime::invalid();
+    MediaTime duration =
+        frame.pkt_duration > 0 ? ffmpeg::toMediaTime(frame.pkt_duration, m_timeBase) : MediaTime::invalid();
     if (!m_pool || m_pool->width() != frame.width || m_pool->height() != frame.height)
         m_pool = PixelBufferPool::create(frame.width, frame.height, PixelFormat::BGRA32);
     if (!m_pool)

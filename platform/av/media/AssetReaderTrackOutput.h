@@ -23,8 +23,8 @@ public:
 
     static std::shared_ptr<AssetReaderTrackOutput> createVideo(std::shared_ptr<AssetTrack> track);
     // 0 keeps the track's sample rate or channel count.
-    static std::shared_ptr<AssetReaderTrackOutput> createAudio(std::shared_ptr<AssetTrack> track,
-                                                               double sampleRate = 0, int channels = 0);
+    static std::shared_ptr<AssetReaderTrackOutput> createAudio(std::shared_ptr<AssetTrack> track, double sampleRate = 0,
+                                                               int channels = 0);
 
     const std::shared_ptr<AssetTrack>& track() const { return m_track; }
     MediaType mediaType() const { return m_track->mediaType(); }
@@ -52,17 +52,17 @@ private:
     int m_requestedChannels;
 
     std::unique_ptr<StreamDecoder> m_decoder;
-    MediaTimeRange m_range;                       // the reader's range within the track
+    MediaTimeRange m_range;   // the reader's range within the track
     AVRational m_timeBase{0, 1};
-    std::deque<ffmpeg::PacketPtr> m_packets;      // demuxed for this output, not yet decoded
+    std::deque<ffmpeg::PacketPtr> m_packets;   // demuxed for this output, not yet decoded
     bool m_ended = false;
     std::deque<std::shared_ptr<SampleBuffer>> m_ready;   // samples made, not yet delivered
-    ffmpeg::FramePtr m_held;                      // the last frame before the range's start: on display there
+    ffmpeg::FramePtr m_held;                             // the last frame before the range's start: on display there
     FrameScaler m_scaler;
     std::shared_ptr<PixelBufferPool> m_pool;
     std::unique_ptr<AudioResampler> m_resampler;
-    std::vector<int16_t> m_audio;                 // converted samples not yet delivered
-    int64_t m_audioStart = AV_NOPTS_VALUE;        // output-rate frame index of m_audio's first frame
+    std::vector<int16_t> m_audio;            // converted samples not yet delivered
+    int64_t m_audioStart = AV_NOPTS_VALUE;   // output-rate frame index of m_audio's first frame
     int m_outputRate = 0;
     int m_outputChannels = 0;
 };

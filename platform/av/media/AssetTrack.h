@@ -29,8 +29,7 @@ public:
     };
 
     AssetTrack(Description description, std::weak_ptr<Asset> asset)
-        : m_description(std::move(description))
-        , m_asset(std::move(asset))
+        : m_description(std::move(description)), m_asset(std::move(asset))
     {
     }
 

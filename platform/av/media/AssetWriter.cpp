@@ -35,9 +35,7 @@ Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const std::filesystem::
 }
 
 AssetWriter::AssetWriter(std::filesystem::path path, FileType fileType, AVFormatContext* context)
-    : m_path(std::move(path))
-    , m_fileType(fileType)
-    , m_context(context)
+    : m_path(std::move(path)), m_fileType(fileType), m_context(context)
 {
 }
 

@@ -87,7 +87,10 @@ private:
     MediaTime m_fragmentInterval = MediaTime::invalid();
     MediaTime m_sessionStart = MediaTime::invalid();
     MediaTime m_sessionEnd = MediaTime::invalid();
-    struct WaitingPacket { AssetWriterInput* input; ffmpeg::PacketPtr packet; };
+    struct WaitingPacket {
+        AssetWriterInput* input;
+        ffmpeg::PacketPtr packet;
+    };
     std::deque<WaitingPacket> m_beforeHeader;   // packets made before every track's format was known
 };
 

@@ -20,10 +20,7 @@ std::shared_ptr<AssetWriterInput> AssetWriterInput::createAudio(const std::optio
     return input;
 }
 
-AssetWriterInput::AssetWriterInput(MediaType mediaType)
-    : m_mediaType(mediaType)
-{
-}
+AssetWriterInput::AssetWriterInput(MediaType mediaType) : m_mediaType(mediaType) {}
 
 bool AssetWriterInput::isConfigured() const
 {
@@ -62,9 +59,8 @@ bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaT
         zlog::warning("media: video frame at ", presentationTime.description(), " is not after the previous one");
         return false;
     }
-    auto encoded = m_videoEncoder->encode(buffer, pts, [&](ffmpeg::PacketPtr packet) {
-        return writer->writePacketLocked(*this, std::move(packet));
-    });
+    auto encoded = m_videoEncoder->encode(
+        buffer, pts, [&](ffmpeg::PacketPtr packet) { return writer->writePacketLocked(*this, std::move(packet)); });
     if (!encoded) {
         writer->failLocked(encoded.error());
         return false;

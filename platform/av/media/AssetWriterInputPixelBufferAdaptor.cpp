@@ -17,8 +17,7 @@ AssetWriterInputPixelBufferAdaptor::create(std::shared_ptr<AssetWriterInput> inp
 
 AssetWriterInputPixelBufferAdaptor::AssetWriterInputPixelBufferAdaptor(std::shared_ptr<AssetWriterInput> input,
                                                                        PixelBufferAttributes attributes)
-    : m_input(std::move(input))
-    , m_attributes(attributes)
+    : m_input(std::move(input)), m_attributes(attributes)
 {
 }
 

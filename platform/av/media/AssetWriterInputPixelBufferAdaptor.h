@@ -31,7 +31,7 @@ private:
     AssetWriterInputPixelBufferAdaptor(std::shared_ptr<AssetWriterInput> input, PixelBufferAttributes attributes);
     std::shared_ptr<AssetWriterInput> m_input;
     PixelBufferAttributes m_attributes;
-    std::mutex m_mutex;                          // guards m_pool
+    std::mutex m_mutex;   // guards m_pool
     std::shared_ptr<PixelBufferPool> m_pool;
 };
 

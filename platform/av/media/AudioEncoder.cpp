@@ -10,7 +10,8 @@ extern "C" {
 
 namespace av {
 
-Result<std::unique_ptr<AudioEncoder>> AudioEncoder::open(const std::optional<AudioSettings>& settings, bool globalHeader)
+Result<std::unique_ptr<AudioEncoder>> AudioEncoder::open(const std::optional<AudioSettings>& settings,
+                                                         bool globalHeader)
 {
     ffmpeg::initialize();
     if (!settings)
@@ -40,8 +41,7 @@ Result<std::unique_ptr<AudioEncoder>> AudioEncoder::open(const std::optional<Aud
 }
 
 AudioEncoder::AudioEncoder(ffmpeg::CodecContextPtr context, AudioResampler::Format output)
-    : m_context(std::move(context))
-    , m_output(output)
+    : m_context(std::move(context)), m_output(output)
 {
     if (m_context)
         m_fifo = av_audio_fifo_alloc(m_output.sampleFormat, m_output.channels, m_context->frame_size * 2);
@@ -124,8 +124,8 @@ Result<void> AudioEncoder::convertAndStore(const uint8_t* const* input, int fram
         int capacity = m_resampler->outputCapacity(frames);
         bool planar = av_sample_fmt_is_planar(m_output.sampleFormat);
         int planeCount = planar ? m_output.channels : 1;
-        size_t planeBytes = size_t(capacity) * av_get_bytes_per_sample(m_output.sampleFormat)
-                          * (planar ? 1 : m_output.channels);
+        size_t planeBytes =
+            size_t(capacity) * av_get_bytes_per_sample(m_output.sampleFormat) * (planar ? 1 : m_output.channels);
         planes.assign(planeCount, std::vector<uint8_t>(planeBytes));
         for (auto& plane : planes)
             planePointers.push_back(plane.data());
@@ -138,8 +138,8 @@ Result<void> AudioEncoder::convertAndStore(const uint8_t* const* input, int fram
         return {};
     if (!m_context)
         return writePcm(converted[0], convertedFrames, sink);
-    if (av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(converted)),
-                            convertedFrames) < convertedFrames)
+    if (av_audio_fifo_write(m_fifo, reinterpret_cast<void**>(const_cast<uint8_t**>(converted)), convertedFrames)
+        < convertedFrames)
         return makeError("out of memory for audio");
     return encodeFromFifo(false, sink);
 }

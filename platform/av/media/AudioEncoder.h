@@ -41,12 +41,12 @@ private:
     Result<void> writePcm(const uint8_t* data, int frames, const PacketSink& sink);
     Result<void> receivePackets(const PacketSink& sink);
 
-    ffmpeg::CodecContextPtr m_context;        // AAC only
-    AudioResampler::Format m_output;          // s16 interleaved for PCM, float planar for AAC
+    ffmpeg::CodecContextPtr m_context;   // AAC only
+    AudioResampler::Format m_output;     // s16 interleaved for PCM, float planar for AAC
     AudioResampler::Format m_input;
     std::unique_ptr<AudioResampler> m_resampler;   // only when the appended format differs
-    AVAudioFifo* m_fifo = nullptr;            // AAC: samples waiting for a whole encoder frame
-    int64_t m_nextPts = AV_NOPTS_VALUE;       // in output samples
+    AVAudioFifo* m_fifo = nullptr;                 // AAC: samples waiting for a whole encoder frame
+    int64_t m_nextPts = AV_NOPTS_VALUE;            // in output samples
     int64_t m_inputFramesToDrop = 0;
 };
 

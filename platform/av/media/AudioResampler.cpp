@@ -31,9 +31,7 @@ Result<std::unique_ptr<AudioResampler>> AudioResampler::create(Format input, For
 }
 
 AudioResampler::AudioResampler(Format input, Format output, SwrContext* context)
-    : m_input(input)
-    , m_output(output)
-    , m_context(context)
+    : m_input(input), m_output(output), m_context(context)
 {
 }
 

@@ -39,7 +39,8 @@ Result<void> MutableCompositionTrack::insertTimeRange(const MediaTimeRange& rang
 std::shared_ptr<MutableCompositionTrack> MutableComposition::addMutableTrack(MediaType mediaType, int preferredTrackID)
 {
     auto used = [this](int id) {
-        return std::any_of(m_tracks.begin(), m_tracks.end(), [id](const auto& track) { return track->trackID() == id; });
+        return std::any_of(m_tracks.begin(), m_tracks.end(),
+                           [id](const auto& track) { return track->trackID() == id; });
     };
     int id = preferredTrackID;
     if (id <= 0 || used(id)) {

@@ -16,15 +16,11 @@ public:
     struct Segment {
         std::shared_ptr<Asset> asset;   // kept alive while the composition is
         int streamIndex = -1;
-        MediaTimeRange sourceRange;     // in the source track
-        MediaTime targetStart;          // on the composition's timeline
+        MediaTimeRange sourceRange;   // in the source track
+        MediaTime targetStart;        // on the composition's timeline
     };
 
-    MutableCompositionTrack(int trackID, MediaType mediaType)
-        : m_trackID(trackID)
-        , m_mediaType(mediaType)
-    {
-    }
+    MutableCompositionTrack(int trackID, MediaType mediaType) : m_trackID(trackID), m_mediaType(mediaType) {}
 
     int trackID() const { return m_trackID; }
     MediaType mediaType() const { return m_mediaType; }

@@ -34,8 +34,8 @@ void write(AVStream* stream, const AffineTransform& transform)
     if (!data)
         return;
     auto fixed = [](double v) { return int32_t(std::lround(v * fixed16)); };
-    int32_t m[9] = {fixed(transform.a), fixed(transform.b), 0,
-                    fixed(transform.c), fixed(transform.d), 0,
+    int32_t m[9] = {fixed(transform.a),  fixed(transform.b),  0,
+                    fixed(transform.c),  fixed(transform.d),  0,
                     fixed(transform.tx), fixed(transform.ty), int32_t(fixed30)};
     std::memcpy(data, m, sizeof m);
 }

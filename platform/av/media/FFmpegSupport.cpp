@@ -45,10 +45,7 @@ std::string errorText(int code)
     return text;
 }
 
-Error error(const std::string& what, int code)
-{
-    return makeError(what + ": " + errorText(code), code);
-}
+Error error(const std::string& what, int code) { return makeError(what + ": " + errorText(code), code); }
 
 MediaTime toMediaTime(int64_t timestamp, AVRational timeBase)
 {
@@ -61,7 +58,8 @@ MediaTime toMediaTime(int64_t timestamp, AVRational timeBase)
 
 MediaTime frameTime(const AVFrame& frame, AVRational timeBase)
 {
-    return toMediaTime(frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts, timeBase);
+    return toMediaTime(frame.best_effort_timestamp != AV_NOPTS_VALUE ? frame.best_effort_timestamp : frame.pts,
+                       timeBase);
 }
 
 int64_t fromMediaTime(const MediaTime& time, AVRational timeBase)

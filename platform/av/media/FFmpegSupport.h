@@ -20,9 +20,15 @@ void initialize();
 std::string errorText(int code);
 Error error(const std::string& what, int code);
 
-struct FrameDeleter { void operator()(AVFrame* frame) const { av_frame_free(&frame); } };
-struct PacketDeleter { void operator()(AVPacket* packet) const { av_packet_free(&packet); } };
-struct CodecContextDeleter { void operator()(AVCodecContext* context) const { avcodec_free_context(&context); } };
+struct FrameDeleter {
+    void operator()(AVFrame* frame) const { av_frame_free(&frame); }
+};
+struct PacketDeleter {
+    void operator()(AVPacket* packet) const { av_packet_free(&packet); }
+};
+struct CodecContextDeleter {
+    void operator()(AVCodecContext* context) const { avcodec_free_context(&context); }
+};
 
 using FramePtr = std::unique_ptr<AVFrame, FrameDeleter>;
 using PacketPtr = std::unique_ptr<AVPacket, PacketDeleter>;

@@ -9,10 +9,7 @@ namespace av {
 
 namespace {
 
-AVPixelFormat avFormat(PixelFormat format)
-{
-    return format == PixelFormat::BGRA32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12;
-}
+AVPixelFormat avFormat(PixelFormat format) { return format == PixelFormat::BGRA32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12; }
 
 bool isFullRange(AVPixelFormat format, AVColorRange range)
 {
@@ -28,7 +25,11 @@ Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
 {
     const uint8_t* planes[2] = {source.baseAddressOfPlane(0), source.baseAddressOfPlane(1)};
     int strides[2] = {int(source.bytesPerRowOfPlane(0)), int(source.bytesPerRowOfPlane(1))};
-    Picture picture{planes, strides, source.width(), source.height(), avFormat(source.pixelFormat()),
+    Picture picture{planes,
+                    strides,
+                    source.width(),
+                    source.height(),
+                    avFormat(source.pixelFormat()),
                     source.pixelFormat() == PixelFormat::BiPlanar420FullRange};
     AVPixelFormat format = AVPixelFormat(frame.format);
     return scale(picture, frame.data, frame.linesize, frame.width, frame.height, format,
@@ -61,7 +62,8 @@ Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
     if (destination.pixelFormat() != PixelFormat::BGRA32)
         return makeError("decoded frames are delivered as BGRA only");
     AVPixelFormat format = AVPixelFormat(frame.format);
-    Picture picture{frame.data, frame.linesize, frame.width, frame.height, format, isFullRange(format, frame.color_range)};
+    Picture picture{frame.data,   frame.linesize, frame.width,
+                    frame.height, format,         isFullRange(format, frame.color_range)};
     uint8_t* planes[1] = {destination.baseAddress()};
     int strides[1] = {int(destination.bytesPerRow())};
     return scale(picture, planes, strides, destination.width(), destination.height(), AV_PIX_FMT_BGRA, true);
@@ -85,7 +87,8 @@ Result<void> FrameScaler::scale(const Picture& source, uint8_t* const* planes, c
     int ranges = (source.fullRange ? 1 : 0) | (fullRange ? 2 : 0);
     if (m_context != previous || ranges != m_ranges) {
         const int* coefficients = sws_getCoefficients(SWS_CS_DEFAULT);
-        sws_setColorspaceDetails(m_context, coefficients, source.fullRange, coefficients, fullRange, 0, 1 << 16, 1 << 16);
+        sws_setColorspaceDetails(m_context, coefficients, source.fullRange, coefficients, fullRange, 0, 1 << 16,
+                                 1 << 16);
         m_ranges = ranges;
     }
     int rows = sws_scale(m_context, source.planes, source.strides, 0, source.height, planes, strides);

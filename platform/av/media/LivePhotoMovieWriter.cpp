@@ -35,8 +35,8 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     input->setTransform(displayMatrix(movie.orientation, movie.dimensions));
     input->setMediaTimeScale(600);
     writer->addInput(input);
-    writer->setMetadata({{metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.content.identifier",
-                          movie.contentIdentifier, ""}});
+    writer->setMetadata(
+        {{metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.content.identifier", movie.contentIdentifier, ""}});
     if (!writer->startWriting())
         return writer->error();
     writer->startSessionAtSourceTime(MediaTime::zero());
@@ -50,7 +50,8 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
         renderScene(*picture, frame);
         if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))) {
             writer->cancelWriting();
-            return writer->error().message.empty() ? makeError("The live-photo movie refused a frame") : writer->error();
+            return writer->error().message.empty() ? makeError("The live-photo movie refused a frame")
+                                                   : writer->error();
         }
     }
     input->markAsFinished();

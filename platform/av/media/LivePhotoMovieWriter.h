@@ -14,8 +14,8 @@ namespace av {
 // tagged with the photo's content identifier.
 struct LivePhotoMovie {
     std::filesystem::path path;
-    Dimensions dimensions;           // in the sensor's orientation
-    SceneFrame photoFrame;           // the scene at the moment of the photo
+    Dimensions dimensions;   // in the sensor's orientation
+    SceneFrame photoFrame;   // the scene at the moment of the photo
     ImageOrientation orientation = ImageOrientation::Up;
     double halfLength = 1.5;
     int framesPerSecond = 30;

@@ -38,16 +38,11 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const std::filesystem::path& 
     return std::unique_ptr<MovieFile>(new MovieFile(path, context));
 }
 
-MovieFile::MovieFile(std::filesystem::path path, AVFormatContext* context)
-    : m_path(std::move(path))
-    , m_context(context)
+MovieFile::MovieFile(std::filesystem::path path, AVFormatContext* context) : m_path(std::move(path)), m_context(context)
 {
 }
 
-MovieFile::~MovieFile()
-{
-    avformat_close_input(&m_context);
-}
+MovieFile::~MovieFile() { avformat_close_input(&m_context); }
 
 AVStream* MovieFile::stream(int index) const
 {

@@ -12,20 +12,36 @@ namespace av::movieMetadata {
 
 namespace {
 
-constexpr std::array<std::string_view, 5> headerFields = {"major_brand", "minor_version", "compatible_brands", "encoder",
-                                                          "creation_time"};
+constexpr std::array<std::string_view, 5> headerFields = {"major_brand", "minor_version", "compatible_brands",
+                                                          "encoder", "creation_time"};
 
 // FFmpeg's names for the QuickTime user-data atoms it knows and the platform's QuickTime metadata keys.
-struct CommonKey { std::string_view key; std::string_view commonKey; };
+struct CommonKey {
+    std::string_view key;
+    std::string_view commonKey;
+};
 constexpr std::array<CommonKey, 21> commonKeys = {{
-    {"title", "title"}, {"artist", "artist"}, {"author", "author"}, {"album", "albumName"},
-    {"description", "description"}, {"copyright", "copyrights"}, {"date", "creationDate"},
-    {"location", "location"}, {"make", "make"}, {"model", "model"}, {"software", "software"},
-    {"com.apple.quicktime.title", "title"}, {"com.apple.quicktime.artist", "artist"},
-    {"com.apple.quicktime.author", "author"}, {"com.apple.quicktime.description", "description"},
-    {"com.apple.quicktime.copyright", "copyrights"}, {"com.apple.quicktime.creationdate", "creationDate"},
-    {"com.apple.quicktime.location.ISO6709", "location"}, {"com.apple.quicktime.make", "make"},
-    {"com.apple.quicktime.model", "model"}, {"com.apple.quicktime.software", "software"},
+    {"title", "title"},
+    {"artist", "artist"},
+    {"author", "author"},
+    {"album", "albumName"},
+    {"description", "description"},
+    {"copyright", "copyrights"},
+    {"date", "creationDate"},
+    {"location", "location"},
+    {"make", "make"},
+    {"model", "model"},
+    {"software", "software"},
+    {"com.apple.quicktime.title", "title"},
+    {"com.apple.quicktime.artist", "artist"},
+    {"com.apple.quicktime.author", "author"},
+    {"com.apple.quicktime.description", "description"},
+    {"com.apple.quicktime.copyright", "copyrights"},
+    {"com.apple.quicktime.creationdate", "creationDate"},
+    {"com.apple.quicktime.location.ISO6709", "location"},
+    {"com.apple.quicktime.make", "make"},
+    {"com.apple.quicktime.model", "model"},
+    {"com.apple.quicktime.software", "software"},
 }};
 
 std::string commonKeyFor(std::string_view key)

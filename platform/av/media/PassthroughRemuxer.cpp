@@ -27,7 +27,7 @@ struct PassStream {
     OutputTrack* track = nullptr;
     bool firstOfTrack = false;
     bool lastOfTrack = false;
-    int64_t start = 0;    // source timestamps
+    int64_t start = 0;   // source timestamps
     int64_t end = 0;
     int64_t offset = 0;   // added to source timestamps to place them on the output's timeline
     bool done = false;
@@ -53,10 +53,7 @@ bool sameFormat(const AVCodecParameters& a, const AVCodecParameters& b)
 
 class Remux {
 public:
-    explicit Remux(const PassthroughRemuxer::Job& job)
-        : m_job(job)
-    {
-    }
+    explicit Remux(const PassthroughRemuxer::Job& job) : m_job(job) {}
     ~Remux()
     {
         if (m_output) {

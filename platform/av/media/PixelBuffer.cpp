@@ -56,11 +56,7 @@ std::shared_ptr<PixelBuffer> PixelBuffer::createWithBytes(int width, int height,
 }
 
 PixelBuffer::PixelBuffer(int width, int height, PixelFormat format, std::unique_ptr<Storage> storage, Recycler recycler)
-    : m_width(width)
-    , m_height(height)
-    , m_format(format)
-    , m_storage(std::move(storage))
-    , m_recycler(std::move(recycler))
+    : m_width(width), m_height(height), m_format(format), m_storage(std::move(storage)), m_recycler(std::move(recycler))
 {
 }
 

@@ -8,9 +8,9 @@
 namespace av {
 
 enum class PixelFormat {
-    BGRA32,                    // one plane, 4 bytes a pixel: B, G, R, A
-    BiPlanar420VideoRange,     // luma plane, then interleaved Cb/Cr at half size (NV12), video range ("420v")
-    BiPlanar420FullRange,      // the same with full-range luma ("420f")
+    BGRA32,                  // one plane, 4 bytes a pixel: B, G, R, A
+    BiPlanar420VideoRange,   // luma plane, then interleaved Cb/Cr at half size (NV12), video range ("420v")
+    BiPlanar420FullRange,    // the same with full-range luma ("420f")
 };
 
 // A picture in memory: one plane (BGRA) or two (luma and interleaved chroma), each row `bytesPerRow` long.

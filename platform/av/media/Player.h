@@ -64,7 +64,7 @@ private:
     float m_volume = 1;
     bool m_muted = false;
     MediaTime m_anchorTime = MediaTime::zero();   // item time at m_anchorClock
-    double m_anchorClock = 0;                      // the run loop's clock, seconds
+    double m_anchorClock = 0;                     // the run loop's clock, seconds
     std::shared_ptr<dispatch::Timer> m_endTimer;
     struct TimeObserver {
         MediaTime interval;

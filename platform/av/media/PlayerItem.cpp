@@ -19,8 +19,7 @@ std::shared_ptr<PlayerItem> PlayerItem::create(std::shared_ptr<Asset> asset)
     return std::shared_ptr<PlayerItem>(new PlayerItem(std::move(asset)));
 }
 
-PlayerItem::PlayerItem(std::shared_ptr<Asset> asset)
-    : m_asset(std::move(asset))
+PlayerItem::PlayerItem(std::shared_ptr<Asset> asset) : m_asset(std::move(asset))
 {
     auto tracks = m_asset->tracks();
     if (m_asset->statusOfTracks() != Asset::LoadStatus::Loaded) {
@@ -97,7 +96,8 @@ const std::vector<MediaTime>& PlayerItem::frameTimes()
         if (times)
             m_frameTimes = std::move(*times);
         else
-            zlog::warning("media: the frames of ", m_asset->path().string(), " cannot be listed: ", times.error().message);
+            zlog::warning("media: the frames of ", m_asset->path().string(),
+                          " cannot be listed: ", times.error().message);
     });
     return m_frameTimes;
 }
@@ -130,9 +130,6 @@ void PlayerItem::addOutput(std::shared_ptr<PlayerItemVideoOutput> output)
     m_outputs.push_back(std::move(output));
 }
 
-void PlayerItem::postDidPlayToEnd()
-{
-    NotificationCenter::defaultCenter().post(didPlayToEndTimeNotification, this);
-}
+void PlayerItem::postDidPlayToEnd() { NotificationCenter::defaultCenter().post(didPlayToEndTimeNotification, this); }
 
 }

@@ -15,11 +15,15 @@ class PlayerItem;
 // A frame is new when it differs from the one last copied.
 class PlayerItemVideoOutput {
 public:
-    static std::shared_ptr<PlayerItemVideoOutput> create() { return std::shared_ptr<PlayerItemVideoOutput>(new PlayerItemVideoOutput()); }
+    static std::shared_ptr<PlayerItemVideoOutput> create()
+    {
+        return std::shared_ptr<PlayerItemVideoOutput>(new PlayerItemVideoOutput());
+    }
 
     bool hasNewPixelBufferForItemTime(const MediaTime& itemTime);
     // The frame on display at `itemTime`; `displayTime` receives its own time. Null when there is none.
-    std::shared_ptr<PixelBuffer> copyPixelBufferForItemTime(const MediaTime& itemTime, MediaTime* displayTime = nullptr);
+    std::shared_ptr<PixelBuffer> copyPixelBufferForItemTime(const MediaTime& itemTime,
+                                                            MediaTime* displayTime = nullptr);
 
 private:
     friend class PlayerItem;

@@ -17,12 +17,9 @@ Rect PlayerLayer::videoRect() const
         return {};
     Size size = m_player->currentItem()->presentationSize();
     switch (m_videoGravity) {
-    case VideoGravity::ResizeAspect:
-        return rectWithAspectRatioInsideRect(size, bounds);
-    case VideoGravity::ResizeAspectFill:
-        return rectWithAspectRatioFillingRect(size, bounds);
-    case VideoGravity::Resize:
-        break;
+    case VideoGravity::ResizeAspect: return rectWithAspectRatioInsideRect(size, bounds);
+    case VideoGravity::ResizeAspectFill: return rectWithAspectRatioFillingRect(size, bounds);
+    case VideoGravity::Resize: break;
     }
     return bounds;
 }

@@ -20,10 +20,7 @@ struct Box {
 
 class MovieBoxes {
 public:
-    explicit MovieBoxes(std::fstream& file)
-        : m_file(file)
-    {
-    }
+    explicit MovieBoxes(std::fstream& file) : m_file(file) {}
 
     std::vector<Box> children(uint64_t from, uint64_t to)
     {

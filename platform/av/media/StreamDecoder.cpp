@@ -19,10 +19,7 @@ Result<std::unique_ptr<StreamDecoder>> StreamDecoder::open(const AVStream& strea
     return std::unique_ptr<StreamDecoder>(new StreamDecoder(std::move(context)));
 }
 
-StreamDecoder::StreamDecoder(ffmpeg::CodecContextPtr context)
-    : m_context(std::move(context))
-{
-}
+StreamDecoder::StreamDecoder(ffmpeg::CodecContextPtr context) : m_context(std::move(context)) {}
 
 Result<void> StreamDecoder::send(const AVPacket* packet)
 {

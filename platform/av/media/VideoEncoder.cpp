@@ -158,8 +158,8 @@ Result<void> VideoEncoder::finish(int64_t endPts, const PacketSink& sink)
         else if (m_lastDuration > 0)
             duration = m_lastDuration;
         else
-            duration = std::max<int64_t>(1, m_context->time_base.den / m_context->time_base.num
-                                                / defaultLastFrameTicksDivisor);
+            duration = std::max<int64_t>(
+                1, m_context->time_base.den / m_context->time_base.num / defaultLastFrameTicksDivisor);
         m_durations[m_lastPts] = duration;
     }
     int status = avcodec_send_frame(m_context.get(), nullptr);

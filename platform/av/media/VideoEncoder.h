@@ -52,8 +52,8 @@ private:
     std::vector<std::unique_ptr<FrameScaler>> m_bandScalers;   // large pictures convert in bands at once
     int64_t m_lastPts = AV_NOPTS_VALUE;
     int64_t m_lastDuration = 0;
-    std::map<int64_t, int64_t> m_durations;        // frame pts -> duration, once the next frame is known
-    std::deque<ffmpeg::PacketPtr> m_waiting;       // encoded packets whose duration is not known yet
+    std::map<int64_t, int64_t> m_durations;    // frame pts -> duration, once the next frame is known
+    std::deque<ffmpeg::PacketPtr> m_waiting;   // encoded packets whose duration is not known yet
 };
 
 }

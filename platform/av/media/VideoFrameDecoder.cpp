@@ -20,14 +20,12 @@ Result<std::unique_ptr<VideoFrameDecoder>> VideoFrameDecoder::open(const std::fi
 
 VideoFrameDecoder::VideoFrameDecoder(std::unique_ptr<MovieFile> file, AVStream* stream,
                                      std::unique_ptr<StreamDecoder> decoder)
-    : m_file(std::move(file))
-    , m_stream(stream)
-    , m_decoder(std::move(decoder))
+    : m_file(std::move(file)), m_stream(stream), m_decoder(std::move(decoder))
 {
     MediaTime start = stream->start_time == AV_NOPTS_VALUE ? MediaTime::zero()
-                                                            : ffmpeg::toMediaTime(stream->start_time, stream->time_base);
+                                                           : ffmpeg::toMediaTime(stream->start_time, stream->time_base);
     m_end = stream->duration == AV_NOPTS_VALUE ? MediaTime::positiveInfinity()
-                                                : start + ffmpeg::toMediaTime(stream->duration, stream->time_base);
+                                               : start + ffmpeg::toMediaTime(stream->duration, stream->time_base);
 }
 
 VideoFrameDecoder::~VideoFrameDecoder() = default;
@@ -91,7 +89,7 @@ void VideoFrameDecoder::seek(const MediaTime& time)
 }
 
 Result<VideoFrameDecoder::Frame> VideoFrameDecoder::frameAt(const MediaTime& time, const MediaTime& before,
-                                                             const MediaTime& after)
+                                                            const MediaTime& after)
 {
     if (!time.isNumeric() || time < MediaTime::zero() || time >= m_end)
         return makeError("there is no frame at " + time.description());

@@ -28,11 +28,12 @@ void CaptureSystem::loadLocked()
         m_cameras[i]->setConstituents(std::move(constituents));
         m_cameras[i]->sceneChanged(m_scene);
     }
-    std::string microphoneName = m_model.known ? m_model.marketingName.substr(0, m_model.marketingName.find(' ')) : "Built-In";
+    std::string microphoneName =
+        m_model.known ? m_model.marketingName.substr(0, m_model.marketingName.find(' ')) : "Built-In";
     m_microphone = m_model.hasMicrophone ? CaptureDevice::makeMicrophone(microphoneName + " Microphone") : nullptr;
     m_loaded = true;
     zlog::debug("capture: simulated ", m_model.marketingName, " (", m_model.machineIdentifier, ") with ",
-               m_cameras.size(), " cameras");
+                m_cameras.size(), " cameras");
 }
 
 void CaptureSystem::usePhoneModel(const std::string& machineIdentifier)

@@ -18,11 +18,11 @@ struct CameraDescription {
     double magnification = 1;                      // field of view relative to the back wide-angle camera
     float focalLength = 4.2f;                      // millimetres, for the photo's EXIF
     float fNumber = 1.8f;
-    bool hasFlash = false;                         // the flash and the torch come together
-    bool autofocus = false;                        // auto and continuous focus, focus point of interest
+    bool hasFlash = false;    // the flash and the torch come together
+    bool autofocus = false;   // auto and continuous focus, focus point of interest
     bool exposurePointOfInterest = true;
     bool whiteBalanceLock = true;
-    bool manualControls = false;                   // custom exposure, a locked lens position, custom gains
+    bool manualControls = false;   // custom exposure, a locked lens position, custom gains
     float minExposureTargetBias = -8;
     float maxExposureTargetBias = 8;
     float maxWhiteBalanceGain = 4;

@@ -15,15 +15,9 @@ struct Rgb {
     uint8_t r, g, b;
 };
 
-double toLinear(double v)
-{
-    return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
-}
+double toLinear(double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); }
 
-double toEncoded(double v)
-{
-    return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
-}
+double toEncoded(double v) { return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055; }
 
 // Per channel, scene value to exposed value, built once per picture.
 struct ToneTable {
@@ -66,8 +60,7 @@ struct SceneGeometry {
     static constexpr double horizon = 0.1;
 
     explicit SceneGeometry(double t)
-        : discX(0.8 * std::sin(2 * M_PI * t / 6))
-        , squareY(0.3 * std::sin(2 * M_PI * t / 2.5))
+        : discX(0.8 * std::sin(2 * M_PI * t / 6)), squareY(0.3 * std::sin(2 * M_PI * t / 2.5))
     {
     }
 };
@@ -102,7 +95,7 @@ Region regionAt(const SceneGeometry& g, double sx, double sy)
 // (a portrait canvas, sensor height wide and sensor width tall) lies in the sensor turned a quarter anticlockwise,
 // so that the portrait connection's clockwise turn ("right") shows it upright. Sensor (x, y) is canvas
 // (sensorHeight - 1 - y, x).
-template <typename Value>
+template<typename Value>
 std::vector<Value> portraitToSensor(const std::vector<Value>& canvas, int sensorWidth, int sensorHeight)
 {
     std::vector<Value> sensor(canvas.size());

@@ -10,11 +10,11 @@ namespace av {
 
 // What one synthetic picture shows: the scene at a time, through a camera's exposure, white balance and zoom.
 struct SceneFrame {
-    double time = 0;                 // seconds on the run loop's clock: moves the shapes and sets the clock
-    int64_t frameNumber = 0;         // shown under the clock
+    double time = 0;           // seconds on the run loop's clock: moves the shapes and sets the clock
+    int64_t frameNumber = 0;   // shown under the clock
     DevicePosition position = DevicePosition::Back;   // the front camera looks at a warmer room
     CaptureDevice::Exposure exposure;
-    bool overlay = true;             // the clock and the frame counter
+    bool overlay = true;   // the clock and the frame counter
 };
 
 // Draws the synthetic scene into a BGRA sensor buffer as a phone held upright sees it, so the picture lies a
@@ -31,7 +31,8 @@ void renderScene(PixelBuffer& target, const SceneFrame& frame);
 void renderScene(PixelBuffer& target, const SceneFrame& frame, ImageOrientation shownAs);
 
 // The same scene's distances from the camera in metres, laid out as the picture (sky 20, the ground nearer
-// toward the bottom, the disc 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0 elsewhere).
+// toward the bottom, the disc 3, the square 1.5), and the square as the portrait subject's matte (255 on it, 0
+// elsewhere).
 std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame);
 std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame);
 

@@ -11,7 +11,8 @@ double targetExposure(const SceneConditions& scene, float torchLevel, float bias
 {
     // The torch lights the scene by up to a stop; things near the top of the frame are brighter, so metering
     // there asks for a little less exposure.
-    return scene.exposureProduct / (1.0 + torchLevel) * std::exp2(double(bias)) * std::exp2(0.5 * (exposurePoint.y - 0.5));
+    return scene.exposureProduct / (1.0 + torchLevel) * std::exp2(double(bias))
+        * std::exp2(0.5 * (exposurePoint.y - 0.5));
 }
 
 float focusedLensPosition(const SceneConditions& scene, Point focusPoint)

@@ -8,12 +8,12 @@ namespace av::whitebalance {
 namespace {
 
 // Daylight of 5000 K needs a red gain of 2.0 and a blue gain of 1.6; 3000 K needs 1.4 and 2.6.
-constexpr double referenceMired = 200;                     // 5000 K
+constexpr double referenceMired = 200;   // 5000 K
 const double redAtReference = std::log(2.0);
 const double blueAtReference = std::log(1.6);
 const double redSlope = (std::log(2.0) - std::log(1.4)) / (1e6 / 3000 - referenceMired);
 const double blueSlope = (std::log(2.6) - std::log(1.6)) / (1e6 / 3000 - referenceMired);
-constexpr double tintSlope = 0.002;                        // 150 of tint moves both ratios by e^0.3
+constexpr double tintSlope = 0.002;   // 150 of tint moves both ratios by e^0.3
 
 }
 

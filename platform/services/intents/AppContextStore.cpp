@@ -13,11 +13,14 @@ std::filesystem::path AppContextStore::path() const
 Result<std::optional<plist::Dict>> AppContextStore::read() const
 {
     std::error_code error;
-    if (!std::filesystem::exists(path(), error)) return std::optional<plist::Dict>();
+    if (!std::filesystem::exists(path(), error))
+        return std::optional<plist::Dict>();
     Result<plist::Value> stored = plist::readFile(path());
-    if (!stored) return stored.error();
+    if (!stored)
+        return stored.error();
     const plist::Dict* record = stored->dictPtr();
-    if (!record) return makeError("the stored app context is not a dictionary");
+    if (!record)
+        return makeError("the stored app context is not a dictionary");
     return std::optional<plist::Dict>(*record);
 }
 
@@ -25,6 +28,7 @@ Result<void> AppContextStore::write(const plist::Dict& record) const
 {
     std::error_code error;
     std::filesystem::create_directories(path().parent_path(), error);
-    if (error) return makeError("cannot make the app context folder: " + error.message());
+    if (error)
+        return makeError("cannot make the app context folder: " + error.message());
     return plist::writeFile(path(), plist::Value(record), plist::Format::Binary);
 }

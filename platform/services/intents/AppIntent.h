@@ -32,7 +32,8 @@ struct AppShortcut {
     {
         std::string text = phrase;
         const std::string token = applicationNameToken;
-        if (size_t at = text.find(token); at != std::string::npos) text.replace(at, token.size(), applicationName);
+        if (size_t at = text.find(token); at != std::string::npos)
+            text.replace(at, token.size(), applicationName);
         return text;
     }
 };

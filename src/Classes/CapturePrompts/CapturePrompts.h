@@ -87,7 +87,8 @@ private:
     // Cancels `timer` and schedules `check` after the delay, handed to the main queue when it fires.
     void scheduleCheck(std::shared_ptr<dispatch::Timer>& timer, void (CapturePrompts::*check)());
     std::shared_ptr<ui::AlertView> makeAlert(const std::string& title, const std::string& message,
-                                             std::optional<std::string> cancel, std::vector<std::string> buttons, int tag);
+                                             std::optional<std::string> cancel, std::vector<std::string> buttons,
+                                             int tag);
 
     Host m_host;
     bool m_friendDialogShown = false;

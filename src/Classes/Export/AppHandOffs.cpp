@@ -35,11 +35,14 @@ InstallOffer installOffer(int tag)
     const std::string appName = AppHandOffs::videoSharingAppName;
     switch (tag) {
     case AppHandOffs::cliporaTag:
-        return {localized("Install Clipora"), localized("Clipora is not installed on your device."), "1467329541", true};
+        return {localized("Install Clipora"), localized("Clipora is not installed on your device."), "1467329541",
+                true};
     case AppHandOffs::moviaryTag:
-        return {localized("Install Moviary"), localized("Moviary is not installed on your device."), "1052478812", true};
+        return {localized("Install Moviary"), localized("Moviary is not installed on your device."), "1052478812",
+                true};
     case AppHandOffs::instagramTag:
-        return {localized("Install Instagram"), localized("Instagram is not installed on your device."), "389801252", false};
+        return {localized("Install Instagram"), localized("Instagram is not installed on your device."), "389801252",
+                false};
     default:
         return {localized("Install") + " " + appName, appName + " " + localized("is not installed on your device"),
                 "1580023617", false};
@@ -57,7 +60,8 @@ void AppHandOffs::exportWithInstagram(const std::vector<std::shared_ptr<PhotoIte
     } else {
         std::weak_ptr<AppHandOffs> weak = weak_from_this();
         prepareSharedPicture(photos.front(), std::move(filter), [weak](Image picture) {
-            if (auto self = weak.lock()) self->handOnInstagramPhoto(picture);
+            if (auto self = weak.lock())
+                self->handOnInstagramPhoto(picture);
         });
     }
     sharecounters::markShared();
@@ -98,27 +102,32 @@ void AppHandOffs::present(std::shared_ptr<DocumentInteractionController> control
     m_documentInteractionController = std::move(controller);
     auto host = m_host.lock();
     std::shared_ptr<ui::ViewController> screen = host ? host->handOffScreen() : nullptr;
-    if (!screen) return;
+    if (!screen)
+        return;
     m_documentInteractionController->presentOpenInMenuFromRect({0, 0, 1, 1}, screen->view(), true);
 }
 
 void AppHandOffs::exportVideoWithInstagram(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
 {
-    if (!ui::Application::shared().canOpenURL(instagramURL)) showInstallAlert(instagramTag);
-    else if (auto host = m_host.lock()) host->exportPanel().exportForSharing(std::move(photos), std::move(filter), true);
+    if (!ui::Application::shared().canOpenURL(instagramURL))
+        showInstallAlert(instagramTag);
+    else if (auto host = m_host.lock())
+        host->exportPanel().exportForSharing(std::move(photos), std::move(filter), true);
 }
 
 void AppHandOffs::exportWithVideoSharingApp(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
 {
-    if (ui::Application::shared().canOpenURL(videoSharingAppURL)) exportVideoWithSharingOptions(std::move(photos), std::move(filter));
-    else showInstallAlert(videoSharingAppTag);
+    if (ui::Application::shared().canOpenURL(videoSharingAppURL))
+        exportVideoWithSharingOptions(std::move(photos), std::move(filter));
+    else
+        showInstallAlert(videoSharingAppTag);
 }
 
 void AppHandOffs::exportVideoWithSharingOptions(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter)
 {
     if (photos.size() < videoSharingMinimum) {
-        m_permissionAlertView = std::make_shared<ui::AlertView>("", localized("Please Select 20 Images\nto Save"),
-                                                                std::weak_ptr<ui::AlertViewDelegate>(), localized("Ok"));
+        m_permissionAlertView = std::make_shared<ui::AlertView>(
+            "", localized("Please Select 20 Images\nto Save"), std::weak_ptr<ui::AlertViewDelegate>(), localized("Ok"));
         m_permissionAlertView->show();
         return;
     }
@@ -150,8 +159,9 @@ void AppHandOffs::openWithVideoApp(const std::string& url, int tag, std::vector<
 void AppHandOffs::showInstallAlert(int tag)
 {
     const InstallOffer offer = installOffer(tag);
-    m_permissionAlertView = std::make_shared<ui::AlertView>(offer.title, offer.message, weak_from_this(), localized("Cancel"),
-                                                            std::vector<std::string>{localized("Install")});
+    m_permissionAlertView =
+        std::make_shared<ui::AlertView>(offer.title, offer.message, weak_from_this(), localized("Cancel"),
+                                        std::vector<std::string>{localized("Install")});
     m_permissionAlertView->setTag(tag);
     m_permissionAlertView->show();
 }
@@ -159,23 +169,28 @@ void AppHandOffs::showInstallAlert(int tag)
 void AppHandOffs::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {
     const int tag = alert.tag();
-    if (buttonIndex != 1 || tag < cliporaTag || tag > videoSharingAppTag) return;
+    if (buttonIndex != 1 || tag < cliporaTag || tag > videoSharingAppTag)
+        return;
     auto host = m_host.lock();
     std::shared_ptr<ui::ViewController> screen = host ? host->handOffScreen() : nullptr;
-    if (!screen) return;
+    if (!screen)
+        return;
     const InstallOffer offer = installOffer(tag);
     auto store = std::make_shared<StoreProductViewController>();
     store->sheet().setDelegate(weak_from_this());
     bool loaded = false;
     store->sheet().loadProductWithIdentifier(offer.storeIdentifier, [&loaded](Result<void> result) {
         loaded = result.ok();
-        if (!result) zlog::error("store page not loaded: ", result.error().message);
+        if (!result)
+            zlog::error("store page not loaded: ", result.error().message);
     });
-    if (loaded || offer.presentAfterLoadError) screen->presentViewController(store, true);
+    if (loaded || offer.presentAfterLoadError)
+        screen->presentViewController(store, true);
 }
 
 void AppHandOffs::productViewControllerDidFinish(StoreProductSheet&)
 {
     auto host = m_host.lock();
-    if (std::shared_ptr<ui::ViewController> screen = host ? host->handOffScreen() : nullptr) screen->dismissViewController(true);
+    if (std::shared_ptr<ui::ViewController> screen = host ? host->handOffScreen() : nullptr)
+        screen->dismissViewController(true);
 }

@@ -67,7 +67,8 @@ public:
 
 private:
     void exportVideoWithSharingOptions(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter);
-    void openWithVideoApp(const std::string& url, int tag, std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter);
+    void openWithVideoApp(const std::string& url, int tag, std::vector<std::shared_ptr<PhotoItem>> photos,
+                          PhotoFilter filter);
     void handOnInstagramPhoto(const Image& picture);
     void showInstallAlert(int tag);
     void present(std::shared_ptr<DocumentInteractionController> controller);

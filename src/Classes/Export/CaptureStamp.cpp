@@ -6,7 +6,8 @@
 double capturestamp::captureDate(const PhotoItem& photo)
 {
     const std::optional<plist::Dict> metadata = photo.photoMetadata();
-    if (!metadata) return 0;
+    if (!metadata)
+        return 0;
     const auto time = metadata->find(photofiles::kMetadataTimeKey);
     return time == metadata->end() ? 0 : time->second.numberOr(0);
 }

@@ -43,7 +43,8 @@ void ExportOptions::setValues(int resolution, int frameRate, int order)
 void ExportOptions::saveForSharing()
 {
     startExport();
-    if (auto delegate = this->delegate()) delegate->exportOptionsClickedButtonAtIndx(1);
+    if (auto delegate = this->delegate())
+        delegate->exportOptionsClickedButtonAtIndx(1);
 }
 
 void ExportOptions::startExport()
@@ -54,23 +55,31 @@ void ExportOptions::startExport()
     m_videoRecorder->setFrameFilter(m_frameFilter);
     m_videoRecorder->startRecording(newUUIDString() + ".mov");
     VideoRecorder::Photos photos;
-    if (m_picSequence == 0) photos = m_images;
-    else if (m_picSequence == 1) photos.assign(m_images.rbegin(), m_images.rend());
+    if (m_picSequence == 0)
+        photos = m_images;
+    else if (m_picSequence == 1)
+        photos.assign(m_images.rbegin(), m_images.rend());
     m_videoRecorder->setImages(std::move(photos));
     m_videoRecorder->setFrameRate(m_frameRate);
     m_videoRecorder->setVidResolution(m_vidResolution);
     m_videoRecorder->setVidZoom(m_videoZoom);
-    if (m_toInstagram) m_videoRecorder->setToInstagram(m_sharing);
-    else if (m_toMoviary) m_videoRecorder->setToMoviary(m_sharing);
-    else if (m_toClipora) m_videoRecorder->setToClipora(m_sharing);
-    else if (m_forEmail) m_videoRecorder->setForEmail(true);
-    else m_videoRecorder->setToVideoSharingApp(m_sharing);
+    if (m_toInstagram)
+        m_videoRecorder->setToInstagram(m_sharing);
+    else if (m_toMoviary)
+        m_videoRecorder->setToMoviary(m_sharing);
+    else if (m_toClipora)
+        m_videoRecorder->setToClipora(m_sharing);
+    else if (m_forEmail)
+        m_videoRecorder->setForEmail(true);
+    else
+        m_videoRecorder->setToVideoSharingApp(m_sharing);
     dispatch::globalQueue().async([recorder = m_videoRecorder] { recorder->startAddingImages(); });
 }
 
 void ExportOptions::cancelAndDismiss()
 {
-    if (auto delegate = this->delegate()) delegate->hidePopup();
+    if (auto delegate = this->delegate())
+        delegate->hidePopup();
     if (m_videoRecorder) {
         zlog::info("cancel now");
         m_videoRecorder->cancelRecording();
@@ -90,9 +99,11 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
     auto self = shared_from_this();
     dispatch::mainQueue().async([self, movie] {
         self->m_movieURL = movie;
-        if (auto delegate = self->delegate()) delegate->hidePopup();
+        if (auto delegate = self->delegate())
+            delegate->hidePopup();
         if (self->m_sharing) {
-            if (auto delegate = self->delegate(); delegate && !self->m_toInstagram) delegate->exportToOther(movie);
+            if (auto delegate = self->delegate(); delegate && !self->m_toInstagram)
+                delegate->exportToOther(movie);
             return;
         }
         self->m_alert = std::make_shared<ui::AlertView>(
@@ -108,10 +119,12 @@ void ExportOptions::didFailRecording()
 {
     auto self = shared_from_this();
     dispatch::mainQueue().async([self] {
-        if (auto delegate = self->delegate()) delegate->hidePopup();
+        if (auto delegate = self->delegate())
+            delegate->hidePopup();
         self->m_alert = std::make_shared<ui::AlertView>(
-            localized("Export Interrupted"), localized("Video export was interrupted.\nTap SAVE to export your video again."),
-            self, std::nullopt, std::vector<std::string>{localized("OK")});
+            localized("Export Interrupted"),
+            localized("Video export was interrupted.\nTap SAVE to export your video again."), self, std::nullopt,
+            std::vector<std::string>{localized("OK")});
         self->m_alert->setTag(interruptedAlertTag);
         self->m_alert->show();
     });
@@ -120,10 +133,13 @@ void ExportOptions::didFailRecording()
 void ExportOptions::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex)
 {
     auto delegate = this->delegate();
-    if (!delegate) return;
+    if (!delegate)
+        return;
     if (alert.tag() == finishedAlertTag) {
-        if (buttonIndex == 1) delegate->exportFinished();
-        else delegate->playExportedVideo(m_movieURL);
+        if (buttonIndex == 1)
+            delegate->exportFinished();
+        else
+            delegate->playExportedVideo(m_movieURL);
     } else if (alert.tag() == interruptedAlertTag) {
         delegate->exportFinished();
     }

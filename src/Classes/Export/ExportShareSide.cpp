@@ -90,7 +90,8 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
     });
     m_sheet = sheet;
     ui::ViewController* top = &screen;
-    if (ui::NavigationController* navigation = screen.navigationController(); navigation && navigation->topViewController())
+    if (ui::NavigationController* navigation = screen.navigationController();
+        navigation && navigation->topViewController())
         top = navigation->topViewController();
     top->presentViewController(std::move(sheet), true);
 }
@@ -217,7 +218,8 @@ ExportShareSide::Selection ExportShareSide::selection() const
 {
     Selection chosen;
     auto review = screen();
-    if (!review) return chosen;
+    if (!review)
+        return chosen;
     const std::vector<std::shared_ptr<FilterPhotoItem>> items = review->populateSelection(nullptr);
     chosen.photos.assign(items.begin(), items.end());
     // Each record of the batch is found again by its address, whatever order the export puts the photos in.
@@ -228,7 +230,8 @@ ExportShareSide::Selection ExportShareSide::selection() const
             done(std::move(picture));
             return;
         }
-        review->applyFilter((*item)->filterItem(), std::move(picture), [done](Image image, bool) { done(std::move(image)); });
+        review->applyFilter((*item)->filterItem(), std::move(picture),
+                            [done](Image image, bool) { done(std::move(image)); });
     };
     return chosen;
 }
@@ -238,15 +241,18 @@ ExportVideoPanel& ExportShareSide::exportPanel()
     if (!m_panel) {
         auto review = screen();
         const Rect bounds = review ? review->view().bounds() : Rect{};
-        m_panel = ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
-        if (review) review->view().addSubview(m_panel);
+        m_panel =
+            ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
+        if (review)
+            review->view().addSubview(m_panel);
     }
     return *m_panel;
 }
 
 void ExportShareSide::performExportVideOperations()
 {
-    if (!screen()) return;
+    if (!screen())
+        return;
     m_activityItems.clear();
     Selection chosen = selection();
     exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
@@ -254,15 +260,18 @@ void ExportShareSide::performExportVideOperations()
 
 void ExportShareSide::shareOnFacebook()
 {
-    if (!m_social) return;
-    if (!m_facebook) m_facebook = FacebookUpload::create(m_social, shared_from_this());
+    if (!m_social)
+        return;
+    if (!m_facebook)
+        m_facebook = FacebookUpload::create(m_social, shared_from_this());
     Selection chosen = selection();
     m_facebook->shareOnFacebook(std::move(chosen.photos), std::move(chosen.filter));
 }
 
 AppHandOffs& ExportShareSide::handOffs()
 {
-    if (!m_handOffs) m_handOffs = std::make_shared<AppHandOffs>(shared_from_this(), paths::library());
+    if (!m_handOffs)
+        m_handOffs = std::make_shared<AppHandOffs>(shared_from_this(), paths::library());
     return *m_handOffs;
 }
 
@@ -313,13 +322,15 @@ void ExportShareSide::emailImages()
 
 const std::shared_ptr<FlickrUpload>& ExportShareSide::flickrUpload()
 {
-    if (!m_flickrUpload && m_flickrSignIn) m_flickrUpload = FlickrUpload::create(weak_from_this(), m_flickrSignIn);
+    if (!m_flickrUpload && m_flickrSignIn)
+        m_flickrUpload = FlickrUpload::create(weak_from_this(), m_flickrSignIn);
     return m_flickrUpload;
 }
 
 void ExportShareSide::exportToFlickr()
 {
-    if (flickrUpload()) m_flickrUpload->exportToFlickr();
+    if (flickrUpload())
+        m_flickrUpload->exportToFlickr();
 }
 
 FlickrUploadHost::Batch ExportShareSide::flickrSelection()
@@ -330,13 +341,15 @@ FlickrUploadHost::Batch ExportShareSide::flickrSelection()
 
 void ExportShareSide::showSelectionPrompt()
 {
-    if (auto review = screen()) review->showPrompt("Please Select Images\nto Save");
+    if (auto review = screen())
+        review->showPrompt("Please Select Images\nto Save");
 }
 
 void ExportShareSide::showFlickrUploading()
 {
     auto review = screen();
-    if (!review) return;
+    if (!review)
+        return;
     if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
         app->addPopup(true, "", localized("Uploading to Flickr..."), review->view());
     review->view().setUserInteractionEnabled(false);
@@ -348,7 +361,8 @@ void ExportShareSide::showFlickrUploading()
 void ExportShareSide::endFlickrUploading()
 {
     removeShareIndicator();
-    if (auto review = screen()) review->view().setUserInteractionEnabled(true);
+    if (auto review = screen())
+        review->view().setUserInteractionEnabled(true);
     setBarsTouchable(true);
     if (m_menu)
         m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(true);
@@ -356,7 +370,8 @@ void ExportShareSide::endFlickrUploading()
 
 void ExportShareSide::dismissExportPopup()
 {
-    if (m_panel) m_panel->dismissExportPopup();
+    if (m_panel)
+        m_panel->dismissExportPopup();
 }
 
 void ExportShareSide::exportFinished()
@@ -402,16 +417,20 @@ void ExportShareSide::showExportPopup()
 {
     auto review = screen();
     ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!review || !app) return;
+    if (!review || !app)
+        return;
     app->addPopup(true, localized("Export in Progress"), "", review->view());
-    if (app->objScreenPopup()) app->objScreenPopup()->HideButton(false);
+    if (app->objScreenPopup())
+        app->objScreenPopup()->HideButton(false);
 }
 
 void ExportShareSide::hideExportPopup()
 {
     ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!app) return;
-    if (app->objScreenPopup()) app->objScreenPopup()->HideButton(true);
+    if (!app)
+        return;
+    if (app->objScreenPopup())
+        app->objScreenPopup()->HideButton(true);
     app->removePopup();
 }
 
@@ -419,7 +438,8 @@ void ExportShareSide::setBarsHidden(bool hidden)
 {
     auto review = screen();
     ui::NavigationController* navigation = review ? review->navigationController() : nullptr;
-    if (!navigation) return;
+    if (!navigation)
+        return;
     navigation->setToolbarHidden(hidden);
     navigation->setNavigationBarHidden(hidden);
 }
@@ -427,19 +447,24 @@ void ExportShareSide::setBarsHidden(bool hidden)
 void ExportShareSide::setBarsTouchable(bool touchable)
 {
     auto review = screen();
-    if (!review) return;
+    if (!review)
+        return;
     if (ui::NavigationController* navigation = review->navigationController()) {
         navigation->toolbar().setUserInteractionEnabled(touchable);
         navigation->navigationBar().setUserInteractionEnabled(touchable);
     }
-    if (review->picker()) review->picker()->pickerView().setUserInteractionEnabled(touchable);
+    if (review->picker())
+        review->picker()->pickerView().setUserInteractionEnabled(touchable);
 }
 
 void ExportShareSide::presentPlayer(std::shared_ptr<ui::ViewController> player)
 {
     auto review = screen();
-    if (!review) return;
-    ui::ViewController* presenter = review->navigationController() ? static_cast<ui::ViewController*>(review->navigationController()) : review.get();
+    if (!review)
+        return;
+    ui::ViewController* presenter = review->navigationController()
+        ? static_cast<ui::ViewController*>(review->navigationController())
+        : review.get();
     presenter->presentViewController(std::move(player), true);
 }
 
@@ -447,7 +472,8 @@ void ExportShareSide::openIn(const std::filesystem::path& movie) { handOffs().op
 
 void ExportShareSide::restoreLayout()
 {
-    if (auto review = screen()) review->adjustViewCoordinates();
+    if (auto review = screen())
+        review->adjustViewCoordinates();
 }
 
 void ExportShareSide::setBusyOverlayShown(bool shown)
@@ -460,24 +486,30 @@ void ExportShareSide::showPreparing()
 {
     auto review = screen();
     ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (review && app) app->addPopup(true, "", localized("Preparing...."), review->view());
+    if (review && app)
+        app->addPopup(true, "", localized("Preparing...."), review->view());
 }
 
 void ExportShareSide::showUploading()
 {
     auto review = screen();
-    if (!review) return;
+    if (!review)
+        return;
     review->view().setUserInteractionEnabled(false);
-    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->addPopup(true, "", localized("Uploading to Facebook...."), review->view());
+    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+        app->addPopup(true, "", localized("Uploading to Facebook...."), review->view());
 }
 
 void ExportShareSide::removeShareIndicator()
 {
-    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->removePopup();
-    if (auto review = screen()) review->view().setUserInteractionEnabled(true);
+    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+        app->removePopup();
+    if (auto review = screen())
+        review->view().setUserInteractionEnabled(true);
 }
 
 void ExportShareSide::presentComposer(std::shared_ptr<MailComposeViewController> composer)
 {
-    if (auto review = screen()) review->presentViewController(std::move(composer), true);
+    if (auto review = screen())
+        review->presentViewController(std::move(composer), true);
 }

@@ -31,7 +31,8 @@ class ExportShareSide : public ReviewShareSide,
                         public std::enable_shared_from_this<ExportShareSide> {
 public:
     ExportShareSide() = default;
-    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr = nullptr)
+    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social,
+                             std::shared_ptr<FlickrSignIn> flickr = nullptr)
         : m_social(std::move(social)), m_flickrSignIn(std::move(flickr))
     {
     }

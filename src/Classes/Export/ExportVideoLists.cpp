@@ -21,7 +21,8 @@ ExportVideoLists::ExportVideoLists()
         {av::AssetExportSession::preset3840x2160, "Ultra - 4K", 3},
     };
     for (const auto& row : optional) {
-        if (std::find(presets.begin(), presets.end(), row.preset) == presets.end()) continue;
+        if (std::find(presets.begin(), presets.end(), row.preset) == presets.end())
+            continue;
         m_resolutions.push_back(localized(row.text));
         m_resolutionCodes.push_back(row.code);
     }

@@ -77,7 +77,8 @@ void ExportVideoPanel::build()
 void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
 {
     // A restore still pending from the last export would hide this one's panel.
-    if (m_pendingRestore) dispatch::RunLoop::main().cancel(std::exchange(m_pendingRestore, 0));
+    if (m_pendingRestore)
+        dispatch::RunLoop::main().cancel(std::exchange(m_pendingRestore, 0));
     m_expOptions = ExportOptions::initWithImages(std::move(selection), sharingOption);
     m_expOptions->setDelegate(self());
     m_expOptions->setPresenter(m_presenter);
@@ -102,7 +103,8 @@ void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFi
     m_expOptions->saveForSharing();
 }
 
-void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
+void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selection, PhotoFilter filter,
+                                                   int sharingOption)
 {
     if (selection.empty()) {
         showSelectPrompt();
@@ -120,13 +122,15 @@ void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selecti
 
 int ExportVideoPanel::tableViewNumberOfRowsInSection(ui::TableView&, int) { return 3; }
 
-std::shared_ptr<ui::TableViewCell> ExportVideoPanel::tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
+std::shared_ptr<ui::TableViewCell> ExportVideoPanel::tableViewCellForRowAtIndexPath(ui::TableView&,
+                                                                                    ui::IndexPath indexPath)
 {
     using List = ExportVideoLists::List;
     static const struct {
         const char* title;
         List list;
-    } rows[] = {{"Resolution", List::Resolution}, {"Frame Rate", List::FrameRate}, {"Picture Sequence", List::PicSequence}};
+    } rows[] = {
+        {"Resolution", List::Resolution}, {"Frame Rate", List::FrameRate}, {"Picture Sequence", List::PicSequence}};
     const auto& row = rows[std::clamp(indexPath.row, 0, 2)];
     auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
     cell->setBackgroundColor(Color::black());
@@ -159,7 +163,8 @@ void ExportVideoPanel::pickerViewDidSelectRow(ui::PickerView&, int row)
 {
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setInteger(row, ExportVideoLists::key(m_pickerType));
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("export options not saved: ", saved.error().message);
+    if (Result<void> saved = defaults.synchronize(); !saved)
+        zlog::warning("export options not saved: ", saved.error().message);
     m_tableView->reloadData();
 }
 
@@ -176,10 +181,12 @@ void ExportVideoPanel::saveVideoOptions()
 {
     using List = ExportVideoLists::List;
     m_subView->setHidden(true);
-    if (!m_expOptions) return;
-    m_expOptions->setValues(m_lists.resolutionCode(m_lists.storedRow(List::Resolution)), m_lists.storedRow(List::FrameRate),
-                            m_lists.storedRow(List::PicSequence));
-    if (auto host = m_host.lock()) host->setBarsTouchable(true);
+    if (!m_expOptions)
+        return;
+    m_expOptions->setValues(m_lists.resolutionCode(m_lists.storedRow(List::Resolution)),
+                            m_lists.storedRow(List::FrameRate), m_lists.storedRow(List::PicSequence));
+    if (auto host = m_host.lock())
+        host->setBarsTouchable(true);
 }
 
 void ExportVideoPanel::cancelVideoOptions()
@@ -194,12 +201,14 @@ void ExportVideoPanel::cancelVideoOptions()
 
 void ExportVideoPanel::dismissExportPopup()
 {
-    if (m_expOptions) m_expOptions->cancelAndDismiss();
+    if (m_expOptions)
+        m_expOptions->cancelAndDismiss();
 }
 
 void ExportVideoPanel::addPopup()
 {
-    if (auto host = m_host.lock()) host->showExportPopup();
+    if (auto host = m_host.lock())
+        host->showExportPopup();
 }
 
 void ExportVideoPanel::exportStarted()
@@ -218,13 +227,15 @@ void ExportVideoPanel::hidePopup()
 
 void ExportVideoPanel::exportToOther(const std::filesystem::path& movie)
 {
-    if (auto host = m_host.lock()) host->openIn(movie);
+    if (auto host = m_host.lock())
+        host->openIn(movie);
 }
 
 void ExportVideoPanel::playExportedVideo(const std::filesystem::path& movie)
 {
     auto player = std::make_shared<ExportPlayerViewController>(movie);
-    if (auto host = m_host.lock()) host->presentPlayer(player);
+    if (auto host = m_host.lock())
+        host->presentPlayer(player);
     player->player()->play();
 }
 
@@ -238,7 +249,8 @@ void ExportVideoPanel::exportFinished()
     std::weak_ptr<ExportVideoPanel> weak = self();
     m_pendingRestore = dispatch::RunLoop::main().scheduleAt(dispatch::RunLoop::main().now() + restoreDelay, [weak] {
         auto panel = weak.lock();
-        if (!panel) return;
+        if (!panel)
+            return;
         panel->m_pendingRestore = 0;
         panel->setHidden(true);
         if (auto host = panel->m_host.lock()) {

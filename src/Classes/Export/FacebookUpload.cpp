@@ -25,7 +25,8 @@ std::shared_ptr<FacebookUpload> FacebookUpload::create(std::shared_ptr<SocialNet
     std::weak_ptr<FacebookUpload> weak = upload;
     upload->m_sessionOpenObserver = NotificationCenter::defaultCenter().addObserver(
         SocialNetworkSignIn::sessionOpenNotification, nullptr, [weak](const Notification&) {
-            if (auto self = weak.lock()) self->startUploadingPhotosToFB();
+            if (auto self = weak.lock())
+                self->startUploadingPhotosToFB();
         });
     return upload;
 }
@@ -41,7 +42,8 @@ void FacebookUpload::shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> pho
     }
     if (photos.size() > maximumPhotos) {
         m_alertView = std::make_shared<ui::AlertView>(
-            localized("Facebook"), localized("Please select 10 or fewer images before attempting to share on Facebook."),
+            localized("Facebook"),
+            localized("Please select 10 or fewer images before attempting to share on Facebook."),
             std::weak_ptr<ui::AlertViewDelegate>(), "OK");
         m_alertView->show();
         return;
@@ -54,8 +56,10 @@ void FacebookUpload::shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> pho
     } else if (network.isOpen()) {
         // An open session may hold an expired login: the profile tells.
         network.requestMe([self = shared_from_this()](const std::optional<SocialNetworkError>& error) {
-            if (error) self->m_signIn->openSessionWithAllowLoginUI(true);
-            else self->startUploadingPhotosToFB();
+            if (error)
+                self->m_signIn->openSessionWithAllowLoginUI(true);
+            else
+                self->startUploadingPhotosToFB();
         });
     } else {
         // The upload starts when the login reports the session open.
@@ -66,10 +70,12 @@ void FacebookUpload::shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> pho
 
 void FacebookUpload::startUploadingPhotosToFB()
 {
-    if (m_operatingItems.empty() || m_uploading) return;
+    if (m_operatingItems.empty() || m_uploading)
+        return;
     m_uploading = true;
     dispatch::mainQueue().async([self = shared_from_this()] {
-        if (auto host = self->m_host.lock()) host->showUploading();
+        if (auto host = self->m_host.lock())
+            host->showUploading();
         SocialNetwork& network = *self->m_signIn->network();
         if (!network.isReachable()) {
             self->stop(localized(unreachableMessage));
@@ -97,7 +103,8 @@ void FacebookUpload::fbProcessNextPhoto()
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
     const size_t number = m_currentSaveCount;
     prepareSharedPicture(photo, m_filter, [self, number](Image picture) {
-        if (picture.isNull()) zlog::error("upload: photo ", number, " cannot be read or drawn; left out");
+        if (picture.isNull())
+            zlog::error("upload: photo ", number, " cannot be read or drawn; left out");
         self->upload(picture);
     });
 }
@@ -111,10 +118,12 @@ void FacebookUpload::upload(Image picture)
     auto self = shared_from_this();
     m_signIn->performPublishAction(
         [self, picture] {
-            self->m_signIn->network()->requestUploadPhoto(picture, [self](const std::optional<SocialNetworkError>& error) {
-                if (error) zlog::warning("upload: a photo was not posted: ", error->localizedDescription);
-                self->uploaded(!error);
-            });
+            self->m_signIn->network()->requestUploadPhoto(
+                picture, [self](const std::optional<SocialNetworkError>& error) {
+                    if (error)
+                        zlog::warning("upload: a photo was not posted: ", error->localizedDescription);
+                    self->uploaded(!error);
+                });
         },
         // The sign-in has told the user; no further photo can go.
         [self] { self->stop({}); });
@@ -122,7 +131,8 @@ void FacebookUpload::upload(Image picture)
 
 void FacebookUpload::uploaded(bool succeeded)
 {
-    if (!succeeded) ++m_failed;
+    if (!succeeded)
+        ++m_failed;
     // The next photo starts from the main queue: a completion may arrive inside the request's own call.
     dispatch::mainQueue().async([self = shared_from_this()] { self->fbProcessNextPhoto(); });
 }
@@ -144,13 +154,15 @@ void FacebookUpload::stop(const std::string& message)
     // The selection is done with, finished or not: a later login must not post it again unasked.
     m_operatingItems.clear();
     m_uploading = false;
-    if (auto host = m_host.lock()) host->removeShareIndicator();
-    if (!message.empty()) showAlert(message);
+    if (auto host = m_host.lock())
+        host->removeShareIndicator();
+    if (!message.empty())
+        showAlert(message);
 }
 
 void FacebookUpload::showAlert(const std::string& message)
 {
-    m_alertView = std::make_shared<ui::AlertView>(localized("Facebook"), message, std::weak_ptr<ui::AlertViewDelegate>(),
-                                                  localized("OK"));
+    m_alertView = std::make_shared<ui::AlertView>(localized("Facebook"), message,
+                                                  std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
     m_alertView->show();
 }

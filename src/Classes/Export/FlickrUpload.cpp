@@ -14,15 +14,17 @@
 #include <cinttypes>
 #include <cstdio>
 
-std::shared_ptr<FlickrUpload> FlickrUpload::create(std::weak_ptr<FlickrUploadHost> host, std::shared_ptr<FlickrSignIn> signIn)
+std::shared_ptr<FlickrUpload> FlickrUpload::create(std::weak_ptr<FlickrUploadHost> host,
+                                                   std::shared_ptr<FlickrSignIn> signIn)
 {
     std::shared_ptr<FlickrUpload> upload(new FlickrUpload(std::move(host), std::move(signIn)));
     std::weak_ptr<FlickrUpload> weak = upload;
     // Heard on the main queue, after the sign-in has finished with its own request.
-    upload->m_observer = NotificationCenter::defaultCenter().addObserver(FlickrSignIn::updateAuthInfoNotification, nullptr,
-                                                                         [weak](const Notification&) {
+    upload->m_observer = NotificationCenter::defaultCenter().addObserver(FlickrSignIn::updateAuthInfoNotification,
+                                                                         nullptr, [weak](const Notification&) {
                                                                              dispatch::mainQueue().async([weak] {
-                                                                                 if (auto self = weak.lock()) self->exportToFlickr();
+                                                                                 if (auto self = weak.lock())
+                                                                                     self->exportToFlickr();
                                                                              });
                                                                          });
     return upload;
@@ -48,7 +50,8 @@ void FlickrUpload::exportToFlickr()
         return;
     }
     auto host = m_host.lock();
-    if (!host) return;
+    if (!host)
+        return;
     FlickrUploadHost::Batch batch = host->flickrSelection();
     if (batch.photos.empty()) {
         host->showSelectionPrompt();
@@ -61,7 +64,8 @@ void FlickrUpload::exportToFlickr()
         uploadNextPhoto();
     } else {
         // A token the store does not hold is no login; the new one must not be signed with it.
-        if (!m_signIn->flickrContext()->OAuthToken().empty()) m_signIn->setAndStoreFlickrAuthToken({}, {});
+        if (!m_signIn->flickrContext()->OAuthToken().empty())
+            m_signIn->setAndStoreFlickrAuthToken({}, {});
         m_signIn->beginAuthorization();
     }
     sharecounters::markShared();
@@ -69,7 +73,8 @@ void FlickrUpload::exportToFlickr()
 
 void FlickrUpload::uploadNextPhoto()
 {
-    if (m_next >= m_photos.size()) return finish();
+    if (m_next >= m_photos.size())
+        return finish();
     std::shared_ptr<PhotoItem> photo = m_photos[m_next++];
     prepareSharedPicture(photo, m_filter, [self = shared_from_this(), photo](Image picture) {
         if (picture.isNull()) {
@@ -100,7 +105,8 @@ void FlickrUpload::finish()
     m_photos.clear();
     m_filter = {};
     m_uploading = false;
-    if (auto host = m_host.lock()) host->endFlickrUploading();
+    if (auto host = m_host.lock())
+        host->endFlickrUploading();
 }
 
 void FlickrUpload::fail(const FlickrError& error)
@@ -109,7 +115,8 @@ void FlickrUpload::fail(const FlickrError& error)
     m_filter = {};
     m_uploading = false;
     ui::Application::shared().setIdleTimerDisabled(false);
-    if (auto host = m_host.lock()) host->endFlickrUploading();
+    if (auto host = m_host.lock())
+        host->endFlickrUploading();
     FlickrSignIn::showFailure(error);
 }
 
@@ -120,9 +127,9 @@ void FlickrUpload::flickrAPIRequestDidCompleteWithResponse(FlickrAPIRequest& req
         const std::string photoID = flickr::uploadedPhotoID(response);
         zlog::info("Flickr upload answered: photo id ", photoID);
         request.setSessionInfo(kSetImagePropertiesStep);
-        if (!request.callAPIMethodWithPOST("flickr.photos.setMeta", {{"photo_id", photoID},
-                                                                     {"title", "Image"},
-                                                                     {"description", localized("Uploaded via Zentrix")}}))
+        if (!request.callAPIMethodWithPOST(
+                "flickr.photos.setMeta",
+                {{"photo_id", photoID}, {"title", "Image"}, {"description", localized("Uploaded via Zentrix")}}))
             fail({FlickrErrorKind::Transport, 0, "Another Flickr request is still running"});
     } else if (marker == kSetImagePropertiesStep) {
         request.setSessionInfo({});

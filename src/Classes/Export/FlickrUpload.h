@@ -36,7 +36,8 @@ public:
     static constexpr double requestTimeout = 60;
 
     // Observes the sign-in's notification, once for the upload's life.
-    static std::shared_ptr<FlickrUpload> create(std::weak_ptr<FlickrUploadHost> host, std::shared_ptr<FlickrSignIn> signIn);
+    static std::shared_ptr<FlickrUpload> create(std::weak_ptr<FlickrUploadHost> host,
+                                                std::shared_ptr<FlickrSignIn> signIn);
     ~FlickrUpload() override;
 
     void exportToFlickr();

@@ -20,7 +20,8 @@ std::string PhotoMail::attachmentName(const PhotoItem& photo, const std::set<std
     const auto group = photo.group();
     const std::string base = "Photo-" + std::to_string(group ? group->iden() : 0) + "-" + std::to_string(photo.iden());
     std::string name = base + ".jpg";
-    for (int copy = 2; taken.count(name); ++copy) name = base + "-" + std::to_string(copy) + ".jpg";
+    for (int copy = 2; taken.count(name); ++copy)
+        name = base + "-" + std::to_string(copy) + ".jpg";
     return name;
 }
 
@@ -34,13 +35,14 @@ void PhotoMail::performEmailOperations(std::vector<std::shared_ptr<PhotoItem>> p
 void PhotoMail::sendMail()
 {
     if (!MailComposer::canSendMail()) {
-        m_mailAlertView = std::make_shared<ui::AlertView>(localized("Message"), localized("Please configure your Email Account"),
-                                                          std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt,
-                                                          std::vector<std::string>{localized("Ok")});
+        m_mailAlertView = std::make_shared<ui::AlertView>(
+            localized("Message"), localized("Please configure your Email Account"),
+            std::weak_ptr<ui::AlertViewDelegate>(), std::nullopt, std::vector<std::string>{localized("Ok")});
         m_mailAlertView->show();
         return;
     }
-    if (auto host = m_host.lock()) host->showPreparing();
+    if (auto host = m_host.lock())
+        host->showPreparing();
     m_composer = std::make_shared<MailComposeViewController>();
     MailComposer& mail = m_composer->composer();
     mail.setMailComposeDelegate(weak_from_this());
@@ -64,8 +66,10 @@ void PhotoMail::mailProcessNextPhoto()
     std::shared_ptr<PhotoItem> photo = m_operatingItems[m_currentSaveCount++];
     prepareSharedPicture(photo, m_filter, [self, photo](Image picture) {
         // A photo that cannot be read is left out; the others still go.
-        if (picture.isNull()) zlog::error("photo mail: photo ", self->m_currentSaveCount, " cannot be read; left out");
-        else self->attach(*photo, picture);
+        if (picture.isNull())
+            zlog::error("photo mail: photo ", self->m_currentSaveCount, " cannot be read; left out");
+        else
+            self->attach(*photo, picture);
         self->mailProcessNextPhoto();
     });
 }
@@ -84,5 +88,6 @@ void PhotoMail::attach(const PhotoItem& photo, Image picture)
 
 void PhotoMail::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
 {
-    if (m_composer) m_composer->dismissViewController(true);
+    if (m_composer)
+        m_composer->dismissViewController(true);
 }

@@ -9,5 +9,6 @@ void sharecounters::markShared()
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setInteger(4, keys::count2);
     defaults.setBool(true, "Shared");
-    if (Result<void> saved = defaults.synchronize(); !saved) zlog::warning("share counters not saved: ", saved.error().message);
+    if (Result<void> saved = defaults.synchronize(); !saved)
+        zlog::warning("share counters not saved: ", saved.error().message);
 }

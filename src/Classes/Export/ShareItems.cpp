@@ -5,8 +5,8 @@
 #include "src/Classes/Export/CaptureStamp.h"
 #include "src/Classes/Keys.h"
 
-std::vector<shareitems::ShareItem> shareitems::preparePhotosForSharePane(const std::vector<std::shared_ptr<PhotoItem>>& photos,
-                                                                          size_t first)
+std::vector<shareitems::ShareItem>
+shareitems::preparePhotosForSharePane(const std::vector<std::shared_ptr<PhotoItem>>& photos, size_t first)
 {
     const UserDefaults& defaults = UserDefaults::standardUserDefaults();
     const bool stamp = defaults.boolForKey(keys::timestamps);

@@ -15,6 +15,7 @@ using ShareItem = ActivityItem;
 // One item per photo from `first` on, in selection order, by the first rule that applies: stamps on → the
 // stamped picture; portrait capture on → the bytes; location on → the bytes; else the decoded picture. A
 // photo whose file cannot be read gives no item (logged).
-std::vector<ShareItem> preparePhotosForSharePane(const std::vector<std::shared_ptr<PhotoItem>>& photos, size_t first = 0);
+std::vector<ShareItem> preparePhotosForSharePane(const std::vector<std::shared_ptr<PhotoItem>>& photos,
+                                                 size_t first = 0);
 
 }

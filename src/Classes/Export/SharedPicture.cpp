@@ -20,8 +20,10 @@ void prepareSharedPicture(std::shared_ptr<PhotoItem> photo, PhotoFilter filter, 
             auto deliver = [done](Image filtered) {
                 dispatch::mainQueue().asyncOrRunHere([done, filtered] { done(filtered); });
             };
-            if (filter) filter(*photo, picture, deliver);
-            else deliver(picture);
+            if (filter)
+                filter(*photo, picture, deliver);
+            else
+                deliver(picture);
         });
     });
 }

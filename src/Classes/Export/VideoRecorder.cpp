@@ -127,8 +127,10 @@ void VideoRecorder::startAddingImages()
 {
     auto self = shared_from_this();
     dispatch::mainQueue().async([self] {
-        if (self->m_cancelled) return;
-        if (auto delegate = self->delegate()) delegate->didStartRecording();
+        if (self->m_cancelled)
+            return;
+        if (auto delegate = self->delegate())
+            delegate->didStartRecording();
     });
     m_videoOrientation = detectVideoOrientation(m_images);
     const Size size = resolutionToSize(m_vidResolution, m_videoOrientation == 1);
@@ -156,8 +158,9 @@ Result<Image> VideoRecorder::makeFrame(const PhotoItem& photo, Size size, int re
         frame = ImageTransforms::imageByScalingUpProportionallyToSize(*full, size);
     } else {
         // The stored bitmap is turned before it is scaled, never after: scaling draws a picture upright already.
-        Result<Image> upright = orientation == ImageOrientation::Down ? ImageTransforms::imageRotatedByDegrees(*full, 180)
-                                                                      : Result<Image>(*full);
+        Result<Image> upright = orientation == ImageOrientation::Down
+            ? ImageTransforms::imageRotatedByDegrees(*full, 180)
+            : Result<Image>(*full);
         if (!upright)
             return upright.error();
         full = Image();
@@ -177,7 +180,8 @@ Result<Image> VideoRecorder::frameAt(size_t index, Size size) const
     const std::shared_ptr<PhotoItem>& photo = m_images[index];
     if (!photo)
         return makeError("no photo");
-    return makeFrame(*photo, size, m_vidResolution, m_vidZoom, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
+    return makeFrame(*photo, size, m_vidResolution, m_vidZoom,
+                     UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
 }
 
 void VideoRecorder::addNextImage(double duration, Size size, size_t index)
@@ -200,7 +204,8 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
     // most, so memory holds only those frames.
     for (size_t next = m_readAhead.empty() ? index : m_readAhead.back().first + 1;
          next < m_images.size() && next <= index + readAheadFrames; ++next)
-        m_readAhead.emplace_back(next, std::async(std::launch::async, [this, size, next] { return frameAt(next, size); }));
+        m_readAhead.emplace_back(next,
+                                 std::async(std::launch::async, [this, size, next] { return frameAt(next, size); }));
     Result<Image> frame = makeError("the frame was not made");
     if (!m_readAhead.empty() && m_readAhead.front().first == index) {
         frame = m_readAhead.front().second.get();
@@ -220,7 +225,8 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
             self->handleFail(added.error().message);
             return;
         }
-        dispatch::mainQueue().after(stepPause, [self, duration, size, index] { self->addNextImage(duration, size, index + 1); });
+        dispatch::mainQueue().after(stepPause,
+                                    [self, duration, size, index] { self->addNextImage(duration, size, index + 1); });
     };
     if (m_frameFilter)
         m_frameFilter(*photo, std::move(*frame), [append](Image filtered) {
@@ -297,7 +303,8 @@ void VideoRecorder::stopRecording()
         m_lastFrameTime + MediaTime::make(std::max<int64_t>(1, int64_t(std::trunc(m_frameDuration * 1000.0))), 1000));
     auto self = shared_from_this();
     auto writer = m_assetWriter;
-    writer->finishWriting([self, writer] { self->stopRecording2(writer->status() == av::AssetWriter::Status::Completed); });
+    writer->finishWriting(
+        [self, writer] { self->stopRecording2(writer->status() == av::AssetWriter::Status::Completed); });
 }
 
 void VideoRecorder::stopRecording2(bool completed)
@@ -313,9 +320,12 @@ void VideoRecorder::stopRecording2(bool completed)
         } else {
             fs::create_directories(m_libraryPath.parent_path(), error);
             // A rename within the home: the movie appears whole or not at all.
-            if (!error) fs::rename(m_assetWriter->outputPath(), m_libraryPath, error);
-            if (error) failure = "the movie cannot be moved to " + m_libraryPath.string() + ": " + error.message();
-            else m_outputURL = m_libraryPath;
+            if (!error)
+                fs::rename(m_assetWriter->outputPath(), m_libraryPath, error);
+            if (error)
+                failure = "the movie cannot be moved to " + m_libraryPath.string() + ": " + error.message();
+            else
+                m_outputURL = m_libraryPath;
         }
     }
     if (!failure.empty()) {
@@ -339,10 +349,14 @@ void VideoRecorder::filterVideoFinished()
         saveVideo();
         return;
     }
-    if (auto delegate = this->delegate()) delegate->didStopRecording(movie);
-    if (m_toVideoSharingApp) return;
-    if (m_toInstagram) saveToInstagram(movie);
-    else if (!m_toMoviary && !m_toClipora) sendVideoWithEmail(movie);
+    if (auto delegate = this->delegate())
+        delegate->didStopRecording(movie);
+    if (m_toVideoSharingApp)
+        return;
+    if (m_toInstagram)
+        saveToInstagram(movie);
+    else if (!m_toMoviary && !m_toClipora)
+        sendVideoWithEmail(movie);
 }
 
 void VideoRecorder::saveToClipora(const fs::path& movie)
@@ -379,7 +393,8 @@ void VideoRecorder::saveToInstagram(const fs::path& movie)
         controller->setUTI("com.apple.quicktime-movie");
         controller->setAnnotation({{"InstagramCaption", localized("Clicked with Zentrix App")}});
         self->m_documentInteractionController = controller;
-        if (auto presenter = self->m_presenter.lock()) controller->presentOpenInMenuFromRect({}, presenter->view(), true);
+        if (auto presenter = self->m_presenter.lock())
+            controller->presentOpenInMenuFromRect({}, presenter->view(), true);
     });
 }
 
@@ -390,8 +405,10 @@ void VideoRecorder::saveVideo()
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
         [self, movie] {
             // A cancel that came while the movie was being finished adds nothing to the library.
-            if (self->m_cancelled) return;
-            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Video, movie);
+            if (self->m_cancelled)
+                return;
+            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Video,
+                                                                                         movie);
         },
         [self, movie](Result<void> saved) {
             if (self->m_cancelled) {
@@ -401,11 +418,13 @@ void VideoRecorder::saveVideo()
             }
             if (!saved) {
                 zlog::error("Error occurred while saving clip to camera roll: ", saved.error().message);
-                if (auto delegate = self->delegate()) delegate->didFailRecording();
+                if (auto delegate = self->delegate())
+                    delegate->didFailRecording();
                 return;
             }
             zlog::info("Successfully saved clip to camera roll");
-            if (auto delegate = self->delegate()) delegate->didStopRecording(movie);
+            if (auto delegate = self->delegate())
+                delegate->didStopRecording(movie);
         });
 }
 
@@ -435,7 +454,8 @@ void VideoRecorder::sendVideoWithEmail(const fs::path& movie)
 
 void VideoRecorder::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
 {
-    if (auto sheet = std::exchange(m_mailSheet, nullptr)) sheet->dismissViewController(true);
+    if (auto sheet = std::exchange(m_mailSheet, nullptr))
+        sheet->dismissViewController(true);
 }
 
 void VideoRecorder::handleFail(const std::string& why)
@@ -448,7 +468,8 @@ void VideoRecorder::handleFail(const std::string& why)
         m_outputURL.clear();
     }
     removeTemporaryFolder();
-    if (auto delegate = this->delegate()) delegate->didFailRecording();
+    if (auto delegate = this->delegate())
+        delegate->didFailRecording();
     std::lock_guard lock(m_mutex);
     m_assetWriter.reset();
     m_adaptor.reset();

@@ -1,16 +1,16 @@
 #pragma once
-#include "platform/services/DocumentInteractionController.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"
+#include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposer.h"
 #include "src/Classes/Export/PhotoFilter.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <atomic>
-#include <filesystem>
 #include <deque>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -121,7 +121,8 @@ private:
     int m_vidResolution = 0;
     int m_vidZoom = 0;
     std::atomic<int> m_videoOrientation{0};
-    bool m_toVideoSharingApp = false, m_forEmail = false, m_toMoviary = false, m_toClipora = false, m_toInstagram = false;
+    bool m_toVideoSharingApp = false, m_forEmail = false, m_toMoviary = false, m_toClipora = false,
+         m_toInstagram = false;
     std::weak_ptr<RecorderDelegate> m_delegate;
     std::weak_ptr<ui::ViewController> m_presenter;
     FrameFilter m_frameFilter;

@@ -4,10 +4,7 @@
 
 #include <filesystem>
 
-bool BundleEx::setLanguage(const std::optional<std::string>& code)
-{
-    return setLanguage(code, Bundle::main());
-}
+bool BundleEx::setLanguage(const std::optional<std::string>& code) { return setLanguage(code, Bundle::main()); }
 
 bool BundleEx::setLanguage(const std::optional<std::string>& code, Bundle& bundle)
 {

@@ -7,8 +7,7 @@
 #include <numbers>
 
 CameraLevelerView::CameraLevelerView(const Rect& frame)
-    : ui::View(frame)
-    , m_motionManager(std::make_unique<services::MotionManager>())
+    : ui::View(frame), m_motionManager(std::make_unique<services::MotionManager>())
 {
     setBackgroundColor(Color::clear());
     setAccessibilityIdentifier("levelerView");
@@ -19,11 +18,13 @@ CameraLevelerView::~CameraLevelerView() { stopMonitoring(); }
 
 void CameraLevelerView::startMonitoring()
 {
-    if (!m_motionManager->isDeviceMotionAvailable()) return;
+    if (!m_motionManager->isDeviceMotionAvailable())
+        return;
     std::weak_ptr<CameraLevelerView> weak = std::static_pointer_cast<CameraLevelerView>(shared_from_this());
     m_motionManager->startDeviceMotionUpdates(dispatch::mainQueue(), [weak](const auto& motion, const auto&) {
         auto view = weak.lock();
-        if (view && motion) view->handleDeviceMotion(*motion);
+        if (view && motion)
+            view->handleDeviceMotion(*motion);
     });
 }
 

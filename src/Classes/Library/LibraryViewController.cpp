@@ -44,7 +44,8 @@ LibraryViewController::Host LibraryViewController::applicationHost()
     Host host;
     host.setCaptureScreenVisible = [](bool visible) {
         if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController()) screen->setIsVisible(visible);
+            if (const auto& screen = app->viewController())
+                screen->setIsVisible(visible);
     };
     host.reviewScreen = []() -> std::shared_ptr<ReviewScreen> {
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
@@ -54,9 +55,7 @@ LibraryViewController::Host LibraryViewController::applicationHost()
 }
 
 LibraryViewController::LibraryViewController(const std::string& nibName, Host host, PhotoManager& store)
-    : ui::ViewController(nibName)
-    , m_host(std::move(host))
-    , m_store(store)
+    : ui::ViewController(nibName), m_host(std::move(host)), m_store(store)
 {
 }
 
@@ -84,7 +83,8 @@ void LibraryViewController::loadView()
     root->setAccessibilityIdentifier("library-screen");
     // Below the navigation bar, which lies over the top of the screen.
     const Rect b = root->bounds();
-    m_scrollView = std::make_shared<ui::ScrollView>(Rect{0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
+    m_scrollView = std::make_shared<ui::ScrollView>(
+        Rect{0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
     m_scrollView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     m_scrollView->setAccessibilityIdentifier("library-folders");
     root->addSubview(m_scrollView);
@@ -118,8 +118,10 @@ void LibraryViewController::aeSetupView(bool show)
         m_padding = 4;
     }
     m_warningAlertView = std::make_shared<ui::AlertView>(
-        localized("Finished?"), localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"),
-        std::static_pointer_cast<ui::AlertViewDelegate>(self()), localized("Cancel"), std::vector<std::string>{localized("Yes")});
+        localized("Finished?"),
+        localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"),
+        std::static_pointer_cast<ui::AlertViewDelegate>(self()), localized("Cancel"),
+        std::vector<std::string>{localized("Yes")});
 }
 
 void LibraryViewController::viewWillAppear(bool)
@@ -144,13 +146,15 @@ void LibraryViewController::setupNavBarAndToolBar()
         return;
     navigation->navigationBar().titleLabel().setText(title());
     std::weak_ptr<LibraryViewController> weak = self();
-    auto button = [weak](const std::string& text, const std::string& identifier, void (LibraryViewController::*action)()) {
+    auto button = [weak](const std::string& text, const std::string& identifier,
+                         void (LibraryViewController::*action)()) {
         auto made = ui::Button::create(ui::ButtonType::System);
         made->setTitle(localized(text), ui::ControlState::Normal);
         made->setTitleColor(Color::white(1), ui::ControlState::Normal);
         made->setAccessibilityIdentifier(identifier);
         made->addAction(ui::ControlEvent::TouchUpInside, [weak, action](ui::Control&) {
-            if (auto screen = weak.lock()) (screen.get()->*action)();
+            if (auto screen = weak.lock())
+                (screen.get()->*action)();
         });
         return made;
     };
@@ -235,18 +239,24 @@ void LibraryViewController::orientationChanged(ui::InterfaceOrientation orientat
             continue;
         auto* tap = static_cast<ui::Button*>(tile->viewWithTag(tileButtonTag));
         tap->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control& c) {
-            if (auto screen = weak.lock()) screen->folderSelected(static_cast<ui::Button&>(c));
+            if (auto screen = weak.lock())
+                screen->folderSelected(static_cast<ui::Button&>(c));
         });
         tap->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control& c) {
-            if (auto screen = weak.lock()) screen->folderTouchDown(static_cast<ui::Button&>(c));
+            if (auto screen = weak.lock())
+                screen->folderTouchDown(static_cast<ui::Button&>(c));
         });
         tap->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control& c) {
-            if (auto screen = weak.lock()) screen->folderTouchOut(static_cast<ui::Button&>(c));
+            if (auto screen = weak.lock())
+                screen->folderTouchOut(static_cast<ui::Button&>(c));
         });
-        const char* image = count < 10 ? "oneDigitPlaceHolder.png" : count < 100 ? "twoDigitPlaceHolder.png" : "threeDigitPlaceHolder.png";
+        const char* image = count < 10 ? "oneDigitPlaceHolder.png"
+            : count < 100              ? "twoDigitPlaceHolder.png"
+                                       : "threeDigitPlaceHolder.png";
         const double badgeWidth = count < 10 ? 23 : count < 100 ? 32 : 42;
         const double width = tile->bounds().width();
-        const Rect badgeFrame = isPad() ? Rect{width / 2 - badgeWidth + 4, 12, badgeWidth, 23} : Rect{width - badgeWidth + 4, 4, badgeWidth, 23};
+        const Rect badgeFrame = isPad() ? Rect{width / 2 - badgeWidth + 4, 12, badgeWidth, 23}
+                                        : Rect{width - badgeWidth + 4, 4, badgeWidth, 23};
         auto badge = ui::Button::create(ui::ButtonType::Custom, badgeFrame);
         badge->setTag(badgeTag);
         badge->setImage(UIImageExt::imageNamedNC(image), ui::ControlState::Normal);
@@ -270,7 +280,8 @@ void LibraryViewController::willRotateToInterfaceOrientation(ui::InterfaceOrient
     m_animatorView->setHidden(false);
     std::weak_ptr<LibraryViewController> weak = self();
     dispatch::mainQueue().after(relayoutDelay, [weak, orientation] {
-        if (auto screen = weak.lock()) screen->layoutSubviewsInScrollviewWithInterfaceOrientation(orientation);
+        if (auto screen = weak.lock())
+            screen->layoutSubviewsInScrollviewWithInterfaceOrientation(orientation);
     });
 }
 
@@ -298,19 +309,22 @@ void LibraryViewController::didRotateFromInterfaceOrientation(ui::InterfaceOrien
 
 void LibraryViewController::setTileHighlighted(ui::View& tile, bool highlighted)
 {
-    if (auto* badge = dynamic_cast<ui::Button*>(tile.viewWithTag(badgeTag))) badge->setHighlighted(highlighted);
+    if (auto* badge = dynamic_cast<ui::Button*>(tile.viewWithTag(badgeTag)))
+        badge->setHighlighted(highlighted);
     if (auto* label = dynamic_cast<ui::Label*>(tile.viewWithTag(badgeLabelTag)))
         label->setTextColor(highlighted ? Color::white(0.6) : Color::white(1));
 }
 
 void LibraryViewController::folderTouchDown(ui::Button& button)
 {
-    if (ui::View* tile = button.superview()) setTileHighlighted(*tile, true);
+    if (ui::View* tile = button.superview())
+        setTileHighlighted(*tile, true);
 }
 
 void LibraryViewController::folderTouchOut(ui::Button& button)
 {
-    if (ui::View* tile = button.superview()) setTileHighlighted(*tile, false);
+    if (ui::View* tile = button.superview())
+        setTileHighlighted(*tile, false);
 }
 
 void LibraryViewController::folderSelected(ui::Button& button)
@@ -323,7 +337,8 @@ void LibraryViewController::folderSelected(ui::Button& button)
     setTileHighlighted(*tile, false);
     std::weak_ptr<LibraryViewController> weak = self();
     dispatch::mainQueue().after(openDelay, [weak] {
-        if (auto screen = weak.lock()) screen->openCurrentFolder();
+        if (auto screen = weak.lock())
+            screen->openCurrentFolder();
     });
 }
 
@@ -344,7 +359,8 @@ void LibraryViewController::openCurrentFolder()
     std::shared_ptr<ui::ViewController> controller = review->viewController();
     const auto& stack = navigation->viewControllers();
     if (std::find(stack.begin(), stack.end(), controller) != stack.end()) {
-        while (navigation->topViewController() != controller.get()) navigation->popViewController(false);
+        while (navigation->topViewController() != controller.get())
+            navigation->popViewController(false);
     } else {
         m_bars.removeAll();
         navigation->pushViewController(controller, true);
@@ -355,7 +371,8 @@ void LibraryViewController::openCurrentFolder()
 void LibraryViewController::doneClicked()
 {
     zlog::info("Done clicked on Library screen..");
-    if (m_warningAlertView) m_warningAlertView->show();
+    if (m_warningAlertView)
+        m_warningAlertView->show();
 }
 
 void LibraryViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
@@ -373,16 +390,20 @@ void LibraryViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, 
 void LibraryViewController::backClicked()
 {
     ui::NavigationController* navigation = navigationController();
-    if (navigation) navigation->toolbar().setUserInteractionEnabled(false);
+    if (navigation)
+        navigation->toolbar().setUserInteractionEnabled(false);
     m_animatorView->setHidden(false);
     std::weak_ptr<LibraryViewController> weak = self();
     auto dismissed = [weak] {
         auto screen = weak.lock();
-        if (!screen) return;
-        if (screen->m_host.setCaptureScreenVisible) screen->m_host.setCaptureScreenVisible(true);
+        if (!screen)
+            return;
+        if (screen->m_host.setCaptureScreenVisible)
+            screen->m_host.setCaptureScreenVisible(true);
         screen->m_animatorView->setHidden(true);
     };
-    if (!navigation) return dismissed();
+    if (!navigation)
+        return dismissed();
     navigation->dismissViewController(true, dismissed);
 }
 

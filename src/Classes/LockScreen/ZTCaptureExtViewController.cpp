@@ -54,7 +54,8 @@ ZTCaptureExtViewController::ZTCaptureExtViewController(std::shared_ptr<ZTCapture
 
 ZTCaptureExtViewController::~ZTCaptureExtViewController()
 {
-    if (m_orientationObserver) NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    if (m_orientationObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
     close();
 }
 
@@ -74,12 +75,16 @@ void ZTCaptureExtViewController::viewDidLoad()
 
     std::weak_ptr<ViewController> weak = weak_from_this();
     // Systems without a capture intent's app context have no settings to read; the screen stays a preview.
-    if (ui::Device::current().systemMajorVersion() >= lockScreenSystemVersion) m_dataSource->fetchAppContextWithCompletion([weak](std::optional<ZTSettingContext> context, std::optional<Error> error) {
-        auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
-        if (!screen) return;
-        if (error) zlog::info("Lock screen works with default settings: ", error->message);
-        screen->appContextArrived(context.value_or(ZTSettingContext::withDefaultValues()));
-    });
+    if (ui::Device::current().systemMajorVersion() >= lockScreenSystemVersion)
+        m_dataSource->fetchAppContextWithCompletion(
+            [weak](std::optional<ZTSettingContext> context, std::optional<Error> error) {
+                auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
+                if (!screen)
+                    return;
+                if (error)
+                    zlog::info("Lock screen works with default settings: ", error->message);
+                screen->appContextArrived(context.value_or(ZTSettingContext::withDefaultValues()));
+            });
 
     if (systemVersionAtLeast(ui::Device::current().systemVersion(), cameraButtonSystemVersion)) {
         view().addInteraction(std::make_shared<ui::CameraEventInteraction>([](ui::CameraEventPhase phase) {
@@ -119,7 +124,8 @@ void ZTCaptureExtViewController::viewDidAppear(bool)
 
 void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
 {
-    if (m_appContext || m_closed) return;
+    if (m_appContext || m_closed)
+        return;
     m_appContext = context;
     m_captureMode = LockScreenCamera::captureModeFor(context.portraitDepthEnabled, context.livePhotosEnabled,
                                                      context.rawPhotosEnabled);
@@ -127,15 +133,18 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
     for (DeviceType lens : {DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera})
         m_isTeleOrUltrawideLensPresent = m_isTeleOrUltrawideLensPresent
             || av::CaptureDevice::defaultDevice(lens, av::MediaType::Video, av::DevicePosition::Back) != nullptr;
-    if (Result<void> opened = openSide(context.defaultCameraIsRear == 0); !opened) zlog::error(opened.error().message);
+    if (Result<void> opened = openSide(context.defaultCameraIsRear == 0); !opened)
+        zlog::error(opened.error().message);
     makeRun();
     makeCameraSwitch();
     makeTorch();
     buildControls();
     setAspectRatio(previewgeometry::aspectForSetting(context.previewAspect));
-    if (m_blurView) view().bringSubviewToFront(*m_blurView);
+    if (m_blurView)
+        view().bringSubviewToFront(*m_blurView);
 
-    if (m_camera) m_camera->start();
+    if (m_camera)
+        m_camera->start();
     // Opened from the widget's control or an intent: one run starts by itself, and never again on this screen.
     if (m_appContext->captureAtLaunchFromWidgetEnabled && m_camera) {
         m_appContext->captureAtLaunchFromWidgetEnabled = false;
@@ -156,7 +165,8 @@ Result<void> ZTCaptureExtViewController::openSide(bool back)
 
 Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureDevice> device)
 {
-    if (m_camera) m_camera->stop();
+    if (m_camera)
+        m_camera->stop();
     Result<std::shared_ptr<LockScreenCamera>> opened =
         LockScreenCamera::open(std::move(device), {m_captureMode, m_appContext->rearCamResolution});
     if (!opened) {
@@ -164,26 +174,31 @@ Result<void> ZTCaptureExtViewController::openCamera(std::shared_ptr<av::CaptureD
         return opened.error();
     }
     m_camera = *opened;
-    if (m_previewLayer) m_previewLayer->removeFromSuperlayer();
+    if (m_previewLayer)
+        m_previewLayer->removeFromSuperlayer();
     m_previewLayer = VideoPreviewLayer::layerWithSession(m_camera->session());
     m_previewLayer->setVideoGravity(av::VideoGravity::ResizeAspectFill);
     m_previewImage->layer().addSublayer(m_previewLayer);
     m_previewImage->setSl(m_previewLayer);
     m_previewImage->setNeedsLayout();
-    if (m_controls) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
+    if (m_controls)
+        m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
     return {};
 }
 
 void ZTCaptureExtViewController::teleWideButtonPressed()
 {
-    if (!m_camera || m_controls->zoomToDigital2x(m_camera->device().get())) return;
-    if (m_changingLens) return;
+    if (!m_camera || m_controls->zoomToDigital2x(m_camera->device().get()))
+        return;
+    if (m_changingLens)
+        return;
     m_changingLens = true;
     m_controls->setInDigital2x(false);
     applyBlurEffect(true);
     std::weak_ptr<ViewController> weak = weak_from_this();
     dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
-        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) screen->stepToNextCamera();
+        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
+            screen->stepToNextCamera();
     });
 }
 
@@ -201,7 +216,8 @@ void ZTCaptureExtViewController::stepToNextCamera()
     std::weak_ptr<ViewController> weak = weak_from_this();
     dispatch::mainQueue().after(LockScreenCameraSwitch::settleDelay, [weak] {
         auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock());
-        if (!screen) return;
+        if (!screen)
+            return;
         screen->applyBlurEffect(false);
         screen->m_changingLens = false;
     });
@@ -226,7 +242,8 @@ void ZTCaptureExtViewController::makeRun()
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto on = [weak](auto work) {
         return [weak, work](auto&&... arguments) {
-            if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) work(*screen, arguments...);
+            if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
+                work(*screen, arguments...);
         };
     };
     LockScreenShooting::Host host;
@@ -237,11 +254,14 @@ void ZTCaptureExtViewController::makeRun()
                 throw std::runtime_error("no camera");
             screen.m_camera->capturePhoto(delegate, liveMovie);
         });
-    host.performCameraSwitch = on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
+    host.performCameraSwitch =
+        on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
     host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
-    host.countDown = on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
+    host.countDown =
+        on([](ZTCaptureExtViewController& screen, std::optional<int> seconds) { screen.showCountDown(seconds); });
     host.shotsChanged = on([](ZTCaptureExtViewController& screen, int shots) { screen.shotsChanged(shots); });
-    host.photoWritten = on([](ZTCaptureExtViewController& screen, const plist::Data& photo) { screen.photoWritten(photo); });
+    host.photoWritten =
+        on([](ZTCaptureExtViewController& screen, const plist::Data& photo) { screen.photoWritten(photo); });
     m_shooting = LockScreenShooting::create(m_dataSource->getSessionContentUrl(), run, std::move(host));
 }
 
@@ -250,12 +270,22 @@ void ZTCaptureExtViewController::makeCameraSwitch()
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
     LockScreenCameraSwitch::Host host;
-    host.takingPhoto = [screen] { auto s = screen(); return s && s->m_shooting->takingPhoto(); };
-    host.sessionRunning = [screen] { auto s = screen(); return s && s->m_shooting->sessionRunning(); };
-    host.deferToNextShot = [screen] { if (auto s = screen()) s->m_shooting->deferCameraSwitch(); };
+    host.takingPhoto = [screen] {
+        auto s = screen();
+        return s && s->m_shooting->takingPhoto();
+    };
+    host.sessionRunning = [screen] {
+        auto s = screen();
+        return s && s->m_shooting->sessionRunning();
+    };
+    host.deferToNextShot = [screen] {
+        if (auto s = screen())
+            s->m_shooting->deferCameraSwitch();
+    };
     host.reconfigureSession = [screen](bool back) {
         auto s = screen();
-        if (!s) return;
+        if (!s)
+            return;
         // The front camera's RAW limit lowers the resolution, and the back camera raises it again.
         s->m_appContext->rearCamResolution = s->m_cameraSwitch->rearCamResolution();
         if (Result<void> opened = s->openSide(back); !opened) {
@@ -264,7 +294,10 @@ void ZTCaptureExtViewController::makeCameraSwitch()
         }
         s->reopened();
     };
-    host.blur = [screen](bool shown) { if (auto s = screen()) s->applyBlurEffect(shown); };
+    host.blur = [screen](bool shown) {
+        if (auto s = screen())
+            s->applyBlurEffect(shown);
+    };
     host.flip = [screen](std::function<void()> changes) {
         if (auto s = screen())
             ui::transitionWithView(s->view(), LockScreenCameraSwitch::flipDuration, changes);
@@ -278,9 +311,13 @@ void ZTCaptureExtViewController::makeCameraSwitch()
             s->m_torch->switchTorch(on);
     };
     host.showAlert = [screen](const std::string& title, const std::string& message) {
-        if (auto s = screen()) s->showRawAlert(title, message);
+        if (auto s = screen())
+            s->showRawAlert(title, message);
     };
-    host.resumeRun = [screen] { if (auto s = screen()) s->m_shooting->resumeAfterCameraSwitch(); };
+    host.resumeRun = [screen] {
+        if (auto s = screen())
+            s->m_shooting->resumeAfterCameraSwitch();
+    };
     m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0,
                                                     m_captureMode == LockScreenCamera::CaptureMode::Raw,
                                                     int(m_appContext->rearCamResolution), std::move(host));
@@ -291,10 +328,22 @@ void ZTCaptureExtViewController::makeTorch()
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
     LockScreenTorch::Host host;
-    host.isBackCamera = [screen] { auto s = screen(); return s && s->m_cameraSwitch->isBackCamera(); };
-    host.setFlashMode = [screen](av::FlashMode) { if (auto s = screen()) s->applyTorchToCamera(); };
-    host.setTorch = [screen](bool on) { if (auto s = screen(); s && s->m_camera) s->m_camera->setTorch(on); };
-    host.showFrontFlash = [screen](bool shown) { if (auto s = screen()) s->showFrontFlash(shown); };
+    host.isBackCamera = [screen] {
+        auto s = screen();
+        return s && s->m_cameraSwitch->isBackCamera();
+    };
+    host.setFlashMode = [screen](av::FlashMode) {
+        if (auto s = screen())
+            s->applyTorchToCamera();
+    };
+    host.setTorch = [screen](bool on) {
+        if (auto s = screen(); s && s->m_camera)
+            s->m_camera->setTorch(on);
+    };
+    host.showFrontFlash = [screen](bool shown) {
+        if (auto s = screen())
+            s->showFrontFlash(shown);
+    };
     const double kept = m_actualDeviceBrightness;
     host.brightness = [kept] { return kept; };
     host.setBrightness = [](double value) { ui::Screen::main().setBrightness(value); };
@@ -305,9 +354,11 @@ void ZTCaptureExtViewController::makeTorch()
 // next-shot decision wait for it.
 void ZTCaptureExtViewController::applyTorchToCamera()
 {
-    if (!m_torch || !m_shooting) return;
+    if (!m_torch || !m_shooting)
+        return;
     const av::FlashMode flash = m_torch->getFlashMode();
-    if (m_camera) m_camera->setFlashMode(flash);
+    if (m_camera)
+        m_camera->setFlashMode(flash);
     LockScreenShooting::Settings changed = m_shooting->settings();
     changed.frontCameraWithFlash = !m_cameraSwitch->isBackCamera() && flash == av::FlashMode::On;
     m_shooting->setSettings(changed);
@@ -317,17 +368,22 @@ bool ZTCaptureExtViewController::cameraRunning() const { return m_camera && m_ca
 
 void ZTCaptureExtViewController::close()
 {
-    if (m_closed) return;
+    if (m_closed)
+        return;
     m_closed = true;
-    if (m_shooting && m_shooting->sessionRunning()) m_shooting->Stop();
+    if (m_shooting && m_shooting->sessionRunning())
+        m_shooting->Stop();
     // Every photo still on its way lands before the folder is handed over.
     if (m_shooting
         && !dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, closingPhotoWait))
         zlog::error("Closing with ", m_shooting->photosInFlight(), " photos still not delivered by the camera");
-    if (m_torch && m_torch->torchState() == 3) ui::Screen::main().setBrightness(m_actualDeviceBrightness);
+    if (m_torch && m_torch->torchState() == 3)
+        ui::Screen::main().setBrightness(m_actualDeviceBrightness);
     // The camera goes back to the system with its light off.
-    if (m_camera) m_camera->setTorch(false);
-    if (m_camera) m_camera->stop();
+    if (m_camera)
+        m_camera->setTorch(false);
+    if (m_camera)
+        m_camera->stop();
 }
 
 // Controls ----------------------------------------------------------------------------------------------
@@ -339,16 +395,32 @@ void ZTCaptureExtViewController::buildControls()
     CaptureControls::Actions actions;
     actions.torchButtonTapped = [screen] {
         auto s = screen();
-        if (!s) return;
+        if (!s)
+            return;
         s->m_torch->torchButtonTapped();
         s->m_controls->setTorchState(uint64_t(s->m_torch->torchState()));
         s->m_controls->updateTorchButtonImage();
     };
-    actions.camSwitch = [screen] { if (auto s = screen()) s->m_cameraSwitch->camSwitchPost(); };
-    actions.teleWideButtonPressed = [screen] { if (auto s = screen()) s->teleWideButtonPressed(); };
-    actions.showMoreView = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->settingsButtonPressed(); };
-    actions.reviewPhotos = [screen] { if (auto s = screen(); s && s->m_delegate) s->m_delegate->libraryButtonPressed(); };
-    actions.stop = [screen] { if (auto s = screen()) s->m_shooting->Stop(); };
+    actions.camSwitch = [screen] {
+        if (auto s = screen())
+            s->m_cameraSwitch->camSwitchPost();
+    };
+    actions.teleWideButtonPressed = [screen] {
+        if (auto s = screen())
+            s->teleWideButtonPressed();
+    };
+    actions.showMoreView = [screen] {
+        if (auto s = screen(); s && s->m_delegate)
+            s->m_delegate->settingsButtonPressed();
+    };
+    actions.reviewPhotos = [screen] {
+        if (auto s = screen(); s && s->m_delegate)
+            s->m_delegate->libraryButtonPressed();
+    };
+    actions.stop = [screen] {
+        if (auto s = screen())
+            s->m_shooting->Stop();
+    };
     m_controls = std::make_unique<CaptureControls>(std::move(actions));
     const int64_t shootingMode = m_appContext->shootingMode;
     m_controls->setShootingModeSource([shootingMode] { return shootingMode; });
@@ -359,7 +431,8 @@ void ZTCaptureExtViewController::buildControls()
     // Without a second back lens the button has nothing to do and stays hidden.
     m_controls->setShowsTeleWideButton(m_isTeleOrUltrawideLensPresent && m_cameraSwitch->isBackCamera());
     m_controls->createAndAddTELEWIDButton(root);
-    if (m_camera) m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
+    if (m_camera)
+        m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
     m_controls->createAndAddSettingsButton(root);
     m_controls->createAndAddLibraryButton(root);
     m_controls->setTorchState(0);
@@ -423,7 +496,8 @@ void ZTCaptureExtViewController::setupConstraintsForPortrait()
         LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
         LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY),
     };
-    const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side}, {&lens, side}, {&capture, 70}, {&library, 50}};
+    const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side},
+                                                    {&lens, side}, {&capture, 70}, {&library, 50}};
     for (const auto& [button, length] : squares) {
         constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Width, length));
         constraints.push_back(LayoutConstraint::fixed(*button, LayoutAttribute::Height, length));
@@ -437,9 +511,12 @@ void ZTCaptureExtViewController::setAspectRatio(uint64_t aspect)
     ui::View& root = view();
     m_previewImage->setFrame(previewgeometry::previewFrame(aspect, root.frame().size, ui::Screen::main().bounds()));
     m_previewImage->layoutIfNeeded();
-    if (!m_appContext->gridEnabled) return;
-    if (m_gridView) m_gridView->removeFromSuperview();
-    m_gridView = std::make_shared<CameraGridView>(m_previewImage->frame(), previewgeometry::aspectSize(aspect, root.bounds().size));
+    if (!m_appContext->gridEnabled)
+        return;
+    if (m_gridView)
+        m_gridView->removeFromSuperview();
+    m_gridView = std::make_shared<CameraGridView>(m_previewImage->frame(),
+                                                  previewgeometry::aspectSize(aspect, root.bounds().size));
     m_gridView->setAccessibilityIdentifier("lockScreenGrid");
     m_gridView->setUserInteractionEnabled(false);
     root.insertSubviewAbove(m_gridView, *m_previewImage);
@@ -448,7 +525,8 @@ void ZTCaptureExtViewController::setAspectRatio(uint64_t aspect)
 void ZTCaptureExtViewController::runChanged(bool running)
 {
     if (running) {
-        if (m_camera) m_camera->setPhotoOrientation(m_orientation);
+        if (m_camera)
+            m_camera->setPhotoOrientation(m_orientation);
         m_controls->animateCaptureButtonToRecordingState();
         addStealthModeView();
     } else {
@@ -460,25 +538,31 @@ void ZTCaptureExtViewController::runChanged(bool running)
 
 void ZTCaptureExtViewController::showCountDown(std::optional<int> seconds)
 {
-    if (seconds) addStealthModeView();   // a run is on: the count-down runs under the dim view too
+    if (seconds)
+        addStealthModeView();   // a run is on: the count-down runs under the dim view too
     m_countDownLabel->setText(seconds ? std::to_string(*seconds) : std::string());
     m_countDownLabel->setHidden(!seconds);
-    if (seconds) view().bringSubviewToFront(*m_countDownLabel);
+    if (seconds)
+        view().bringSubviewToFront(*m_countDownLabel);
 }
 
 void ZTCaptureExtViewController::shotsChanged(int shots)
 {
     // The badge counts this screen's shots only; the store's photos are the application's.
-    if (shots == 0) m_controls->updateLibraryButtonState(0);
-    else m_controls->updateBadgeLabel(shots);
+    if (shots == 0)
+        m_controls->updateLibraryButtonState(0);
+    else
+        m_controls->updateBadgeLabel(shots);
 }
 
 void ZTCaptureExtViewController::photoWritten(const plist::Data& photo)
 {
     Result<Image> decoded = Image::decode(photo, 1, int(thumbnailSide));
-    if (!decoded) return;
+    if (!decoded)
+        return;
     Result<Image> thumbnail = imageResizedUpright(*decoded, int(thumbnailSide), int(thumbnailSide));
-    if (thumbnail) m_controls->updateLibraryButtonWithImage(*thumbnail);
+    if (thumbnail)
+        m_controls->updateLibraryButtonWithImage(*thumbnail);
 }
 
 void ZTCaptureExtViewController::showFrontFlash(bool shown)
@@ -493,17 +577,20 @@ void ZTCaptureExtViewController::showFrontFlash(bool shown)
 
 void ZTCaptureExtViewController::applyBlurEffect(bool shown)
 {
-    if (!m_blurView) return;
+    if (!m_blurView)
+        return;
     m_blurView->setFrame(m_previewImage->frame());
     std::weak_ptr<ui::VisualEffectView> blur = m_blurView;
     ui::animate(blurDuration, [blur, shown] {
-        if (auto view = blur.lock()) view->setAlpha(shown ? 1 : 0);
+        if (auto view = blur.lock())
+            view->setAlpha(shown ? 1 : 0);
     });
 }
 
 void ZTCaptureExtViewController::addStealthModeView()
 {
-    if (!m_appContext->dimScreenModeEnabled || view().viewWithTag(dimViewTag)) return;
+    if (!m_appContext->dimScreenModeEnabled || view().viewWithTag(dimViewTag))
+        return;
     auto dim = ui::Button::create(ui::ButtonType::Custom, view().bounds());
     dim->setTag(dimViewTag);
     dim->setAccessibilityIdentifier("dimView");
@@ -512,7 +599,8 @@ void ZTCaptureExtViewController::addStealthModeView()
     dim->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     std::weak_ptr<ViewController> weak = weak_from_this();
     dim->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock())) screen->m_shooting->Stop();
+        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
+            screen->m_shooting->Stop();
     });
     view().addSubview(dim);
     view().bringSubviewToFront(*dim);
@@ -520,7 +608,8 @@ void ZTCaptureExtViewController::addStealthModeView()
 
 void ZTCaptureExtViewController::removeStealthModeView()
 {
-    if (ui::View* dim = view().viewWithTag(dimViewTag)) dim->removeFromSuperview();
+    if (ui::View* dim = view().viewWithTag(dimViewTag))
+        dim->removeFromSuperview();
 }
 
 void ZTCaptureExtViewController::showRawAlert(const std::string& title, const std::string& message)
@@ -532,16 +621,18 @@ void ZTCaptureExtViewController::showRawAlert(const std::string& title, const st
 
 void ZTCaptureExtViewController::deviceOrientationDidChange()
 {
-    if (!m_appContext || m_appContext->lockOrientationEnabled || !m_controls) return;
+    if (!m_appContext || m_appContext->lockOrientationEnabled || !m_controls)
+        return;
     const ui::DeviceOrientation held = ui::Device::current().orientation();
-    if (int64_t(held) >= 1 && int64_t(held) <= 4) m_orientation = int64_t(held);   // face up or down keeps the last
+    if (int64_t(held) >= 1 && int64_t(held) <= 4)
+        m_orientation = int64_t(held);   // face up or down keeps the last
     const double radians = previewgeometry::controlAngleForDeviceOrientation(held);
-    std::vector<ui::View*> turned = {m_controls->infoButton().get(),   m_controls->torchButton().get(),
+    std::vector<ui::View*> turned = {m_controls->infoButton().get(),         m_controls->torchButton().get(),
                                      m_controls->switchCameraButton().get(), m_controls->teleWideButton().get(),
-                                     m_controls->captureButton().get(),
-                                     m_controls->libraryButton().get(), m_controls->badgeLabel().get(),
-                                     m_countDownLabel.get()};
+                                     m_controls->captureButton().get(),      m_controls->libraryButton().get(),
+                                     m_controls->badgeLabel().get(),         m_countDownLabel.get()};
     ui::animate(controlsRotationDuration, [turned, radians] {
-        for (ui::View* view : turned) view->setTransform(AffineTransform::rotation(radians));
+        for (ui::View* view : turned)
+            view->setTransform(AffineTransform::rotation(radians));
     });
 }

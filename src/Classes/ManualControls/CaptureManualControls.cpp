@@ -10,12 +10,13 @@
 #include "src/Classes/CaptureControls.h"
 #include "src/Classes/Keys.h"
 
-CaptureManualControls::CaptureManualControls(ui::View& root, CaptureControls& controls, std::shared_ptr<CapturePointBoxes> boxes,
+CaptureManualControls::CaptureManualControls(ui::View& root, CaptureControls& controls,
+                                             std::shared_ptr<CapturePointBoxes> boxes,
                                              std::function<std::shared_ptr<av::CaptureDevice>()> currentCaptureDevice)
-    : m_root(root)
-    , m_controls(controls)
-    , m_boxes(std::move(boxes))
-    , m_currentCaptureDevice(std::move(currentCaptureDevice))
+    : m_root(root),
+      m_controls(controls),
+      m_boxes(std::move(boxes)),
+      m_currentCaptureDevice(std::move(currentCaptureDevice))
 {
 }
 
@@ -24,7 +25,8 @@ void CaptureManualControls::schedulePanelCreation()
     std::weak_ptr<CaptureManualControls> weak = weak_from_this();
     dispatch::mainQueue().after(panelCreationDelay, [weak] {
         auto self = weak.lock();
-        if (!self || self->m_panel) return;
+        if (!self || self->m_panel)
+            return;
         self->makePanel(false);
         self->m_panel->setHidden(true);
     });
@@ -112,6 +114,7 @@ void CaptureManualControls::manualContrlDidLock(ManualControlsView& panel)
 void CaptureManualControls::setButtonSymbol(const char* symbol, double padSize, double phoneSize)
 {
     if (auto& button = m_controls.manualControlButton())
-        button->setImage(ui::systemSymbolImage(symbol, ui::Device::current().isPad() ? padSize : phoneSize).asTemplate(),
-                         ui::ControlState::Normal);
+        button->setImage(
+            ui::systemSymbolImage(symbol, ui::Device::current().isPad() ? padSize : phoneSize).asTemplate(),
+            ui::ControlState::Normal);
 }

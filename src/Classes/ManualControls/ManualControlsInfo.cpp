@@ -16,11 +16,12 @@ ManualControlsInfo ManualControlsInfo::manualControlObjectFromString(const std::
 {
     ManualControlsInfo info;
     const std::array<float*, 6> fields = {&info.shutterSpeed, &info.focalDistance, &info.iso,
-                                          &info.bias, &info.temperature, &info.tint};
+                                          &info.bias,         &info.temperature,   &info.tint};
     std::istringstream parts(text);
     std::string part;
     for (float* field : fields) {
-        if (!std::getline(parts, part, ',')) break;
+        if (!std::getline(parts, part, ','))
+            break;
         *field = std::strtof(part.c_str(), nullptr);
     }
     return info;
@@ -29,7 +30,8 @@ ManualControlsInfo ManualControlsInfo::manualControlObjectFromString(const std::
 std::string ManualControlsInfo::description() const
 {
     char text[512];
-    std::snprintf(text, sizeof text, "\nShutter Speed: %f,\nFocal Distance: %f,\nISO: %f,\nBIAS: %f,\nTemperature: %f,\nTint:%f\n",
+    std::snprintf(text, sizeof text,
+                  "\nShutter Speed: %f,\nFocal Distance: %f,\nISO: %f,\nBIAS: %f,\nTemperature: %f,\nTint:%f\n",
                   shutterSpeed, focalDistance, iso, bias, temperature, tint);
     return text;
 }

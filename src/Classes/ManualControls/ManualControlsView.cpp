@@ -78,10 +78,7 @@ std::shared_ptr<ManualControlsView> ManualControlsView::create(const Rect& frame
     return panel;
 }
 
-ManualControlsView::ManualControlsView(const Rect& frame)
-    : ui::View(frame)
-{
-}
+ManualControlsView::ManualControlsView(const Rect& frame) : ui::View(frame) {}
 
 ManualControlsView::~ManualControlsView() { removeObservers(); }
 
@@ -99,7 +96,8 @@ void ManualControlsView::build()
     m_tapLockSwitch = std::make_shared<ui::Switch>();
     m_tapLockSwitch->setAccessibilityIdentifier("tapLockSwitch");
     m_tapLockSwitch->addAction(ui::ControlEvent::ValueChanged, [weak](ui::Control&) {
-        if (auto panel = weak.lock()) panel->lockSwitchChanged();
+        if (auto panel = weak.lock())
+            panel->lockSwitchChanged();
     });
     addSubview(m_tapLockLabel);
     addSubview(m_tapLockSwitch);
@@ -116,14 +114,16 @@ void ManualControlsView::build()
         row.slider->setMinimumTrackTintColor(style.colour);
         row.slider->setThumbTintColor(style.colour);
         row.slider->addAction(ui::ControlEvent::ValueChanged, [weak, control](ui::Control&) {
-            if (auto panel = weak.lock()) panel->sliderChanged(control);
+            if (auto panel = weak.lock())
+                panel->sliderChanged(control);
         });
         row.button = ui::Button::create(ui::ButtonType::Custom);
         row.button->setAccessibilityIdentifier(std::string(style.identifier) + "ValueButton");
         row.button->titleLabel().setFont(Font::named("TradeGothicLTCom-BdCn20", 14));
         row.button->setTitleColor(Color::white(1), ui::ControlState::Normal);
         row.button->addAction(ui::ControlEvent::TouchUpInside, [weak, control](ui::Control&) {
-            if (auto panel = weak.lock()) panel->showValuePrompt(control);
+            if (auto panel = weak.lock())
+                panel->showValuePrompt(control);
         });
         addSubview(row.label);
         addSubview(row.button);
@@ -153,7 +153,8 @@ void ManualControlsView::layoutSubviews()
     const double switchY = tint.maxY() + 5;
     Rect switchFrame = m_tapLockSwitch->frame();
     const Size switchSize = m_tapLockSwitch->intrinsicContentSize();
-    switchFrame = {m_rows[Tint].button->frame().x() - 20, switchY, std::max(15.0, switchSize.width), std::max(15.0, switchSize.height)};
+    switchFrame = {m_rows[Tint].button->frame().x() - 20, switchY, std::max(15.0, switchSize.width),
+                   std::max(15.0, switchSize.height)};
     m_tapLockSwitch->setFrame(switchFrame);
     m_tapLockLabel->setFrame({tint.x() - 30, switchY + 10, sliderWidth, rowHeight});
 }
@@ -163,9 +164,11 @@ void ManualControlsView::layoutSubviews()
 void ManualControlsView::setVideoDevice(std::weak_ptr<av::CaptureDevice> device)
 {
     const bool observing = isObserverAdded();
-    if (observing) removeObservers();
+    if (observing)
+        removeObservers();
     m_videoDevice = std::move(device);
-    if (observing) addObservers();
+    if (observing)
+        addObservers();
 }
 
 ManualControlsView::Range ManualControlsView::range(Control control) const
@@ -175,10 +178,12 @@ ManualControlsView::Range ManualControlsView::range(Control control) const
     case Focus: return {0, 1};
     case Shutter: return {shuttercurve::EXPOSURE_MINIMUM_DURATION, 1};
     case ISO:
-        if (camera) return {camera->activeFormat()->minISO(), camera->activeFormat()->maxISO()};
+        if (camera)
+            return {camera->activeFormat()->minISO(), camera->activeFormat()->maxISO()};
         return {0, 0};
     case Bias:
-        if (camera) return {camera->minExposureTargetBias(), camera->maxExposureTargetBias()};
+        if (camera)
+            return {camera->minExposureTargetBias(), camera->maxExposureTargetBias()};
         return {0, 0};
     case Temperature: return {3000, 8000};
     case Tint: return {-150, 150};
@@ -189,7 +194,8 @@ ManualControlsView::Range ManualControlsView::range(Control control) const
 shuttercurve::Limits ManualControlsView::shutterLimits() const
 {
     auto camera = device();
-    if (!camera) return {};
+    if (!camera)
+        return {};
     return shuttercurve::limitsForFormat(camera->activeFormat()->minExposureDuration().seconds(),
                                          camera->activeFormat()->maxExposureDuration().seconds());
 }
@@ -212,8 +218,10 @@ void ManualControlsView::configureManualSliders()
         if (Result<void> locked = camera->lockForConfiguration(); !locked) {
             zlog::error("Manual modes not set: ", locked.error().message);
         } else {
-            if (camera->isFocusModeSupported(av::FocusMode::Locked)) camera->setFocusMode(av::FocusMode::Locked);
-            if (camera->isExposureModeSupported(av::ExposureMode::Custom)) camera->setExposureMode(av::ExposureMode::Custom);
+            if (camera->isFocusModeSupported(av::FocusMode::Locked))
+                camera->setFocusMode(av::FocusMode::Locked);
+            if (camera->isExposureModeSupported(av::ExposureMode::Custom))
+                camera->setExposureMode(av::ExposureMode::Custom);
             if (camera->isWhiteBalanceModeSupported(av::WhiteBalanceMode::Locked))
                 camera->setWhiteBalanceMode(av::WhiteBalanceMode::Locked);
             camera->unlockForConfiguration();
@@ -225,7 +233,8 @@ void ManualControlsView::configureManualSliders()
 void ManualControlsView::setDefaultValuesToSliders()
 {
     auto camera = device();
-    if (!camera) return;
+    if (!camera)
+        return;
     slider(Focus).setValue(camera->lensPosition());
     setButtonTitle(Focus, format("%0.2f", slider(Focus).value()));
     const double duration = camera->exposureDuration().seconds();
@@ -235,7 +244,8 @@ void ManualControlsView::setDefaultValuesToSliders()
     setButtonTitle(ISO, integerText(camera->ISO()));
     slider(Bias).setValue(camera->exposureTargetBias());
     setButtonTitle(Bias, format("%.1f", camera->exposureTargetBias()));
-    const av::TemperatureAndTint light = camera->temperatureAndTintValuesForDeviceWhiteBalanceGains(camera->deviceWhiteBalanceGains());
+    const av::TemperatureAndTint light =
+        camera->temperatureAndTintValuesForDeviceWhiteBalanceGains(camera->deviceWhiteBalanceGains());
     slider(Temperature).setValue(light.temperature);
     setButtonTitle(Temperature, integerText(light.temperature));
     slider(Tint).setValue(light.tint);
@@ -262,7 +272,9 @@ ManualControlsInfo ManualControlsView::manualControlsInfo()
 void ManualControlsView::updateValueText()
 {
     setButtonTitle(Focus, format("%0.2f", slider(Focus).value()));
-    setButtonTitle(Shutter, shuttercurve::durationLabel(shuttercurve::durationForPosition(slider(Shutter).value(), shutterLimits())));
+    setButtonTitle(
+        Shutter,
+        shuttercurve::durationLabel(shuttercurve::durationForPosition(slider(Shutter).value(), shutterLimits())));
     setButtonTitle(ISO, integerText(slider(ISO).value()));
     setButtonTitle(Bias, format("%.1f", slider(Bias).value()));
     setButtonTitle(Temperature, integerText(slider(Temperature).value()));
@@ -279,7 +291,8 @@ void ManualControlsView::setButtonTitle(Control control, const std::string& titl
 void ManualControlsView::sliderChanged(Control control)
 {
     updateInfoObjectWithNewValues();
-    if (!m_shouldUpdateCaptureDevice) return;
+    if (!m_shouldUpdateCaptureDevice)
+        return;
     const float value = float(slider(control).value());
     switch (control) {
     case Focus: updateLensPosition(value); break;
@@ -295,7 +308,7 @@ void ManualControlsView::sliderChanged(Control control)
 namespace {
 
 // Runs `change` between a configuration lock that was obtained and its unlock; NO, logged, otherwise.
-template <typename Change>
+template<typename Change>
 bool underLock(av::CaptureDevice& camera, const char* what, Change&& change)
 {
     if (Result<void> locked = camera.lockForConfiguration(); !locked) {
@@ -312,9 +325,11 @@ bool underLock(av::CaptureDevice& camera, const char* what, Change&& change)
 bool ManualControlsView::updateLensPosition(float position)
 {
     auto camera = device();
-    if (!camera || !camera->isFocusModeSupported(av::FocusMode::Locked) || !camera->isLockingFocusWithCustomLensPositionSupported())
+    if (!camera || !camera->isFocusModeSupported(av::FocusMode::Locked)
+        || !camera->isLockingFocusWithCustomLensPositionSupported())
         return false;
-    if (!underLock(*camera, "", [&] { camera->setFocusModeLockedWithLensPosition(position); })) return false;
+    if (!underLock(*camera, "", [&] { camera->setFocusModeLockedWithLensPosition(position); }))
+        return false;
     setButtonTitle(Focus, format("%0.2f", position));
     updateStateToLockedControls();
     return true;
@@ -323,12 +338,15 @@ bool ManualControlsView::updateLensPosition(float position)
 bool ManualControlsView::updateExposureWithValue(float position)
 {
     auto camera = device();
-    if (!camera || !camera->isExposureModeSupported(av::ExposureMode::Custom)) return false;
+    if (!camera || !camera->isExposureModeSupported(av::ExposureMode::Custom))
+        return false;
     const shuttercurve::Limits limits = shutterLimits();
     const double duration = shuttercurve::durationForPosition(position, limits);
-    if (duration < limits.min || duration > limits.max) return false;
+    if (duration < limits.min || duration > limits.max)
+        return false;
     if (!underLock(*camera, "Exposure Error: ", [&] {
-            camera->setExposureModeCustom(MediaTime::makeWithSeconds(duration, exposureTimescale), av::CaptureDevice::ISOCurrent);
+            camera->setExposureModeCustom(MediaTime::makeWithSeconds(duration, exposureTimescale),
+                                          av::CaptureDevice::ISOCurrent);
         }))
         return false;
     setButtonTitle(Shutter, shuttercurve::durationLabel(camera->exposureDuration().seconds()));
@@ -339,9 +357,13 @@ bool ManualControlsView::updateExposureWithValue(float position)
 bool ManualControlsView::updateISOWithValue(float iso)
 {
     auto camera = device();
-    if (!camera || !camera->isExposureModeSupported(av::ExposureMode::Custom)) return false;
-    if (!range(ISO).contains(iso)) return false;
-    if (!underLock(*camera, "", [&] { camera->setExposureModeCustom(av::CaptureDevice::ExposureDurationCurrent, iso); })) return false;
+    if (!camera || !camera->isExposureModeSupported(av::ExposureMode::Custom))
+        return false;
+    if (!range(ISO).contains(iso))
+        return false;
+    if (!underLock(*camera, "",
+                   [&] { camera->setExposureModeCustom(av::CaptureDevice::ExposureDurationCurrent, iso); }))
+        return false;
     setButtonTitle(ISO, integerText(camera->ISO()));
     updateStateToLockedControls();
     return true;
@@ -350,8 +372,10 @@ bool ManualControlsView::updateISOWithValue(float iso)
 bool ManualControlsView::updateBiasWithValue(float bias)
 {
     auto camera = device();
-    if (!camera || !range(Bias).contains(bias)) return false;
-    if (!underLock(*camera, "", [&] { camera->setExposureTargetBias(bias); })) return false;
+    if (!camera || !range(Bias).contains(bias))
+        return false;
+    if (!underLock(*camera, "", [&] { camera->setExposureTargetBias(bias); }))
+        return false;
     setButtonTitle(Bias, format("%.1f", camera->exposureTargetBias()));
     updateStateToLockedControls();
     return true;
@@ -360,9 +384,11 @@ bool ManualControlsView::updateBiasWithValue(float bias)
 bool ManualControlsView::updateTemperatureWithValue(float temperature)
 {
     auto camera = device();
-    if (!camera) return false;
+    if (!camera)
+        return false;
     const av::TemperatureAndTint light{temperature, float(slider(Tint).value())};
-    if (!setWhiteBalanceGains(camera->deviceWhiteBalanceGainsForTemperatureAndTintValues(light))) return false;
+    if (!setWhiteBalanceGains(camera->deviceWhiteBalanceGainsForTemperatureAndTintValues(light)))
+        return false;
     setWhiteBalanceTitles(*camera);
     updateStateToLockedControls();
     return true;
@@ -371,9 +397,11 @@ bool ManualControlsView::updateTemperatureWithValue(float temperature)
 bool ManualControlsView::updateTintWithValue(float tint)
 {
     auto camera = device();
-    if (!camera) return false;
+    if (!camera)
+        return false;
     const av::TemperatureAndTint light{float(slider(Temperature).value()), tint};
-    if (!setWhiteBalanceGains(camera->deviceWhiteBalanceGainsForTemperatureAndTintValues(light))) return false;
+    if (!setWhiteBalanceGains(camera->deviceWhiteBalanceGainsForTemperatureAndTintValues(light)))
+        return false;
     setWhiteBalanceTitles(*camera);
     updateStateToLockedControls();
     return true;
@@ -381,7 +409,8 @@ bool ManualControlsView::updateTintWithValue(float tint)
 
 void ManualControlsView::setWhiteBalanceTitles(av::CaptureDevice& camera)
 {
-    const av::TemperatureAndTint light = camera.temperatureAndTintValuesForDeviceWhiteBalanceGains(camera.deviceWhiteBalanceGains());
+    const av::TemperatureAndTint light =
+        camera.temperatureAndTintValuesForDeviceWhiteBalanceGains(camera.deviceWhiteBalanceGains());
     setButtonTitle(Temperature, integerText(light.temperature));
     setButtonTitle(Tint, integerText(light.tint));
 }
@@ -389,7 +418,8 @@ void ManualControlsView::setWhiteBalanceTitles(av::CaptureDevice& camera)
 bool ManualControlsView::setWhiteBalanceGains(av::WhiteBalanceGains gains)
 {
     auto camera = device();
-    if (!camera || !camera->isLockingWhiteBalanceWithCustomDeviceGainsSupported()) return false;
+    if (!camera || !camera->isLockingWhiteBalanceWithCustomDeviceGainsSupported())
+        return false;
     const av::WhiteBalanceGains normal = normalizedGains(gains, camera->maxWhiteBalanceGain());
     return underLock(*camera, "", [&] { camera->setWhiteBalanceModeLocked(normal); });
 }
@@ -397,7 +427,8 @@ bool ManualControlsView::setWhiteBalanceGains(av::WhiteBalanceGains gains)
 void ManualControlsView::updateStateToLockedControls()
 {
     m_focusExposureLocked = true;
-    if (auto delegate = m_delegate.lock()) delegate->manualContrlDidUpdateValues(*this);
+    if (auto delegate = m_delegate.lock())
+        delegate->manualContrlDidUpdateValues(*this);
 }
 
 // Typed values and the tap lock ------------------------------------------------------------------------------
@@ -407,8 +438,8 @@ void ManualControlsView::showValuePrompt(Control control)
     const Range r = control == Shutter ? shutterDenominators : range(control);
     const bool integers = control == Shutter || control == Temperature || control == Tint;
     m_prompt = std::make_shared<ui::AlertView>(rowStyles()[size_t(control)].promptTitle, rangeText(r, integers),
-                                               std::static_pointer_cast<ManualControlsView>(shared_from_this()), "Cancel",
-                                               std::vector<std::string>{"Ok"});
+                                               std::static_pointer_cast<ManualControlsView>(shared_from_this()),
+                                               "Cancel", std::vector<std::string>{"Ok"});
     m_prompt->setAlertViewStyle(ui::AlertViewStyle::PlainTextInput);
     m_prompt->setTag(control);
     if (ui::TextField* field = m_prompt->textFieldAtIndex(0)) {
@@ -421,7 +452,8 @@ void ManualControlsView::showValuePrompt(Control control)
 void ManualControlsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {
     ui::TextField* field = alert.textFieldAtIndex(0);
-    if (buttonIndex == 0 || !field) return;
+    if (buttonIndex == 0 || !field)
+        return;
     typedValueEntered(alert.tag(), *field);
 }
 
@@ -483,15 +515,18 @@ void ManualControlsView::populateWithManualControlsInfo(const std::optional<Manu
 bool ManualControlsView::applyTypedValue(Control control, double value)
 {
     if (control == Shutter) {
-        if (!shutterDenominators.contains(value)) return false;
+        if (!shutterDenominators.contains(value))
+            return false;
         const shuttercurve::Limits limits = shutterLimits();
         const double duration = 1.0 / value;
-        if (duration < limits.min || duration > limits.max) return false;
+        if (duration < limits.min || duration > limits.max)
+            return false;
         const float position = shuttercurve::positionForDuration(duration, limits);
         slider(Shutter).setValue(position);
         return updateExposureWithValue(position);
     }
-    if (!range(control).contains(value)) return false;
+    if (!range(control).contains(value))
+        return false;
     slider(control).setValue(value);
     switch (control) {
     case Focus: return updateLensPosition(float(value));
@@ -508,7 +543,8 @@ void ManualControlsView::lockSwitchChanged()
     m_manualControlViewLocked = m_tapLockSwitch->isOn();
     m_tapLockLabel->setText(localized(m_manualControlViewLocked ? "Enable Ae/f Taps:" : "Disable Ae/f Taps:"));
     m_focusExposureLocked = true;
-    if (auto delegate = m_delegate.lock()) delegate->manualContrlDidLock(*this);
+    if (auto delegate = m_delegate.lock())
+        delegate->manualContrlDidLock(*this);
 }
 
 // Observing the camera -------------------------------------------------------------------------------------
@@ -525,14 +561,17 @@ void ManualControlsView::setHidden(bool hidden)
 void ManualControlsView::addObservers()
 {
     auto camera = device();
-    if (!camera) return;
+    if (!camera)
+        return;
     std::weak_ptr<ManualControlsView> weak = std::static_pointer_cast<ManualControlsView>(shared_from_this());
     using Key = av::CaptureDevice::Key;
-    for (Key key : {Key::LensPosition, Key::ExposureDuration, Key::ISO, Key::ExposureTargetOffset, Key::DeviceWhiteBalanceGains}) {
+    for (Key key : {Key::LensPosition, Key::ExposureDuration, Key::ISO, Key::ExposureTargetOffset,
+                    Key::DeviceWhiteBalanceGains}) {
         // The camera tells on the thread that changed it; the sliders are redrawn on the main thread.
         m_observers.emplace_back(camera, camera->addObserver(key, [weak](av::CaptureDevice&) {
             dispatch::mainQueue().async([weak] {
-                if (auto panel = weak.lock()) panel->deviceChanged();
+                if (auto panel = weak.lock())
+                    panel->deviceChanged();
             });
         }));
     }
@@ -541,12 +580,14 @@ void ManualControlsView::addObservers()
 void ManualControlsView::removeObservers()
 {
     for (auto& [camera, token] : m_observers)
-        if (auto observed = camera.lock()) observed->removeObserver(token);
+        if (auto observed = camera.lock())
+            observed->removeObserver(token);
     m_observers.clear();
 }
 
 void ManualControlsView::deviceChanged()
 {
-    if (m_focusExposureLocked || isHidden()) return;
+    if (m_focusExposureLocked || isHidden())
+        return;
     setDefaultValuesToSliders();
 }

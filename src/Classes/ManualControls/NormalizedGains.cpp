@@ -6,7 +6,8 @@ namespace {
 
 float normalized(float gain, float maxGain)
 {
-    if (std::isnan(gain) || gain < 1) gain = 1;
+    if (std::isnan(gain) || gain < 1)
+        gain = 1;
     return gain > maxGain ? maxGain : gain;
 }
 
@@ -14,5 +15,6 @@ float normalized(float gain, float maxGain)
 
 av::WhiteBalanceGains normalizedGains(av::WhiteBalanceGains gains, float maxGain)
 {
-    return {normalized(gains.redGain, maxGain), normalized(gains.greenGain, maxGain), normalized(gains.blueGain, maxGain)};
+    return {normalized(gains.redGain, maxGain), normalized(gains.greenGain, maxGain),
+            normalized(gains.blueGain, maxGain)};
 }

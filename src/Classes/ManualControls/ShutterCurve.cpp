@@ -18,7 +18,8 @@ double durationForPosition(double position, Limits limits)
 
 float positionForDuration(double seconds, Limits limits)
 {
-    if (!(limits.max > limits.min)) return 0;
+    if (!(limits.max > limits.min))
+        return 0;
     const double ratio = std::clamp((seconds - limits.min) / (limits.max - limits.min), 0.0, 1.0);
     return float(std::pow(ratio, 1.0 / EXPOSURE_DURATION_POWER));
 }

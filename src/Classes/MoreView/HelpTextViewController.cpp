@@ -13,13 +13,14 @@
 
 HelpTextViewController::HelpTextViewController(const std::string& nibName, Opener opener,
                                                std::function<void(bool)> setCaptureScreenVisible)
-    : ui::ViewController(nibName)
-    , m_opener(opener)
-    , m_setCaptureScreenVisible(std::move(setCaptureScreenVisible))
+    : ui::ViewController(nibName), m_opener(opener), m_setCaptureScreenVisible(std::move(setCaptureScreenVisible))
 {
 }
 
-uint32_t HelpTextViewController::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
+uint32_t HelpTextViewController::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMask::Portrait;
+}
 
 std::string HelpTextViewController::nibName()
 {
@@ -53,7 +54,8 @@ void HelpTextViewController::viewDidLoad()
     m_webView->loadHTMLString(page());
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     auto close = [weak](ui::Control&) {
-        if (auto guide = std::static_pointer_cast<HelpTextViewController>(weak.lock())) guide->dismissMe();
+        if (auto guide = std::static_pointer_cast<HelpTextViewController>(weak.lock()))
+            guide->dismissMe();
     };
     m_closeButton->setTitle(localized("Back"), ui::ControlState::Normal);
     m_closeButton->addAction(ui::ControlEvent::TouchUpInside, close);
@@ -73,10 +75,12 @@ void HelpTextViewController::viewDidLoad()
 
 void HelpTextViewController::dismissMe()
 {
-    if (m_closing) return;
+    if (m_closing)
+        return;
     m_closing = true;
     // Only the capture screen's own guide gives it back its visibility: over Settings or More it stays covered.
-    if (m_opener == Opener::CaptureScreen && m_setCaptureScreenVisible) m_setCaptureScreenVisible(true);
+    if (m_opener == Opener::CaptureScreen && m_setCaptureScreenVisible)
+        m_setCaptureScreenVisible(true);
     ui::NavigationController* navigation = navigationController();
     if (navigation && navigation->viewControllers().size() > 1 && navigation->topViewController() == this)
         navigation->popViewController(true);
@@ -87,10 +91,12 @@ void HelpTextViewController::dismissMe()
 void HelpTextViewController::viewDidDisappear(bool)
 {
     // Closed by its Back button or by the navigation's: either way once.
-    if (m_announced) return;
+    if (m_announced)
+        return;
     ui::NavigationController* navigation = navigationController();
     const bool stillShown = (navigation && navigation->topViewController() == this) || presentingViewController();
-    if (stillShown && !m_closing) return;
+    if (stillShown && !m_closing)
+        return;
     m_announced = true;
     NotificationCenter::defaultCenter().post(helpDismissedNotification, nullptr);
 }
@@ -100,10 +106,13 @@ const std::string& HelpTextViewController::englishGuide()
     static const std::string guide = [] {
         const std::vector<std::pair<const char*, const char*>> sections = {
             {"REQUEST FEATURES AND ASSISTANCE",
-             "Write to us from Settings, Email Comments, with the subject line \"ZENTRIX HELP\". We answer every mail."},
+             "Write to us from Settings, Email Comments, with the subject line \"ZENTRIX HELP\". We answer every "
+             "mail."},
             {"REVIEWS MAKE US SMILE", "If Zentrix helps you, a review in the store helps us keep improving it."},
-            {"RANDOM FILTERS", "In the review screen a tap on the filter button gives your photos and videos a random look."},
-            {"REAR AND FRONT CAMERA RESOLUTION", "Smaller photos are taken faster and take less room; 48MP needs RAW Photos."},
+            {"RANDOM FILTERS",
+             "In the review screen a tap on the filter button gives your photos and videos a random look."},
+            {"REAR AND FRONT CAMERA RESOLUTION",
+             "Smaller photos are taken faster and take less room; 48MP needs RAW Photos."},
             {"DEFAULT CAMERA", "The camera Zentrix starts with."},
             {"MANUAL CONTROLS", "Shows the focus, exposure and white balance boxes on the capture screen."},
             {"AUTO FOCUS", "The camera keeps focusing while you shoot."},

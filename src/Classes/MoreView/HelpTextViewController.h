@@ -18,7 +18,8 @@ public:
     static constexpr char helpDismissedNotification[] = "HelpDismissed";
 
     // `setCaptureScreenVisible` is told when a guide the capture screen opened closes.
-    HelpTextViewController(const std::string& nibName, Opener opener, std::function<void(bool)> setCaptureScreenVisible);
+    HelpTextViewController(const std::string& nibName, Opener opener,
+                           std::function<void(bool)> setCaptureScreenVisible);
 
     // The guide's nib for this device, through the string table.
     static std::string nibName();

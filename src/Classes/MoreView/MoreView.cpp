@@ -37,7 +37,8 @@ MoreView::Host MoreView::applicationHost()
     Host host;
     host.setCaptureScreenVisible = [](bool visible) {
         if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController()) screen->setIsVisible(visible);
+            if (const auto& screen = app->viewController())
+                screen->setIsVisible(visible);
     };
     host.isReachable = [](const std::string& name) {
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
@@ -48,11 +49,7 @@ MoreView::Host MoreView::applicationHost()
     return host;
 }
 
-MoreView::MoreView(const std::string& nibName, Host host)
-    : ui::ViewController(nibName)
-    , m_host(std::move(host))
-{
-}
+MoreView::MoreView(const std::string& nibName, Host host) : ui::ViewController(nibName), m_host(std::move(host)) {}
 
 uint32_t MoreView::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
 
@@ -84,7 +81,8 @@ void MoreView::viewDidLoad()
     m_backButton->setAccessibilityIdentifier("more-back");
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     m_backButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = std::static_pointer_cast<MoreView>(weak.lock())) screen->dismissAnimated();
+        if (auto screen = std::static_pointer_cast<MoreView>(weak.lock()))
+            screen->dismissAnimated();
     });
     const Rect b = view().bounds();
     m_table->setFrame({0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
@@ -97,7 +95,8 @@ void MoreView::viewDidLoad()
 void MoreView::placeBackButton()
 {
     ui::NavigationController* navigation = navigationController();
-    if (!navigation) return;
+    if (!navigation)
+        return;
     ui::NavigationBar& bar = navigation->navigationBar();
     bar.titleLabel().setText(title());
     if (m_backButton->superview() != &bar) {
@@ -122,15 +121,19 @@ void MoreView::dismissAnimated()
     m_animatorView->setHidden(false);
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
     dispatch::mainQueue().after(closingDelay, [weak] {
-        if (auto screen = std::static_pointer_cast<MoreView>(weak.lock())) screen->backButtonClicked();
+        if (auto screen = std::static_pointer_cast<MoreView>(weak.lock()))
+            screen->backButtonClicked();
     });
 }
 
 void MoreView::backButtonClicked()
 {
-    if (m_host.setCaptureScreenVisible) m_host.setCaptureScreenVisible(true);
-    if (ui::NavigationController* navigation = navigationController()) navigation->dismissViewController(true);
-    else dismissViewController(true);
+    if (m_host.setCaptureScreenVisible)
+        m_host.setCaptureScreenVisible(true);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->dismissViewController(true);
+    else
+        dismissViewController(true);
 }
 
 std::string MoreView::headerTitle(int section) const
@@ -140,16 +143,19 @@ std::string MoreView::headerTitle(int section) const
 
 std::string MoreView::learnMoreText(int row) const
 {
-    static const char* texts[] = {"Watch Zentrix\nDemo Video on Vimeo.",
-                                  "Steady every burst with the Tessaro grip: a tripod mount and remote shutter for your phone.",
-                                  "Zentrix Quick User Guide"};
+    static const char* texts[] = {
+        "Watch Zentrix\nDemo Video on Vimeo.",
+        "Steady every burst with the Tessaro grip: a tripod mount and remote shutter for your phone.",
+        "Zentrix Quick User Guide"};
     return row >= 0 && row < 3 ? localized(texts[row]) : std::string();
 }
 
 int MoreView::tableViewNumberOfRowsInSection(ui::TableView&, int section)
 {
-    if (section == 0) return 1;
-    if (section == 1) return 3;
+    if (section == 0)
+        return 1;
+    if (section == 1)
+        return 3;
     return section == 2 ? int(m_apps.size()) : 0;
 }
 
@@ -173,14 +179,19 @@ std::shared_ptr<ui::View> MoreView::tableViewViewForHeaderInSection(ui::TableVie
 
 std::optional<double> MoreView::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
 {
-    if (indexPath.section != 1) return 44;
-    const double computed = 44 + textHeight(learnMoreText(indexPath.row), Font::named("HelveticaNeue", 14), isPad() ? 650 : 180, 100) - 15;
+    if (indexPath.section != 1)
+        return 44;
+    const double computed =
+        44 + textHeight(learnMoreText(indexPath.row), Font::named("HelveticaNeue", 14), isPad() ? 650 : 180, 100) - 15;
     zlog::info("height ", computed);
     const std::string language = Bundle::main().language();
-    if (language == "en") return computed;
-    if (indexPath.row == 0 && isPad() && (language == "fr" || language == "zh-Hans" || language == "zh-Hant" || language == "es"))
+    if (language == "en")
+        return computed;
+    if (indexPath.row == 0 && isPad()
+        && (language == "fr" || language == "zh-Hans" || language == "zh-Hant" || language == "es"))
         return 80;
-    if (indexPath.row == 1) return 110;
+    if (indexPath.row == 1)
+        return 110;
     return computed;
 }
 
@@ -192,7 +203,8 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
         cell->setAccessibilityIdentifier("more-promotion");
         const auto icon = paths::documents() / "PromoIcon@@2x.png";
         if (std::filesystem::exists(icon))
-            if (Result<Image> image = Image::withContentsOfFile(icon, 2)) cell->imageView().setImage(*image);
+            if (Result<Image> image = Image::withContentsOfFile(icon, 2))
+                cell->imageView().setImage(*image);
         cell->textLabel().setText(m_promoText);
     } else if (indexPath.section == 1) {
         cell->textLabel().setNumberOfLines(0);
@@ -212,7 +224,8 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
             button->setFrame({width - 110, 4, 100, height});
             std::weak_ptr<ui::ViewController> weak = shared_from_this();
             button->addAction(ui::ControlEvent::TouchUpInside, [weak, tag](ui::Control&) {
-                if (auto screen = std::static_pointer_cast<MoreView>(weak.lock())) screen->learnMoreButtonTapped(tag);
+                if (auto screen = std::static_pointer_cast<MoreView>(weak.lock()))
+                    screen->learnMoreButtonTapped(tag);
             });
             cell->addSubview(button);
         } else {
@@ -226,14 +239,16 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
         cell->textLabel().setText(entry["appname"].stringOr(""));
         if (m_host.otherAppIcon)
             if (auto icon = m_host.otherAppIcon(appleID))
-                if (Result<Image> image = Image::withContentsOfFile(*icon, 2)) cell->imageView().setImage(*image);
+                if (Result<Image> image = Image::withContentsOfFile(*icon, 2))
+                    cell->imageView().setImage(*image);
     }
     return cell;
 }
 
 std::optional<ui::IndexPath> MoreView::tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
 {
-    if (indexPath.section == 1 && indexPath.row < 2) return std::nullopt;
+    if (indexPath.section == 1 && indexPath.row < 2)
+        return std::nullopt;
     return indexPath;
 }
 
@@ -247,8 +262,10 @@ void MoreView::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath in
         openHelpScreen();
     } else if (indexPath.section == 0) {
         if (const std::string* link = m_promoURL.stringPtr()) {
-            if (links::isOpenable(*link)) ui::Application::shared().openURL(*link);
-            else zlog::warning("A promotion link that is neither a web nor a store address is not opened");
+            if (links::isOpenable(*link))
+                ui::Application::shared().openURL(*link);
+            else
+                zlog::warning("A promotion link that is neither a web nor a store address is not opened");
         }
     }
     m_table->selectRow(std::nullopt);
@@ -256,14 +273,16 @@ void MoreView::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath in
 
 void MoreView::learnMoreButtonTapped(int tag)
 {
-    if (tag == watchVideoTag) ui::Application::shared().openURL(demoVideoURL);
-    else if (tag == learnMoreTag) ui::Application::shared().openURL(accessoryURL);
+    if (tag == watchVideoTag)
+        ui::Application::shared().openURL(demoVideoURL);
+    else if (tag == learnMoreTag)
+        ui::Application::shared().openURL(accessoryURL);
 }
 
 void MoreView::openHelpScreen()
 {
-    auto guide = std::make_shared<HelpTextViewController>(HelpTextViewController::nibName(),
-                                                          HelpTextViewController::Opener::More, m_host.setCaptureScreenVisible);
+    auto guide = std::make_shared<HelpTextViewController>(
+        HelpTextViewController::nibName(), HelpTextViewController::Opener::More, m_host.setCaptureScreenVisible);
     presentViewController(guide, true);
 }
 

@@ -22,8 +22,8 @@ Image stretchable(const Image& image, double leftCap, double topCap)
     if (image.isNull())
         return image;
     Size size = image.size();
-    return image.resizableWithCapInsets({topCap, leftCap, std::max(0.0, size.height - topCap - 1),
-                                         std::max(0.0, size.width - leftCap - 1)});
+    return image.resizableWithCapInsets(
+        {topCap, leftCap, std::max(0.0, size.height - topCap - 1), std::max(0.0, size.width - leftCap - 1)});
 }
 
 }
@@ -126,7 +126,8 @@ void PZAlertView::buildControls()
     setBackgroundColor(Color::clear());
     setClipsToBounds(true);
 
-    m_background = std::make_shared<ui::ImageView>(stretchable(UIImageExt::imageNamedNC("AlertPanelBackground2.png"), 30, 30));
+    m_background =
+        std::make_shared<ui::ImageView>(stretchable(UIImageExt::imageNamedNC("AlertPanelBackground2.png"), 30, 30));
     m_background->setFrame(bounds());
     m_background->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     addSubview(m_background);

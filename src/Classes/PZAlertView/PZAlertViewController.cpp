@@ -26,7 +26,8 @@ bool PZAlertViewController::shouldAutorotateToInterfaceOrientation(ui::Interface
 {
     if (ui::Device::current().isPad() || m_allowRotate)
         return true;
-    return orientation == ui::InterfaceOrientation::Portrait || orientation == ui::InterfaceOrientation::PortraitUpsideDown
+    return orientation == ui::InterfaceOrientation::Portrait
+        || orientation == ui::InterfaceOrientation::PortraitUpsideDown
         || orientation == ui::InterfaceOrientation::Unknown;
 }
 

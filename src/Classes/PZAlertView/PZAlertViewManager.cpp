@@ -47,11 +47,13 @@ void PZAlertViewManager::addAlertView(std::shared_ptr<PZQueuedAlert> alert)
     if (!m_alerts.empty()) {
         auto covered = m_alerts.front();
         covered->setAlpha(1);
-        ui::animate(fadeDuration, [&] { covered->setAlpha(0); }, [this, covered](bool) {
-            // Taken off only while still covered: it may be on top again by now.
-            if (m_alerts.empty() || m_alerts.front() != covered)
-                covered->removeFromSuperview();
-        });
+        ui::animate(
+            fadeDuration, [&] { covered->setAlpha(0); },
+            [this, covered](bool) {
+                // Taken off only while still covered: it may be on top again by now.
+                if (m_alerts.empty() || m_alerts.front() != covered)
+                    covered->removeFromSuperview();
+            });
     }
     m_alerts.insert(m_alerts.begin(), std::move(alert));
     showCurrentAlert();
@@ -107,13 +109,16 @@ void PZAlertViewManager::hideCurrentAlert()
     auto alert = m_alerts.front();
     if (m_alerts.size() == 1) {
         auto window = m_window;
-        ui::animate(fadeDuration, [&] { window->setAlpha(0); }, [this, alert, window](bool) {
-            alert->removeFromSuperview();
-            if (m_alerts.empty())
-                window->resignKeyWindow();
-        });
+        ui::animate(
+            fadeDuration, [&] { window->setAlpha(0); },
+            [this, alert, window](bool) {
+                alert->removeFromSuperview();
+                if (m_alerts.empty())
+                    window->resignKeyWindow();
+            });
     } else {
-        ui::animate(fadeDuration, [&] { alert->setAlpha(0); }, [alert](bool) { alert->removeFromSuperview(); });
+        ui::animate(
+            fadeDuration, [&] { alert->setAlpha(0); }, [alert](bool) { alert->removeFromSuperview(); });
     }
 }
 
@@ -122,12 +127,22 @@ void PZAlertViewManager::pulseAlert(ui::View& view)
     auto scaled = [&view](double s) { view.setTransform(AffineTransform::scale(s, s)); };
     scaled(0.6);
     std::weak_ptr<ui::View> weak = view.weak_from_this();
-    ui::animate(0.2, [&] { scaled(1.1); }, [weak](bool) {
-        ui::animate(1.0 / 15, [&] { if (auto v = weak.lock()) v->setTransform(AffineTransform::scale(0.9, 0.9)); },
-                    [weak](bool) {
-                        ui::animate(2.0 / 15, [&] { if (auto v = weak.lock()) v->setTransform({}); });
+    ui::animate(
+        0.2, [&] { scaled(1.1); },
+        [weak](bool) {
+            ui::animate(
+                1.0 / 15,
+                [&] {
+                    if (auto v = weak.lock())
+                        v->setTransform(AffineTransform::scale(0.9, 0.9));
+                },
+                [weak](bool) {
+                    ui::animate(2.0 / 15, [&] {
+                        if (auto v = weak.lock())
+                            v->setTransform({});
                     });
-    });
+                });
+        });
 }
 
 void PZAlertViewManager::recreateWindowAndVCWithAllowRotate(bool allowRotate)

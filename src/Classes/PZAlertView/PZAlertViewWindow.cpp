@@ -16,9 +16,9 @@ void PZAlertViewWindow::draw(BitmapContext& context, const Rect&)
     context.beginPath();
     context.addEllipseInRect({centre.x - radius, centre.y - radius, 2 * radius, 2 * radius});
     context.clip();
-    context.drawRadialGradient({{0, Color::black().withAlpha(0.3)}, {0.5, Color::black().withAlpha(0.5)},
-                                {1, Color::black().withAlpha(0.7)}},
-                               centre, 0, centre, radius);
+    context.drawRadialGradient(
+        {{0, Color::black().withAlpha(0.3)}, {0.5, Color::black().withAlpha(0.5)}, {1, Color::black().withAlpha(0.7)}},
+        centre, 0, centre, radius);
     context.restoreState();
 }
 

@@ -5,10 +5,7 @@
 
 PZQueuedAlert::PZQueuedAlert(std::string title, std::string message, int tag, std::vector<PZAlertAction> otherActions,
                              std::optional<PZAlertAction> cancelAction, Rect frame)
-    : ui::View(frame)
-    , m_title(std::move(title))
-    , m_message(std::move(message))
-    , m_hasCancel(cancelAction.has_value())
+    : ui::View(frame), m_title(std::move(title)), m_message(std::move(message)), m_hasCancel(cancelAction.has_value())
 {
     setTag(tag);
     if (cancelAction)

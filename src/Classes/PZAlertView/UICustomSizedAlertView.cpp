@@ -7,8 +7,8 @@
 UICustomSizedAlertView::UICustomSizedAlertView(const std::string& title, const std::string& message, int tag,
                                                std::vector<PZAlertAction> otherActions,
                                                std::optional<PZAlertAction> cancelAction, const Bundle& bundle)
-    : PZQueuedAlert(title, message, tag, std::move(otherActions), std::move(cancelAction), {0, 0, width, 300})
-    , m_picture(UIImageExt::imageNamedNC(title, bundle))
+    : PZQueuedAlert(title, message, tag, std::move(otherActions), std::move(cancelAction), {0, 0, width, 300}),
+      m_picture(UIImageExt::imageNamedNC(title, bundle))
 {
     for (const auto& action : m_actions)
         m_buttonPictures.push_back(UIImageExt::imageNamedNC(titleFromAction(action), bundle));
@@ -16,10 +16,11 @@ UICustomSizedAlertView::UICustomSizedAlertView(const std::string& title, const s
     setCanRotate(size.height <= size.width + 64);
 }
 
-std::shared_ptr<UICustomSizedAlertView> UICustomSizedAlertView::create(
-    const std::string& title, const std::string& message, std::weak_ptr<UICustomSizedAlertViewDelegate> delegate,
-    int tag, std::vector<PZAlertAction> buttonActions, std::optional<PZAlertAction> cancelAction, int32_t,
-    const Bundle& bundle)
+std::shared_ptr<UICustomSizedAlertView>
+UICustomSizedAlertView::create(const std::string& title, const std::string& message,
+                               std::weak_ptr<UICustomSizedAlertViewDelegate> delegate, int tag,
+                               std::vector<PZAlertAction> buttonActions, std::optional<PZAlertAction> cancelAction,
+                               int32_t, const Bundle& bundle)
 {
     std::shared_ptr<UICustomSizedAlertView> alert(
         new UICustomSizedAlertView(title, message, tag, std::move(buttonActions), std::move(cancelAction), bundle));
@@ -27,10 +28,11 @@ std::shared_ptr<UICustomSizedAlertView> UICustomSizedAlertView::create(
     return alert;
 }
 
-std::shared_ptr<UICustomSizedAlertView> UICustomSizedAlertView::create(
-    const std::string& title, const std::string& message, std::weak_ptr<UICustomSizedAlertViewDelegate> delegate,
-    int tag, std::optional<std::string> cancelButtonTitle, const std::vector<std::string>& otherButtonTitles,
-    const Bundle& bundle)
+std::shared_ptr<UICustomSizedAlertView>
+UICustomSizedAlertView::create(const std::string& title, const std::string& message,
+                               std::weak_ptr<UICustomSizedAlertViewDelegate> delegate, int tag,
+                               std::optional<std::string> cancelButtonTitle,
+                               const std::vector<std::string>& otherButtonTitles, const Bundle& bundle)
 {
     return create(title, message, std::move(delegate), tag, actionsFromTitles(otherButtonTitles),
                   actionFromTitle(cancelButtonTitle), -1, bundle);

@@ -19,12 +19,10 @@ class UICustomSizedAlertView : public PZQueuedAlert {
 public:
     static constexpr double width = 288;
 
-    static std::shared_ptr<UICustomSizedAlertView> create(const std::string& title, const std::string& message,
-                                                          std::weak_ptr<UICustomSizedAlertViewDelegate> delegate,
-                                                          int tag, std::vector<PZAlertAction> buttonActions,
-                                                          std::optional<PZAlertAction> cancelAction,
-                                                          int32_t activeButtonIndex,
-                                                          const Bundle& bundle = Bundle::main());
+    static std::shared_ptr<UICustomSizedAlertView>
+    create(const std::string& title, const std::string& message, std::weak_ptr<UICustomSizedAlertViewDelegate> delegate,
+           int tag, std::vector<PZAlertAction> buttonActions, std::optional<PZAlertAction> cancelAction,
+           int32_t activeButtonIndex, const Bundle& bundle = Bundle::main());
     static std::shared_ptr<UICustomSizedAlertView> create(const std::string& title, const std::string& message,
                                                           std::weak_ptr<UICustomSizedAlertViewDelegate> delegate,
                                                           int tag, std::optional<std::string> cancelButtonTitle,

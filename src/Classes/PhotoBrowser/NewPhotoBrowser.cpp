@@ -25,9 +25,7 @@ constexpr double filteredArrowDelay = 0.2;
 }
 
 NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters)
-    : ui::ViewController(nibName)
-    , m_host(std::move(host))
-    , m_filters(std::move(filters))
+    : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters))
 {
 }
 
@@ -41,7 +39,10 @@ NewPhotoBrowser::~NewPhotoBrowser()
 std::string NewPhotoBrowser::savedNotificationName() { return ReviewImages::savedNotification; }
 std::string NewPhotoBrowser::deletedNotificationName() { return ReviewImages::deletedNotification; }
 
-std::shared_ptr<NewPhotoBrowser> NewPhotoBrowser::self() { return std::static_pointer_cast<NewPhotoBrowser>(shared_from_this()); }
+std::shared_ptr<NewPhotoBrowser> NewPhotoBrowser::self()
+{
+    return std::static_pointer_cast<NewPhotoBrowser>(shared_from_this());
+}
 
 uint32_t NewPhotoBrowser::supportedInterfaceOrientations() const
 {
@@ -95,7 +96,8 @@ void NewPhotoBrowser::aeSetupView(bool setUp)
     std::weak_ptr<NewPhotoBrowser> weak = self();
     auto swipe = [&](uint32_t direction, void (NewPhotoBrowser::*handler)(ui::GestureRecognizer&)) {
         auto recognizer = std::make_shared<ui::SwipeGestureRecognizer>([weak, handler](ui::GestureRecognizer& r) {
-            if (auto browser = weak.lock()) (browser.get()->*handler)(r);
+            if (auto browser = weak.lock())
+                (browser.get()->*handler)(r);
         });
         recognizer->setDirection(direction);
         m_recognizers.push_back(recognizer);
@@ -103,7 +105,8 @@ void NewPhotoBrowser::aeSetupView(bool setUp)
     swipe(ui::SwipeDirection::Left, &NewPhotoBrowser::swipeLeft);
     swipe(ui::SwipeDirection::Right, &NewPhotoBrowser::swipeRight);
     auto doubleTap = std::make_shared<ui::TapGestureRecognizer>([weak](ui::GestureRecognizer& r) {
-        if (auto browser = weak.lock()) browser->handleDoubleTap(r);
+        if (auto browser = weak.lock())
+            browser->handleDoubleTap(r);
     });
     doubleTap->setNumberOfTapsRequired(2);
     m_recognizers.push_back(doubleTap);
@@ -121,7 +124,8 @@ void NewPhotoBrowser::viewWillAppear(bool)
         std::weak_ptr<NewPhotoBrowser> weak = self();
         m_completionObserver = NotificationCenter::defaultCenter().addObserver(
             ReviewImages::saveDeleteCompletedNotification, m_host.completionSender, [weak](const Notification&) {
-                if (auto browser = weak.lock()) browser->changePhotoAfterSaveDelete();
+                if (auto browser = weak.lock())
+                    browser->changePhotoAfterSaveDelete();
             });
     }
     if (m_filterButton)
@@ -129,7 +133,8 @@ void NewPhotoBrowser::viewWillAppear(bool)
     m_filterButton.reset();
     if (!m_filterView) {
         m_filterButton = ui::Button::create(ui::ButtonType::Custom, {5, 100, 44, 44});
-        m_filterButton->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleBottomMargin);
+        m_filterButton->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin
+                                            | ui::Autoresizing::FlexibleBottomMargin);
         const Image symbol = ui::systemSymbolImage("camera.filters", symbolSize);
         m_filterButton->setImage(symbol, ui::ControlState::Normal);
         m_filterButton->setImage(symbol, ui::ControlState::Highlighted);
@@ -137,7 +142,8 @@ void NewPhotoBrowser::viewWillAppear(bool)
         m_filterButton->setAccessibilityIdentifier("browser-filter");
         std::weak_ptr<NewPhotoBrowser> weak = self();
         m_filterButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-            if (auto browser = weak.lock()) browser->openFilterView();
+            if (auto browser = weak.lock())
+                browser->openFilterView();
         });
         view().addSubview(m_filterButton);
     }
@@ -172,7 +178,8 @@ void NewPhotoBrowser::addBackButtonToNavBar()
     m_backButton->setAccessibilityIdentifier("browser-back");
     std::weak_ptr<NewPhotoBrowser> weak = self();
     m_backButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto browser = weak.lock()) browser->dismissAnimated();
+        if (auto browser = weak.lock())
+            browser->dismissAnimated();
     });
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
     m_bars.setLeft(*navigation, {m_backButton});
@@ -195,24 +202,31 @@ void NewPhotoBrowser::setupNavBarAndToolBar()
     std::weak_ptr<NewPhotoBrowser> weak = self();
     auto call = [weak](void (NewPhotoBrowser::*method)()) {
         return [weak, method] {
-            if (auto browser = weak.lock()) (browser.get()->*method)();
+            if (auto browser = weak.lock())
+                (browser.get()->*method)();
         };
     };
     m_deleteButton = makeToolbarButton("trash.circle", "browser-delete", call(&NewPhotoBrowser::showDeleteWarning));
     m_deleteButton->setEnabled(!m_filterView);
     m_saveButton = makeToolbarButton("photo.badge.arrow.down", "browser-save", call(&NewPhotoBrowser::showSaveWarning));
     if (!m_previousButton)
-        m_previousButton = makeToolbarButton("arrowshape.backward.circle", "browser-previous", call(&NewPhotoBrowser::gotoPreviousPage));
+        m_previousButton = makeToolbarButton("arrowshape.backward.circle", "browser-previous",
+                                             call(&NewPhotoBrowser::gotoPreviousPage));
     if (!m_nextButton)
-        m_nextButton = makeToolbarButton("arrowshape.forward.circle", "browser-next", call(&NewPhotoBrowser::gotoNextPage));
-    const bool selected = m_currentIndex < 0 || size_t(m_currentIndex) >= m_arrayPhotos.size() || m_arrayPhotos[size_t(m_currentIndex)].isSelected;
-    m_selectButton = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
-    m_selectButton->setImage(ui::systemSymbolImage(selected ? "checkmark.circle.fill" : "circle", symbolSize), ui::ControlState::Normal);
+        m_nextButton =
+            makeToolbarButton("arrowshape.forward.circle", "browser-next", call(&NewPhotoBrowser::gotoNextPage));
+    const bool selected = m_currentIndex < 0 || size_t(m_currentIndex) >= m_arrayPhotos.size()
+        || m_arrayPhotos[size_t(m_currentIndex)].isSelected;
+    m_selectButton =
+        ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
+    m_selectButton->setImage(ui::systemSymbolImage(selected ? "checkmark.circle.fill" : "circle", symbolSize),
+                             ui::ControlState::Normal);
     m_selectButton->setTintColor(Color::white(1));
     m_selectButton->setSelected(selected);
     m_selectButton->setAccessibilityIdentifier("browser-select");
     m_selectButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto browser = weak.lock()) browser->selectUnselect();
+        if (auto browser = weak.lock())
+            browser->selectUnselect();
     });
     if (m_arrayPhotos.size() == 1)
         setArrowsEnabled(false);
@@ -222,8 +236,10 @@ void NewPhotoBrowser::setupNavBarAndToolBar()
 
 void NewPhotoBrowser::setArrowsEnabled(bool enabled)
 {
-    if (m_previousButton) m_previousButton->setEnabled(enabled);
-    if (m_nextButton) m_nextButton->setEnabled(enabled);
+    if (m_previousButton)
+        m_previousButton->setEnabled(enabled);
+    if (m_nextButton)
+        m_nextButton->setEnabled(enabled);
 }
 
 void NewPhotoBrowser::enableArrowsAfter(double seconds)
@@ -232,14 +248,16 @@ void NewPhotoBrowser::enableArrowsAfter(double seconds)
         return;
     std::weak_ptr<NewPhotoBrowser> weak = self();
     dispatch::mainQueue().after(seconds, [weak] {
-        if (auto browser = weak.lock()) browser->setArrowsEnabled(true);
+        if (auto browser = weak.lock())
+            browser->setArrowsEnabled(true);
     });
 }
 
 void NewPhotoBrowser::updateTitle()
 {
     char title[64];
-    std::snprintf(title, sizeof title, "%i of %lu", m_currentIndex + 1, static_cast<unsigned long>(m_arrayPhotos.size()));
+    std::snprintf(title, sizeof title, "%i of %lu", m_currentIndex + 1,
+                  static_cast<unsigned long>(m_arrayPhotos.size()));
     m_barTitle = title;
     setTitle(m_barTitle);
     if (ui::NavigationController* navigation = navigationController())
@@ -300,8 +318,8 @@ void NewPhotoBrowser::gotoNextPage()
 
 void NewPhotoBrowser::swipeLeft(ui::GestureRecognizer& recognizer)
 {
-    if (recognizer.state() != ui::GestureRecognizer::State::Ended || m_arrayPhotos.size() < 2 ||
-        size_t(m_currentIndex) >= m_arrayPhotos.size())
+    if (recognizer.state() != ui::GestureRecognizer::State::Ended || m_arrayPhotos.size() < 2
+        || size_t(m_currentIndex) >= m_arrayPhotos.size())
         return;
     m_currentIndex = size_t(m_currentIndex) + 1 == m_arrayPhotos.size() ? 0 : m_currentIndex + 1;
     createView("fromRight");
@@ -363,8 +381,9 @@ void NewPhotoBrowser::selectUnselect()
     PreviewEntry changed = m_arrayPhotos[size_t(m_currentIndex)];
     changed.isSelected = !changed.isSelected;
     if (m_selectButton) {
-        m_selectButton->setImage(ui::systemSymbolImage(changed.isSelected ? "checkmark.circle.fill" : "circle", symbolSize),
-                                 ui::ControlState::Normal);
+        m_selectButton->setImage(
+            ui::systemSymbolImage(changed.isSelected ? "checkmark.circle.fill" : "circle", symbolSize),
+            ui::ControlState::Normal);
         m_selectButton->setSelected(changed.isSelected);
     }
     m_arrayPhotos[size_t(m_currentIndex)] = std::move(changed);
@@ -374,10 +393,10 @@ void NewPhotoBrowser::selectUnselect()
 
 void NewPhotoBrowser::showChoice(int tag, const std::string& message)
 {
-    m_choiceAlert = std::make_shared<ui::AlertView>(localized("Single or All Selected"), localized(message),
-                                                    std::static_pointer_cast<ui::AlertViewDelegate>(self()),
-                                                    localized("Cancel"),
-                                                    std::vector<std::string>{localized("Single"), localized("All")});
+    m_choiceAlert =
+        std::make_shared<ui::AlertView>(localized("Single or All Selected"), localized(message),
+                                        std::static_pointer_cast<ui::AlertViewDelegate>(self()), localized("Cancel"),
+                                        std::vector<std::string>{localized("Single"), localized("All")});
     m_choiceAlert->setTag(tag);
     m_choiceAlert->show();
 }
@@ -418,7 +437,8 @@ void NewPhotoBrowser::postRequest(const std::string& name, bool allSelected)
     plist::Array indexes;
     if (allSelected) {
         for (size_t i = 0; i < m_arrayPhotos.size(); ++i)
-            if (m_arrayPhotos[i].isSelected) indexes.push_back(plist::Value(int64_t(i)));
+            if (m_arrayPhotos[i].isSelected)
+                indexes.push_back(plist::Value(int64_t(i)));
     } else if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size()) {
         indexes.push_back(plist::Value(int64_t(m_currentIndex)));
     }

@@ -12,7 +12,7 @@ namespace camerarollmetadata {
 
 inline constexpr char kMake[] = "Tessaro";
 inline constexpr char kModel[] = "Zentrix";
-inline constexpr char kCaptureTimeKey[] = "qxZT-Time";   // in {Exif}: seconds since 1970, "%0.3f"
+inline constexpr char kCaptureTimeKey[] = "qxZT-Time";         // in {Exif}: seconds since 1970, "%0.3f"
 inline constexpr char kDateFormat[] = "yyyy:MM:dd HH:mm:ss";   // the device's time zone
 
 // `properties`: those of the data to be saved (copyImageProperties), updated in place and returned.
@@ -23,6 +23,7 @@ inline constexpr char kDateFormat[] = "yyyy:MM:dd HH:mm:ss";   // the device's t
 plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& storedMetadata, int exifOrientation);
 
 // `data` (JPEG, PNG or HEIC) with those properties written in.
-Result<plist::Data> dataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata, int exifOrientation);
+Result<plist::Data> dataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata,
+                                  int exifOrientation);
 
 }

@@ -5,11 +5,11 @@
 // The names of the files in a photo's folder, and the numbered names of group and photo folders.
 namespace photofiles {
 
-inline constexpr const char* kPhoto = "p.im";          // the data exactly as captured
-inline constexpr const char* kMetadata = "m.dt";       // XML property list: "time", optional "gps"
+inline constexpr const char* kPhoto = "p.im";      // the data exactly as captured
+inline constexpr const char* kMetadata = "m.dt";   // XML property list: "time", optional "gps"
 inline constexpr const char* kRaw = "raw.dng";
 inline constexpr const char* kLive = "live.mov";
-inline constexpr const char* kPortrait = "portrait.dt"; // holds the photo's bytes; only its presence matters
+inline constexpr const char* kPortrait = "portrait.dt";   // holds the photo's bytes; only its presence matters
 inline constexpr const char* kScreen = "s.im";
 inline constexpr const char* kThumb = "t.im";
 

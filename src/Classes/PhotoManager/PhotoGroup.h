@@ -31,5 +31,5 @@ private:
     std::shared_ptr<const PhotoStoreSettings> m_store;
     mutable std::mutex m_mutex;   // guards m_subItems; the store changes it while holding its own lock too
     std::vector<std::shared_ptr<PhotoItem>> m_subItems;
-    int m_lastPhotoIden = 0;      // the highest photo number given out or found; under the store's lock
+    int m_lastPhotoIden = 0;   // the highest photo number given out or found; under the store's lock
 };

@@ -98,8 +98,7 @@ void PhotoManager::destroyInstance()
     s_instance.reset();
 }
 
-PhotoManager::PhotoManager(fs::path root)
-    : m_settings(std::make_shared<PhotoStoreSettings>(std::move(root)))
+PhotoManager::PhotoManager(fs::path root) : m_settings(std::make_shared<PhotoStoreSettings>(std::move(root)))
 {
     std::error_code error;
     if (fs::is_directory(photosPath(), error))
@@ -170,9 +169,8 @@ void PhotoManager::clearInterruptedWrites()
 }
 
 Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
-                                                     std::span<const uint8_t> rawPhoto,
-                                                     const fs::path& livePhotoURL, bool isPortraitPhoto,
-                                                     const GroupPtr& toGroup)
+                                                     std::span<const uint8_t> rawPhoto, const fs::path& livePhotoURL,
+                                                     bool isPortraitPhoto, const GroupPtr& toGroup)
 {
     std::lock_guard lock(m_mutex);
     return addLocked(toGroup, metadata, [&](const fs::path& folder) -> Result<void> {

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstddef>
-#include <functional>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -47,9 +47,8 @@ public:
     // group starts when addGroupFlag() is set. An empty `rawPhoto` or `livePhotoURL` means none. When "p.im" or
     // "m.dt" cannot be written nothing is recorded, the photo's folder is removed, and the error says why.
     Result<ItemPtr> addPhoto(std::span<const uint8_t> photo, const plist::Dict& metadata,
-                             std::span<const uint8_t> rawPhoto = {},
-                             const std::filesystem::path& livePhotoURL = {}, bool isPortraitPhoto = false,
-                             const GroupPtr& toGroup = nullptr);
+                             std::span<const uint8_t> rawPhoto = {}, const std::filesystem::path& livePhotoURL = {},
+                             bool isPortraitPhoto = false, const GroupPtr& toGroup = nullptr);
     // As addPhoto, moving the file at `path` in as "p.im"; the file stays where it was when that fails.
     Result<ItemPtr> movePhotoFromPath(const std::filesystem::path& path, const plist::Dict& metadata,
                                       const GroupPtr& toGroup = nullptr);

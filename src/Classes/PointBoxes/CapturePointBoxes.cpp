@@ -33,24 +33,24 @@ Point insidePicture(Point point) { return {std::clamp(point.x, 0.0, 1.0), std::c
 
 }
 
-std::shared_ptr<CapturePointBoxes> CapturePointBoxes::create(ui::View& screenView, ui::View& holder, ui::View& vholder, Host host)
+std::shared_ptr<CapturePointBoxes> CapturePointBoxes::create(ui::View& screenView, ui::View& holder, ui::View& vholder,
+                                                             Host host)
 {
-    auto boxes = std::shared_ptr<CapturePointBoxes>(new CapturePointBoxes(screenView, holder, vholder, std::move(host)));
+    auto boxes =
+        std::shared_ptr<CapturePointBoxes>(new CapturePointBoxes(screenView, holder, vholder, std::move(host)));
     boxes->addRecognizers();
     return boxes;
 }
 
 CapturePointBoxes::CapturePointBoxes(ui::View& screenView, ui::View& holder, ui::View& vholder, Host host)
-    : m_screenView(screenView)
-    , m_holder(holder)
-    , m_vholder(vholder)
-    , m_host(std::move(host))
+    : m_screenView(screenView), m_holder(holder), m_vholder(vholder), m_host(std::move(host))
 {
 }
 
 double CapturePointBoxes::boxSize()
 {
-    if (ui::Device::current().isPad()) return padBoxSize;
+    if (ui::Device::current().isPad())
+        return padBoxSize;
     const float scale = std::max(float(ui::Screen::main().scale()), 2.0f);
     return std::floor(phoneBoxBase * scale * 0.5f);
 }
@@ -157,7 +157,8 @@ void CapturePointBoxes::placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t 
         box = qxMovingButton::create(frame, type);
     }
     box->setDelegate(weak_from_this());
-    if (type != qxMovingButton::whiteBalance && m_lockedFE) box->lockControl();
+    if (type != qxMovingButton::whiteBalance && m_lockedFE)
+        box->lockControl();
     box->setRelativePos(m_host.pointOfInterest(point));
     m_holder.addSubview(box);
     flag = true;
@@ -169,13 +170,15 @@ void CapturePointBoxes::storePoint(const char* xKey, const char* yKey, Point poi
 {
     defaults().setInteger(int64_t(point.x), xKey);
     defaults().setInteger(int64_t(point.y), yKey);
-    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error("box position not saved: ", saved.error().message);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("box position not saved: ", saved.error().message);
 }
 
 void CapturePointBoxes::exposureUpdated(Point point, bool locked)
 {
     const Point interest = m_host.pointOfInterest(point);
-    if (m_btnExposure) m_btnExposure->setRelativePos(interest);
+    if (m_btnExposure)
+        m_btnExposure->setRelativePos(interest);
     storePoint(keys::manualControlsExposureX, keys::manualControlsExposureY, point);
     updateExposure(interest, locked ? av::ExposureMode::Locked : av::ExposureMode::ContinuousAutoExposure);
 }
@@ -183,7 +186,8 @@ void CapturePointBoxes::exposureUpdated(Point point, bool locked)
 void CapturePointBoxes::focusUpdated(Point point, bool locked)
 {
     const Point interest = m_host.pointOfInterest(point);
-    if (m_btnFocus) m_btnFocus->setRelativePos(interest);
+    if (m_btnFocus)
+        m_btnFocus->setRelativePos(interest);
     storePoint(keys::manualControlsFocusX, keys::manualControlsFocusY, point);
     m_lockedFE = locked;
     updateFocus(interest, locked ? av::FocusMode::Locked : av::FocusMode::ContinuousAutoFocus);
@@ -191,9 +195,11 @@ void CapturePointBoxes::focusUpdated(Point point, bool locked)
 
 void CapturePointBoxes::wbUpdated(Point point, bool locked)
 {
-    if (m_btnWb) m_btnWb->setRelativePos(m_host.pointOfInterest(point));
+    if (m_btnWb)
+        m_btnWb->setRelativePos(m_host.pointOfInterest(point));
     m_wb = locked ? 1 : 0;
-    const av::WhiteBalanceMode mode = locked ? av::WhiteBalanceMode::Locked : av::WhiteBalanceMode::ContinuousAutoWhiteBalance;
+    const av::WhiteBalanceMode mode =
+        locked ? av::WhiteBalanceMode::Locked : av::WhiteBalanceMode::ContinuousAutoWhiteBalance;
     auto device = m_host.currentCaptureDevice();
     if (device && device->isWhiteBalanceModeSupported(mode))
         configure("white balance", [&](av::CaptureDevice& camera) { camera.setWhiteBalanceMode(mode); });
@@ -202,14 +208,16 @@ void CapturePointBoxes::wbUpdated(Point point, bool locked)
 
 void CapturePointBoxes::exposureClosed()
 {
-    if (m_btnExposure) m_btnExposure->setHidden(true);
+    if (m_btnExposure)
+        m_btnExposure->setHidden(true);
     m_btnExposure.reset();
     m_exposureBoxOn = false;
 }
 
 void CapturePointBoxes::focusClosed()
 {
-    if (!m_btnFocus) return;
+    if (!m_btnFocus)
+        return;
     m_btnFocus->setHidden(true);
     m_btnFocus.reset();
     m_focusBoxOn = false;
@@ -217,7 +225,8 @@ void CapturePointBoxes::focusClosed()
 
 void CapturePointBoxes::wbClosed()
 {
-    if (m_btnWb) m_btnWb->setHidden(true);
+    if (m_btnWb)
+        m_btnWb->setHidden(true);
     m_btnWb.reset();
     m_wbOn = false;
     if (m_wbView)
@@ -231,7 +240,8 @@ void CapturePointBoxes::addRecognizers()
     std::weak_ptr<CapturePointBoxes> weak = weak_from_this();
     auto make = [&](int taps, void (CapturePointBoxes::*handler)(ui::GestureRecognizer&)) {
         auto recognizer = std::make_shared<ui::TapGestureRecognizer>([weak, handler](ui::GestureRecognizer& tap) {
-            if (auto self = weak.lock()) (self.get()->*handler)(tap);
+            if (auto self = weak.lock())
+                (self.get()->*handler)(tap);
         });
         recognizer->setNumberOfTapsRequired(taps);
         recognizer->setNumberOfTouchesRequired(1);
@@ -249,7 +259,8 @@ void CapturePointBoxes::addRecognizers()
 bool CapturePointBoxes::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer&, const ui::Touch& touch)
 {
     for (ui::View* view = touch.view(); view; view = view->superview())
-        if (dynamic_cast<ui::Button*>(view)) return false;
+        if (dynamic_cast<ui::Button*>(view))
+            return false;
     const Point location = touch.locationInView(&m_vholder);
     const Rect top{0, 0, ui::Screen::main().bounds().width(), topRestrictedHeight};
     return !top.contains(location);
@@ -260,11 +271,13 @@ bool CapturePointBoxes::panelTakesTap(Point location)
     ui::View* panel = m_host.panel();
     if (m_host.panelLocked()) {
         lockFocusExposure();
-        if (panel) panel->setHidden(true);
+        if (panel)
+            panel->setHidden(true);
         return true;
     }
     if (panel && !panel->isHidden()) {
-        if (!panel->frame().contains(location)) panel->setHidden(true);
+        if (!panel->frame().contains(location))
+            panel->setHidden(true);
         return true;
     }
     return false;
@@ -278,10 +291,13 @@ void CapturePointBoxes::handleTapFrom(ui::GestureRecognizer& recognizer)
         || y > m_host.captureButtonFrame().y() - singleTapShutterMargin)
         return;
     // Until the panel exists the taps have no state to act on.
-    if (!m_host.panel()) return;
-    if (panelTakesTap(location)) return;
+    if (!m_host.panel())
+        return;
+    if (panelTakesTap(location))
+        return;
     m_host.updateManualButtonStateForlockFocusExposureWithLock(false);
-    if (anyBoxOut()) return;
+    if (anyBoxOut())
+        return;
     showCrosshair(location);
     const Point interest = m_host.pointOfInterest(location);
     updateExposure(interest, av::ExposureMode::ContinuousAutoExposure);
@@ -292,9 +308,13 @@ void CapturePointBoxes::handleDoubleTap(ui::GestureRecognizer& recognizer)
 {
     const Point location = recognizer.locationInView(&m_screenView);
     const Rect preview = m_host.previewFrame();
-    if (location.y < m_host.manualControlButtonFrame().maxY() || location.y < preview.y() || location.y > preview.maxY()) return;
-    if (!m_host.panel()) return;
-    if (panelTakesTap(location)) return;
+    if (location.y < m_host.manualControlButtonFrame().maxY() || location.y < preview.y()
+        || location.y > preview.maxY())
+        return;
+    if (!m_host.panel())
+        return;
+    if (panelTakesTap(location))
+        return;
     const Point interest = m_host.pointOfInterest(location);
     updateExposure(interest, av::ExposureMode::Locked);
     updateFocus(interest, av::FocusMode::Locked);
@@ -306,9 +326,13 @@ void CapturePointBoxes::handleTripleTap(ui::GestureRecognizer& recognizer)
 {
     const Point location = recognizer.locationInView(&m_screenView);
     const Rect preview = m_host.previewFrame();
-    if (location.y < m_host.manualControlButtonFrame().maxY() || location.y < preview.y() || location.y > preview.maxY()) return;
-    if (!m_host.panel()) return;
-    if (panelTakesTap(location)) return;
+    if (location.y < m_host.manualControlButtonFrame().maxY() || location.y < preview.y()
+        || location.y > preview.maxY())
+        return;
+    if (!m_host.panel())
+        return;
+    if (panelTakesTap(location))
+        return;
     m_host.updateManualButtonStateForlockFocusExposureWithLock(false);
     addExposureBox(location);
     addFocusBox(location);
@@ -317,7 +341,8 @@ void CapturePointBoxes::handleTripleTap(ui::GestureRecognizer& recognizer)
 
 void CapturePointBoxes::showCrosshair(Point location)
 {
-    if (m_crosshair) m_crosshair->removeFromSuperview();
+    if (m_crosshair)
+        m_crosshair->removeFromSuperview();
     m_crosshair = std::make_shared<ui::ImageView>(ui::imageNamed("293-one-tap-focus-exposure.png"));
     m_crosshair->setAccessibilityIdentifier("crosshair");
     m_crosshair->setCenter(location);
@@ -329,17 +354,19 @@ void CapturePointBoxes::showCrosshair(Point location)
     m_crosshair->layer().addAnimation(blink, "blink");
     std::weak_ptr<ui::ImageView> weak = m_crosshair;
     dispatch::mainQueue().after(crosshairDuration, [weak] {
-        if (auto crosshair = weak.lock()) crosshair->removeFromSuperview();
+        if (auto crosshair = weak.lock())
+            crosshair->removeFromSuperview();
     });
 }
 
 // Device helpers ---------------------------------------------------------------------------------------------
 
-template <typename Change>
+template<typename Change>
 void CapturePointBoxes::configure(const char* what, Change&& change)
 {
     auto device = m_host.currentCaptureDevice();
-    if (!device) return;
+    if (!device)
+        return;
     if (Result<void> locked = device->lockForConfiguration(); !locked) {
         zlog::warning("Camera not configured (", what, "): ", locked.error().message);
         return;
@@ -351,7 +378,8 @@ void CapturePointBoxes::configure(const char* what, Change&& change)
 void CapturePointBoxes::updateExposure(Point pointOfInterest, av::ExposureMode mode)
 {
     auto device = m_host.currentCaptureDevice();
-    if (!device || !device->isExposurePointOfInterestSupported() || !device->isExposureModeSupported(mode)) return;
+    if (!device || !device->isExposurePointOfInterestSupported() || !device->isExposureModeSupported(mode))
+        return;
     configure("exposure point", [&](av::CaptureDevice& camera) {
         camera.setExposurePointOfInterest(insidePicture(pointOfInterest));
         camera.setExposureMode(mode);
@@ -361,7 +389,8 @@ void CapturePointBoxes::updateExposure(Point pointOfInterest, av::ExposureMode m
 void CapturePointBoxes::updateFocus(Point pointOfInterest, av::FocusMode mode)
 {
     auto device = m_host.currentCaptureDevice();
-    if (!device || !device->isFocusPointOfInterestSupported() || !device->isFocusModeSupported(mode)) return;
+    if (!device || !device->isFocusPointOfInterestSupported() || !device->isFocusModeSupported(mode))
+        return;
     configure("focus point", [&](av::CaptureDevice& camera) {
         camera.setFocusPointOfInterest(insidePicture(pointOfInterest));
         camera.setFocusMode(mode);
@@ -371,7 +400,8 @@ void CapturePointBoxes::updateFocus(Point pointOfInterest, av::FocusMode mode)
 void CapturePointBoxes::lockFocusExposure()
 {
     auto device = m_host.currentCaptureDevice();
-    if (!device) return;
+    if (!device)
+        return;
     if (device->isExposureModeSupported(av::ExposureMode::Locked))
         configure("exposure lock", [](av::CaptureDevice& camera) { camera.setExposureMode(av::ExposureMode::Locked); });
     if (device->isFocusModeSupported(av::FocusMode::Locked))
@@ -381,14 +411,16 @@ void CapturePointBoxes::lockFocusExposure()
 void CapturePointBoxes::setFocusMode(av::FocusMode mode)
 {
     auto device = m_host.currentCaptureDevice();
-    if (!device || !device->isFocusModeSupported(mode)) return;
+    if (!device || !device->isFocusModeSupported(mode))
+        return;
     configure("focus mode", [mode](av::CaptureDevice& camera) { camera.setFocusMode(mode); });
 }
 
 void CapturePointBoxes::resetToAuto()
 {
     configure("automatic modes", [](av::CaptureDevice& camera) {
-        if (camera.isFocusModeSupported(av::FocusMode::ContinuousAutoFocus)) camera.setFocusMode(av::FocusMode::ContinuousAutoFocus);
+        if (camera.isFocusModeSupported(av::FocusMode::ContinuousAutoFocus))
+            camera.setFocusMode(av::FocusMode::ContinuousAutoFocus);
         if (camera.isExposureModeSupported(av::ExposureMode::ContinuousAutoExposure))
             camera.setExposureMode(av::ExposureMode::ContinuousAutoExposure);
         if (camera.isWhiteBalanceModeSupported(av::WhiteBalanceMode::ContinuousAutoWhiteBalance))

@@ -46,7 +46,8 @@ public:
 
     // `screenView` takes the taps and the crosshair; `holder` takes the boxes; `vholder` is where the top
     // strip's taps are ignored.
-    static std::shared_ptr<CapturePointBoxes> create(ui::View& screenView, ui::View& holder, ui::View& vholder, Host host);
+    static std::shared_ptr<CapturePointBoxes> create(ui::View& screenView, ui::View& holder, ui::View& vholder,
+                                                     Host host);
 
     // 150 on iPad, else floor(75 · max(scale, 2) / 2).
     static double boxSize();
@@ -105,7 +106,7 @@ private:
     // The panel's answer to a tap: YES when it took it.
     bool panelTakesTap(Point location);
     void showCrosshair(Point location);
-    template <typename Change>
+    template<typename Change>
     void configure(const char* what, Change&& change);
 
     ui::View& m_screenView;

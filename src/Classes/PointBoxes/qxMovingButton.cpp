@@ -34,10 +34,7 @@ std::shared_ptr<qxMovingButton> qxMovingButton::create(const Rect& frame, uint32
     return box;
 }
 
-qxMovingButton::qxMovingButton(const Rect& frame)
-    : ui::View(frame)
-{
-}
+qxMovingButton::qxMovingButton(const Rect& frame) : ui::View(frame) {}
 
 void qxMovingButton::build(uint32_t controlType)
 {
@@ -50,17 +47,20 @@ void qxMovingButton::build(uint32_t controlType)
     m_btnClose = ui::Button::create(ui::ButtonType::Custom, closeArea);
     m_btnClose->setAccessibilityIdentifier(name + ".close");
     m_btnClose->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto box = weak.lock()) box->btnCloseClicked();
+        if (auto box = weak.lock())
+            box->btnCloseClicked();
     });
 
-    const Size lockPicture = ui::imageNamed(ui::Device::current().isPad() ? "153-unlocked@2x.png" : "153-unlocked.png").size();
+    const Size lockPicture =
+        ui::imageNamed(ui::Device::current().isPad() ? "153-unlocked@2x.png" : "153-unlocked.png").size();
     const Rect bounds = this->bounds();
     m_btnLock = ui::Button::create(ui::ButtonType::Custom,
                                    {bounds.width() - lockAreaInset, bounds.height() - lockAreaInset,
                                     lockPicture.width + lockAreaPadding, lockPicture.height + lockAreaPadding});
     m_btnLock->setAccessibilityIdentifier(name + ".lock");
     m_btnLock->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto box = weak.lock()) box->btnLockClicked();
+        if (auto box = weak.lock())
+            box->btnLockClicked();
     });
 
     if (controlType < pictures.size()) {
@@ -81,7 +81,8 @@ Point qxMovingButton::lastTouch() const { return m_lastTouch.value_or(center());
 void qxMovingButton::setLocked(bool locked)
 {
     m_locked = locked;
-    if (!m_picture) return;
+    if (!m_picture)
+        return;
     m_picture->setHighlighted(locked);
     m_picture->setAlpha(locked ? lockedAlpha : unlockedAlpha);
 }
@@ -95,20 +96,30 @@ void qxMovingButton::btnLockClicked()
         const Point centre = picture.center();
         const double width = float(picture.bounds().width());
         std::weak_ptr<ui::ImageView> weak = m_picture;
-        ui::animate(pulseDuration, [&] { picture.setBounds({0, 0, width * pulseScale, width * pulseScale}); picture.setCenter(centre); },
-                    [weak, width, centre](bool) {
-                        ui::animate(pulseDuration, [weak, width, centre] {
-                            if (auto picture = weak.lock()) {
-                                picture->setBounds({0, 0, width, width});
-                                picture->setCenter(centre);
-                            }
-                        }, [weak](bool) {
-                            if (auto picture = weak.lock()) picture->setUserInteractionEnabled(true);
-                        });
+        ui::animate(
+            pulseDuration,
+            [&] {
+                picture.setBounds({0, 0, width * pulseScale, width * pulseScale});
+                picture.setCenter(centre);
+            },
+            [weak, width, centre](bool) {
+                ui::animate(
+                    pulseDuration,
+                    [weak, width, centre] {
+                        if (auto picture = weak.lock()) {
+                            picture->setBounds({0, 0, width, width});
+                            picture->setCenter(centre);
+                        }
+                    },
+                    [weak](bool) {
+                        if (auto picture = weak.lock())
+                            picture->setUserInteractionEnabled(true);
                     });
+            });
     }
     auto delegate = m_delegate.lock();
-    if (!delegate) return;
+    if (!delegate)
+        return;
     switch (m_controlType) {
     case focus: delegate->focusUpdated(lastTouch(), m_locked); break;
     case whiteBalance: delegate->wbUpdated(lastTouch(), m_locked); break;
@@ -119,7 +130,8 @@ void qxMovingButton::btnLockClicked()
 void qxMovingButton::btnCloseClicked()
 {
     auto self = shared_from_this();   // the owner may drop the box while it is told
-    if (m_picture) m_picture->setHighlighted(!m_picture->isHighlighted());
+    if (m_picture)
+        m_picture->setHighlighted(!m_picture->isHighlighted());
     if (auto delegate = m_delegate.lock()) {
         switch (m_controlType) {
         case exposure: delegate->exposureClosed(); break;
@@ -132,14 +144,16 @@ void qxMovingButton::btnCloseClicked()
 
 void qxMovingButton::touchesBegan(const ui::Touches& touches)
 {
-    if (touches.empty() || !superview()) return;
+    if (touches.empty() || !superview())
+        return;
     const Point location = touches.front()->locationInView(superview());
     m_startLocation = {location.x - frame().x(), location.y - frame().y()};
 }
 
 void qxMovingButton::touchesMoved(const ui::Touches& touches)
 {
-    if (touches.empty() || !superview()) return;
+    if (touches.empty() || !superview())
+        return;
     const Point location = touches.front()->locationInView(superview());
     Rect moved = frame();
     moved.origin = {location.x - m_startLocation.x, location.y - m_startLocation.y};
@@ -148,7 +162,8 @@ void qxMovingButton::touchesMoved(const ui::Touches& touches)
 
 void qxMovingButton::touchesEnded(const ui::Touches& touches)
 {
-    if (touches.empty() || !superview()) return;
+    if (touches.empty() || !superview())
+        return;
     m_lastTouch = touches.front()->locationInView(superview());
     report(*m_lastTouch);
 }
@@ -156,7 +171,8 @@ void qxMovingButton::touchesEnded(const ui::Touches& touches)
 void qxMovingButton::report(Point point)
 {
     auto delegate = m_delegate.lock();
-    if (!delegate) return;
+    if (!delegate)
+        return;
     switch (m_controlType) {
     case exposure: delegate->exposureUpdated(point, m_locked); break;
     case whiteBalance: delegate->wbUpdated(point, m_locked); break;

@@ -29,8 +29,8 @@ void PromoView::build(const Image& picture)
     m_dlgIV->setContentMode(ui::ContentMode::ScaleAspectFill);
     m_dlgIV->setBackgroundColor(Color::clear());
     m_dlgIV->setUserInteractionEnabled(true);
-    m_dlgIV->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
-                                 ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+    m_dlgIV->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                 | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     m_dlgIV->setCenter({frame().width() / 2, frame().height() / 2});
     addSubview(m_dlgIV);
 
@@ -54,7 +54,8 @@ std::shared_ptr<ui::Button> PromoView::addButtonWithFrame(const Rect& frame, int
     button->setTag(tag);
     std::weak_ptr<ui::View> weak = weak_from_this();
     button->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control& sender) {
-        if (auto dialog = std::static_pointer_cast<PromoView>(weak.lock())) dialog->buttonClicked(static_cast<ui::Button&>(sender));
+        if (auto dialog = std::static_pointer_cast<PromoView>(weak.lock()))
+            dialog->buttonClicked(static_cast<ui::Button&>(sender));
     });
     m_dlgIV->addSubview(button);
     return button;
@@ -63,24 +64,31 @@ std::shared_ptr<ui::Button> PromoView::addButtonWithFrame(const Rect& frame, int
 void PromoView::buttonClicked(ui::Button& button)
 {
     std::shared_ptr<PromoViewDelegate> delegate = m_delegate.lock();
-    if (delegate && delegate->respondsToPromoSelectedOption()) delegate->promoSelectedOption(button.tag());
+    if (delegate && delegate->respondsToPromoSelectedOption())
+        delegate->promoSelectedOption(button.tag());
 }
 
 void PromoView::showInView(ui::View& view)
 {
     auto self = std::static_pointer_cast<PromoView>(shared_from_this());
     view.addSubview(self);
-    ui::animate(fadeDuration, [self] {
-        self->setAlpha(1);
-        self->m_dlgIV->setAlpha(1);
-    }, [self](bool) {});
+    ui::animate(
+        fadeDuration,
+        [self] {
+            self->setAlpha(1);
+            self->m_dlgIV->setAlpha(1);
+        },
+        [self](bool) {});
 }
 
 void PromoView::hide()
 {
     auto self = std::static_pointer_cast<PromoView>(shared_from_this());
-    ui::animate(fadeDuration, [self] {
-        self->setAlpha(0);
-        self->m_dlgIV->setAlpha(0);
-    }, [self](bool) { self->removeFromSuperview(); });
+    ui::animate(
+        fadeDuration,
+        [self] {
+            self->setAlpha(0);
+            self->m_dlgIV->setAlpha(0);
+        },
+        [self](bool) { self->removeFromSuperview(); });
 }

@@ -17,7 +17,10 @@ bool CatalogueReviewFilters::isNoFilter(const std::shared_ptr<FilterItem>& item)
     return !item || item->fid() == FilterManager::kNoneFid;
 }
 
-std::shared_ptr<FilterItem> CatalogueReviewFilters::noFilterItem() { return catalogue().filterItemWithFID(FilterManager::kNoneFid); }
+std::shared_ptr<FilterItem> CatalogueReviewFilters::noFilterItem()
+{
+    return catalogue().filterItemWithFID(FilterManager::kNoneFid);
+}
 
 std::string CatalogueReviewFilters::nameOf(const std::shared_ptr<FilterItem>& item) const
 {
@@ -28,7 +31,10 @@ void CatalogueReviewFilters::generateRandoms() { catalogue().generateRandoms(); 
 
 size_t CatalogueReviewFilters::randomsCount() const { return size_t(std::max(0, catalogue().randomsCount())); }
 
-std::shared_ptr<FilterItem> CatalogueReviewFilters::randomItemAtIndex(size_t index) { return catalogue().randomItemAtIndex(index); }
+std::shared_ptr<FilterItem> CatalogueReviewFilters::randomItemAtIndex(size_t index)
+{
+    return catalogue().randomItemAtIndex(index);
+}
 
 void CatalogueReviewFilters::clearPreviewThumbs() { catalogue().clearPreviewThumbs(); }
 
@@ -40,7 +46,8 @@ void CatalogueReviewFilters::variantThumbnail(const std::shared_ptr<FilterItem>&
         item, true,
         [item](MVFilter& filter) {
             // The variant's own adjustments, over those of the class it stands for.
-            if (!item || !filter.adjustFilter()) return;
+            if (!item || !filter.adjustFilter())
+                return;
             filter.adjustFilter()->setContrast(item->adjustContrast());
             filter.adjustFilter()->setSaturation(item->adjustSaturation());
             filter.adjustFilter()->setGamma(item->adjustGamma());
@@ -49,9 +56,11 @@ void CatalogueReviewFilters::variantThumbnail(const std::shared_ptr<FilterItem>&
         std::move(done));
 }
 
-void CatalogueReviewFilters::convert(const std::shared_ptr<FilterItem>& item, Image image, std::function<void(Image)> done)
+void CatalogueReviewFilters::convert(const std::shared_ptr<FilterItem>& item, Image image,
+                                     std::function<void(Image)> done)
 {
     auto converter = MVPhotoConverter::create();
-    if (item) converter->setFilter(catalogue().filterForFilterItem(*item));
+    if (item)
+        converter->setFilter(catalogue().filterForFilterItem(*item));
     converter->convertImageReleasing(std::move(image), std::move(done));
 }

@@ -34,26 +34,28 @@ ReviewImages::Host ReviewImages::applicationHost()
     Host host;
     host.setCaptureScreenVisible = [](bool visible) {
         if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController()) screen->setIsVisible(visible);
+            if (const auto& screen = app->viewController())
+                screen->setIsVisible(visible);
     };
     host.addPopup = [](bool indicator, const std::string& title, const std::string& message, ui::View& view) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->addPopup(indicator, title, message, view);
+        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+            app->addPopup(indicator, title, message, view);
     };
     host.removePopup = [] {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current()) app->removePopup();
+        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
+            app->removePopup();
     };
     host.popupView = []() -> ui::View* {
         ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-        return app && app->objScreenPopup() && app->objScreenPopup()->isViewLoaded() ? &app->objScreenPopup()->view() : nullptr;
+        return app && app->objScreenPopup() && app->objScreenPopup()->isViewLoaded() ? &app->objScreenPopup()->view()
+                                                                                     : nullptr;
     };
     return host;
 }
 
-ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store)
-    : ui::ViewController(nibName)
-    , m_host(std::move(host))
-    , m_filters(std::move(filters))
-    , m_store(store)
+ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters,
+                           PhotoManager& store)
+    : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters)), m_store(store)
 {
     m_filterItem = m_filters->noFilterItem();
 }
@@ -64,7 +66,10 @@ ReviewImages::~ReviewImages()
     m_bars.removeAll();
 }
 
-std::shared_ptr<ReviewImages> ReviewImages::self() { return std::static_pointer_cast<ReviewImages>(shared_from_this()); }
+std::shared_ptr<ReviewImages> ReviewImages::self()
+{
+    return std::static_pointer_cast<ReviewImages>(shared_from_this());
+}
 
 bool ReviewImages::foldersOn() const { return defaults().boolForKey(keys::createFoldersIsOn); }
 
@@ -96,8 +101,8 @@ void ReviewImages::loadView()
     m_animatorView->setAccessibilityIdentifier("review-busy");
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
     spinner->setCenter(root->bounds().center());
-    spinner->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin |
-                              ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+    spinner->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                 | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     spinner->startAnimating();
     m_animatorView->addSubview(spinner);
     m_animatorView->setHidden(true);
@@ -109,11 +114,13 @@ void ReviewImages::viewDidLoad()
 {
     aeSetupView(true);
     std::weak_ptr<ReviewImages> weak = self();
-    m_otherObservers.push_back(NotificationCenter::defaultCenter().addObserver(lockedCaptureReadNotification, nullptr, [weak](const Notification&) {
-        dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock(); screen && screen->m_picker) screen->m_picker->reloadData();
-        });
-    }));
+    m_otherObservers.push_back(NotificationCenter::defaultCenter().addObserver(
+        lockedCaptureReadNotification, nullptr, [weak](const Notification&) {
+            dispatch::mainQueue().async([weak] {
+                if (auto screen = weak.lock(); screen && screen->m_picker)
+                    screen->m_picker->reloadData();
+            });
+        }));
 }
 
 // Set-up ------------------------------------------------------------------------------------------------------
@@ -127,7 +134,8 @@ void ReviewImages::aeSetupView(bool full)
     m_libraryDirectory.clear();
     m_photoPermission = false;
     for (auto* alert : {&m_warningAlertView, &m_promptAlertView, &m_deleteAlertView, &m_saveAlertView}) {
-        if (*alert && (*alert)->isVisible()) (*alert)->dismissWithClickedButtonIndex(-1, false);
+        if (*alert && (*alert)->isVisible())
+            (*alert)->dismissWithClickedButtonIndex(-1, false);
         alert->reset();
     }
     if (m_shareSide)
@@ -138,16 +146,19 @@ void ReviewImages::aeSetupView(bool full)
         return;
     m_libraryDirectory = paths::library().string();
     auto delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
-    m_deleteAlertView = std::make_shared<ui::AlertView>("", "", delegate, localized("No"), std::vector<std::string>{localized("Yes")});
-    m_saveAlertView = std::make_shared<ui::AlertView>("", "", delegate, localized("CANCEL"), std::vector<std::string>{localized("YES")});
+    m_deleteAlertView =
+        std::make_shared<ui::AlertView>("", "", delegate, localized("No"), std::vector<std::string>{localized("Yes")});
+    m_saveAlertView = std::make_shared<ui::AlertView>("", "", delegate, localized("CANCEL"),
+                                                      std::vector<std::string>{localized("YES")});
     m_isInActionMode = true;
     m_isAllSelected = false;
     const bool large = defaults().integerForKey(keys::previewThumbnail) != 0;
     m_cellSize = isPad() ? (large ? 256.0 : 128.0) : (large ? 160.0 : 80.0);
     m_pickerType = "Resolution";
     m_warningAlertView = std::make_shared<ui::AlertView>(
-        localized("Finished?"), localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"),
-        delegate, localized("Cancel"), std::vector<std::string>{localized("Yes")});
+        localized("Finished?"),
+        localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"), delegate,
+        localized("Cancel"), std::vector<std::string>{localized("Yes")});
     m_promptAlertView = std::make_shared<ui::AlertView>("", "");
     if (m_host.removePopup)
         m_host.removePopup();
@@ -174,12 +185,15 @@ void ReviewImages::dismissExportPopup()
         m_shareSide->dismissExportPopup();
 }
 
-void ReviewImages::observe(const std::string& name, const void* sender, void (ReviewImages::*handler)(const Notification&))
+void ReviewImages::observe(const std::string& name, const void* sender,
+                           void (ReviewImages::*handler)(const Notification&))
 {
     std::weak_ptr<ReviewImages> weak = self();
-    m_previewObservers.push_back(NotificationCenter::defaultCenter().addObserver(name, sender, [weak, handler](const Notification& n) {
-        if (auto screen = weak.lock()) (screen.get()->*handler)(n);
-    }));
+    m_previewObservers.push_back(
+        NotificationCenter::defaultCenter().addObserver(name, sender, [weak, handler](const Notification& n) {
+            if (auto screen = weak.lock())
+                (screen.get()->*handler)(n);
+        }));
 }
 
 void ReviewImages::removeObservers(bool previewOnly)
@@ -269,7 +283,10 @@ void ReviewImages::viewDidDisappear(bool)
         m_picker->setGroupedItems({}, {});
 }
 
-ui::InterfaceOrientation ReviewImages::currentOrientation() const { return ui::Application::shared().statusBarOrientation(); }
+ui::InterfaceOrientation ReviewImages::currentOrientation() const
+{
+    return ui::Application::shared().statusBarOrientation();
+}
 
 // Leaving -----------------------------------------------------------------------------------------------------
 
@@ -280,7 +297,8 @@ void ReviewImages::doneClicked()
         return;
     }
     if (m_store.loadedPhotos().empty()) {
-        if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
+        if (ui::NavigationBar* bar = toolbar())
+            bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
         return dismissMe(true);
     }
@@ -313,7 +331,8 @@ void ReviewImages::backClicked()
         return switchToFilterMode(false);
     m_isVisible = false;
     removeObservers(true);
-    if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
+    if (ui::NavigationBar* bar = toolbar())
+        bar->setUserInteractionEnabled(false);
     m_previewScreenIsVisible = false;
     m_animatorView->setHidden(false);
     ui::NavigationController* navigation = navigationController();
@@ -321,7 +340,8 @@ void ReviewImages::backClicked()
         m_animatorView->setHidden(true);
         return;
     }
-    while (navigation->topViewController() && navigation->topViewController() != this && navigation->viewControllers().size() > 1)
+    while (navigation->topViewController() && navigation->topViewController() != this
+           && navigation->viewControllers().size() > 1)
         navigation->popViewController(false);
     if (foldersOn() && !m_store.allPhotos().empty()) {
         navigation->popViewController(true);
@@ -332,7 +352,8 @@ void ReviewImages::backClicked()
         m_host.setCaptureScreenVisible(true);
     std::weak_ptr<ReviewImages> weak = self();
     navigation->dismissViewController(true, [weak] {
-        if (auto screen = weak.lock()) screen->m_animatorView->setHidden(true);
+        if (auto screen = weak.lock())
+            screen->m_animatorView->setHidden(true);
     });
     if (navigation->viewControllers().size() > 1)
         navigation->popViewController(false);
@@ -346,11 +367,12 @@ const std::shared_ptr<NewPhotoBrowser>& ReviewImages::photoBrowser()
         NewPhotoBrowser::Host host;
         std::weak_ptr<ReviewImages> weak = self();
         host.openFilterMode = [weak](const std::shared_ptr<PhotoItem>& photo) {
-            if (auto screen = weak.lock()) screen->setFilterModeWithReload(photo);
+            if (auto screen = weak.lock())
+                screen->setFilterModeWithReload(photo);
         };
         host.completionSender = this;
-        m_photoBrowser = std::make_shared<NewPhotoBrowser>(localized(isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"),
-                                                           std::move(host), m_filters);
+        m_photoBrowser = std::make_shared<NewPhotoBrowser>(
+            localized(isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"), std::move(host), m_filters);
         m_photoBrowser->view();
     }
     return m_photoBrowser;
@@ -367,7 +389,8 @@ void ReviewImages::openFullImagePreview()
     if (!m_selectingPhotos) {
         m_filterItems = getSelectedFilterItems();
         const auto loaded = m_store.loadedPhotos();
-        std::shared_ptr<PhotoItem> photo = size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)] : nullptr;
+        std::shared_ptr<PhotoItem> photo =
+            size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)] : nullptr;
         for (const auto& item : m_picker->getSelectedItems())
             entries.push_back({photo, m_filters->randomItemAtIndex(size_t(item->indexPath()->row)), true});
     } else {
@@ -375,7 +398,8 @@ void ReviewImages::openFullImagePreview()
         const auto loaded = m_store.loadedPhotos();
         for (const auto& item : m_picker->getSelectedItems()) {
             const size_t row = size_t(item->indexPath()->row);
-            if (row >= loaded.size()) continue;
+            if (row >= loaded.size())
+                continue;
             entries.push_back({loaded[row], m_filters->isNoFilter(m_filterItem) ? nullptr : m_filterItem, true});
         }
     }
@@ -388,12 +412,14 @@ void ReviewImages::openFullImagePreview()
     if (ui::NavigationController* navigation = navigationController()) {
         const auto& stack = navigation->viewControllers();
         if (std::find(stack.begin(), stack.end(), browser) != stack.end()) {
-            while (navigation->topViewController() != browser.get()) navigation->popViewController(false);
+            while (navigation->topViewController() != browser.get())
+                navigation->popViewController(false);
         } else {
             navigation->pushViewController(browser, false);
         }
     }
-    if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(true);
+    if (ui::NavigationBar* bar = toolbar())
+        bar->setUserInteractionEnabled(true);
     m_animatorView->setHidden(true);
 }
 
@@ -405,7 +431,8 @@ void ReviewImages::showPrompt(const std::string& text)
     m_promptAlertView->show();
     std::weak_ptr<ui::AlertView> prompt = m_promptAlertView;
     dispatch::mainQueue().after(promptSeconds, [prompt] {
-        if (auto alert = prompt.lock(); alert && alert->isVisible()) alert->dismissWithClickedButtonIndex(0, true);
+        if (auto alert = prompt.lock(); alert && alert->isVisible())
+            alert->dismissWithClickedButtonIndex(0, true);
     });
 }
 
@@ -415,8 +442,10 @@ void ReviewImages::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butto
         return;
     const bool confirmed = buttonIndex == alert.firstOtherButtonIndex();
     if (&alert == m_warningAlertView.get()) {
-        if (!confirmed) return;
-        if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
+        if (!confirmed)
+            return;
+        if (ui::NavigationBar* bar = toolbar())
+            bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
         dismissMe(true);
     } else if (&alert == m_deleteAlertView.get() || &alert == m_saveAlertView.get()) {

@@ -53,7 +53,8 @@ public:
     struct Host {
         std::function<void(bool visible)> setCaptureScreenVisible;
         // The application's progress popup over `view`, and its removal.
-        std::function<void(bool indicator, const std::string& title, const std::string& message, ui::View& view)> addPopup;
+        std::function<void(bool indicator, const std::string& title, const std::string& message, ui::View& view)>
+            addPopup;
         std::function<void()> removePopup;
         // The popup's view, once made.
         std::function<ui::View*()> popupView;

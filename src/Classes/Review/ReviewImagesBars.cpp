@@ -6,10 +6,10 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SymbolImage.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/Review/ReviewTurboTable.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 
 #include <cstdio>
 
@@ -18,7 +18,8 @@ namespace {
 constexpr double symbolSize = 22;
 constexpr double dimmedAlpha = 0.4;
 
-std::shared_ptr<ui::Button> textButton(const std::string& title, const std::string& identifier, std::function<void()> action)
+std::shared_ptr<ui::Button> textButton(const std::string& title, const std::string& identifier,
+                                       std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::System);
     button->setTitle(title, ui::ControlState::Normal);
@@ -71,24 +72,27 @@ void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
     std::weak_ptr<ReviewImages> weak = self();
     auto call = [weak](void (ReviewImages::*method)()) {
         return [weak, method] {
-            if (auto screen = weak.lock()) (screen.get()->*method)();
+            if (auto screen = weak.lock())
+                (screen.get()->*method)();
         };
     };
     m_doneButton = textButton(localized("Done"), "review-done", call(&ReviewImages::doneClicked));
     m_bars.setRight(*navigation, m_doneButton);
 
-    auto selectAll = makeToolbarButton("checkmark.circle", "checkmark.circle.fill", ui::ControlState::Selected, "Select All",
-                                       "review-select-all", call(&ReviewImages::selectAllOrNone));
+    auto selectAll = makeToolbarButton("checkmark.circle", "checkmark.circle.fill", ui::ControlState::Selected,
+                                       "Select All", "review-select-all", call(&ReviewImages::selectAllOrNone));
     selectAll->setTag(selectAllTag);
     auto preview = makeToolbarButton("eye.circle", "eye.circle.fill", ui::ControlState::Highlighted, "Preview",
                                      "review-preview", call(&ReviewImages::previewPhotos));
     auto remove = makeToolbarButton("trash.circle", "trash.circle.fill", ui::ControlState::Highlighted, "Delete",
                                     "review-delete", [weak] {
-                                        if (auto screen = weak.lock()) screen->deleteWarning(nullptr);
+                                        if (auto screen = weak.lock())
+                                            screen->deleteWarning(nullptr);
                                     });
-    auto share = makeToolbarButton("square.and.arrow.up.circle", "square.and.arrow.up.circle.fill", ui::ControlState::Highlighted,
-                                   "Share", "review-share", [weak] {
-                                       if (auto screen = weak.lock()) screen->saveWarning(nullptr);
+    auto share = makeToolbarButton("square.and.arrow.up.circle", "square.and.arrow.up.circle.fill",
+                                   ui::ControlState::Highlighted, "Share", "review-share", [weak] {
+                                       if (auto screen = weak.lock())
+                                           screen->saveWarning(nullptr);
                                    });
     for (ui::Button* button : {remove.get(), share.get()}) {
         EdgeInsets insets = button->titleEdgeInsets();
@@ -121,17 +125,21 @@ void ReviewImages::addBackButtonToNavBar(bool dice)
         return;
     std::weak_ptr<ReviewImages> weak = self();
     m_leftButtons = {textButton(localized("Back"), "review-back", [weak] {
-        if (auto screen = weak.lock()) screen->backClicked();
+        if (auto screen = weak.lock())
+            screen->backClicked();
     })};
     if (dice) {
-        auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
+        auto button =
+            ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
         const Image image = UIImageExt::imageNamedNC("dice.png");
         button->setImage(image, ui::ControlState::Normal);
         button->setImage(image, ui::ControlState::Highlighted);
-        if (!image) button->setTitle(localized("Dice"), ui::ControlState::Normal);
+        if (!image)
+            button->setTitle(localized("Dice"), ui::ControlState::Normal);
         button->setAccessibilityIdentifier("review-dice");
         button->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-            if (auto screen = weak.lock()) screen->diceClicked();
+            if (auto screen = weak.lock())
+                screen->diceClicked();
         });
         m_leftButtons.push_back(button);
     }
@@ -182,9 +190,12 @@ void ReviewImages::updateFolderTitle()
 void ReviewImages::setBarsTouchable(bool touchable)
 {
     touchable = touchable && !m_saveRunning;
-    if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(touchable);
-    if (ui::NavigationBar* bar = navigationBar()) bar->setUserInteractionEnabled(touchable);
-    if (m_picker) m_picker->pickerView().setUserInteractionEnabled(touchable);
+    if (ui::NavigationBar* bar = toolbar())
+        bar->setUserInteractionEnabled(touchable);
+    if (ui::NavigationBar* bar = navigationBar())
+        bar->setUserInteractionEnabled(touchable);
+    if (m_picker)
+        m_picker->pickerView().setUserInteractionEnabled(touchable);
 }
 
 // Layout and rotation -----------------------------------------------------------------------------------------
@@ -206,7 +217,8 @@ void ReviewImages::preadjustCoordinates(ui::InterfaceOrientation orientation)
     view().setUserInteractionEnabled(false);
     if (m_savingPhotos)
         return;
-    if (ui::NavigationBar* bar = toolbar()) bar->setUserInteractionEnabled(false);
+    if (ui::NavigationBar* bar = toolbar())
+        bar->setUserInteractionEnabled(false);
     orientationChanged(orientation);
 }
 
@@ -224,7 +236,8 @@ void ReviewImages::orientationChanged(ui::InterfaceOrientation orientation)
 void ReviewImages::setupConstantsForInterfaceOrientation(ui::InterfaceOrientation orientation)
 {
     const bool large = UserDefaults::standardUserDefaults().integerForKey(keys::previewThumbnail) != 0;
-    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeRight || orientation == ui::InterfaceOrientation::LandscapeLeft;
+    const bool landscape = orientation == ui::InterfaceOrientation::LandscapeRight
+        || orientation == ui::InterfaceOrientation::LandscapeLeft;
     if (ui::Device::current().isPad())
         m_numberOfColumns = landscape ? (large ? 4 : 8) : (large ? 3 : 6);
     else
@@ -237,7 +250,8 @@ void ReviewImages::adjustViewCoordinates()
     setupNavBarAndToolBarForActionMode(m_isInActionMode);
     if (m_shareSide) {
         m_shareSide->adjustCoordinates();
-        if (m_shareSide->optionsPanelVisible()) setBarsTouchable(false);
+        if (m_shareSide->optionsPanelVisible())
+            setBarsTouchable(false);
     }
     // The progress popup shown over this screen is centred again.
     ui::View* popup = m_host.popupView ? m_host.popupView() : nullptr;

@@ -12,12 +12,14 @@
 
 #include <cstdio>
 
-const std::vector<std::shared_ptr<FilterPhotoItem>>& ReviewImages::populateSelection(const std::vector<PreviewEntry>* entries)
+const std::vector<std::shared_ptr<FilterPhotoItem>>&
+ReviewImages::populateSelection(const std::vector<PreviewEntry>* entries)
 {
     m_operatingItems.clear();
     if (entries) {
         for (const PreviewEntry& entry : *entries)
-            if (entry.item) m_operatingItems.push_back(std::make_shared<FilterPhotoItem>(*entry.item, entry.filter));
+            if (entry.item)
+                m_operatingItems.push_back(std::make_shared<FilterPhotoItem>(*entry.item, entry.filter));
     } else if (m_selectingPhotos) {
         for (const auto& photo : getSelectedPhotoItems())
             m_operatingItems.push_back(std::make_shared<FilterPhotoItem>(*photo, m_filterItem));
@@ -25,7 +27,8 @@ const std::vector<std::shared_ptr<FilterPhotoItem>>& ReviewImages::populateSelec
         const auto loaded = m_store.loadedPhotos();
         if (size_t(m_selectedPhotoIndex) < loaded.size())
             for (const auto& variant : getSelectedFilterItems())
-                m_operatingItems.push_back(std::make_shared<FilterPhotoItem>(*loaded[size_t(m_selectedPhotoIndex)], variant));
+                m_operatingItems.push_back(
+                    std::make_shared<FilterPhotoItem>(*loaded[size_t(m_selectedPhotoIndex)], variant));
     }
     return m_operatingItems;
 }
@@ -39,7 +42,8 @@ void ReviewImages::previewPhotos()
         navigation->toolbar().setUserInteractionEnabled(false);
     std::weak_ptr<ReviewImages> weak = self();
     dispatch::mainQueue().after(previewDelay, [weak] {
-        if (auto screen = weak.lock()) screen->openFullImagePreview();
+        if (auto screen = weak.lock())
+            screen->openFullImagePreview();
     });
 }
 
@@ -81,8 +85,8 @@ void ReviewImages::deleteWarning(const std::vector<PreviewEntry>* entries)
         m_deleteAlertView->setMessage(localized("Are you sure you want to delete this image?"));
     } else {
         char text[256];
-        std::snprintf(text, sizeof text, "%s %d %s?", localized("Are you sure you want to delete these").c_str(), int(count),
-                      localized("images").c_str());
+        std::snprintf(text, sizeof text, "%s %d %s?", localized("Are you sure you want to delete these").c_str(),
+                      int(count), localized("images").c_str());
         m_deleteAlertView->setTitle(localized("Delete Images"));
         m_deleteAlertView->setMessage(localized(text));
     }
@@ -97,7 +101,9 @@ void ReviewImages::deletePhotos()
     }
     view().setUserInteractionEnabled(false);
     if (m_host.addPopup)
-        m_host.addPopup(true, "", localized(m_operatingItems.size() == 1 ? "Deleting Photo..." : "Deleting Selected Photos..."), view());
+        m_host.addPopup(true, "",
+                        localized(m_operatingItems.size() == 1 ? "Deleting Photo..." : "Deleting Selected Photos..."),
+                        view());
     std::vector<std::shared_ptr<PhotoItem>> photos(m_operatingItems.begin(), m_operatingItems.end());
     // A photo the store no longer holds is left alone; the others are still removed.
     if (Result<void> removed = m_store.removePhotos(photos); !removed) {
@@ -170,7 +176,8 @@ std::vector<PreviewEntry> ReviewImages::entriesFrom(const Notification& notifica
     if (found == notification.userInfo.end())
         return entries;
     if (const plist::Array* indexes = found->second.arrayPtr())
-        for (const plist::Value& value : *indexes) add(value);
+        for (const plist::Value& value : *indexes)
+            add(value);
     else
         add(found->second);
     return entries;
@@ -183,9 +190,12 @@ void ReviewImages::previewImageSelectUnselect(const Notification& notification)
         return;
     const PreviewEntry& entry = entries.front();
     auto toggle = [](auto& memory, const auto& value) {
-        if (!value) return;
-        if (auto found = std::find(memory.begin(), memory.end(), value); found != memory.end()) memory.erase(found);
-        else memory.push_back(value);
+        if (!value)
+            return;
+        if (auto found = std::find(memory.begin(), memory.end(), value); found != memory.end())
+            memory.erase(found);
+        else
+            memory.push_back(value);
     };
     if (m_selectingPhotos)
         toggle(m_photoItems, entry.item);

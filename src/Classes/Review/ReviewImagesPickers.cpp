@@ -155,7 +155,8 @@ void ReviewImages::showFilterPickerFromItem(const std::shared_ptr<PhotoItem>& ph
 void ReviewImages::showFilterPicker()
 {
     const auto loaded = m_store.loadedPhotos();
-    showFilterPickerFromItem(size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)] : nullptr);
+    showFilterPickerFromItem(size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)]
+                                                                          : nullptr);
 }
 
 void ReviewImages::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& photo)
@@ -242,9 +243,11 @@ void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, 
             Image thumb = photo->photoThumbCreateMissing(true);
             dispatch::mainQueue().async([weak, weakPicker, thumb = std::move(thumb), index]() mutable {
                 auto screen = weak.lock();
-                if (!screen) return;
+                if (!screen)
+                    return;
                 screen->applyFilter(screen->m_filterItem, std::move(thumb), [weakPicker, index](Image image, bool) {
-                    if (auto picker = weakPicker.lock()) picker->gotImage(std::move(image), int(index));
+                    if (auto picker = weakPicker.lock())
+                        picker->gotImage(std::move(image), int(index));
                 });
             });
         });
@@ -253,7 +256,8 @@ void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, 
     if (index >= m_filters->randomsCount())
         return;
     m_filters->variantThumbnail(m_filters->randomItemAtIndex(index), [weakPicker, index](Image image) {
-        if (auto picker = weakPicker.lock()) picker->gotImage(std::move(image), int(index));
+        if (auto picker = weakPicker.lock())
+            picker->gotImage(std::move(image), int(index));
     });
 }
 

@@ -22,7 +22,8 @@ Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp)
     Result<Image> image = Image::decode(*data);
     if (!image)
         return makeError("the photo cannot be decoded: " + image.error().message);
-    PlainPhoto photo{std::move(properties.value()), item.photoMetadata().value_or(plist::Dict{}), std::move(image.value())};
+    PlainPhoto photo{std::move(properties.value()), item.photoMetadata().value_or(plist::Dict{}),
+                     std::move(image.value())};
     if (withDateStamp) {
         const auto time = photo.stored.find(photofiles::kMetadataTimeKey);
         photo.image = DrawWatermark::imageFromImageReplacing(std::move(photo.image),
@@ -44,7 +45,8 @@ Result<plist::Data> jpegForSaving(const PlainPhoto& photo, const Image& image, c
     properties[ImageProperty::PixelHeight] = int64_t(image.pixelHeight());
     const plist::Dict rewritten = camerarollmetadata::propertiesForSaving(std::move(properties), photo.stored,
                                                                           exifOrientationNumber(image.orientation()));
-    Result<plist::Data> saved = writer ? writer(jpeg.value(), rewritten) : imageDataWithProperties(jpeg.value(), rewritten);
+    Result<plist::Data> saved =
+        writer ? writer(jpeg.value(), rewritten) : imageDataWithProperties(jpeg.value(), rewritten);
     if (!saved || saved.value().empty()) {
         zlog::warning("Failed to add metadata to the image.", saved ? "" : " " + saved.error().message);
         return jpeg;

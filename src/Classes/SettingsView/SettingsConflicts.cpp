@@ -19,11 +19,17 @@ std::vector<Question> questions(Change change, const UserDefaults& d)
             asked.push_back({tag::turboWithFolders, "Turbo Mode",
                              "Turbo mode uses a NEW photo review interface and does not support folders."});
         if (portrait)
-            asked.push_back({tag::turboWithPortrait, "Turbo Mode", "Turbo Mode is not supported when Portrait Depth is enabled."});
-        if (live) asked.push_back({tag::turboWithLive, "Turbo Mode", "Turbo Mode is not supported when Live Photos is enabled."});
-        if (raw) asked.push_back({tag::turboWithRaw, "Turbo Mode", "Turbo Mode is not supported when RAW Photos is enabled."});
+            asked.push_back(
+                {tag::turboWithPortrait, "Turbo Mode", "Turbo Mode is not supported when Portrait Depth is enabled."});
+        if (live)
+            asked.push_back(
+                {tag::turboWithLive, "Turbo Mode", "Turbo Mode is not supported when Live Photos is enabled."});
+        if (raw)
+            asked.push_back(
+                {tag::turboWithRaw, "Turbo Mode", "Turbo Mode is not supported when RAW Photos is enabled."});
         if (d.integerForKey(keys::defaultCamera) == 1)
-            asked.push_back({tag::turboWithFrontCamera, "Turbo Mode", "Turbo Mode is not supported when default camera is Front."});
+            asked.push_back(
+                {tag::turboWithFrontCamera, "Turbo Mode", "Turbo Mode is not supported when default camera is Front."});
         break;
     case Change::PortraitOn:
         if (turbo || live || raw)
@@ -32,20 +38,25 @@ std::vector<Question> questions(Change change, const UserDefaults& d)
         break;
     case Change::LiveOn:
         if (turbo || portrait || raw || dateTime)
-            asked.push_back({tag::live, "Live Photos Mode",
-                             "Turbo, RAW, Portrait Mode and Time Stamps on photos is not supported when Live Photos is enabled."});
+            asked.push_back(
+                {tag::live, "Live Photos Mode",
+                 "Turbo, RAW, Portrait Mode and Time Stamps on photos is not supported when Live Photos is enabled."});
         break;
     case Change::RawOn:
         if (turbo || portrait || live || dateTime)
             asked.push_back({tag::raw, "RAW Photos Mode",
-                             "Turbo, live photos, Portrait Mode and Time Stamp on photos is not supported when RAW Photos mode is enabled."});
+                             "Turbo, live photos, Portrait Mode and Time Stamp on photos is not supported when RAW "
+                             "Photos mode is enabled."});
         break;
     case Change::DateTimeOn:
-        if (live || raw) asked.push_back({tag::dateTime, "Time Stamp", "Time Stamp is not supported with Live Photos or RAW Photos."});
+        if (live || raw)
+            asked.push_back(
+                {tag::dateTime, "Time Stamp", "Time Stamp is not supported with Live Photos or RAW Photos."});
         break;
     case Change::FrontCameraDefault:
         if (turbo)
-            asked.push_back({tag::frontCamera, "Default Camera", "Setting default camera to fron would diable Turbo Mode."});
+            asked.push_back(
+                {tag::frontCamera, "Default Camera", "Setting default camera to fron would diable Turbo Mode."});
         break;
     }
     return asked;
@@ -55,28 +66,58 @@ bool accept(int answered, UserDefaults& d)
 {
     auto set = [&d](const char* key, int64_t value) { d.setInteger(value, key); };
     switch (answered) {
-    case tag::turboWithFolders: d.setBool(false, keys::createFoldersIsOn); set(keys::isTurboModeOn, 1); return true;
-    case tag::turboWithPortrait: set(keys::isPortraitModeOn, 0); set(keys::isTurboModeOn, 1); return true;
+    case tag::turboWithFolders:
+        d.setBool(false, keys::createFoldersIsOn);
+        set(keys::isTurboModeOn, 1);
+        return true;
+    case tag::turboWithPortrait:
+        set(keys::isPortraitModeOn, 0);
+        set(keys::isTurboModeOn, 1);
+        return true;
     case tag::turboWithLive:
-        set(keys::isLivePhotosOn, 0); set(keys::isPortraitModeOn, 0); set(keys::isTurboModeOn, 1);
+        set(keys::isLivePhotosOn, 0);
+        set(keys::isPortraitModeOn, 0);
+        set(keys::isTurboModeOn, 1);
         return true;
     case tag::turboWithRaw:
-        set(keys::isLivePhotosOn, 0); set(keys::isPortraitModeOn, 0); set(keys::isRawPhotosOn, 0); set(keys::isTurboModeOn, 1);
+        set(keys::isLivePhotosOn, 0);
+        set(keys::isPortraitModeOn, 0);
+        set(keys::isRawPhotosOn, 0);
+        set(keys::isTurboModeOn, 1);
         return true;
-    case tag::turboWithFrontCamera: set(keys::defaultCamera, 0); set(keys::isTurboModeOn, 1); return true;
+    case tag::turboWithFrontCamera:
+        set(keys::defaultCamera, 0);
+        set(keys::isTurboModeOn, 1);
+        return true;
     case tag::portrait:
-        set(keys::isPortraitModeOn, 1); set(keys::isTurboModeOn, 0); set(keys::isLivePhotosOn, 0); set(keys::isRawPhotosOn, 0);
+        set(keys::isPortraitModeOn, 1);
+        set(keys::isTurboModeOn, 0);
+        set(keys::isLivePhotosOn, 0);
+        set(keys::isRawPhotosOn, 0);
         return true;
     case tag::live:
-        set(keys::isLivePhotosOn, 1); set(keys::isPortraitModeOn, 0); set(keys::isTurboModeOn, 0);
-        set(keys::isRawPhotosOn, 0); set(keys::timestamps, 0);
+        set(keys::isLivePhotosOn, 1);
+        set(keys::isPortraitModeOn, 0);
+        set(keys::isTurboModeOn, 0);
+        set(keys::isRawPhotosOn, 0);
+        set(keys::timestamps, 0);
         return true;
     case tag::raw:
-        set(keys::isRawPhotosOn, 1); set(keys::isLivePhotosOn, 0); set(keys::isPortraitModeOn, 0);
-        set(keys::isTurboModeOn, 0); set(keys::timestamps, 0);
+        set(keys::isRawPhotosOn, 1);
+        set(keys::isLivePhotosOn, 0);
+        set(keys::isPortraitModeOn, 0);
+        set(keys::isTurboModeOn, 0);
+        set(keys::timestamps, 0);
         return false;
-    case tag::frontCamera: set(keys::defaultCamera, 1); set(keys::isTurboModeOn, 0); return true;
-    case tag::dateTime: set(keys::isLivePhotosOn, 0); set(keys::isRawPhotosOn, 0); set(keys::timestamps, 1); return true;
+    case tag::frontCamera:
+        set(keys::defaultCamera, 1);
+        set(keys::isTurboModeOn, 0);
+        return true;
+    case tag::dateTime:
+        set(keys::isLivePhotosOn, 0);
+        set(keys::isRawPhotosOn, 0);
+        set(keys::timestamps, 1);
+        return true;
     default: return false;
     }
 }

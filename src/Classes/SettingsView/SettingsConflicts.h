@@ -25,7 +25,7 @@ inline constexpr int dateTime = 812812811;
 
 struct Question {
     int tag;
-    std::string title;     // shown as is
+    std::string title;   // shown as is
     std::string message;
 };
 

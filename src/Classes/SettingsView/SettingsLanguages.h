@@ -15,9 +15,12 @@ struct Choice {
 // The Chinese scripts go by their standard language tags, the ones the rest of the application compares with.
 inline const std::vector<Choice>& choices()
 {
-    static const std::vector<Choice> list = {{"English", "en"},         {"Italian", "it"},
-                                             {"French", "fr"},          {"Spanish", "es"},
-                                             {"Chinese Tranditional", "zh-Hant"}, {"Chinese Simplified", "zh-Hans"}};
+    static const std::vector<Choice> list = {{"English", "en"},
+                                             {"Italian", "it"},
+                                             {"French", "fr"},
+                                             {"Spanish", "es"},
+                                             {"Chinese Tranditional", "zh-Hant"},
+                                             {"Chinese Simplified", "zh-Hans"}};
     return list;
 }
 

@@ -51,6 +51,7 @@ std::optional<std::string> settingsModelName(const std::string& machineIdentifie
     std::optional<std::string> name;
     for (const Test& test : tests)
         for (const char* identifier : test.identifiers)
-            if (test.prefix ? machineIdentifier.rfind(identifier, 0) == 0 : machineIdentifier == identifier) name = test.name;
+            if (test.prefix ? machineIdentifier.rfind(identifier, 0) == 0 : machineIdentifier == identifier)
+                name = test.name;
     return name;
 }

@@ -6,8 +6,8 @@
 #include "src/Classes/SettingsTable.h"
 
 #include <set>
-#include <system_error>
 #include <sys/stat.h>
+#include <system_error>
 
 namespace settingsrows {
 
@@ -25,26 +25,32 @@ std::vector<Section> settingsSections(const Device& device, const UserDefaults& 
 {
     const int c = device.deviceClass;
     const std::string empty;
-    Section overview{"Overview Settings", {{"Zentrix Quick User Guide", {}}, {"Session Size", {}}, {"Turbo Mode Session Size", {}}}};
+    Section overview{"Overview Settings",
+                     {{"Zentrix Quick User Guide", {}}, {"Session Size", {}}, {"Turbo Mode Session Size", {}}}};
 
     Section capture{"Capture Settings", {}};
-    if (hasLiveAndPortrait(c)) capture.rows.push_back({"Live Photos", {}});
-    if (hasRaw(c)) capture.rows.push_back({"RAW Photos", {}});
-    if (hasLiveAndPortrait(c)) capture.rows.push_back({"Portrait Depth", {}});
+    if (hasLiveAndPortrait(c))
+        capture.rows.push_back({"Live Photos", {}});
+    if (hasRaw(c))
+        capture.rows.push_back({"RAW Photos", {}});
+    if (hasLiveAndPortrait(c))
+        capture.rows.push_back({"Portrait Depth", {}});
     capture.rows.push_back({"Rear Cam", empty});
     capture.rows.push_back({"Front Cam Resolution", frontCameraText(c, device.modelName)});
-    for (const char* title : {"Manual Controls", "Auto Focus", "Dim Screen Mode"}) capture.rows.push_back({title, empty});
+    for (const char* title : {"Manual Controls", "Auto Focus", "Dim Screen Mode"})
+        capture.rows.push_back({title, empty});
 
     Section general{"General Settings", {{"Default Camera", empty}}};
-    if (hasTurbo(c)) general.rows.push_back({"Turbo Mode", empty});
+    if (hasTurbo(c))
+        general.rows.push_back({"Turbo Mode", empty});
     general.rows.push_back({"Preview Aspect", empty});
     general.rows.push_back({"Shooting Mode", shootingModeName(settings::readInteger(defaults, keys::shootingMode))});
     general.rows.push_back({"Lock Orientation", empty});
     general.rows.push_back({"Timer", empty});
     general.rows.push_back({"Grid", empty});
     general.rows.push_back({"Delay Between Pics", delayText(defaults)});
-    for (const char* title : {"Capture at Launch", "Capture at Launch From Widget", "Launch Reminder", "Thumbnails Size",
-                              "Choose Language"})
+    for (const char* title : {"Capture at Launch", "Capture at Launch From Widget", "Launch Reminder",
+                              "Thumbnails Size", "Choose Language"})
         general.rows.push_back({title, empty});
 
     Section storage{"Save & Storage Settings", {}};
@@ -52,7 +58,8 @@ std::vector<Section> settingsSections(const Device& device, const UserDefaults& 
         storage.rows.push_back({title, empty});
     storage.rows.push_back({"Picture Limit", pictureLimitText(defaults)});
 
-    Section support{"Support", {{"Support", {}}, {"Email Comments", "EmailComments.png"}, {"Review Zentrix", "Review.png"}}};
+    Section support{"Support",
+                    {{"Support", {}}, {"Email Comments", "EmailComments.png"}, {"Review Zentrix", "Review.png"}}};
     return {overview, capture, general, storage, support};
 }
 
@@ -62,51 +69,66 @@ RearOptions rearCameraOptions(const std::optional<std::string>& modelName, bool 
     const bool named = modelName.has_value();
     auto is = [&](std::initializer_list<const char*> names) {
         for (const char* n : names)
-            if (named && name == n) return true;
+            if (named && name == n)
+                return true;
         return false;
     };
-    if (is({"iPhone 1G", "iPhone 3G"})) return {{"2MP"}, {}};
-    if (is({"iPhone 3GS"})) return {{"VGA", "3MP"}, {}};
-    if (is({"iPhone 4"})) return {{"VGA", "5MP"}, {}};
-    if (is({"iPod Touch 4G"})) return {{"VGA", ".7MP"}, {}};
-    if (is({"iPod Touch 5G"}) && !rearCameraAvailable) return {{"1.2MP"}, {}};
-    if (is({"iPod Touch 5G"})) return {{"VGA", "5MP"}, {}};
+    if (is({"iPhone 1G", "iPhone 3G"}))
+        return {{"2MP"}, {}};
+    if (is({"iPhone 3GS"}))
+        return {{"VGA", "3MP"}, {}};
+    if (is({"iPhone 4"}))
+        return {{"VGA", "5MP"}, {}};
+    if (is({"iPod Touch 4G"}))
+        return {{"VGA", ".7MP"}, {}};
+    if (is({"iPod Touch 5G"}) && !rearCameraAvailable)
+        return {{"1.2MP"}, {}};
+    if (is({"iPod Touch 5G"}))
+        return {{"VGA", "5MP"}, {}};
     if (is({"iPhone 4S", "iPhone 6", "iPhone 6 Plus", "iPad Air 2"}) || (named && startsWith(name, "iPhone 5")))
         return {{"VGA", "1.2", "8MP"}, 2};
-    if (is({"iPad 2"})) return {{"VGA", ".7MP"}, {}};
-    if (is({"iPad 3"})) return {{"VGA", "5MP"}, {}};
-    if (is({"iPad Mini", "iPad Air"})) return {{"VGA", "1.2MP", "5MP"}, 2};
+    if (is({"iPad 2"}))
+        return {{"VGA", ".7MP"}, {}};
+    if (is({"iPad 3"}))
+        return {{"VGA", "5MP"}, {}};
+    if (is({"iPad Mini", "iPad Air"}))
+        return {{"VGA", "1.2MP", "5MP"}, 2};
     return {{"1.2MP", "2.1MP", "8MP", "12MP"}, 3};
 }
 
 std::string frontCameraText(int c, const std::optional<std::string>& modelName)
 {
-    if (c == 10 || c == 11) return "5MP";
-    if (between(c, 28, 35)) return "7MP";
-    if (between(c, 36, 58)) return "12MP";
+    if (c == 10 || c == 11)
+        return "5MP";
+    if (between(c, 28, 35))
+        return "7MP";
+    if (between(c, 36, 58))
+        return "12MP";
     const std::string name = modelName.value_or("");
-    if (startsWith(name, "iPhone 6") || startsWith(name, "iPhone 5") || name == "iPad Mini" || name == "iPad 4") return "1.2MP";
+    if (startsWith(name, "iPhone 6") || startsWith(name, "iPhone 5") || name == "iPad Mini" || name == "iPad 4")
+        return "1.2MP";
     return "VGA";
 }
 
 const std::vector<std::string>& delayOptions()
 {
-    static const std::vector<std::string> options = {"None", "1/10 seconds", "1/5 seconds", "1/4 seconds", "1/3 seconds",
-                                                     "1/2 seconds", "1 second", "2 seconds", "5 seconds", "10 seconds",
-                                                     "30 seconds", "1 minute", "5 minutes"};
+    static const std::vector<std::string> options = {
+        "None",      "1/10 seconds", "1/5 seconds", "1/4 seconds", "1/3 seconds", "1/2 seconds", "1 second",
+        "2 seconds", "5 seconds",    "10 seconds",  "30 seconds",  "1 minute",    "5 minutes"};
     return options;
 }
 
 const std::vector<std::string>& pictureLimitOptions()
 {
-    static const std::vector<std::string> options = {"5", "10", "25", "50", "100", "300", "600", "900",
+    static const std::vector<std::string> options = {"5",    "10",   "25",   "50",   "100",  "300",  "600",  "900",
                                                      "1000", "2000", "3000", "4000", "5000", "6000", "7000", "8000"};
     return options;
 }
 
 const std::vector<std::string>& shootingModeNames()
 {
-    static const std::vector<std::string> names = {"Continuous", "Burst", "Manual 1", "Manual 5", "Manual 10", "Manual 25"};
+    static const std::vector<std::string> names = {"Continuous", "Burst",     "Manual 1",
+                                                   "Manual 5",   "Manual 10", "Manual 25"};
     return names;
 }
 
@@ -133,14 +155,17 @@ uint64_t folderSizeMB(const std::filesystem::path& folder)
     namespace fs = std::filesystem;
     std::error_code error;
     fs::recursive_directory_iterator it(folder, fs::directory_options::follow_directory_symlink, error);
-    if (error) return 0;
+    if (error)
+        return 0;
     uint64_t bytes = 0;
     // A link back up the tree would be walked for ever: each folder is visited once.
     std::set<std::pair<dev_t, ino_t>> seen;
     for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) break;
+        if (error)
+            break;
         struct stat status {};
-        if (::stat(it->path().c_str(), &status) != 0) continue;
+        if (::stat(it->path().c_str(), &status) != 0)
+            continue;
         if (S_ISDIR(status.st_mode) && !seen.insert({status.st_dev, status.st_ino}).second) {
             it.disable_recursion_pending();
             continue;
@@ -156,20 +181,20 @@ uint64_t turboFilesSizeMB(const std::filesystem::path& folder)
     for (const char* name : {"HighResRecordedFile.mov", "HighResRecordedFile_Previous.mov"}) {
         std::error_code error;
         const uintmax_t size = std::filesystem::file_size(folder / name, error);
-        if (!error) bytes += uint64_t(size);
+        if (!error)
+            bytes += uint64_t(size);
     }
     return bytes / 1'000'000;
 }
 
-std::string sizeText(uint64_t megabytes)
-{
-    return megabytes >= 1 ? std::to_string(megabytes) + "MB" : "0.0MB";
-}
+std::string sizeText(uint64_t megabytes) { return megabytes >= 1 ? std::to_string(megabytes) + "MB" : "0.0MB"; }
 
 bool controlEnabled(const std::string& titleKey, int64_t shootingMode)
 {
-    if (titleKey == "Dim Screen Mode" || titleKey == "Capture at Launch") return shootingMode == 0;
-    if (titleKey == "Timer") return shootingMode != 1 && shootingMode != 5;
+    if (titleKey == "Dim Screen Mode" || titleKey == "Capture at Launch")
+        return shootingMode == 0;
+    if (titleKey == "Timer")
+        return shootingMode != 1 && shootingMode != 5;
     return true;
 }
 

@@ -36,9 +36,11 @@ bool isPad() { return ui::Device::current().isPad(); }
 std::string language() { return Bundle::main().language(); }
 bool phoneIn(std::initializer_list<const char*> languages)
 {
-    if (isPad()) return false;
+    if (isPad())
+        return false;
     for (const char* l : languages)
-        if (language() == l) return true;
+        if (language() == l)
+            return true;
     return false;
 }
 
@@ -52,19 +54,27 @@ SettingsView::Host SettingsView::applicationHost()
 {
     auto capture = [](const std::function<void(CaptureScreen&)>& call) {
         if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController()) call(*screen);
+            if (const auto& screen = app->viewController())
+                call(*screen);
     };
     Host host;
     host.machine = [] { return machineIdentifier(); };
     host.frontCameraAvailable = [] {
-        return !av::DiscoverySession::discoverySession({av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera},
-                                                       av::MediaType::Video, av::DevicePosition::Front)
+        return !av::DiscoverySession::discoverySession(
+                    {av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera},
+                    av::MediaType::Video, av::DevicePosition::Front)
                     .devices()
                     .empty();
     };
-    host.setCaptureScreenVisible = [capture](bool visible) { capture([visible](CaptureScreen& s) { s.setIsVisible(visible); }); };
-    host.setLaunchIn48MP = [capture](bool launch) { capture([launch](CaptureScreen& s) { s.setLaunchIn48MP(launch); }); };
-    host.captureSessionNeedsRefresh = [capture] { capture([](CaptureScreen& s) { s.setCaptureSessionNeedsRefresh(true); }); };
+    host.setCaptureScreenVisible = [capture](bool visible) {
+        capture([visible](CaptureScreen& s) { s.setIsVisible(visible); });
+    };
+    host.setLaunchIn48MP = [capture](bool launch) {
+        capture([launch](CaptureScreen& s) { s.setLaunchIn48MP(launch); });
+    };
+    host.captureSessionNeedsRefresh = [capture] {
+        capture([](CaptureScreen& s) { s.setCaptureSessionNeedsRefresh(true); });
+    };
     host.startLocationUpdates = [capture] {
         capture([](CaptureScreen& s) {
             s.setLocationPermission(true);
@@ -89,33 +99,41 @@ std::shared_ptr<SettingsView> SettingsView::create(const std::string& nibName, H
     return std::make_shared<SettingsView>(nibName, std::move(host));
 }
 
-SettingsView::SettingsView(const std::string& nibName, Host host)
-    : ui::ViewController(nibName)
-    , m_host(std::move(host))
+SettingsView::SettingsView(const std::string& nibName, Host host) : ui::ViewController(nibName), m_host(std::move(host))
 {
 }
 
 SettingsView::~SettingsView()
 {
-    if (m_helpObserver) NotificationCenter::defaultCenter().removeObserver(*m_helpObserver);
+    if (m_helpObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_helpObserver);
 }
 
-std::shared_ptr<SettingsView> SettingsView::self() { return std::static_pointer_cast<SettingsView>(shared_from_this()); }
+std::shared_ptr<SettingsView> SettingsView::self()
+{
+    return std::static_pointer_cast<SettingsView>(shared_from_this());
+}
 
 UserDefaults& SettingsView::defaults() const { return UserDefaults::standardUserDefaults(); }
 
 uint32_t SettingsView::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
 
-std::string SettingsView::rowIdentifier(const std::string& titleKey) { return "settings-row-" + controlIdentifier(titleKey).substr(9); }
+std::string SettingsView::rowIdentifier(const std::string& titleKey)
+{
+    return "settings-row-" + controlIdentifier(titleKey).substr(9);
+}
 
 std::string SettingsView::controlIdentifier(const std::string& titleKey)
 {
     std::string slug;
     for (char c : titleKey) {
-        if (std::isalnum(static_cast<unsigned char>(c))) slug += char(std::tolower(static_cast<unsigned char>(c)));
-        else if (!slug.empty() && slug.back() != '-') slug += '-';
+        if (std::isalnum(static_cast<unsigned char>(c)))
+            slug += char(std::tolower(static_cast<unsigned char>(c)));
+        else if (!slug.empty() && slug.back() != '-')
+            slug += '-';
     }
-    while (!slug.empty() && slug.back() == '-') slug.pop_back();
+    while (!slug.empty() && slug.back() == '-')
+        slug.pop_back();
     return "settings-" + slug;
 }
 
@@ -156,7 +174,8 @@ void SettingsView::viewDidLoad()
     std::weak_ptr<SettingsView> weak = self();
     m_pickerDone->setTitle(localized("Done"), ui::ControlState::Normal);
     m_pickerDone->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock()) screen->doneClicked();
+        if (auto screen = weak.lock())
+            screen->doneClicked();
     });
     m_table->setBackgroundColor(groupedBackground);
     m_table->setUserInteractionEnabled(true);
@@ -180,7 +199,8 @@ void SettingsView::buildRows()
     m_resolutionOptions = rear.options;
     if (rear.defaultIndex && defaults().integerForKey(keys::resolutionChanged) == 0)
         defaults().setInteger(*rear.defaultIndex, keys::resolutionScale);
-    if (m_isProRawSupported) m_resolutionOptions.push_back(settingsrows::proRawOption);
+    if (m_isProRawSupported)
+        m_resolutionOptions.push_back(settingsrows::proRawOption);
     synchronize();
 
     // Support stays second to last even without a list of other applications.
@@ -191,7 +211,8 @@ void SettingsView::configureNavigationBar()
 {
     setTitle(localized("Settings"));
     ui::NavigationController* navigation = navigationController();
-    if (!navigation) return;
+    if (!navigation)
+        return;
     ui::NavigationBar& bar = navigation->navigationBar();
     bar.titleLabel().setText(title());
     if (!m_doneButton) {
@@ -201,7 +222,8 @@ void SettingsView::configureNavigationBar()
         m_doneButton->setAccessibilityIdentifier("settings-done");
         std::weak_ptr<SettingsView> weak = self();
         m_doneButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-            if (auto screen = weak.lock()) screen->dismissAnimated();
+            if (auto screen = weak.lock())
+                screen->dismissAnimated();
         });
     }
     // The button belongs to this screen: each opening puts it on the bar of the navigation that shows it.
@@ -217,13 +239,15 @@ void SettingsView::viewWillLayoutSubviews() { layoutViews(); }
 
 void SettingsView::layoutViews()
 {
-    if (!m_table) return;
+    if (!m_table)
+        return;
     const Rect b = view().bounds();
     // The bar lies over the top of the screen.
     m_table->setFrame({0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
     const double pickerHeight = 216;
     m_picker->setFrame({0, b.height() - pickerHeight, b.width(), pickerHeight});
-    m_pickerBar->setFrame({0, b.height() - pickerHeight - ui::NavigationBar::height, b.width(), ui::NavigationBar::height});
+    m_pickerBar->setFrame(
+        {0, b.height() - pickerHeight - ui::NavigationBar::height, b.width(), ui::NavigationBar::height});
     m_pickerDone->setFrame({b.width() - 80, 0, 70, ui::NavigationBar::height});
     m_animatorView->setFrame(b);
 }
@@ -242,13 +266,15 @@ void SettingsView::viewWillAppear(bool)
     configureNavigationBar();
     if (!m_helpObserver) {
         std::weak_ptr<SettingsView> weak = self();
-        m_helpObserver = NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
-                                                                          [weak](const Notification&) {
-                                                                              if (auto screen = weak.lock()) screen->m_dismissHelp = false;
-                                                                          });
+        m_helpObserver = NotificationCenter::defaultCenter().addObserver(
+            HelpTextViewController::helpDismissedNotification, nullptr, [weak](const Notification&) {
+                if (auto screen = weak.lock())
+                    screen->m_dismissHelp = false;
+            });
     }
     ui::Application::shared().setStatusBarHidden(true);
-    if (!m_picker->isHidden()) doneClicked();
+    if (!m_picker->isHidden())
+        doneClicked();
     refreshSizes();
     m_table->reloadData();
     m_isVisible = true;
@@ -258,11 +284,14 @@ void SettingsView::viewDidAppear(bool) { setupDatePickerForReminder(); }
 
 void SettingsView::viewWillDisappear(bool)
 {
-    if (defaults().integerForKey(keys::resolutionScale) != settingsrows::proRawResolutionIndex && m_host.setLaunchIn48MP)
+    if (defaults().integerForKey(keys::resolutionScale) != settingsrows::proRawResolutionIndex
+        && m_host.setLaunchIn48MP)
         m_host.setLaunchIn48MP(false);
-    if (m_host.captureSessionNeedsRefresh) m_host.captureSessionNeedsRefresh();
+    if (m_host.captureSessionNeedsRefresh)
+        m_host.captureSessionNeedsRefresh();
     m_animatorView->setHidden(false);
-    if (m_doneButton) m_doneButton->setHidden(true);
+    if (m_doneButton)
+        m_doneButton->setHidden(true);
 }
 
 void SettingsView::viewDidDisappear(bool) { m_animatorView->setHidden(true); }
@@ -272,18 +301,23 @@ void SettingsView::dismissAnimated()
     m_animatorView->setHidden(false);
     std::weak_ptr<SettingsView> weak = self();
     dispatch::mainQueue().after(closingDelay, [weak] {
-        if (auto screen = weak.lock()) screen->backButtonClicked();
+        if (auto screen = weak.lock())
+            screen->backButtonClicked();
     });
 }
 
 void SettingsView::backButtonClicked()
 {
-    if (m_host.setCaptureScreenVisible) m_host.setCaptureScreenVisible(true);
-    if (m_reminderPanel) m_reminderPanel->setHidden(true);
+    if (m_host.setCaptureScreenVisible)
+        m_host.setCaptureScreenVisible(true);
+    if (m_reminderPanel)
+        m_reminderPanel->setHidden(true);
     m_table->setUserInteractionEnabled(true);
     m_isVisible = false;
-    if (ui::NavigationController* navigation = navigationController()) navigation->dismissViewController(true);
-    else dismissViewController(true);
+    if (ui::NavigationController* navigation = navigationController())
+        navigation->dismissViewController(true);
+    else
+        dismissViewController(true);
 }
 
 void SettingsView::doneClicked()
@@ -299,7 +333,8 @@ void SettingsView::doneClicked()
 
 const settingsrows::Row* SettingsView::row(ui::IndexPath indexPath) const
 {
-    if (indexPath.section < 0 || indexPath.section >= int(m_sections.size())) return nullptr;
+    if (indexPath.section < 0 || indexPath.section >= int(m_sections.size()))
+        return nullptr;
     const auto& rows = m_sections[size_t(indexPath.section)].rows;
     return indexPath.row >= 0 && indexPath.row < int(rows.size()) ? &rows[size_t(indexPath.row)] : nullptr;
 }
@@ -308,7 +343,8 @@ std::optional<ui::IndexPath> SettingsView::indexPathOfRow(const std::string& tit
 {
     for (size_t s = 0; s < m_sections.size(); ++s)
         for (size_t r = 0; r < m_sections[s].rows.size(); ++r)
-            if (m_sections[s].rows[r].titleKey == titleKey) return ui::IndexPath{int(s), int(r)};
+            if (m_sections[s].rows[r].titleKey == titleKey)
+                return ui::IndexPath{int(s), int(r)};
     return std::nullopt;
 }
 
@@ -323,7 +359,8 @@ int SettingsView::numberOfSectionsInTableView(ui::TableView&) { return int(m_sec
 
 int SettingsView::tableViewNumberOfRowsInSection(ui::TableView&, int section)
 {
-    if (section == int(m_sections.size())) return int(m_otherApps.size());
+    if (section == int(m_sections.size()))
+        return int(m_otherApps.size());
     return section >= 0 && section < int(m_sections.size()) ? int(m_sections[size_t(section)].rows.size()) : 0;
 }
 
@@ -362,21 +399,26 @@ std::shared_ptr<ui::View> SettingsView::tableViewViewForHeaderInSection(ui::Tabl
 
 std::optional<ui::IndexPath> SettingsView::tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
 {
-    if (indexPath.section != 0) return indexPath;
-    static const std::set<std::string> selectable = {"Delay Between Pics", "Launch Reminder", "Picture Limit",
-                                                     "Shooting Mode", "Zentrix Quick User Guide", "Choose Language"};
+    if (indexPath.section != 0)
+        return indexPath;
+    static const std::set<std::string> selectable = {
+        "Delay Between Pics", "Launch Reminder",          "Picture Limit",
+        "Shooting Mode",      "Zentrix Quick User Guide", "Choose Language"};
     const settingsrows::Row* r = row(indexPath);
     return r && selectable.contains(r->titleKey) ? std::optional(indexPath) : std::nullopt;
 }
 
-std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath)
+std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                                ui::IndexPath indexPath)
 {
     // A row that shows nothing at its right lends its whole width to the title.
-    static const std::set<std::string> titleOnly = {"Zentrix Quick User Guide", "Launch Reminder", "Choose Language",
-                                                    "Support", "Email Comments", "Review Zentrix"};
+    static const std::set<std::string> titleOnly = {"Zentrix Quick User Guide", "Launch Reminder",
+                                                    "Choose Language",          "Support",
+                                                    "Email Comments",           "Review Zentrix"};
     const settingsrows::Row* shown = row(indexPath);
-    auto cell = std::make_shared<ui::TableViewCell>(shown && titleOnly.contains(shown->titleKey) ? ui::TableViewCellStyle::Default
-                                                                                                 : ui::TableViewCellStyle::Value1);
+    auto cell = std::make_shared<ui::TableViewCell>(shown && titleOnly.contains(shown->titleKey)
+                                                        ? ui::TableViewCellStyle::Default
+                                                        : ui::TableViewCellStyle::Value1);
     cell->contentView().setBackgroundColor(cellBackground);
     cell->setBackgroundColor(cellBackground);
     cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
@@ -386,7 +428,8 @@ std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(
         cell->textLabel().setText(entry["appname"].stringOr(""));
         if (m_host.otherAppIcon)
             if (auto icon = m_host.otherAppIcon(appleID))
-                if (Result<Image> image = Image::withContentsOfFile(*icon, 2)) cell->imageView().setImage(*image);
+                if (Result<Image> image = Image::withContentsOfFile(*icon, 2))
+                    cell->imageView().setImage(*image);
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
         cell->setAccessibilityIdentifier("settings-app-" + appleID);
     } else if (const settingsrows::Row* r = row(indexPath)) {
@@ -395,9 +438,11 @@ std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(
             fillSettingsCell(*cell, *r);
         } else {
             cell->textLabel().setText(localized(r->titleKey));
-            if (r->detail) cell->imageView().setImage(ui::imageNamed(*r->detail));
+            if (r->detail)
+                cell->imageView().setImage(ui::imageNamed(*r->detail));
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
-            if (r->detail && phoneIn({"it", "fr"})) cell->textLabel().setNumberOfLines(0);
+            if (r->detail && phoneIn({"it", "fr"}))
+                cell->textLabel().setNumberOfLines(0);
         }
     }
     cell->textLabel().setTextColor(Color::black());

@@ -219,7 +219,8 @@ private:
     std::weak_ptr<ui::ViewController> m_mailSheet;
 
     // The controls of the rows the answers to the questions turn back; rebound whenever their row is drawn.
-    std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch, m_timeStamSwitch;
+    std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch,
+        m_timeStamSwitch;
     std::shared_ptr<ui::SegmentedControl> m_resolutionSegment, m_defaultCameraSegment, m_previewAspectSegment;
 
     // The questions of one Turbo change, answered together; the resolution that stands until RAW is accepted

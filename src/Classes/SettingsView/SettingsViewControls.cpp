@@ -8,8 +8,8 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/SegmentedControl.h"
-#include "platform/ui/TextMetrics.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TextMetrics.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
@@ -23,7 +23,8 @@ bool languageIs(std::initializer_list<const char*> languages)
 {
     const std::string current = Bundle::main().language();
     for (const char* l : languages)
-        if (current == l) return true;
+        if (current == l)
+            return true;
     return false;
 }
 
@@ -53,18 +54,31 @@ const SettingsView::ControlRow* SettingsView::controlRow(const std::string& titl
         {"Save GPS Information", {ControlRow::Switch, keys::isGPSOn}},
         {"Dim Screen Mode", {ControlRow::Switch, keys::stealthModeIsOn}},
         {"Rear Cam", {ControlRow::Segments, keys::resolutionScale}},
-        {"Default Camera", {ControlRow::Segments, keys::defaultCamera, nullptr, kParamDefaultCamera, {"Rear", "Front"}, true}},
+        {"Default Camera",
+         {ControlRow::Segments, keys::defaultCamera, nullptr, kParamDefaultCamera, {"Rear", "Front"}, true}},
         {"Manual Controls", {ControlRow::Switch, keys::manualControlsIsOn, kEventToggleManualControls}},
         {"Auto Focus", {ControlRow::Switch, keys::autoFocus, kEventToggleAutoFocus}},
         {"Lock Orientation", {ControlRow::Switch, keys::orientLock, kEventToggleLockOrientation}},
         {"Grid", {ControlRow::Switch, keys::grid, kEventToggleGrid}},
         {"Capture at Launch", {ControlRow::Switch, keys::isAutoOn, kEventToggleCaptureAtLaunch}},
         // The state goes under "toggle_state" like every other switch's.
-        {"Capture at Launch From Widget", {ControlRow::Switch, keys::isAutoOnFromControlCenter, kEventToggleCaptureAtLaunchFromWidget}},
+        {"Capture at Launch From Widget",
+         {ControlRow::Switch, keys::isAutoOnFromControlCenter, kEventToggleCaptureAtLaunchFromWidget}},
         {"Auto Save Mode", {ControlRow::Switch, keys::autoSave, kEventToggleAutoSave}},
-        {"Preview Aspect", {ControlRow::Segments, keys::previewAspect, kEventSelectPreviewAspect, kParamAspectRatio, {"16:9", "4:3", "Full"}}},
+        {"Preview Aspect",
+         {ControlRow::Segments,
+          keys::previewAspect,
+          kEventSelectPreviewAspect,
+          kParamAspectRatio,
+          {"16:9", "4:3", "Full"}}},
         {"Timer", {ControlRow::Segments, keys::timer, kEventSelectTimer, kParamTimer, {"Off", "3", "5", "10", "30"}}},
-        {"Thumbnails Size", {ControlRow::Segments, keys::previewThumbnail, kEventChangeThumbnailSize, kParamThumbnailSize, {"Small", "Large"}, true}},
+        {"Thumbnails Size",
+         {ControlRow::Segments,
+          keys::previewThumbnail,
+          kEventChangeThumbnailSize,
+          kParamThumbnailSize,
+          {"Small", "Large"},
+          true}},
     };
     auto found = rows.find(titleKey);
     return found == rows.end() ? nullptr : &found->second;
@@ -86,7 +100,8 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
         if (title == "Zentrix Quick User Guide" ? languageIs({"fr", "it", "es"}) && !isPad() : languageIs({"es"}))
             cell.textLabel().setNumberOfLines(0);
     } else if (title == "Session Size" || title == "Turbo Mode Session Size") {
-        cell.detailTextLabel().setText(settingsrows::sizeText(title == "Session Size" ? m_sessionSize : m_turboModeSize));
+        cell.detailTextLabel().setText(
+            settingsrows::sizeText(title == "Session Size" ? m_sessionSize : m_turboModeSize));
     } else if (title == "Front Cam Resolution") {
         cell.detailTextLabel().setText(row.detail.value_or(""));
     } else if (title == "Shooting Mode" || title == "Delay Between Pics" || title == "Picture Limit") {
@@ -95,7 +110,8 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
         cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     } else if (title == "Rear Cam") {
         if (m_resolutionOptions.size() >= 2)
-            m_resolutionSegment = addSegments(cell, title, m_resolutionOptions, settings::readInteger(defaults(), keys::resolutionScale));
+            m_resolutionSegment =
+                addSegments(cell, title, m_resolutionOptions, settings::readInteger(defaults(), keys::resolutionScale));
         else if (!m_resolutionOptions.empty())
             cell.detailTextLabel().setText(m_resolutionOptions.front());
     } else if (title == "Default Camera") {
@@ -108,7 +124,8 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
         if (control->kind == ControlRow::Segments) {
             std::vector<std::string> titles = control->segments;
             if (control->translatedSegments)
-                for (auto& t : titles) t = localized(t);
+                for (auto& t : titles)
+                    t = localized(t);
             auto segments = addSegments(cell, title, titles, settings::readInteger(defaults(), control->key));
             segments->setEnabled(settingsrows::controlEnabled(title, shootingMode));
             if (title == "Preview Aspect") {
@@ -129,20 +146,29 @@ void SettingsView::addSwitch(ui::TableViewCell& cell, const std::string& titleKe
     control->setEnabled(settingsrows::controlEnabled(titleKey, settings::readInteger(defaults(), keys::shootingMode)));
     std::weak_ptr<SettingsView> weak = self();
     control->addAction(ui::ControlEvent::ValueChanged, [weak, titleKey](ui::Control& sender) {
-        if (auto screen = weak.lock()) screen->controlChanged(titleKey, sender);
+        if (auto screen = weak.lock())
+            screen->controlChanged(titleKey, sender);
     });
-    if (titleKey == "Create Folders") control->setTag(createFoldersTag);
-    if (titleKey == "Dim Screen Mode") control->setTag(dimScreenTag);
-    if (titleKey == "Live Photos") m_livePhotosSwitch = control;
-    if (titleKey == "RAW Photos") m_rawPhotosSwitch = control;
-    if (titleKey == "Portrait Depth") m_portraitDepthSwitch = control;
-    if (titleKey == "Turbo Mode") m_turboSwitch = control;
-    if (titleKey == "Date/Time") m_timeStamSwitch = control;
+    if (titleKey == "Create Folders")
+        control->setTag(createFoldersTag);
+    if (titleKey == "Dim Screen Mode")
+        control->setTag(dimScreenTag);
+    if (titleKey == "Live Photos")
+        m_livePhotosSwitch = control;
+    if (titleKey == "RAW Photos")
+        m_rawPhotosSwitch = control;
+    if (titleKey == "Portrait Depth")
+        m_portraitDepthSwitch = control;
+    if (titleKey == "Turbo Mode")
+        m_turboSwitch = control;
+    if (titleKey == "Date/Time")
+        m_timeStamSwitch = control;
     cell.addSubview(control);
 }
 
 std::shared_ptr<ui::SegmentedControl> SettingsView::addSegments(ui::TableViewCell& cell, const std::string& titleKey,
-                                                                 const std::vector<std::string>& titles, int64_t selected)
+                                                                const std::vector<std::string>& titles,
+                                                                int64_t selected)
 {
     auto control = std::make_shared<ui::SegmentedControl>(titles);
     control->setFrame(clearOfTitle(segmentFrame(titleKey, titles.size()), cell.textLabel()));
@@ -151,7 +177,8 @@ std::shared_ptr<ui::SegmentedControl> SettingsView::addSegments(ui::TableViewCel
     control->setAccessibilityIdentifier(controlIdentifier(titleKey));
     std::weak_ptr<SettingsView> weak = self();
     control->addAction(ui::ControlEvent::ValueChanged, [weak, titleKey](ui::Control& sender) {
-        if (auto screen = weak.lock()) screen->controlChanged(titleKey, sender);
+        if (auto screen = weak.lock())
+            screen->controlChanged(titleKey, sender);
     });
     cell.addSubview(control);
     return control;
@@ -166,10 +193,16 @@ Rect SettingsView::segmentFrame(const std::string& titleKey, size_t segments) co
         width = pad ? 250 : 48.0 * double(segments);
     } else if (titleKey == "Default Camera") {
         x = pad ? 517 : 160;
-        width = pad ? (languageIs({"it", "es"}) ? 195 : 150) : languageIs({"fr"}) ? 146 : languageIs({"it", "es"}) ? 180 : 130;
+        width = pad                    ? (languageIs({"it", "es"}) ? 195 : 150)
+            : languageIs({"fr"})       ? 146
+            : languageIs({"it", "es"}) ? 180
+                                       : 130;
     } else if (titleKey == "Thumbnails Size") {
         x = pad ? 517 : 160;
-        width = pad ? (languageIs({"es"}) ? 160 : 150) : languageIs({"fr"}) ? 145 : languageIs({"it", "es"}) ? 160 : 130;
+        width = pad                    ? (languageIs({"es"}) ? 160 : 150)
+            : languageIs({"fr"})       ? 145
+            : languageIs({"it", "es"}) ? 160
+                                       : 130;
     } else if (titleKey == "Timer") {
         x = pad ? 367 : 70;
         width = pad ? 300 : 220;
@@ -179,7 +212,8 @@ Rect SettingsView::segmentFrame(const std::string& titleKey, size_t segments) co
     }
     // The rows are as wide as the screen here; the controls keep their distance from the right-hand edge.
     const double tableWidth = m_table ? m_table->bounds().width() : 0;
-    if (tableWidth > 0 && x + width > tableWidth - 8) x = std::max(8.0, tableWidth - 8 - width);
+    if (tableWidth > 0 && x + width > tableWidth - 8)
+        x = std::max(8.0, tableWidth - 8 - width);
     return {x, 6, width, 32};
 }
 
@@ -188,7 +222,8 @@ Rect SettingsView::clearOfTitle(Rect frame, const ui::Label& title) const
     constexpr double titleLeft = 15, gap = 12, rightMargin = 8;
     const double tableWidth = m_table ? m_table->bounds().width() : 0;
     const double titleEnd = titleLeft + ui::measureText(title.text(), title.font(), tableWidth).width + gap;
-    if (frame.x() >= titleEnd || tableWidth <= 0) return frame;
+    if (frame.x() >= titleEnd || tableWidth <= 0)
+        return frame;
     // Moved past the title, and narrowed only when the row has no more room.
     const double width = std::min(frame.width(), tableWidth - rightMargin - titleEnd);
     return {titleEnd, frame.y(), width, frame.height()};
@@ -200,13 +235,15 @@ namespace {
 
 bool stateOf(ui::Control& control)
 {
-    if (auto* s = dynamic_cast<ui::Switch*>(&control)) return s->isOn();
+    if (auto* s = dynamic_cast<ui::Switch*>(&control))
+        return s->isOn();
     return false;
 }
 
 int indexOf(ui::Control& control)
 {
-    if (auto* s = dynamic_cast<ui::SegmentedControl*>(&control)) return s->selectedSegmentIndex();
+    if (auto* s = dynamic_cast<ui::SegmentedControl*>(&control))
+        return s->selectedSegmentIndex();
     return 0;
 }
 
@@ -216,7 +253,8 @@ void logToggle(const char* event, bool on) { Analytics::shared().logEvent(event,
 
 void SettingsView::synchronize()
 {
-    if (Result<void> saved = defaults().synchronize(); !saved) zlog::error("Settings not saved: ", saved.error().message);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("Settings not saved: ", saved.error().message);
 }
 
 void SettingsView::reloadTable() { m_table->reloadData(); }
@@ -224,20 +262,28 @@ void SettingsView::reloadTable() { m_table->reloadData(); }
 void SettingsView::controlChanged(const std::string& titleKey, ui::Control& control)
 {
     const bool on = stateOf(control);
-    if (titleKey == "Rear Cam") resolutionChanged(indexOf(control));
-    else if (titleKey == "Turbo Mode") turboModeChanged(on);
+    if (titleKey == "Rear Cam")
+        resolutionChanged(indexOf(control));
+    else if (titleKey == "Turbo Mode")
+        turboModeChanged(on);
     else if (titleKey == "Portrait Depth")
         modeChanged(settingsconflicts::Change::PortraitOn, keys::isPortraitModeOn, kEventTogglePortraitDepth, on);
     else if (titleKey == "Live Photos")
         modeChanged(settingsconflicts::Change::LiveOn, keys::isLivePhotosOn, kEventToggleLivePhotos, on);
     else if (titleKey == "Date/Time")
         modeChanged(settingsconflicts::Change::DateTimeOn, keys::timestamps, kEventToggleDateTime, on);
-    else if (titleKey == "RAW Photos") updateRawModeTo(on);
-    else if (titleKey == "Default Camera") defaultCameraChanged(indexOf(control));
-    else if (titleKey == "Create Folders") createFoldersChanged(on);
-    else if (titleKey == "Save GPS Information") gpsChanged(on);
-    else if (titleKey == "Dim Screen Mode") dimScreenChanged(on);
-    else if (const ControlRow* row = controlRow(titleKey)) plainChange(*row, control);
+    else if (titleKey == "RAW Photos")
+        updateRawModeTo(on);
+    else if (titleKey == "Default Camera")
+        defaultCameraChanged(indexOf(control));
+    else if (titleKey == "Create Folders")
+        createFoldersChanged(on);
+    else if (titleKey == "Save GPS Information")
+        gpsChanged(on);
+    else if (titleKey == "Dim Screen Mode")
+        dimScreenChanged(on);
+    else if (const ControlRow* row = controlRow(titleKey))
+        plainChange(*row, control);
 }
 
 void SettingsView::plainChange(const ControlRow& row, ui::Control& control)
@@ -245,11 +291,13 @@ void SettingsView::plainChange(const ControlRow& row, ui::Control& control)
     const std::string key = settings::storageKey(row.key);
     if (row.kind == ControlRow::Switch) {
         const bool on = stateOf(control);
-        if (row.event) Analytics::shared().logEvent(row.event, {{row.parameter, on}});
+        if (row.event)
+            Analytics::shared().logEvent(row.event, {{row.parameter, on}});
         defaults().setBool(on, key);
     } else {
         const int index = indexOf(control);
-        if (row.event) Analytics::shared().logEvent(row.event, {{row.parameter, index}});
+        if (row.event)
+            Analytics::shared().logEvent(row.event, {{row.parameter, index}});
         defaults().setInteger(index, key);
     }
     synchronize();
@@ -262,7 +310,8 @@ void SettingsView::storeResolution(int index)
     defaults().setInteger(index, keys::resolutionScale);
     defaults().setInteger(1, keys::resolutionChanged);
     synchronize();
-    if (m_resolutionSegment) m_resolutionSegment->setSelectedSegmentIndex(index);
+    if (m_resolutionSegment)
+        m_resolutionSegment->setSelectedSegmentIndex(index);
 }
 
 void SettingsView::resolutionChanged(int index)
@@ -270,7 +319,8 @@ void SettingsView::resolutionChanged(int index)
     // 48 MP needs RAW: it is stored only once RAW is on, and a refused RAW puts the resolution back.
     if (index == settingsrows::proRawResolutionIndex && !settingsconflicts::isOn(defaults(), keys::isRawPhotosOn)) {
         m_resolutionBefore48MP = settings::readInteger(defaults(), keys::resolutionScale);
-        if (m_rawPhotosSwitch) m_rawPhotosSwitch->setOn(true);
+        if (m_rawPhotosSwitch)
+            m_rawPhotosSwitch->setOn(true);
         updateRawModeTo(true);
         return;
     }
@@ -297,7 +347,8 @@ void SettingsView::modeChanged(settingsconflicts::Change change, const char* key
     logToggle(event, on);
     if (on) {
         auto questions = settingsconflicts::questions(change, defaults());
-        if (!questions.empty()) return askQuestions(questions);
+        if (!questions.empty())
+            return askQuestions(questions);
     }
     defaults().setInteger(on ? 1 : 0, key);
     synchronize();
@@ -308,7 +359,8 @@ void SettingsView::updateRawModeTo(bool on)
     logToggle(kEventToggleRawPhotos, m_rawPhotosSwitch ? m_rawPhotosSwitch->isOn() : on);
     if (on) {
         auto questions = settingsconflicts::questions(settingsconflicts::Change::RawOn, defaults());
-        if (!questions.empty()) return askQuestions(questions);
+        if (!questions.empty())
+            return askQuestions(questions);
         defaults().setInteger(1, keys::isRawPhotosOn);
         synchronize();
         if (m_resolutionBefore48MP) {
@@ -319,7 +371,8 @@ void SettingsView::updateRawModeTo(bool on)
     }
     defaults().setInteger(0, keys::isRawPhotosOn);
     synchronize();
-    if (settings::readInteger(defaults(), keys::resolutionScale) == settingsrows::proRawResolutionIndex) storeResolution(3);
+    if (settings::readInteger(defaults(), keys::resolutionScale) == settingsrows::proRawResolutionIndex)
+        storeResolution(3);
 }
 
 void SettingsView::defaultCameraChanged(int index)
@@ -327,7 +380,8 @@ void SettingsView::defaultCameraChanged(int index)
     Analytics::shared().logEvent(kEventSelectDefaultCamera, {{kParamDefaultCamera, index}});
     if (index == 1) {
         auto questions = settingsconflicts::questions(settingsconflicts::Change::FrontCameraDefault, defaults());
-        if (!questions.empty()) return askQuestions(questions);
+        if (!questions.empty())
+            return askQuestions(questions);
     }
     defaults().setInteger(index, keys::defaultCamera);
     synchronize();
@@ -363,11 +417,12 @@ void SettingsView::dimScreenChanged(bool on)
 {
     logToggle(kEventToggleDimScreenMode, on);
     if (on)
-        showAlert(localized("DIM SCREEN MODE"),
-                  localized("Also Power Saver Mode. The screen goes blank when you start taking pictures in this mode. This "
-                            "works ONLY when the Shooting Mode is Continuous. To stop taking photos in DIM SCREEN MODE, just "
-                            "tap the screen or hit any Volume button. Please turn the MUTE button to ON before starting."),
-                  dimScreenAlertTag, localized("OK"));
+        showAlert(
+            localized("DIM SCREEN MODE"),
+            localized("Also Power Saver Mode. The screen goes blank when you start taking pictures in this mode. This "
+                      "works ONLY when the Shooting Mode is Continuous. To stop taking photos in DIM SCREEN MODE, just "
+                      "tap the screen or hit any Volume button. Please turn the MUTE button to ON before starting."),
+            dimScreenAlertTag, localized("OK"));
     defaults().setBool(on, keys::stealthModeIsOn);
     synchronize();
 }
@@ -378,9 +433,11 @@ void SettingsView::showAlert(const std::string& title, const std::string& messag
                              const std::string& cancel, std::vector<std::string> others)
 {
     std::weak_ptr<ui::AlertViewDelegate> delegate;
-    if (tag) delegate = self();
+    if (tag)
+        delegate = self();
     auto alert = std::make_shared<ui::AlertView>(title, message, delegate, cancel, std::move(others));
-    if (tag) alert->setTag(*tag);
+    if (tag)
+        alert->setTag(*tag);
     alert->show();
 }
 
@@ -391,36 +448,58 @@ void SettingsView::askQuestions(const std::vector<settingsconflicts::Question>& 
     std::string message;
     m_turboQuestions.clear();
     for (const auto& question : questions) {
-        if (!message.empty()) message += "\n\n";
+        if (!message.empty())
+            message += "\n\n";
         message += question.message;
-        if (questions.size() > 1) m_turboQuestions.push_back(question.tag);
+        if (questions.size() > 1)
+            m_turboQuestions.push_back(question.tag);
     }
     showAlert(questions.front().title, message, questions.front().tag, "Cancel", {"OK"});
 }
 
 void SettingsView::resolutionCheck()
 {
-    if (settings::readInteger(defaults(), keys::resolutionScale) > 3) storeResolution(3);
+    if (settings::readInteger(defaults(), keys::resolutionScale) > 3)
+        storeResolution(3);
 }
 
 void SettingsView::turnControlBack(int tag)
 {
     namespace t = settingsconflicts::tag;
     switch (tag) {
-    case t::turboWithFolders: case t::turboWithPortrait: case t::turboWithLive: case t::turboWithRaw: case t::turboWithFrontCamera:
-        if (m_turboSwitch) m_turboSwitch->setOn(false);
+    case t::turboWithFolders:
+    case t::turboWithPortrait:
+    case t::turboWithLive:
+    case t::turboWithRaw:
+    case t::turboWithFrontCamera:
+        if (m_turboSwitch)
+            m_turboSwitch->setOn(false);
         break;
-    case t::portrait: if (m_portraitDepthSwitch) m_portraitDepthSwitch->setOn(false); break;
-    case t::live: if (m_livePhotosSwitch) m_livePhotosSwitch->setOn(false); break;
+    case t::portrait:
+        if (m_portraitDepthSwitch)
+            m_portraitDepthSwitch->setOn(false);
+        break;
+    case t::live:
+        if (m_livePhotosSwitch)
+            m_livePhotosSwitch->setOn(false);
+        break;
     case t::raw:
-        if (m_rawPhotosSwitch) m_rawPhotosSwitch->setOn(false);
+        if (m_rawPhotosSwitch)
+            m_rawPhotosSwitch->setOn(false);
         if (m_resolutionBefore48MP) {
-            if (m_resolutionSegment) m_resolutionSegment->setSelectedSegmentIndex(int(*m_resolutionBefore48MP));
+            if (m_resolutionSegment)
+                m_resolutionSegment->setSelectedSegmentIndex(int(*m_resolutionBefore48MP));
             m_resolutionBefore48MP.reset();
         }
         break;
-    case t::frontCamera: if (m_defaultCameraSegment) m_defaultCameraSegment->setSelectedSegmentIndex(0); break;
-    case t::dateTime: if (m_timeStamSwitch) m_timeStamSwitch->setOn(false); break;
+    case t::frontCamera:
+        if (m_defaultCameraSegment)
+            m_defaultCameraSegment->setSelectedSegmentIndex(0);
+        break;
+    case t::dateTime:
+        if (m_timeStamSwitch)
+            m_timeStamSwitch->setOn(false);
+        break;
     default: break;
     }
 }
@@ -428,15 +507,19 @@ void SettingsView::turnControlBack(int tag)
 void SettingsView::answerQuestion(int tag, bool accepted)
 {
     std::vector<int> tags = {tag};
-    if (!m_turboQuestions.empty() && m_turboQuestions.front() == tag) tags = std::exchange(m_turboQuestions, {});
-    if (!accepted) return turnControlBack(tag);
+    if (!m_turboQuestions.empty() && m_turboQuestions.front() == tag)
+        tags = std::exchange(m_turboQuestions, {});
+    if (!accepted)
+        return turnControlBack(tag);
     bool check = false;
-    for (int answered : tags) check = settingsconflicts::accept(answered, defaults()) || check;
+    for (int answered : tags)
+        check = settingsconflicts::accept(answered, defaults()) || check;
     synchronize();
     if (tag == settingsconflicts::tag::raw && m_resolutionBefore48MP) {
         m_resolutionBefore48MP.reset();
         storeResolution(settingsrows::proRawResolutionIndex);
     }
-    if (check) resolutionCheck();
+    if (check)
+        resolutionCheck();
     reloadTable();
 }

@@ -6,9 +6,7 @@
 #include <cmath>
 #include <numbers>
 
-DoughnutProgressView::DoughnutProgressView(const Rect& frame)
-    : View(frame)
-    , m_textLabel(std::make_shared<ui::Label>())
+DoughnutProgressView::DoughnutProgressView(const Rect& frame) : View(frame), m_textLabel(std::make_shared<ui::Label>())
 {
     setBackgroundColor(Color::clear());
     m_textLabel->setTextAlignment(TextAlignment::Center);

@@ -14,7 +14,11 @@ public:
     void setPercentage(double percentage);
     // The ring's width as a fraction of its radius.
     double lineWidthFraction() const { return m_lineWidthFraction; }
-    void setLineWidthFraction(double fraction) { m_lineWidthFraction = fraction; setNeedsDisplay(); }
+    void setLineWidthFraction(double fraction)
+    {
+        m_lineWidthFraction = fraction;
+        setNeedsDisplay();
+    }
     // How long the ring takes to reach a new value when shown on a real clock.
     double animationDuration() const { return m_animationDuration; }
     void setAnimationDuration(double seconds) { m_animationDuration = seconds; }

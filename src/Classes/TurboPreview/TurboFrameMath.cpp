@@ -27,7 +27,8 @@ MediaTime timeOfFrame(int64_t frameIndex, const MediaTime& duration, int64_t fra
 
 bool contains(const ZTSubSessionInfo& info, int64_t frameIndex)
 {
-    return frameIndex >= 0 && uint64_t(frameIndex) >= info.location && uint64_t(frameIndex) - info.location < info.length;
+    return frameIndex >= 0 && uint64_t(frameIndex) >= info.location
+        && uint64_t(frameIndex) - info.location < info.length;
 }
 
 std::optional<ZTSubSessionInfo> subSessionForFrame(const std::vector<ZTSubSessionInfo>& infos, int64_t frameIndex)

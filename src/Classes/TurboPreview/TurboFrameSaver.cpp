@@ -62,8 +62,8 @@ Image TurboFrameSaver::grabFrame(int64_t frameIndex)
         return {};
     auto grabbed = m_generator->copyImageAtTime(turboframes::timeOfFrame(frameIndex, m_duration, m_burst.framesCount));
     if (!grabbed || !grabbed->image) {
-        zlog::warning("Turbo: frame ", frameIndex, " of ", m_burst.moviePath.string(), " cannot be read: ",
-                      grabbed ? std::string("no picture") : grabbed.error().message);
+        zlog::warning("Turbo: frame ", frameIndex, " of ", m_burst.moviePath.string(),
+                      " cannot be read: ", grabbed ? std::string("no picture") : grabbed.error().message);
         return {};
     }
     return imageFromFrame(*grabbed->image).withOrientation(orientationOfFrame(frameIndex), 1.0);
@@ -169,8 +169,9 @@ void TurboFrameSaver::endBatch(const std::optional<std::string>& failure)
         return;
     }
     if (!batch.unreadable.empty()) {
-        showAlert("Error", std::to_string(batch.unreadable.size()) + " " +
-                               localized("of the selected frames could not be read from the recording and were not saved."));
+        showAlert("Error",
+                  std::to_string(batch.unreadable.size()) + " "
+                      + localized("of the selected frames could not be read from the recording and were not saved."));
         return;
     }
     showAlert("Saved Successfully", localized("All selected photos are saved to Camera Roll"));

@@ -7,7 +7,8 @@
 
 namespace {
 
-std::shared_ptr<ui::Button> titled(const std::string& title, const char* identifier, const std::function<void()>& action)
+std::shared_ptr<ui::Button> titled(const std::string& title, const char* identifier,
+                                   const std::function<void()>& action)
 {
     auto button = ui::Button::create(ui::ButtonType::System);
     button->setTitle(localized(title), ui::ControlState::Normal);

@@ -1,8 +1,7 @@
 #include "src/Classes/TurboPreview/ZTTimelineThumbsCell.h"
 
 ZTTimelineThumbsCell::ZTTimelineThumbsCell(const Rect& frame)
-    : View(frame)
-    , m_imageView(std::make_shared<ui::ImageView>())
+    : View(frame), m_imageView(std::make_shared<ui::ImageView>())
 {
     setClipsToBounds(true);
     m_imageView->setContentMode(ui::ContentMode::ScaleAspectFill);

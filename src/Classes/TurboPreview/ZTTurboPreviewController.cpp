@@ -49,10 +49,7 @@ std::shared_ptr<ZTTurboPreviewController> ZTTurboPreviewController::create()
     return std::shared_ptr<ZTTurboPreviewController>(new ZTTurboPreviewController());
 }
 
-ZTTurboPreviewController::ZTTurboPreviewController()
-    : m_saver(TurboFrameSaver::create())
-{
-}
+ZTTurboPreviewController::ZTTurboPreviewController() : m_saver(TurboFrameSaver::create()) {}
 
 ZTTurboPreviewController::~ZTTurboPreviewController()
 {
@@ -345,14 +342,14 @@ void ZTTurboPreviewController::setupNavBarAndToolBar()
     m_bars.build(*navigation,
                  {.allFrames = m_shouldPreviewAllImages,
                   .canGoBack = m_currentFrame > 1,
-                  .canGoForward = m_currentFrame < n,
-                  .frameMarked = n > 0 && isFrameMarked(shownFrameNumber())},
+                  .canGoForward = m_currentFrame<n, .frameMarked = n> 0 && isFrameMarked(shownFrameNumber())},
                  actions);
 }
 
 void ZTTurboPreviewController::updatePreviewTransformForCurrentSubSessionOrientation()
 {
-    const AffineTransform turn = AffineTransform::rotation(turboframes::previewRotationForSubSession(m_currentSubSessionInfo));
+    const AffineTransform turn =
+        AffineTransform::rotation(turboframes::previewRotationForSubSession(m_currentSubSessionInfo));
     m_firstViewHoldingScrollView->setTransform(turn);
     m_secondViewHoldingScrollView->setTransform(turn);
     const double w = view().frame().width(), h = view().frame().height();
@@ -385,7 +382,8 @@ void ZTTurboPreviewController::updateThumbsHeadPosition()
     const int64_t n = framesInMode();
     const Rect strip = m_thumbsTableView->frame();
     m_thumbsHeadDisplacementPerFrame = n > 0 ? strip.width() / double(n) : 0;
-    const double x = m_currentFrame < 2 ? strip.x() : strip.x() + double(m_currentFrame) * m_thumbsHeadDisplacementPerFrame;
+    const double x =
+        m_currentFrame < 2 ? strip.x() : strip.x() + double(m_currentFrame) * m_thumbsHeadDisplacementPerFrame;
     setCentre(*m_thumbsHeadView, {x, m_thumbsHeadView->center().y});
 }
 
@@ -407,19 +405,20 @@ int64_t ZTTurboPreviewController::shownFrameNumber() const { return frameNumberA
 
 bool ZTTurboPreviewController::isFrameMarked(int64_t frameNumber) const
 {
-    return m_selectAllButton->isSelected() ||
-           std::binary_search(m_selectedFrameIndexes.begin(), m_selectedFrameIndexes.end(), frameNumber);
+    return m_selectAllButton->isSelected()
+        || std::binary_search(m_selectedFrameIndexes.begin(), m_selectedFrameIndexes.end(), frameNumber);
 }
 
 ui::ScrollView& ZTTurboPreviewController::focusedScrollView() const
 {
     return m_sideScrollView == m_secondViewHoldingScrollView.get() ? *m_firstViewHoldingScrollView
-                                                                    : *m_secondViewHoldingScrollView;
+                                                                   : *m_secondViewHoldingScrollView;
 }
 
 ui::PlayerView& ZTTurboPreviewController::focusedPlayerView() const
 {
-    return m_sideScrollView == m_secondViewHoldingScrollView.get() ? *m_firstLayerHoldingView : *m_secondLayerHoldingView;
+    return m_sideScrollView == m_secondViewHoldingScrollView.get() ? *m_firstLayerHoldingView
+                                                                   : *m_secondLayerHoldingView;
 }
 
 void ZTTurboPreviewController::moveToFrameIndex(int64_t frameIndex)
@@ -453,8 +452,9 @@ void ZTTurboPreviewController::updateArrowButtons()
 bool ZTTurboPreviewController::swipePreviewForLeftSwipeFlag(bool next)
 {
     const int64_t n = framesInMode();
-    const bool may = m_playerItem && (next ? m_playerItem->canStepForward() && m_currentFrame < n
-                                           : m_playerItem->canStepBackward() && m_currentFrame > 1);
+    const bool may = m_playerItem
+        && (next ? m_playerItem->canStepForward() && m_currentFrame < n
+                 : m_playerItem->canStepBackward() && m_currentFrame > 1);
     if (!may) {
         zlog::info(next ? "Reached End." : "Reached Start.");
         return false;
@@ -690,8 +690,7 @@ void ZTTurboPreviewController::handlePan(ui::GestureRecognizer& recognizer)
         m_lastPanPoint = {0, 0};
         updateThumbsHeadPosition();
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -720,8 +719,9 @@ void ZTTurboPreviewController::showSaveWarning()
     if (m_framesCount <= 1)
         return;
     auto alert = std::make_shared<ui::AlertView>(
-        localized("Single or All Selected"), localized("Do you want to SAVE this image\nor all images currently selected?"),
-        self(), std::nullopt, std::vector<std::string>{localized("Single"), localized("All Selected")});
+        localized("Single or All Selected"),
+        localized("Do you want to SAVE this image\nor all images currently selected?"), self(), std::nullopt,
+        std::vector<std::string>{localized("Single"), localized("All Selected")});
     alert->addButtonWithTitle(localized("Cancel"));
     alert->setTag(tagSaveAlert);
     alert->show();
@@ -770,7 +770,8 @@ ui::View* ZTTurboPreviewController::viewForZoomingInScrollView(ui::ScrollView& s
     return nullptr;
 }
 
-bool ZTTurboPreviewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch)
+bool ZTTurboPreviewController::gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer,
+                                                                   const ui::Touch& touch)
 {
     if (touch.view() == m_thumbsTableView.get())
         return &recognizer == m_panGesture.get();
@@ -793,7 +794,8 @@ float ZTTurboPreviewController::columnWidthForTableView(HorizontalTableView&)
 
 std::shared_ptr<ui::View> ZTTurboPreviewController::tableViewViewForIndex(HorizontalTableView& table, unsigned index)
 {
-    std::shared_ptr<ZTTimelineThumbsCell> cell = std::dynamic_pointer_cast<ZTTimelineThumbsCell>(table.dequeueColumnView());
+    std::shared_ptr<ZTTimelineThumbsCell> cell =
+        std::dynamic_pointer_cast<ZTTimelineThumbsCell>(table.dequeueColumnView());
     const double width = table.columnWidth();
     if (!cell)
         cell = std::make_shared<ZTTimelineThumbsCell>();

@@ -47,7 +47,10 @@ public:
 
     // TurboPreviewScreen
     std::shared_ptr<ui::ViewController> viewController() override { return shared_from_this(); }
-    void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate) override { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate) override
+    {
+        m_delegate = std::move(delegate);
+    }
     void loadPreviewForFileAtPath(const std::filesystem::path& moviePath, const std::filesystem::path& thumbsFolderPath,
                                   const std::vector<ZTSubSessionInfo>& subSessionInfos, int64_t framesCount) override;
 

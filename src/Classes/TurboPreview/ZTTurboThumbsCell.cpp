@@ -4,9 +4,9 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 
 ZTTurboThumbsCell::ZTTurboThumbsCell(const Rect& frame)
-    : View(frame)
-    , m_bgImageView(std::make_shared<ui::ImageView>())
-    , m_selectionButton(ui::Button::create(ui::ButtonType::Custom))
+    : View(frame),
+      m_bgImageView(std::make_shared<ui::ImageView>()),
+      m_selectionButton(ui::Button::create(ui::ButtonType::Custom))
 {
     setBackgroundColor(Color::clear());
     m_selectionButton->setImage(ui::imageNamed("013-checkmark"), ui::ControlState::Selected);

@@ -22,7 +22,8 @@ public:
     static constexpr int firstCellTag = 100;
     static constexpr double cellSide = 180;
 
-    static std::shared_ptr<ZTTurboThumbsRow> create(const std::string& reuseIdentifier = ZTTurboThumbsRow::reuseIdentifier);
+    static std::shared_ptr<ZTTurboThumbsRow>
+    create(const std::string& reuseIdentifier = ZTTurboThumbsRow::reuseIdentifier);
 
     int64_t maxCellCount() const { return m_maxCellCount; }
     // The cells a row shows now, as the device is held.

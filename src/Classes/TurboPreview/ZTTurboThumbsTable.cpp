@@ -44,7 +44,8 @@ int ZTTurboThumbsTable::tableViewNumberOfRowsInSection(ui::TableView&, int)
 std::shared_ptr<ui::TableViewCell> ZTTurboThumbsTable::tableViewCellForRowAtIndexPath(ui::TableView& table,
                                                                                       ui::IndexPath indexPath)
 {
-    auto row = std::dynamic_pointer_cast<ZTTurboThumbsRow>(table.dequeueReusableCell(ZTTurboThumbsRow::reuseIdentifier));
+    auto row =
+        std::dynamic_pointer_cast<ZTTurboThumbsRow>(table.dequeueReusableCell(ZTTurboThumbsRow::reuseIdentifier));
     if (!row)
         row = ZTTurboThumbsRow::create();
     row->setDelegate(m_rowDelegate);

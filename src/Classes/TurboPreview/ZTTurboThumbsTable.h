@@ -28,7 +28,8 @@ public:
     int64_t recordsPerRow() const;
 
     int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath) override;
+    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView& table,
+                                                                      ui::IndexPath indexPath) override;
 
 private:
     ZTTurboThumbsTable() = default;

@@ -6,7 +6,12 @@
 
 TEST(TurboFrameMath, FrameTimesAreExactSoNoTwoFramesShareOne)
 {
-    struct Case { MediaTime duration; int64_t framesCount; int64_t frame; MediaTime expected; };
+    struct Case {
+        MediaTime duration;
+        int64_t framesCount;
+        int64_t frame;
+        MediaTime expected;
+    };
     for (const auto& c : std::initializer_list<Case>{
              {MediaTime::make(5, 2), 300, 0, MediaTime::zero()},
              {MediaTime::make(5, 2), 300, 1, MediaTime::make(1, 120)},
@@ -35,7 +40,11 @@ TEST(TurboFrameMath, SubSessionLookupIsHalfOpenAndGivesTheOrientation)
 {
     const std::vector<ZTSubSessionInfo> infos{{.orientation = 1, .index = 0, .location = 0, .length = 100},
                                               {.orientation = 3, .index = 1, .location = 100, .length = 50}};
-    struct Case { int64_t frame; std::optional<int64_t> index; ImageOrientation orientation; };
+    struct Case {
+        int64_t frame;
+        std::optional<int64_t> index;
+        ImageOrientation orientation;
+    };
     for (const auto& c : std::initializer_list<Case>{{0, 0, ImageOrientation::Up},
                                                      {99, 0, ImageOrientation::Up},
                                                      {100, 1, ImageOrientation::Left},
@@ -46,17 +55,27 @@ TEST(TurboFrameMath, SubSessionLookupIsHalfOpenAndGivesTheOrientation)
         EXPECT_EQ(info ? std::optional(info->index) : std::nullopt, c.index) << c.frame;
         EXPECT_EQ(turboframes::imageOrientationForSubSession(info), c.orientation) << c.frame;
     }
-    struct Turn { int64_t orientation; ImageOrientation image; };
-    for (auto [orientation, image] : std::initializer_list<Turn>{{1, ImageOrientation::Up}, {2, ImageOrientation::Down},
-                                                                 {3, ImageOrientation::Left}, {4, ImageOrientation::Right},
+    struct Turn {
+        int64_t orientation;
+        ImageOrientation image;
+    };
+    for (auto [orientation, image] : std::initializer_list<Turn>{{1, ImageOrientation::Up},
+                                                                 {2, ImageOrientation::Down},
+                                                                 {3, ImageOrientation::Left},
+                                                                 {4, ImageOrientation::Right},
                                                                  {7, ImageOrientation::Up}})
         EXPECT_EQ(turboframes::imageOrientationForSubSession(ZTSubSessionInfo{.orientation = orientation}), image);
 }
 
 TEST(TurboFrameMath, StripPositionsAreClampedInsideTheFrames)
 {
-    struct Case { double x; int64_t count; int64_t expected; };
-    for (auto [x, count, expected] : std::initializer_list<Case>{{150, 300, 150}, {1, 300, 2}, {299.9, 300, 299}, {1, 2, 1}})
+    struct Case {
+        double x;
+        int64_t count;
+        int64_t expected;
+    };
+    for (auto [x, count, expected] :
+         std::initializer_list<Case>{{150, 300, 150}, {1, 300, 2}, {299.9, 300, 299}, {1, 2, 1}})
         EXPECT_EQ(turboframes::stripPosition(x, 300, count), expected) << x << " of " << count;
 }
 

@@ -57,12 +57,14 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
     choose("Single");
     // When the success shows, the library has written the photo.
     bool writtenWhenSaid = false;
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] {
-        if (alertTitles() != std::vector<std::string>{"Saved Successfully"})
-            return false;
-        writtenWhenSaid = written.load();
-        return true;
-    }, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] {
+            if (alertTitles() != std::vector<std::string>{"Saved Successfully"})
+                return false;
+            writtenWhenSaid = written.load();
+            return true;
+        },
+        10));
     EXPECT_TRUE(writtenWhenSaid);
     EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{15, ImageOrientation::Left}}));
     answer("OK");
@@ -77,7 +79,8 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
 TEST_F(TurboFrameSavingTest, AFailedSingleSaveShowsOnlyTheError)
 {
     open();
-    library().setWriteCheckForTesting([](const std::filesystem::path&) -> Result<void> { return makeError("disk full"); });
+    library().setWriteCheckForTesting(
+        [](const std::filesystem::path&) -> Result<void> { return makeError("disk full"); });
     choose("Single");
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }, 10));
     settle();
@@ -99,10 +102,11 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
     ASSERT_TRUE(preview->saver().progressView());
     EXPECT_EQ(preview->saver().progressView()->superview(), &preview->view());
     finishBatch();
-    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up},
-                                                                      {13, ImageOrientation::Up},
-                                                                      {14, ImageOrientation::Left},
-                                                                      {23, ImageOrientation::Left}}));
+    EXPECT_EQ(saved(),
+              (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up},
+                                                             {13, ImageOrientation::Up},
+                                                             {14, ImageOrientation::Left},
+                                                             {23, ImageOrientation::Left}}));
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
     EXPECT_TRUE(preview->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());

@@ -15,7 +15,8 @@ protected:
     void tapStrip(double fraction)
     {
         ui::View& strip = preview->thumbsTableView();
-        const Point inWindow = strip.convertPointTo({strip.bounds().width() * fraction, strip.bounds().height() / 2}, nullptr);
+        const Point inWindow =
+            strip.convertPointTo({strip.bounds().width() * fraction, strip.bounds().height() / 2}, nullptr);
         const int finger = ui::EventInjector::touchDown(window->pointToScreen(inWindow));
         ui::EventInjector::touchUp(finger);
         settle();

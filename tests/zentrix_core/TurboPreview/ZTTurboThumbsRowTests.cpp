@@ -49,7 +49,10 @@ TEST_F(TurboThumbsRowTest, AnIPadRowShowsOneCellLessUprightAndHidesCellsWithoutR
     auto row = ZTTurboThumbsRow::create();
     row->setFrame({0, 0, 1024, 200});
     row->setThumbInfos(records(3));
-    struct Case { ui::InterfaceOrientation orientation; int64_t shown; };
+    struct Case {
+        ui::InterfaceOrientation orientation;
+        int64_t shown;
+    };
     for (auto [orientation, shown] : std::initializer_list<Case>{{ui::InterfaceOrientation::Portrait, 4},
                                                                  {ui::InterfaceOrientation::LandscapeRight, 5}}) {
         ui::Application::shared().setStatusBarOrientation(orientation);

@@ -10,7 +10,7 @@
 namespace {
 
 std::optional<std::string> infoLog(GLuint object, void (*lengthOf)(GLuint, GLenum, GLint*),
-    void (*logOf)(GLuint, GLsizei, GLsizei*, GLchar*))
+                                   void (*logOf)(GLuint, GLsizei, GLsizei*, GLchar*))
 {
     GLint length = 0;
     lengthOf(object, GL_INFO_LOG_LENGTH, &length);
@@ -140,10 +140,7 @@ void GLProgram::readActiveUniforms()
     m_uniforms = std::move(uniforms);
 }
 
-void GLProgram::use()
-{
-    glUseProgram(m_program);
-}
+void GLProgram::use() { glUseProgram(m_program); }
 
 void GLProgram::validate()
 {

@@ -26,8 +26,7 @@ void main()
 
 }
 
-Lumio3x3ConvolutionFilter::Lumio3x3ConvolutionFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+Lumio3x3ConvolutionFilter::Lumio3x3ConvolutionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader)
 {
     m_convolutionMatrixUniform = m_filterProgram->uniformIndex("convolutionMatrix");
     setConvolutionKernel({0, 0, 0, 0, 1, 0, 0, 0, 0});

@@ -6,7 +6,7 @@ Lumio3x3TextureSamplingFilter::Lumio3x3TextureSamplingFilter(const std::string& 
 }
 
 Lumio3x3TextureSamplingFilter::Lumio3x3TextureSamplingFilter(const std::string& vertexShader,
-    const std::string& fragmentShader)
+                                                             const std::string& fragmentShader)
     : LumioFilter(vertexShader, fragmentShader)
 {
     m_texelSize.lookUpUniforms(*m_filterProgram);
@@ -17,10 +17,7 @@ void Lumio3x3TextureSamplingFilter::setupFilterForSize(Size filterFrameSize)
     m_texelSize.setupForSize(*this, filterFrameSize, m_inputRotation);
 }
 
-void Lumio3x3TextureSamplingFilter::setTexelWidth(double texelWidth)
-{
-    m_texelSize.setTexelWidth(*this, texelWidth);
-}
+void Lumio3x3TextureSamplingFilter::setTexelWidth(double texelWidth) { m_texelSize.setTexelWidth(*this, texelWidth); }
 
 void Lumio3x3TextureSamplingFilter::setTexelHeight(double texelHeight)
 {

@@ -6,7 +6,6 @@
 // (leftTextureCoordinate ... bottomRightTextureCoordinate), one texel apart. Base of the 3x3 kernels.
 class Lumio3x3TextureSamplingFilter : public LumioFilter {
 public:
-
     void setupFilterForSize(Size filterFrameSize) override;
     void setTexelWidth(double texelWidth);
     void setTexelHeight(double texelHeight);

@@ -28,10 +28,7 @@ private:
 };
 
 // The level as a 0..1 value: the product is taken in single precision, as the curves' authors' tools do.
-double unitOf(int16_t level)
-{
-    return double(float(level) * 0.003921569f);
-}
+double unitOf(int16_t level) { return double(float(level) * 0.003921569f); }
 
 }
 
@@ -45,10 +42,7 @@ LumioACVFile::LumioACVFile(const std::filesystem::path& file)
     read(*bytes, file.string());
 }
 
-LumioACVFile::LumioACVFile(std::span<const uint8_t> bytes, const std::string& origin)
-{
-    read(bytes, origin);
-}
+LumioACVFile::LumioACVFile(std::span<const uint8_t> bytes, const std::string& origin) { read(bytes, origin); }
 
 void LumioACVFile::read(std::span<const uint8_t> bytes, const std::string& origin)
 {

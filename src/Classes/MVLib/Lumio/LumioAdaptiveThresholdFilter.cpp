@@ -23,9 +23,9 @@ void main()
 }
 
 LumioAdaptiveThresholdFilter::LumioAdaptiveThresholdFilter()
-    : m_luminanceFilter(makeLumio<LumioGrayscaleFilter>())
-    , m_boxBlurFilter(makeLumio<LumioBoxBlurFilter>())
-    , m_thresholdFilter(makeLumio<LumioTwoInputFilter>(s_thresholdFragmentShader))
+    : m_luminanceFilter(makeLumio<LumioGrayscaleFilter>()),
+      m_boxBlurFilter(makeLumio<LumioBoxBlurFilter>()),
+      m_thresholdFilter(makeLumio<LumioTwoInputFilter>(s_thresholdFragmentShader))
 {
     addFilter(m_luminanceFilter);
     addFilter(m_boxBlurFilter);
@@ -37,12 +37,6 @@ LumioAdaptiveThresholdFilter::LumioAdaptiveThresholdFilter()
     setTerminalFilter(m_thresholdFilter);
 }
 
-void LumioAdaptiveThresholdFilter::setBlurSize(double blurSize)
-{
-    m_boxBlurFilter->setBlurSize(blurSize);
-}
+void LumioAdaptiveThresholdFilter::setBlurSize(double blurSize) { m_boxBlurFilter->setBlurSize(blurSize); }
 
-double LumioAdaptiveThresholdFilter::blurSize() const
-{
-    return m_boxBlurFilter->blurSize();
-}
+double LumioAdaptiveThresholdFilter::blurSize() const { return m_boxBlurFilter->blurSize(); }

@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(mediump float addComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+    + R"(mediump float addComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (ox * ba + bx * oa >= oa * ba)
         return oa * ba + ox * (1.0 - ba) + bx * (1.0 - oa);
@@ -22,7 +23,4 @@ void main()
 
 }
 
-LumioAddBlendFilter::LumioAddBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioAddBlendFilter::LumioAddBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -11,8 +11,8 @@
 
 namespace {
 
-const std::string s_averageFragmentShader = std::string("precision highp float;\n")
-    + kLumioFourCornerSamplingFragmentDeclarations + R"(void main()
+const std::string s_averageFragmentShader =
+    std::string("precision highp float;\n") + kLumioFourCornerSamplingFragmentDeclarations + R"(void main()
 {
     highp vec4 sum = texture2D(inputImageTexture, upperLeftInputTextureCoordinate)
         + texture2D(inputImageTexture, upperRightInputTextureCoordinate)
@@ -36,18 +36,15 @@ int wholeQuarterings(double side)
 
 }
 
-LumioAverageColor::LumioAverageColor()
-    : LumioAverageColor(s_averageFragmentShader, s_averageFragmentShader)
-{
-}
+LumioAverageColor::LumioAverageColor() : LumioAverageColor(s_averageFragmentShader, s_averageFragmentShader) {}
 
 LumioAverageColor::LumioAverageColor(const std::string& firstStageFragmentShader,
-    const std::string& laterStageFragmentShader)
+                                     const std::string& laterStageFragmentShader)
     : LumioFilter(kLumioFourCornerSamplingVertexShaderString, firstStageFragmentShader)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
-        m_laterStageProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(kLumioFourCornerSamplingVertexShaderString,
-            laterStageFragmentShader, {}, __FILE__, __LINE__);
+        m_laterStageProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
+            kLumioFourCornerSamplingVertexShaderString, laterStageFragmentShader, {}, __FILE__, __LINE__);
     });
 }
 
@@ -83,21 +80,18 @@ void LumioAverageColor::newFrameReadyAtTime(const MediaTime& frameTime, int)
     if (!m_preventRendering && hasReport()) {
         const bool wholeInput = m_stageSizes.empty();
         lumioReadTexture(wholeInput ? m_filterSourceTexture : m_stageTextures.back(),
-            wholeInput ? m_inputTextureSize : m_stageSizes.back(), m_rawImagePixels);
+                         wholeInput ? m_inputTextureSize : m_stageSizes.back(), m_rawImagePixels);
         reportAverage(m_rawImagePixels, wholeInput, frameTime);
     }
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 
-bool LumioAverageColor::hasReport() const
-{
-    return bool(m_colorAverageProcessingFinishedBlock);
-}
+bool LumioAverageColor::hasReport() const { return bool(m_colorAverageProcessingFinishedBlock); }
 
 void LumioAverageColor::reportAverage(const std::vector<uint8_t>& pixels, bool, const MediaTime& frameTime)
 {
     m_colorAverageProcessingFinishedBlock(channelMean(pixels, 0), channelMean(pixels, 1), channelMean(pixels, 2),
-        channelMean(pixels, 3), frameTime);
+                                          channelMean(pixels, 3), frameTime);
 }
 
 double LumioAverageColor::channelMean(const std::vector<uint8_t>& pixels, int channel)
@@ -141,7 +135,7 @@ void LumioAverageColor::drawStage(size_t stage, GLuint sourceTexture)
     glUniform1f(program->uniformIndex("texelWidth"), GLfloat(0.25 / size.width));
     glUniform1f(program->uniformIndex("texelHeight"), GLfloat(0.25 / size.height));
     drawQuad(GLint(program->attributeIndex("position")), GLint(program->attributeIndex("inputTextureCoordinate")),
-        s_vertices, s_textureCoordinates, program->uniformIndex("inputImageTexture"), sourceTexture, 2);
+             s_vertices, s_textureCoordinates, program->uniformIndex("inputImageTexture"), sourceTexture, 2);
 }
 
 void LumioAverageColor::buildStages()
@@ -151,8 +145,8 @@ void LumioAverageColor::buildStages()
     for (const Size& size : m_stageSizes) {
         GLuint texture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         GLuint framebuffer = 0;
         glGenFramebuffers(1, &framebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
@@ -182,20 +176,11 @@ void LumioAverageColor::deleteStages()
     m_outputTexture = 0;
 }
 
-void LumioAverageColor::prepareForImageCapture()
-{
-    m_preparedToCaptureImage = true;
-}
+void LumioAverageColor::prepareForImageCapture() { m_preparedToCaptureImage = true; }
 
-Size LumioAverageColor::sizeOfFBO()
-{
-    return m_stageSizes.empty() ? Size{} : m_stageSizes.back();
-}
+Size LumioAverageColor::sizeOfFBO() { return m_stageSizes.empty() ? Size{} : m_stageSizes.back(); }
 
-Size LumioAverageColor::outputFrameSize() const
-{
-    return m_stageSizes.empty() ? Size{} : m_stageSizes.back();
-}
+Size LumioAverageColor::outputFrameSize() const { return m_stageSizes.empty() ? Size{} : m_stageSizes.back(); }
 
 void LumioAverageColor::setOutputFBO()
 {

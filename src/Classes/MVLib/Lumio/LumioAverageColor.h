@@ -7,8 +7,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 
 // Receives the mean of each channel of a frame (0 to 1). Runs on the processing queue.
-using LumioColorAverageProcessingFinishedBlock = std::function<void(double red, double green, double blue,
-    double alpha, const MediaTime& frameTime)>;
+using LumioColorAverageProcessingFinishedBlock =
+    std::function<void(double red, double green, double blue, double alpha, const MediaTime& frameTime)>;
 
 // Measures a frame's average colour: stages of a quarter of the size each average 4 x 4 blocks of the stage before,
 // and the few pixels of the last stage are read back and averaged. An input too small for a stage (under 8 pixels
@@ -27,7 +27,7 @@ public:
 
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void setInputRotation(LumioRotationMode, int) override {}
     void prepareForImageCapture() override;
     Size sizeOfFBO() override;

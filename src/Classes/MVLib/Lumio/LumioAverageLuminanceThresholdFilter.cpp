@@ -4,8 +4,8 @@
 #include "src/Classes/MVLib/Lumio/LumioLuminosity.h"
 
 LumioAverageLuminanceThresholdFilter::LumioAverageLuminanceThresholdFilter()
-    : m_luminosityFilter(makeLumio<LumioLuminosity>())
-    , m_luminanceThresholdFilter(makeLumio<LumioLuminanceThresholdFilter>())
+    : m_luminosityFilter(makeLumio<LumioLuminosity>()),
+      m_luminanceThresholdFilter(makeLumio<LumioLuminanceThresholdFilter>())
 {
     addFilter(m_luminosityFilter);
     addFilter(m_luminanceThresholdFilter);

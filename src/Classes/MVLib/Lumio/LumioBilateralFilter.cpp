@@ -31,8 +31,7 @@ void main()
 
 }
 
-LumioBilateralFilter::LumioBilateralFilter()
-    : LumioGaussianBlurFilter({}, s_fragmentShader, {}, s_fragmentShader)
+LumioBilateralFilter::LumioBilateralFilter() : LumioGaussianBlurFilter({}, s_fragmentShader, {}, s_fragmentShader)
 {
     m_firstDistanceNormalizationFactorUniform = m_filterProgram->uniformIndex("distanceNormalizationFactor");
     m_secondDistanceNormalizationFactorUniform = m_secondFilterProgram->uniformIndex("distanceNormalizationFactor");

@@ -4,8 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
 
 LumioBlurredTwoInputFilter::LumioBlurredTwoInputFilter(const std::string& fragmentShader)
-    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>())
-    , m_mixFilter(makeLumio<LumioTwoInputFilter>(fragmentShader))
+    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>()), m_mixFilter(makeLumio<LumioTwoInputFilter>(fragmentShader))
 {
     addFilter(m_blurFilter);
     addFilter(m_mixFilter);
@@ -14,12 +13,6 @@ LumioBlurredTwoInputFilter::LumioBlurredTwoInputFilter(const std::string& fragme
     setTerminalFilter(m_mixFilter);
 }
 
-void LumioBlurredTwoInputFilter::setBlurSize(double blurSize)
-{
-    m_blurFilter->setBlurSize(blurSize);
-}
+void LumioBlurredTwoInputFilter::setBlurSize(double blurSize) { m_blurFilter->setBlurSize(blurSize); }
 
-double LumioBlurredTwoInputFilter::blurSize() const
-{
-    return m_blurFilter->blurSize();
-}
+double LumioBlurredTwoInputFilter::blurSize() const { return m_blurFilter->blurSize(); }

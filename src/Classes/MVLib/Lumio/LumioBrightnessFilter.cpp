@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioBrightnessFilter::LumioBrightnessFilter()
-    : LumioFilter(s_fragmentShader)
+LumioBrightnessFilter::LumioBrightnessFilter() : LumioFilter(s_fragmentShader)
 {
     m_brightnessUniform = m_filterProgram->uniformIndex("brightness");
     setBrightness(0.0);

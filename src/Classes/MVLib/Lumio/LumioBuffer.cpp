@@ -22,10 +22,7 @@ LumioBuffer::~LumioBuffer()
     });
 }
 
-GLuint LumioBuffer::textureForOutput() const
-{
-    return m_bufferedTextures.empty() ? 0 : m_bufferedTextures.front();
-}
+GLuint LumioBuffer::textureForOutput() const { return m_bufferedTextures.empty() ? 0 : m_bufferedTextures.front(); }
 
 GLuint LumioBuffer::generateTexture()
 {
@@ -40,7 +37,7 @@ void LumioBuffer::allocate(GLuint texture)
 {
     glBindTexture(GL_TEXTURE_2D, texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_storedSize.width), GLsizei(m_storedSize.height), 0, GL_RGBA,
-        GL_UNSIGNED_BYTE, nullptr);
+                 GL_UNSIGNED_BYTE, nullptr);
 }
 
 void LumioBuffer::setBufferSize(uint64_t count)
@@ -82,11 +79,13 @@ void LumioBuffer::processAtTime(const MediaTime& frameTime)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         handOldestToTargets(frameTime);
-        renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
+        renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation),
+                                    m_filterSourceTexture);
     });
 }
 
-void LumioBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture)
+void LumioBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                              GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -106,5 +105,5 @@ void LumioBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLf
     glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);
     glClear(GL_COLOR_BUFFER_BIT);
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
-        m_filterInputTextureUniform, sourceTexture, 2);
+             m_filterInputTextureUniform, sourceTexture, 2);
 }

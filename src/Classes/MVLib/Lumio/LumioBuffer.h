@@ -16,7 +16,8 @@ public:
     void setBufferSize(uint64_t count);
 
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
-    void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture) override;
+    void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                     GLuint sourceTexture) override;
     void prepareForImageCapture() override {}
     GLuint textureForOutput() const override;
     // Re-sends the oldest frame and overwrites the newest, moving nothing.
@@ -34,6 +35,6 @@ private:
 
     std::vector<GLuint> m_bufferedTextures;   // processing queue
     uint64_t m_bufferSize = 1;
-    Size m_storedSize;                        // the size the textures have storage for
+    Size m_storedSize;   // the size the textures have storage for
     GLuint m_bufferFramebuffer = 0;
 };

@@ -25,8 +25,7 @@ void main()
 
 }
 
-LumioBulgeDistortionFilter::LumioBulgeDistortionFilter()
-    : LumioCenteredDistortionFilter(s_fragmentShader, true)
+LumioBulgeDistortionFilter::LumioBulgeDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, true)
 {
     setRadius(0.25);
     setScale(0.5);

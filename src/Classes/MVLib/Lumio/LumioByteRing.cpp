@@ -36,10 +36,7 @@ Result<std::unique_ptr<LumioByteRing>> LumioByteRing::create(size_t length)
     return std::unique_ptr<LumioByteRing>(new LumioByteRing(base, length));
 }
 
-LumioByteRing::~LumioByteRing()
-{
-    munmap(m_memory, m_length * 2);
-}
+LumioByteRing::~LumioByteRing() { munmap(m_memory, m_length * 2); }
 
 uint8_t* LumioByteRing::head(size_t& available)
 {

@@ -31,7 +31,4 @@ void main()
 
 }
 
-LumioCGAColorspaceFilter::LumioCGAColorspaceFilter()
-    : LumioFilter(s_fragmentShader)
-{
-}
+LumioCGAColorspaceFilter::LumioCGAColorspaceFilter() : LumioFilter(s_fragmentShader) {}

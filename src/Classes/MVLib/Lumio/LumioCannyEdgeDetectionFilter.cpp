@@ -7,11 +7,11 @@
 #include "src/Classes/MVLib/Lumio/LumioWeakPixelInclusionFilter.h"
 
 LumioCannyEdgeDetectionFilter::LumioCannyEdgeDetectionFilter()
-    : m_luminanceFilter(makeLumio<LumioGrayscaleFilter>())
-    , m_blurFilter(makeLumio<LumioSingleComponentFastBlurFilter>())
-    , m_edgeDetectionFilter(makeLumio<LumioDirectionalSobelEdgeDetectionFilter>())
-    , m_nonMaximumSuppressionFilter(makeLumio<LumioDirectionalNonMaximumSuppressionFilter>())
-    , m_weakPixelInclusionFilter(makeLumio<LumioWeakPixelInclusionFilter>())
+    : m_luminanceFilter(makeLumio<LumioGrayscaleFilter>()),
+      m_blurFilter(makeLumio<LumioSingleComponentFastBlurFilter>()),
+      m_edgeDetectionFilter(makeLumio<LumioDirectionalSobelEdgeDetectionFilter>()),
+      m_nonMaximumSuppressionFilter(makeLumio<LumioDirectionalNonMaximumSuppressionFilter>()),
+      m_weakPixelInclusionFilter(makeLumio<LumioWeakPixelInclusionFilter>())
 {
     addFilter(m_luminanceFilter);
     addFilter(m_blurFilter);
@@ -29,52 +29,34 @@ LumioCannyEdgeDetectionFilter::LumioCannyEdgeDetectionFilter()
     setLowerThreshold(0.1);
 }
 
-void LumioCannyEdgeDetectionFilter::setBlurSize(double blurSize)
-{
-    m_blurFilter->setBlurSize(blurSize);
-}
+void LumioCannyEdgeDetectionFilter::setBlurSize(double blurSize) { m_blurFilter->setBlurSize(blurSize); }
 
-double LumioCannyEdgeDetectionFilter::blurSize() const
-{
-    return m_blurFilter->blurSize();
-}
+double LumioCannyEdgeDetectionFilter::blurSize() const { return m_blurFilter->blurSize(); }
 
 void LumioCannyEdgeDetectionFilter::setTexelWidth(double texelWidth)
 {
     m_edgeDetectionFilter->setTexelWidth(texelWidth);
 }
 
-double LumioCannyEdgeDetectionFilter::texelWidth() const
-{
-    return m_edgeDetectionFilter->texelWidth();
-}
+double LumioCannyEdgeDetectionFilter::texelWidth() const { return m_edgeDetectionFilter->texelWidth(); }
 
 void LumioCannyEdgeDetectionFilter::setTexelHeight(double texelHeight)
 {
     m_edgeDetectionFilter->setTexelHeight(texelHeight);
 }
 
-double LumioCannyEdgeDetectionFilter::texelHeight() const
-{
-    return m_edgeDetectionFilter->texelHeight();
-}
+double LumioCannyEdgeDetectionFilter::texelHeight() const { return m_edgeDetectionFilter->texelHeight(); }
 
 void LumioCannyEdgeDetectionFilter::setUpperThreshold(double threshold)
 {
     m_nonMaximumSuppressionFilter->setUpperThreshold(threshold);
 }
 
-double LumioCannyEdgeDetectionFilter::upperThreshold() const
-{
-    return m_nonMaximumSuppressionFilter->upperThreshold();
-}
+double LumioCannyEdgeDetectionFilter::upperThreshold() const { return m_nonMaximumSuppressionFilter->upperThreshold(); }
 
 void LumioCannyEdgeDetectionFilter::setLowerThreshold(double threshold)
 {
     m_nonMaximumSuppressionFilter->setLowerThreshold(threshold);
 }
 
-double LumioCannyEdgeDetectionFilter::lowerThreshold() const
-{
-    return m_nonMaximumSuppressionFilter->lowerThreshold();
-}
+double LumioCannyEdgeDetectionFilter::lowerThreshold() const { return m_nonMaximumSuppressionFilter->lowerThreshold(); }

@@ -4,9 +4,8 @@
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 LumioCenteredDistortionFilter::LumioCenteredDistortionFilter(const std::string& fragmentShader,
-    bool followsInputAspectRatio)
-    : LumioFilter(fragmentShader)
-    , m_followsInputAspectRatio(followsInputAspectRatio)
+                                                             bool followsInputAspectRatio)
+    : LumioFilter(fragmentShader), m_followsInputAspectRatio(followsInputAspectRatio)
 {
     m_centerUniform = m_filterProgram->uniformIndex("center");
     m_radiusUniform = m_filterProgram->uniformIndex("radius");

@@ -18,7 +18,4 @@ void main()
 
 }
 
-LumioChannelFilter::LumioChannelFilter()
-    : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
-{
-}
+LumioChannelFilter::LumioChannelFilter() : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1}) {}

@@ -6,7 +6,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + kLumioColorKeyDeclarations + R"(void main()
+const std::string s_fragmentShader =
+    std::string(kLumioTwoInputFragmentDeclarations) + kLumioColorKeyDeclarations + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
     mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -18,7 +19,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioChromaKeyBlendFilter::LumioChromaKeyBlendFilter()
-    : LumioColorKeyed(s_fragmentShader)
-{
-}
+LumioChromaKeyBlendFilter::LumioChromaKeyBlendFilter() : LumioColorKeyed(s_fragmentShader) {}

@@ -9,7 +9,8 @@ namespace {
 const std::string s_fragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
-)" + std::string(kLumioColorKeyDeclarations) + R"(void main()
+)" + std::string(kLumioColorKeyDeclarations)
+    + R"(void main()
 {
     lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
     gl_FragColor = vec4(c.rgb, c.a * smoothstep(thresholdSensitivity, thresholdSensitivity + smoothing,
@@ -19,7 +20,4 @@ uniform sampler2D inputImageTexture;
 
 }
 
-LumioChromaKeyFilter::LumioChromaKeyFilter()
-    : LumioColorKeyed(s_fragmentShader)
-{
-}
+LumioChromaKeyFilter::LumioChromaKeyFilter() : LumioColorKeyed(s_fragmentShader) {}

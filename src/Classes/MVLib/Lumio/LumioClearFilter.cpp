@@ -1,9 +1,6 @@
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
 
-LumioClearFilter::LumioClearFilter()
-    : LumioFilter(kLumioPassthroughFragmentShaderString)
-{
-}
+LumioClearFilter::LumioClearFilter() : LumioFilter(kLumioPassthroughFragmentShaderString) {}
 
 bool LumioClearFilter::canPassFrame() { return m_passesFrames && m_inputRotation == LumioNoRotation; }
 

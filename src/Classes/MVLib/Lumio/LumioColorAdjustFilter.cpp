@@ -39,8 +39,7 @@ const char* const s_colorAdjustFragmentShader =
 
 }
 
-LumioColorAdjustFilter::LumioColorAdjustFilter()
-    : LumioFilter(s_colorAdjustFragmentShader)
+LumioColorAdjustFilter::LumioColorAdjustFilter() : LumioFilter(s_colorAdjustFragmentShader)
 {
     m_contrastUniform = m_filterProgram->uniformIndex("contrast");
     m_contrastEnabledUniform = m_filterProgram->uniformIndex("contrastEnabled");

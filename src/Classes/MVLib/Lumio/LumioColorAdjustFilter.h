@@ -6,7 +6,6 @@
 // gamma to [-1, 1] (neutral 0), saturation to [0, 2] (neutral 1).
 class LumioColorAdjustFilter : public LumioFilter {
 public:
-
     void setContrast(double contrast);
     void setBrightness(double brightness);
     void setSaturation(double saturation);

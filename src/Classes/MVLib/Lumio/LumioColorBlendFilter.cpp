@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + kLumioBlendLuminosityFunctions
-    + R"(void main()
+const std::string s_fragmentShader =
+    std::string(kLumioTwoInputFragmentDeclarations) + kLumioBlendLuminosityFunctions + R"(void main()
 {
     highp vec4 b = texture2D(inputImageTexture, textureCoordinate);
     highp vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -16,7 +16,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioColorBlendFilter::LumioColorBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioColorBlendFilter::LumioColorBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioColorBurnBlendFilter::LumioColorBurnBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioColorBurnBlendFilter::LumioColorBurnBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

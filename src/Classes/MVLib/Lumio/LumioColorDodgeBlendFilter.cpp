@@ -21,7 +21,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioColorDodgeBlendFilter::LumioColorDodgeBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioColorDodgeBlendFilter::LumioColorDodgeBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

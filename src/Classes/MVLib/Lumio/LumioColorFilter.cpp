@@ -16,7 +16,4 @@ void main()
 
 }
 
-LumioColorFilter::LumioColorFilter()
-    : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
-{
-}
+LumioColorFilter::LumioColorFilter() : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1}) {}

@@ -19,7 +19,4 @@ void main()
 
 }
 
-LumioColorFilter2::LumioColorFilter2()
-    : LumioTintFilter(s_fragmentShader, 0.26, LumioVector4{0, 0.3f, 1, 1})
-{
-}
+LumioColorFilter2::LumioColorFilter2() : LumioTintFilter(s_fragmentShader, 0.26, LumioVector4{0, 0.3f, 1, 1}) {}

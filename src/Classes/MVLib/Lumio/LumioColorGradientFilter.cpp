@@ -10,7 +10,8 @@ namespace {
 const std::string s_fragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
-)" + std::string(kLumioOverlayBlendFunctions) + R"(uniform mediump float endPoint;
+)" + std::string(kLumioOverlayBlendFunctions)
+    + R"(uniform mediump float endPoint;
 uniform lowp float intensity;
 uniform lowp vec3 filterColor;
 void main()

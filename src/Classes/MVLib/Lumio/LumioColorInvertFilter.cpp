@@ -14,7 +14,4 @@ void main()
 
 }
 
-LumioColorInvertFilter::LumioColorInvertFilter()
-    : LumioFilter(s_fragmentShader)
-{
-}
+LumioColorInvertFilter::LumioColorInvertFilter() : LumioFilter(s_fragmentShader) {}

@@ -27,8 +27,7 @@ public:
     }
 
 protected:
-    explicit LumioColorKeyed(const std::string& fragmentShader)
-        : Kernel(fragmentShader)
+    explicit LumioColorKeyed(const std::string& fragmentShader) : Kernel(fragmentShader)
     {
         m_thresholdSensitivityUniform = this->m_filterProgram->uniformIndex("thresholdSensitivity");
         m_smoothingUniform = this->m_filterProgram->uniformIndex("smoothing");

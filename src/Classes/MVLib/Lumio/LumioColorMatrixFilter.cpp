@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioColorMatrixFilter::LumioColorMatrixFilter()
-    : LumioFilter(s_fragmentShader)
+LumioColorMatrixFilter::LumioColorMatrixFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_colorMatrixUniform = m_filterProgram->uniformIndex("colorMatrix");

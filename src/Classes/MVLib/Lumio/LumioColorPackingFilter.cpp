@@ -4,8 +4,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision lowp float;\n") + kLumioFourCornerSamplingFragmentDeclarations
-    + R"(void main()
+const std::string s_fragmentShader =
+    std::string("precision lowp float;\n") + kLumioFourCornerSamplingFragmentDeclarations + R"(void main()
 {
     float upperLeft = texture2D(inputImageTexture, upperLeftInputTextureCoordinate).r;
     float upperRight = texture2D(inputImageTexture, upperRightInputTextureCoordinate).r;

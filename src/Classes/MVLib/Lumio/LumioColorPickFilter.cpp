@@ -10,7 +10,8 @@ const std::string s_fragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
-)" + std::string(kLumioColorKeyDeclarations) + R"(void main()
+)" + std::string(kLumioColorKeyDeclarations)
+    + R"(void main()
 {
     lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
     mediump float keep = 1.0 - smoothstep(thresholdSensitivity, thresholdSensitivity + smoothing,
@@ -22,7 +23,4 @@ const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
 
 }
 
-LumioColorPickFilter::LumioColorPickFilter()
-    : LumioColorKeyed(s_fragmentShader)
-{
-}
+LumioColorPickFilter::LumioColorPickFilter() : LumioColorKeyed(s_fragmentShader) {}

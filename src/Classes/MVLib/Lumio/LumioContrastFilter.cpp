@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioContrastFilter::LumioContrastFilter()
-    : LumioFilter(s_fragmentShader)
+LumioContrastFilter::LumioContrastFilter() : LumioFilter(s_fragmentShader)
 {
     m_contrastUniform = m_filterProgram->uniformIndex("contrast");
     setContrast(1.0);

@@ -4,20 +4,13 @@
 
 namespace {
 
-bool inUnitRange(double value)
-{
-    return value >= 0 && value <= 1;
-}
+bool inUnitRange(double value) { return value >= 0 && value <= 1; }
 
 }
 
-LumioCropFilter::LumioCropFilter()
-    : LumioCropFilter(Rect{0, 0, 1, 1})
-{
-}
+LumioCropFilter::LumioCropFilter() : LumioCropFilter(Rect{0, 0, 1, 1}) {}
 
-LumioCropFilter::LumioCropFilter(Rect region)
-    : LumioFilter(kLumioPassthroughFragmentShaderString)
+LumioCropFilter::LumioCropFilter(Rect region) : LumioFilter(kLumioPassthroughFragmentShaderString)
 {
     setCropRegion(region);
 }
@@ -26,9 +19,10 @@ void LumioCropFilter::setCropRegion(Rect region)
 {
     const bool valid = inUnitRange(region.origin.x) && inUnitRange(region.origin.y) && inUnitRange(region.size.width)
         && inUnitRange(region.size.height);
-    ZASSERT(valid, "Invalid parameter not satisfying: newValue.origin.x >= 0 && newValue.origin.x <= 1 && "
-                   "newValue.origin.y >= 0 && newValue.origin.y <= 1 && newValue.size.width >= 0 && "
-                   "newValue.size.width <= 1 && newValue.size.height >= 0 && newValue.size.height <= 1");
+    ZASSERT(valid,
+            "Invalid parameter not satisfying: newValue.origin.x >= 0 && newValue.origin.x <= 1 && "
+            "newValue.origin.y >= 0 && newValue.origin.y <= 1 && newValue.size.width >= 0 && "
+            "newValue.size.width <= 1 && newValue.size.height >= 0 && newValue.size.height <= 1");
     if (!valid)
         return;
     m_cropRegion = region;
@@ -43,14 +37,9 @@ void LumioCropFilter::calculateCropTextureCoordinates()
     const GLfloat Y = GLfloat(m_cropRegion.origin.y + m_cropRegion.size.height);
     // The four vertices in drawing order, for each rotation: the crop rectangle seen through that rotation.
     const GLfloat table[8][8] = {
-        {x, y, X, y, x, Y, X, Y},
-        {Y, x, Y, X, y, x, y, X},
-        {y, 1 - x, y, 1 - X, Y, 1 - x, Y, 1 - X},
-        {x, Y, X, Y, x, y, X, y},
-        {X, y, x, y, X, Y, x, Y},
-        {y, 1 - X, y, 1 - x, Y, 1 - X, Y, 1 - x},
-        {Y, X, Y, x, y, X, y, x},
-        {X, Y, x, Y, X, y, x, y},
+        {x, y, X, y, x, Y, X, Y}, {Y, x, Y, X, y, x, y, X}, {y, 1 - x, y, 1 - X, Y, 1 - x, Y, 1 - X},
+        {x, Y, X, Y, x, y, X, y}, {X, y, x, y, X, Y, x, Y}, {y, 1 - X, y, 1 - x, Y, 1 - X, Y, 1 - x},
+        {Y, X, Y, x, y, X, y, x}, {X, Y, x, Y, X, y, x, y},
     };
     const int mode = int(m_inputRotation);
     if (mode < 0 || mode >= 8)
@@ -84,7 +73,4 @@ void LumioCropFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 
-bool LumioCropFilter::canPassFrame()
-{
-    return m_cropRegion == Rect{0, 0, 1, 1};
-}
+bool LumioCropFilter::canPassFrame() { return m_cropRegion == Rect{0, 0, 1, 1}; }

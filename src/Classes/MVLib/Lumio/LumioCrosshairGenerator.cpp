@@ -34,8 +34,7 @@ void main()
 
 }
 
-LumioCrosshairGenerator::LumioCrosshairGenerator()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioCrosshairGenerator::LumioCrosshairGenerator() : LumioFilter(s_vertexShader, s_fragmentShader)
 {
     m_crosshairWidthUniform = m_filterProgram->uniformIndex("crosshairWidth");
     m_crosshairColorUniform = m_filterProgram->uniformIndex("crosshairColor");
@@ -54,8 +53,7 @@ void LumioCrosshairGenerator::setCrosshairColorRed(GLfloat red, GLfloat green, G
     setVec3({red, green, blue}, m_crosshairColorUniform);
 }
 
-void LumioCrosshairGenerator::renderCrosshairsFromArray(const GLfloat* points, size_t count,
-    const MediaTime& frameTime)
+void LumioCrosshairGenerator::renderCrosshairsFromArray(const GLfloat* points, size_t count, const MediaTime& frameTime)
 {
     if (m_preventRendering)
         return;

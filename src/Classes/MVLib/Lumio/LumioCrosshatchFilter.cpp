@@ -32,8 +32,7 @@ void main()
 
 }
 
-LumioCrosshatchFilter::LumioCrosshatchFilter()
-    : LumioFilter(s_fragmentShader)
+LumioCrosshatchFilter::LumioCrosshatchFilter() : LumioFilter(s_fragmentShader)
 {
     m_crossHatchSpacingUniform = m_filterProgram->uniformIndex("crossHatchSpacing");
     m_lineWidthUniform = m_filterProgram->uniformIndex("lineWidth");

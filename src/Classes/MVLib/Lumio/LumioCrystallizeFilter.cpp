@@ -31,8 +31,7 @@ void main()
 
 }
 
-LumioCrystallizeFilter::LumioCrystallizeFilter()
-    : LumioFilter(s_fragmentShader)
+LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioDarkenBlendFilter::LumioDarkenBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioDarkenBlendFilter::LumioDarkenBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

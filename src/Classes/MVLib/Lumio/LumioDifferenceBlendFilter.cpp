@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioDifferenceBlendFilter::LumioDifferenceBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioDifferenceBlendFilter::LumioDifferenceBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -2,11 +2,12 @@
 
 namespace {
 
-const std::string s_fragmentShader =
-    std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
+const std::string s_fragmentShader = std::string("precision highp float;\n")
+    + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
-)" + kLumioNearbyRedSamplesString + R"(
+)" + kLumioNearbyRedSamplesString
+    + R"(
     vec2 gradient = vec2(-bottomLeft - 2.0 * left - topLeft + bottomRight + 2.0 * right + topRight,
         -topLeft - 2.0 * top - topRight + bottomLeft + 2.0 * bottom + bottomRight);
     float magnitude = length(gradient);

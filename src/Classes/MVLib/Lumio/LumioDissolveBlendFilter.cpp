@@ -7,7 +7,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
+const std::string s_fragmentShader =
+    std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
 void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
@@ -18,8 +19,7 @@ void main()
 
 }
 
-LumioDissolveBlendFilter::LumioDissolveBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
+LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_fragmentShader)
 {
     m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);

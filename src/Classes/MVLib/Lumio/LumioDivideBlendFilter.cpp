@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(mediump float divideComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+    + R"(mediump float divideComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (oa == 0.0 || bx / ox > ba / oa)
         return oa * ba + ox * (1.0 - ba) + bx * (1.0 - oa);
@@ -22,7 +23,4 @@ void main()
 
 }
 
-LumioDivideBlendFilter::LumioDivideBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioDivideBlendFilter::LumioDivideBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

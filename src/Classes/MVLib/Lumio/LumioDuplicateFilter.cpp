@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
 
-#include <cstdint>
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include <cstdint>
 
 namespace {
 
@@ -27,8 +27,7 @@ void main()
 
 }
 
-LumioDuplicateFilter::LumioDuplicateFilter()
-    : LumioFilter(s_fragmentShader)
+LumioDuplicateFilter::LumioDuplicateFilter() : LumioFilter(s_fragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     m_leftUniform = m_filterProgram->uniformIndex("left");

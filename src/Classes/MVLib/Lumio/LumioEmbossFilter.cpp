@@ -1,9 +1,6 @@
 #include "src/Classes/MVLib/Lumio/LumioEmbossFilter.h"
 
-LumioEmbossFilter::LumioEmbossFilter()
-{
-    setIntensity(1.0);
-}
+LumioEmbossFilter::LumioEmbossFilter() { setIntensity(1.0); }
 
 void LumioEmbossFilter::setIntensity(double intensity)
 {

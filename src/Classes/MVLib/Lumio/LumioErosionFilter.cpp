@@ -1,11 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioErosionFilter.h"
 
-LumioErosionFilter::LumioErosionFilter()
-    : LumioErosionFilter(1)
-{
-}
+LumioErosionFilter::LumioErosionFilter() : LumioErosionFilter(1) {}
 
-LumioErosionFilter::LumioErosionFilter(unsigned radius)
-    : LumioMorphologyFilter(radius, Extreme::Minimum, false)
-{
-}
+LumioErosionFilter::LumioErosionFilter(unsigned radius) : LumioMorphologyFilter(radius, Extreme::Minimum, false) {}

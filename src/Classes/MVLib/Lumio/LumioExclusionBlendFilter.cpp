@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioExclusionBlendFilter::LumioExclusionBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioExclusionBlendFilter::LumioExclusionBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

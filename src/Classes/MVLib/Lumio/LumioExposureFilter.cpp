@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioExposureFilter::LumioExposureFilter()
-    : LumioFilter(s_fragmentShader)
+LumioExposureFilter::LumioExposureFilter() : LumioFilter(s_fragmentShader)
 {
     m_exposureUniform = m_filterProgram->uniformIndex("exposure");
     setExposure(0.0);

@@ -31,8 +31,7 @@ void main()
 
 }
 
-LumioExtrudeFilter::LumioExtrudeFilter()
-    : LumioFilter(s_fragmentShader)
+LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);

@@ -2,8 +2,7 @@
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 
-LumioFadeGradientFilter::LumioFadeGradientFilter(const std::string& fragmentShader)
-    : LumioFilter(fragmentShader)
+LumioFadeGradientFilter::LumioFadeGradientFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
 {
     m_startFadeUniform = m_filterProgram->uniformIndex("startFade");
     m_endFadeUniform = m_filterProgram->uniformIndex("endFade");

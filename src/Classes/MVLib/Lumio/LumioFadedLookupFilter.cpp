@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioFadedLookupFilter.h"
 
-LumioFadedLookupFilter::LumioFadedLookupFilter()
-    : LumioLookupPresetFilter("LumioFadedLookupFilter", "lookup_faded.png")
+LumioFadedLookupFilter::LumioFadedLookupFilter() : LumioLookupPresetFilter("LumioFadedLookupFilter", "lookup_faded.png")
 {
 }

@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioFalseColorFilter::LumioFalseColorFilter()
-    : LumioFilter(s_fragmentShader)
+LumioFalseColorFilter::LumioFalseColorFilter() : LumioFilter(s_fragmentShader)
 {
     m_firstColorUniform = m_filterProgram->uniformIndex("firstColor");
     m_secondColorUniform = m_filterProgram->uniformIndex("secondColor");

@@ -40,10 +40,7 @@ const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclaratio
 
 }
 
-LumioFastBlurFilter::LumioFastBlurFilter()
-    : LumioFastBlurFilter(s_fragmentShader)
-{
-}
+LumioFastBlurFilter::LumioFastBlurFilter() : LumioFastBlurFilter(s_fragmentShader) {}
 
 LumioFastBlurFilter::LumioFastBlurFilter(const std::string& fragmentShader)
     : LumioTwoPassTextureSamplingFilter(s_vertexShader, fragmentShader, s_vertexShader, fragmentShader)
@@ -59,7 +56,7 @@ void LumioFastBlurFilter::setBlurSize(double blurSize)
 }
 
 void LumioFastBlurFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                      GLuint sourceTexture)
 {
     if (m_blurPasses <= 1) {
         LumioTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices, textureCoordinates, sourceTexture);
@@ -72,7 +69,7 @@ void LumioFastBlurFilter::renderToTextureWithVertices(const GLfloat* vertices, c
     for (uint64_t pass = 1; pass < m_blurPasses; ++pass) {
         if (pass + 1 == m_blurPasses)
             m_shouldConserveMemoryForNextFrame = conserveMemory;
-        LumioTwoPassTextureSamplingFilter::renderToTextureWithVertices(vertices,
-            textureCoordinatesForRotation(LumioNoRotation), m_secondFilterOutputTexture);
+        LumioTwoPassTextureSamplingFilter::renderToTextureWithVertices(
+            vertices, textureCoordinatesForRotation(LumioNoRotation), m_secondFilterOutputTexture);
     }
 }

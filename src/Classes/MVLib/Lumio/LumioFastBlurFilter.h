@@ -14,7 +14,7 @@ public:
     uint64_t blurPasses() const { return m_blurPasses; }
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
 
 protected:
     LumioFastBlurFilter();

@@ -32,7 +32,7 @@ constexpr double s_capAspectTolerance = 0.01;
 }
 
 LumioFilter::LumioFilter(const std::string& vertexShader, const std::string& fragmentShader,
-    const std::vector<std::string>& extraAttributes)
+                         const std::vector<std::string>& extraAttributes)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         m_filterProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
@@ -43,15 +43,9 @@ LumioFilter::LumioFilter(const std::string& vertexShader, const std::string& fra
     });
 }
 
-LumioFilter::LumioFilter(const std::string& fragmentShader)
-    : LumioFilter(kLumioVertexShaderString, fragmentShader)
-{
-}
+LumioFilter::LumioFilter(const std::string& fragmentShader) : LumioFilter(kLumioVertexShaderString, fragmentShader) {}
 
-LumioFilter::LumioFilter()
-    : LumioFilter(kLumioPassthroughFragmentShaderString)
-{
-}
+LumioFilter::LumioFilter() : LumioFilter(kLumioPassthroughFragmentShaderString) {}
 
 std::string LumioFilter::fragmentShaderFromFile(const std::string& name)
 {
@@ -81,13 +75,13 @@ void LumioFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 }
 
 void LumioFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                              GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
     prepareFirstPass();
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
-        m_filterInputTextureUniform, sourceTexture, 2);
+             m_filterInputTextureUniform, sourceTexture, 2);
 }
 
 void LumioFilter::prepareFirstPass()
@@ -100,7 +94,7 @@ void LumioFilter::prepareFirstPass()
 }
 
 void LumioFilter::drawQuad(GLint positionAttribute, GLint textureCoordinateAttribute, const GLfloat* vertices,
-    const GLfloat* textureCoordinates, GLint samplerUniform, GLuint texture, int textureUnit)
+                           const GLfloat* textureCoordinates, GLint samplerUniform, GLuint texture, int textureUnit)
 {
     glActiveTexture(GLenum(GL_TEXTURE0 + textureUnit));
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -157,20 +151,14 @@ void LumioFilter::releaseInputTexturesIfNeeded()
 
 // Inputs
 
-void LumioFilter::setInputTexture(GLuint texture, int)
-{
-    m_filterSourceTexture = texture;
-}
+void LumioFilter::setInputTexture(GLuint texture, int) { m_filterSourceTexture = texture; }
 
 void LumioFilter::setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int)
 {
     m_firstTextureDelegate = std::move(delegate);
 }
 
-void LumioFilter::setInputRotation(LumioRotationMode rotation, int)
-{
-    m_inputRotation = rotation;
-}
+void LumioFilter::setInputRotation(LumioRotationMode rotation, int) { m_inputRotation = rotation; }
 
 void LumioFilter::setInputSize(Size newSize, int textureIndex)
 {
@@ -190,10 +178,7 @@ void LumioFilter::setInputSize(Size newSize, int textureIndex)
     }
 }
 
-Size LumioFilter::rotatedSize(Size sizeToRotate, int)
-{
-    return lumioRotatedSize(sizeToRotate, m_inputRotation);
-}
+Size LumioFilter::rotatedSize(Size sizeToRotate, int) { return lumioRotatedSize(sizeToRotate, m_inputRotation); }
 
 Point LumioFilter::rotatedPoint(Point p, LumioRotationMode rotation)
 {
@@ -216,10 +201,7 @@ const GLfloat* LumioFilter::textureCoordinatesForRotation(LumioRotationMode rota
     return s_rotationCoordinates[mode >= 0 && mode < 8 ? mode : 0];
 }
 
-const GLfloat* LumioFilter::imageVertices()
-{
-    return s_imageVertices;
-}
+const GLfloat* LumioFilter::imageVertices() { return s_imageVertices; }
 
 Size LumioFilter::maximumOutputSize()
 {
@@ -273,10 +255,7 @@ void LumioFilter::bindFramebuffer(const GLuint& framebuffer, const std::function
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
 }
 
-void LumioFilter::setOutputFBO()
-{
-    setFilterFBO();
-}
+void LumioFilter::setOutputFBO() { setFilterFBO(); }
 
 GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* sourceFile)
 {
@@ -284,7 +263,7 @@ GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* source
         LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().createTextureCache();
     if (!cache.ok()) {
         zlog::assertionFailedOrLog(sourceFile, __LINE__,
-            zlog::concat("Error at CVOpenGLESTextureCacheCreate ", cache.error().code));
+                                   zlog::concat("Error at CVOpenGLESTextureCacheCreate ", cache.error().code));
         return 0;
     }
     m_filterTextureCache = *cache;
@@ -292,14 +271,16 @@ GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* source
     Result<std::shared_ptr<PixelBuffer>> buffer = PixelBuffer::create(width, height, PixelFormat::BGRA32);
     if (!buffer.ok()) {
         zlog::error("FBO size: ", size.width, ", ", size.height);
-        zlog::assertionFailedOrLog(sourceFile, __LINE__, zlog::concat("Error at CVPixelBufferCreate ", buffer.error().code));
+        zlog::assertionFailedOrLog(sourceFile, __LINE__,
+                                   zlog::concat("Error at CVPixelBufferCreate ", buffer.error().code));
         return 0;
     }
     m_renderTarget = *buffer;
-    Result<std::shared_ptr<GLCacheTexture>> texture = m_filterTextureCache->createTextureFromImage(m_renderTarget,
-        GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0);
+    Result<std::shared_ptr<GLCacheTexture>> texture = m_filterTextureCache->createTextureFromImage(
+        m_renderTarget, GL_TEXTURE_2D, GL_RGBA, width, height, GL_BGRA_EXT, GL_UNSIGNED_BYTE, 0);
     if (!texture.ok()) {
-        zlog::assertionFailedOrLog(sourceFile, __LINE__,
+        zlog::assertionFailedOrLog(
+            sourceFile, __LINE__,
             zlog::concat("Error at CVOpenGLESTextureCacheCreateTextureFromImage ", texture.error().code));
         return 0;
     }
@@ -329,7 +310,7 @@ void LumioFilter::createFilterFBOofSize(Size currentFBOSize)
 }
 
 void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer,
-    const char* sourceFile)
+                                    const char* sourceFile)
 {
     glActiveTexture(GL_TEXTURE1);
     glGenFramebuffers(1, &framebuffer);
@@ -340,8 +321,8 @@ void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size s
         if (!texture)
             texture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     notifyTargetsAboutNewOutputTexture();
@@ -506,7 +487,7 @@ void LumioFilter::runOnQueueWithThisFilter(std::function<void(LumioFilter&)> wor
 namespace {
 
 std::function<void(LumioFilter&)> uniformWork(GLint uniform, std::shared_ptr<GLProgram> program,
-    std::function<void()> set)
+                                              std::function<void()> set)
 {
     return [uniform, program = std::move(program), set = std::move(set)](LumioFilter& filter) {
         const std::shared_ptr<GLProgram>& target = program ? program : filter.filterProgram();
@@ -551,22 +532,22 @@ void LumioFilter::setVec4(const LumioVector4& value, GLint uniform, std::shared_
 
 void LumioFilter::setMatrix3f(const LumioMatrix3x3& value, GLint uniform, std::shared_ptr<GLProgram> program)
 {
-    runOnQueueWithThisFilter(uniformWork(uniform, std::move(program),
-        [=] { glUniformMatrix3fv(uniform, 1, GL_FALSE, value.data()); }));
+    runOnQueueWithThisFilter(
+        uniformWork(uniform, std::move(program), [=] { glUniformMatrix3fv(uniform, 1, GL_FALSE, value.data()); }));
 }
 
 void LumioFilter::setMatrix4f(const LumioMatrix4x4& value, GLint uniform, std::shared_ptr<GLProgram> program)
 {
-    runOnQueueWithThisFilter(uniformWork(uniform, std::move(program),
-        [=] { glUniformMatrix4fv(uniform, 1, GL_FALSE, value.data()); }));
+    runOnQueueWithThisFilter(
+        uniformWork(uniform, std::move(program), [=] { glUniformMatrix4fv(uniform, 1, GL_FALSE, value.data()); }));
 }
 
 void LumioFilter::setFloatArray(const GLfloat* values, size_t length, GLint uniform, std::shared_ptr<GLProgram> program)
 {
     // A copy, not the caller's address: the values must outlive every later draw.
     std::vector<GLfloat> copy(values, values + length);
-    runOnQueueWithThisFilter(uniformWork(uniform, std::move(program),
-        [=] { glUniform1fv(uniform, GLsizei(copy.size()), copy.data()); }));
+    runOnQueueWithThisFilter(
+        uniformWork(uniform, std::move(program), [=] { glUniform1fv(uniform, GLsizei(copy.size()), copy.data()); }));
 }
 
 void LumioFilter::setInteger(GLint value, const std::string& uniformName)
@@ -605,7 +586,7 @@ void LumioFilter::setFloatArray(const GLfloat* values, size_t length, const std:
 }
 
 void LumioFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>&,
-    std::function<void()> callback)
+                                                           std::function<void()> callback)
 {
     m_uniformStateRestorationBlocks[uniform] = callback;
     callback();

@@ -52,12 +52,15 @@ public:
     bool enabled() const override { return LumioOutput::enabled(); }
     void conserveMemoryForNextFrame() override;
     bool wantsMonochromeInput() override { return false; }
-    void setCurrentlyReceivingMonochromeInput(bool monochrome) override { m_currentlyReceivingMonochromeInput = monochrome; }
+    void setCurrentlyReceivingMonochromeInput(bool monochrome) override
+    {
+        m_currentlyReceivingMonochromeInput = monochrome;
+    }
     bool currentlyReceivingMonochromeInput() const { return m_currentlyReceivingMonochromeInput; }
 
     // Rendering and hand-over.
     virtual void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture);
+                                             GLuint sourceTexture);
     virtual void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime);
     // Hands the input on unrendered (for a stage that is the identity).
     void passFrameAtTime(const MediaTime& frameTime);
@@ -106,7 +109,8 @@ public:
     void setMatrix3f(const LumioMatrix3x3& value, GLint uniform, std::shared_ptr<GLProgram> program = nullptr);
     void setMatrix4f(const LumioMatrix4x4& value, GLint uniform, std::shared_ptr<GLProgram> program = nullptr);
     // The floats are copied: the caller's array may change or go once the call returns.
-    void setFloatArray(const GLfloat* values, size_t length, GLint uniform, std::shared_ptr<GLProgram> program = nullptr);
+    void setFloatArray(const GLfloat* values, size_t length, GLint uniform,
+                       std::shared_ptr<GLProgram> program = nullptr);
 
     // By name in the filter's program.
     void setInteger(GLint value, const std::string& uniformName);
@@ -119,7 +123,7 @@ public:
 
     // Keeps `callback` for the location (replacing an earlier one) and runs it once now. On the queue.
     virtual void setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>& program,
-        std::function<void()> callback);
+                                                          std::function<void()> callback);
     // Replays the kept uniform values (of the filter's one program here). On the queue.
     virtual void setUniformsForProgramAtIndex(unsigned programIndex);
 
@@ -134,7 +138,7 @@ public:
 protected:
     // `extraAttributes` are bound after "position" (0) and "inputTextureCoordinate" (1), before the link.
     LumioFilter(const std::string& vertexShader, const std::string& fragmentShader,
-        const std::vector<std::string>& extraAttributes = {});
+                const std::vector<std::string>& extraAttributes = {});
     explicit LumioFilter(const std::string& fragmentShader);
     LumioFilter();   // pass-through
 
@@ -160,7 +164,7 @@ protected:
     // The filter's program, context current: position and texture-coordinate attributes, the input texture on
     // `textureUnit`, the quad drawn as a triangle strip.
     void drawQuad(GLint positionAttribute, GLint textureCoordinateAttribute, const GLfloat* vertices,
-        const GLfloat* textureCoordinates, GLint samplerUniform, GLuint texture, int textureUnit);
+                  const GLfloat* textureCoordinates, GLint samplerUniform, GLuint texture, int textureUnit);
 
     GLuint m_filterSourceTexture = 0;
     GLuint m_filterFramebuffer = 0;

@@ -86,18 +86,13 @@ Result<LumioFilterRegistry::Argument> listOf(const plist::Array& values, Argumen
     return LumioFilterRegistry::Argument(std::move(list));
 }
 
-LumioInput* inputOf(const std::shared_ptr<LumioOutput>& filter)
-{
-    return dynamic_cast<LumioInput*>(filter.get());
-}
+LumioInput* inputOf(const std::shared_ptr<LumioOutput>& filter) { return dynamic_cast<LumioInput*>(filter.get()); }
 
 }
 
 LumioFilterPipeline::LumioFilterPipeline(std::vector<std::shared_ptr<LumioOutput>> filters,
-    std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output)
-    : m_filters(std::move(filters))
-    , m_input(std::move(input))
-    , m_output(std::move(output))
+                                         std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output)
+    : m_filters(std::move(filters)), m_input(std::move(input)), m_output(std::move(output))
 {
     refreshFilters();
 }
@@ -105,8 +100,7 @@ LumioFilterPipeline::LumioFilterPipeline(std::vector<std::shared_ptr<LumioOutput
 Result<LumioFilterRegistry::Argument> LumioFilterPipeline::parseArgument(const plist::Value& value, ArgumentType type)
 {
     switch (type) {
-    case ArgumentType::None:
-        return LumioFilterRegistry::Argument();
+    case ArgumentType::None: return LumioFilterRegistry::Argument();
     case ArgumentType::Float:
     case ArgumentType::Point:
     case ArgumentType::String: {
@@ -135,7 +129,9 @@ Result<LumioFilterRegistry::Argument> LumioFilterPipeline::parseArgument(const p
 }
 
 Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfiguration(const plist::Dict& configuration,
-    std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output, const LumioFilterRegistry& registry)
+                                                                                    std::shared_ptr<LumioOutput> input,
+                                                                                    std::shared_ptr<LumioInput> output,
+                                                                                    const LumioFilterRegistry& registry)
 {
     auto listed = configuration.find("Filters");
     const plist::Array* entries = listed == configuration.end() ? nullptr : listed->second.arrayPtr();
@@ -176,8 +172,9 @@ Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurat
     return makeLumio<LumioFilterPipeline>(std::move(filters), std::move(input), std::move(output));
 }
 
-Result<std::shared_ptr<LumioFilterPipeline>> LumioFilterPipeline::withConfigurationFile(const std::filesystem::path& path,
-    std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output, const LumioFilterRegistry& registry)
+Result<std::shared_ptr<LumioFilterPipeline>>
+LumioFilterPipeline::withConfigurationFile(const std::filesystem::path& path, std::shared_ptr<LumioOutput> input,
+                                           std::shared_ptr<LumioInput> output, const LumioFilterRegistry& registry)
 {
     Result<plist::Value> read = plist::readFile(path);
     if (!read.ok())
@@ -262,5 +259,6 @@ Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrame()
 
 Image LumioFilterPipeline::newCGImageFromCurrentFilteredFrameWithOrientation(ImageOrientation orientation)
 {
-    return m_filters.empty() ? Image() : m_filters.back()->newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
+    return m_filters.empty() ? Image()
+                             : m_filters.back()->newCGImageFromCurrentlyProcessedOutputWithOrientation(orientation);
 }

@@ -18,12 +18,14 @@ class LumioOutput;
 class LumioFilterPipeline {
 public:
     // An error ("Sorry, a parsing error occurred." is logged) for a configuration the registry does not allow.
-    static Result<std::shared_ptr<LumioFilterPipeline>> withConfiguration(const plist::Dict& configuration,
-        std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output,
-        const LumioFilterRegistry& registry = LumioFilterRegistry::standard());
-    static Result<std::shared_ptr<LumioFilterPipeline>> withConfigurationFile(const std::filesystem::path& path,
-        std::shared_ptr<LumioOutput> input, std::shared_ptr<LumioInput> output,
-        const LumioFilterRegistry& registry = LumioFilterRegistry::standard());
+    static Result<std::shared_ptr<LumioFilterPipeline>>
+    withConfiguration(const plist::Dict& configuration, std::shared_ptr<LumioOutput> input,
+                      std::shared_ptr<LumioInput> output,
+                      const LumioFilterRegistry& registry = LumioFilterRegistry::standard());
+    static Result<std::shared_ptr<LumioFilterPipeline>>
+    withConfigurationFile(const std::filesystem::path& path, std::shared_ptr<LumioOutput> input,
+                          std::shared_ptr<LumioInput> output,
+                          const LumioFilterRegistry& registry = LumioFilterRegistry::standard());
 
     void addFilter(std::shared_ptr<LumioOutput> filter);
     void addFilter(std::shared_ptr<LumioOutput> filter, size_t index);
@@ -47,12 +49,12 @@ public:
 
     // One attribute value of a configuration as the argument of a setter of `type`; an error when it is not.
     static Result<LumioFilterRegistry::Argument> parseArgument(const plist::Value& value,
-        LumioFilterRegistry::ArgumentType type);
+                                                               LumioFilterRegistry::ArgumentType type);
 
 protected:
     // Filters are outputs that are also inputs (filters or filter groups).
     LumioFilterPipeline(std::vector<std::shared_ptr<LumioOutput>> filters, std::shared_ptr<LumioOutput> input,
-        std::shared_ptr<LumioInput> output);
+                        std::shared_ptr<LumioInput> output);
 
 private:
     void refreshFilters();

@@ -32,7 +32,7 @@ std::shared_ptr<LumioOutput> LumioFilterRegistry::makeFilter(const std::string& 
 }
 
 const LumioFilterRegistry::Setter* LumioFilterRegistry::setter(const std::string& className,
-    const std::string& selector) const
+                                                               const std::string& selector) const
 {
     auto forClass = m_setters.find(className);
     if (forClass == m_setters.end())

@@ -17,7 +17,7 @@ class LumioFilterRegistry {
 public:
     enum class ArgumentType { None, Float, Point, String, FloatList, PointList, StringList };
     using Argument = std::variant<std::monostate, double, Point, std::string, std::vector<double>, std::vector<Point>,
-        std::vector<std::string>>;
+                                  std::vector<std::string>>;
     using Factory = std::function<std::shared_ptr<LumioOutput>()>;
     struct Setter {
         ArgumentType type = ArgumentType::None;
@@ -39,15 +39,15 @@ public:
     {
         using Stored = std::decay_t<Value>;
         m_setters[className][selector] = {typeOf<Stored>(), [setter](LumioOutput& filter, const Argument& argument) {
-            (static_cast<Filter&>(filter).*setter)(valueOf<Stored>(argument));
-        }};
+                                              (static_cast<Filter&>(filter).*setter)(valueOf<Stored>(argument));
+                                          }};
     }
     template<class Filter>
     void addSetter(const std::string& className, const std::string& selector, void (Filter::*action)())
     {
         m_setters[className][selector] = {ArgumentType::None, [action](LumioOutput& filter, const Argument&) {
-            (static_cast<Filter&>(filter).*action)();
-        }};
+                                              (static_cast<Filter&>(filter).*action)();
+                                          }};
     }
 
     // Null for a class the table does not have.
@@ -70,7 +70,8 @@ private:
         else if constexpr (std::is_same_v<T, std::vector<Point>>)
             return ArgumentType::PointList;
         else {
-            static_assert(std::is_same_v<T, std::vector<std::string>>, "a setter argument the configuration cannot give");
+            static_assert(std::is_same_v<T, std::vector<std::string>>,
+                          "a setter argument the configuration cannot give");
             return ArgumentType::StringList;
         }
     }

@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
 
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <algorithm>
 #include <cstdint>
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 
 namespace {
 
@@ -31,8 +31,7 @@ void main()
 
 }
 
-LumioFrameFilter::LumioFrameFilter()
-    : LumioFilter(s_fragmentShader)
+LumioFrameFilter::LumioFrameFilter() : LumioFilter(s_fragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     m_countUniform = m_filterProgram->uniformIndex("count");

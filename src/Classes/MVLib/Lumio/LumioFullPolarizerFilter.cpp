@@ -21,8 +21,7 @@ void main()
 
 }
 
-LumioFullPolarizerFilter::LumioFullPolarizerFilter()
-    : LumioFilter(s_fragmentShader)
+LumioFullPolarizerFilter::LumioFullPolarizerFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     setIntensity(1.2);

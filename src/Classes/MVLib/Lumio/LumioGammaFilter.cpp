@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioGammaFilter::LumioGammaFilter()
-    : LumioFilter(s_fragmentShader)
+LumioGammaFilter::LumioGammaFilter() : LumioFilter(s_fragmentShader)
 {
     m_gammaUniform = m_filterProgram->uniformIndex("gamma");
     setGamma(1.0);

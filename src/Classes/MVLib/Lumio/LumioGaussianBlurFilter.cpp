@@ -22,15 +22,14 @@ void main()
 
 }
 
-LumioGaussianBlurFilter::LumioGaussianBlurFilter()
-    : LumioGaussianBlurFilter({}, {}, {}, {})
-{
-}
+LumioGaussianBlurFilter::LumioGaussianBlurFilter() : LumioGaussianBlurFilter({}, {}, {}, {}) {}
 
 LumioGaussianBlurFilter::LumioGaussianBlurFilter(const std::string& firstStageVertexShader,
-    const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-    const std::string& secondStageFragmentShader)
-    : LumioTwoPassTextureSamplingFilter(lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
+                                                 const std::string& firstStageFragmentShader,
+                                                 const std::string& secondStageVertexShader,
+                                                 const std::string& secondStageFragmentShader)
+    : LumioTwoPassTextureSamplingFilter(
+        lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
         lumioShaderOrDefault(firstStageFragmentShader, s_fragmentShader),
         lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
         lumioShaderOrDefault(secondStageFragmentShader, s_fragmentShader))

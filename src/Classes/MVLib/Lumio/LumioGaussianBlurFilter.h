@@ -12,7 +12,7 @@ protected:
     LumioGaussianBlurFilter();
     // An empty text takes the kernel's own.
     LumioGaussianBlurFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
-        const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
+                            const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
 
 private:
     double m_blurSize = 0;

@@ -34,15 +34,14 @@ void main()
 
 }
 
-LumioGaussianBlurPositionFilter::LumioGaussianBlurPositionFilter()
-    : LumioGaussianBlurPositionFilter({}, {}, {}, {})
-{
-}
+LumioGaussianBlurPositionFilter::LumioGaussianBlurPositionFilter() : LumioGaussianBlurPositionFilter({}, {}, {}, {}) {}
 
 LumioGaussianBlurPositionFilter::LumioGaussianBlurPositionFilter(const std::string& firstStageVertexShader,
-    const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-    const std::string& secondStageFragmentShader)
-    : LumioTwoPassTextureSamplingFilter(lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
+                                                                 const std::string& firstStageFragmentShader,
+                                                                 const std::string& secondStageVertexShader,
+                                                                 const std::string& secondStageFragmentShader)
+    : LumioTwoPassTextureSamplingFilter(
+        lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
         lumioShaderOrDefault(firstStageFragmentShader, s_fragmentShader),
         lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
         lumioShaderOrDefault(secondStageFragmentShader, s_fragmentShader))

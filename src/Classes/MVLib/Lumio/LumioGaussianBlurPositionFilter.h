@@ -21,8 +21,9 @@ protected:
     LumioGaussianBlurPositionFilter();
     // An empty text takes the kernel's own.
     LumioGaussianBlurPositionFilter(const std::string& firstStageVertexShader,
-        const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-        const std::string& secondStageFragmentShader);
+                                    const std::string& firstStageFragmentShader,
+                                    const std::string& secondStageVertexShader,
+                                    const std::string& secondStageFragmentShader);
 
 private:
     // Both passes need the value.

@@ -26,8 +26,8 @@ void main()
 }
 
 LumioGaussianSelectiveBlurFilter::LumioGaussianSelectiveBlurFilter()
-    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>())
-    , m_selectiveFocusFilter(makeLumio<LumioTwoInputFilter>(s_focusFragmentShader))
+    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>()),
+      m_selectiveFocusFilter(makeLumio<LumioTwoInputFilter>(s_focusFragmentShader))
 {
     addFilter(m_blurFilter);
     addFilter(m_selectiveFocusFilter);
@@ -41,15 +41,9 @@ LumioGaussianSelectiveBlurFilter::LumioGaussianSelectiveBlurFilter()
     applyAspectRatio(1.0);
 }
 
-void LumioGaussianSelectiveBlurFilter::setBlurSize(double blurSize)
-{
-    m_blurFilter->setBlurSize(blurSize);
-}
+void LumioGaussianSelectiveBlurFilter::setBlurSize(double blurSize) { m_blurFilter->setBlurSize(blurSize); }
 
-double LumioGaussianSelectiveBlurFilter::blurSize() const
-{
-    return m_blurFilter->blurSize();
-}
+double LumioGaussianSelectiveBlurFilter::blurSize() const { return m_blurFilter->blurSize(); }
 
 void LumioGaussianSelectiveBlurFilter::setExcludeCircleRadius(double radius)
 {

@@ -33,7 +33,4 @@ void main()
 
 }
 
-LumioGlassSphereFilter::LumioGlassSphereFilter()
-    : LumioSphereRefractionFilter(s_fragmentShader)
-{
-}
+LumioGlassSphereFilter::LumioGlassSphereFilter() : LumioSphereRefractionFilter(s_fragmentShader) {}

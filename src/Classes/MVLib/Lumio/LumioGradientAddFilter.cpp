@@ -27,7 +27,4 @@ void main()
 
 }
 
-LumioGradientAddFilter::LumioGradientAddFilter()
-    : LumioFadeGradientFilter(s_fragmentShader)
-{
-}
+LumioGradientAddFilter::LumioGradientAddFilter() : LumioFadeGradientFilter(s_fragmentShader) {}

@@ -36,8 +36,7 @@ void main()
 
 }
 
-LumioGradientAlphaFilter::LumioGradientAlphaFilter()
-    : LumioFilter(s_fragmentShader)
+LumioGradientAlphaFilter::LumioGradientAlphaFilter() : LumioFilter(s_fragmentShader)
 {
     m_endPointTopUniform = m_filterProgram->uniformIndex("endPointTop");
     m_endPointBottomUniform = m_filterProgram->uniformIndex("endPointBottom");

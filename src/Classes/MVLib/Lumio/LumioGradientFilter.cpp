@@ -32,7 +32,4 @@ void main()
 
 }
 
-LumioGradientFilter::LumioGradientFilter()
-    : LumioFadeGradientFilter(s_fragmentShader)
-{
-}
+LumioGradientFilter::LumioGradientFilter() : LumioFadeGradientFilter(s_fragmentShader) {}

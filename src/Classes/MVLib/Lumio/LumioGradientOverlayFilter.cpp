@@ -10,7 +10,8 @@ namespace {
 const std::string s_fragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
-)" + std::string(kLumioOverlayBlendFunctions) + R"(uniform mediump float endPoint;
+)" + std::string(kLumioOverlayBlendFunctions)
+    + R"(uniform mediump float endPoint;
 uniform mediump float weight;
 void main()
 {
@@ -22,8 +23,7 @@ void main()
 
 }
 
-LumioGradientOverlayFilter::LumioGradientOverlayFilter()
-    : LumioFilter(s_fragmentShader)
+LumioGradientOverlayFilter::LumioGradientOverlayFilter() : LumioFilter(s_fragmentShader)
 {
     m_endPointUniform = m_filterProgram->uniformIndex("endPoint");
     m_weightUniform = m_filterProgram->uniformIndex("weight");

@@ -26,8 +26,7 @@ void main()
 
 }
 
-LumioGrainFilter::LumioGrainFilter()
-    : LumioFilter(s_fragmentShader)
+LumioGrainFilter::LumioGrainFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     setIntensity(0.2);

@@ -1,10 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
-LumioGrayscaleFilter::LumioGrayscaleFilter()
-    : LumioFilter(kLumioLuminanceFragmentShaderString)
-{
-}
+LumioGrayscaleFilter::LumioGrayscaleFilter() : LumioFilter(kLumioLuminanceFragmentShaderString) {}
 
 GLuint LumioGrayscaleFilter::textureForOutput() const
 {

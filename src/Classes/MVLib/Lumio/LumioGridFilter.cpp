@@ -16,8 +16,7 @@ void main()
 
 }
 
-LumioGridFilter::LumioGridFilter()
-    : LumioFilter(s_fragmentShader)
+LumioGridFilter::LumioGridFilter() : LumioFilter(s_fragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     setCount(3);

@@ -9,7 +9,8 @@ namespace {
 const std::string s_fragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
-)" + std::string(kLumioOverlayBlendFunctions) + R"(void main()
+)" + std::string(kLumioOverlayBlendFunctions)
+    + R"(void main()
 {
     lowp vec4 c = texture2D(inputImageTexture, textureCoordinate);
     gl_FragColor = vec4(overlayOf(c, vec4(4.0 * c.rgb, 0.5)), 1.0);
@@ -18,7 +19,4 @@ uniform sampler2D inputImageTexture;
 
 }
 
-LumioHDRFilter::LumioHDRFilter()
-    : LumioFilter(s_fragmentShader)
-{
-}
+LumioHDRFilter::LumioHDRFilter() : LumioFilter(s_fragmentShader) {}

@@ -25,8 +25,7 @@ void main()
 
 }
 
-LumioHalftoneColorFilter::LumioHalftoneColorFilter()
-    : LumioPixellateFilter(s_fragmentShader)
+LumioHalftoneColorFilter::LumioHalftoneColorFilter() : LumioPixellateFilter(s_fragmentShader)
 {
     setFractionalWidthOfAPixel(0.01);
 }

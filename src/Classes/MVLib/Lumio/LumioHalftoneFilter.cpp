@@ -23,8 +23,7 @@ void main()
 
 }
 
-LumioHalftoneFilter::LumioHalftoneFilter()
-    : LumioPixellateFilter(s_fragmentShader)
+LumioHalftoneFilter::LumioHalftoneFilter() : LumioPixellateFilter(s_fragmentShader)
 {
     setFractionalWidthOfAPixel(0.01);
 }

@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(mediump float hardLightComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+    + R"(mediump float hardLightComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (2.0 * ox < oa)
         return 2.0 * ox * bx + ox * (1.0 - ba) + bx * (1.0 - oa);
@@ -22,7 +23,4 @@ void main()
 
 }
 
-LumioHardLightBlendFilter::LumioHardLightBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioHardLightBlendFilter::LumioHardLightBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

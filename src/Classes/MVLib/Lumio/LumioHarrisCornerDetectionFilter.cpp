@@ -22,10 +22,10 @@ LumioHarrisCornerDetectionFilter::LumioHarrisCornerDetectionFilter()
 }
 
 LumioHarrisCornerDetectionFilter::LumioHarrisCornerDetectionFilter(const std::string& cornerDetectionFragmentShader)
-    : m_derivativeFilter(makeLumio<LumioXYDerivativeFilter>())
-    , m_blurFilter(makeLumio<LumioFastBlurFilter>())
-    , m_harrisCornerDetectionFilter(makeLumio<LumioFilter>(cornerDetectionFragmentShader))
-    , m_nonMaximumSuppressionFilter(makeLumio<LumioThresholdedNonMaximumSuppressionFilter>())
+    : m_derivativeFilter(makeLumio<LumioXYDerivativeFilter>()),
+      m_blurFilter(makeLumio<LumioFastBlurFilter>()),
+      m_harrisCornerDetectionFilter(makeLumio<LumioFilter>(cornerDetectionFragmentShader)),
+      m_nonMaximumSuppressionFilter(makeLumio<LumioThresholdedNonMaximumSuppressionFilter>())
 {
     addFilter(m_derivativeFilter);
     addFilter(m_blurFilter);
@@ -60,21 +60,16 @@ void main()
     mediump float a = derivatives.x;
     mediump float b = derivatives.y;
     mediump float z = derivatives.z * 2.0 - 1.0;
-    mediump float cornerness = )" + cornernessExpression + R"(;
+    mediump float cornerness = )"
+        + cornernessExpression + R"(;
     gl_FragColor = vec4(vec3(cornerness * sensitivity), 1.0);
 }
 )";
 }
 
-void LumioHarrisCornerDetectionFilter::setBlurSize(double blurSize)
-{
-    m_blurFilter->setBlurSize(blurSize);
-}
+void LumioHarrisCornerDetectionFilter::setBlurSize(double blurSize) { m_blurFilter->setBlurSize(blurSize); }
 
-double LumioHarrisCornerDetectionFilter::blurSize() const
-{
-    return m_blurFilter->blurSize();
-}
+double LumioHarrisCornerDetectionFilter::blurSize() const { return m_blurFilter->blurSize(); }
 
 void LumioHarrisCornerDetectionFilter::setSensitivity(double sensitivity)
 {
@@ -87,10 +82,7 @@ void LumioHarrisCornerDetectionFilter::setThreshold(double threshold)
     m_nonMaximumSuppressionFilter->setThreshold(threshold);
 }
 
-double LumioHarrisCornerDetectionFilter::threshold() const
-{
-    return m_nonMaximumSuppressionFilter->threshold();
-}
+double LumioHarrisCornerDetectionFilter::threshold() const { return m_nonMaximumSuppressionFilter->threshold(); }
 
 void LumioHarrisCornerDetectionFilter::setCornersDetectedBlock(LumioCornersDetectedBlock block)
 {

@@ -14,8 +14,8 @@ class LumioXYDerivativeFilter;
 
 // Receives the corners of a frame: x, y pairs in texture coordinates (y downwards), owned by the detector and
 // overwritten by its next frame. Runs on the processing queue.
-using LumioCornersDetectedBlock = std::function<void(const GLfloat* corners, unsigned count,
-    const MediaTime& frameTime)>;
+using LumioCornersDetectedBlock =
+    std::function<void(const GLfloat* corners, unsigned count, const MediaTime& frameTime)>;
 
 // Finds corners: the luminance's derivatives, blurred, give a cornerness per pixel (Harris's measure here); the
 // local maxima at or above the threshold are reported, at most 511 a frame.

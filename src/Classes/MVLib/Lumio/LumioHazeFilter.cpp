@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioHazeFilter::LumioHazeFilter()
-    : LumioFilter(s_fragmentShader)
+LumioHazeFilter::LumioHazeFilter() : LumioFilter(s_fragmentShader)
 {
     m_distanceUniform = m_filterProgram->uniformIndex("distance");
     m_slopeUniform = m_filterProgram->uniformIndex("slope");

@@ -4,8 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 
 LumioHighPassFilter::LumioHighPassFilter()
-    : m_lowPassFilter(makeLumio<LumioLowPassFilter>())
-    , m_differenceBlendFilter(makeLumio<LumioDifferenceBlendFilter>())
+    : m_lowPassFilter(makeLumio<LumioLowPassFilter>()), m_differenceBlendFilter(makeLumio<LumioDifferenceBlendFilter>())
 {
     addFilter(m_lowPassFilter);
     addFilter(m_differenceBlendFilter);
@@ -15,12 +14,6 @@ LumioHighPassFilter::LumioHighPassFilter()
     setFilterStrength(0.5);
 }
 
-void LumioHighPassFilter::setFilterStrength(double strength)
-{
-    m_lowPassFilter->setFilterStrength(strength);
-}
+void LumioHighPassFilter::setFilterStrength(double strength) { m_lowPassFilter->setFilterStrength(strength); }
 
-double LumioHighPassFilter::filterStrength() const
-{
-    return m_lowPassFilter->filterStrength();
-}
+double LumioHighPassFilter::filterStrength() const { return m_lowPassFilter->filterStrength(); }

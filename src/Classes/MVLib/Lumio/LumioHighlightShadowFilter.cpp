@@ -21,8 +21,7 @@ void main()
 
 }
 
-LumioHighlightShadowFilter::LumioHighlightShadowFilter()
-    : LumioFilter(s_fragmentShader)
+LumioHighlightShadowFilter::LumioHighlightShadowFilter() : LumioFilter(s_fragmentShader)
 {
     m_shadowsUniform = m_filterProgram->uniformIndex("shadows");
     m_highlightsUniform = m_filterProgram->uniformIndex("highlights");

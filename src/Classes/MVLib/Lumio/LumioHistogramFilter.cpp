@@ -16,9 +16,8 @@ namespace {
 std::string channelVertexShader(const char* value, const char* factor)
 {
     return std::string("attribute vec4 position;\nvarying vec3 colorFactor;\nvoid main()\n{\n")
-        + "    colorFactor = vec3(" + factor + ");\n"
-        + "    gl_Position = vec4(-1.0 + (" + value + ") * 0.0078125 + 0.00390625, 0.0, 0.0, 1.0);\n"
-        + "    gl_PointSize = 1.0;\n}\n";
+        + "    colorFactor = vec3(" + factor + ");\n" + "    gl_Position = vec4(-1.0 + (" + value
+        + ") * 0.0078125 + 0.00390625, 0.0, 0.0, 1.0);\n" + "    gl_PointSize = 1.0;\n}\n";
 }
 
 const char* const s_fragmentShader = R"(varying lowp vec3 colorFactor;
@@ -45,17 +44,16 @@ std::string vertexShaderFor(LumioHistogramType type)
 }
 
 LumioHistogramFilter::LumioHistogramFilter(LumioHistogramType type)
-    : LumioFilter(vertexShaderFor(type), s_fragmentShader)
-    , m_histogramType(type)
+    : LumioFilter(vertexShaderFor(type), s_fragmentShader), m_histogramType(type)
 {
     if (type != LumioHistogramRGB)
         return;
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext& context = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext();
-        m_secondFilterProgram = context.setUpProgram(vertexShaderFor(LumioHistogramGreen), s_fragmentShader, {},
-            __FILE__, __LINE__);
-        m_thirdFilterProgram = context.setUpProgram(vertexShaderFor(LumioHistogramBlue), s_fragmentShader, {},
-            __FILE__, __LINE__);
+        m_secondFilterProgram =
+            context.setUpProgram(vertexShaderFor(LumioHistogramGreen), s_fragmentShader, {}, __FILE__, __LINE__);
+        m_thirdFilterProgram =
+            context.setUpProgram(vertexShaderFor(LumioHistogramBlue), s_fragmentShader, {}, __FILE__, __LINE__);
     });
 }
 
@@ -99,5 +97,5 @@ void LumioHistogramFilter::drawPoints(const std::shared_ptr<GLProgram>& program,
     LumioOpenGLESContext::setActiveShaderProgram(program);
     const GLsizei stride = GLsizei(4 * std::max<uint64_t>(m_downsamplingFactor, 1));
     lumioDrawAttributeZeroOnly(GL_POINTS, 4, GL_UNSIGNED_BYTE, stride, m_vertexSamplingCoordinates.data(),
-        GLsizei(points));
+                               GLsizei(points));
 }

@@ -17,7 +17,7 @@ public:
     void setDownsamplingFactor(uint64_t factor);
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void setInputSize(Size size, int textureIndex) override;
     void setInputRotation(LumioRotationMode, int) override {}
     Size sizeOfFBO() override { return kOutputSize; }
@@ -36,5 +36,5 @@ private:
     std::vector<uint8_t> m_vertexSamplingCoordinates;   // one read-back frame; processing queue
     std::shared_ptr<GLProgram> m_secondFilterProgram;
     std::shared_ptr<GLProgram> m_thirdFilterProgram;
-    uint64_t m_downsamplingFactor = 16;                 // processing queue
+    uint64_t m_downsamplingFactor = 16;   // processing queue
 };

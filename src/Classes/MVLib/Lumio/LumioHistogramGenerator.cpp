@@ -18,8 +18,7 @@ void main()
 
 }
 
-LumioHistogramGenerator::LumioHistogramGenerator()
-    : LumioFilter(s_fragmentShader)
+LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_fragmentShader)
 {
     m_backgroundColorUniform = m_filterProgram->uniformIndex("backgroundColor");
     setBackgroundColorRed(0, 0, 0, 0);

@@ -8,9 +8,9 @@
 #include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
 
 LumioHoughTransformLineDetector::LumioHoughTransformLineDetector()
-    : m_thresholdEdgeDetectionFilter(makeLumio<LumioCannyEdgeDetectionFilter>())
-    , m_parallelCoordinateLineTransformFilter(makeLumio<LumioParallelCoordinateLineTransformFilter>())
-    , m_nonMaximumSuppressionFilter(makeLumio<LumioThresholdedNonMaximumSuppressionFilter>())
+    : m_thresholdEdgeDetectionFilter(makeLumio<LumioCannyEdgeDetectionFilter>()),
+      m_parallelCoordinateLineTransformFilter(makeLumio<LumioParallelCoordinateLineTransformFilter>()),
+      m_nonMaximumSuppressionFilter(makeLumio<LumioThresholdedNonMaximumSuppressionFilter>())
 {
     addFilter(m_thresholdEdgeDetectionFilter);
     addFilter(m_parallelCoordinateLineTransformFilter);

@@ -16,7 +16,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioHueBlendFilter::LumioHueBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioHueBlendFilter::LumioHueBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/Lumio/LumioHueFilter.h"
 
+#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cmath>
 #include <numbers>
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 
 namespace {
 
@@ -29,8 +29,7 @@ void main()
 
 }
 
-LumioHueFilter::LumioHueFilter()
-    : LumioFilter(s_fragmentShader)
+LumioHueFilter::LumioHueFilter() : LumioFilter(s_fragmentShader)
 {
     m_hueAdjustUniform = m_filterProgram->uniformIndex("hueAdjust");
     setHue(90);

@@ -2,8 +2,8 @@
 #include <memory>
 
 #include "platform/foundation/Geometry.h"
-#include "platform/gl/GLES2.h"
 #include "platform/foundation/MediaTime.h"
+#include "platform/gl/GLES2.h"
 #include "src/Classes/MVLib/Lumio/LumioRotationMode.h"
 
 class LumioTextureDelegate;

@@ -41,9 +41,10 @@ void main()
 }
 )";
 
-const std::string s_fragmentShader =
-    std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
-)" + kLumioVoronoiSeedDecodingString + R"(
+const std::string s_fragmentShader = std::string("precision highp float;\n")
+    + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
+)" + kLumioVoronoiSeedDecodingString
+    + R"(
 void consider(vec4 candidate, inout vec4 best, inout float bestDistance)
 {
     if (candidate.a == 0.0)
@@ -95,17 +96,13 @@ void useNearestSampling(GLuint texture)
 
 }
 
-LumioJFAVoronoiFilter::LumioJFAVoronoiFilter()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     m_sampleStepUniform = m_filterProgram->uniformIndex("sampleStep");
 }
 
-LumioJFAVoronoiFilter::~LumioJFAVoronoiFilter()
-{
-    destroyFilterFBO();
-}
+LumioJFAVoronoiFilter::~LumioJFAVoronoiFilter() { destroyFilterFBO(); }
 
 void LumioJFAVoronoiFilter::setSizeInPixels(Size size)
 {
@@ -156,7 +153,7 @@ void LumioJFAVoronoiFilter::setOutputFBO()
 }
 
 void LumioJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                        GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -171,8 +168,8 @@ void LumioJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices,
         glUniform1f(m_sampleStepUniform, GLfloat(std::pow(2.0, -double(std::max<uint64_t>(pass, 1)))));
         const GLuint readFrom = pass == 0 ? sourceTexture : intoSecond ? m_outputTexture : m_secondFilterOutputTexture;
         drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices,
-            pass == 0 ? textureCoordinates : textureCoordinatesForRotation(LumioNoRotation), m_filterInputTextureUniform,
-            readFrom, 2);
+                 pass == 0 ? textureCoordinates : textureCoordinatesForRotation(LumioNoRotation),
+                 m_filterInputTextureUniform, readFrom, 2);
     }
     // The targets read the last pass's texture, which depends on the pass count.
     for (size_t i = 0; i < m_targets.size(); ++i)

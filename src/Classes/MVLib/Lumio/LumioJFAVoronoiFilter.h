@@ -18,7 +18,7 @@ public:
 
     GLuint textureForOutput() const override;
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void createFilterFBOofSize(Size currentFBOSize) override;
     void destroyFilterFBO() override;
     void setOutputFBO() override;

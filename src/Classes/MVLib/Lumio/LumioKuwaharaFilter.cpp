@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
 
-#include <algorithm>
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include <algorithm>
 
 namespace {
 
@@ -61,8 +61,7 @@ void main()
 
 }
 
-LumioKuwaharaFilter::LumioKuwaharaFilter()
-    : LumioFilter(s_fragmentShader)
+LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_fragmentShader)
 {
     m_radiusUniform = m_filterProgram->uniformIndex("radius");
     setRadius(3);

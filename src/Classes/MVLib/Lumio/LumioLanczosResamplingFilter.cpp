@@ -26,7 +26,7 @@ void main()
 
 LumioLanczosResamplingFilter::LumioLanczosResamplingFilter()
     : LumioTwoPassTextureSamplingFilter(kLumioNineTapSamplingVertexShaderString, s_fragmentShader,
-        kLumioNineTapSamplingVertexShaderString, s_fragmentShader)
+                                        kLumioNineTapSamplingVertexShaderString, s_fragmentShader)
 {
 }
 

@@ -22,8 +22,7 @@ void main()
 
 }
 
-LumioLevelsFilter::LumioLevelsFilter()
-    : LumioFilter(s_fragmentShader)
+LumioLevelsFilter::LumioLevelsFilter() : LumioFilter(s_fragmentShader)
 {
     m_minUniform = m_filterProgram->uniformIndex("levelMinimum");
     m_midUniform = m_filterProgram->uniformIndex("levelMiddle");
@@ -36,7 +35,7 @@ LumioLevelsFilter::LumioLevelsFilter()
 }
 
 void LumioLevelsFilter::setChannel(size_t channel, GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut,
-    GLfloat maxOut)
+                                   GLfloat maxOut)
 {
     m_minVector[channel] = min;
     m_midVector[channel] = gamma;
@@ -62,37 +61,25 @@ void LumioLevelsFilter::setMin(GLfloat min, GLfloat gamma, GLfloat max, GLfloat 
     setBlueMin(min, gamma, max, minOut, maxOut);
 }
 
-void LumioLevelsFilter::setMin(GLfloat min, GLfloat gamma, GLfloat max)
-{
-    setMin(min, gamma, max, 0, 1);
-}
+void LumioLevelsFilter::setMin(GLfloat min, GLfloat gamma, GLfloat max) { setMin(min, gamma, max, 0, 1); }
 
 void LumioLevelsFilter::setRedMin(GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut, GLfloat maxOut)
 {
     setChannel(0, min, gamma, max, minOut, maxOut);
 }
 
-void LumioLevelsFilter::setRedMin(GLfloat min, GLfloat gamma, GLfloat max)
-{
-    setRedMin(min, gamma, max, 0, 1);
-}
+void LumioLevelsFilter::setRedMin(GLfloat min, GLfloat gamma, GLfloat max) { setRedMin(min, gamma, max, 0, 1); }
 
 void LumioLevelsFilter::setGreenMin(GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut, GLfloat maxOut)
 {
     setChannel(1, min, gamma, max, minOut, maxOut);
 }
 
-void LumioLevelsFilter::setGreenMin(GLfloat min, GLfloat gamma, GLfloat max)
-{
-    setGreenMin(min, gamma, max, 0, 1);
-}
+void LumioLevelsFilter::setGreenMin(GLfloat min, GLfloat gamma, GLfloat max) { setGreenMin(min, gamma, max, 0, 1); }
 
 void LumioLevelsFilter::setBlueMin(GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut, GLfloat maxOut)
 {
     setChannel(2, min, gamma, max, minOut, maxOut);
 }
 
-void LumioLevelsFilter::setBlueMin(GLfloat min, GLfloat gamma, GLfloat max)
-{
-    setBlueMin(min, gamma, max, 0, 1);
-}
+void LumioLevelsFilter::setBlueMin(GLfloat min, GLfloat gamma, GLfloat max) { setBlueMin(min, gamma, max, 0, 1); }

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioLightenBlendFilter::LumioLightenBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioLightenBlendFilter::LumioLightenBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -24,8 +24,7 @@ void main()
 
 }
 
-LumioLineGenerator::LumioLineGenerator()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioLineGenerator::LumioLineGenerator() : LumioFilter(s_vertexShader, s_fragmentShader)
 {
     m_lineColorUniform = m_filterProgram->uniformIndex("lineColor");
     setLineWidth(1.0);
@@ -79,9 +78,7 @@ void LumioLineGenerator::renderLinesFromArray(const GLfloat* lines, size_t count
         glLineWidth(GLfloat(m_lineWidth));
         glClearColor(0, 0, 0, 0);
         glClear(GL_COLOR_BUFFER_BIT);
-        lumioDrawAdditively([&] {
-            lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(2 * count));
-        });
+        lumioDrawAdditively([&] { lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(2 * count)); });
         informTargetsAboutNewFrameAtTime(frameTime);
     });
 }

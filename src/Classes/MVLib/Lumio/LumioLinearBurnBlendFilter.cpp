@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioLinearBurnBlendFilter::LumioLinearBurnBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioLinearBurnBlendFilter::LumioLinearBurnBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioLinearLightBlendFilter::LumioLinearLightBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioLinearLightBlendFilter::LumioLinearLightBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

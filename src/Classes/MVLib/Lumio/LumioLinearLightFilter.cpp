@@ -14,7 +14,4 @@ void main()
 
 }
 
-LumioLinearLightFilter::LumioLinearLightFilter()
-    : LumioFilter(s_fragmentShader)
-{
-}
+LumioLinearLightFilter::LumioLinearLightFilter() : LumioFilter(s_fragmentShader) {}

@@ -21,7 +21,4 @@ void main()
 
 }
 
-LumioLocalBinaryPatternFilter::LumioLocalBinaryPatternFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
-{
-}
+LumioLocalBinaryPatternFilter::LumioLocalBinaryPatternFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}

@@ -25,7 +25,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioLookupFilter::LumioLookupFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioLookupFilter::LumioLookupFilter() : LumioTwoInputFilter(s_fragmentShader) {}

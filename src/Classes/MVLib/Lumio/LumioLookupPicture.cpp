@@ -23,8 +23,8 @@ void logOnce(const std::string& fileName, const std::string& message)
 std::shared_ptr<LumioPicture> lumioLookupPicture(const std::string& fileName, const std::string& missingMessage)
 {
     const std::filesystem::path name(fileName);
-    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(name.stem().string(),
-        name.extension().string().substr(name.extension().empty() ? 0 : 1));
+    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(
+        name.stem().string(), name.extension().string().substr(name.extension().empty() ? 0 : 1));
     if (!path) {
         logOnce(fileName, missingMessage);
         return nullptr;

@@ -5,8 +5,9 @@
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 
 LumioLookupPresetFilter::LumioLookupPresetFilter(const std::string& className, const std::string& lookupFileName)
-    : m_lookupImageSource(lumioLookupPicture(lookupFileName, "To use " + className + " you need to add "
-            + lookupFileName + " from Lumio/framework/Resources to your application bundle."))
+    : m_lookupImageSource(lumioLookupPicture(lookupFileName,
+                                             "To use " + className + " you need to add " + lookupFileName
+                                                 + " from Lumio/framework/Resources to your application bundle."))
 {
     if (!m_lookupImageSource) {
         auto passThrough = makeLumio<LumioFilter>();

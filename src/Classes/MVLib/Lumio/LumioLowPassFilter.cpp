@@ -4,8 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 
 LumioLowPassFilter::LumioLowPassFilter()
-    : m_bufferFilter(makeLumio<LumioBuffer>())
-    , m_dissolveBlendFilter(makeLumio<LumioDissolveBlendFilter>())
+    : m_bufferFilter(makeLumio<LumioBuffer>()), m_dissolveBlendFilter(makeLumio<LumioDissolveBlendFilter>())
 {
     addFilter(m_bufferFilter);
     addFilter(m_dissolveBlendFilter);
@@ -18,20 +17,11 @@ LumioLowPassFilter::LumioLowPassFilter()
 }
 
 // The dissolve and the buffer are each other's targets; the loop is cut here so that both go with the group.
-LumioLowPassFilter::~LumioLowPassFilter()
-{
-    m_bufferFilter->removeAllTargets();
-}
+LumioLowPassFilter::~LumioLowPassFilter() { m_bufferFilter->removeAllTargets(); }
 
-void LumioLowPassFilter::setFilterStrength(double strength)
-{
-    m_dissolveBlendFilter->setMix(strength);
-}
+void LumioLowPassFilter::setFilterStrength(double strength) { m_dissolveBlendFilter->setMix(strength); }
 
-double LumioLowPassFilter::filterStrength() const
-{
-    return m_dissolveBlendFilter->mix();
-}
+double LumioLowPassFilter::filterStrength() const { return m_dissolveBlendFilter->mix(); }
 
 void LumioLowPassFilter::newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex)
 {

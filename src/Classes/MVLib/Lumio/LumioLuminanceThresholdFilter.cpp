@@ -18,8 +18,7 @@ void main()
 
 }
 
-LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter()
-    : LumioFilter(s_fragmentShader)
+LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter() : LumioFilter(s_fragmentShader)
 {
     m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
     setThreshold(0.5);

@@ -29,20 +29,14 @@ const std::string s_laterStageFragmentShader = s_samples + R"(void main()
 
 }
 
-LumioLuminosity::LumioLuminosity()
-    : LumioAverageColor(s_firstStageFragmentShader, s_laterStageFragmentShader)
-{
-}
+LumioLuminosity::LumioLuminosity() : LumioAverageColor(s_firstStageFragmentShader, s_laterStageFragmentShader) {}
 
 void LumioLuminosity::setLuminosityProcessingFinishedBlock(LumioLuminosityProcessingFinishedBlock block)
 {
     runSynchronouslyOnVideoProcessingQueue([&] { m_luminosityProcessingFinishedBlock = std::move(block); });
 }
 
-bool LumioLuminosity::hasReport() const
-{
-    return bool(m_luminosityProcessingFinishedBlock);
-}
+bool LumioLuminosity::hasReport() const { return bool(m_luminosityProcessingFinishedBlock); }
 
 void LumioLuminosity::reportAverage(const std::vector<uint8_t>& pixels, bool wholeInput, const MediaTime& frameTime)
 {
@@ -50,7 +44,7 @@ void LumioLuminosity::reportAverage(const std::vector<uint8_t>& pixels, bool who
         m_luminosityProcessingFinishedBlock(channelMean(pixels, 0), frameTime);
         return;
     }
-    const double luminance = 0.2125 * channelMean(pixels, 0) + 0.7154 * channelMean(pixels, 1)
-        + 0.0721 * channelMean(pixels, 2);
+    const double luminance =
+        0.2125 * channelMean(pixels, 0) + 0.7154 * channelMean(pixels, 1) + 0.0721 * channelMean(pixels, 2);
     m_luminosityProcessingFinishedBlock(luminance, frameTime);
 }

@@ -28,7 +28,8 @@ void main()
     highp float horizontal = -topLeft - 2.0 * top - topRight + bottomLeft + 2.0 * bottom + bottomRight;
     highp float vertical = -bottomLeft - 2.0 * left - topLeft + bottomRight + 2.0 * right + topRight;
     highp float edge = sqrt(horizontal * horizontal + vertical * vertical);
-    gl_FragColor = )" + output + R"(;
+    gl_FragColor = )"
+        + output + R"(;
 }
 )";
 }

@@ -16,13 +16,10 @@ void main()
 
 }
 
-LumioMaskFilter::LumioMaskFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioMaskFilter::LumioMaskFilter() : LumioTwoInputFilter(s_fragmentShader) {}
 
 void LumioMaskFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                  GLuint sourceTexture)
 {
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);

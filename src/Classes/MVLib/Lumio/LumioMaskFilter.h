@@ -6,7 +6,7 @@
 class LumioMaskFilter : public LumioTwoInputFilter {
 public:
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
 
 protected:
     LumioMaskFilter();

@@ -35,7 +35,4 @@ void main()
 
 }
 
-LumioMedianFilter::LumioMedianFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
-{
-}
+LumioMedianFilter::LumioMedianFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}

@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
 
-#include <cstdint>
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include <cstdint>
 
 namespace {
 
@@ -29,8 +29,7 @@ void main()
 
 }
 
-LumioMirrorFilter::LumioMirrorFilter()
-    : LumioFilter(s_fragmentShader)
+LumioMirrorFilter::LumioMirrorFilter() : LumioFilter(s_fragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     m_leftUniform = m_filterProgram->uniformIndex("left");

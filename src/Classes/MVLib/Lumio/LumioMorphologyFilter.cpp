@@ -4,10 +4,7 @@
 
 namespace {
 
-unsigned stepsFor(unsigned radius)
-{
-    return std::clamp(radius, 1u, 4u);
-}
+unsigned stepsFor(unsigned radius) { return std::clamp(radius, 1u, 4u); }
 
 std::string vertexShader(unsigned steps)
 {
@@ -15,7 +12,8 @@ std::string vertexShader(unsigned steps)
                        "uniform float texelWidthOffset; uniform float texelHeightOffset; "
                        "varying vec2 centerTextureCoordinate; ";
     for (unsigned k = 1; k <= steps; ++k)
-        text += "varying vec2 stepNegative" + std::to_string(k) + "; varying vec2 stepPositive" + std::to_string(k) + "; ";
+        text +=
+            "varying vec2 stepNegative" + std::to_string(k) + "; varying vec2 stepPositive" + std::to_string(k) + "; ";
     text += "void main() { gl_Position = position; vec2 offset = vec2(texelWidthOffset, texelHeightOffset); "
             "centerTextureCoordinate = inputTextureCoordinate; ";
     for (unsigned k = 1; k <= steps; ++k) {
@@ -35,9 +33,10 @@ std::string fragmentShader(unsigned steps, bool maximum, bool rgba)
     const std::string pick = maximum ? "max" : "min";
     std::string text = "precision " + precision + " float; varying vec2 centerTextureCoordinate; ";
     for (unsigned k = 1; k <= steps; ++k)
-        text += "varying vec2 stepNegative" + std::to_string(k) + "; varying vec2 stepPositive" + std::to_string(k) + "; ";
-    text += "uniform sampler2D inputImageTexture; void main() { " + type +
-            " extreme = texture2D(inputImageTexture, centerTextureCoordinate)" + channel + "; ";
+        text +=
+            "varying vec2 stepNegative" + std::to_string(k) + "; varying vec2 stepPositive" + std::to_string(k) + "; ";
+    text += "uniform sampler2D inputImageTexture; void main() { " + type
+        + " extreme = texture2D(inputImageTexture, centerTextureCoordinate)" + channel + "; ";
     for (unsigned k = 1; k <= steps; ++k) {
         const std::string n = std::to_string(k);
         text += "extreme = " + pick + "(extreme, texture2D(inputImageTexture, stepNegative" + n + ")" + channel + "); ";
@@ -50,9 +49,9 @@ std::string fragmentShader(unsigned steps, bool maximum, bool rgba)
 }
 
 LumioMorphologyFilter::LumioMorphologyFilter(unsigned radius, Extreme extreme, bool rgba)
-    : LumioTwoPassTextureSamplingFilter(vertexShader(stepsFor(radius)),
-        fragmentShader(stepsFor(radius), extreme == Extreme::Maximum, rgba), vertexShader(stepsFor(radius)),
-        fragmentShader(stepsFor(radius), extreme == Extreme::Maximum, rgba))
+    : LumioTwoPassTextureSamplingFilter(
+        vertexShader(stepsFor(radius)), fragmentShader(stepsFor(radius), extreme == Extreme::Maximum, rgba),
+        vertexShader(stepsFor(radius)), fragmentShader(stepsFor(radius), extreme == Extreme::Maximum, rgba))
 {
     // The base starts at spacing 0, which samples the centre only; one texel per step makes each step reach the
     // next pixel.

@@ -7,8 +7,7 @@ template<class First, class Second>
 class LumioMorphologyPairFilter : public LumioFilterGroup {
 protected:
     explicit LumioMorphologyPairFilter(unsigned radius)
-        : m_first(makeLumio<First>(radius))
-        , m_second(makeLumio<Second>(radius))
+        : m_first(makeLumio<First>(radius)), m_second(makeLumio<Second>(radius))
     {
         addFilter(m_first);
         addFilter(m_second);

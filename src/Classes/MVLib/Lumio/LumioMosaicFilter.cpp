@@ -35,15 +35,11 @@ void main()
 }
 )";
 
-Size clampedToUnit(Size size)
-{
-    return {std::clamp(size.width, 0.0, 1.0), std::clamp(size.height, 0.0, 1.0)};
-}
+Size clampedToUnit(Size size) { return {std::clamp(size.width, 0.0, 1.0), std::clamp(size.height, 0.0, 1.0)}; }
 
 }
 
-LumioMosaicFilter::LumioMosaicFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
+LumioMosaicFilter::LumioMosaicFilter() : LumioTwoInputFilter(s_fragmentShader)
 {
     setDisplayTileSize(m_displayTileSize);
     setInputTileSize(m_inputTileSize);

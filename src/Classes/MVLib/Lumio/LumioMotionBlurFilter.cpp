@@ -62,8 +62,7 @@ void main()
 
 }
 
-LumioMotionBlurFilter::LumioMotionBlurFilter()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioMotionBlurFilter::LumioMotionBlurFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
 {
     m_directionalTexelStepUniform = m_filterProgram->uniformIndex("directionalTexelStep");
     m_blurSize = 2.5;

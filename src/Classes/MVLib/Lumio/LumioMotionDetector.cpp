@@ -31,9 +31,9 @@ protected:
 }
 
 LumioMotionDetector::LumioMotionDetector()
-    : m_lowPassFilter(makeLumio<LumioLowPassFilter>())
-    , m_frameComparisonFilter(makeLumio<LumioFrameComparisonFilter>())
-    , m_averageColor(makeLumio<LumioAverageColor>())
+    : m_lowPassFilter(makeLumio<LumioLowPassFilter>()),
+      m_frameComparisonFilter(makeLumio<LumioFrameComparisonFilter>()),
+      m_averageColor(makeLumio<LumioAverageColor>())
 {
     addFilter(m_lowPassFilter);
     addFilter(m_frameComparisonFilter);
@@ -51,20 +51,11 @@ LumioMotionDetector::LumioMotionDetector()
     setLowPassFilterStrength(0.5);
 }
 
-LumioMotionDetector::~LumioMotionDetector()
-{
-    m_averageColor->setColorAverageProcessingFinishedBlock(nullptr);
-}
+LumioMotionDetector::~LumioMotionDetector() { m_averageColor->setColorAverageProcessingFinishedBlock(nullptr); }
 
-void LumioMotionDetector::setLowPassFilterStrength(double strength)
-{
-    m_lowPassFilter->setFilterStrength(strength);
-}
+void LumioMotionDetector::setLowPassFilterStrength(double strength) { m_lowPassFilter->setFilterStrength(strength); }
 
-double LumioMotionDetector::lowPassFilterStrength() const
-{
-    return m_lowPassFilter->filterStrength();
-}
+double LumioMotionDetector::lowPassFilterStrength() const { return m_lowPassFilter->filterStrength(); }
 
 void LumioMotionDetector::setMotionDetectionBlock(LumioMotionDetectionBlock block)
 {

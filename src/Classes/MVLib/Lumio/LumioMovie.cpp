@@ -31,21 +31,14 @@ const char* statusName(av::AssetReader::Status status)
 
 }
 
-LumioMovie::LumioMovie(std::filesystem::path url)
-    : LumioPixelBufferSource(std::move(url))
-{
-}
+LumioMovie::LumioMovie(std::filesystem::path url) : LumioPixelBufferSource(std::move(url)) {}
 
-LumioMovie::LumioMovie(std::shared_ptr<av::Asset> asset)
-    : LumioPixelBufferSource(std::move(asset))
+LumioMovie::LumioMovie(std::shared_ptr<av::Asset> asset) : LumioPixelBufferSource(std::move(asset))
 {
     zlog::debug("CREATED");
 }
 
-LumioMovie::~LumioMovie()
-{
-    zlog::debug("REMOVED");
-}
+LumioMovie::~LumioMovie() { zlog::debug("REMOVED"); }
 
 void LumioMovie::enableSynchronizedEncodingUsingMovieWriter(std::shared_ptr<LumioMovieWriter> writer)
 {
@@ -90,7 +83,8 @@ void LumioMovie::processAsset()
     if (!audioTracks.empty() && m_audioEncodingTarget) {
         m_audioEncodingIsFinished = false;
         const double sampleRate = audioTracks.front()->sampleRate() > 0 ? audioTracks.front()->sampleRate() : 44100;
-        m_currentReaderAudioTrackOutput = av::AssetReaderTrackOutput::createAudio(audioTracks.front(), double(float(sampleRate)));
+        m_currentReaderAudioTrackOutput =
+            av::AssetReaderTrackOutput::createAudio(audioTracks.front(), double(float(sampleRate)));
         m_reader->addOutput(m_currentReaderAudioTrackOutput);
     } else {
         m_audioEncodingIsFinished = true;
@@ -119,10 +113,7 @@ void LumioMovie::processAsset()
     readUnbound();
 }
 
-bool LumioMovie::canRead() const
-{
-    return !m_paused && LumioOpenGLESContext::applicationIsActive();
-}
+bool LumioMovie::canRead() const { return !m_paused && LumioOpenGLESContext::applicationIsActive(); }
 
 void LumioMovie::readUnbound()
 {
@@ -137,8 +128,8 @@ void LumioMovie::readUnbound()
             if (m_playAtActualSpeed) {
                 // The frame is due as long after the last one, on the run loop's clock, as it is in the movie.
                 const double now = dispatch::RunLoop::main().now();
-                const double due = m_previousActualFrameTime
-                    + (frame->presentationTime() - m_previousFrameTime).seconds();
+                const double due =
+                    m_previousActualFrameTime + (frame->presentationTime() - m_previousFrameTime).seconds();
                 m_previousFrameTime = frame->presentationTime();
                 m_previousActualFrameTime = std::max(due, now);
                 if (due > now) {
@@ -252,9 +243,8 @@ void LumioMovie::checkFinished()
     }
     if (status == av::AssetReader::Status::Failed || m_synchronizedMovieWriter) {
         const Error error = m_reader->error();
-        failReading(error.message.empty()
-                ? Error{std::string("reading ended with the reader ") + statusName(status)}
-                : error);
+        failReading(error.message.empty() ? Error{std::string("reading ended with the reader ") + statusName(status)}
+                                          : error);
     }
 }
 
@@ -306,7 +296,8 @@ Size LumioMovie::dimentionsOfAsset(av::Asset& asset, bool applyTransform)
 
 std::shared_ptr<av::PixelBuffer> LumioMovie::clearPixelBufferWithSize(Size size)
 {
-    auto buffer = av::PixelBuffer::create(std::max(1, int(size.width)), std::max(1, int(size.height)), av::PixelFormat::BGRA32);
+    auto buffer =
+        av::PixelBuffer::create(std::max(1, int(size.width)), std::max(1, int(size.height)), av::PixelFormat::BGRA32);
     ZASSERT(buffer != nullptr, "Invalid parameter not satisfying: status == kCVReturnSuccess && pxbuffer != NULL");
     buffer->fill(255, 255, 255, 255);
     return buffer;

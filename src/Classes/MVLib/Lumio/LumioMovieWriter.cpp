@@ -33,7 +33,8 @@ LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size,
       m_encodingQueue(dispatch::SerialQueue::create("LumioMovieWriter encoding"))
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
-        m_movieDrawing = std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
+        m_movieDrawing =
+            std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
     });
     initializeMovieWithOutputSettings(std::move(outputSettings));
 }
@@ -59,12 +60,13 @@ void LumioMovieWriter::initializeMovieWithOutputSettings(std::optional<av::Video
     if (settings) {
         ZASSERT(settings->width > 0 && settings->height > 0, "OutputSettings is missing required parameters.");
     } else {
-        settings = av::VideoSettings{.codec = av::VideoCodec::H264, .width = int(m_videoSize.width), .height = int(m_videoSize.height)};
+        settings = av::VideoSettings{
+            .codec = av::VideoCodec::H264, .width = int(m_videoSize.width), .height = int(m_videoSize.height)};
     }
     m_assetWriterVideoInput = av::AssetWriterInput::createVideo(*settings);
     m_assetWriterVideoInput->setExpectsMediaDataInRealTime(m_encodingLiveVideo);
-    m_assetWriterPixelBufferInput = av::AssetWriterInputPixelBufferAdaptor::create(m_assetWriterVideoInput,
-        {av::PixelFormat::BGRA32, int(m_videoSize.width), int(m_videoSize.height)});
+    m_assetWriterPixelBufferInput = av::AssetWriterInputPixelBufferAdaptor::create(
+        m_assetWriterVideoInput, {av::PixelFormat::BGRA32, int(m_videoSize.width), int(m_videoSize.height)});
     m_assetWriter->addInput(m_assetWriterVideoInput);
 }
 
@@ -82,10 +84,7 @@ void LumioMovieWriter::reportFailure(const Error& error)
         owner->movieRecordingFailedWithError(*this, error);
 }
 
-void LumioMovieWriter::setRate(float rate)
-{
-    m_rate = rate > 0.9f ? std::round(rate) : rate;
-}
+void LumioMovieWriter::setRate(float rate) { m_rate = rate > 0.9f ? std::round(rate) : rate; }
 
 void LumioMovieWriter::setCompletionBlock(std::function<void()> block)
 {
@@ -101,11 +100,12 @@ void LumioMovieWriter::setHasAudioTrack(bool hasAudioTrack, std::optional<av::Au
         return;
     std::optional<av::AudioSettings> settings;
     if (!m_shouldPassthroughAudio) {
-        settings = audioSettings ? *audioSettings
-                                 : av::AudioSettings{.format = av::AudioFormat::AAC,
-                                       .sampleRate = double(float(av::AudioSession::sharedInstance().sampleRate())),
-                                       .channels = m_stereoAudio ? 2 : 1,
-                                       .bitRate = 64000};
+        settings = audioSettings
+            ? *audioSettings
+            : av::AudioSettings{.format = av::AudioFormat::AAC,
+                                .sampleRate = double(float(av::AudioSession::sharedInstance().sampleRate())),
+                                .channels = m_stereoAudio ? 2 : 1,
+                                .bitRate = 64000};
     }
     m_assetWriterAudioInput = av::AssetWriterInput::createAudio(settings);
     if (!m_assetWriter->canAddInput(*m_assetWriterAudioInput)) {
@@ -412,7 +412,8 @@ void LumioMovieWriter::processAudioBuffer(const std::shared_ptr<av::SampleBuffer
     }
     const std::shared_ptr<av::AudioBuffer>& audio = buffer->audioBuffer();
     if (!audio || audio->channels < 1) {
-        zlog::warning("LumioMovieWriter: an audio buffer without audio at ", buffer->presentationTime().description(), " is left out");
+        zlog::warning("LumioMovieWriter: an audio buffer without audio at ", buffer->presentationTime().description(),
+                      " is left out");
         return;
     }
     if (m_lastRealBuffer && m_lastRealBuffer->audioBuffer()->channels != audio->channels)
@@ -433,8 +434,8 @@ void LumioMovieWriter::processAudioBuffer(const std::shared_ptr<av::SampleBuffer
             const size_t before = m_circularBuffer->fillCount();
             consumeChunk();
             if (m_circularBuffer->fillCount() == before) {
-                zlog::error("LumioMovieWriter: ", remaining, " bytes of audio at ", buffer->presentationTime().description(),
-                    " found no room and are lost");
+                zlog::error("LumioMovieWriter: ", remaining, " bytes of audio at ",
+                            buffer->presentationTime().description(), " found no room and are lost");
                 return;
             }
             continue;
@@ -453,10 +454,7 @@ bool LumioMovieWriter::hasNotWrittenAudio() const
     return m_circularBuffer && m_circularBuffer->fillCount() >= audioChunkBytes;
 }
 
-void LumioMovieWriter::consumeNotWrittenAudioBlock()
-{
-    consumeChunk();
-}
+void LumioMovieWriter::consumeNotWrittenAudioBlock() { consumeChunk(); }
 
 void LumioMovieWriter::consumeChunk()
 {
@@ -522,8 +520,9 @@ void LumioMovieWriter::appendRetimedAudio(const av::SampleBuffer& buffer)
     stretched->samples.resize(size_t(outputFrames) * size_t(channels));
     std::optional<int64_t> written;
     if (auto owner = delegate())
-        written = owner->convertFrom(audio.samples.data(), uint32_t(frames * size_t(channels)), stretched->samples.data(),
-            uint32_t(stretched->samples.size()), channels, sampleRate);
+        written =
+            owner->convertFrom(audio.samples.data(), uint32_t(frames * size_t(channels)), stretched->samples.data(),
+                               uint32_t(stretched->samples.size()), channels, sampleRate);
     if (!written) {
         if (!m_loggedMissingStretch)
             zlog::error("LumioMovieWriter: the delegate does not stretch audio; re-timed audio is left out");
@@ -535,7 +534,8 @@ void LumioMovieWriter::appendRetimedAudio(const av::SampleBuffer& buffer)
     if (samples == 0)
         return;
     stretched->samples.resize(size_t(samples));
-    m_assetWriterAudioInput->appendSampleBuffer(*av::SampleBuffer::makeAudio(std::move(stretched), buffer.presentationTime()));
+    m_assetWriterAudioInput->appendSampleBuffer(
+        *av::SampleBuffer::makeAudio(std::move(stretched), buffer.presentationTime()));
 }
 
 // Synchronisation

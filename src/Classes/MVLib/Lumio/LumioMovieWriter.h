@@ -35,7 +35,8 @@ class LumioMovieWriterDelegate;
 // encoded; at most framesInFlight frames wait for the encoder. Finishing and cancelling come from the owner's
 // thread: m_writingMutex lets a frame in flight reach the encoder before either acts, and a finish writes every
 // frame handed to the encoder.
-class LumioMovieWriter : public LumioSinkInput, public LumioAudioEncodingTarget,
+class LumioMovieWriter : public LumioSinkInput,
+                         public LumioAudioEncodingTarget,
                          public std::enable_shared_from_this<LumioMovieWriter> {
 public:
     static constexpr const char* readyForNewFrameNotification = "MovieWriterReadyForNewFrame";
@@ -114,7 +115,7 @@ public:
 protected:
     // QuickTime movie, H.264 at the size. Failing to make the file goes to the failure block or the delegate.
     LumioMovieWriter(std::filesystem::path movieURL, Size size,
-        std::optional<av::VideoSettings> outputSettings = std::nullopt);
+                     std::optional<av::VideoSettings> outputSettings = std::nullopt);
 
 private:
     void initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings);

@@ -23,7 +23,7 @@ public:
     // The time-stretch request of a writer that re-times audio: stretch `inputCount` interleaved samples into at
     // most `outputCount`; answers how many samples it wrote.
     virtual std::optional<int64_t> convertFrom(const int16_t* /*input*/, uint32_t /*inputCount*/, int16_t* /*output*/,
-        uint32_t /*outputCount*/, int /*channels*/, double /*sampleRate*/)
+                                               uint32_t /*outputCount*/, int /*channels*/, double /*sampleRate*/)
     {
         return std::nullopt;
     }

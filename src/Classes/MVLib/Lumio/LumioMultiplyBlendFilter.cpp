@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioMultiplyBlendFilter::LumioMultiplyBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioMultiplyBlendFilter::LumioMultiplyBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -21,7 +21,6 @@ void main()
 
 }
 
-LumioNonMaximumSuppressionFilter::LumioNonMaximumSuppressionFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+LumioNonMaximumSuppressionFilter::LumioNonMaximumSuppressionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader)
 {
 }

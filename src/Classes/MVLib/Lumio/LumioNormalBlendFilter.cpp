@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioNormalBlendFilter::LumioNormalBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioNormalBlendFilter::LumioNormalBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

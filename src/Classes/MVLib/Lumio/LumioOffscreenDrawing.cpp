@@ -10,8 +10,8 @@
 LumioOffscreenDrawing::LumioOffscreenDrawing(Size size, const std::string& fragmentShader, const char* sourceFile)
     : m_size(size)
 {
-    m_program = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(kLumioVertexShaderString,
-        fragmentShader, {}, sourceFile, __LINE__);
+    m_program = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
+        kLumioVertexShaderString, fragmentShader, {}, sourceFile, __LINE__);
     m_positionAttribute = m_program->attributeIndex("position");
     m_textureCoordinateAttribute = m_program->attributeIndex("inputTextureCoordinate");
     m_inputTextureUniform = m_program->uniformIndex("inputImageTexture");
@@ -36,7 +36,7 @@ void LumioOffscreenDrawing::draw(GLuint inputTexture)
         m_texture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, m_texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_size.width), GLsizei(m_size.height), 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, nullptr);
+                     GL_UNSIGNED_BYTE, nullptr);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
         ZASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "Incomplete filter FBO");
     }

@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioOpacityFilter::LumioOpacityFilter()
-    : LumioFilter(s_fragmentShader)
+LumioOpacityFilter::LumioOpacityFilter() : LumioFilter(s_fragmentShader)
 {
     m_opacityUniform = m_filterProgram->uniformIndex("opacity");
     setOpacity(1.0);

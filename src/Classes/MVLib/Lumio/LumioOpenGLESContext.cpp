@@ -20,7 +20,6 @@ std::string programCacheKey(const std::string& vertexShader, const std::string& 
 std::mutex s_activeQueryMutex;   // guards s_activeQuery
 std::function<bool()> s_activeQuery;
 
-
 // Runs `query` on the processing queue with the context current. Values read once are kept in statics inside the
 // queries, which are only ever initialised on the queue: a thread waiting for the queue never holds one.
 template<typename T>
@@ -34,8 +33,7 @@ T onQueue(const std::function<T()>& query)
 
 }
 
-LumioOpenGLESContext::LumioOpenGLESContext()
-    : m_contextQueue(dispatch::SerialQueue::create(queueLabel))
+LumioOpenGLESContext::LumioOpenGLESContext() : m_contextQueue(dispatch::SerialQueue::create(queueLabel))
 {
     m_contextQueue->setSpecific(contextKey(), this);
 }
@@ -47,10 +45,7 @@ LumioOpenGLESContext& LumioOpenGLESContext::sharedImageProcessingOpenGLESContext
     return *shared;
 }
 
-const void* LumioOpenGLESContext::contextKey()
-{
-    return &s_contextKeyStorage;
-}
+const void* LumioOpenGLESContext::contextKey() { return &s_contextKeyStorage; }
 
 dispatch::SerialQueue& LumioOpenGLESContext::sharedOpenGLESQueue()
 {
@@ -164,7 +159,7 @@ void LumioOpenGLESContext::presentBufferForDisplay()
 }
 
 std::shared_ptr<GLProgram> LumioOpenGLESContext::programForVertexShaderString(const std::string& vertexShader,
-    const std::string& fragmentShader)
+                                                                              const std::string& fragmentShader)
 {
     std::string key = programCacheKey(vertexShader, fragmentShader);
     auto found = m_shaderProgramCache.find(key);
@@ -176,8 +171,9 @@ std::shared_ptr<GLProgram> LumioOpenGLESContext::programForVertexShaderString(co
 }
 
 std::shared_ptr<GLProgram> LumioOpenGLESContext::setUpProgram(const std::string& vertexShader,
-    const std::string& fragmentShader, const std::vector<std::string>& extraAttributes, const char* sourceFile,
-    int sourceLine)
+                                                              const std::string& fragmentShader,
+                                                              const std::vector<std::string>& extraAttributes,
+                                                              const char* sourceFile, int sourceLine)
 {
     useImageProcessingContext();
     std::shared_ptr<GLProgram> program = programForVertexShaderString(vertexShader, fragmentShader);
@@ -208,8 +204,9 @@ std::shared_ptr<GLProgram> LumioOpenGLESContext::setUpProgram(const std::string&
 void LumioOpenGLESContext::useSharegroup(std::shared_ptr<GLSharegroup> sharegroup)
 {
     std::lock_guard lock(m_mutex);
-    ZASSERT(!m_context, "Unable to use a share group when the context has already been created. Call this method "
-                        "before you use the context for the first time.");
+    ZASSERT(!m_context,
+            "Unable to use a share group when the context has already been created. Call this method "
+            "before you use the context for the first time.");
     m_sharegroup = std::move(sharegroup);
 }
 
@@ -221,8 +218,9 @@ std::shared_ptr<GLContext> LumioOpenGLESContext::createContext()
         sharegroup = m_sharegroup;
     }
     Result<std::shared_ptr<GLContext>> created = GLContext::create(sharegroup);
-    ZASSERT(created.ok(), "Unable to create an OpenGL ES 2.0 context. The Lumio framework requires OpenGL ES 2.0 "
-                          "support to work.");
+    ZASSERT(created.ok(),
+            "Unable to create an OpenGL ES 2.0 context. The Lumio framework requires OpenGL ES 2.0 "
+            "support to work.");
     return created.ok() ? *created : nullptr;
 }
 

@@ -11,7 +11,9 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
 
-namespace dispatch { class SerialQueue; }
+namespace dispatch {
+class SerialQueue;
+}
 class GLContext;
 class GLProgram;
 class GLTextureCache;
@@ -61,13 +63,14 @@ public:
 
     // The cached program for the pair of texts, created (compiled, not linked) when absent.
     std::shared_ptr<GLProgram> programForVertexShaderString(const std::string& vertexShader,
-        const std::string& fragmentShader);
+                                                            const std::string& fragmentShader);
     // Runs the standard set-up of a drawing class's program once it is created: context current, the cached
     // program, linked with "position" (0), "inputTextureCoordinate" (1) and `extraAttributes` when it is new,
     // made active with the two attribute arrays enabled. A link failure throws LumioShaderLinkError naming
     // `sourceFile` ("Filter shader link failed"), and the pair leaves the cache. On the processing queue.
     std::shared_ptr<GLProgram> setUpProgram(const std::string& vertexShader, const std::string& fragmentShader,
-        const std::vector<std::string>& extraAttributes, const char* sourceFile, int sourceLine);
+                                            const std::vector<std::string>& extraAttributes, const char* sourceFile,
+                                            int sourceLine);
 
     // Only before the context exists; later it is an assertion failure and has no effect.
     void useSharegroup(std::shared_ptr<GLSharegroup> sharegroup);

@@ -1,11 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioOpeningFilter.h"
 
-LumioOpeningFilter::LumioOpeningFilter()
-    : LumioOpeningFilter(1)
-{
-}
+LumioOpeningFilter::LumioOpeningFilter() : LumioOpeningFilter(1) {}
 
-LumioOpeningFilter::LumioOpeningFilter(unsigned radius)
-    : LumioMorphologyPairFilter(radius)
-{
-}
+LumioOpeningFilter::LumioOpeningFilter(unsigned radius) : LumioMorphologyPairFilter(radius) {}

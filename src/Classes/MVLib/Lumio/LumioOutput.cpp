@@ -92,7 +92,8 @@ std::vector<std::shared_ptr<LumioInput>> LumioOutput::targets() const
 
 bool LumioOutput::hasTarget(const std::shared_ptr<LumioInput>& target) const
 {
-    return readOnVideoProcessingQueue([&] { return std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end(); });
+    return readOnVideoProcessingQueue(
+        [&] { return std::find(m_targets.begin(), m_targets.end(), target) != m_targets.end(); });
 }
 
 int LumioOutput::textureIndexOfTarget(const LumioInput& target) const
@@ -167,10 +168,7 @@ void LumioOutput::textureNoLongerNeededForTarget(LumioInput&)
         cleanupOutputImage();
 }
 
-void LumioOutput::cleanupOutputImage()
-{
-    zlog::warning("WARNING: Undefined image cleanup");
-}
+void LumioOutput::cleanupOutputImage() { zlog::warning("WARNING: Undefined image cleanup"); }
 
 void LumioOutput::forceProcessingAtSize(Size) {}
 
@@ -206,10 +204,7 @@ void LumioOutput::setTargetToIgnoreForUpdates(std::weak_ptr<LumioInput> target)
     runSynchronouslyOnVideoProcessingQueue([&] { m_targetToIgnoreForUpdates = std::move(target); });
 }
 
-Image LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation)
-{
-    return {};
-}
+Image LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation) { return {}; }
 
 Image LumioOutput::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation orientation, Size)
 {

@@ -24,7 +24,9 @@ using LumioFrameProcessingCompletionBlock = std::function<void(LumioOutput& outp
 template<class T>
 struct LumioMade : T {
     template<class... Args>
-    explicit LumioMade(Args&&... args) : T(std::forward<Args>(args)...) {}
+    explicit LumioMade(Args&&... args) : T(std::forward<Args>(args)...)
+    {
+    }
 };
 
 template<class T, class... Args>

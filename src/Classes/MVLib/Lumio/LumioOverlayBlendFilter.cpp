@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + kLumioOverlayBlendFunctions + R"(void main()
+const std::string s_fragmentShader =
+    std::string(kLumioTwoInputFragmentDeclarations) + kLumioOverlayBlendFunctions + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
     mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -15,7 +16,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioOverlayBlendFilter::LumioOverlayBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioOverlayBlendFilter::LumioOverlayBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -29,7 +29,7 @@ LumioParallelCoordinateLineTransformFilter::LumioParallelCoordinateLineTransform
 }
 
 void LumioParallelCoordinateLineTransformFilter::renderToTextureWithVertices(const GLfloat*, const GLfloat*,
-    GLuint sourceTexture)
+                                                                             GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -57,7 +57,6 @@ void LumioParallelCoordinateLineTransformFilter::renderToTextureWithVertices(con
     setFilterFBO();
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    lumioDrawAdditively([&] {
-        lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(4 * m_linePairsToRender));
-    });
+    lumioDrawAdditively(
+        [&] { lumioDrawPositionsOnly(GL_LINES, m_lineCoordinates.data(), GLsizei(4 * m_linePairsToRender)); });
 }

@@ -10,7 +10,7 @@
 class LumioParallelCoordinateLineTransformFilter : public LumioFilter {
 public:
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
 
     uint64_t maxLinePairsToRender() const { return m_maxLinePairsToRender; }
     uint64_t linePairsToRender() const { return m_linePairsToRender; }

@@ -66,8 +66,7 @@ void main()
 
 }
 
-LumioPerlinNoiseFilter::LumioPerlinNoiseFilter()
-    : LumioFilter(s_fragmentShader)
+LumioPerlinNoiseFilter::LumioPerlinNoiseFilter() : LumioFilter(s_fragmentShader)
 {
     m_scaleUniform = m_filterProgram->uniformIndex("scale");
     m_colorStartUniform = m_filterProgram->uniformIndex("colorStart");

@@ -10,10 +10,7 @@
 
 namespace {
 
-double nextPowerOfTwo(double side)
-{
-    return std::pow(2.0, std::ceil(std::log2(side)));
-}
+double nextPowerOfTwo(double side) { return std::pow(2.0, std::ceil(std::log2(side))); }
 
 }
 

@@ -23,8 +23,7 @@ void main()
 
 }
 
-LumioPinchDistortionFilter::LumioPinchDistortionFilter()
-    : LumioCenteredDistortionFilter(s_fragmentShader, false)
+LumioPinchDistortionFilter::LumioPinchDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false)
 {
     setRadius(1.0);
     setScale(0.5);

@@ -21,7 +21,8 @@ LumioPixelBufferSource::~LumioPixelBufferSource()
     });
 }
 
-void LumioPixelBufferSource::processMovieFrameOnQueue(std::shared_ptr<av::PixelBuffer> image, const MediaTime& frameTime)
+void LumioPixelBufferSource::processMovieFrameOnQueue(std::shared_ptr<av::PixelBuffer> image,
+                                                      const MediaTime& frameTime)
 {
     std::weak_ptr<LumioOutput> weak = weak_from_this();
     runSynchronouslyOnVideoProcessingQueue([weak, image, frameTime] {
@@ -50,7 +51,8 @@ void LumioPixelBufferSource::processMovieFrame(const av::PixelBuffer& image, con
     // The texture is the source's own: it is not handed out as an output texture between frames.
     m_outputTexture = 0;
     if (m_runBenchmark) {
-        const double milliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+        const double milliseconds =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
         zlog::info("Current frame time : ", milliseconds, " ms");
     }
 }

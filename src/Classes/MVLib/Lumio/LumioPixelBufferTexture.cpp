@@ -26,7 +26,8 @@ GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture)
 
 GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t bytesPerRow, GLuint texture)
 {
-    static const bool nativeBGRA = LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_texture_format_BGRA8888");
+    static const bool nativeBGRA =
+        LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_texture_format_BGRA8888");
     if (!texture)
         texture = createLinearClampedTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
@@ -68,5 +69,6 @@ void lumioReadFramebufferInto(av::PixelBuffer& buffer)
     std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
     for (int y = 0; y < height; ++y)
-        std::memcpy(buffer.baseAddress() + size_t(y) * buffer.bytesPerRow(), rows.data() + size_t(y) * packedRow, packedRow);
+        std::memcpy(buffer.baseAddress() + size_t(y) * buffer.bytesPerRow(), rows.data() + size_t(y) * packedRow,
+                    packedRow);
 }

@@ -21,13 +21,9 @@ void main()
 
 }
 
-LumioPixellateFilter::LumioPixellateFilter()
-    : LumioPixellateFilter(s_fragmentShader)
-{
-}
+LumioPixellateFilter::LumioPixellateFilter() : LumioPixellateFilter(s_fragmentShader) {}
 
-LumioPixellateFilter::LumioPixellateFilter(const std::string& fragmentShader)
-    : LumioFilter(fragmentShader)
+LumioPixellateFilter::LumioPixellateFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
 {
     m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
     m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");

@@ -30,8 +30,7 @@ void main()
 
 }
 
-LumioPixellatePositionFilter::LumioPixellatePositionFilter()
-    : LumioFilter(s_fragmentShader)
+LumioPixellatePositionFilter::LumioPixellatePositionFilter() : LumioFilter(s_fragmentShader)
 {
     m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
     m_pixelateCenterUniform = m_filterProgram->uniformIndex("pixelateCenter");

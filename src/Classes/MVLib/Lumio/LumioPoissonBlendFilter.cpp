@@ -41,8 +41,7 @@ void main()
 
 }
 
-LumioPoissonBlendFilter::LumioPoissonBlendFilter()
-    : LumioTwoInputCrossTextureSamplingFilter(s_fragmentShader)
+LumioPoissonBlendFilter::LumioPoissonBlendFilter() : LumioTwoInputCrossTextureSamplingFilter(s_fragmentShader)
 {
     m_mixUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);
@@ -61,7 +60,7 @@ void LumioPoissonBlendFilter::setMix(double mix)
 }
 
 void LumioPoissonBlendFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                          GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -81,7 +80,7 @@ void LumioPoissonBlendFilter::renderToTextureWithVertices(const GLfloat* vertice
 }
 
 void LumioPoissonBlendFilter::renderIntoScratch(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                GLuint sourceTexture)
 {
     const Size size = sizeOfFBO();
     if (m_scratchFramebuffer && !(m_scratchSize == size))
@@ -94,8 +93,8 @@ void LumioPoissonBlendFilter::renderIntoScratch(const GLfloat* vertices, const G
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA,
-            GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     nullptr);
         glGenFramebuffers(1, &m_scratchFramebuffer);
         glBindFramebuffer(GL_FRAMEBUFFER, m_scratchFramebuffer);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scratchTexture, 0);

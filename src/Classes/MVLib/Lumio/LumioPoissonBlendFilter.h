@@ -16,7 +16,7 @@ public:
     uint64_t numIterations() const { return m_numIterations; }
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void destroyFilterFBO() override;
 
     ~LumioPoissonBlendFilter() override;

@@ -25,8 +25,7 @@ void main()
 
 }
 
-LumioPolarPixellateFilter::LumioPolarPixellateFilter()
-    : LumioCenteredDistortionFilter(s_fragmentShader, false)
+LumioPolarPixellateFilter::LumioPolarPixellateFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false)
 {
     m_pixelSizeUniform = m_filterProgram->uniformIndex("pixelSize");
     setPixelSize({0.05, 0.05});

@@ -26,8 +26,7 @@ void main()
 
 }
 
-LumioPolarizerFilter::LumioPolarizerFilter()
-    : LumioFilter(s_fragmentShader)
+LumioPolarizerFilter::LumioPolarizerFilter() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_filterColor1Uniform = m_filterProgram->uniformIndex("filterColor1");

@@ -24,8 +24,7 @@ void main()
 
 }
 
-LumioPolkaDotFilter::LumioPolkaDotFilter()
-    : LumioPixellateFilter(s_fragmentShader)
+LumioPolkaDotFilter::LumioPolkaDotFilter() : LumioPixellateFilter(s_fragmentShader)
 {
     m_dotScalingUniform = m_filterProgram->uniformIndex("dotScaling");
     setDotScaling(0.9);

@@ -17,8 +17,7 @@ void main()
 
 }
 
-LumioPosterizeFilter::LumioPosterizeFilter()
-    : LumioFilter(s_fragmentShader)
+LumioPosterizeFilter::LumioPosterizeFilter() : LumioFilter(s_fragmentShader)
 {
     m_colorLevelsUniform = m_filterProgram->uniformIndex("colorLevels");
     setColorLevels(10);

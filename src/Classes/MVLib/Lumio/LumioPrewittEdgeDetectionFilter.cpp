@@ -2,11 +2,12 @@
 
 namespace {
 
-const std::string s_fragmentShader =
-    std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
+const std::string s_fragmentShader = std::string("precision highp float;\n")
+    + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
-)" + kLumioNearbyRedSamplesString + R"(
+)" + kLumioNearbyRedSamplesString
+    + R"(
     float h = -topLeft - top - topRight + bottomLeft + bottom + bottomRight;
     float v = -bottomLeft - left - topLeft + bottomRight + right + topRight;
     gl_FragColor = vec4(vec3(length(vec2(h, v))), 1.0);
@@ -15,7 +16,4 @@ void main()
 
 }
 
-LumioPrewittEdgeDetectionFilter::LumioPrewittEdgeDetectionFilter()
-    : LumioSobelEdgeDetectionFilter(s_fragmentShader)
-{
-}
+LumioPrewittEdgeDetectionFilter::LumioPrewittEdgeDetectionFilter() : LumioSobelEdgeDetectionFilter(s_fragmentShader) {}

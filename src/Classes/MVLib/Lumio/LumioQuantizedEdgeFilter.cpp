@@ -2,8 +2,7 @@
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 
-LumioQuantizedEdgeFilter::LumioQuantizedEdgeFilter(const std::string& fragmentShader)
-    : LumioFilter(fragmentShader)
+LumioQuantizedEdgeFilter::LumioQuantizedEdgeFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
 {
     m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
     m_quantizationLevelsUniform = m_filterProgram->uniformIndex("quantizationLevels");

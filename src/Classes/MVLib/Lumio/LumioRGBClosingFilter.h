@@ -1,7 +1,7 @@
 #pragma once
+#include "src/Classes/MVLib/Lumio/LumioMorphologyPairFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBDilationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBErosionFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMorphologyPairFilter.h"
 
 // Fills dark specks per channel: dilation, then erosion with the same radius.
 class LumioRGBClosingFilter : public LumioMorphologyPairFilter<LumioRGBDilationFilter, LumioRGBErosionFilter> {

@@ -1,11 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioRGBDilationFilter.h"
 
-LumioRGBDilationFilter::LumioRGBDilationFilter()
-    : LumioRGBDilationFilter(1)
-{
-}
+LumioRGBDilationFilter::LumioRGBDilationFilter() : LumioRGBDilationFilter(1) {}
 
-LumioRGBDilationFilter::LumioRGBDilationFilter(unsigned radius)
-    : LumioMorphologyFilter(radius, Extreme::Maximum, true)
+LumioRGBDilationFilter::LumioRGBDilationFilter(unsigned radius) : LumioMorphologyFilter(radius, Extreme::Maximum, true)
 {
 }

@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioRGBFilter::LumioRGBFilter()
-    : LumioFilter(s_fragmentShader)
+LumioRGBFilter::LumioRGBFilter() : LumioFilter(s_fragmentShader)
 {
     m_redUniform = m_filterProgram->uniformIndex("red");
     m_greenUniform = m_filterProgram->uniformIndex("green");

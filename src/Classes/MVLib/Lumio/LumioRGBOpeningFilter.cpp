@@ -1,11 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioRGBOpeningFilter.h"
 
-LumioRGBOpeningFilter::LumioRGBOpeningFilter()
-    : LumioRGBOpeningFilter(1)
-{
-}
+LumioRGBOpeningFilter::LumioRGBOpeningFilter() : LumioRGBOpeningFilter(1) {}
 
-LumioRGBOpeningFilter::LumioRGBOpeningFilter(unsigned radius)
-    : LumioMorphologyPairFilter(radius)
-{
-}
+LumioRGBOpeningFilter::LumioRGBOpeningFilter(unsigned radius) : LumioMorphologyPairFilter(radius) {}

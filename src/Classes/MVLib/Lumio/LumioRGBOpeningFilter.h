@@ -1,7 +1,7 @@
 #pragma once
+#include "src/Classes/MVLib/Lumio/LumioMorphologyPairFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBDilationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioRGBErosionFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMorphologyPairFilter.h"
 
 // Removes bright specks per channel: erosion, then dilation with the same radius.
 class LumioRGBOpeningFilter : public LumioMorphologyPairFilter<LumioRGBErosionFilter, LumioRGBDilationFilter> {

@@ -22,17 +22,13 @@ constexpr const char* kYUVConversionFragmentShaderString =
 }
 
 LumioRawDataInput::LumioRawDataInput(const uint8_t* bytes, Size size, GLenum pixelFormat, GLenum pixelType)
-    : m_uploadedImageSize(size)
-    , m_pixelFormat(pixelFormat)
-    , m_pixelType(pixelType)
+    : m_uploadedImageSize(size), m_pixelFormat(pixelFormat), m_pixelType(pixelType)
 {
     uploadBytes(bytes);
 }
 
 LumioRawDataInput::LumioRawDataInput(const uint8_t* y, const uint8_t* u, const uint8_t* v, Size size)
-    : m_uploadedImageSize(size)
-    , m_pixelFormat(yuvPixelFormat)
-    , m_updateYUVFBO(true)
+    : m_uploadedImageSize(size), m_pixelFormat(yuvPixelFormat), m_updateYUVFBO(true)
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         m_yuvConversionProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
@@ -84,8 +80,8 @@ void LumioRawDataInput::uploadBytes(const uint8_t* bytes)
         }
         glBindTexture(GL_TEXTURE_2D, m_outputTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_pixelFormat == GL_RGB ? GL_RGB : GL_RGBA), width, height, 0, m_pixelFormat,
-            m_pixelType, bytes);
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_pixelFormat == GL_RGB ? GL_RGB : GL_RGBA), width, height, 0,
+                     m_pixelFormat, m_pixelType, bytes);
     });
 }
 
@@ -110,7 +106,8 @@ void LumioRawDataInput::uploadYBytes(const uint8_t* y, const uint8_t* u, const u
                 m_planeTextures[plane] = createLinearClampedTexture();
             glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane]);
             const int planeWidth = plane == 0 ? width : width / 2, planeHeight = plane == 0 ? height : height / 2;
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, planeWidth, planeHeight, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, planes[plane]);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, planeWidth, planeHeight, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                         planes[plane]);
         }
         convertYUVToRGBOutput();
     });
@@ -123,7 +120,7 @@ void LumioRawDataInput::createYUVConversionFBO()
     glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer);
     glBindTexture(GL_TEXTURE_2D, m_outputTexture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_uploadedImageSize.width), GLsizei(m_uploadedImageSize.height), 0,
-        GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+                 GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outputTexture, 0);
     notifyTargetsAboutNewOutputTexture();
 }
@@ -145,7 +142,7 @@ void LumioRawDataInput::convertYUVToRGBOutput()
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     const GLint uniforms[3] = {m_yuvConversionLuminanceTextureUniform, m_yuvConversionChrominance1TextureUniform,
-        m_yuvConversionChrominance2TextureUniform};
+                               m_yuvConversionChrominance2TextureUniform};
     for (int plane = 0; plane < 3; ++plane) {
         glActiveTexture(GLenum(GL_TEXTURE4 + plane));
         glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane]);
@@ -154,8 +151,10 @@ void LumioRawDataInput::convertYUVToRGBOutput()
     static const GLfloat textureCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glEnableVertexAttribArray(GLuint(m_yuvConversionPositionAttribute));
     glEnableVertexAttribArray(GLuint(m_yuvConversionTextureCoordinateAttribute));
-    glVertexAttribPointer(GLuint(m_yuvConversionPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0, LumioFilter::imageVertices());
-    glVertexAttribPointer(GLuint(m_yuvConversionTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
+    glVertexAttribPointer(GLuint(m_yuvConversionPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0,
+                          LumioFilter::imageVertices());
+    glVertexAttribPointer(GLuint(m_yuvConversionTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
+                          textureCoordinates);
     glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
 }
 

@@ -25,7 +25,8 @@ public:
     GLenum pixelType() const { return m_pixelType; }
 
 protected:
-    LumioRawDataInput(const uint8_t* bytes, Size size, GLenum pixelFormat = GL_BGRA_EXT, GLenum pixelType = GL_UNSIGNED_BYTE);
+    LumioRawDataInput(const uint8_t* bytes, Size size, GLenum pixelFormat = GL_BGRA_EXT,
+                      GLenum pixelType = GL_UNSIGNED_BYTE);
     LumioRawDataInput(const uint8_t* y, const uint8_t* u, const uint8_t* v, Size size);
 
 private:

@@ -10,14 +10,14 @@
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 LumioRawDataOutput::LumioRawDataOutput(Size imageSize, bool resultsInBGRAFormat)
-    : m_imageSize(imageSize)
-    , m_outputBGRA(resultsInBGRAFormat)
-    , m_bytesPerRow((size_t(imageSize.width) * 4 + 63) / 64 * 64)
+    : m_imageSize(imageSize),
+      m_outputBGRA(resultsInBGRAFormat),
+      m_bytesPerRow((size_t(imageSize.width) * 4 + 63) / 64 * 64)
 {
     // Reading the framebuffer gives RGBA: swizzling while drawing makes it BGRA.
     runSynchronouslyOnVideoProcessingQueue([&] {
-        m_drawing = std::make_unique<LumioOffscreenDrawing>(imageSize,
-            m_outputBGRA ? kLumioBGRASwizzlingFragmentShaderString : kLumioPassthroughFragmentShaderString,
+        m_drawing = std::make_unique<LumioOffscreenDrawing>(
+            imageSize, m_outputBGRA ? kLumioBGRASwizzlingFragmentShaderString : kLumioPassthroughFragmentShaderString,
             "LumioRawDataOutput");
     });
 }
@@ -43,7 +43,8 @@ const uint8_t* LumioRawDataOutput::rawBytesForImage()
         glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, packed.data());
         m_bytes.assign(m_bytesPerRow * size_t(height), 0);
         for (int y = 0; y < height; ++y)
-            std::memcpy(m_bytes.data() + size_t(y) * m_bytesPerRow, packed.data() + size_t(y) * size_t(width) * 4, size_t(width) * 4);
+            std::memcpy(m_bytes.data() + size_t(y) * m_bytesPerRow, packed.data() + size_t(y) * size_t(width) * 4,
+                        size_t(width) * 4);
     });
     return m_bytes.data();
 }

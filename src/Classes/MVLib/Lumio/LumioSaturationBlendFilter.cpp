@@ -16,7 +16,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioSaturationBlendFilter::LumioSaturationBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioSaturationBlendFilter::LumioSaturationBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

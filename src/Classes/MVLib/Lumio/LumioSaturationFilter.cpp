@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioSaturationFilter::LumioSaturationFilter()
-    : LumioFilter(s_fragmentShader)
+LumioSaturationFilter::LumioSaturationFilter() : LumioFilter(s_fragmentShader)
 {
     m_saturationUniform = m_filterProgram->uniformIndex("saturation");
     setSaturation(1.0);

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioScreenBlendFilter::LumioScreenBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioScreenBlendFilter::LumioScreenBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -41,7 +41,8 @@ inline constexpr const char* kLumioNearbyTexelSamplingVertexShaderString =
     "varying vec2 bottomRightTextureCoordinate; "
     "void main() { gl_Position = position; "
     "vec2 widthStep = vec2(texelWidth, 0.0); vec2 heightStep = vec2(0.0, texelHeight); "
-    "vec2 widthHeightStep = vec2(texelWidth, texelHeight); vec2 widthNegativeHeightStep = vec2(texelWidth, -texelHeight); "
+    "vec2 widthHeightStep = vec2(texelWidth, texelHeight); vec2 widthNegativeHeightStep = vec2(texelWidth, "
+    "-texelHeight); "
     "textureCoordinate = inputTextureCoordinate.xy; "
     "leftTextureCoordinate = inputTextureCoordinate.xy - widthStep; "
     "rightTextureCoordinate = inputTextureCoordinate.xy + widthStep; "
@@ -156,7 +157,8 @@ uniform sampler2D inputImageTexture2;
 
 // The key colour of the chroma-key kernels (see LumioColorKeyed) and chromaDistance(c, key), the distance of two
 // colours' chroma (Cb, Cr).
-inline constexpr const char* kLumioColorKeyDeclarations = R"(mediump float chromaDistance(mediump vec3 c, mediump vec3 key)
+inline constexpr const char* kLumioColorKeyDeclarations =
+    R"(mediump float chromaDistance(mediump vec3 c, mediump vec3 key)
 {
     mediump float keyY = 0.2989 * key.r + 0.5866 * key.g + 0.1145 * key.b;
     mediump float Y = 0.2989 * c.r + 0.5866 * c.g + 0.1145 * c.b;
@@ -169,7 +171,8 @@ uniform mediump vec3 colorToReplace;
 )";
 
 // The overlay blend of a colour (straight alpha) over a base: overlayComponent per component, overlayOf for rgb.
-inline constexpr const char* kLumioOverlayBlendFunctions = R"(mediump float overlayComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
+inline constexpr const char* kLumioOverlayBlendFunctions =
+    R"(mediump float overlayComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (2.0 * bx < ba)
         return 2.0 * ox * bx + ox * (1.0 - ba) + bx * (1.0 - oa);

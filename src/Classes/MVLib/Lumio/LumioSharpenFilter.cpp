@@ -54,8 +54,7 @@ void main()
 
 }
 
-LumioSharpenFilter::LumioSharpenFilter()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioSharpenFilter::LumioSharpenFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
 {
     m_sharpnessUniform = m_filterProgram->uniformIndex("sharpness");
     m_imageWidthFactorUniform = m_filterProgram->uniformIndex("imageWidthFactor");

@@ -18,7 +18,4 @@ const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclaratio
 
 }
 
-LumioSingleComponentFastBlurFilter::LumioSingleComponentFastBlurFilter()
-    : LumioFastBlurFilter(s_fragmentShader)
-{
-}
+LumioSingleComponentFastBlurFilter::LumioSingleComponentFastBlurFilter() : LumioFastBlurFilter(s_fragmentShader) {}

@@ -7,7 +7,10 @@
 // so the size, rotation, memory and monochrome hints mean nothing to it unless it says otherwise.
 class LumioSinkInput : public LumioInput {
 public:
-    void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int) override { m_textureDelegate = delegate; }
+    void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int) override
+    {
+        m_textureDelegate = delegate;
+    }
     int nextAvailableTextureIndex() override { return 0; }
     void setInputSize(Size, int) override {}
     void setInputRotation(LumioRotationMode, int) override {}

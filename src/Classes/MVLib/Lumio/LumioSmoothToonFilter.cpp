@@ -4,8 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioToonFilter.h"
 
 LumioSmoothToonFilter::LumioSmoothToonFilter()
-    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>())
-    , m_toonFilter(makeLumio<LumioToonFilter>())
+    : m_blurFilter(makeLumio<LumioGaussianBlurFilter>()), m_toonFilter(makeLumio<LumioToonFilter>())
 {
     addFilter(m_blurFilter);
     addFilter(m_toonFilter);
@@ -17,32 +16,17 @@ LumioSmoothToonFilter::LumioSmoothToonFilter()
     setQuantizationLevels(10.0);
 }
 
-void LumioSmoothToonFilter::setBlurSize(double blurSize)
-{
-    m_blurFilter->setBlurSize(blurSize);
-}
+void LumioSmoothToonFilter::setBlurSize(double blurSize) { m_blurFilter->setBlurSize(blurSize); }
 
-double LumioSmoothToonFilter::blurSize() const
-{
-    return m_blurFilter->blurSize();
-}
+double LumioSmoothToonFilter::blurSize() const { return m_blurFilter->blurSize(); }
 
-void LumioSmoothToonFilter::setThreshold(double threshold)
-{
-    m_toonFilter->setThreshold(threshold);
-}
+void LumioSmoothToonFilter::setThreshold(double threshold) { m_toonFilter->setThreshold(threshold); }
 
-double LumioSmoothToonFilter::threshold() const
-{
-    return m_toonFilter->threshold();
-}
+double LumioSmoothToonFilter::threshold() const { return m_toonFilter->threshold(); }
 
 void LumioSmoothToonFilter::setQuantizationLevels(double quantizationLevels)
 {
     m_toonFilter->setQuantizationLevels(quantizationLevels);
 }
 
-double LumioSmoothToonFilter::quantizationLevels() const
-{
-    return m_toonFilter->quantizationLevels();
-}
+double LumioSmoothToonFilter::quantizationLevels() const { return m_toonFilter->quantizationLevels(); }

@@ -35,7 +35,8 @@ void main()
     float top = texture2D(inputImageTexture, topTextureCoordinate).r;
     float h = -topLeft - 2.0 * top - topRight + bottomLeft + 2.0 * bottom + bottomRight;
     float v = -bottomLeft - 2.0 * left - topLeft + bottomRight + 2.0 * right + topRight;
-    float magnitude = )" + magnitude + R"(;
+    float magnitude = )"
+        + magnitude + R"(;
     gl_FragColor = vec4(vec3(magnitude), 1.0);
 }
 )";
@@ -43,7 +44,7 @@ void main()
 
 LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter(const std::string& fragmentShader)
     : LumioTwoPassFilter(kLumioVertexShaderString, kLumioLuminanceFragmentShaderString,
-        kLumioNearbyTexelSamplingVertexShaderString, fragmentShader)
+                         kLumioNearbyTexelSamplingVertexShaderString, fragmentShader)
 {
     m_texelWidthUniform = m_secondFilterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_secondFilterProgram->uniformIndex("texelHeight");

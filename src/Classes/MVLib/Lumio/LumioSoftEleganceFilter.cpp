@@ -15,8 +15,8 @@ const char* const s_missingMessage = "To use LumioSoftEleganceFilter you need to
 }
 
 LumioSoftEleganceFilter::LumioSoftEleganceFilter()
-    : m_lookupImageSource1(lumioLookupPicture("lookup_soft_elegance_1.png", s_missingMessage))
-    , m_lookupImageSource2(lumioLookupPicture("lookup_soft_elegance_2.png", s_missingMessage))
+    : m_lookupImageSource1(lumioLookupPicture("lookup_soft_elegance_1.png", s_missingMessage)),
+      m_lookupImageSource2(lumioLookupPicture("lookup_soft_elegance_2.png", s_missingMessage))
 {
     if (!m_lookupImageSource1 || !m_lookupImageSource2) {
         m_lookupImageSource1 = nullptr;

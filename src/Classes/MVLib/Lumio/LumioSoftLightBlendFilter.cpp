@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioSoftLightBlendFilter::LumioSoftLightBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioSoftLightBlendFilter::LumioSoftLightBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -18,8 +18,7 @@ void main()
 
 }
 
-LumioSolidColorGenerator::LumioSolidColorGenerator()
-    : LumioFilter(s_fragmentShader)
+LumioSolidColorGenerator::LumioSolidColorGenerator() : LumioFilter(s_fragmentShader)
 {
     m_colorUniform = m_filterProgram->uniformIndex("color");
     setColorRed(0, 0, 0.5f, 1);
@@ -38,10 +37,7 @@ void LumioSolidColorGenerator::setColor(const LumioVector4& color)
         renderNow();
 }
 
-bool LumioSolidColorGenerator::hasOutputSize() const
-{
-    return !m_inputTextureSize.isEmpty();
-}
+bool LumioSolidColorGenerator::hasOutputSize() const { return !m_inputTextureSize.isEmpty(); }
 
 void LumioSolidColorGenerator::renderNow()
 {

@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioSourceOverBlendFilter::LumioSourceOverBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioSourceOverBlendFilter::LumioSourceOverBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -30,8 +30,7 @@ void main()
 
 }
 
-LumioSpaceFilter::LumioSpaceFilter()
-    : LumioFilter(s_fragmentShader)
+LumioSpaceFilter::LumioSpaceFilter() : LumioFilter(s_fragmentShader)
 {
     m_countUniform = m_filterProgram->uniformIndex("count");
     m_sizeUniform = m_filterProgram->uniformIndex("size");

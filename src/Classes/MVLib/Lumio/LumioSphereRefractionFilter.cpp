@@ -26,10 +26,7 @@ void main()
 
 }
 
-LumioSphereRefractionFilter::LumioSphereRefractionFilter()
-    : LumioSphereRefractionFilter(s_fragmentShader)
-{
-}
+LumioSphereRefractionFilter::LumioSphereRefractionFilter() : LumioSphereRefractionFilter(s_fragmentShader) {}
 
 LumioSphereRefractionFilter::LumioSphereRefractionFilter(const std::string& fragmentShader)
     : LumioCenteredDistortionFilter(fragmentShader, true)

@@ -15,7 +15,8 @@ public:
         : m_camera(std::move(camera)), m_handler(std::move(handler))
     {
     }
-    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto& photo, const std::optional<Error>& error) override
+    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto& photo,
+                                               const std::optional<Error>& error) override
     {
         if (error || !photo.fileDataRepresentation()) {
             answer(error ? *error : Error{"the photo has no picture"});
@@ -32,7 +33,8 @@ public:
         m_camera->m_currentCaptureMetadata = {};
     }
     // The last report of a request.
-    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&, const std::optional<Error>& error) override
+    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&,
+                                       const std::optional<Error>& error) override
     {
         answer(error ? *error : Error{"the capture ended without a photo"});
         m_keepAlive.reset();
@@ -130,20 +132,21 @@ void LumioStillCamera::capturePhoto(std::function<void(const std::optional<Error
 }
 
 void LumioStillCamera::capturePhotoProcessedUpToFilter(const std::shared_ptr<LumioOutput>&,
-    std::function<void(const std::optional<Error>&)> handler)
+                                                       std::function<void(const std::optional<Error>&)> handler)
 {
     capturePhoto(std::move(handler));
 }
 
-void LumioStillCamera::capturePhotoAsImageProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
-    std::function<void(const Image&, const std::optional<Error>&)> handler)
+void LumioStillCamera::capturePhotoAsImageProcessedUpToFilter(
+    const std::shared_ptr<LumioOutput>& filter, std::function<void(const Image&, const std::optional<Error>&)> handler)
 {
     capturePhoto([filter, handler = std::move(handler)](const std::optional<Error>& error) {
         handler(error ? Image() : filter->imageFromCurrentlyProcessedOutput(), error);
     });
 }
 
-void LumioStillCamera::capturePhotoAsJPEGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+void LumioStillCamera::capturePhotoAsJPEGProcessedUpToFilter(
+    const std::shared_ptr<LumioOutput>& filter,
     std::function<void(const plist::Data&, const std::optional<Error>&)> handler)
 {
     capturePhoto([this, filter, handler = std::move(handler)](const std::optional<Error>& error) {
@@ -151,12 +154,14 @@ void LumioStillCamera::capturePhotoAsJPEGProcessedUpToFilter(const std::shared_p
             handler({}, error);
             return;
         }
-        Result<plist::Data> data = imageJPEGRepresentation(filter->imageFromCurrentlyProcessedOutput(), m_jpegCompressionQuality);
+        Result<plist::Data> data =
+            imageJPEGRepresentation(filter->imageFromCurrentlyProcessedOutput(), m_jpegCompressionQuality);
         handler(data.ok() ? *data : plist::Data{}, data.ok() ? std::nullopt : std::optional<Error>(data.error()));
     });
 }
 
-void LumioStillCamera::capturePhotoAsPNGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+void LumioStillCamera::capturePhotoAsPNGProcessedUpToFilter(
+    const std::shared_ptr<LumioOutput>& filter,
     std::function<void(const plist::Data&, const std::optional<Error>&)> handler)
 {
     capturePhoto([filter, handler = std::move(handler)](const std::optional<Error>& error) {

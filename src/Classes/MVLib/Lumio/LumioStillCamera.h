@@ -21,7 +21,7 @@ public:
     static constexpr int captureInProgressErrorCode = -11830;
 
     static std::shared_ptr<LumioStillCamera> create(av::SessionPreset preset = av::SessionPreset::Photo,
-        av::DevicePosition position = av::DevicePosition::Back);
+                                                    av::DevicePosition position = av::DevicePosition::Back);
 
     double jpegCompressionQuality() const { return m_jpegCompressionQuality; }
     void setJpegCompressionQuality(double quality) { m_jpegCompressionQuality = quality; }
@@ -30,14 +30,16 @@ public:
 
     // The handler learns that the photo has gone through the graph (no error), or why not.
     void capturePhotoProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
-        std::function<void(const std::optional<Error>&)> handler);
+                                         std::function<void(const std::optional<Error>&)> handler);
     // The filter's output once the photo went through: as an image, JPEG at jpegCompressionQuality, or PNG.
     void capturePhotoAsImageProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
-        std::function<void(const Image&, const std::optional<Error>&)> handler);
-    void capturePhotoAsJPEGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
-        std::function<void(const plist::Data&, const std::optional<Error>&)> handler);
-    void capturePhotoAsPNGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
-        std::function<void(const plist::Data&, const std::optional<Error>&)> handler);
+                                                std::function<void(const Image&, const std::optional<Error>&)> handler);
+    void
+    capturePhotoAsJPEGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+                                          std::function<void(const plist::Data&, const std::optional<Error>&)> handler);
+    void
+    capturePhotoAsPNGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
+                                         std::function<void(const plist::Data&, const std::optional<Error>&)> handler);
 
     void removeInputsAndOutputs();
     const std::shared_ptr<av::PhotoOutput>& photoOutput() const { return m_photoOutput; }

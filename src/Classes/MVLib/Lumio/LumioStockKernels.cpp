@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
 
-#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioAddBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
@@ -31,6 +30,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFadedLookupFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFullPolarizerFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGammaFilter.h"
@@ -100,10 +100,12 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioChannelFilter>("LumioChannelFilter");
     registry.addSetter("LumioChannelFilter", "setIntensity:", &LumioChannelFilter::setIntensity);
     registry.addFilter<LumioChromaKeyBlendFilter>("LumioChromaKeyBlendFilter");
-    registry.addSetter("LumioChromaKeyBlendFilter", "setThresholdSensitivity:", &LumioChromaKeyBlendFilter::setThresholdSensitivity);
+    registry.addSetter("LumioChromaKeyBlendFilter",
+                       "setThresholdSensitivity:", &LumioChromaKeyBlendFilter::setThresholdSensitivity);
     registry.addSetter("LumioChromaKeyBlendFilter", "setSmoothing:", &LumioChromaKeyBlendFilter::setSmoothing);
     registry.addFilter<LumioChromaKeyFilter>("LumioChromaKeyFilter");
-    registry.addSetter("LumioChromaKeyFilter", "setThresholdSensitivity:", &LumioChromaKeyFilter::setThresholdSensitivity);
+    registry.addSetter("LumioChromaKeyFilter",
+                       "setThresholdSensitivity:", &LumioChromaKeyFilter::setThresholdSensitivity);
     registry.addSetter("LumioChromaKeyFilter", "setSmoothing:", &LumioChromaKeyFilter::setSmoothing);
     registry.addFilter<LumioColorBlendFilter>("LumioColorBlendFilter");
     registry.addFilter<LumioColorBurnBlendFilter>("LumioColorBurnBlendFilter");
@@ -120,7 +122,8 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioColorMatrixFilter", "setIntensity:", &LumioColorMatrixFilter::setIntensity);
     registry.addFilter<LumioColorPackingFilter>("LumioColorPackingFilter");
     registry.addFilter<LumioColorPickFilter>("LumioColorPickFilter");
-    registry.addSetter("LumioColorPickFilter", "setThresholdSensitivity:", &LumioColorPickFilter::setThresholdSensitivity);
+    registry.addSetter("LumioColorPickFilter",
+                       "setThresholdSensitivity:", &LumioColorPickFilter::setThresholdSensitivity);
     registry.addSetter("LumioColorPickFilter", "setSmoothing:", &LumioColorPickFilter::setSmoothing);
     registry.addFilter<LumioContrastFilter>("LumioContrastFilter");
     registry.addSetter("LumioContrastFilter", "setContrast:", &LumioContrastFilter::setContrast);
@@ -149,11 +152,16 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addFilter<LumioGaussianBlurFilter>("LumioGaussianBlurFilter");
     registry.addSetter("LumioGaussianBlurFilter", "setBlurSize:", &LumioGaussianBlurFilter::setBlurSize);
     registry.addFilter<LumioGaussianSelectiveBlurFilter>("LumioGaussianSelectiveBlurFilter");
-    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setBlurSize:", &LumioGaussianSelectiveBlurFilter::setBlurSize);
-    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCircleRadius:", &LumioGaussianSelectiveBlurFilter::setExcludeCircleRadius);
-    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeCirclePoint:", &LumioGaussianSelectiveBlurFilter::setExcludeCirclePoint);
-    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setExcludeBlurSize:", &LumioGaussianSelectiveBlurFilter::setExcludeBlurSize);
-    registry.addSetter("LumioGaussianSelectiveBlurFilter", "setAspectRatio:", &LumioGaussianSelectiveBlurFilter::setAspectRatio);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter",
+                       "setBlurSize:", &LumioGaussianSelectiveBlurFilter::setBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter",
+                       "setExcludeCircleRadius:", &LumioGaussianSelectiveBlurFilter::setExcludeCircleRadius);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter",
+                       "setExcludeCirclePoint:", &LumioGaussianSelectiveBlurFilter::setExcludeCirclePoint);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter",
+                       "setExcludeBlurSize:", &LumioGaussianSelectiveBlurFilter::setExcludeBlurSize);
+    registry.addSetter("LumioGaussianSelectiveBlurFilter",
+                       "setAspectRatio:", &LumioGaussianSelectiveBlurFilter::setAspectRatio);
     registry.addFilter<LumioGlowingFilter>("LumioGlowingFilter");
     registry.addFilter<LumioGradientAddFilter>("LumioGradientAddFilter");
     registry.addSetter("LumioGradientAddFilter", "setStartFade:", &LumioGradientAddFilter::setStartFade);
@@ -202,7 +210,8 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioOpacityFilter", "setOpacity:", &LumioOpacityFilter::setOpacity);
     registry.addFilter<LumioOverlayBlendFilter>("LumioOverlayBlendFilter");
     registry.addFilter<LumioPixellateFilter>("LumioPixellateFilter");
-    registry.addSetter("LumioPixellateFilter", "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPixellateFilter",
+                       "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addSetter("LumioPixellateFilter", "setAspectRatio:", &LumioPixellateFilter::setAspectRatio);
     registry.addFilter<LumioPoissonBlendFilter>("LumioPoissonBlendFilter");
     registry.addSetter("LumioPoissonBlendFilter", "setMix:", &LumioPoissonBlendFilter::setMix);
@@ -226,9 +235,12 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioSketchFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
     registry.addSetter("LumioSketchFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
     registry.addFilter<LumioSobelEdgeDetectionFilter>("LumioSobelEdgeDetectionFilter");
-    registry.addSetter("LumioSobelEdgeDetectionFilter", "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
-    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
-    registry.addSetter("LumioSobelEdgeDetectionFilter", "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
+    registry.addSetter("LumioSobelEdgeDetectionFilter",
+                       "setEdgeStrength:", &LumioSobelEdgeDetectionFilter::setEdgeStrength);
+    registry.addSetter("LumioSobelEdgeDetectionFilter",
+                       "setTexelWidth:", &LumioSobelEdgeDetectionFilter::setTexelWidth);
+    registry.addSetter("LumioSobelEdgeDetectionFilter",
+                       "setTexelHeight:", &LumioSobelEdgeDetectionFilter::setTexelHeight);
     registry.addFilter<LumioSoftEleganceFilter>("LumioSoftEleganceFilter");
     registry.addFilter<LumioSoftLightBlendFilter>("LumioSoftLightBlendFilter");
     registry.addFilter<LumioSourceOverBlendFilter>("LumioSourceOverBlendFilter");
@@ -238,7 +250,8 @@ void addStockKernels(LumioFilterRegistry& registry)
     registry.addSetter("LumioSwirlFilter", "setAngle:", &LumioSwirlFilter::setAngle);
     registry.addSetter("LumioSwirlFilter", "setCenter:", &LumioSwirlFilter::setCenter);
     registry.addFilter<LumioToneCurveFilter>("LumioToneCurveFilter");
-    registry.addSetter("LumioToneCurveFilter", "setRgbCompositeControlPoints:", &LumioToneCurveFilter::setRgbCompositeControlPoints);
+    registry.addSetter("LumioToneCurveFilter",
+                       "setRgbCompositeControlPoints:", &LumioToneCurveFilter::setRgbCompositeControlPoints);
     registry.addSetter("LumioToneCurveFilter", "setRedControlPoints:", &LumioToneCurveFilter::setRedControlPoints);
     registry.addSetter("LumioToneCurveFilter", "setGreenControlPoints:", &LumioToneCurveFilter::setGreenControlPoints);
     registry.addSetter("LumioToneCurveFilter", "setBlueControlPoints:", &LumioToneCurveFilter::setBlueControlPoints);

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
 
-#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/Lumio3x3ConvolutionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioAdaptiveThresholdFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioAverageColor.h"
@@ -21,6 +20,7 @@
 #include "src/Classes/MVLib/Lumio/LumioErosionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioExtrudeFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFastBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurPositionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioGlassSphereFilter.h"
@@ -69,8 +69,8 @@
 #include "src/Classes/MVLib/Lumio/LumioSphereRefractionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioStretchDistortionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdEdgeDetectionFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioThresholdSketchFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioTiltShiftFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioUnsharpMaskFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiConsumerFilter.h"
@@ -84,8 +84,8 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioAdaptiveThresholdFilter>("LumioAdaptiveThresholdFilter");
     registry.addSetter("LumioAdaptiveThresholdFilter", "setBlurSize:", &LumioAdaptiveThresholdFilter::setBlurSize);
     registry.addFilter<LumioBilateralFilter>("LumioBilateralFilter");
-    registry.addSetter("LumioBilateralFilter", "setDistanceNormalizationFactor:",
-        &LumioBilateralFilter::setDistanceNormalizationFactor);
+    registry.addSetter("LumioBilateralFilter",
+                       "setDistanceNormalizationFactor:", &LumioBilateralFilter::setDistanceNormalizationFactor);
     registry.addSetter("LumioBilateralFilter", "setBlurSize:", &LumioGaussianBlurFilter::setBlurSize);
     registry.addFilter<LumioBoxBlurFilter>("LumioBoxBlurFilter");
     registry.addSetter("LumioBoxBlurFilter", "setBlurSize:", &LumioBoxBlurFilter::setBlurSize);
@@ -96,10 +96,10 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioBulgeDistortionFilter", "setAspectRatio:", &LumioCenteredDistortionFilter::setAspectRatio);
     registry.addFilter<LumioCannyEdgeDetectionFilter>("LumioCannyEdgeDetectionFilter");
     registry.addSetter("LumioCannyEdgeDetectionFilter", "setBlurSize:", &LumioCannyEdgeDetectionFilter::setBlurSize);
-    registry.addSetter("LumioCannyEdgeDetectionFilter", "setUpperThreshold:",
-        &LumioCannyEdgeDetectionFilter::setUpperThreshold);
-    registry.addSetter("LumioCannyEdgeDetectionFilter", "setLowerThreshold:",
-        &LumioCannyEdgeDetectionFilter::setLowerThreshold);
+    registry.addSetter("LumioCannyEdgeDetectionFilter",
+                       "setUpperThreshold:", &LumioCannyEdgeDetectionFilter::setUpperThreshold);
+    registry.addSetter("LumioCannyEdgeDetectionFilter",
+                       "setLowerThreshold:", &LumioCannyEdgeDetectionFilter::setLowerThreshold);
     registry.addFilter<LumioClosingFilter>("LumioClosingFilter");
     registry.addFilter<LumioCrosshairGenerator>("LumioCrosshairGenerator");
     registry.addSetter("LumioCrosshairGenerator", "setCrosshairWidth:", &LumioCrosshairGenerator::setCrosshairWidth);
@@ -108,14 +108,14 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioCrosshatchFilter", "setLineWidth:", &LumioCrosshatchFilter::setLineWidth);
     registry.addFilter<LumioDilationFilter>("LumioDilationFilter");
     registry.addFilter<LumioDirectionalNonMaximumSuppressionFilter>("LumioDirectionalNonMaximumSuppressionFilter");
-    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter", "setUpperThreshold:",
-        &LumioDirectionalNonMaximumSuppressionFilter::setUpperThreshold);
-    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter", "setLowerThreshold:",
-        &LumioDirectionalNonMaximumSuppressionFilter::setLowerThreshold);
-    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter", "setTexelWidth:",
-        &LumioDirectionalNonMaximumSuppressionFilter::setTexelWidth);
-    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter", "setTexelHeight:",
-        &LumioDirectionalNonMaximumSuppressionFilter::setTexelHeight);
+    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter",
+                       "setUpperThreshold:", &LumioDirectionalNonMaximumSuppressionFilter::setUpperThreshold);
+    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter",
+                       "setLowerThreshold:", &LumioDirectionalNonMaximumSuppressionFilter::setLowerThreshold);
+    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter",
+                       "setTexelWidth:", &LumioDirectionalNonMaximumSuppressionFilter::setTexelWidth);
+    registry.addSetter("LumioDirectionalNonMaximumSuppressionFilter",
+                       "setTexelHeight:", &LumioDirectionalNonMaximumSuppressionFilter::setTexelHeight);
     registry.addFilter<LumioDirectionalSobelEdgeDetectionFilter>("LumioDirectionalSobelEdgeDetectionFilter");
     registry.addFilter<LumioEmbossFilter>("LumioEmbossFilter");
     registry.addSetter("LumioEmbossFilter", "setIntensity:", &LumioEmbossFilter::setIntensity);
@@ -123,29 +123,29 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioExtrudeFilter>("LumioExtrudeFilter");
     registry.addSetter("LumioExtrudeFilter", "setIntensity:", &LumioExtrudeFilter::setIntensity);
     registry.addFilter<LumioGaussianBlurPositionFilter>("LumioGaussianBlurPositionFilter");
-    registry.addSetter("LumioGaussianBlurPositionFilter", "setBlurSize:",
-        &LumioGaussianBlurPositionFilter::setBlurSize);
-    registry.addSetter("LumioGaussianBlurPositionFilter", "setBlurCenter:",
-        &LumioGaussianBlurPositionFilter::setBlurCenter);
-    registry.addSetter("LumioGaussianBlurPositionFilter", "setBlurRadius:",
-        &LumioGaussianBlurPositionFilter::setBlurRadius);
-    registry.addSetter("LumioGaussianBlurPositionFilter", "setAspectRatio:",
-        &LumioGaussianBlurPositionFilter::setAspectRatio);
+    registry.addSetter("LumioGaussianBlurPositionFilter",
+                       "setBlurSize:", &LumioGaussianBlurPositionFilter::setBlurSize);
+    registry.addSetter("LumioGaussianBlurPositionFilter",
+                       "setBlurCenter:", &LumioGaussianBlurPositionFilter::setBlurCenter);
+    registry.addSetter("LumioGaussianBlurPositionFilter",
+                       "setBlurRadius:", &LumioGaussianBlurPositionFilter::setBlurRadius);
+    registry.addSetter("LumioGaussianBlurPositionFilter",
+                       "setAspectRatio:", &LumioGaussianBlurPositionFilter::setAspectRatio);
     registry.addFilter<LumioGlassSphereFilter>("LumioGlassSphereFilter");
     registry.addSetter("LumioGlassSphereFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
     registry.addSetter("LumioGlassSphereFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
-    registry.addSetter("LumioGlassSphereFilter", "setRefractiveIndex:",
-        &LumioSphereRefractionFilter::setRefractiveIndex);
+    registry.addSetter("LumioGlassSphereFilter",
+                       "setRefractiveIndex:", &LumioSphereRefractionFilter::setRefractiveIndex);
     registry.addFilter<LumioGlowFilter2>("LumioGlowFilter2");
     registry.addSetter("LumioGlowFilter2", "setThreshold:", &LumioGlowFilter2::setThreshold);
     registry.addSetter("LumioGlowFilter2", "setQuantizationLevels:", &LumioGlowFilter2::setQuantizationLevels);
     registry.addFilter<LumioGridFilter>("LumioGridFilter");
     registry.addFilter<LumioHalftoneColorFilter>("LumioHalftoneColorFilter");
-    registry.addSetter("LumioHalftoneColorFilter", "setFractionalWidthOfAPixel:",
-        &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioHalftoneColorFilter",
+                       "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addFilter<LumioHalftoneFilter>("LumioHalftoneFilter");
-    registry.addSetter("LumioHalftoneFilter", "setFractionalWidthOfAPixel:",
-        &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioHalftoneFilter",
+                       "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addFilter<LumioHighPassFilter>("LumioHighPassFilter");
     registry.addSetter("LumioHighPassFilter", "setFilterStrength:", &LumioHighPassFilter::setFilterStrength);
     registry.addFilter<LumioJFAVoronoiFilter>("LumioJFAVoronoiFilter");
@@ -169,16 +169,16 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioPinchDistortionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
     registry.addSetter("LumioPinchDistortionFilter", "setAspectRatio:", &LumioCenteredDistortionFilter::setAspectRatio);
     registry.addFilter<LumioPixellatePositionFilter>("LumioPixellatePositionFilter");
-    registry.addSetter("LumioPixellatePositionFilter", "setFractionalWidthOfAPixel:",
-        &LumioPixellatePositionFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPixellatePositionFilter",
+                       "setFractionalWidthOfAPixel:", &LumioPixellatePositionFilter::setFractionalWidthOfAPixel);
     registry.addSetter("LumioPixellatePositionFilter", "setCenter:", &LumioPixellatePositionFilter::setCenter);
     registry.addSetter("LumioPixellatePositionFilter", "setRadius:", &LumioPixellatePositionFilter::setRadius);
     registry.addFilter<LumioPolarPixellateFilter>("LumioPolarPixellateFilter");
     registry.addSetter("LumioPolarPixellateFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
     registry.addFilter<LumioPolkaDotFilter>("LumioPolkaDotFilter");
     registry.addSetter("LumioPolkaDotFilter", "setDotScaling:", &LumioPolkaDotFilter::setDotScaling);
-    registry.addSetter("LumioPolkaDotFilter", "setFractionalWidthOfAPixel:",
-        &LumioPixellateFilter::setFractionalWidthOfAPixel);
+    registry.addSetter("LumioPolkaDotFilter",
+                       "setFractionalWidthOfAPixel:", &LumioPixellateFilter::setFractionalWidthOfAPixel);
     registry.addFilter<LumioPrewittEdgeDetectionFilter>("LumioPrewittEdgeDetectionFilter");
     registry.addFilter<LumioRGBClosingFilter>("LumioRGBClosingFilter");
     registry.addFilter<LumioRGBDilationFilter>("LumioRGBDilationFilter");
@@ -194,31 +194,31 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addFilter<LumioSmoothToonFilter>("LumioSmoothToonFilter");
     registry.addSetter("LumioSmoothToonFilter", "setBlurSize:", &LumioSmoothToonFilter::setBlurSize);
     registry.addSetter("LumioSmoothToonFilter", "setThreshold:", &LumioSmoothToonFilter::setThreshold);
-    registry.addSetter("LumioSmoothToonFilter", "setQuantizationLevels:",
-        &LumioSmoothToonFilter::setQuantizationLevels);
+    registry.addSetter("LumioSmoothToonFilter",
+                       "setQuantizationLevels:", &LumioSmoothToonFilter::setQuantizationLevels);
     registry.addFilter<LumioSobelEdgeDetectionFilter2>("LumioSobelEdgeDetectionFilter2");
-    registry.addSetter("LumioSobelEdgeDetectionFilter2", "setThreshold:",
-        &LumioSobelEdgeDetectionFilter2::setThreshold);
-    registry.addSetter("LumioSobelEdgeDetectionFilter2", "setQuantizationLevels:",
-        &LumioSobelEdgeDetectionFilter2::setQuantizationLevels);
+    registry.addSetter("LumioSobelEdgeDetectionFilter2",
+                       "setThreshold:", &LumioSobelEdgeDetectionFilter2::setThreshold);
+    registry.addSetter("LumioSobelEdgeDetectionFilter2",
+                       "setQuantizationLevels:", &LumioSobelEdgeDetectionFilter2::setQuantizationLevels);
     registry.addFilter<LumioSolidColorGenerator>("LumioSolidColorGenerator");
     registry.addFilter<LumioSpaceFilter>("LumioSpaceFilter");
     registry.addSetter("LumioSpaceFilter", "setSize:", &LumioSpaceFilter::setSize);
     registry.addFilter<LumioSphereRefractionFilter>("LumioSphereRefractionFilter");
     registry.addSetter("LumioSphereRefractionFilter", "setRadius:", &LumioCenteredDistortionFilter::setRadius);
     registry.addSetter("LumioSphereRefractionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
-    registry.addSetter("LumioSphereRefractionFilter", "setRefractiveIndex:",
-        &LumioSphereRefractionFilter::setRefractiveIndex);
+    registry.addSetter("LumioSphereRefractionFilter",
+                       "setRefractiveIndex:", &LumioSphereRefractionFilter::setRefractiveIndex);
     registry.addFilter<LumioStretchDistortionFilter>("LumioStretchDistortionFilter");
     registry.addSetter("LumioStretchDistortionFilter", "setCenter:", &LumioCenteredDistortionFilter::setCenter);
     registry.addFilter<LumioThresholdEdgeDetectionFilter>("LumioThresholdEdgeDetectionFilter");
-    registry.addSetter("LumioThresholdEdgeDetectionFilter", "setThreshold:",
-        &LumioThresholdEdgeDetectionFilter::setThreshold);
+    registry.addSetter("LumioThresholdEdgeDetectionFilter",
+                       "setThreshold:", &LumioThresholdEdgeDetectionFilter::setThreshold);
     registry.addFilter<LumioThresholdSketchFilter>("LumioThresholdSketchFilter");
     registry.addSetter("LumioThresholdSketchFilter", "setThreshold:", &LumioThresholdEdgeDetectionFilter::setThreshold);
     registry.addFilter<LumioThresholdedNonMaximumSuppressionFilter>("LumioThresholdedNonMaximumSuppressionFilter");
-    registry.addSetter("LumioThresholdedNonMaximumSuppressionFilter", "setThreshold:",
-        &LumioThresholdedNonMaximumSuppressionFilter::setThreshold);
+    registry.addSetter("LumioThresholdedNonMaximumSuppressionFilter",
+                       "setThreshold:", &LumioThresholdedNonMaximumSuppressionFilter::setThreshold);
     registry.addFilter<LumioTiltShiftFilter>("LumioTiltShiftFilter");
     registry.addSetter("LumioTiltShiftFilter", "setTopFocusLevel:", &LumioTiltShiftFilter::setTopFocusLevel);
     registry.addSetter("LumioTiltShiftFilter", "setBottomFocusLevel:", &LumioTiltShiftFilter::setBottomFocusLevel);
@@ -235,22 +235,23 @@ void addStockKernelsII(LumioFilterRegistry& registry)
     registry.addSetter("LumioZoomBlurFilter", "setBlurCenter:", &LumioZoomBlurFilter::setBlurCenter);
     registry.addFilter<LumioAverageColor>("LumioAverageColor");
     registry.addFilter<LumioAverageLuminanceThresholdFilter>("LumioAverageLuminanceThresholdFilter");
-    registry.addSetter("LumioAverageLuminanceThresholdFilter", "setThresholdMultiplier:",
-        &LumioAverageLuminanceThresholdFilter::setThresholdMultiplier);
+    registry.addSetter("LumioAverageLuminanceThresholdFilter",
+                       "setThresholdMultiplier:", &LumioAverageLuminanceThresholdFilter::setThresholdMultiplier);
     registry.addFilter<LumioHarrisCornerDetectionFilter>("LumioHarrisCornerDetectionFilter");
     registry.addFilter<LumioHistogramFilter>("LumioHistogramFilter");
     registry.addFilter<LumioHistogramGenerator>("LumioHistogramGenerator");
     registry.addFilter<LumioHoughTransformLineDetector>("LumioHoughTransformLineDetector");
-    registry.addSetter("LumioHoughTransformLineDetector", "setLineDetectionThreshold:",
-        &LumioHoughTransformLineDetector::setLineDetectionThreshold);
-    registry.addSetter("LumioHoughTransformLineDetector", "setEdgeThreshold:",
-        &LumioHoughTransformLineDetector::setEdgeThreshold);
+    registry.addSetter("LumioHoughTransformLineDetector",
+                       "setLineDetectionThreshold:", &LumioHoughTransformLineDetector::setLineDetectionThreshold);
+    registry.addSetter("LumioHoughTransformLineDetector",
+                       "setEdgeThreshold:", &LumioHoughTransformLineDetector::setEdgeThreshold);
     registry.addFilter<LumioLuminosity>("LumioLuminosity");
     registry.addFilter<LumioMosaicFilter>("LumioMosaicFilter");
     registry.addSetter("LumioMosaicFilter", "setTileSet:", &LumioMosaicFilter::setTileSet);
     registry.addSetter("LumioMosaicFilter", "setNumTiles:", &LumioMosaicFilter::setNumTiles);
     registry.addFilter<LumioMotionDetector>("LumioMotionDetector");
-    registry.addSetter("LumioMotionDetector", "setLowPassFilterStrength:", &LumioMotionDetector::setLowPassFilterStrength);
+    registry.addSetter("LumioMotionDetector",
+                       "setLowPassFilterStrength:", &LumioMotionDetector::setLowPassFilterStrength);
     registry.addFilter<LumioNobleCornerDetectionFilter>("LumioNobleCornerDetectionFilter");
     registry.addFilter<LumioParallelCoordinateLineTransformFilter>("LumioParallelCoordinateLineTransformFilter");
     registry.addFilter<LumioShiTomasiFeatureDetectionFilter>("LumioShiTomasiFeatureDetectionFilter");

@@ -22,7 +22,4 @@ void main()
 
 }
 
-LumioStretchDistortionFilter::LumioStretchDistortionFilter()
-    : LumioCenteredDistortionFilter(s_fragmentShader, false)
-{
-}
+LumioStretchDistortionFilter::LumioStretchDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false) {}

@@ -2,22 +2,23 @@
 
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
-#include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 
 LumioSubframeGenerator::LumioSubframeGenerator()
-    : m_clearInFilter(makeLumio<LumioClearFilter>())
-    , m_prevFilter(makeLumio<LumioClearFilter>())
-    , m_nextFilter(makeLumio<LumioClearFilter>())
-    , m_clearOutFilter(makeLumio<LumioClearFilter>())
-    , m_prev2Filter(makeLumio<LumioClearFilter>())
-    , m_next2Filter(makeLumio<LumioClearFilter>())
-    , m_dissolveBlendFilter(makeLumio<LumioDissolveBlendFilter>())
+    : m_clearInFilter(makeLumio<LumioClearFilter>()),
+      m_prevFilter(makeLumio<LumioClearFilter>()),
+      m_nextFilter(makeLumio<LumioClearFilter>()),
+      m_clearOutFilter(makeLumio<LumioClearFilter>()),
+      m_prev2Filter(makeLumio<LumioClearFilter>()),
+      m_next2Filter(makeLumio<LumioClearFilter>()),
+      m_dissolveBlendFilter(makeLumio<LumioDissolveBlendFilter>())
 {
-    for (const std::shared_ptr<LumioOutput>& stage : std::initializer_list<std::shared_ptr<LumioOutput>>{m_clearOutFilter,
-             m_dissolveBlendFilter, m_clearInFilter, m_prevFilter, m_nextFilter, m_prev2Filter, m_next2Filter})
+    for (const std::shared_ptr<LumioOutput>& stage :
+         std::initializer_list<std::shared_ptr<LumioOutput>>{m_clearOutFilter, m_dissolveBlendFilter, m_clearInFilter,
+                                                             m_prevFilter, m_nextFilter, m_prev2Filter, m_next2Filter})
         addFilter(stage);
     m_dissolveBlendFilter->addTarget(m_clearOutFilter);
     m_clearInFilter->addTarget(m_prevFilter);
@@ -35,16 +36,16 @@ LumioSubframeGenerator::LumioSubframeGenerator()
     m_dissolveBlendFilter->setMix(1.0);
 
     // The callbacks run while the generator lives: it owns the stages that call them.
-    m_prev2Filter->setFrameProcessingCompletionBlock([this](LumioOutput&, const MediaTime& time) { updatedPrev(time); });
-    m_next2Filter->setFrameProcessingCompletionBlock([this](LumioOutput&, const MediaTime& time) { updatedNext(time); });
-    m_observer = NotificationCenter::defaultCenter().addObserver(LumioMovieWriter::readyForNewFrameNotification, nullptr,
+    m_prev2Filter->setFrameProcessingCompletionBlock(
+        [this](LumioOutput&, const MediaTime& time) { updatedPrev(time); });
+    m_next2Filter->setFrameProcessingCompletionBlock(
+        [this](LumioOutput&, const MediaTime& time) { updatedNext(time); });
+    m_observer = NotificationCenter::defaultCenter().addObserver(
+        LumioMovieWriter::readyForNewFrameNotification, nullptr,
         [this](const Notification& notification) { movieWriterReadyForNewFrame(notification); });
 }
 
-LumioSubframeGenerator::~LumioSubframeGenerator()
-{
-    NotificationCenter::defaultCenter().removeObserver(m_observer);
-}
+LumioSubframeGenerator::~LumioSubframeGenerator() { NotificationCenter::defaultCenter().removeObserver(m_observer); }
 
 std::shared_ptr<LumioMovieWriter> LumioSubframeGenerator::writer() const
 {

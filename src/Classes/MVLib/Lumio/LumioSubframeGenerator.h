@@ -40,8 +40,8 @@ private:
     void allowNewFrame(bool allow);
 
     std::shared_ptr<LumioClearFilter> m_clearInFilter;
-    std::shared_ptr<LumioClearFilter> m_prevFilter;    // buffer A
-    std::shared_ptr<LumioClearFilter> m_nextFilter;    // buffer B
+    std::shared_ptr<LumioClearFilter> m_prevFilter;   // buffer A
+    std::shared_ptr<LumioClearFilter> m_nextFilter;   // buffer B
     std::shared_ptr<LumioClearFilter> m_clearOutFilter;
     std::shared_ptr<LumioClearFilter> m_prev2Filter;   // re-emits buffer A into the blend
     std::shared_ptr<LumioClearFilter> m_next2Filter;   // re-emits buffer B into the blend

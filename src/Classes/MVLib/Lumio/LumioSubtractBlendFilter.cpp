@@ -15,7 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioSubtractBlendFilter::LumioSubtractBlendFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
-{
-}
+LumioSubtractBlendFilter::LumioSubtractBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}

@@ -27,8 +27,7 @@ void main()
 
 }
 
-LumioSwirlFilter::LumioSwirlFilter()
-    : LumioFilter(s_fragmentShader)
+LumioSwirlFilter::LumioSwirlFilter() : LumioFilter(s_fragmentShader)
 {
     m_radiusUniform = m_filterProgram->uniformIndex("radius");
     m_angleUniform = m_filterProgram->uniformIndex("angle");

@@ -5,8 +5,7 @@
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
-LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate)
-    : m_textureSize(size)
+LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate) : m_textureSize(size)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();

@@ -26,7 +26,7 @@ void lumioReadTexture(GLuint texture, Size size, std::vector<uint8_t>& pixels)
 }
 
 size_t lumioForEachLitPixel(const std::vector<uint8_t>& pixels, Size size, size_t limit,
-    const std::function<void(int column, int row)>& found)
+                            const std::function<void(int column, int row)>& found)
 {
     const int width = int(size.width), height = int(size.height);
     if (width <= 0 || height <= 0 || pixels.size() < size_t(width) * size_t(height) * 4)

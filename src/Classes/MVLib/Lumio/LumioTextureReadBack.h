@@ -15,4 +15,4 @@ void lumioReadTexture(GLuint texture, Size size, std::vector<uint8_t>& pixels);
 // Calls `found(column, row)` for the read-back pixels whose red byte is not 0, in row order, at most `limit` times;
 // returns how many it called.
 size_t lumioForEachLitPixel(const std::vector<uint8_t>& pixels, Size size, size_t limit,
-    const std::function<void(int column, int row)>& found);
+                            const std::function<void(int column, int row)>& found);

@@ -23,8 +23,7 @@ void main()
 
 }
 
-LumioTiltShiftFilter::LumioTiltShiftFilter()
-    : LumioBlurredTwoInputFilter(s_fragmentShader)
+LumioTiltShiftFilter::LumioTiltShiftFilter() : LumioBlurredTwoInputFilter(s_fragmentShader)
 {
     setTopFocusLevel(0.4);
     setBottomFocusLevel(0.6);

@@ -29,8 +29,7 @@ const LumioToneCurveFilter::ControlPoints s_identity = {{0, 0}, {0.5, 0.5}, {1, 
 
 }
 
-LumioToneCurveFilter::LumioToneCurveFilter()
-    : LumioFilter(s_fragmentShader)
+LumioToneCurveFilter::LumioToneCurveFilter() : LumioFilter(s_fragmentShader)
 {
     m_toneCurveTextureUniform = m_filterProgram->uniformIndex("toneCurveTexture");
     setRgbCompositeControlPoints(s_identity);
@@ -39,8 +38,7 @@ LumioToneCurveFilter::LumioToneCurveFilter()
     setBlueControlPoints(s_identity);
 }
 
-LumioToneCurveFilter::LumioToneCurveFilter(const std::filesystem::path& acvFile)
-    : LumioFilter(s_fragmentShader)
+LumioToneCurveFilter::LumioToneCurveFilter(const std::filesystem::path& acvFile) : LumioFilter(s_fragmentShader)
 {
     m_toneCurveTextureUniform = m_filterProgram->uniformIndex("toneCurveTexture");
     setPointsWithACVURL(acvFile);
@@ -161,7 +159,7 @@ void LumioToneCurveFilter::updateToneCurveTexture()
 }
 
 void LumioToneCurveFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                       GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -170,5 +168,5 @@ void LumioToneCurveFilter::renderToTextureWithVertices(const GLfloat* vertices, 
     glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture);
     glUniform1i(m_toneCurveTextureUniform, 3);
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
-        m_filterInputTextureUniform, sourceTexture, 2);
+             m_filterInputTextureUniform, sourceTexture, 2);
 }

@@ -41,7 +41,7 @@ public:
     static std::vector<double> secondDerivative(const std::vector<Point>& levels);
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
 
     ~LumioToneCurveFilter() override;
 

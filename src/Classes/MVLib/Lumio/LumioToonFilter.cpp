@@ -33,7 +33,4 @@ void main()
 
 }
 
-LumioToonFilter::LumioToonFilter()
-    : LumioQuantizedEdgeFilter(s_fragmentShader)
-{
-}
+LumioToonFilter::LumioToonFilter() : LumioQuantizedEdgeFilter(s_fragmentShader) {}

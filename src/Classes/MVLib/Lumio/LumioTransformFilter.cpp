@@ -22,21 +22,21 @@ LumioTransformFilter::Transform3D LumioTransformFilter::identityTransform3D()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-LumioTransformFilter::LumioTransformFilter()
-    : LumioFilter(s_vertexShader, kLumioPassthroughFragmentShaderString)
+LumioTransformFilter::LumioTransformFilter() : LumioFilter(s_vertexShader, kLumioPassthroughFragmentShaderString)
 {
     m_transformMatrixUniform = m_filterProgram->uniformIndex("transformOrthographicMatrix");
     setTransform3D(identityTransform3D());
 }
 
 void LumioTransformFilter::loadOrthoMatrix(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat near,
-    GLfloat far)
+                                           GLfloat far)
 {
     const GLfloat k = m_anchorTopLeft ? 4 : 2;
     const GLfloat tx = m_anchorTopLeft ? -1 : -(right + left) / (right - left);
     const GLfloat ty = m_anchorTopLeft ? -1 : -(top + bottom) / (top - bottom);
-    m_orthographicMatrix = {k / (right - left), 0, 0, tx, 0, k / (top - bottom), 0, ty, 0, 0, k / (far - near),
-        -(far + near) / (far - near), 0, 0, 0, 1};
+    m_orthographicMatrix = {
+        k / (right - left),           0, 0, tx, 0, k / (top - bottom), 0, ty, 0, 0, k / (far - near),
+        -(far + near) / (far - near), 0, 0, 0,  1};
 }
 
 void LumioTransformFilter::applyMatrix()
@@ -58,8 +58,8 @@ void LumioTransformFilter::setTransform3D(const Transform3D& transform)
 
 void LumioTransformFilter::setAffineTransform(const AffineTransform& transform)
 {
-    setTransform3D({transform.a, transform.b, 0, 0, transform.c, transform.d, 0, 0, 0, 0, 1, 0, transform.tx,
-        transform.ty, 0, 1});
+    setTransform3D(
+        {transform.a, transform.b, 0, 0, transform.c, transform.d, 0, 0, 0, 0, 1, 0, transform.tx, transform.ty, 0, 1});
 }
 
 AffineTransform LumioTransformFilter::affineTransform() const
@@ -108,7 +108,4 @@ void LumioTransformFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 
-bool LumioTransformFilter::canPassFrame()
-{
-    return m_transform3D == identityTransform3D();
-}
+bool LumioTransformFilter::canPassFrame() { return m_transform3D == identityTransform3D(); }

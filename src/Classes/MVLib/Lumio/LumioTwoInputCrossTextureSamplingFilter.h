@@ -6,7 +6,6 @@
 // in both inputs (leftTextureCoordinate ... bottomTextureCoordinate, and the same names ending in 2).
 class LumioTwoInputCrossTextureSamplingFilter : public LumioTwoInputFilter {
 public:
-
     void setupFilterForSize(Size filterFrameSize) override;
     void setTexelWidth(double texelWidth);
     void setTexelHeight(double texelHeight);

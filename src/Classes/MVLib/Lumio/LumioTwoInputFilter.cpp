@@ -20,7 +20,7 @@ LumioTwoInputFilter::LumioTwoInputFilter(const std::string& fragmentShader)
 }
 
 LumioTwoInputFilter::LumioTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
-    const std::vector<std::string>& extraAttributes)
+                                         const std::vector<std::string>& extraAttributes)
     : LumioFilter(vertexShader, fragmentShader, withSecondCoordinate(extraAttributes))
 {
     m_filterSecondTextureCoordinateAttribute = GLint(m_filterProgram->attributeIndex("inputTextureCoordinate2"));
@@ -48,7 +48,7 @@ void LumioTwoInputFilter::enableSecondFrameCheck()
 }
 
 void LumioTwoInputFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                      GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -57,9 +57,9 @@ void LumioTwoInputFilter::renderToTextureWithVertices(const GLfloat* vertices, c
     glBindTexture(GL_TEXTURE_2D, m_filterSourceTexture2);
     glUniform1i(m_filterInputTextureUniform2, 3);
     glVertexAttribPointer(GLuint(m_filterSecondTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
-        textureCoordinatesForRotation(m_inputRotation2));
+                          textureCoordinatesForRotation(m_inputRotation2));
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
-        m_filterInputTextureUniform, sourceTexture, 2);
+             m_filterInputTextureUniform, sourceTexture, 2);
 }
 
 void LumioTwoInputFilter::releaseInputTexturesIfNeeded()

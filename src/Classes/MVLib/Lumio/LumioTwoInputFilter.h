@@ -7,14 +7,13 @@
 // second input is sampled at the same normalised coordinates whatever its own size. Base of the blends.
 class LumioTwoInputFilter : public LumioFilter {
 public:
-
     void disableFirstFrameCheck();
     void disableSecondFrameCheck();
     void enableFirstFrameCheck();
     void enableSecondFrameCheck();
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void releaseInputTexturesIfNeeded() override;
     int nextAvailableTextureIndex() override;
     void setInputTexture(GLuint texture, int textureIndex) override;
@@ -27,7 +26,7 @@ public:
 protected:
     explicit LumioTwoInputFilter(const std::string& fragmentShader);
     LumioTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
-        const std::vector<std::string>& extraAttributes = {});
+                        const std::vector<std::string>& extraAttributes = {});
 
     GLint m_filterSecondTextureCoordinateAttribute = 2;
     GLint m_filterInputTextureUniform2 = -1;

@@ -6,24 +6,26 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageVertexShader,
-    const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-    const std::string& secondStageFragmentShader)
+                                       const std::string& firstStageFragmentShader,
+                                       const std::string& secondStageVertexShader,
+                                       const std::string& secondStageFragmentShader)
     : LumioFilter(firstStageVertexShader, firstStageFragmentShader)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         m_secondFilterProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
             secondStageVertexShader, secondStageFragmentShader, {}, __FILE__, __LINE__);
         m_secondFilterPositionAttribute = GLint(m_secondFilterProgram->attributeIndex("position"));
-        m_secondFilterTextureCoordinateAttribute = GLint(m_secondFilterProgram->attributeIndex("inputTextureCoordinate"));
+        m_secondFilterTextureCoordinateAttribute =
+            GLint(m_secondFilterProgram->attributeIndex("inputTextureCoordinate"));
         m_secondFilterInputTextureUniform = m_secondFilterProgram->uniformIndex("inputImageTexture");
         m_secondFilterInputTextureUniform2 = m_secondFilterProgram->uniformIndex("inputImageTexture2");
     });
 }
 
 LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageFragmentShader,
-    const std::string& secondStageFragmentShader)
+                                       const std::string& secondStageFragmentShader)
     : LumioTwoPassFilter(kLumioVertexShaderString, firstStageFragmentShader, kLumioVertexShaderString,
-        secondStageFragmentShader)
+                         secondStageFragmentShader)
 {
 }
 
@@ -36,7 +38,7 @@ LumioTwoPassFilter::~LumioTwoPassFilter()
 }
 
 void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-    GLuint sourceTexture)
+                                                     GLuint sourceTexture)
 {
     if (m_preventRendering)
         return;
@@ -55,10 +57,10 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
     // The first pass applied the rotation: the second samples its result unrotated.
     if (m_currentlyReceivingMonochromeInput) {
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
-            textureCoordinates, m_secondFilterInputTextureUniform, sourceTexture, 3);
+                 textureCoordinates, m_secondFilterInputTextureUniform, sourceTexture, 3);
     } else {
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
-            textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform, m_outputTexture, 3);
+                 textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform, m_outputTexture, 3);
     }
 
     if (m_shouldConserveMemoryForNextFrame) {
@@ -90,10 +92,7 @@ void LumioTwoPassFilter::setSecondFilterFBO()
     bindFramebuffer(m_secondFilterFramebuffer, [this](Size size) { createFilterFBOofSize(size); });
 }
 
-void LumioTwoPassFilter::setOutputFBO()
-{
-    setSecondFilterFBO();
-}
+void LumioTwoPassFilter::setOutputFBO() { setSecondFilterFBO(); }
 
 void LumioTwoPassFilter::createFilterFBOofSize(Size)
 {
@@ -108,7 +107,7 @@ void LumioTwoPassFilter::createFilterFBOofSize(Size)
 void LumioTwoPassFilter::createSecondFilterFBOofSize(Size currentFBOSize)
 {
     createFramebuffer(m_secondFilterFramebuffer, m_secondFilterOutputTexture, currentFBOSize, m_preparedToCaptureImage,
-        __FILE__);
+                      __FILE__);
 }
 
 void LumioTwoPassFilter::destroyFilterFBO()
@@ -170,7 +169,8 @@ void LumioTwoPassFilter::prepareForImageCapture()
 }
 
 void LumioTwoPassFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform,
-    const std::shared_ptr<GLProgram>& program, std::function<void()> callback)
+                                                                  const std::shared_ptr<GLProgram>& program,
+                                                                  std::function<void()> callback)
 {
     if (program == m_filterProgram)
         m_uniformStateRestorationBlocks[uniform] = callback;
@@ -181,7 +181,8 @@ void LumioTwoPassFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform,
 
 void LumioTwoPassFilter::setUniformsForProgramAtIndex(unsigned programIndex)
 {
-    const auto& blocks = programIndex == 0 ? m_uniformStateRestorationBlocks : m_secondProgramUniformStateRestorationBlocks;
+    const auto& blocks =
+        programIndex == 0 ? m_uniformStateRestorationBlocks : m_secondProgramUniformStateRestorationBlocks;
     for (const auto& [uniform, callback] : blocks)
         callback();
 }

@@ -13,7 +13,7 @@ public:
     GLuint textureForOutput() const override { return m_secondFilterOutputTexture; }
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
-        GLuint sourceTexture) override;
+                                     GLuint sourceTexture) override;
     void setFilterFBO() override;
     void setOutputFBO() override;
     void createFilterFBOofSize(Size currentFBOSize) override;
@@ -24,7 +24,7 @@ public:
     // The input is released at the end of drawing instead.
     void releaseInputTexturesIfNeeded() override {}
     void setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>& program,
-        std::function<void()> callback) override;
+                                                  std::function<void()> callback) override;
     void setUniformsForProgramAtIndex(unsigned programIndex) override;
 
     void setSecondFilterFBO();
@@ -35,7 +35,7 @@ public:
 
 protected:
     LumioTwoPassFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
-        const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
+                       const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
     LumioTwoPassFilter(const std::string& firstStageFragmentShader, const std::string& secondStageFragmentShader);
 
     GLuint m_secondFilterOutputTexture = 0;

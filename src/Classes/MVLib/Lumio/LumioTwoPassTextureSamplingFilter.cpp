@@ -4,10 +4,11 @@
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 LumioTwoPassTextureSamplingFilter::LumioTwoPassTextureSamplingFilter(const std::string& firstStageVertexShader,
-    const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-    const std::string& secondStageFragmentShader)
+                                                                     const std::string& firstStageFragmentShader,
+                                                                     const std::string& secondStageVertexShader,
+                                                                     const std::string& secondStageFragmentShader)
     : LumioTwoPassFilter(firstStageVertexShader, firstStageFragmentShader, secondStageVertexShader,
-        secondStageFragmentShader)
+                         secondStageFragmentShader)
 {
     m_verticalPassTexelWidthOffsetUniform = m_filterProgram->uniformIndex("texelWidthOffset");
     m_verticalPassTexelHeightOffsetUniform = m_filterProgram->uniformIndex("texelHeightOffset");

@@ -7,7 +7,6 @@
 // and the morphology filters.
 class LumioTwoPassTextureSamplingFilter : public LumioTwoPassFilter {
 public:
-
     void setupFilterForSize(Size filterFrameSize) override;
     void setUniformsForProgramAtIndex(unsigned programIndex) override;
 
@@ -18,8 +17,9 @@ public:
 
 protected:
     LumioTwoPassTextureSamplingFilter(const std::string& firstStageVertexShader,
-        const std::string& firstStageFragmentShader, const std::string& secondStageVertexShader,
-        const std::string& secondStageFragmentShader);
+                                      const std::string& firstStageFragmentShader,
+                                      const std::string& secondStageVertexShader,
+                                      const std::string& secondStageFragmentShader);
 
     GLint m_verticalPassTexelWidthOffsetUniform = -1;
     GLint m_verticalPassTexelHeightOffsetUniform = -1;

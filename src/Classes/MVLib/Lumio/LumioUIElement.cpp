@@ -9,11 +9,7 @@
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
-LumioUIElement::LumioUIElement(std::shared_ptr<ui::View> view)
-    : m_view(std::move(view))
-{
-    update();
-}
+LumioUIElement::LumioUIElement(std::shared_ptr<ui::View> view) : m_view(std::move(view)) { update(); }
 
 Size LumioUIElement::layerSizeInPixels() const
 {
@@ -25,7 +21,8 @@ Size LumioUIElement::layerSizeInPixels() const
 void LumioUIElement::update()
 {
     const double now = dispatch::RunLoop::main().now();
-    m_time = m_time.isValid() ? m_time + MediaTime::makeWithSeconds(now - m_actualTimeOfLastUpdate, 600) : MediaTime::make(0, 600);
+    m_time = m_time.isValid() ? m_time + MediaTime::makeWithSeconds(now - m_actualTimeOfLastUpdate, 600)
+                              : MediaTime::make(0, 600);
     m_actualTimeOfLastUpdate = now;
 
     Result<BitmapRef> bitmap = ui::Renderer::renderView(*m_view).bitmap();
@@ -40,7 +37,8 @@ void LumioUIElement::update()
         LumioOpenGLESContext::useImageProcessingContext();
         glBindTexture(GL_TEXTURE_2D, m_outputTexture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.pixels.data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                     pixels.pixels.data());
         for (size_t i = 0; i < m_targets.size(); ++i) {
             if (isTargetToIgnore(m_targets[i]))
                 continue;

@@ -19,8 +19,7 @@ void main()
 
 }
 
-LumioUnsharpMaskFilter::LumioUnsharpMaskFilter()
-    : LumioBlurredTwoInputFilter(s_fragmentShader)
+LumioUnsharpMaskFilter::LumioUnsharpMaskFilter() : LumioBlurredTwoInputFilter(s_fragmentShader)
 {
     setIntensity(1.0);
     setBlurSize(1.0);

@@ -6,7 +6,7 @@ void lumioDrawPositionsOnly(GLenum mode, const GLfloat* positions, GLsizei count
 }
 
 void lumioDrawAttributeZeroOnly(GLenum mode, GLint components, GLenum type, GLsizei stride, const void* data,
-    GLsizei count)
+                                GLsizei count)
 {
     GLint attributeCount = 0;
     glGetIntegerv(GL_MAX_VERTEX_ATTRIBS, &attributeCount);

@@ -10,6 +10,6 @@
 void lumioDrawPositionsOnly(GLenum mode, const GLfloat* positions, GLsizei count);
 // The same with attribute 0 read as `components` values of `type` (not normalised), `stride` bytes apart.
 void lumioDrawAttributeZeroOnly(GLenum mode, GLint components, GLenum type, GLsizei stride, const void* data,
-    GLsizei count);
+                                GLsizei count);
 // Runs `draw` with additive blending (one and one), switched off again afterwards: counting draws.
 void lumioDrawAdditively(const std::function<void()>& draw);

@@ -17,7 +17,7 @@ class LumioVideoCamera::FrameReceiver : public av::VideoDataOutputDelegate {
 public:
     explicit FrameReceiver(std::weak_ptr<LumioOutput> camera) : m_camera(std::move(camera)) {}
     void captureOutputDidOutputSampleBuffer(av::VideoDataOutput&, const std::shared_ptr<av::SampleBuffer>& sample,
-        av::CaptureConnection&) override
+                                            av::CaptureConnection&) override
     {
         if (auto camera = std::static_pointer_cast<LumioVideoCamera>(m_camera.lock()))
             camera->captureOutputDidOutputSampleBuffer(sample);
@@ -32,8 +32,8 @@ namespace {
 // Rotation by interface orientation (portrait, upside down, landscape left, landscape right) for the back camera
 // unmirrored; mirroring, or the front camera, takes the mirrored row, and both together cancel.
 constexpr LumioRotationMode kPlain[4] = {LumioRotateRight, LumioRotateLeft, LumioNoRotation, LumioRotate180};
-constexpr LumioRotationMode kMirrored[4] = {LumioRotateRightFlipVertical, LumioRotateRightFlipHorizontal, LumioFlipVertical,
-    LumioFlipHorizontal};
+constexpr LumioRotationMode kMirrored[4] = {LumioRotateRightFlipVertical, LumioRotateRightFlipHorizontal,
+                                            LumioFlipVertical, LumioFlipHorizontal};
 
 int orientationColumn(int64_t orientation)
 {
@@ -48,14 +48,14 @@ int orientationColumn(int64_t orientation)
 }
 
 std::shared_ptr<LumioVideoCamera> LumioVideoCamera::create(av::SessionPreset preset, av::DevicePosition position,
-    const std::function<void(LumioVideoCamera&)>& configure)
+                                                           const std::function<void(LumioVideoCamera&)>& configure)
 {
     auto camera = makeLumio<LumioVideoCamera>();
     return camera->setUp(preset, position, configure) ? camera : nullptr;
 }
 
 bool LumioVideoCamera::setUp(av::SessionPreset preset, av::DevicePosition position,
-    const std::function<void(LumioVideoCamera&)>& configure)
+                             const std::function<void(LumioVideoCamera&)>& configure)
 {
     m_cameraProcessingQueue = dispatch::SerialQueue::create("com.halvane.Lumio.cameraProcessingQueue");
     for (const auto& device : av::CaptureDevice::devicesWithMediaType(av::MediaType::Video))
@@ -70,8 +70,8 @@ bool LumioVideoCamera::setUp(av::SessionPreset preset, av::DevicePosition positi
     m_captureSessionPreset = preset;
     if (m_captureSession->canSetSessionPreset(preset))
         m_captureSession->setSessionPreset(preset);
-    if (auto input = av::CaptureDeviceInput::deviceInputWithDevice(m_inputCamera); input.ok()
-        && m_captureSession->canAddInput(*input)) {
+    if (auto input = av::CaptureDeviceInput::deviceInputWithDevice(m_inputCamera);
+        input.ok() && m_captureSession->canAddInput(*input)) {
         m_videoInput = *input;
         m_captureSession->addInput(m_videoInput);
     }
@@ -184,7 +184,8 @@ bool LumioVideoCamera::processVideoSampleBuffer(const av::SampleBuffer& sampleBu
 
 double LumioVideoCamera::averageFrameDurationDuringCapture() const
 {
-    return m_numberOfFramesCaptured > 5 ? m_totalFrameTimeDuringCapture / double(m_numberOfFramesCaptured - 5) * 1000 : 0;
+    return m_numberOfFramesCaptured > 5 ? m_totalFrameTimeDuringCapture / double(m_numberOfFramesCaptured - 5) * 1000
+                                        : 0;
 }
 
 void LumioVideoCamera::addTarget(const std::shared_ptr<LumioInput>& target, int textureLocation)
@@ -241,12 +242,14 @@ void LumioVideoCamera::rotateCamera()
 {
     if (!isFrontFacingCameraPresent())
         return;
-    const av::DevicePosition wanted = cameraPosition() == av::DevicePosition::Back ? av::DevicePosition::Front : av::DevicePosition::Back;
+    const av::DevicePosition wanted =
+        cameraPosition() == av::DevicePosition::Back ? av::DevicePosition::Front : av::DevicePosition::Back;
     std::shared_ptr<av::CaptureDevice> device;
     for (const auto& candidate : av::CaptureDevice::devicesWithMediaType(av::MediaType::Video))
         if (candidate->position() == wanted)
             device = candidate;
-    auto input = device ? av::CaptureDeviceInput::deviceInputWithDevice(device) : Result<std::shared_ptr<av::CaptureDeviceInput>>(Error{"no camera"});
+    auto input = device ? av::CaptureDeviceInput::deviceInputWithDevice(device)
+                        : Result<std::shared_ptr<av::CaptureDeviceInput>>(Error{"no camera"});
     if (!input.ok())
         return;
     m_captureSession->beginConfiguration();

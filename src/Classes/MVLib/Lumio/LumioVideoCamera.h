@@ -36,7 +36,8 @@ class LumioVideoCamera : public LumioOutput {
 public:
     // Null when no camera is at the position or the session refuses the video output.
     static std::shared_ptr<LumioVideoCamera> create(av::SessionPreset preset = av::SessionPreset::Preset640x480,
-        av::DevicePosition position = av::DevicePosition::Back, const std::function<void(LumioVideoCamera&)>& configure = {});
+                                                    av::DevicePosition position = av::DevicePosition::Back,
+                                                    const std::function<void(LumioVideoCamera&)>& configure = {});
     ~LumioVideoCamera() override;
 
     void startCameraCapture();
@@ -81,7 +82,8 @@ public:
 protected:
     LumioVideoCamera() = default;
     // The session set-up; false (with a log line) when there is no camera or no output.
-    bool setUp(av::SessionPreset preset, av::DevicePosition position, const std::function<void(LumioVideoCamera&)>& configure);
+    bool setUp(av::SessionPreset preset, av::DevicePosition position,
+               const std::function<void(LumioVideoCamera&)>& configure);
     void updateOrientationSendToTargets();
 
     std::shared_ptr<av::CaptureSession> m_captureSession;

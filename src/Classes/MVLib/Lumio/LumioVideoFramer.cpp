@@ -16,20 +16,11 @@ MediaTime inMilliseconds(const MediaTime& time)
 
 }
 
-LumioVideoFramer::LumioVideoFramer(std::filesystem::path url)
-    : LumioPixelBufferSource(std::move(url))
-{
-}
+LumioVideoFramer::LumioVideoFramer(std::filesystem::path url) : LumioPixelBufferSource(std::move(url)) {}
 
-LumioVideoFramer::LumioVideoFramer(std::shared_ptr<av::Asset> asset)
-    : LumioPixelBufferSource(std::move(asset))
-{
-}
+LumioVideoFramer::LumioVideoFramer(std::shared_ptr<av::Asset> asset) : LumioPixelBufferSource(std::move(asset)) {}
 
-void LumioVideoFramer::startProcessing()
-{
-    startProcessingFromTime(MediaTime::make(0, 1));
-}
+void LumioVideoFramer::startProcessing() { startProcessingFromTime(MediaTime::make(0, 1)); }
 
 void LumioVideoFramer::startProcessingFromTime(const MediaTime& time)
 {
@@ -63,7 +54,8 @@ void LumioVideoFramer::processAsset()
     Result<std::shared_ptr<av::AssetReader>> reader = av::AssetReader::create(movie);
     auto tracks = movie->tracksWithMediaType(av::MediaType::Video);
     if (!reader.ok() || tracks.empty()) {
-        zlog::error("Error reading from file at URL: ", movie->path().string(), reader.ok() ? ": no video track" : ": " + reader.error().message);
+        zlog::error("Error reading from file at URL: ", movie->path().string(),
+                    reader.ok() ? ": no video track" : ": " + reader.error().message);
         return;
     }
     std::shared_ptr<av::SampleBuffer> first;
@@ -136,10 +128,7 @@ void LumioVideoFramer::updateFromLastSampleBuffer()
         processMovieFrameOnQueue(last->imageBuffer(), last->outputPresentationTime());
 }
 
-void LumioVideoFramer::endProcessing()
-{
-    sendEndProcessingToTargets();
-}
+void LumioVideoFramer::endProcessing() { sendEndProcessingToTargets(); }
 
 void LumioVideoFramer::setOutputImageOrientation(int64_t orientation)
 {

@@ -8,10 +8,7 @@
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
-LumioVideoStreamFramer::LumioVideoStreamFramer(std::filesystem::path url)
-    : LumioPixelBufferSource(std::move(url))
-{
-}
+LumioVideoStreamFramer::LumioVideoStreamFramer(std::filesystem::path url) : LumioPixelBufferSource(std::move(url)) {}
 
 LumioVideoStreamFramer::LumioVideoStreamFramer(std::shared_ptr<av::Asset> asset)
     : LumioPixelBufferSource(std::move(asset))
@@ -24,10 +21,7 @@ LumioVideoStreamFramer::~LumioVideoStreamFramer()
         m_timer->invalidate();
 }
 
-void LumioVideoStreamFramer::startProcessing()
-{
-    startProcessingFromTime(MediaTime::make(0, 1));
-}
+void LumioVideoStreamFramer::startProcessing() { startProcessingFromTime(MediaTime::make(0, 1)); }
 
 void LumioVideoStreamFramer::startProcessingFromTime(const MediaTime& time)
 {

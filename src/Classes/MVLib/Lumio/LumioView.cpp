@@ -15,31 +15,23 @@
 namespace {
 
 const GLfloat s_viewCoordinates[8][8] = {
-    {0, 1, 1, 1, 0, 0, 1, 0},
-    {0, 0, 0, 1, 1, 0, 1, 1},
-    {1, 1, 1, 0, 0, 1, 0, 0},
-    {0, 0, 1, 0, 0, 1, 1, 1},
-    {1, 1, 0, 1, 1, 0, 0, 0},
-    {1, 0, 1, 1, 0, 0, 0, 1},
-    {0, 1, 0, 0, 1, 1, 1, 0},
-    {1, 0, 0, 0, 1, 1, 0, 1},
+    {0, 1, 1, 1, 0, 0, 1, 0}, {0, 0, 0, 1, 1, 0, 1, 1}, {1, 1, 1, 0, 0, 1, 0, 0}, {0, 0, 1, 0, 0, 1, 1, 1},
+    {1, 1, 0, 1, 1, 0, 0, 0}, {1, 0, 1, 1, 0, 0, 0, 1}, {0, 1, 0, 0, 1, 1, 1, 0}, {1, 0, 0, 0, 1, 1, 0, 1},
 };
 
 }
 
-LumioView::LumioView(const Rect& frame)
-    : LumioView(frame, ui::Screen::main().scale())
-{
-}
+LumioView::LumioView(const Rect& frame) : LumioView(frame, ui::Screen::main().scale()) {}
 
 LumioView::LumioView(const Rect& frame, double contentScaleFactor)
-    : ui::View(frame)
-    , m_contentScaleFactor(contentScaleFactor)
-    , m_drawable(std::make_shared<GLDrawable>())
-    , m_boundsSize(bounds().size)
+    : ui::View(frame),
+      m_contentScaleFactor(contentScaleFactor),
+      m_drawable(std::make_shared<GLDrawable>()),
+      m_boundsSize(bounds().size)
 {
     m_drawable->setOpaque(true);
-    m_drawable->setPixelSize(int(m_boundsSize.width * contentScaleFactor), int(m_boundsSize.height * contentScaleFactor));
+    m_drawable->setPixelSize(int(m_boundsSize.width * contentScaleFactor),
+                             int(m_boundsSize.height * contentScaleFactor));
     std::weak_ptr<GLDrawable> drawable = m_drawable;
     layer().setContentsProvider([drawable, contentScaleFactor]() -> Image {
         auto shown = drawable.lock();
@@ -178,16 +170,13 @@ void LumioView::newFrameReadyAtTime(const MediaTime&, int)
         glUniform1i(m_displayInputTextureUniform, 4);
         glVertexAttribPointer(GLuint(m_displayPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0, m_imageVertices.data());
         glVertexAttribPointer(GLuint(m_displayTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
-            textureCoordinatesForRotation(m_inputRotation));
+                              textureCoordinatesForRotation(m_inputRotation));
         glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
         presentFramebuffer();
     });
 }
 
-void LumioView::setInputTexture(GLuint texture, int)
-{
-    m_inputTextureForDisplay = texture;
-}
+void LumioView::setInputTexture(GLuint texture, int) { m_inputTextureForDisplay = texture; }
 
 void LumioView::setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int)
 {

@@ -13,9 +13,9 @@ class GLProgram;
 
 // How the on-screen view fits its input.
 enum LumioFillMode : int {
-    LumioFillModeStretch = 0,                     // fills the view, the aspect ratio not kept
-    LumioFillModePreserveAspectRatio = 1,         // fits inside the view, bars around it
-    LumioFillModePreserveAspectRatioAndFill = 2,  // fills the view keeping the aspect ratio, the overflow cut off
+    LumioFillModeStretch = 0,                      // fills the view, the aspect ratio not kept
+    LumioFillModePreserveAspectRatio = 1,          // fits inside the view, bars around it
+    LumioFillModePreserveAspectRatioAndFill = 2,   // fills the view keeping the aspect ratio, the overflow cut off
 };
 
 // A view of the toolkit that shows its input texture, at the end of a graph: draws it, fitted by the fill mode and

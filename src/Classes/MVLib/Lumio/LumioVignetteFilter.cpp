@@ -21,8 +21,7 @@ void main()
 
 }
 
-LumioVignetteFilter::LumioVignetteFilter()
-    : LumioFilter(s_fragmentShader)
+LumioVignetteFilter::LumioVignetteFilter() : LumioFilter(s_fragmentShader)
 {
     m_vignetteCenterUniform = m_filterProgram->uniformIndex("vignetteCenter");
     m_vignetteColorUniform = m_filterProgram->uniformIndex("vignetteColor");

@@ -9,7 +9,8 @@ const std::string s_fragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
 varying vec2 textureCoordinate;
-)" + std::string(kLumioVoronoiSeedDecodingString) + R"(
+)" + std::string(kLumioVoronoiSeedDecodingString)
+    + R"(
 void main()
 {
     vec4 colorLoc = texture2D(inputImageTexture2, textureCoordinate);
@@ -19,8 +20,7 @@ void main()
 
 }
 
-LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter()
-    : LumioTwoInputFilter(s_fragmentShader)
+LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_fragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
 }

@@ -1,6 +1,3 @@
 #include "src/Classes/MVLib/Lumio/LumioWarmLookupFilter.h"
 
-LumioWarmLookupFilter::LumioWarmLookupFilter()
-    : LumioLookupPresetFilter("LumioWarmLookupFilter", "lookup_warm.png")
-{
-}
+LumioWarmLookupFilter::LumioWarmLookupFilter() : LumioLookupPresetFilter("LumioWarmLookupFilter", "lookup_warm.png") {}

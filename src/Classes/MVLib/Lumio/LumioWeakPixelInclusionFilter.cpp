@@ -22,7 +22,4 @@ void main()
 
 }
 
-LumioWeakPixelInclusionFilter::LumioWeakPixelInclusionFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
-{
-}
+LumioWeakPixelInclusionFilter::LumioWeakPixelInclusionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}

@@ -28,8 +28,7 @@ void main()
 
 }
 
-LumioWhiteBalanceFilter::LumioWhiteBalanceFilter()
-    : LumioFilter(s_fragmentShader)
+LumioWhiteBalanceFilter::LumioWhiteBalanceFilter() : LumioFilter(s_fragmentShader)
 {
     m_temperatureUniform = m_filterProgram->uniformIndex("temperature");
     m_tintUniform = m_filterProgram->uniformIndex("tint");

@@ -2,11 +2,12 @@
 
 namespace {
 
-const std::string s_fragmentShader =
-    std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
+const std::string s_fragmentShader = std::string("precision highp float;\n")
+    + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
-)" + kLumioNearbyRedSamplesString + R"(
+)" + kLumioNearbyRedSamplesString
+    + R"(
     float dy = -topLeft - top - topRight + bottomLeft + bottom + bottomRight;
     float dx = -bottomLeft - left - topLeft + bottomRight + right + topRight;
     gl_FragColor = vec4(dx * dx, dy * dy, (dx * dy + 1.0) / 2.0, 1.0);
@@ -15,7 +16,4 @@ void main()
 
 }
 
-LumioXYDerivativeFilter::LumioXYDerivativeFilter()
-    : LumioSobelEdgeDetectionFilter(s_fragmentShader)
-{
-}
+LumioXYDerivativeFilter::LumioXYDerivativeFilter() : LumioSobelEdgeDetectionFilter(s_fragmentShader) {}

@@ -26,8 +26,7 @@ void main()
 
 }
 
-LumioZoomBlurFilter::LumioZoomBlurFilter()
-    : LumioFilter(s_fragmentShader)
+LumioZoomBlurFilter::LumioZoomBlurFilter() : LumioFilter(s_fragmentShader)
 {
     m_blurSizeUniform = m_filterProgram->uniformIndex("blurSize");
     m_blurCenterUniform = m_filterProgram->uniformIndex("blurCenter");

@@ -3,7 +3,6 @@
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/SimdLanes.h"
 
-
 int getfloat(const short* buf, int count, int index, float* value)
 {
     if (index < 0 || index >= count) {

@@ -5,10 +5,7 @@
 
 #include <algorithm>
 
-void AudioTimeStretcher::initialize()
-{
-    *this = AudioTimeStretcher();
-}
+void AudioTimeStretcher::initialize() { *this = AudioTimeStretcher(); }
 
 Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
 {
@@ -26,11 +23,12 @@ Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
     auto makeVocoder = [&]() {
         auto vocoder = std::make_unique<phasevocoder>();
         bool ok = vocoder->init(srate, frame_len, pvoc_overlapfac(overlap), ratio, pvoc_scaletype(scaletype),
-            pvoc_windowtype(wintype), pvoc_mode_streaming);
+                                pvoc_windowtype(wintype), pvoc_mode_streaming);
         return ok ? std::move(vocoder) : nullptr;
     };
     static constexpr const char* analysisFailures[] = {"Unable to initialize inpv_l.", "Unable to initialize inpv_r."};
-    static constexpr const char* synthesisFailures[] = {"Unable to initialize outpv_l.", "Unable to initialize outpv_r."};
+    static constexpr const char* synthesisFailures[] = {"Unable to initialize outpv_l.",
+                                                        "Unable to initialize outpv_r."};
     for (long c = 0; c < channels; ++c) {
         if (!(m_channel[c].inpv = makeVocoder()))
             return fail(analysisFailures[c]);
@@ -45,7 +43,7 @@ Result<void> AudioTimeStretcher::setUp(long channels, long srate, float ratio)
     m_interp = m_channel[0].outpv->syn_interp();
     if (m_channel[0].outpv->tscale() != ratio)
         zlog::info("audio stretcher: ratio ", ratio, " runs at ", m_interp, "/", m_decim,
-            "; calls write a little less than they owe");
+                   "; calls write a little less than they owe");
     // The synthesis's own delay, and one hop more so that calls cut between hops never run short.
     m_latency = m_channel[0].outpv->syn_delay() + m_interp;
     m_output.appendZeros(size_t(m_latency * channels));
@@ -64,8 +62,8 @@ Result<void> AudioTimeStretcher::prepare(long channels, long srate, float ratio)
     return setUp(channels, srate, ratio);
 }
 
-Result<AudioTimeStretcher::Stretched> AudioTimeStretcher::process(const short* in, long count, long channels, long srate, float ratio,
-    short* out)
+Result<AudioTimeStretcher::Stretched> AudioTimeStretcher::process(const short* in, long count, long channels,
+                                                                  long srate, float ratio, short* out)
 {
     if (count < 0)
         return makeError(zlog::concat("audio stretcher: negative sample count ", count));

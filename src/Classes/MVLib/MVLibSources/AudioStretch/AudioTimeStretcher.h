@@ -56,12 +56,12 @@ private:
 
     bool m_ready = false;
     long m_channels = 0;
-    long m_decim = 0;                   // analysis hop
-    long m_interp = 0;                  // synthesis hop
+    long m_decim = 0;    // analysis hop
+    long m_interp = 0;   // synthesis hop
     long m_latency = 0;
     std::array<Channel, 2> m_channel;
-    SampleQueue m_input;                // interleaved input not yet analysed (less than a hop after a call)
-    SampleQueue m_output;               // interleaved output not yet written, the leading silence first
-    std::vector<float> m_hop;           // one hop of input, one channel after the other
-    std::vector<float> m_frame;         // one analysis frame
+    SampleQueue m_input;          // interleaved input not yet analysed (less than a hop after a call)
+    SampleQueue m_output;         // interleaved output not yet written, the leading silence first
+    std::vector<float> m_hop;     // one hop of input, one channel after the other
+    std::vector<float> m_frame;   // one analysis frame
 };

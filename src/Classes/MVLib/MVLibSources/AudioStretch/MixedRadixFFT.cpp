@@ -44,8 +44,10 @@ AUDIO_SIMD_CLONES void gather(const float* a, const float* b, long runtimeStep, 
     if constexpr (ConstantStep == 2 || ConstantStep == -2) {
         // eight values from sixteen floats: real parts at the even places, imaginary parts at the odd ones
         constexpr bool up = ConstantStep > 0;
-        constexpr LaneIndexes reals = up ? LaneIndexes{0, 2, 4, 6, 8, 10, 12, 14} : LaneIndexes{14, 12, 10, 8, 6, 4, 2, 0};
-        constexpr LaneIndexes imags = up ? LaneIndexes{1, 3, 5, 7, 9, 11, 13, 15} : LaneIndexes{15, 13, 11, 9, 7, 5, 3, 1};
+        constexpr LaneIndexes reals =
+            up ? LaneIndexes{0, 2, 4, 6, 8, 10, 12, 14} : LaneIndexes{14, 12, 10, 8, 6, 4, 2, 0};
+        constexpr LaneIndexes imags =
+            up ? LaneIndexes{1, 3, 5, 7, 9, 11, 13, 15} : LaneIndexes{15, 13, 11, 9, 7, 5, 3, 1};
         for (; j + laneWidth <= count; j += laneWidth) {
             const float* from = up ? a + 2 * j : a - 2 * j - 14;
             Lanes lo, hi;
@@ -63,14 +65,16 @@ AUDIO_SIMD_CLONES void gather(const float* a, const float* b, long runtimeStep, 
 
 template<long ConstantStep>
 AUDIO_SIMD_CLONES void scatter(const float* re, const float* im, long count, float scale, float* a, float* b,
-    long runtimeStep)
+                               long runtimeStep)
 {
     const long step = ConstantStep ? ConstantStep : runtimeStep;
     long j = 0;
     if constexpr (ConstantStep == 2 || ConstantStep == -2) {
         constexpr bool up = ConstantStep > 0;
-        constexpr LaneIndexes low = up ? LaneIndexes{0, 8, 1, 9, 2, 10, 3, 11} : LaneIndexes{7, 15, 6, 14, 5, 13, 4, 12};
-        constexpr LaneIndexes high = up ? LaneIndexes{4, 12, 5, 13, 6, 14, 7, 15} : LaneIndexes{3, 11, 2, 10, 1, 9, 0, 8};
+        constexpr LaneIndexes low =
+            up ? LaneIndexes{0, 8, 1, 9, 2, 10, 3, 11} : LaneIndexes{7, 15, 6, 14, 5, 13, 4, 12};
+        constexpr LaneIndexes high =
+            up ? LaneIndexes{4, 12, 5, 13, 6, 14, 7, 15} : LaneIndexes{3, 11, 2, 10, 1, 9, 0, 8};
         for (; j + laneWidth <= count; j += laneWidth) {
             Lanes r, i;
             loadLanes(r, re + j);
@@ -96,7 +100,8 @@ bool interleaved(const float* a, const float* b, long step) { return step == 2 &
 // is the even part of the pair and o its odd part turned by the rotation. Results replace the inputs.
 template<bool forward>
 AUDIO_SIMD_CLONES void combinePairs(float* __restrict__ lr, float* __restrict__ li, float* __restrict__ hr,
-    float* __restrict__ hi, const float* __restrict__ cosines, const float* __restrict__ sines, long count)
+                                    float* __restrict__ hi, const float* __restrict__ cosines,
+                                    const float* __restrict__ sines, long count)
 {
     for (long k = 0; k < count; ++k) {
         const float c = cosines[k], s = forward ? sines[k] : -sines[k];
@@ -122,15 +127,16 @@ void realsWith(float* a, float* b, int n, long runtimeStep, bool forward)
     // low members k = 0 … n/2 in order; high members n − k, read backwards from slot n
     gather<ConstantStep>(a, b, runtimeStep, pairs, split.re.data(), split.im.data());
     gather<ConstantStep ? -ConstantStep : 0>(a + n * step, b + n * step, -runtimeStep, pairs, split.re2.data(),
-        split.im2.data());
+                                             split.im2.data());
     auto combine = forward ? combinePairs<true> : combinePairs<false>;
     combine(split.re.data(), split.im.data(), split.re2.data(), split.im2.data(), plan.halfTurnCos().data(),
-        plan.halfTurnSin().data(), pairs);
+            plan.halfTurnSin().data(), pairs);
     // High members first, so that the middle pair (its own partner) ends with the low member's value; backward,
     // slot n is not part of the half-length transform.
     const long highFrom = forward ? 0 : 1;
     scatter<ConstantStep ? -ConstantStep : 0>(split.re2.data() + highFrom, split.im2.data() + highFrom,
-        pairs - highFrom, 1.0f, a + (n - highFrom) * step, b + (n - highFrom) * step, -runtimeStep);
+                                              pairs - highFrom, 1.0f, a + (n - highFrom) * step,
+                                              b + (n - highFrom) * step, -runtimeStep);
     scatter<ConstantStep>(split.re.data(), split.im.data(), pairs, 1.0f, a, b, runtimeStep);
 }
 

@@ -110,10 +110,10 @@ inline void butterfly(T* re, T* im)
         re[2] = mr - tr;
         im[2] = mi - ti;
     } else if constexpr (R == 5) {
-        const float c1 = 0.30901699437494742410f;            // cos 72°
-        const float c2 = -0.80901699437494742410f;           // cos 144°
-        const float s1 = sign * 0.95105651629515357212f;     // sin 72°
-        const float s2 = sign * 0.58778525229247312917f;     // sin 144°
+        const float c1 = 0.30901699437494742410f;          // cos 72°
+        const float c2 = -0.80901699437494742410f;         // cos 144°
+        const float s1 = sign * 0.95105651629515357212f;   // sin 72°
+        const float s2 = sign * 0.58778525229247312917f;   // sin 144°
         T s14r = re[1] + re[4], s14i = im[1] + im[4];
         T d14r = re[1] - re[4], d14i = im[1] - im[4];
         T s23r = re[2] + re[3], s23i = im[2] + im[3];
@@ -140,8 +140,8 @@ inline void butterfly(T* re, T* im)
 // result j at y[j·outStride + t·outLane], turned by the rotation tw[(j−1)·twStride (+ t when each lane has its
 // own rotation)]. Eight lanes at a time, the rest one by one.
 template<int R, bool Inverse, bool LaneTwiddles, bool StridedOut>
-AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStride, float* yr, float* yi,
-    long outStride, long outLane, const float* twr, const float* twi, long twStride, long lanes)
+AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStride, float* yr, float* yi, long outStride,
+                                  long outLane, const float* twr, const float* twi, long twStride, long lanes)
 {
     long t = 0;
     for (; t + laneWidth <= lanes; t += laneWidth) {
@@ -202,9 +202,11 @@ template<int Block>
 inline void swapBlocks(Lanes* rows)
 {
     constexpr LaneIndexes lo = Block == 4 ? LaneIndexes{0, 1, 2, 3, 8, 9, 10, 11}
-        : Block == 2 ? LaneIndexes{0, 1, 8, 9, 4, 5, 12, 13} : LaneIndexes{0, 8, 2, 10, 4, 12, 6, 14};
+        : Block == 2                      ? LaneIndexes{0, 1, 8, 9, 4, 5, 12, 13}
+                                          : LaneIndexes{0, 8, 2, 10, 4, 12, 6, 14};
     constexpr LaneIndexes hi = Block == 4 ? LaneIndexes{4, 5, 6, 7, 12, 13, 14, 15}
-        : Block == 2 ? LaneIndexes{2, 3, 10, 11, 6, 7, 14, 15} : LaneIndexes{1, 9, 3, 11, 5, 13, 7, 15};
+        : Block == 2                      ? LaneIndexes{2, 3, 10, 11, 6, 7, 14, 15}
+                                          : LaneIndexes{1, 9, 3, 11, 5, 13, 7, 15};
 #pragma GCC unroll 8
     for (int i = 0; i < 8; ++i) {
         if (i & Block)
@@ -227,9 +229,9 @@ inline void transposeLanes(Lanes* rows)
 // to y[q + j·outStride + t·outLane]. Each column's butterflies run along it as in radixLanes; each 8 × 8 tile
 // of results (columns × lanes) is transposed so that the stores run across the columns.
 template<int R, bool Inverse>
-AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi, long column, long inStride,
-    float* yr, float* yi, long outStride, long outLane, const float* twr, const float* twi, long twStride,
-    long lanes)
+AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi, long column, long inStride, float* yr,
+                                               float* yi, long outStride, long outLane, const float* twr,
+                                               const float* twi, long twStride, long lanes)
 {
     long t = 0;
     for (; t + laneWidth <= lanes; t += laneWidth) {
@@ -264,9 +266,9 @@ AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi,
     }
     if (t < lanes) {
         for (long q = 0; q < laneWidth; ++q) {
-            radixLanes<R, Inverse, true, true>(xr + q * column + t, xi + q * column + t, inStride,
-                yr + q + t * outLane, yi + q + t * outLane, outStride, outLane, twr + t, twi + t, twStride,
-                lanes - t);
+            radixLanes<R, Inverse, true, true>(xr + q * column + t, xi + q * column + t, inStride, yr + q + t * outLane,
+                                               yi + q + t * outLane, outStride, outLane, twr + t, twi + t, twStride,
+                                               lanes - t);
         }
     }
 }
@@ -275,8 +277,8 @@ AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi,
 // one sine serve two products.
 template<bool Inverse>
 void oddRadixLanes(int r, const float* xr, const float* xi, long inStride, float* yr, float* yi, long outStride,
-    long outLane, const float* twr, const float* twi, long twStride, bool laneTwiddles, long lanes,
-    const float* rootRe, const float* rootIm, float* ar, float* ai)
+                   long outLane, const float* twr, const float* twi, long twStride, bool laneTwiddles, long lanes,
+                   const float* rootRe, const float* rootIm, float* ar, float* ai)
 {
     constexpr float sign = Inverse ? -1.0f : 1.0f;
     const int half = r / 2;
@@ -316,7 +318,7 @@ void oddRadixLanes(int r, const float* xr, const float* xi, long inStride, float
 
 template<int R, bool Inverse>
 void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, const float* xr, const float* xi,
-    float* yr, float* yi, const float* twr, const float* twi)
+               float* yr, float* yi, const float* twr, const float* twi)
 {
     if (columnMajor) {
         // Column q holds its n/s values contiguously; its butterflies run along it.
@@ -324,8 +326,8 @@ void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, co
         long q = 0;
         if (writesInterleaved) {
             for (; q + laneWidth <= s; q += laneWidth) {
-                radixLanesToInterleaved<R, Inverse>(xr + q * column, xi + q * column, column, m, yr + q, yi + q,
-                    s, long(s) * R, twr, twi, m, m);
+                radixLanesToInterleaved<R, Inverse>(xr + q * column, xi + q * column, column, m, yr + q, yi + q, s,
+                                                    long(s) * R, twr, twi, m, m);
             }
         }
         for (; q < s; ++q) {
@@ -334,21 +336,21 @@ void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, co
             if (writesInterleaved)
                 radixLanes<R, Inverse, true, true>(inR, inI, m, yr + q, yi + q, s, long(s) * R, twr, twi, m, m);
             else
-                radixLanes<R, Inverse, true, false>(inR, inI, m, yr + q * m, yi + q * m, long(s) * m, 1, twr, twi, m, m);
+                radixLanes<R, Inverse, true, false>(inR, inI, m, yr + q * m, yi + q * m, long(s) * m, 1, twr, twi, m,
+                                                    m);
         }
     } else {
         // The columns are interleaved; the butterflies of one group run across them with one rotation.
         for (long p = 0; p < m; ++p) {
             radixLanes<R, Inverse, false, false>(xr + s * p, xi + s * p, long(s) * m, yr + long(s) * R * p,
-                yi + long(s) * R * p, s, 1, twr + p, twi + p, m, s);
+                                                 yi + long(s) * R * p, s, 1, twr + p, twi + p, m, s);
         }
     }
 }
 
 }
 
-MixedRadixPlan::MixedRadixPlan(int n)
-    : m_n(n)
+MixedRadixPlan::MixedRadixPlan(int n) : m_n(n)
 {
     int length = n;
     int stride = 1;
@@ -430,13 +432,13 @@ void MixedRadixPlan::runPass(const Pass& pass, const float* xr, const float* xi,
             float* outR = wi ? yr + q : yr + q * m;
             float* outI = wi ? yi + q : yi + q * m;
             oddRadixLanes<Inverse>(r, xr + q * column, xi + q * column, m, outR, outI, wi ? s : long(s) * m,
-                wi ? long(s) * r : 1, twr, twi, m, true, m, rootRe, rootIm, m_oddRe.data(), m_oddIm.data());
+                                   wi ? long(s) * r : 1, twr, twi, m, true, m, rootRe, rootIm, m_oddRe.data(),
+                                   m_oddIm.data());
         }
     } else {
         for (long p = 0; p < m; ++p) {
-            oddRadixLanes<Inverse>(r, xr + s * p, xi + s * p, long(s) * m, yr + long(s) * r * p,
-                yi + long(s) * r * p, s, 1, twr + p, twi + p, m, false, s, rootRe, rootIm, m_oddRe.data(),
-                m_oddIm.data());
+            oddRadixLanes<Inverse>(r, xr + s * p, xi + s * p, long(s) * m, yr + long(s) * r * p, yi + long(s) * r * p,
+                                   s, 1, twr + p, twi + p, m, false, s, rootRe, rootIm, m_oddRe.data(), m_oddIm.data());
         }
     }
 }

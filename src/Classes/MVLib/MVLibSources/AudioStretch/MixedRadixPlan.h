@@ -34,22 +34,24 @@ public:
 private:
     struct Pass {
         int radix;
-        int stride;         // s: the number of columns before this pass
-        int groups;         // m: butterflies per column, each with its own rotation
-        bool columnMajor;   // the innermost loop runs along a column
+        int stride;               // s: the number of columns before this pass
+        int groups;               // m: butterflies per column, each with its own rotation
+        bool columnMajor;         // the innermost loop runs along a column
         bool writesInterleaved;   // the last column-major pass hands over to the interleaved order
-        int twiddleOffset;  // (radix - 1) rows of `groups` rotations in m_twiddleRe/Im
-        int rootOffset;     // general odd radix: its roots of unity in m_rootRe/Im
+        int twiddleOffset;        // (radix - 1) rows of `groups` rotations in m_twiddleRe/Im
+        int rootOffset;           // general odd radix: its roots of unity in m_rootRe/Im
     };
 
-    template<bool Inverse> Split run(Split data);
-    template<bool Inverse> void runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi);
+    template<bool Inverse>
+    Split run(Split data);
+    template<bool Inverse>
+    void runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi);
 
     int m_n;
     std::vector<Pass> m_passes;
     std::vector<float> m_twiddleRe, m_twiddleIm;   // forward rotations; an inverse pass negates the sines
     std::vector<float> m_rootRe, m_rootIm;
     std::vector<float> m_scratchRe, m_scratchIm;
-    std::vector<float> m_oddRe, m_oddIm;           // one general butterfly's values
+    std::vector<float> m_oddRe, m_oddIm;   // one general butterfly's values
     std::vector<float> m_halfCos, m_halfSin;
 };

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-PhaseVocoderClock::PhaseVocoderClock(const Setup& setup)
-    : m_setup(setup)
+PhaseVocoderClock::PhaseVocoderClock(const Setup& setup) : m_setup(setup)
 {
     m_in_time = -(setup.anal_half / setup.anal_hop) * setup.anal_hop;
     m_out_time = long((setup.tscale / setup.pitch) * float(m_in_time));
@@ -11,10 +10,7 @@ PhaseVocoderClock::PhaseVocoderClock(const Setup& setup)
     m_start_delay = long(float(setup.out_hop + setup.syn_half - m_out_time) / setup.pitch);
 }
 
-void PhaseVocoderClock::take_input(long nsamps)
-{
-    m_in_needed = std::min(m_in_needed, nsamps);
-}
+void PhaseVocoderClock::take_input(long nsamps) { m_in_needed = std::min(m_in_needed, nsamps); }
 
 void PhaseVocoderClock::locate_end()
 {

@@ -7,13 +7,13 @@
 class PhaseVocoderClock {
 public:
     struct Setup {
-        long anal_hop;         // D
-        long syn_hop;          // I
-        long out_hop;          // IO: output time advance per frame
-        long anal_half;        // M/2
-        long syn_half;         // L/2
-        float tscale;          // T
-        float pitch;           // P
+        long anal_hop;    // D
+        long syn_hop;     // I
+        long out_hop;     // IO: output time advance per frame
+        long anal_half;   // M/2
+        long syn_half;    // L/2
+        float tscale;     // T
+        float pitch;      // P
     };
 
     PhaseVocoderClock() = default;
@@ -40,10 +40,10 @@ public:
 
 private:
     Setup m_setup{};
-    long m_in_time = 0;        // nI: input time of the next frame's centre
-    long m_out_time = 0;       // nO: output time of the next frame's centre
-    long m_in_needed = 0;      // Dd
-    long m_out_avail = 0;      // IOi
+    long m_in_time = 0;     // nI: input time of the next frame's centre
+    long m_out_time = 0;    // nO: output time of the next frame's centre
+    long m_in_needed = 0;   // Dd
+    long m_out_avail = 0;   // IOi
     int m_out_pending = 0;
     long m_start_delay = 0;
     std::optional<long> m_end_pos;

@@ -17,15 +17,9 @@ float* SampleQueue::append(size_t count)
     return slot;
 }
 
-void SampleQueue::append(const float* samples, size_t count)
-{
-    std::copy(samples, samples + count, append(count));
-}
+void SampleQueue::append(const float* samples, size_t count) { std::copy(samples, samples + count, append(count)); }
 
-void SampleQueue::appendZeros(size_t count)
-{
-    std::fill_n(append(count), count, 0.0f);
-}
+void SampleQueue::appendZeros(size_t count) { std::fill_n(append(count), count, 0.0f); }
 
 void SampleQueue::discard(size_t count)
 {

@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numbers>
 #include <new>
+#include <numbers>
 
 namespace {
 
@@ -50,7 +50,7 @@ inline void sinCos(float x, float& s, float& c)
 // values replace what is in to[·] instead (each place of to[·] written at most once).
 template<bool Assign>
 AUDIO_SIMD_CLONES void foldCircular(const float* from, long fromLen, long fromAt, float* to, long toLen, long toAt,
-    const float* window, long count)
+                                    const float* window, long count)
 {
     long done = 0;
     while (done < count) {
@@ -81,8 +81,7 @@ AUDIO_SIMD_CLONES void binsToAmpFreq(float* frame, float* oldPhase, int bins, in
 
 // Synthesis of amplitude and frequency bins into complex values. The accumulated phase is kept within one
 // turn (turn = R / I in its units) so that long streams lose no precision.
-AUDIO_SIMD_CLONES void ampFreqToBins(float* frame, float* oldPhase, int bins, int binHz, float twoPiOverR,
-    float turn)
+AUDIO_SIMD_CLONES void ampFreqToBins(float* frame, float* oldPhase, int bins, int binHz, float twoPiOverR, float turn)
 {
     const float perTurn = 1.0f / turn;
     for (int i = 0; i < bins; ++i) {
@@ -100,7 +99,7 @@ AUDIO_SIMD_CLONES void ampFreqToBins(float* frame, float* oldPhase, int bins, in
 }
 
 bool phasevocoder::init(long srate, long fftlen, pvoc_overlapfac overlap, float scale, pvoc_scaletype scaletype,
-    pvoc_windowtype wintype, pvocmode mode)
+                        pvoc_windowtype wintype, pvocmode mode)
 {
     try {
         if (setUp(srate, fftlen, overlap, scale, scaletype, wintype, mode))
@@ -124,7 +123,7 @@ void phasevocoder::buildWindowShape(float* centre, int half, int even, int len) 
 }
 
 bool phasevocoder::setUp(long srate, long fftlen, pvoc_overlapfac overlap, float scale, pvoc_scaletype scaletype,
-    pvoc_windowtype wintype, pvocmode mode)
+                         pvoc_windowtype wintype, pvocmode mode)
 {
     long N = fftlen;
     m_win_code = (overlap == 0 || overlap == 1 || overlap == 3) ? int(overlap) : 2;
@@ -186,7 +185,8 @@ bool phasevocoder::setUp(long srate, long fftlen, pvoc_overlapfac overlap, float
     buildWindowShape(aw, int(M / 2), Meven, int(M + Meven));
     auto sincWindow = [](float* w, long half, int even, long period) {
         if (even)
-            w[0] *= float(double(period) * std::sin(std::numbers::pi / (2.0 * double(period))) / (std::numbers::pi / 2.0));
+            w[0] *=
+                float(double(period) * std::sin(std::numbers::pi / (2.0 * double(period))) / (std::numbers::pi / 2.0));
         for (long i = 1; i <= half; ++i) {
             double x = double(i) + 0.5 * even;
             w[i] *= float(double(period) * std::sin(std::numbers::pi * x / double(period)) / (std::numbers::pi * x));
@@ -267,7 +267,7 @@ long phasevocoder::generate_frame(const float* in, float* frame, long nsamps, pv
         std::fill(m_anal_frame.begin() + N, m_anal_frame.end(), 0.0f);
         foldCircular<true>(m_input_buf.data(), inLen, inAt, frameValues, N, frameAt, m_anal_window.data(), N);
         foldCircular<false>(m_input_buf.data(), inLen, (inAt + N) % inLen, frameValues, N, frameAt,
-            m_anal_window.data() + N, window - N);
+                            m_anal_window.data() + N, window - N);
     } else {
         std::fill(m_anal_frame.begin(), m_anal_frame.end(), 0.0f);
         foldCircular<false>(m_input_buf.data(), inLen, inAt, frameValues, N, frameAt, m_anal_window.data(), window);
@@ -325,7 +325,7 @@ long phasevocoder::process_frame(const float* frame, float* out, pvoc_frametype 
     const long outLen = long(m_output_buf.size());
     const long first = m_clock.out_time() - L / 2;
     foldCircular<false>(m_syn_frame.data(), NO, residue(first, NO), m_output_buf.data(), outLen, residue(first, outLen),
-        m_syn_window.data(), long(m_syn_window.size()));
+                        m_syn_window.data(), long(m_syn_window.size()));
 
     const long pending = m_clock.out_pending();
     for (long done = 0; done < pending;) {

@@ -25,7 +25,7 @@ public:
     // False for a scale not above 0, an FFT length below 1 or above 32768, a mode other than streaming, a
     // scale too small to give a synthesis hop, or exhausted memory.
     bool init(long srate, long fftlen, pvoc_overlapfac overlap, float scale, pvoc_scaletype scaletype,
-        pvoc_windowtype wintype, pvocmode mode);
+              pvoc_windowtype wintype, pvocmode mode);
 
     // Takes nsamps new samples (a full hop; fewer are padded with zeros), writes N + 2 values to frame, returns D.
     long generate_frame(const float* in, float* frame, long nsamps, pvoc_frametype type);
@@ -47,40 +47,40 @@ public:
 
 private:
     bool setUp(long srate, long fftlen, pvoc_overlapfac overlap, float scale, pvoc_scaletype scaletype,
-        pvoc_windowtype wintype, pvocmode mode);
+               pvoc_windowtype wintype, pvocmode mode);
     void buildWindowShape(float* centre, int half, int even, int len) const;
     void advanceClock();
 
-    std::vector<float> m_input_buf;      // circular: input sample t at t mod its length
-    std::vector<float> m_output_buf;     // circular overlap-add of output sample t at t mod its length
+    std::vector<float> m_input_buf;    // circular: input sample t at t mod its length
+    std::vector<float> m_output_buf;   // circular overlap-add of output sample t at t mod its length
     std::vector<float> m_anal_frame;
     std::vector<float> m_syn_frame;
-    std::vector<float> m_anal_window;    // M + Meven values, centre at M/2
-    std::vector<float> m_syn_window;     // L + Leven values, centre at L/2
+    std::vector<float> m_anal_window;   // M + Meven values, centre at M/2
+    std::vector<float> m_syn_window;    // L + Leven values, centre at L/2
     std::vector<float> m_old_in_phase;
-    std::vector<float> m_old_out_phase;  // accumulated in Hz × samples, kept within one turn
+    std::vector<float> m_old_out_phase;   // accumulated in Hz × samples, kept within one turn
     long m_next_in = 0;
     long m_next_out = 0;
-    int m_fft_len = 0;                   // N
-    int m_anal_win_len = 0;              // M
-    int m_syn_win_len = 0;               // L
-    int m_anal_hop = 0;                  // D
-    int m_syn_hop = 0;                   // I
+    int m_fft_len = 0;        // N
+    int m_anal_win_len = 0;   // M
+    int m_syn_win_len = 0;    // L
+    int m_anal_hop = 0;       // D
+    int m_syn_hop = 0;        // I
     int m_win_code = 0;
-    int m_bin_hz = 0;                    // F
+    int m_bin_hz = 0;   // F
     bool m_use_kaiser = false;
     bool m_use_hann = false;
     long m_samples_out = 0;
     float m_kaiser_beta = 6.8f;
     float m_r_over_2pi = 0;
     float m_two_pi_over_r = 0;
-    float m_out_turn = 0;                // R / I: the accumulated synthesis phase of one whole turn
-    float m_srate_f = 0;                 // R
-    float m_pitch = 1.0f;                // P
+    float m_out_turn = 0;   // R / I: the accumulated synthesis phase of one whole turn
+    float m_srate_f = 0;    // R
+    float m_pitch = 1.0f;   // P
     float m_inv_pitch = 1.0f;
-    float m_tscale = 1.0f;               // T
-    int m_syn_fft_len = 0;               // NO
-    int m_out_hop = 0;                   // IO
+    float m_tscale = 1.0f;   // T
+    int m_syn_fft_len = 0;   // NO
+    int m_out_hop = 0;       // IO
     int m_anal_even = 0;
     int m_syn_even = 0;
     long m_srate = 0;

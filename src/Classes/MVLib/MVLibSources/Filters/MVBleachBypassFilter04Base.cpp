@@ -23,8 +23,7 @@ void main()
 
 }
 
-MVBleachBypassFilter04Base::MVBleachBypassFilter04Base()
-    : LumioFilter(s_fragmentShader)
+MVBleachBypassFilter04Base::MVBleachBypassFilter04Base() : LumioFilter(s_fragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     setIntensity(1.0);

@@ -48,8 +48,8 @@ std::shared_ptr<LumioPicture> pictureFromFile(const std::filesystem::path& file)
 std::shared_ptr<LumioPicture> resourcePicture(const std::string& resource)
 {
     const auto dot = resource.rfind('.');
-    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(resource.substr(0, dot),
-        dot == std::string::npos ? std::string() : resource.substr(dot + 1));
+    std::optional<std::filesystem::path> path = Bundle::main().pathForResource(
+        resource.substr(0, dot), dot == std::string::npos ? std::string() : resource.substr(dot + 1));
     std::shared_ptr<LumioPicture> picture = path ? pictureFromFile(*path) : nullptr;
     if (!picture) {
         zlog::error("Preset: the picture ", resource, " is missing from the resources; it is left out");
@@ -82,7 +82,8 @@ std::shared_ptr<MVFilter> buildGraph(const PresetRow& row)
     std::shared_ptr<LumioPicture> picture;
     for (const PresetStage& stage : row.stages) {
         if (stage.className == "LumioPicture") {
-            const auto* resource = stage.settings.empty() ? nullptr : std::get_if<std::string>(&stage.settings[0].value);
+            const auto* resource =
+                stage.settings.empty() ? nullptr : std::get_if<std::string>(&stage.settings[0].value);
             picture = resourcePicture(resource ? *resource : std::string());
             filter->setOverlays({picture});
             stages[stage.label] = picture;

@@ -63,14 +63,8 @@ inline LumioFilterRegistry::Argument colour(double red, double green, double blu
 {
     return std::vector<double>{red, green, blue, alpha};
 }
-inline LumioFilterRegistry::Argument points(std::initializer_list<Point> list)
-{
-    return std::vector<Point>(list);
-}
-inline LumioFilterRegistry::Argument values(std::initializer_list<double> list)
-{
-    return std::vector<double>(list);
-}
+inline LumioFilterRegistry::Argument points(std::initializer_list<Point> list) { return std::vector<Point>(list); }
+inline LumioFilterRegistry::Argument values(std::initializer_list<double> list) { return std::vector<double>(list); }
 
 // The rows of each family, in the order the families are listed; presetRows() is all of them.
 const std::vector<PresetRow>& vintageColourPresetRows();

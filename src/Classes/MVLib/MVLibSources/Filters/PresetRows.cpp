@@ -7,7 +7,7 @@ const std::vector<const PresetRow*>& presetRows()
     static const std::vector<const PresetRow*> rows = [] {
         std::vector<const PresetRow*> all;
         for (const auto* family : {&vintageColourPresetRows(), &gradientBleachPresetRows(), &overlaySketchPresetRows(),
-                 &singleEffectPresetRows(), &presetVariantRows()})
+                                   &singleEffectPresetRows(), &presetVariantRows()})
             for (const PresetRow& row : *family)
                 all.push_back(&row);
         return all;

@@ -4,16 +4,23 @@ namespace {
 
 PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
 {
-    return {.className = std::move(className), .shape = PresetShape::Chain, .stages = std::move(stages),
-        .adjust = std::move(adjust)};
+    return {.className = std::move(className),
+            .shape = PresetShape::Chain,
+            .stages = std::move(stages),
+            .adjust = std::move(adjust)};
 }
 
 PresetRow overlay(std::string className, std::string series, int count, PresetStage preStage,
-    std::vector<PresetSetting> adjust)
+                  std::vector<PresetSetting> adjust)
 {
-    return {.className = std::move(className), .shape = PresetShape::Overlay, .stages = {std::move(preStage)},
-        .series = std::move(series), .pictureCount = count, .pictureType = "png", .mix = 1.0f,
-        .adjust = std::move(adjust)};
+    return {.className = std::move(className),
+            .shape = PresetShape::Overlay,
+            .stages = {std::move(preStage)},
+            .series = std::move(series),
+            .pictureCount = count,
+            .pictureType = "png",
+            .mix = 1.0f,
+            .adjust = std::move(adjust)};
 }
 
 const PresetStage s_clear{"", "LumioClearFilter", {}};
@@ -26,15 +33,13 @@ PresetRow tintedSketch(std::string className, int sketches, LumioFilterRegistry:
     return chain(std::move(className), std::move(stages), {{"setContrast:", 0.2}, {"setSaturation:", 1.4}});
 }
 
-PresetRow single(std::string className, PresetStage stage)
-{
-    return chain(std::move(className), {std::move(stage)});
-}
+PresetRow single(std::string className, PresetStage stage) { return chain(std::move(className), {std::move(stage)}); }
 
 PresetRow channel(std::string className, LumioFilterRegistry::Argument colourValue)
 {
-    return single(std::move(className), {"", "LumioChannelFilter",
-        {{"setColorRed:green:blue:", std::move(colourValue)}, {"setIntensity:", 0.1}}});
+    return single(
+        std::move(className),
+        {"", "LumioChannelFilter", {{"setColorRed:green:blue:", std::move(colourValue)}, {"setIntensity:", 0.1}}});
 }
 
 }
@@ -44,21 +49,34 @@ const std::vector<PresetRow>& overlaySketchPresetRows()
     static const std::vector<PresetRow> rows = {
         overlay("MVScratchFilter", "s0002", 9, s_clear, {{"setSaturation:", 0.0}}),
         overlay("MVScratchFilter02", "s0001", 6, s_clear, {{"setSaturation:", 0.0}}),
-        overlay("MVScratchFilter03", "s0001", 6, {"", "LumioMonochromeFilter",
-            {{"setColorRed:green:blue:", colour(1.0, 0.5, 0.0)}, {"setIntensity:", 1.0}}}, {{"setContrast:", 0.5}}),
+        overlay(
+            "MVScratchFilter03", "s0001", 6,
+            {"", "LumioMonochromeFilter", {{"setColorRed:green:blue:", colour(1.0, 0.5, 0.0)}, {"setIntensity:", 1.0}}},
+            {{"setContrast:", 0.5}}),
         overlay("MVScratchFilter04", "s0004", 9, s_clear, {{"setSaturation:", 0.0}}),
 
-        {.className = "MVSketchColored01", .shape = PresetShape::Graph,
-            .stages = {{"C", "LumioClearFilter", {}}, {"G", "LumioGrayscaleFilter", {}}, {"S", "LumioSketchFilter2", {}},
-                {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.25}}}},
-            .initial = {"C", "G"}, .links = {{"G", "S"}, {"S", "A"}, {"C", "A"}}, .last = "A"},
-        {.className = "MVSketchColored02", .shape = PresetShape::Graph,
-            .stages = {{"C", "LumioClearFilter", {}}, {"S", "LumioSketchFilter2", {}},
-                {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.4}}}},
-            .initial = {"C", "S"}, .links = {{"S", "A"}, {"C", "A"}}, .last = "A",
-            .adjust = {{"setContrast:", 1.0}, {"setSaturation:", 2.0}}},
-        single("MVSketchColored03", {"", "LumioColorMatrixFilter", {{"setColorMatrix:",
-            values({1.0, 0.5, 0, 0, 0, 1.0, 0, 0, 0, 0.5, 1.0, 0, 0, 0, 0, 1.0})}}}),
+        {.className = "MVSketchColored01",
+         .shape = PresetShape::Graph,
+         .stages = {{"C", "LumioClearFilter", {}},
+                    {"G", "LumioGrayscaleFilter", {}},
+                    {"S", "LumioSketchFilter2", {}},
+                    {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.25}}}},
+         .initial = {"C", "G"},
+         .links = {{"G", "S"}, {"S", "A"}, {"C", "A"}},
+         .last = "A"},
+        {.className = "MVSketchColored02",
+         .shape = PresetShape::Graph,
+         .stages = {{"C", "LumioClearFilter", {}},
+                    {"S", "LumioSketchFilter2", {}},
+                    {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.4}}}},
+         .initial = {"C", "S"},
+         .links = {{"S", "A"}, {"C", "A"}},
+         .last = "A",
+         .adjust = {{"setContrast:", 1.0}, {"setSaturation:", 2.0}}},
+        single("MVSketchColored03",
+               {"",
+                "LumioColorMatrixFilter",
+                {{"setColorMatrix:", values({1.0, 0.5, 0, 0, 0, 1.0, 0, 0, 0, 0.5, 1.0, 0, 0, 0, 0, 1.0})}}}),
         tintedSketch("MVSketchColored04", 1, colour(0.6, 0.3, 0.1)),
         tintedSketch("MVSketchColored05", 1, colour(0.15, 0.5, 0.7)),
         tintedSketch("MVSketchColored06", 1, colour(0.6, 0.1, 0.6)),
@@ -78,22 +96,37 @@ const std::vector<PresetRow>& overlaySketchPresetRows()
         single("MVDistortionFilter10", {"", "LumioGridFilter", {{"setCount:", 2.0}}}),
 
         single("MVGrainFilter01", {"", "LumioGrainFilter", {{"setIntensity:", 0.2}}}),
-        chain("MVGrainFilter02", {{"", "LumioGrainFilter", {{"setIntensity:", 0.4}}},
-            {"", "LumioGaussianBlurFilter", {{"setBlurSize:", 0.5}}}}, {{"setContrast:", 0.3}, {"setSaturation:", 0.7}}),
+        chain("MVGrainFilter02",
+              {{"", "LumioGrainFilter", {{"setIntensity:", 0.4}}},
+               {"", "LumioGaussianBlurFilter", {{"setBlurSize:", 0.5}}}},
+              {{"setContrast:", 0.3}, {"setSaturation:", 0.7}}),
         single("MVGrainFilter03", {"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}),
-        chain("MVGrainFilter04", {{"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}, {"", "LumioGrayscaleFilter", {}}}),
+        chain("MVGrainFilter04",
+              {{"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}, {"", "LumioGrayscaleFilter", {}}}),
 
-        {.className = "MVLinearLightBlendFilter", .shape = PresetShape::Graph,
-            .stages = {{"C", "LumioClearFilter", {}}, {"G", "LumioGrayscaleFilter", {}}, {"O", "LumioOverlayBlendFilter", {}},
-                {"L", "LumioLinearLightFilter", {}}, {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.25}}}},
-            .initial = {"C"}, .links = {{"C", "G"}, {"C", "O"}, {"G", "O"}, {"C", "L"}, {"O", "A"}, {"L", "A"}}, .last = "A"},
-        {.className = "MVLinearLightBlendFilter02", .shape = PresetShape::Graph,
-            .stages = {{"C", "LumioClearFilter", {}}, {"G", "LumioGrayscaleFilter", {}}, {"I", "LumioColorInvertFilter", {}},
-                {"B", "LumioGaussianBlurFilter", {{"setBlurSize:", 12.0}}}, {"L", "LumioLinearLightFilter", {}},
-                {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.6}}}, {"O", "LumioOverlayBlendFilter", {}}},
-            .initial = {"C"},
-            .links = {{"C", "G"}, {"G", "I"}, {"I", "B"}, {"C", "L"}, {"C", "A"}, {"L", "A"}, {"A", "O"}, {"B", "O"}},
-            .last = "O", .adjust = {{"setGamma:", -0.4}, {"setSaturation:", 0.9}}},
+        {.className = "MVLinearLightBlendFilter",
+         .shape = PresetShape::Graph,
+         .stages = {{"C", "LumioClearFilter", {}},
+                    {"G", "LumioGrayscaleFilter", {}},
+                    {"O", "LumioOverlayBlendFilter", {}},
+                    {"L", "LumioLinearLightFilter", {}},
+                    {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.25}}}},
+         .initial = {"C"},
+         .links = {{"C", "G"}, {"C", "O"}, {"G", "O"}, {"C", "L"}, {"O", "A"}, {"L", "A"}},
+         .last = "A"},
+        {.className = "MVLinearLightBlendFilter02",
+         .shape = PresetShape::Graph,
+         .stages = {{"C", "LumioClearFilter", {}},
+                    {"G", "LumioGrayscaleFilter", {}},
+                    {"I", "LumioColorInvertFilter", {}},
+                    {"B", "LumioGaussianBlurFilter", {{"setBlurSize:", 12.0}}},
+                    {"L", "LumioLinearLightFilter", {}},
+                    {"A", "LumioAlphaBlendFilter", {{"setMix:", 0.6}}},
+                    {"O", "LumioOverlayBlendFilter", {}}},
+         .initial = {"C"},
+         .links = {{"C", "G"}, {"G", "I"}, {"I", "B"}, {"C", "L"}, {"C", "A"}, {"L", "A"}, {"A", "O"}, {"B", "O"}},
+         .last = "O",
+         .adjust = {{"setGamma:", -0.4}, {"setSaturation:", 0.9}}},
 
         channel("MVChannelGrayscaleFilter01", colour(1, 0, 0)),
         channel("MVChannelGrayscaleFilter02", colour(0, 1, 0)),

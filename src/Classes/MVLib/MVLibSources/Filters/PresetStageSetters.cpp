@@ -52,8 +52,7 @@ Apply rgba(void (Filter::*setter)(const LumioVector4&))
         const auto* c = floats(value, 4);
         if (!c)
             return false;
-        (static_cast<Filter&>(stage).*setter)(
-            {GLfloat((*c)[0]), GLfloat((*c)[1]), GLfloat((*c)[2]), GLfloat((*c)[3])});
+        (static_cast<Filter&>(stage).*setter)({GLfloat((*c)[0]), GLfloat((*c)[1]), GLfloat((*c)[2]), GLfloat((*c)[3])});
         return true;
     };
 }
@@ -95,7 +94,8 @@ const std::map<std::pair<std::string, std::string>, Apply>& ownSetters()
         {{"LumioColorGradientFilter", "setColorRed:green:blue:"}, rgb(&LumioColorGradientFilter::setColorRed)},
         {{"LumioFalseColorFilter", "setFirstColorRed:green:blue:"}, rgb(&LumioFalseColorFilter::setFirstColorRed)},
         {{"LumioFalseColorFilter", "setSecondColorRed:green:blue:"}, rgb(&LumioFalseColorFilter::setSecondColorRed)},
-        {{"LumioColorPickFilter", "setColorToReplaceRed:green:blue:"}, rgb(&LumioColorPickFilter::setColorToReplaceRed)},
+        {{"LumioColorPickFilter", "setColorToReplaceRed:green:blue:"},
+         rgb(&LumioColorPickFilter::setColorToReplaceRed)},
         {{"LumioPolarizerFilter", "setColor1Red:green:blue:"}, rgb(&LumioPolarizerFilter::setColor1Red)},
         {{"LumioPolarizerFilter", "setColor2Red:green:blue:"}, rgb(&LumioPolarizerFilter::setColor2Red)},
         {{"LumioGradientAddFilter", "setInnerColor:"}, rgba(&LumioGradientAddFilter::setInnerColor)},
@@ -138,10 +138,7 @@ bool apply(LumioOutput& stage, const std::string& className, const PresetSetting
     return true;
 }
 
-bool isConstructor(const PresetSetting& setting)
-{
-    return setting.selector.starts_with("init");
-}
+bool isConstructor(const PresetSetting& setting) { return setting.selector.starts_with("init"); }
 
 std::shared_ptr<LumioOutput> construct(const std::string& className, const PresetSetting& setting)
 {

@@ -142,13 +142,14 @@ std::vector<std::shared_ptr<FilterItem>> UIFullScreenFilterPickerController::get
 }
 
 void UIFullScreenFilterPickerController::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index,
-    int)
+                                                                          int)
 {
     if (&picker != m_picker.get())
         return;
     auto variant = FilterManager::instance().randomItemAtIndex(index);
     std::weak_ptr<UIFullScreenPicker> grid = m_picker;
-    FilterManager::instance().getImageForFilterItem(variant, false,
+    FilterManager::instance().getImageForFilterItem(
+        variant, false,
         [variant](MVFilter& filter) {
             const auto& adjust = filter.adjustFilter();
             adjust->setContrast(double(variant->adjustContrast()));
@@ -168,7 +169,7 @@ bool UIFullScreenFilterPickerController::fullPickerCanSelectItemAtSelectionIndex
 }
 
 void UIFullScreenFilterPickerController::fullPickerAddedCell(UIFullScreenPicker& picker, UIPickerViewCell& cell,
-    unsigned index)
+                                                             unsigned index)
 {
     if (&picker != m_picker.get())
         return;
@@ -195,13 +196,13 @@ std::optional<bool> UIFullScreenFilterPickerController::fullPickerCanRemoveItemA
 }
 
 std::optional<Image> UIFullScreenFilterPickerController::fullPickerImageForDeletingItemAtIndex(UIFullScreenPicker&,
-    unsigned)
+                                                                                               unsigned)
 {
     return UIImageExt::sizedImageNamed("mv_lib.png", ui::Device::current().isPad());
 }
 
 void UIFullScreenFilterPickerController::fullPickerDidRemoveItemAtIndex(UIFullScreenPicker& picker, unsigned index,
-    UIPickerViewCell*)
+                                                                        UIPickerViewCell*)
 {
     if (&picker != m_picker.get())
         return;

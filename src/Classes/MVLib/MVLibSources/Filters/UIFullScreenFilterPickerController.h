@@ -12,8 +12,14 @@ class UIFullScreenFilterPickerController;
 class UIFullScreenFilterPickerControllerDelegate {
 public:
     virtual ~UIFullScreenFilterPickerControllerDelegate() = default;
-    virtual void filterPickerDidSelectFilterItem(UIFullScreenFilterPickerController&, const std::shared_ptr<FilterItem>&) {}
-    virtual void filterPickerDidSelectLibFromFilterItem(UIFullScreenFilterPickerController&, const std::shared_ptr<FilterItem>&) {}
+    virtual void filterPickerDidSelectFilterItem(UIFullScreenFilterPickerController&,
+                                                 const std::shared_ptr<FilterItem>&)
+    {
+    }
+    virtual void filterPickerDidSelectLibFromFilterItem(UIFullScreenFilterPickerController&,
+                                                        const std::shared_ptr<FilterItem>&)
+    {
+    }
     virtual void filterPickerDidHide(UIFullScreenFilterPickerController&) {}
 };
 
@@ -25,7 +31,10 @@ public:
     static std::shared_ptr<UIFullScreenFilterPickerController> create();
     ~UIFullScreenFilterPickerController() override;
 
-    void setDelegate(std::weak_ptr<UIFullScreenFilterPickerControllerDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<UIFullScreenFilterPickerControllerDelegate> delegate)
+    {
+        m_delegate = std::move(delegate);
+    }
     const std::shared_ptr<UIFullScreenPicker>& picker() const { return m_picker; }
     const std::shared_ptr<FilterItem>& selectedItem() const { return m_selectedItem; }
     void setSelectedItem(std::shared_ptr<FilterItem> item) { m_selectedItem = std::move(item); }

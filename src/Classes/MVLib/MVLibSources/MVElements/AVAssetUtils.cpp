@@ -14,19 +14,24 @@ std::shared_ptr<av::AssetTrack> firstVideoTrack(av::Asset& asset)
 
 int AVAssetUtils::orientationOfTransform(const AffineTransform& t)
 {
-    if (t.a == -1 && t.b == 0 && t.c == 0 && t.d == -1) return 2;
-    if (t.a == 0 && t.b == 1 && t.c == -1 && t.d == 0) return 3;
-    if (t.a == 0 && t.b == -1 && t.c == 1 && t.d == 0) return 4;
+    if (t.a == -1 && t.b == 0 && t.c == 0 && t.d == -1)
+        return 2;
+    if (t.a == 0 && t.b == 1 && t.c == -1 && t.d == 0)
+        return 3;
+    if (t.a == 0 && t.b == -1 && t.c == 1 && t.d == 0)
+        return 4;
     return 1;
 }
 
 Size AVAssetUtils::dimentionsOfAsset(av::Asset& asset, bool applyTransform)
 {
     auto track = firstVideoTrack(asset);
-    if (!track) return {1, 1};
+    if (!track)
+        return {1, 1};
     Size size = track->naturalSize();
     const int orientation = orientationOfTransform(track->preferredTransform());
-    if (applyTransform && (orientation == 3 || orientation == 4)) std::swap(size.width, size.height);
+    if (applyTransform && (orientation == 3 || orientation == 4))
+        std::swap(size.width, size.height);
     return size;
 }
 
@@ -57,7 +62,8 @@ std::vector<av::MetadataItem> AVAssetUtils::metadataOfAsset(av::Asset& asset)
     std::vector<av::MetadataItem> items;
     for (const std::string& format : asset.availableMetadataFormats()) {
         for (av::MetadataItem& item : asset.metadataForFormat(format)) {
-            if (item.keySpace == av::metadata::keySpaceCommon) break;
+            if (item.keySpace == av::metadata::keySpaceCommon)
+                break;
             items.push_back(std::move(item));
         }
     }

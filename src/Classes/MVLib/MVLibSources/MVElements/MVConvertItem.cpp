@@ -22,12 +22,14 @@ std::filesystem::path MVConvertItem::inTemp(const char* name)
 
 const std::filesystem::path& MVConvertItem::sourceLinkURL()
 {
-    if (m_sourceLinkURL.empty()) m_sourceLinkURL = inTemp("sl");
+    if (m_sourceLinkURL.empty())
+        m_sourceLinkURL = inTemp("sl");
     return m_sourceLinkURL;
 }
 
 const std::filesystem::path& MVConvertItem::targetTempURL()
 {
-    if (m_targetTempURL.empty()) m_targetTempURL = inTemp("tt");
+    if (m_targetTempURL.empty())
+        m_targetTempURL = inTemp("tt");
     return m_targetTempURL;
 }

@@ -17,14 +17,16 @@ namespace {
 
 std::shared_ptr<MVConverter> defaultConverter(const MVConvertItem& item)
 {
-    if (item.itemType() == MVConvertItem::photoJob) return MVPhotoConverter::create();
+    if (item.itemType() == MVConvertItem::photoJob)
+        return MVPhotoConverter::create();
     return MVVideoConverter::create();
 }
 
 Result<uint64_t> homeFreeSpace()
 {
     Result<files::DiskSpace> space = files::diskSpace(paths::home());
-    if (!space) return space.error();
+    if (!space)
+        return space.error();
     return space->available;
 }
 
@@ -35,20 +37,18 @@ std::shared_ptr<MVConvertQueue> MVConvertQueue::create()
     return std::shared_ptr<MVConvertQueue>(new MVConvertQueue());
 }
 
-MVConvertQueue::MVConvertQueue()
-    : m_converterFactory(defaultConverter)
-    , m_freeSpaceProvider(homeFreeSpace)
-{
-}
+MVConvertQueue::MVConvertQueue() : m_converterFactory(defaultConverter), m_freeSpaceProvider(homeFreeSpace) {}
 
 MVConvertQueue::~MVConvertQueue() { clear(); }
 
 void MVConvertQueue::observe(const char* name, void (MVConvertQueue::*action)())
 {
     std::weak_ptr<MVConvertQueue> weak = weak_from_this();
-    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(name, nullptr, [weak, action](const Notification&) {
-        if (auto self = weak.lock()) ((*self).*action)();
-    }));
+    m_observers.push_back(
+        NotificationCenter::defaultCenter().addObserver(name, nullptr, [weak, action](const Notification&) {
+            if (auto self = weak.lock())
+                ((*self).*action)();
+        }));
 }
 
 void MVConvertQueue::start()
@@ -65,10 +65,12 @@ void MVConvertQueue::start()
 
 void MVConvertQueue::processNext()
 {
-    if (!m_canProcessNext) return;
+    if (!m_canProcessNext)
+        return;
     std::weak_ptr<MVConvertQueue> weak = weak_from_this();
     dispatch::mainQueue().after(stepDelay, [weak] {
-        if (auto self = weak.lock()) self->processNextDelayed();
+        if (auto self = weak.lock())
+            self->processNextDelayed();
     });
 }
 
@@ -76,7 +78,8 @@ void MVConvertQueue::processNextDelayed()
 {
     // A pause or cancel that came during the delay holds the next job back, and a second step scheduled by a
     // quick pause and resume finds the job already running.
-    if (!m_canProcessNext || m_converter) return;
+    if (!m_canProcessNext || m_converter)
+        return;
     m_prevProcessed = false;
     if (m_convertItems.empty()) {
         report(1.0f);
@@ -92,19 +95,23 @@ void MVConvertQueue::processNextDelayed()
     m_converter->setDelegate(weak_from_this());
     m_converter->setConvertItem(item);
     FilterManager& catalogue = FilterManager::instance();
-    m_converter->setFilter(item->filterItem() ? catalogue.filterForFilterItem(*item->filterItem()) : catalogue.clearFilter());
+    m_converter->setFilter(item->filterItem() ? catalogue.filterForFilterItem(*item->filterItem())
+                                              : catalogue.clearFilter());
 
-    if (auto listener = delegate()) listener->convertQueueItemProcessStarted(*this, *item);
+    if (auto listener = delegate())
+        listener->convertQueueItemProcessStarted(*this, *item);
     std::weak_ptr<MVConvertQueue> weak = weak_from_this();
     dispatch::mainQueue().after(stepDelay, [weak] {
-        if (auto self = weak.lock()) self->startConvert();
+        if (auto self = weak.lock())
+            self->startConvert();
     });
 }
 
 void MVConvertQueue::startConvert()
 {
     // A pause or cancel between the job's preparation and its start holds the start: resume() gives it.
-    if (!m_converter || m_converterStarted || !m_canProcessNext) return;
+    if (!m_converter || m_converterStarted || !m_canProcessNext)
+        return;
     std::error_code error;
     const uintmax_t size = fs::file_size(m_converter->convertItem()->sourceURL(), error);
     if (haveSpaceForFileWithSize(error ? 0 : size)) {
@@ -128,21 +135,25 @@ bool MVConvertQueue::haveSpaceForFileWithSize(uint64_t size) const
 
 void MVConvertQueue::converterProgress(MVConverter& converter, float fraction)
 {
-    if (&converter != m_converter.get()) return;
+    if (&converter != m_converter.get())
+        return;
     const size_t jobs = m_convertedItems.size() + m_convertItems.size();
     report((float(m_convertedItems.size() - 1) + fraction) / float(jobs));
 }
 
 void MVConvertQueue::converterEnded(MVConverter& converter, int result)
 {
-    if (&converter != m_converter.get()) return;
+    if (&converter != m_converter.get())
+        return;
     m_prevProcessed = true;
     m_converterStarted = false;
-    if (result != 0) m_anyJobFailed = true;
+    if (result != 0)
+        m_anyJobFailed = true;
     // Held for the call: the delegate may let go of the queue when it hears the job ended.
     std::shared_ptr<MVConvertQueue> self = shared_from_this();
     std::shared_ptr<MVConverter> ended = std::move(m_converter);
-    if (auto listener = delegate()) listener->convertQueueItemProcessEnded(*this, *ended->convertItem(), result);
+    if (auto listener = delegate())
+        listener->convertQueueItemProcessEnded(*this, *ended->convertItem(), result);
     processNext();
     // The converter is still inside its call to us: it goes once that call has returned.
     dispatch::mainQueue().async([ended] {});
@@ -151,7 +162,8 @@ void MVConvertQueue::converterEnded(MVConverter& converter, int result)
 void MVConvertQueue::pause()
 {
     m_canProcessNext = false;
-    if (m_converterStarted) m_converter->pause();
+    if (m_converterStarted)
+        m_converter->pause();
 }
 
 void MVConvertQueue::resume()
@@ -179,14 +191,16 @@ void MVConvertQueue::finish(int result)
     std::shared_ptr<MVConvertQueue> self = shared_from_this();
     m_canProcessNext = false;
     clear();
-    if (auto listener = delegate()) listener->convertQueueEnded(*this, result);
+    if (auto listener = delegate())
+        listener->convertQueueEnded(*this, result);
 }
 
 void MVConvertQueue::clear()
 {
     m_convertItems.clear();
     m_convertedItems.clear();
-    if (m_converter) m_converter->setDelegate({});
+    if (m_converter)
+        m_converter->setDelegate({});
     m_converter.reset();
     m_converterStarted = false;
     for (NotificationCenter::Token token : m_observers)
@@ -196,13 +210,15 @@ void MVConvertQueue::clear()
 
 void MVConvertQueue::report(float progress)
 {
-    if (auto listener = delegate()) listener->convertQueueProgress(*this, progress);
+    if (auto listener = delegate())
+        listener->convertQueueProgress(*this, progress);
 }
 
 std::optional<fs::path> MVConvertQueue::realFileURLFrom(const fs::path& url)
 {
     std::error_code error;
-    if (!fs::is_symlink(fs::symlink_status(url, error))) return url;
+    if (!fs::is_symlink(fs::symlink_status(url, error)))
+        return url;
     const fs::path destination = fs::read_symlink(url, error);
     if (error) {
         zlog::warning("The link ", url.string(), " cannot be read: ", error.message());
@@ -210,12 +226,14 @@ std::optional<fs::path> MVConvertQueue::realFileURLFrom(const fs::path& url)
     }
     const fs::path real = fs::canonical(url.parent_path() / destination, error);
     if (error) {
-        zlog::warning("The link ", url.string(), " points at ", destination.string(), ", which cannot be resolved: ", error.message());
+        zlog::warning("The link ", url.string(), " points at ", destination.string(),
+                      ", which cannot be resolved: ", error.message());
         return std::nullopt;
     }
     const fs::path home = fs::canonical(paths::home(), error);
     if (error || !files::isStrictlyInside(real, home)) {
-        zlog::warning("The link ", url.string(), " points at ", real.string(), ", outside the application's home; it is not followed");
+        zlog::warning("The link ", url.string(), " points at ", real.string(),
+                      ", outside the application's home; it is not followed");
         return std::nullopt;
     }
     return real;

@@ -92,12 +92,12 @@ private:
     void report(float progress);
     void observe(const char* name, void (MVConvertQueue::*action)());
 
-    std::shared_ptr<MVConverter> m_converter;   // the running job's converter, null between jobs
+    std::shared_ptr<MVConverter> m_converter;           // the running job's converter, null between jobs
     std::weak_ptr<MVConvertQueueDelegate> m_delegate;   // not retained
     std::vector<std::shared_ptr<MVConvertItem>> m_convertItems;
     std::vector<std::shared_ptr<MVConvertItem>> m_convertedItems;
     bool m_canProcessNext = false;
-    bool m_prevProcessed = true;   // no job is running
+    bool m_prevProcessed = true;       // no job is running
     bool m_converterStarted = false;   // the running job's converter was sent start()
     bool m_anyJobFailed = false;
     std::vector<NotificationCenter::Token> m_observers;

@@ -34,7 +34,8 @@ public:
     const std::shared_ptr<LumioOutput>& filter() const { return m_filter; }
     virtual void setFilter(std::shared_ptr<LumioOutput> filter)
     {
-        if (std::dynamic_pointer_cast<LumioInput>(filter)) m_filter = std::move(filter);
+        if (std::dynamic_pointer_cast<LumioInput>(filter))
+            m_filter = std::move(filter);
     }
 
 protected:

@@ -21,13 +21,15 @@ float modelNumber(std::string model, const std::string& family)
 {
     model.erase(0, model.find(family) + family.size());
     for (char& c : model)
-        if (c == ',') c = '.';
+        if (c == ',')
+            c = '.';
     return std::strtof(model.c_str(), nullptr);
 }
 
 bool hasPixels(const Image& image)
 {
-    if (!image) return false;
+    if (!image)
+        return false;
     Result<BitmapRef> bitmap = image.bitmap();
     return bitmap.ok() && !(*bitmap)->isEmpty();
 }
@@ -39,8 +41,7 @@ std::shared_ptr<MVPhotoConverter> MVPhotoConverter::create()
     return std::shared_ptr<MVPhotoConverter>(new MVPhotoConverter());
 }
 
-MVPhotoConverter::MVPhotoConverter()
-    : m_clearFilter(makeLumio<LumioClearFilter>())
+MVPhotoConverter::MVPhotoConverter() : m_clearFilter(makeLumio<LumioClearFilter>())
 {
     MVConverter::setFilter(FilterManager::instance().clearFilter());
 }
@@ -48,7 +49,8 @@ MVPhotoConverter::MVPhotoConverter()
 MVPhotoConverter::~MVPhotoConverter()
 {
     setDelegate({});
-    if (m_fullPicture) m_fullPicture->removeAllTargets();
+    if (m_fullPicture)
+        m_fullPicture->removeAllTargets();
 }
 
 void MVPhotoConverter::setFilter(std::shared_ptr<LumioOutput> filter)
@@ -62,8 +64,10 @@ void MVPhotoConverter::setFilter(std::shared_ptr<LumioOutput> filter)
 
 float MVPhotoConverter::getMaxSize(const std::string& platform)
 {
-    if (platform.find("iPhone") != std::string::npos) return modelNumber(platform, "iPhone") < 5 ? 2048 : 4096;
-    if (platform.find("iPad") != std::string::npos) return modelNumber(platform, "iPad") < 3 ? 2048 : 4096;
+    if (platform.find("iPhone") != std::string::npos)
+        return modelNumber(platform, "iPhone") < 5 ? 2048 : 4096;
+    if (platform.find("iPad") != std::string::npos)
+        return modelNumber(platform, "iPad") < 3 ? 2048 : 4096;
     if (platform.find("iPod") != std::string::npos) {
         const float number = modelNumber(platform, "iPod");
         return number < 5 ? 1024 : number < 6 ? 2048 : 4096;
@@ -100,7 +104,10 @@ void MVPhotoConverter::convertImageReleasing(Image image, Completion completion)
     run(upright, false, std::move(completion));
 }
 
-void MVPhotoConverter::convertImage(const Image& image, Completion completion) { run(image, true, std::move(completion)); }
+void MVPhotoConverter::convertImage(const Image& image, Completion completion)
+{
+    run(image, true, std::move(completion));
+}
 
 void MVPhotoConverter::run(const Image& image, bool smooth, Completion completion)
 {
@@ -110,7 +117,8 @@ void MVPhotoConverter::run(const Image& image, bool smooth, Completion completio
     if (!hasPixels(image)) {
         zlog::warning("The photo converter has no picture to convert");
         dispatch::mainQueue().async([self, completion = std::move(completion)] {
-            if (completion) completion(Image());
+            if (completion)
+                completion(Image());
             self->photoConverted(Image());
         });
         return;
@@ -119,19 +127,21 @@ void MVPhotoConverter::run(const Image& image, bool smooth, Completion completio
     std::shared_ptr<LumioOutput> filter = m_filter;
     runSynchronouslyOnVideoProcessingQueue([self, filter, completion = std::move(completion)]() mutable {
         self->prepareForConvert();
-        filter->setFrameProcessingCompletionBlock([self, filter, completion = std::move(completion)](LumioOutput& output, const MediaTime&) {
-            output.setFrameProcessingCompletionBlock(nullptr);
-            dispatch::mainQueue().async([self, filter, completion] {
-                self->clean();
-                runAsynchronouslyOnVideoProcessingQueue([self, filter, completion] {
-                    Image result = filter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
-                    dispatch::mainQueue().async([self, completion, result = std::move(result)] {
-                        if (completion) completion(result);
-                        self->photoConverted(result);
+        filter->setFrameProcessingCompletionBlock(
+            [self, filter, completion = std::move(completion)](LumioOutput& output, const MediaTime&) {
+                output.setFrameProcessingCompletionBlock(nullptr);
+                dispatch::mainQueue().async([self, filter, completion] {
+                    self->clean();
+                    runAsynchronouslyOnVideoProcessingQueue([self, filter, completion] {
+                        Image result = filter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
+                        dispatch::mainQueue().async([self, completion, result = std::move(result)] {
+                            if (completion)
+                                completion(result);
+                            self->photoConverted(result);
+                        });
                     });
                 });
             });
-        });
     });
     // A filter with overlay pictures chooses its overlay anew for this frame.
     if (auto withOverlays = std::dynamic_pointer_cast<MVFilter>(m_filter))
@@ -141,7 +151,8 @@ void MVPhotoConverter::run(const Image& image, bool smooth, Completion completio
 
 void MVPhotoConverter::prepareForConvert()
 {
-    if (!m_fullPicture) return;
+    if (!m_fullPicture)
+        return;
     m_fullPicture->addTarget(m_clearFilter);
     m_clearFilter->addTarget(filterInput());
     m_clearFilter->setInputRotation(m_outputRotation, 0);
@@ -149,7 +160,8 @@ void MVPhotoConverter::prepareForConvert()
 
 void MVPhotoConverter::clean()
 {
-    if (!m_fullPicture) return;
+    if (!m_fullPicture)
+        return;
     m_fullPicture->removeAllTargets();
     m_fullPicture.reset();
 }
@@ -158,7 +170,8 @@ void MVPhotoConverter::clean()
 
 void MVPhotoConverter::start()
 {
-    if (!convertItem()) return;
+    if (!convertItem())
+        return;
     zlog::info("photo converter source: ", convertItem()->sourceURL().string());
     Result<Image> image = Image::withContentsOfFile(convertItem()->sourceURL());
     setPhoto(image ? image.value() : Image());
@@ -176,11 +189,13 @@ void MVPhotoConverter::setPhoto(const Image& image)
 
 void MVPhotoConverter::photoConverted(const Image& image)
 {
-    if (!delegate()) return;
+    if (!delegate())
+        return;
     m_selfWhileReporting = std::static_pointer_cast<MVPhotoConverter>(shared_from_this());
     std::weak_ptr<MVPhotoConverter> weak = m_selfWhileReporting;
     dispatch::mainQueue().after(jobStepDelay, [weak, image] {
-        if (auto self = weak.lock()) self->finishedConvert(image);
+        if (auto self = weak.lock())
+            self->finishedConvert(image);
     });
 }
 
@@ -195,8 +210,10 @@ void MVPhotoConverter::finishedConvert(const Image& image)
         Result<plist::Data> jpeg = imageJPEGRepresentation(image, 0.85);
         Result<void> saved = jpeg ? files::writeAtomically(target, jpeg.value()) : Result<void>(jpeg.error());
         written = saved.ok();
-        if (!written) zlog::error("The converted photo was not written to ", target.string(), ": ", saved.error().message);
+        if (!written)
+            zlog::error("The converted photo was not written to ", target.string(), ": ", saved.error().message);
     }
-    if (auto listener = delegate()) listener->converterEnded(*this, written ? 0 : 1);
+    if (auto listener = delegate())
+        listener->converterEnded(*this, written ? 0 : 1);
     m_selfWhileReporting.reset();
 }

@@ -31,11 +31,11 @@ std::shared_ptr<MVPlayer> MVPlayer::create()
 }
 
 MVPlayer::MVPlayer()
-    : m_previewView(makeLumio<LumioView>(Rect(0, 0, previewSide, previewSide)))
-    , m_player(av::Player::create())
-    , m_layerView(std::make_shared<ui::PlayerView>(Rect(0, 0, previewSide, previewSide)))
-    , m_videoURL(paths::tmp() / "input.mov")
-    , m_clearFilter(makeLumio<LumioClearFilter>())
+    : m_previewView(makeLumio<LumioView>(Rect(0, 0, previewSide, previewSide))),
+      m_player(av::Player::create()),
+      m_layerView(std::make_shared<ui::PlayerView>(Rect(0, 0, previewSide, previewSide))),
+      m_videoURL(paths::tmp() / "input.mov"),
+      m_clearFilter(makeLumio<LumioClearFilter>())
 {
     m_previewView->setFillMode(LumioFillModePreserveAspectRatio);
     // Play past the movie's end must not stop the player by itself: the end notification then finds it still
@@ -50,15 +50,14 @@ MVPlayer::MVPlayer()
 
 void MVPlayer::setUp()
 {
-    m_clearFilter->setFrameProcessingCompletionBlock([](LumioOutput&, const MediaTime&) {
-        NotificationCenter::defaultCenter().post(gotNewClearFrameNotification);
-    });
+    m_clearFilter->setFrameProcessingCompletionBlock(
+        [](LumioOutput&, const MediaTime&) { NotificationCenter::defaultCenter().post(gotNewClearFrameNotification); });
     std::weak_ptr<MVPlayer> weak = weak_from_this();
     m_clearFrameObserver = NotificationCenter::defaultCenter().addObserver(gotNewClearFrameNotification, nullptr,
-        [weak](const Notification&) {
-            if (auto self = weak.lock())
-                self->performClearFilterActions();
-        });
+                                                                           [weak](const Notification&) {
+                                                                               if (auto self = weak.lock())
+                                                                                   self->performClearFilterActions();
+                                                                           });
     setFilter(FilterManager::instance().clearFilter());
 }
 
@@ -97,7 +96,7 @@ void MVPlayer::load()
                 return;
             }
             zlog::error("MVPlayer: cannot play ", asset->path().string(), ": ",
-                asset->loadError().message.empty() ? "no video track" : asset->loadError().message);
+                        asset->loadError().message.empty() ? "no video track" : asset->loadError().message);
             // The movie loaded before is gone too: play must not start it again without its picture.
             self->m_asset.reset();
             self->m_player->replaceCurrentItemWithPlayerItem(nullptr);
@@ -150,10 +149,10 @@ void MVPlayer::observeEndOfItem(const std::shared_ptr<av::PlayerItem>& item)
 {
     std::weak_ptr<MVPlayer> weak = weak_from_this();
     m_endObserver = NotificationCenter::defaultCenter().addObserver(av::PlayerItem::didPlayToEndTimeNotification,
-        item.get(), [weak](const Notification&) {
-            if (auto self = weak.lock())
-                self->playbackFinished();
-        });
+                                                                    item.get(), [weak](const Notification&) {
+                                                                        if (auto self = weak.lock())
+                                                                            self->playbackFinished();
+                                                                    });
     m_observingEnd = true;
 }
 

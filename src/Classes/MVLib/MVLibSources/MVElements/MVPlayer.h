@@ -123,7 +123,7 @@ private:
     std::shared_ptr<LumioView> m_previewView;
     std::shared_ptr<av::Asset> m_asset;
     std::shared_ptr<av::Player> m_player;
-    std::shared_ptr<ui::PlayerView> m_layerView;   // holds the player layer inside the preview's overlay
+    std::shared_ptr<ui::PlayerView> m_layerView;       // holds the player layer inside the preview's overlay
     std::shared_ptr<LumioVideoFramer> m_videoFramer;   // while a playable movie is loaded
     std::filesystem::path m_videoURL;
     double m_videoDuration = 0;

@@ -25,7 +25,8 @@ Image coveringImage(const Image& image, Size target)
     if (target.isEmpty() || size.isEmpty())
         return image;
     const double ratio = std::min(size.width / target.width, size.height / target.height);
-    return UIImageExt::imageWithImageScaledToSize(image, {std::round(size.width / ratio), std::round(size.height / ratio)});
+    return UIImageExt::imageWithImageScaledToSize(image,
+                                                  {std::round(size.width / ratio), std::round(size.height / ratio)});
 }
 
 }

@@ -49,28 +49,27 @@ std::shared_ptr<MVVideoConverter> MVVideoConverter::create()
 {
     std::shared_ptr<MVVideoConverter> converter(new MVVideoConverter());
     std::weak_ptr<MVVideoConverter> weak = converter;
-    converter->m_clearFrameObserver = centre().addObserver(gotNewClearFrameNotification, converter.get(), [weak](const Notification&) {
-        if (auto self = weak.lock())
-            self->performClearFilterActions();
-    });
+    converter->m_clearFrameObserver =
+        centre().addObserver(gotNewClearFrameNotification, converter.get(), [weak](const Notification&) {
+            if (auto self = weak.lock())
+                self->performClearFilterActions();
+        });
     return converter;
 }
 
-MVVideoConverter::MVVideoConverter()
-    : m_clearFilter(makeLumio<LumioClearFilter>())
+MVVideoConverter::MVVideoConverter() : m_clearFilter(makeLumio<LumioClearFilter>())
 {
     // Each converter hears only its own steps: two may be alive at once.
     const void* sender = this;
-    m_clearFilter->setFrameProcessingCompletionBlock([sender](LumioOutput&, const MediaTime&) {
-        centre().post(gotNewClearFrameNotification, sender);
-    });
+    m_clearFilter->setFrameProcessingCompletionBlock(
+        [sender](LumioOutput&, const MediaTime&) { centre().post(gotNewClearFrameNotification, sender); });
     MVConverter::setFilter(FilterManager::instance().clearFilter());
 }
 
 MVVideoConverter::~MVVideoConverter()
 {
     for (NotificationCenter::Token* token : {&m_clearFrameObserver, &m_firstFrameObserver, &m_endedObserver,
-             &m_finishedWritingObserver, &m_postFinishedWritingObserver})
+                                             &m_finishedWritingObserver, &m_postFinishedWritingObserver})
         stopObserving(*token);
     if (m_exportSession)
         m_exportSession->cancelExport();
@@ -111,7 +110,7 @@ MediaTimeRange MVVideoConverter::cutRange(float duration, float startPos, float 
 {
     const double seconds = duration;
     return {MediaTime::make(std::llround(seconds * startPos * 1000), 1000),
-        MediaTime::make(std::llround(seconds * (endPos - startPos) * 1000), 1000)};
+            MediaTime::make(std::llround(seconds * (endPos - startPos) * 1000), 1000)};
 }
 
 LumioRotationMode MVVideoConverter::rotationForOrientation(int orientation)
@@ -365,7 +364,7 @@ std::optional<std::vector<av::MetadataItem>> MVVideoConverter::getMetadata(Lumio
 }
 
 std::optional<int64_t> MVVideoConverter::convertFrom(const int16_t* input, uint32_t inputCount, int16_t* output,
-    uint32_t outputCount, int channels, double)
+                                                     uint32_t outputCount, int channels, double)
 {
     if (m_stretchFailed || inputCount == 0)
         return 0;
@@ -384,8 +383,8 @@ std::optional<int64_t> MVVideoConverter::convertFrom(const int16_t* input, uint3
         if (Result<void> ready = m_stretcher->prepare(channels, stretcherSampleRate, rate()); !ready)
             return fail(ready.error());
     }
-    Result<AudioTimeStretcher::Stretched> stretched = m_stretcher->process(input, long(inputCount), channels,
-        stretcherSampleRate, ratioWriting(inputCount, outputCount), output);
+    Result<AudioTimeStretcher::Stretched> stretched = m_stretcher->process(
+        input, long(inputCount), channels, stretcherSampleRate, ratioWriting(inputCount, outputCount), output);
     if (!stretched)
         return fail(stretched.error());
     return stretched->written;
@@ -494,10 +493,11 @@ void MVVideoConverter::movieFinishedWritingNotify()
     movie.reset();
     writer.reset();
     std::weak_ptr<MVVideoConverter> weak = self();
-    m_postFinishedWritingObserver = centre().addObserver(postFinishedWritingNotification, this, [weak](const Notification&) {
-        if (auto self = weak.lock())
-            self->postMovieFinishedWritingNotify();
-    });
+    m_postFinishedWritingObserver =
+        centre().addObserver(postFinishedWritingNotification, this, [weak](const Notification&) {
+            if (auto self = weak.lock())
+                self->postMovieFinishedWritingNotify();
+        });
     const void* sender = this;
     dispatch::mainQueue().async([sender] { centre().post(postFinishedWritingNotification, sender); });
 }

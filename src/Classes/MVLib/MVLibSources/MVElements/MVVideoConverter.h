@@ -74,7 +74,7 @@ public:
     void movieRecordingFailedWithError(LumioMovieWriter&, const Error& error) override;
     std::optional<std::vector<av::MetadataItem>> getMetadata(LumioMovieWriter&) override;
     std::optional<int64_t> convertFrom(const int16_t* input, uint32_t inputCount, int16_t* output, uint32_t outputCount,
-        int channels, double sampleRate) override;
+                                       int channels, double sampleRate) override;
 
     // LumioMovieDelegate: a reading that fails ends the job as failed.
     void cancelConvert(LumioMovie&, const Error& error) override;

@@ -28,10 +28,7 @@ double DrawWatermark::stampFontSize(Size imageSize)
     return figureWidth > kStampFigureWidth ? size * kStampFigureWidth / figureWidth : size;
 }
 
-std::string DrawWatermark::stampText(double date)
-{
-    return DateFormatter(kStampDateFormat).stringFromDate(date);
-}
+std::string DrawWatermark::stampText(double date) { return DateFormatter(kStampDateFormat).stringFromDate(date); }
 
 Rect DrawWatermark::stampRect(Size imageSize, const std::string& text)
 {
@@ -48,15 +45,12 @@ Image DrawWatermark::stamp(Image image, const std::string& text)
         zlog::warning("date stamp not drawn: ", drawn.error().message);
         return {};
     }
-    image = Image(); // our hold on the source ends here, before the text and the read-out
+    image = Image();   // our hold on the source ends here, before the text and the read-out
     context.drawText(text, stampRect(size, text).integral(), stampFont(size), kStampColor);
     return context.makeImage();
 }
 
-Image DrawWatermark::drawWatermark(const Image& image, const std::string& text)
-{
-    return stamp(image, text);
-}
+Image DrawWatermark::drawWatermark(const Image& image, const std::string& text) { return stamp(image, text); }
 
 Image DrawWatermark::imageFromImageReplacing(Image image, double date)
 {

@@ -14,12 +14,15 @@ constexpr std::string_view privateRoot = "/private";
 std::vector<std::string> components(const std::string& path)
 {
     std::vector<std::string> parts;
-    if (path.starts_with('/')) parts.emplace_back("/");
+    if (path.starts_with('/'))
+        parts.emplace_back("/");
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
-        if (end == std::string::npos) end = path.size();
-        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        if (end == std::string::npos)
+            end = path.size();
+        if (end > start)
+            parts.emplace_back(path.substr(start, end - start));
         start = end + 1;
     }
     return parts;
@@ -32,13 +35,15 @@ std::vector<std::string> normalised(const std::vector<std::string>& parts)
     std::vector<std::string> out;
     const bool absolute = !parts.empty() && parts.front() == "/";
     for (const std::string& part : parts) {
-        if (part == ".") continue;
+        if (part == ".")
+            continue;
         if (part == "..") {
             if (!out.empty() && out.back() != ".." && out.back() != "/") {
                 out.pop_back();
                 continue;
             }
-            if (absolute) continue;
+            if (absolute)
+                continue;
         }
         out.push_back(part);
     }
@@ -49,7 +54,8 @@ std::string joined(const std::vector<std::string>& parts)
 {
     std::string path;
     for (const std::string& part : parts) {
-        if (!path.empty() && path.back() != '/') path += '/';
+        if (!path.empty() && path.back() != '/')
+            path += '/';
         path += part;
     }
     return path;
@@ -64,9 +70,11 @@ std::vector<std::string> privateComponents(const std::string& path)
 
 std::string stringByAddingPrivateRoot(const std::string& path)
 {
-    if (path.starts_with(privateRoot)) return path;
+    if (path.starts_with(privateRoot))
+        return path;
     std::vector<std::string> parts = components(path);
-    if (!parts.empty() && parts.front() == "/") parts.erase(parts.begin());
+    if (!parts.empty() && parts.front() == "/")
+        parts.erase(parts.begin());
     parts.insert(parts.begin(), {"/", std::string(privateRoot.substr(1))});
     return joined(parts);
 }
@@ -75,7 +83,8 @@ std::string stringWithPathRelativeTo(const std::string& path, const std::string&
 {
     const std::vector<std::string> target = privateComponents(path);
     std::vector<std::string> folder = privateComponents(base);
-    if (folder.size() > 1) folder.pop_back();   // the base names a file; keep the root of a bare "/"
+    if (folder.size() > 1)
+        folder.pop_back();   // the base names a file; keep the root of a bare "/"
 
     auto shared = std::mismatch(target.begin(), target.end(), folder.begin(), folder.end());
     const size_t common = size_t(shared.first - target.begin());
@@ -97,7 +106,8 @@ std::optional<std::string> stringWithFullPathRelativeTo(const std::string& path,
         full.insert(full.end(), relative.begin(), relative.end());
         full = normalised(full);
     }
-    if (full.size() < folder.size() || !std::equal(folder.begin(), folder.end(), full.begin())) return std::nullopt;
+    if (full.size() < folder.size() || !std::equal(folder.begin(), folder.end(), full.begin()))
+        return std::nullopt;
     return joined(full);
 }
 

@@ -52,7 +52,8 @@ Image UIImageExt::imageWithImageScaledWithAspectToSize(const Image& image, Size 
     // Sizes of the stored bitmap, not of the turned picture.
     Image stored = image.withOrientation(ImageOrientation::Up);
     Size storedSize = stored.size();
-    double divisor = std::max(double(float(storedSize.width / size.width)), double(float(storedSize.height / size.height)));
+    double divisor =
+        std::max(double(float(storedSize.width / size.width)), double(float(storedSize.height / size.height)));
     Image scaled = imageWithImageScaledToSize(stored, {storedSize.width / divisor, storedSize.height / divisor});
     return scaled.withOrientation(image.orientation(), 1);
 }
@@ -66,7 +67,8 @@ Image UIImageExt::imageWithImageByApplyingOrientation(const Image& image, int or
     return imageWithImageScaledToSize(shown, shown.size());
 }
 
-Image UIImageExt::imageWithImageWithSizeByApplyingTransform(const Image& image, Size size, const AffineTransform& transform)
+Image UIImageExt::imageWithImageWithSizeByApplyingTransform(const Image& image, Size size,
+                                                            const AffineTransform& transform)
 {
     BitmapContext context(size);
     context.translate(0, size.height);
@@ -75,7 +77,8 @@ Image UIImageExt::imageWithImageWithSizeByApplyingTransform(const Image& image, 
     // Drawn in y-up coordinates, the bitmap's first row belongs at the top of its rectangle: mirrored top to
     // bottom against the y-down drawing.
     Image bitmap = image.withOrientation(ImageOrientation::DownMirrored, 1);
-    if (auto drawn = context.drawImage(bitmap, {0, 0, double(image.pixelWidth()), double(image.pixelHeight())}); !drawn) {
+    if (auto drawn = context.drawImage(bitmap, {0, 0, double(image.pixelWidth()), double(image.pixelHeight())});
+        !drawn) {
         zlog::warning("image not transformed: ", drawn.error().message);
         return {};
     }

@@ -31,7 +31,8 @@ public:
 
     // The stored bitmap drawn through `transform` into a new bitmap of `size` (scale 1), in bitmap
     // coordinates: origin at the bottom left, y up.
-    static Image imageWithImageWithSizeByApplyingTransform(const Image& image, Size size, const AffineTransform& transform);
+    static Image imageWithImageWithSizeByApplyingTransform(const Image& image, Size size,
+                                                           const AffineTransform& transform);
 
     // EXIF orientation number (1-8) of an orientation value (0-7); 0 for any other value.
     static int exifOrientationFromImageOrientation(int orientation);

@@ -8,7 +8,8 @@
 uint64_t Utilities::getSizeOfFileAtPath(const std::filesystem::path& file)
 {
     struct stat attributes {};
-    if (::lstat(file.c_str(), &attributes) != 0) return 0;
+    if (::lstat(file.c_str(), &attributes) != 0)
+        return 0;
     return uint64_t(attributes.st_size);
 }
 
@@ -19,7 +20,4 @@ bool Utilities::isValidEmailAddress(const std::string& text)
     return std::regex_search(text, address);
 }
 
-std::filesystem::path Utilities::cacheFolderPath()
-{
-    return paths::tmp() / "cch";
-}
+std::filesystem::path Utilities::cacheFolderPath() { return paths::tmp() / "cch"; }

@@ -2,9 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 
-AVPlayerView::AVPlayerView(const Rect& frame)
-    : ui::PlayerView(frame)
-    , m_player(av::Player::create())
+AVPlayerView::AVPlayerView(const Rect& frame) : ui::PlayerView(frame), m_player(av::Player::create())
 {
     setBackgroundColor(Color::clear());
     setPlayer(m_player);

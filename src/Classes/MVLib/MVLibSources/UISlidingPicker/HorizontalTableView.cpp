@@ -13,8 +13,7 @@ std::shared_ptr<HorizontalTableView> HorizontalTableView::create(const Rect& fra
 }
 
 HorizontalTableView::HorizontalTableView(const Rect& frame)
-    : View(frame)
-    , m_scrollView(std::make_shared<ScrollView>(Rect{0, 0, frame.width(), frame.height()}))
+    : View(frame), m_scrollView(std::make_shared<ScrollView>(Rect{0, 0, frame.width(), frame.height()}))
 {
     setClipsToBounds(true);
     setAutoresizesSubviews(true);

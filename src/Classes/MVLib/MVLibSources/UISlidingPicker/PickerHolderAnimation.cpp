@@ -7,8 +7,10 @@ void animatePickerHolderOut(const std::shared_ptr<ui::View>& holder, int animati
     if (animationType == 1) {
         Rect away = holder->frame();
         away.origin.x = -away.width();
-        ui::animate(0.5, [holder, away] { holder->setFrame(away); }, std::move(done));
+        ui::animate(
+            0.5, [holder, away] { holder->setFrame(away); }, std::move(done));
     } else {
-        ui::animate(0.2, [holder] { holder->setAlpha(0); }, std::move(done));
+        ui::animate(
+            0.2, [holder] { holder->setAlpha(0); }, std::move(done));
     }
 }

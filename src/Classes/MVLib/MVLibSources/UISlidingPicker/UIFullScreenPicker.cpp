@@ -25,10 +25,7 @@ std::shared_ptr<UIFullScreenPicker> UIFullScreenPicker::create(int64_t orientati
     return picker;
 }
 
-UIFullScreenPicker::UIFullScreenPicker(int64_t orientation)
-    : m_orientation(orientation)
-{
-}
+UIFullScreenPicker::UIFullScreenPicker(int64_t orientation) : m_orientation(orientation) {}
 
 UIFullScreenPicker::~UIFullScreenPicker()
 {
@@ -116,7 +113,8 @@ void UIFullScreenPicker::build()
     m_closeButton = button({0, 0, 44, 44}, "pickerClose", &UIFullScreenPicker::closePicker);
     m_closeButton->setAutoresizingMask(vertical | Autoresizing::FlexibleRightMargin);
     m_closeButton->setImage(UIImageExt::imageNamedNC("Back.png"), ControlState::Normal);
-    m_secondaryActionButton = button({holder.width() - 44, 0, 44, 44}, "pickerThumbSize", &UIFullScreenPicker::toggleThumbSize);
+    m_secondaryActionButton =
+        button({holder.width() - 44, 0, 44, 44}, "pickerThumbSize", &UIFullScreenPicker::toggleThumbSize);
     m_secondaryActionButton->setAutoresizingMask(vertical | Autoresizing::FlexibleLeftMargin);
     m_toolbar->addSubview(m_closeButton);
     m_toolbar->addSubview(m_secondaryActionButton);
@@ -168,9 +166,11 @@ void UIFullScreenPicker::showWithRectNoClose(const Rect& rect, View& view, int a
     auto holder = m_holderView;
     Rect target = m_holderShowRect;
     if (animationType == 1)
-        animate(slideDuration, [holder, target] { holder->setFrame(target); }, shownNow);
+        animate(
+            slideDuration, [holder, target] { holder->setFrame(target); }, shownNow);
     else if (animationType == 2)
-        animate(fadeDuration, [holder] { holder->setAlpha(1); }, shownNow);
+        animate(
+            fadeDuration, [holder] { holder->setAlpha(1); }, shownNow);
     else {
         m_holderView->setAlpha(1);
         shownNow(true);
@@ -210,7 +210,8 @@ void UIFullScreenPicker::hideCompleted()
 
 // Items
 
-void UIFullScreenPicker::setGroupedItems(std::vector<std::shared_ptr<UIPickerItem>> groups, std::vector<int> selectedIndexes)
+void UIFullScreenPicker::setGroupedItems(std::vector<std::shared_ptr<UIPickerItem>> groups,
+                                         std::vector<int> selectedIndexes)
 {
     m_items.clear();
     m_groupedItems = std::move(groups);
@@ -245,7 +246,8 @@ std::shared_ptr<UIPickerItem> UIFullScreenPicker::getPickerItemAtIndexPath(std::
 
 int UIFullScreenPicker::getPickerItemIndex(const UIPickerItem& item) const
 {
-    auto found = std::find_if(m_items.begin(), m_items.end(), [&](auto& candidate) { return candidate.get() == &item; });
+    auto found =
+        std::find_if(m_items.begin(), m_items.end(), [&](auto& candidate) { return candidate.get() == &item; });
     return found == m_items.end() ? -1 : int(found - m_items.begin());
 }
 
@@ -399,13 +401,15 @@ void UIFullScreenPicker::clearFrameView() { m_pickerView->showFrameViewItemAtInd
 void UIFullScreenPicker::updateCloseButtonForCell(UIPickerViewCell& cell, int index)
 {
     auto delegate = m_delegate.lock();
-    std::optional<bool> answer = delegate ? delegate->fullPickerCanRemoveItemAtIndex(*this, unsigned(index)) : std::nullopt;
+    std::optional<bool> answer =
+        delegate ? delegate->fullPickerCanRemoveItemAtIndex(*this, unsigned(index)) : std::nullopt;
     bool allowed = answer.value_or(m_allowRemove);
     bool shown = allowed && (!m_selecting || !m_hidesRemoveButtonsInSelectingMode);
     if (!m_hidesRemoveButtonsInSelectingMode && m_showRemoveButtonsOnlyForSelected)
         shown = shown && itemIsSelectedAtIndex(size_t(index));
     if (cell.closeImageView().image().isNull() && delegate)
-        cell.closeImageView().setImage(delegate->fullPickerImageForDeletingItemAtIndex(*this, unsigned(index)).value_or(Image()));
+        cell.closeImageView().setImage(
+            delegate->fullPickerImageForDeletingItemAtIndex(*this, unsigned(index)).value_or(Image()));
     cell.closeImageView().setHidden(!shown);
 }
 
@@ -476,7 +480,8 @@ void UIFullScreenPicker::pickerViewDidActionItemAtIndexPath(UIFullScreenPickerVi
     if (index < 0)
         return;
     auto* found = m_pickerView->getCellAtIndexPath(indexPath);
-    std::shared_ptr<UIPickerViewCell> cell = found ? std::static_pointer_cast<UIPickerViewCell>(found->shared_from_this()) : nullptr;
+    std::shared_ptr<UIPickerViewCell> cell =
+        found ? std::static_pointer_cast<UIPickerViewCell>(found->shared_from_this()) : nullptr;
     bool wasPlaying = cell && cell == m_playingCell;
     stopPlaying();
     if (wasPlaying)
@@ -552,7 +557,8 @@ void UIFullScreenPicker::pickerViewDidRemoveItemAtIndexPath(UIFullScreenPickerVi
     stopPlaying();
     if (int index = flatIndex(indexPath); index >= 0)
         if (auto delegate = m_delegate.lock())
-            delegate->fullPickerDidRemoveItemAtIndex(*this, unsigned(index), m_pickerView->getCellAtIndexPath(indexPath));
+            delegate->fullPickerDidRemoveItemAtIndex(*this, unsigned(index),
+                                                     m_pickerView->getCellAtIndexPath(indexPath));
 }
 
 void UIFullScreenPicker::pickerViewShowMenuForItemAtIndexPath(UIFullScreenPickerView&, IndexPath indexPath)
@@ -560,10 +566,12 @@ void UIFullScreenPicker::pickerViewShowMenuForItemAtIndexPath(UIFullScreenPicker
     stopPlaying();
     if (int index = flatIndex(indexPath); index >= 0)
         if (auto delegate = m_delegate.lock())
-            delegate->fullPickerShowMenuForItemAtIndex(*this, unsigned(index), m_pickerView->getCellAtIndexPath(indexPath));
+            delegate->fullPickerShowMenuForItemAtIndex(*this, unsigned(index),
+                                                       m_pickerView->getCellAtIndexPath(indexPath));
 }
 
-void UIFullScreenPicker::pickerViewWillUpdateCell(UIFullScreenPickerView& grid, UIPickerViewCell* cell, IndexPath indexPath)
+void UIFullScreenPicker::pickerViewWillUpdateCell(UIFullScreenPickerView& grid, UIPickerViewCell* cell,
+                                                  IndexPath indexPath)
 {
     int index = flatIndex(indexPath);
     if (!cell || &grid != m_pickerView.get() || index < 0)

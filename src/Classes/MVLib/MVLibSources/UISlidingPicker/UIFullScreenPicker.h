@@ -29,7 +29,9 @@ public:
     virtual bool fullPickerCanSelectItemAtSelectionIndex(UIFullScreenPicker&, unsigned selectionIndex) = 0;
 
     virtual void fullPickerSelectionDataUpdated(UIFullScreenPicker&, double /*duration*/, unsigned /*photos*/,
-                                                unsigned /*videos*/) {}
+                                                unsigned /*videos*/)
+    {
+    }
     virtual void fullPickerClickedItemAtIndex(UIFullScreenPicker&, unsigned) {}
     virtual void fullPickerDidActionItemAtIndex(UIFullScreenPicker&, unsigned) {}
     virtual void fullPickerDidModeItemAtIndex(UIFullScreenPicker&, unsigned) {}
@@ -74,7 +76,10 @@ public:
     void showInView(ui::View& view, int animationType);
     void showWithRectNoClose(const Rect& rect, ui::View& view, int animationType, uint32_t autoresizing);
     void hide(bool animated);
-    bool isHidden() const { return m_animationState == AnimationState::Hidden || m_animationState == AnimationState::Hiding; }
+    bool isHidden() const
+    {
+        return m_animationState == AnimationState::Hidden || m_animationState == AnimationState::Hiding;
+    }
     AnimationState animationState() const { return m_animationState; }
 
     // Items
@@ -176,7 +181,8 @@ public:
     void pickerViewDidModeItemAtIndexPath(UIFullScreenPickerView&, ui::IndexPath indexPath) override;
     void pickerViewDidRemoveItemAtIndexPath(UIFullScreenPickerView&, ui::IndexPath indexPath) override;
     void pickerViewShowMenuForItemAtIndexPath(UIFullScreenPickerView&, ui::IndexPath indexPath) override;
-    void pickerViewWillUpdateCell(UIFullScreenPickerView& grid, UIPickerViewCell* cell, ui::IndexPath indexPath) override;
+    void pickerViewWillUpdateCell(UIFullScreenPickerView& grid, UIPickerViewCell* cell,
+                                  ui::IndexPath indexPath) override;
     void pickerViewDidScroll(UIFullScreenPickerView&) override;
 
 private:

@@ -1,8 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerTableCell.h"
 
 UIFullScreenPickerTableCell::UIFullScreenPickerTableCell()
-    : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier)
-    , m_holder(std::make_shared<ui::ScrollView>())
+    : ui::TableViewCell(ui::TableViewCellStyle::Default, reuseIdentifier), m_holder(std::make_shared<ui::ScrollView>())
 {
     setBackgroundColor(Color::clear());
     m_holder->setFrame(contentView().bounds());

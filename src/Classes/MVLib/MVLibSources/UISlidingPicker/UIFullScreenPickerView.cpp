@@ -31,9 +31,9 @@ std::shared_ptr<UIFullScreenPickerView> UIFullScreenPickerView::create(const Rec
 }
 
 UIFullScreenPickerView::UIFullScreenPickerView(const Rect& frame, int64_t orientation)
-    : View(frame)
-    , m_holder(std::make_shared<TableView>(Rect{0, 0, frame.width(), frame.height()}))
-    , m_orientation(orientation)
+    : View(frame),
+      m_holder(std::make_shared<TableView>(Rect{0, 0, frame.width(), frame.height()})),
+      m_orientation(orientation)
 {
 }
 
@@ -196,12 +196,14 @@ std::shared_ptr<View> UIFullScreenPickerView::tableViewViewForHeaderInSection(Ta
     return header;
 }
 
-std::shared_ptr<UIPickerViewCell> UIFullScreenPickerView::makeItemCell(const Rect& frame, float titleHeight, float aspect)
+std::shared_ptr<UIPickerViewCell> UIFullScreenPickerView::makeItemCell(const Rect& frame, float titleHeight,
+                                                                       float aspect)
 {
     return UIPickerViewCell::create(frame, titleHeight, aspect);
 }
 
-std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtIndexPath(TableView& table, IndexPath indexPath)
+std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtIndexPath(TableView& table,
+                                                                                      IndexPath indexPath)
 {
     auto delegate = m_delegate.lock();
     int count = cellsInRow(indexPath.section, indexPath.row);
@@ -391,7 +393,8 @@ void UIFullScreenPickerView::showFrameViewItemAtIndexPath(std::optional<IndexPat
     }
 }
 
-template<typename Event> void UIFullScreenPickerView::forward(UIPickerViewCell& cell, Event event)
+template<typename Event>
+void UIFullScreenPickerView::forward(UIPickerViewCell& cell, Event event)
 {
     auto delegate = m_delegate.lock();
     if (delegate && cell.indexPath())

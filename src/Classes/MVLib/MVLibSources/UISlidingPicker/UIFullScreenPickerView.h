@@ -140,7 +140,8 @@ private:
     int cellsInRow(int section, int row);
     double pitch() const;
     void settleOnRow();
-    template<typename Event> void forward(UIPickerViewCell& cell, Event event);
+    template<typename Event>
+    void forward(UIPickerViewCell& cell, Event event);
 
     std::shared_ptr<ui::TableView> m_holder;
     std::vector<std::shared_ptr<UIPickerViewCell>> m_allCells;

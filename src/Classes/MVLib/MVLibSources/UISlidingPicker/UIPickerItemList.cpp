@@ -43,10 +43,7 @@ Totals totalsOf(const std::vector<std::shared_ptr<UIPickerItem>>& selected)
     return totals;
 }
 
-std::vector<std::filesystem::path> applicationFolders()
-{
-    return {paths::home(), Bundle::main().resourcePath()};
-}
+std::vector<std::filesystem::path> applicationFolders() { return {paths::home(), Bundle::main().resourcePath()}; }
 
 List read(const plist::Dict& data, const std::vector<std::filesystem::path>& allowedFolders)
 {
@@ -68,7 +65,8 @@ List read(const plist::Dict& data, const std::vector<std::filesystem::path>& all
         for (const auto& folder : allowedFolders)
             allowed = allowed || (path && inside(*path, folder));
         if (!allowed) {
-            zlog::warning("picker item refused: \"", *url.stringPtr(), "\" is no file inside the application's folders");
+            zlog::warning("picker item refused: \"", *url.stringPtr(),
+                          "\" is no file inside the application's folders");
             continue;
         }
         auto item = std::make_shared<UIPickerItem>();
@@ -91,8 +89,8 @@ List read(const plist::Dict& data, const std::vector<std::filesystem::path>& all
     return list;
 }
 
-void forgetLeaving(const PickerRange& old, const PickerRange& kept, const std::vector<std::shared_ptr<UIPickerItem>>& items,
-                   PickerThumbRequests& requests)
+void forgetLeaving(const PickerRange& old, const PickerRange& kept,
+                   const std::vector<std::shared_ptr<UIPickerItem>>& items, PickerThumbRequests& requests)
 {
     for (int index = old.location; index < old.end(); ++index) {
         if (kept.contains(index))

@@ -47,8 +47,8 @@ std::vector<std::filesystem::path> applicationFolders();
 
 // The items of `old` that are not `kept` drop their thumbnails and their waiting requests (a request already
 // sent stays out).
-void forgetLeaving(const PickerRange& old, const PickerRange& kept, const std::vector<std::shared_ptr<UIPickerItem>>& items,
-                   PickerThumbRequests& requests);
+void forgetLeaving(const PickerRange& old, const PickerRange& kept,
+                   const std::vector<std::shared_ptr<UIPickerItem>>& items, PickerThumbRequests& requests);
 
 // One dictionary per selected item, in selection order, with the totals.
 plist::Dict write(const std::vector<std::shared_ptr<UIPickerItem>>& selected);

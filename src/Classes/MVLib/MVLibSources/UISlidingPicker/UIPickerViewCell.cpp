@@ -17,10 +17,7 @@ std::shared_ptr<UIPickerViewCell> UIPickerViewCell::create(const Rect& frame, fl
     return cell;
 }
 
-UIPickerViewCell::UIPickerViewCell(const Rect& frame, float, float)
-    : View(frame)
-{
-}
+UIPickerViewCell::UIPickerViewCell(const Rect& frame, float, float) : View(frame) {}
 
 void UIPickerViewCell::build(float titleHeight, float aspect)
 {
@@ -138,7 +135,8 @@ void UIPickerViewCell::updateControls()
     m_closeImageView->setAlpha(alpha);
 }
 
-template<typename Event> void UIPickerViewCell::tell(Event event)
+template<typename Event>
+void UIPickerViewCell::tell(Event event)
 {
     if (auto delegate = m_delegate.lock())
         ((*delegate).*event)(*this);
@@ -169,7 +167,10 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
         m_lastAction = LastAction::None;
         switch (first) {
         case LastAction::Action: selectItem(); break;
-        case LastAction::Toggle: performAction(); selectItem(); break;
+        case LastAction::Toggle:
+            performAction();
+            selectItem();
+            break;
         case LastAction::Remove: performRemove(); break;
         case LastAction::None: break;
         }
@@ -193,8 +194,8 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
 Rect UIPickerViewCell::removeTouchArea() const
 {
     const Rect remove = m_closeImageView->frame();
-    const double margin = std::max({removeHitMargin, (minimumTouchSide - remove.width()) / 2,
-                                    (minimumTouchSide - remove.height()) / 2});
+    const double margin =
+        std::max({removeHitMargin, (minimumTouchSide - remove.width()) / 2, (minimumTouchSide - remove.height()) / 2});
     return remove.insetBy(-margin, -margin);
 }
 

@@ -80,7 +80,8 @@ private:
     void onLongTap(ui::GestureRecognizer& recognizer);
     // Where a tap counts as a tap on the remove button picture, in the thumbnail view.
     Rect removeTouchArea() const;
-    template<typename Event> void tell(Event event);
+    template<typename Event>
+    void tell(Event event);
 
     std::shared_ptr<ui::ImageView> m_imageView;
     std::shared_ptr<ui::ImageView> m_selectionImageView;

@@ -60,8 +60,8 @@ void UISlidingPicker::build(int cellWidth, int cellSpacing)
         return made;
     };
     Rect holder = m_holderView->bounds();
-    const uint32_t leftTopBottom = Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleTopMargin
-        | Autoresizing::FlexibleBottomMargin;
+    const uint32_t leftTopBottom =
+        Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin;
     m_closeButton = button({holder.width() - c, holder.height() / 2 - c / 2, c, c}, "slidingPickerClose",
                            &UISlidingPicker::closePicker);
     m_closeButton->setAutoresizingMask(leftTopBottom);
@@ -129,10 +129,12 @@ void UISlidingPicker::showWithRect(const Rect& rect, View& view, int animationTy
     if (animationType == 1) {
         holder->setAlpha(1);
         holder->setFrame({-target.width(), target.y(), target.width(), target.height()});
-        animate(slideDuration, [holder, target] { holder->setFrame(target); }, shown);
+        animate(
+            slideDuration, [holder, target] { holder->setFrame(target); }, shown);
     } else {
         holder->setAlpha(0);
-        animate(fadeDuration, [holder] { holder->setAlpha(1); }, shown);
+        animate(
+            fadeDuration, [holder] { holder->setAlpha(1); }, shown);
     }
 }
 
@@ -228,7 +230,10 @@ void UISlidingPicker::calculatePreloadCount()
     m_screenPreloadCount = int(std::ceil(m_pickerView->bounds().width() / pitch));
 }
 
-PickerRange UISlidingPicker::screenRange() const { return m_pickerView->rangeWithPreloadScreen(m_screenPreloadCount, 0, 0); }
+PickerRange UISlidingPicker::screenRange() const
+{
+    return m_pickerView->rangeWithPreloadScreen(m_screenPreloadCount, 0, 0);
+}
 
 PickerRange UISlidingPicker::adjustedRange() const
 {
@@ -277,11 +282,15 @@ void UISlidingPicker::checkRange()
         int beforeEnd = std::min(wanted.end(), old.length ? old.location : wanted.location);
         int afterStart = std::max(wanted.location, old.length ? old.end() : wanted.location);
         if (visibleOnes) {
-            for (int index = wanted.end() - 1; index >= afterStart; --index) take(index);
-            for (int index = wanted.location; index < beforeEnd; ++index) take(index);
+            for (int index = wanted.end() - 1; index >= afterStart; --index)
+                take(index);
+            for (int index = wanted.location; index < beforeEnd; ++index)
+                take(index);
         } else {
-            for (int index = wanted.location; index < beforeEnd; ++index) take(index);
-            for (int index = wanted.end() - 1; index >= afterStart; --index) take(index);
+            for (int index = wanted.location; index < beforeEnd; ++index)
+                take(index);
+            for (int index = wanted.end() - 1; index >= afterStart; --index)
+                take(index);
         }
         return order;
     };
@@ -456,7 +465,8 @@ void UISlidingPicker::setItemSelected(bool select, int index)
     auto place = std::find(m_selectedIndexes.begin(), m_selectedIndexes.end(), index);
     auto delegate = m_delegate.lock();
     if (select && place == m_selectedIndexes.end()) {
-        if (delegate && delegate->slidingPickerCanSelectItemAtSelectionIndex(*this, unsigned(m_selectedIndexes.size()))) {
+        if (delegate
+            && delegate->slidingPickerCanSelectItemAtSelectionIndex(*this, unsigned(m_selectedIndexes.size()))) {
             m_selectedIndexes.push_back(index);
             m_pickerView->updateCellAtIndex(index);
             float aspect = m_items[size_t(index)]->aspectRatio();

@@ -25,9 +25,14 @@ public:
     {
         return std::nullopt;
     }
-    virtual std::optional<float> slidingPickerGetAspectRatioForItemAtIndex(UISlidingPicker&, int) { return std::nullopt; }
+    virtual std::optional<float> slidingPickerGetAspectRatioForItemAtIndex(UISlidingPicker&, int)
+    {
+        return std::nullopt;
+    }
     virtual void slidingPickerSelectionDataUpdated(UISlidingPicker&, double /*duration*/, unsigned /*photos*/,
-                                                   unsigned /*videos*/) {}
+                                                   unsigned /*videos*/)
+    {
+    }
     virtual void slidingPickerClickedItemAtIndex(UISlidingPicker&, int) {}
     virtual void slidingPickerAddedCell(UISlidingPicker&, UIPickerViewCell&, int) {}
     virtual void slidingPickerWillShow(UISlidingPicker&) {}

@@ -12,8 +12,7 @@ std::shared_ptr<UISlidingPickerView> UISlidingPickerView::create(const Rect& fra
 }
 
 UISlidingPickerView::UISlidingPickerView(const Rect& frame)
-    : View(frame)
-    , m_holder(std::make_shared<ScrollView>(Rect{0, 0, frame.width(), frame.height()}))
+    : View(frame), m_holder(std::make_shared<ScrollView>(Rect{0, 0, frame.width(), frame.height()}))
 {
     m_holder->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     m_holder->setBackgroundColor(Color::clear());

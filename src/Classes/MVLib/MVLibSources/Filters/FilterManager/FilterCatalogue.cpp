@@ -2,8 +2,8 @@
 
 namespace {
 
-const char* const s_groups[] = {"Fun Pack", "Classics", "Illustration", "Distortions", "Effects", "Dusk",
-    "Bleach Bypass", "Colors", "Vintage", "B&W"};
+const char* const s_groups[] = {"Fun Pack", "Classics",      "Illustration", "Distortions", "Effects",
+                                "Dusk",     "Bleach Bypass", "Colors",       "Vintage",     "B&W"};
 
 const FilterCatalogueEntry s_entries[] = {
     {"Fun Pack", "None", "LumioClearFilter", 100000},

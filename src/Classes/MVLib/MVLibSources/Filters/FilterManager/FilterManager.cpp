@@ -32,15 +32,12 @@ FilterManager& FilterManager::instance()
     return *manager;
 }
 
-void FilterManager::destroyInstance()
-{
-    sharedManager().reset();
-}
+void FilterManager::destroyInstance() { sharedManager().reset(); }
 
 FilterManager::FilterManager()
-    : m_filtersRoot(std::make_shared<FilterItem>())
-    , m_favoritesGroup(std::make_shared<FilterItem>())
-    , m_random(FilterRandomSource::system())
+    : m_filtersRoot(std::make_shared<FilterItem>()),
+      m_favoritesGroup(std::make_shared<FilterItem>()),
+      m_random(FilterRandomSource::system())
 {
     buildCatalogue();
     m_currentFiltersRoot = m_filtersRoot;
@@ -98,7 +95,7 @@ FilterManager::ItemRef FilterManager::addGroupWithName(const std::string& name)
 }
 
 FilterManager::ItemRef FilterManager::addFilterWithName(const std::string& title, const std::string& className,
-    int32_t fid, const ItemRef& group)
+                                                        int32_t fid, const ItemRef& group)
 {
     auto item = std::make_shared<FilterItem>();
     item->setClassName(className);
@@ -173,7 +170,4 @@ std::shared_ptr<MVFilter> FilterManager::filterForFilterItem(const FilterItem& i
     return filter;
 }
 
-std::shared_ptr<MVFilter> FilterManager::clearFilter() const
-{
-    return MVFilter::make();
-}
+std::shared_ptr<MVFilter> FilterManager::clearFilter() const { return MVFilter::make(); }

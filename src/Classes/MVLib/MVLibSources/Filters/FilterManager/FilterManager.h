@@ -59,7 +59,8 @@ public:
     const std::map<int32_t, ItemRef>& idFilters() const { return m_idFilters; }
 
     ItemRef addGroupWithName(const std::string& name);
-    ItemRef addFilterWithName(const std::string& title, const std::string& className, int32_t fid, const ItemRef& group);
+    ItemRef addFilterWithName(const std::string& title, const std::string& className, int32_t fid,
+                              const ItemRef& group);
     // The first item with the fid among the favourites, then among all items; null when none.
     ItemRef filterItemWithFID(int32_t fid) const;
     // Adds or removes the item's fid in the stored favourites (stored at once); the item registered under the fid
@@ -121,7 +122,7 @@ public:
     // is used; `completion` runs once: on the main queue with the image, or at once with a null image when there
     // is no item or no clear picture (setup is then not called).
     void getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
-        ImageCompletionBlock completion);
+                               ImageCompletionBlock completion);
     // Synchronous: the item's cached image, else its class (not wrapped) run over the clear picture.
     Image getImageForItem(const FilterItem& item) const;
     Image getImageForCurrentItemAtIndex(uint64_t index) const;

@@ -7,10 +7,7 @@ namespace {
 using ItemRef = FilterManager::ItemRef;
 using ItemList = FilterManager::ItemList;
 
-ItemRef at(const ItemList& list, uint64_t index)
-{
-    return index < list.size() ? list[size_t(index)] : nullptr;
-}
+ItemRef at(const ItemList& list, uint64_t index) { return index < list.size() ? list[size_t(index)] : nullptr; }
 
 uint64_t positionOf(const ItemList& list, const ItemRef& item)
 {
@@ -66,9 +63,15 @@ ItemRef FilterManager::itemAtIndexOfGroupAndFavIndex(uint64_t index, uint64_t gr
 }
 
 uint64_t FilterManager::indexOfItem(const ItemRef& item) const { return positionOf(m_allFilters, item); }
-uint64_t FilterManager::indexOfGroup(const ItemRef& group) const { return positionOf(m_filtersRoot->subItems(), group); }
+uint64_t FilterManager::indexOfGroup(const ItemRef& group) const
+{
+    return positionOf(m_filtersRoot->subItems(), group);
+}
 uint64_t FilterManager::indexOfItemAndFav(const ItemRef& item) const { return positionOf(allAndFavItems(), item); }
-uint64_t FilterManager::indexOfGroupAndFav(const ItemRef& group) const { return positionOf(groupsAndFavItems(), group); }
+uint64_t FilterManager::indexOfGroupAndFav(const ItemRef& group) const
+{
+    return positionOf(groupsAndFavItems(), group);
+}
 uint64_t FilterManager::favoriteIndexOfItem(const ItemRef& item) const { return positionOf(m_favorites, item); }
 uint64_t FilterManager::randomIndexOfItem(const ItemRef& item) const { return positionOf(m_randoms, item); }
 

@@ -36,7 +36,7 @@ void FilterManager::clearPreviewThumbs()
 }
 
 void FilterManager::getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
-    ImageCompletionBlock completion)
+                                          ImageCompletionBlock completion)
 {
     if (!item || !clearThumb()) {
         completion({});
@@ -58,7 +58,7 @@ void FilterManager::getImageForFilterItem(const ItemRef& item, bool isForReview,
 // shared clear picture there: requests made together run one after another instead of finding the picture busy,
 // and each completion is posted exactly once.
 void FilterManager::renderThumbnail(std::shared_ptr<LumioOutput> filter, bool isForReview,
-    ImageCompletionBlock completion)
+                                    ImageCompletionBlock completion)
 {
     std::shared_ptr<LumioPicture> picture;
     Image thumb;
@@ -72,22 +72,22 @@ void FilterManager::renderThumbnail(std::shared_ptr<LumioOutput> filter, bool is
         completion({});
         return;
     }
-    runAsynchronouslyOnVideoProcessingQueue([picture, filter, input, isForReview, thumb,
-                                                completion = std::move(completion)]() mutable {
-        Image image;
-        picture->removeAllTargets();
-        picture->addTarget(input);
-        if (picture->processImageWithCompletionHandler(nullptr)) {
-            image = isForReview ? filter->ThumbImageFromCurrentlyProcessedOutputWithOrientation(thumb.orientation())
-                                : filter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
-        } else {
-            zlog::error("Filters: the thumbnail picture was busy; the thumbnail comes back empty");
-        }
-        picture->removeAllTargets();
-        filter.reset();
-        input.reset();
-        dispatch::mainQueue().async([completion = std::move(completion), image] { completion(image); });
-    });
+    runAsynchronouslyOnVideoProcessingQueue(
+        [picture, filter, input, isForReview, thumb, completion = std::move(completion)]() mutable {
+            Image image;
+            picture->removeAllTargets();
+            picture->addTarget(input);
+            if (picture->processImageWithCompletionHandler(nullptr)) {
+                image = isForReview ? filter->ThumbImageFromCurrentlyProcessedOutputWithOrientation(thumb.orientation())
+                                    : filter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
+            } else {
+                zlog::error("Filters: the thumbnail picture was busy; the thumbnail comes back empty");
+            }
+            picture->removeAllTargets();
+            filter.reset();
+            input.reset();
+            dispatch::mainQueue().async([completion = std::move(completion), image] { completion(image); });
+        });
 }
 
 std::shared_ptr<LumioOutput> FilterManager::plainFilterFor(const FilterItem& item) const

@@ -7,10 +7,7 @@ FilterRandomSource::FilterRandomSource()
     m_engine.seed(seed);
 }
 
-FilterRandomSource::FilterRandomSource(uint64_t seed)
-    : m_engine(std::mt19937::result_type(seed ^ (seed >> 32)))
-{
-}
+FilterRandomSource::FilterRandomSource(uint64_t seed) : m_engine(std::mt19937::result_type(seed ^ (seed >> 32))) {}
 
 std::shared_ptr<FilterRandomSource> FilterRandomSource::system()
 {

@@ -8,16 +8,9 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandomSource.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 
-MVFilter::MVFilter()
-    : m_random(FilterRandomSource::system())
-{
-    addAndSetupPostFilters();
-}
+MVFilter::MVFilter() : m_random(FilterRandomSource::system()) { addAndSetupPostFilters(); }
 
-std::shared_ptr<MVFilter> MVFilter::make()
-{
-    return makeLumio<MVFilter>();
-}
+std::shared_ptr<MVFilter> MVFilter::make() { return makeLumio<MVFilter>(); }
 
 void MVFilter::addAndSetupPostFilters()
 {
@@ -54,7 +47,7 @@ std::shared_ptr<MVFilter> MVFilter::withBaseFilterClassName(const std::string& c
 }
 
 std::shared_ptr<MVFilter> MVFilter::withBaseFilterClassName(const std::string& className, float saturation,
-    int32_t sepia)
+                                                            int32_t sepia)
 {
     auto group = make();
     std::vector<std::shared_ptr<LumioOutput>> stages;
@@ -74,7 +67,7 @@ std::shared_ptr<MVFilter> MVFilter::withBaseFilterClassName(const std::string& c
 }
 
 std::shared_ptr<MVFilter> MVFilter::withOverlays(std::vector<std::shared_ptr<LumioPicture>> overlays,
-    const std::vector<std::shared_ptr<LumioOutput>>& preItems, float mix)
+                                                 const std::vector<std::shared_ptr<LumioOutput>>& preItems, float mix)
 {
     auto group = make();
     std::shared_ptr<LumioOutput> last = group->prepareFilters(preItems);

@@ -26,10 +26,10 @@ public:
     // A group around one stage of the named class (never its preview form), a tint for a non-zero sepia code
     // (1 brown, any other blue) and the saturation on the adjust stage.
     static std::shared_ptr<MVFilter> withBaseFilterClassName(const std::string& className, float saturation,
-        int32_t sepia);
+                                                             int32_t sepia);
     // The pre-items chained, their output blended (first input) with the first picture (second input) at `mix`.
     static std::shared_ptr<MVFilter> withOverlays(std::vector<std::shared_ptr<LumioPicture>> overlays,
-        const std::vector<std::shared_ptr<LumioOutput>>& preItems, float mix);
+                                                  const std::vector<std::shared_ptr<LumioOutput>>& preItems, float mix);
 
     // Chains the stages in front of the adjust stage and makes the first one the group's input; returns the last
     // stage, or null for an empty list (the adjust stage then stays the input).

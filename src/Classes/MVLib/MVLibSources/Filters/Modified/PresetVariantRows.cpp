@@ -4,8 +4,11 @@ namespace {
 
 PresetRow variant(std::string base, const char* suffix, float saturation, int32_t sepia)
 {
-    return {.className = base + suffix, .shape = PresetShape::Variant, .base = base, .saturation = saturation,
-        .sepia = sepia};
+    return {.className = base + suffix,
+            .shape = PresetShape::Variant,
+            .base = base,
+            .saturation = saturation,
+            .sepia = sepia};
 }
 
 // A base preset's four desaturated variants and its two tinted ones with their own saturations.
