@@ -347,6 +347,10 @@ TEST(LumioGeneratorKernels, TheVoronoiDiagramHandsOnItsLastPassForOddAndEvenPass
     auto voronoi = makeLumio<LumioJFAVoronoiFilter>();
     voronoi->setSizeInPixels({256, 128});
     EXPECT_EQ(voronoi->sizeInPixels(), (Size{256, 128})) << "kept even when refused";
+    // The filters above shared this one's program and left their size in it; with no size of its own it still
+    // leaves the seeds as they are instead of flooding them at another filter's size.
+    const Pixels lone = seeds(16, {{1, 1}, {14, 14}});
+    EXPECT_EQ(render(makeLumio<LumioJFAVoronoiFilter>(), lone).at(5, 5), lone.at(5, 5));
 }
 
 TEST(LumioDistortionKernels, CentresStayAndCirclesFollowTheInput)

@@ -100,6 +100,9 @@ LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_vertexShader, s_f
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     m_sampleStepUniform = m_filterProgram->uniformIndex("sampleStep");
+    // The program is shared with every other Voronoi filter and keeps the size the last of them set: this one
+    // draws with its own. With no seed size yet every seed lies infinitely far, and the picture passes as it is.
+    setSize(Size{}, m_sizeUniform);
 }
 
 LumioJFAVoronoiFilter::~LumioJFAVoronoiFilter() { destroyFilterFBO(); }

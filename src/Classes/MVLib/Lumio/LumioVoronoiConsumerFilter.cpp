@@ -23,6 +23,9 @@ void main()
 LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_fragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
+    // The program is shared with every other consumer and keeps the size the last of them set: this one draws
+    // with its own.
+    setSize(Size{}, m_sizeUniform);
 }
 
 void LumioVoronoiConsumerFilter::setSizeInPixels(Size size)
