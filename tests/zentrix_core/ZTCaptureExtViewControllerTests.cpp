@@ -309,6 +309,10 @@ TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsAndPhotosU
         ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
         screen->close();
     }
+    window.reset();
+    screen.reset();
+    EXPECT_FALSE(ui::Device::current().isGeneratingDeviceOrientationNotifications())
+        << "a lock screen gone stops the orientation notifications it asked for";
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenStepsThroughTheBackCameras)

@@ -54,8 +54,11 @@ ZTCaptureExtViewController::ZTCaptureExtViewController(std::shared_ptr<ZTCapture
 
 ZTCaptureExtViewController::~ZTCaptureExtViewController()
 {
-    if (m_orientationObserver)
+    // The observer and the device's orientation notifications were asked for together when the view loaded.
+    if (m_orientationObserver) {
         NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+        ui::Device::current().endGeneratingDeviceOrientationNotifications();
+    }
     close();
 }
 
