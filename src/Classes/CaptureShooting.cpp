@@ -23,7 +23,6 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/TurboCapture.h"
 #include "src/Classes/ZentrixAppDelegate.h"
-#include "src/Classes/ZentrixViewNib.h"
 
 namespace {
 
@@ -51,7 +50,7 @@ CaptureShooting::CaptureShooting(Parts parts)
         if (alive.lock())
             m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos());
     });
-    m_parts.nib.btnTSCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+    m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
         m_autoSaver.cancel();
         hideSavingPanel();
     });
@@ -59,24 +58,24 @@ CaptureShooting::CaptureShooting(Parts parts)
 
 void CaptureShooting::showSavingPanel(size_t count)
 {
-    const ZentrixViewNib& nib = m_parts.nib;
-    nib.viewTSCloneIn->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
-    nib.viewTSCloneIn->layer().setCornerRadius(8);
-    nib.imgViewTSBG->setHidden(true);
-    nib.lblTSTitle->setTextColor(Color::white(1));
-    nib.lblTSTitle->setText(PhotoAutoSaver::panelTitle(count));
-    nib.btnTSCancel->setBackgroundImage(Image(), ui::ControlState::Normal);
-    nib.btnTSCancel->setTitle("Cancel", ui::ControlState::Normal);
-    nib.btnTSCancel->setTitleColor(Color::white(1), ui::ControlState::Normal);
-    nib.viewTSClone->setHidden(false);
-    m_parts.screen.disableButtons();
+    const Views& views = m_parts.views;
+    views.savingPanelBox->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
+    views.savingPanelBox->layer().setCornerRadius(8);
+    views.savingPanelBackground->setHidden(true);
+    views.savingPanelTitle->setTextColor(Color::white(1));
+    views.savingPanelTitle->setText(PhotoAutoSaver::panelTitle(count));
+    views.savingPanelCancel->setBackgroundImage(Image(), ui::ControlState::Normal);
+    views.savingPanelCancel->setTitle("Cancel", ui::ControlState::Normal);
+    views.savingPanelCancel->setTitleColor(Color::white(1), ui::ControlState::Normal);
+    views.savingPanel->setHidden(false);
+    m_parts.host.setButtonsEnabled(false);
     zlog::info(PhotoAutoSaver::panelTitle(count));
 }
 
 void CaptureShooting::hideSavingPanel()
 {
-    m_parts.nib.viewTSClone->setHidden(true);
-    m_parts.screen.enableButtons();
+    m_parts.views.savingPanel->setHidden(true);
+    m_parts.host.setButtonsEnabled(true);
 }
 
 CaptureShooting::~CaptureShooting()
@@ -108,7 +107,7 @@ bool CaptureShooting::cameraReady() const
     return !session || (session->isRunning() && !m_parts.session.flags().isSessionUnderConfiguration);
 }
 
-int64_t CaptureShooting::savedPhotosCount() const { return m_parts.screen.savedPhotosCount(); }
+int64_t CaptureShooting::savedPhotosCount() const { return m_parts.host.savedPhotosCount(); }
 
 void CaptureShooting::openNewPhotoGroup() { PhotoManager::instance().setAddGroupFlag(true); }
 
@@ -140,20 +139,20 @@ void CaptureShooting::runDidStart()
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
-void CaptureShooting::shootingDidBegin() { m_parts.nib.moreButton->setEnabled(false); }
+void CaptureShooting::shootingDidBegin() { m_parts.views.moreButton->setEnabled(false); }
 
 void CaptureShooting::runDidStop(bool)
 {
     m_parts.controls.animateCaptureButtonToIdleState();
-    m_parts.nib.moreButton->setEnabled(true);
+    m_parts.views.moreButton->setEnabled(true);
     m_parts.location.stopUpdating();
     ui::Application::shared().setIdleTimerDisabled(false);
-    m_parts.screen.refreshReviewAccess();
+    m_parts.host.refreshReviewAccess();
 }
 
 void CaptureShooting::showCountDownImage(const std::string& name)
 {
-    const auto& view = m_parts.nib.countDownImageView;
+    const auto& view = m_parts.views.countDownImage;
     if (!view)
         return;
     view->setImage(name.empty() ? Image() : ui::imageNamed(name));
@@ -162,11 +161,11 @@ void CaptureShooting::showCountDownImage(const std::string& name)
 
 void CaptureShooting::addStealthModeView()
 {
-    ui::View& root = *m_parts.nib.view;
+    ui::View& root = *m_parts.views.root;
     if (root.viewWithTag(capturescreen::stealthViewTag))
         return;
     auto overlay = std::make_shared<ui::Button>();
-    overlay->setFrame(m_parts.nib.vholder->frame());
+    overlay->setFrame(m_parts.views.holder->frame());
     overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.95));
     overlay->setTag(capturescreen::stealthViewTag);
     overlay->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { m_run.Stop(); });
@@ -175,11 +174,11 @@ void CaptureShooting::addStealthModeView()
 
 void CaptureShooting::removeStealthModeView()
 {
-    if (ui::View* overlay = m_parts.nib.view->viewWithTag(capturescreen::stealthViewTag))
+    if (ui::View* overlay = m_parts.views.root->viewWithTag(capturescreen::stealthViewTag))
         overlay->removeFromSuperview();
 }
 
-void CaptureShooting::updateCounters(int64_t iCount) { m_parts.screen.setSavedImagesCount(iCount); }
+void CaptureShooting::updateCounters(int64_t iCount) { m_parts.host.setSavedImagesCount(iCount); }
 
 void CaptureShooting::showPhotosLimitAlert(bool defaultLimit) { m_parts.alerts.showPhotosLimitAlert(defaultLimit); }
 

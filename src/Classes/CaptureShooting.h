@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 
 #include "src/Classes/PhotoAutoSaver.h"
@@ -10,37 +11,52 @@ class CaptureControls;
 class CaptureLocation;
 class CaptureSessionManager;
 struct CaptureState;
-struct ZentrixViewNib;
 
-// What the shooting needs of the capture screen itself, beside its parts.
-class CaptureShootingScreen {
-public:
-    virtual ~CaptureShootingScreen() = default;
-    virtual int64_t savedPhotosCount() const = 0;
-    virtual void setSavedImagesCount(int64_t count) = 0;
-    virtual void enableButtons() = 0;
-    virtual void disableButtons() = 0;
-    // The library button, the counter area and the thumbnail follow what is stored now.
-    virtual void refreshReviewAccess() = 0;
-    virtual void setupCameraOrientation() = 0;
-    // The camera switch a shot in flight held back, and the front camera's screen flash.
-    virtual bool cameraSwitchWaiting() const = 0;
-    virtual void runCameraSwitch() = 0;
-    virtual bool cameraSwitchRunning() const = 0;
-    virtual void checkAndToggleFrontFlash(bool on) = 0;
-    // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
-    virtual void setAutoFocusUnlessLocked() = 0;
-};
+namespace ui {
+class Button;
+class ImageView;
+class Label;
+class View;
+}
 
 // The capture screen's shooting: the run controller, the still-photo path and the auto-save, wired to the
 // screen's session, controls, alerts, GPS and photo store. Main thread.
 class CaptureShooting : public ShootingRunHost, public PhotoCaptureClient {
 public:
+    // What the shooting needs of the rest of the screen, beside the parts it is given.
+    struct Host {
+        std::function<int64_t()> savedPhotosCount;
+        std::function<void(int64_t)> setSavedImagesCount;
+        // The screen's buttons, while the saving panel is up and after.
+        std::function<void(bool)> setButtonsEnabled;
+        // The library button, the counter area and the thumbnail follow what is stored now.
+        std::function<void()> refreshReviewAccess;
+        std::function<void()> setupCameraOrientation;
+        // The camera switch a shot in flight held back, and the front camera's screen flash.
+        std::function<bool()> cameraSwitchWaiting;
+        std::function<void()> runCameraSwitch;
+        std::function<bool()> cameraSwitchRunning;
+        std::function<void(bool)> checkAndToggleFrontFlash;
+        // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
+        std::function<void()> setAutoFocusUnlessLocked;
+    };
+    // The screen's views the shooting shows things in.
+    struct Views {
+        std::shared_ptr<ui::View> root;                  // the stealth overlay goes over everything
+        std::shared_ptr<ui::View> holder;                // and covers the controls' holder
+        std::shared_ptr<ui::Button> moreButton;          // out of reach while shooting
+        std::shared_ptr<ui::ImageView> countDownImage;   // the self-timer's count
+        std::shared_ptr<ui::View> savingPanel;           // the auto-save's panel
+        std::shared_ptr<ui::View> savingPanelBox;        // its inner box
+        std::shared_ptr<ui::ImageView> savingPanelBackground;
+        std::shared_ptr<ui::Label> savingPanelTitle;
+        std::shared_ptr<ui::Button> savingPanelCancel;
+    };
     struct Parts {
-        CaptureShootingScreen& screen;
+        Host host;
+        Views views;
         CaptureSessionManager& session;
         CaptureControls& controls;
-        const ZentrixViewNib& nib;
         const CaptureState& state;   // the machine identifier
         CaptureLocation& location;
         CaptureAlerts& alerts;
@@ -57,10 +73,10 @@ public:
     // ShootingRunHost
     bool requestPhoto() override;
     bool isAppActive() const override;
-    void setupCameraOrientation() override { m_parts.screen.setupCameraOrientation(); }
-    bool cameraSwitchWaiting() const override { return m_parts.screen.cameraSwitchWaiting(); }
-    void runCameraSwitch() override { m_parts.screen.runCameraSwitch(); }
-    bool cameraSwitchRunning() const override { return m_parts.screen.cameraSwitchRunning(); }
+    void setupCameraOrientation() override { m_parts.host.setupCameraOrientation(); }
+    bool cameraSwitchWaiting() const override { return m_parts.host.cameraSwitchWaiting(); }
+    void runCameraSwitch() override { m_parts.host.runCameraSwitch(); }
+    bool cameraSwitchRunning() const override { return m_parts.host.cameraSwitchRunning(); }
     bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
     void openNewPhotoGroup() override;
@@ -73,8 +89,8 @@ public:
     void showCountDownImage(const std::string& name) override;
     void addStealthModeView() override;
     void removeStealthModeView() override;
-    void checkAndToggleFrontFlash(bool on) override { m_parts.screen.checkAndToggleFrontFlash(on); }
-    void setFocusForShooting() override { m_parts.screen.setAutoFocusUnlessLocked(); }
+    void checkAndToggleFrontFlash(bool on) override { m_parts.host.checkAndToggleFrontFlash(on); }
+    void setFocusForShooting() override { m_parts.host.setAutoFocusUnlessLocked(); }
     void updateCounters(int64_t iCount) override;
     void showPhotosLimitAlert(bool defaultLimit) override;
     void showLowSpaceWarning() override;

@@ -16,7 +16,6 @@
 #include "src/Classes/CaptureSessionManager.h"
 #include "src/Classes/CaptureState.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ZentrixViewNib.h"
 
 #include <array>
 
@@ -45,9 +44,8 @@ constexpr std::array<PanelChoice, 6> panelChoices = {{
 }};
 }
 
-CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
-                           const ZentrixViewNib& nib)
-    : m_session(session), m_controls(controls), m_state(state), m_nib(nib)
+CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state, Views views)
+    : m_session(session), m_controls(controls), m_state(state), m_views(std::move(views))
 {
 }
 
@@ -82,8 +80,8 @@ void CaptureTorch::updateTorchState()
         break;
     default: break;
     }
-    if (m_nib.torchFlashButtonsView)
-        m_nib.torchFlashButtonsView->setHidden(true);
+    if (m_views.panel)
+        m_views.panel->setHidden(true);
 }
 
 void CaptureTorch::updateTorchButton()
@@ -133,8 +131,8 @@ void CaptureTorch::checkAndToggleFrontFlash(bool on)
         return;
     if (on && state == 3) {
         ui::Screen::main().setBrightness(1.0);
-        if (m_frontFlashView && m_nib.vholder) {
-            m_nib.vholder->addSubview(m_frontFlashView);
+        if (m_frontFlashView && m_views.holder) {
+            m_views.holder->addSubview(m_frontFlashView);
         }
     } else if (!on && (state == 3 || state == 0)) {
         ui::Screen::main().setBrightness(m_state.actualDeviceBrightness);
@@ -158,7 +156,7 @@ void CaptureTorch::setupFlashMode(av::FlashMode mode)
 
 void CaptureTorch::buildTorchFlashPanel(ui::Button& torchButton)
 {
-    ui::View& panel = *m_nib.torchFlashButtonsView;
+    ui::View& panel = *m_views.panel;
     panel.setBackgroundColor(Color::black().withAlpha(0.6));
     double x = 0;
     for (const PanelChoice& choice : panelChoices) {
@@ -190,7 +188,7 @@ void CaptureTorch::buildTorchFlashPanel(ui::Button& torchButton)
 
 void CaptureTorch::showTorchFlashPanel()
 {
-    ui::View& panel = *m_nib.torchFlashButtonsView;
+    ui::View& panel = *m_views.panel;
     panel.setHidden(!panel.isHidden());
     if (!panel.isHidden() && panel.superview())
         panel.superview()->bringSubviewToFront(panel);

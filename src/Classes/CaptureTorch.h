@@ -7,7 +7,6 @@
 class CaptureControls;
 class CaptureSessionManager;
 struct CaptureState;
-struct ZentrixViewNib;
 
 namespace ui {
 class Button;
@@ -24,8 +23,13 @@ public:
     static constexpr int64_t turboTorchOn = 1001;
     static constexpr int64_t turboTorchAutomatic = 1002;
 
-    CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
-                 const ZentrixViewNib& nib);
+    // The screen's views the torch shows things in.
+    struct Views {
+        std::shared_ptr<ui::View> panel;    // the torch and flash panel
+        std::shared_ptr<ui::View> holder;   // the controls' holder, under which the front-flash view goes
+    };
+
+    CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state, Views views);
 
     // The torch button: 0 → 1 → 2 → 3 → 0, then the picture and the device follow.
     void torchButtonTapped();
@@ -53,6 +57,6 @@ private:
     CaptureSessionManager& m_session;
     CaptureControls& m_controls;
     CaptureState& m_state;
-    const ZentrixViewNib& m_nib;
+    Views m_views;
     std::shared_ptr<ui::View> m_frontFlashView;
 };

@@ -3,24 +3,23 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "src/Classes/CaptureAlerts.h"
-#include "src/Classes/ZentrixViewController.h"
+#include "src/Classes/CaptureReviewAccess.h"
+#include "src/Classes/CaptureState.h"
+#include "src/Classes/ShootingRun.h"
 
-void CaptureTurboHost::showActivityIndicator() { m_screen.showActivityIndicator(); }
+void CaptureTurboHost::showActivityIndicator() { m_parts.reviewAccess.showActivityIndicator(); }
 
-void CaptureTurboHost::hideActivityIndicator() { m_screen.hideActivityIndictor(); }
+void CaptureTurboHost::hideActivityIndicator() { m_parts.reviewAccess.hideActivityIndictor(); }
 
-void CaptureTurboHost::setStopButtonHidden(bool hidden) { m_screen.nib().btnStop->setHidden(hidden); }
+void CaptureTurboHost::setStopButtonHidden(bool hidden) { m_parts.stopButton->setHidden(hidden); }
 
-void CaptureTurboHost::updateCurrentFramesCountTo(int64_t count)
-{
-    m_screen.shooting().run().updateCurrentFramesCountTo(count);
-}
+void CaptureTurboHost::updateCurrentFramesCountTo(int64_t count) { m_parts.run.updateCurrentFramesCountTo(count); }
 
-void CaptureTurboHost::turboFrameRecorded() { m_screen.shooting().run().turboFrameRecorded(); }
+void CaptureTurboHost::turboFrameRecorded() { m_parts.run.turboFrameRecorded(); }
 
-void CaptureTurboHost::updateReviewButtonState() { m_screen.refreshReviewAccess(); }
+void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }
 
-void CaptureTurboHost::setIsVisible(bool visible) { m_screen.setIsVisible(visible); }
+void CaptureTurboHost::setIsVisible(bool visible) { m_parts.state.isVisible = visible; }
 
 void CaptureTurboHost::presentTurboPreview(std::shared_ptr<ui::ViewController> preview,
                                            std::function<void()> completion)
@@ -29,12 +28,12 @@ void CaptureTurboHost::presentTurboPreview(std::shared_ptr<ui::ViewController> p
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
     navigation->navigationBar().setTranslucent(true);
     navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-    m_screen.presentViewController(navigation, true, std::move(completion));
+    m_parts.screen.presentViewController(navigation, true, std::move(completion));
 }
 
 void CaptureTurboHost::dismissTurboPreview(std::function<void()> completion)
 {
-    m_screen.dismissViewController(true, std::move(completion));
+    m_parts.screen.dismissViewController(true, std::move(completion));
 }
 
-std::weak_ptr<ui::AlertViewDelegate> CaptureTurboHost::alertDelegate() { return m_screen.alerts().shared_from_this(); }
+std::weak_ptr<ui::AlertViewDelegate> CaptureTurboHost::alertDelegate() { return m_parts.alerts.shared_from_this(); }

@@ -1,13 +1,28 @@
 #pragma once
 #include "src/Classes/TurboHandOffHost.h"
 
-class ZentrixViewController;
+class CaptureAlerts;
+class CaptureReviewAccess;
+class ShootingRun;
+struct CaptureState;
+
+namespace ui {
+class Button;
+}
 
 // The capture screen as the Turbo hand-off sees it: its activity indicator, stop button and counts, its
 // visibility, the presentation of the Turbo preview and its alert handler. Main thread.
 class CaptureTurboHost : public TurboHandOffHost {
 public:
-    explicit CaptureTurboHost(ZentrixViewController& screen) : m_screen(screen) {}
+    struct Parts {
+        ui::ViewController& screen;   // presents the Turbo preview; owns this host and the parts
+        CaptureState& state;
+        CaptureReviewAccess& reviewAccess;
+        ShootingRun& run;
+        std::shared_ptr<ui::Button> stopButton;
+        CaptureAlerts& alerts;
+    };
+    explicit CaptureTurboHost(Parts parts) : m_parts(std::move(parts)) {}
 
     void showActivityIndicator() override;
     void hideActivityIndicator() override;
@@ -21,5 +36,5 @@ public:
     std::weak_ptr<ui::AlertViewDelegate> alertDelegate() override;
 
 private:
-    ZentrixViewController& m_screen;   // owns this host
+    Parts m_parts;
 };

@@ -70,7 +70,8 @@ protected:
         window->addSubview(nib.view);
         controls = std::make_unique<CaptureControls>(CaptureControls::Actions{});
         controls->createControls(*nib.view);
-        torch = std::make_unique<CaptureTorch>(*session, *controls, state, nib);
+        torch = std::make_unique<CaptureTorch>(*session, *controls, state,
+                                               CaptureTorch::Views{nib.torchFlashButtonsView, nib.vholder});
         torch->initializeFrontFlashView();
         cameras = CameraSwitch::create(*session, *controls, host());
         cameras->setupBlurEffectView(*nib.view, *nib.vholder);
