@@ -1,5 +1,8 @@
 #include "src/Classes/TurboFormat.h"
 
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/foundation/Log.h"
+
 #include <string>
 
 namespace {
@@ -55,4 +58,23 @@ TurboFormatChoice chooseTurboFormat(const std::vector<av::CaptureDeviceFormatRef
     if (double(fps) > highest)
         choice.fps = int64_t(highest);
     return choice;
+}
+
+int64_t setupTurboFormat(av::CaptureDevice& device, const TurboExportSize& size)
+{
+    const TurboFormatChoice choice = chooseTurboFormat(device.formats(), device.activeFormat(), size.width, size.fps);
+    if (!choice.format) {
+        zlog::error("Turbo: the camera has no format to record with");
+        return choice.fps;
+    }
+    if (Result<void> locked = device.lockForConfiguration(); !locked) {
+        zlog::error(locked.error().message);
+        return choice.fps;
+    }
+    device.setActiveFormat(choice.format);
+    const MediaTime frameDuration = MediaTime::make(1, int32_t(choice.fps));
+    device.setActiveVideoMinFrameDuration(frameDuration);
+    device.setActiveVideoMaxFrameDuration(frameDuration);
+    device.unlockForConfiguration();
+    return choice.fps;
 }

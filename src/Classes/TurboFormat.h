@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+namespace av {
+class CaptureDevice;
+}
+
 // What a Turbo recording asks of the back camera: the movie's size (in the sensor's landscape terms) and frame
 // rate for a device class and the rear-resolution setting, and the camera format that delivers them.
 struct TurboExportSize {
@@ -24,3 +28,7 @@ struct TurboFormatChoice {
 // none, the second-to-last format of the list, or `activeFormat` when the list is shorter than that.
 TurboFormatChoice chooseTurboFormat(const std::vector<av::CaptureDeviceFormatRef>& formats,
                                     const av::CaptureDeviceFormatRef& activeFormat, int exportWidth, int64_t fps);
+
+// Sets the format chosen for `size` on the camera, with the frame duration of the rate it reaches; answers
+// that rate. A camera without a format to record with, or one that cannot be locked, is left as it is (logged).
+int64_t setupTurboFormat(av::CaptureDevice& device, const TurboExportSize& size);
