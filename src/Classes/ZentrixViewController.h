@@ -31,8 +31,10 @@ class AlertView;
 }
 
 // The capture screen, the window's root for the life of the process: one facade over its parts, each owning
-// its concern: the camera session, the preview, the controls, the shooting, the navigator that opens the
-// other screens, the alerts and the GPS. This class is the screen's own life cycle: creation (its view loads
+// its concern: the camera session, the preview, the controls, the torch, the camera switch, the shooting, the
+// navigator that opens the other screens, the alerts, the GPS, the review button with its counter and the
+// notices on the holder. Each part is given only the views and calls it needs; ZentrixViewControllerParts.cpp
+// makes and wires them. This class is the screen's own life cycle: creation (its view loads
 // inside it), each appearance (capture mode, session start, status line, counters, preview aspect,
 // orientation observer, the settings snapshot for the lock-screen side) and disappearance, and the refresh
 // after the lock screen's photos were imported. Main thread, except where CaptureScreen says otherwise.
