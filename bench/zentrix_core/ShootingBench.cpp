@@ -29,11 +29,11 @@
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/CaptureMetadata.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/PhotoCaptureProcessor.h"
+#include "src/Classes/Capture/ShootingRun.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/PhotoCaptureProcessor.h"
-#include "src/Classes/ShootingRun.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include "platform/ui/Application.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/TurboKeptRecording.h"
-#include "src/Classes/TurboMovieJoiner.h"
-#include "src/Classes/TurboThumbnailMaker.h"
+#include "src/Classes/TurboRecorder/TurboKeptRecording.h"
+#include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
+#include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
 namespace {
 

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/TurboFormat.h"
-#include "src/Classes/TurboRecordingFiles.h"
+#include "src/Classes/TurboRecorder/TurboFormat.h"
+#include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/ZTCaptureManagerDelegate.h"
 #include "src/Classes/ZTSubSessionInfo.h"
 

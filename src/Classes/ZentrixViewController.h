@@ -1,15 +1,15 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureNavigator.h"
-#include "src/Classes/CaptureNeighbours.h"
-#include "src/Classes/CapturePrompts/CapturePrompts.h"
-#include "src/Classes/CaptureScreen.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureShooting.h"
-#include "src/Classes/CaptureState.h"
-#include "src/Classes/ZentrixViewNib.h"
+#include "src/Classes/Capture/CameraSwitch.h"
+#include "src/Classes/Capture/CaptureNavigator.h"
+#include "src/Classes/Capture/CaptureNeighbours.h"
+#include "src/Classes/Capture/CapturePrompts.h"
+#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureShooting.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
 
 #include <functional>
 #include <memory>

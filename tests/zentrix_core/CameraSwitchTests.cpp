@@ -9,13 +9,13 @@
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureState.h"
-#include "src/Classes/CaptureTorch.h"
+#include "src/Classes/Capture/CameraSwitch.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/CaptureTorch.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ZentrixViewNib.h"
 
 #include <fstream>
 #include <string>

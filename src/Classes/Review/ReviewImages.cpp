@@ -12,7 +12,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "src/Classes/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"

@@ -18,7 +18,7 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/Classes/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
