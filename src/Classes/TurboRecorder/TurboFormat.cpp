@@ -1,6 +1,7 @@
 #include "src/Classes/TurboRecorder/TurboFormat.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/foundation/Log.h"
 
 #include <string>
@@ -67,14 +68,14 @@ int64_t setupTurboFormat(av::CaptureDevice& device, const TurboExportSize& size)
         zlog::error("Turbo: the camera has no format to record with");
         return choice.fps;
     }
-    if (Result<void> locked = device.lockForConfiguration(); !locked) {
-        zlog::error(locked.error().message);
+    auto configuration = av::DeviceConfiguration::lock(device);
+    if (!configuration) {
+        zlog::error(configuration.error().message);
         return choice.fps;
     }
     device.setActiveFormat(choice.format);
     const MediaTime frameDuration = MediaTime::make(1, int32_t(choice.fps));
     device.setActiveVideoMinFrameDuration(frameDuration);
     device.setActiveVideoMaxFrameDuration(frameDuration);
-    device.unlockForConfiguration();
     return choice.fps;
 }
