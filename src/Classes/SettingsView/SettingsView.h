@@ -1,8 +1,6 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlistValue.h"
-#include "platform/services/MailComposer.h"
-#include "platform/services/StoreProductSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
@@ -17,6 +15,9 @@
 #include <string>
 #include <vector>
 
+class SettingsSupport;
+class SettingsTableSource;
+class SettingsValuePicker;
 class UserDefaults;
 
 namespace ui {
@@ -30,16 +31,11 @@ class Switch;
 // The Settings screen (SettingsView): a table of every capture, general and storage setting, the two sizes,
 // the support rows and the maker's other applications, with the value picker, the reminder panel and the
 // language sheet. Made once per process; the rows are built when its view loads, each cell reads its setting
-// when it is drawn and each control writes its setting at once. Main thread.
-class SettingsView : public ui::ViewController,
-                     public SettingsScreen,
-                     public ui::TableViewDataSource,
-                     public ui::TableViewDelegate,
-                     public ui::AlertViewDelegate,
-                     public ui::PickerViewDataSource,
-                     public ui::PickerViewDelegate,
-                     public StoreProductSheetDelegate,
-                     public MailComposerDelegate {
+// when it is drawn and each control writes its setting at once. The screen is the facade of its parts
+// (SettingsView/): the table (SettingsTableSource), the value picker (SettingsValuePicker) and the Support rows
+// (SettingsSupport) each reach it through their Host; the controls, their questions, the reminder and the
+// language sheet are the screen's own, and its alerts are answered here by tag. Main thread.
+class SettingsView : public ui::ViewController, public SettingsScreen, public ui::AlertViewDelegate {
 public:
     // What the screen needs of the capture screen and the shell.
     struct Host {
@@ -101,6 +97,9 @@ public:
     const std::vector<std::string>& resolutionOptions() const { return m_resolutionOptions; }
     const std::optional<std::string>& deviceString() const { return m_deviceString; }
     ui::TableView& tableView() { return *m_table; }
+    // The parts, once the view is loaded.
+    SettingsTableSource& tableSource() { return *m_tableSource; }
+    SettingsSupport& support() { return *m_support; }
     ui::PickerView& picker() { return *m_picker; }
     ui::View& reminderPanel() { return *m_reminderPanel; }
     ui::DatePicker& reminderDatePicker() { return *m_reminderDate; }
@@ -113,23 +112,8 @@ public:
     static std::string rowIdentifier(const std::string& titleKey);
     static std::string controlIdentifier(const std::string& titleKey);
 
-    // Table
-    int numberOfSectionsInTableView(ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
-    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-
-    // Alerts, picker, store sheet, mail
+    // The screen's alerts, told apart by tag.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    int pickerViewNumberOfRows(ui::PickerView&) override;
-    std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
-    void pickerViewDidSelectRow(ui::PickerView&, int row) override;
-    void productViewControllerDidFinish(StoreProductSheet&) override;
-    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
 
     // The reminder panel's buttons.
     void cancelReminder();
@@ -142,11 +126,10 @@ private:
     static const ControlRow* controlRow(const std::string& titleKey);
     UserDefaults& defaults() const;
     std::shared_ptr<SettingsView> self();
-    bool isSettingsSection(int section) const { return section < int(m_sections.size()) - 1; }
-    const settingsrows::Row* row(ui::IndexPath indexPath) const;
-    std::optional<std::string> selectedRowTitle() const;
+    settingsrows::Row* row(ui::IndexPath indexPath);
 
     // Building
+    void makeParts();
     void configureNavigationBar();
     void buildRows();
     void fillSettingsCell(ui::TableViewCell& cell, const settingsrows::Row& row);
@@ -179,17 +162,11 @@ private:
     void reloadTable();
 
     // Row actions
-    void openPicker(ui::IndexPath indexPath);
+    void rowSelected(ui::IndexPath indexPath);
     void setupDatePickerForReminder();
     void openReminder();
     void openLanguageSheet();
     void openHelp();
-    void sendSupportMail();
-    void displayComposerSheet();
-    void launchMailAppOnDevice();
-    void reviewApp();
-    void goToApp(ui::IndexPath indexPath);
-    void shootingModeChosen(int index);
     void showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
                    const std::string& cancel, std::vector<std::string> others = {});
 
@@ -215,8 +192,9 @@ private:
     std::shared_ptr<ui::View> m_reminderPanel;
     std::shared_ptr<ui::DatePicker> m_reminderDate;
     std::optional<NotificationCenter::Token> m_helpObserver;
-    std::shared_ptr<StoreProductSheet> m_productSheet;
-    std::weak_ptr<ui::ViewController> m_mailSheet;
+    std::shared_ptr<SettingsTableSource> m_tableSource;
+    std::shared_ptr<SettingsValuePicker> m_valuePicker;
+    std::shared_ptr<SettingsSupport> m_support;
 
     // The controls of the rows the answers to the questions turn back; rebound whenever their row is drawn.
     std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch,
