@@ -145,7 +145,6 @@ void SettingsView::loadView()
 void SettingsView::viewDidLoad()
 {
     configureNavigationBar();
-    m_locPermission = false;
     m_deviceClass = deviceClassForMachine(m_host.machine ? m_host.machine() : machineIdentifier());
 
     std::weak_ptr<SettingsView> weak = self();
@@ -170,12 +169,24 @@ void SettingsView::viewDidLoad()
 
 void SettingsView::makeParts()
 {
+    SettingsControls::Host controls;
+    controls.resolutionOptions = [this]() -> const auto& { return m_resolutionOptions; };
+    controls.sessionSize = [this] { return m_sessionSize; };
+    controls.turboModeSize = [this] { return m_turboModeSize; };
+    controls.frontCameraAvailable = m_host.frontCameraAvailable;
+    controls.startLocationUpdates = m_host.startLocationUpdates;
+    controls.showAlert = [this](const std::string& title, const std::string& message, std::optional<int> tag,
+                                const std::string& cancel, std::vector<std::string> others) {
+        showAlert(title, message, tag, cancel, std::move(others));
+    };
+    m_controls = std::make_shared<SettingsControls>(std::move(controls), *m_table);
+
     SettingsTableSource::Host table;
     table.sections = [this]() -> const auto& { return m_sections; };
     table.otherApps = [this]() -> const auto& { return m_otherApps; };
     table.otherAppIcon = m_host.otherAppIcon;
     table.fillSettingsCell = [this](ui::TableViewCell& cell, const settingsrows::Row& row) {
-        fillSettingsCell(cell, row);
+        m_controls->fillSettingsCell(cell, row);
     };
     table.rowSelected = [this](ui::IndexPath indexPath) { rowSelected(indexPath); };
     m_tableSource = std::make_shared<SettingsTableSource>(std::move(table));
@@ -272,6 +283,24 @@ void SettingsView::layoutViews()
         {0, b.height() - pickerHeight - ui::NavigationBar::height, b.width(), ui::NavigationBar::height});
     m_pickerDone->setFrame({b.width() - 80, 0, 70, ui::NavigationBar::height});
     m_animatorView->setFrame(b);
+}
+
+void SettingsView::synchronize()
+{
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("Settings not saved: ", saved.error().message);
+}
+
+void SettingsView::showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
+                             const std::string& cancel, std::vector<std::string> others)
+{
+    std::weak_ptr<ui::AlertViewDelegate> delegate;
+    if (tag)
+        delegate = self();
+    auto alert = std::make_shared<ui::AlertView>(title, message, delegate, cancel, std::move(others));
+    if (tag)
+        alert->setTag(*tag);
+    alert->show();
 }
 
 void SettingsView::refreshSizes()

@@ -6,7 +6,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/SettingsScreen.h"
-#include "src/Classes/SettingsView/SettingsConflicts.h"
+#include "src/Classes/SettingsView/SettingsControls.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 #include <functional>
@@ -57,15 +57,15 @@ public:
     static Host applicationHost();
 
     static constexpr double closingDelay = 0.2;
-    static constexpr double locationPermissionDelay = 1.0;
     static constexpr double reminderPreset = 3600;
-    // The smallest a row title shrinks to, as a share of its font size.
-    static constexpr double titleMinimumScale = 0.7;
-    static constexpr int createFoldersTag = 12397;
-    static constexpr int dimScreenTag = 12497;
     static constexpr int burstAlertTag = 147852;
-    static constexpr int dimScreenAlertTag = 147851;
-    static constexpr int gpsAlertTag = 2222;
+    // The controls' own (SettingsControls).
+    static constexpr double locationPermissionDelay = SettingsControls::locationPermissionDelay;
+    static constexpr double titleMinimumScale = SettingsControls::titleMinimumScale;
+    static constexpr int createFoldersTag = SettingsControls::createFoldersTag;
+    static constexpr int dimScreenTag = SettingsControls::dimScreenTag;
+    static constexpr int dimScreenAlertTag = SettingsControls::dimScreenAlertTag;
+    static constexpr int gpsAlertTag = SettingsControls::gpsAlertTag;
 
     static std::shared_ptr<SettingsView> create(const std::string& nibName, Host host);
     SettingsView(const std::string& nibName, Host host);
@@ -104,7 +104,7 @@ public:
     ui::View& reminderPanel() { return *m_reminderPanel; }
     ui::DatePicker& reminderDatePicker() { return *m_reminderDate; }
     bool isVisible() const { return m_isVisible; }
-    bool locationPermissionPending() const { return m_locPermission; }
+    bool locationPermissionPending() const { return m_controls && m_controls->locationPermissionPending(); }
     bool helpShown() const { return m_dismissHelp; }
     // The index path of a row by its untranslated title, or none when the device has no such row.
     std::optional<ui::IndexPath> indexPathOfRow(const std::string& titleKey) const;
@@ -122,8 +122,6 @@ public:
     void changeLanguageTo(const std::string& code);
 
 private:
-    struct ControlRow;
-    static const ControlRow* controlRow(const std::string& titleKey);
     UserDefaults& defaults() const;
     std::shared_ptr<SettingsView> self();
     settingsrows::Row* row(ui::IndexPath indexPath);
@@ -132,34 +130,9 @@ private:
     void makeParts();
     void configureNavigationBar();
     void buildRows();
-    void fillSettingsCell(ui::TableViewCell& cell, const settingsrows::Row& row);
-    void addSwitch(ui::TableViewCell& cell, const std::string& titleKey, bool on);
-    std::shared_ptr<ui::SegmentedControl> addSegments(ui::TableViewCell& cell, const std::string& titleKey,
-                                                      const std::vector<std::string>& titles, int64_t selected);
-    Rect segmentFrame(const std::string& titleKey, size_t segments) const;
-    // `frame` moved clear of the row's title.
-    Rect clearOfTitle(Rect frame, const ui::Label& title) const;
     void refreshSizes();
     void layoutViews();
-
-    // Changes (one per control)
-    void controlChanged(const std::string& titleKey, ui::Control& control);
-    void plainChange(const ControlRow& row, ui::Control& control);
-    void resolutionChanged(int index);
-    void turboModeChanged(bool on);
-    void modeChanged(settingsconflicts::Change change, const char* key, const char* event, bool on);
-    void updateRawModeTo(bool on);
-    void defaultCameraChanged(int index);
-    void createFoldersChanged(bool on);
-    void gpsChanged(bool on);
-    void dimScreenChanged(bool on);
-    void askQuestions(const std::vector<settingsconflicts::Question>& questions);
-    void answerQuestion(int tag, bool accepted);
-    void resolutionCheck();
-    void storeResolution(int index);
-    void turnControlBack(int tag);
     void synchronize();
-    void reloadTable();
 
     // Row actions
     void rowSelected(ui::IndexPath indexPath);
@@ -180,7 +153,6 @@ private:
     uint64_t m_turboModeSize = 0;
     bool m_isProRawSupported = false;
     bool m_isVisible = false;
-    bool m_locPermission = false;
     bool m_dismissHelp = false;
 
     std::shared_ptr<ui::TableView> m_table;
@@ -192,17 +164,8 @@ private:
     std::shared_ptr<ui::View> m_reminderPanel;
     std::shared_ptr<ui::DatePicker> m_reminderDate;
     std::optional<NotificationCenter::Token> m_helpObserver;
+    std::shared_ptr<SettingsControls> m_controls;
     std::shared_ptr<SettingsTableSource> m_tableSource;
     std::shared_ptr<SettingsValuePicker> m_valuePicker;
     std::shared_ptr<SettingsSupport> m_support;
-
-    // The controls of the rows the answers to the questions turn back; rebound whenever their row is drawn.
-    std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch,
-        m_timeStamSwitch;
-    std::shared_ptr<ui::SegmentedControl> m_resolutionSegment, m_defaultCameraSegment, m_previewAspectSegment;
-
-    // The questions of one Turbo change, answered together; the resolution that stands until RAW is accepted
-    // for 48 MP.
-    std::vector<int> m_turboQuestions;
-    std::optional<int64_t> m_resolutionBefore48MP;
 };

@@ -63,19 +63,7 @@ void SettingsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butto
     const int tag = alert.tag();
     if (tag == burstAlertTag)
         return m_valuePicker->burstAnswered(buttonIndex == 0);
-    if (tag == gpsAlertTag) {
-        if (m_host.startLocationUpdates)
-            m_host.startLocationUpdates();
-        std::weak_ptr<SettingsView> weak = self();
-        dispatch::mainQueue().after(locationPermissionDelay, [weak] {
-            if (auto screen = weak.lock())
-                screen->m_locPermission = false;
-        });
-        return;
-    }
-    if (tag == dimScreenAlertTag)
-        return;
-    answerQuestion(tag, buttonIndex != 0);
+    m_controls->alertAnswered(tag, buttonIndex);
 }
 
 // Reminder ------------------------------------------------------------------------------------------------
