@@ -21,11 +21,8 @@ class SettingsValuePicker;
 class UserDefaults;
 
 namespace ui {
-class Label;
 class Button;
 class DatePicker;
-class SegmentedControl;
-class Switch;
 }
 
 // The Settings screen (SettingsView): a table of every capture, general and storage setting, the two sizes,
