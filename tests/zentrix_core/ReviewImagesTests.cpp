@@ -202,6 +202,9 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
     review->dismissMe(true);
     review->deleteWarning(nullptr);
     EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    // A batch made anew meanwhile (by the share side or the browser) leaves the run's own list alone.
+    const std::vector<PreviewEntry> one{{run[0], nullptr, true}};
+    review->populateSelection(&one);
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
     EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_EQ(libraryCount(), 6u);
