@@ -1,7 +1,8 @@
 // The Settings screen's controls: what each row shows and what moving its control stores, with the questions
 // for capture modes that exclude each other.
-#include "src/Classes/SettingsView/SettingsView.h"
+#include "src/Classes/SettingsView/SettingsControls.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -9,14 +10,24 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
+#include "platform/ui/TableView.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
+#include "src/Classes/SettingsView/SettingsTableSource.h"
 
 #include <map>
 
 namespace {
+
+UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+
+void synchronize()
+{
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("Settings not saved: ", saved.error().message);
+}
 
 bool isPad() { return ui::Device::current().isPad(); }
 bool languageIs(std::initializer_list<const char*> languages)
@@ -32,7 +43,7 @@ bool languageIs(std::initializer_list<const char*> languages)
 
 // How a row's control shows and stores its setting. Rows with rules of their own (the capture modes, the
 // resolution, the default camera, folders, GPS, dim screen) carry no event here.
-struct SettingsView::ControlRow {
+struct SettingsControls::ControlRow {
     enum Kind { Switch, Segments };
     Kind kind;
     const char* key;
@@ -42,7 +53,7 @@ struct SettingsView::ControlRow {
     bool translatedSegments = false;
 };
 
-const SettingsView::ControlRow* SettingsView::controlRow(const std::string& titleKey)
+const SettingsControls::ControlRow* SettingsControls::controlRow(const std::string& titleKey)
 {
     static const std::map<std::string, ControlRow> rows = {
         {"Live Photos", {ControlRow::Switch, keys::isLivePhotosOn}},
@@ -86,7 +97,7 @@ const SettingsView::ControlRow* SettingsView::controlRow(const std::string& titl
 
 // Cells ---------------------------------------------------------------------------------------------------
 
-void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows::Row& row)
+void SettingsControls::fillSettingsCell(ui::TableViewCell& cell, const settingsrows::Row& row)
 {
     const std::string& title = row.titleKey;
     cell.textLabel().setText(title == "Date/Time" ? title : localized(title));
@@ -101,7 +112,7 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
             cell.textLabel().setNumberOfLines(0);
     } else if (title == "Session Size" || title == "Turbo Mode Session Size") {
         cell.detailTextLabel().setText(
-            settingsrows::sizeText(title == "Session Size" ? m_sessionSize : m_turboModeSize));
+            settingsrows::sizeText(title == "Session Size" ? m_host.sessionSize() : m_host.turboModeSize()));
     } else if (title == "Front Cam Resolution") {
         cell.detailTextLabel().setText(row.detail.value_or(""));
     } else if (title == "Shooting Mode" || title == "Delay Between Pics" || title == "Picture Limit") {
@@ -109,11 +120,12 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
         cell.setSelectionStyle(ui::TableViewCellSelectionStyle::Blue);
         cell.setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
     } else if (title == "Rear Cam") {
-        if (m_resolutionOptions.size() >= 2)
+        const std::vector<std::string>& options = m_host.resolutionOptions();
+        if (options.size() >= 2)
             m_resolutionSegment =
-                addSegments(cell, title, m_resolutionOptions, settings::readInteger(defaults(), keys::resolutionScale));
-        else if (!m_resolutionOptions.empty())
-            cell.detailTextLabel().setText(m_resolutionOptions.front());
+                addSegments(cell, title, options, settings::readInteger(defaults(), keys::resolutionScale));
+        else if (!options.empty())
+            cell.detailTextLabel().setText(options.front());
     } else if (title == "Default Camera") {
         if (!m_host.frontCameraAvailable || m_host.frontCameraAvailable())
             m_defaultCameraSegment = addSegments(cell, title, {localized("Rear"), localized("Front")},
@@ -138,16 +150,16 @@ void SettingsView::fillSettingsCell(ui::TableViewCell& cell, const settingsrows:
     }
 }
 
-void SettingsView::addSwitch(ui::TableViewCell& cell, const std::string& titleKey, bool on)
+void SettingsControls::addSwitch(ui::TableViewCell& cell, const std::string& titleKey, bool on)
 {
-    auto control = std::make_shared<ui::Switch>(Rect{m_table->bounds().width() - 70, 6, 94, 32});
+    auto control = std::make_shared<ui::Switch>(Rect{m_table.bounds().width() - 70, 6, 94, 32});
     control->setOn(on);
-    control->setAccessibilityIdentifier(controlIdentifier(titleKey));
+    control->setAccessibilityIdentifier(SettingsTableSource::controlIdentifier(titleKey));
     control->setEnabled(settingsrows::controlEnabled(titleKey, settings::readInteger(defaults(), keys::shootingMode)));
-    std::weak_ptr<SettingsView> weak = self();
+    std::weak_ptr<SettingsControls> weak = weak_from_this();
     control->addAction(ui::ControlEvent::ValueChanged, [weak, titleKey](ui::Control& sender) {
-        if (auto screen = weak.lock())
-            screen->controlChanged(titleKey, sender);
+        if (auto controls = weak.lock())
+            controls->controlChanged(titleKey, sender);
     });
     if (titleKey == "Create Folders")
         control->setTag(createFoldersTag);
@@ -166,25 +178,26 @@ void SettingsView::addSwitch(ui::TableViewCell& cell, const std::string& titleKe
     cell.addSubview(control);
 }
 
-std::shared_ptr<ui::SegmentedControl> SettingsView::addSegments(ui::TableViewCell& cell, const std::string& titleKey,
-                                                                const std::vector<std::string>& titles,
-                                                                int64_t selected)
+std::shared_ptr<ui::SegmentedControl> SettingsControls::addSegments(ui::TableViewCell& cell,
+                                                                    const std::string& titleKey,
+                                                                    const std::vector<std::string>& titles,
+                                                                    int64_t selected)
 {
     auto control = std::make_shared<ui::SegmentedControl>(titles);
     control->setFrame(clearOfTitle(segmentFrame(titleKey, titles.size()), cell.textLabel()));
     // An index outside the segments (48 MP stored on a device without it) shows no segment chosen.
     control->setSelectedSegmentIndex(int(selected));
-    control->setAccessibilityIdentifier(controlIdentifier(titleKey));
-    std::weak_ptr<SettingsView> weak = self();
+    control->setAccessibilityIdentifier(SettingsTableSource::controlIdentifier(titleKey));
+    std::weak_ptr<SettingsControls> weak = weak_from_this();
     control->addAction(ui::ControlEvent::ValueChanged, [weak, titleKey](ui::Control& sender) {
-        if (auto screen = weak.lock())
-            screen->controlChanged(titleKey, sender);
+        if (auto controls = weak.lock())
+            controls->controlChanged(titleKey, sender);
     });
     cell.addSubview(control);
     return control;
 }
 
-Rect SettingsView::segmentFrame(const std::string& titleKey, size_t segments) const
+Rect SettingsControls::segmentFrame(const std::string& titleKey, size_t segments) const
 {
     const bool pad = isPad();
     double x = 0, width = 0;
@@ -211,16 +224,16 @@ Rect SettingsView::segmentFrame(const std::string& titleKey, size_t segments) co
         width = pad ? 150 : 130;
     }
     // The rows are as wide as the screen here; the controls keep their distance from the right-hand edge.
-    const double tableWidth = m_table ? m_table->bounds().width() : 0;
+    const double tableWidth = m_table.bounds().width();
     if (tableWidth > 0 && x + width > tableWidth - 8)
         x = std::max(8.0, tableWidth - 8 - width);
     return {x, 6, width, 32};
 }
 
-Rect SettingsView::clearOfTitle(Rect frame, const ui::Label& title) const
+Rect SettingsControls::clearOfTitle(Rect frame, const ui::Label& title) const
 {
     constexpr double titleLeft = 15, gap = 12, rightMargin = 8;
-    const double tableWidth = m_table ? m_table->bounds().width() : 0;
+    const double tableWidth = m_table.bounds().width();
     const double titleEnd = titleLeft + ui::measureText(title.text(), title.font(), tableWidth).width + gap;
     if (frame.x() >= titleEnd || tableWidth <= 0)
         return frame;
@@ -251,15 +264,9 @@ void logToggle(const char* event, bool on) { Analytics::shared().logEvent(event,
 
 }
 
-void SettingsView::synchronize()
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error("Settings not saved: ", saved.error().message);
-}
+void SettingsControls::reloadTable() { m_table.reloadData(); }
 
-void SettingsView::reloadTable() { m_table->reloadData(); }
-
-void SettingsView::controlChanged(const std::string& titleKey, ui::Control& control)
+void SettingsControls::controlChanged(const std::string& titleKey, ui::Control& control)
 {
     const bool on = stateOf(control);
     if (titleKey == "Rear Cam")
@@ -286,7 +293,7 @@ void SettingsView::controlChanged(const std::string& titleKey, ui::Control& cont
         plainChange(*row, control);
 }
 
-void SettingsView::plainChange(const ControlRow& row, ui::Control& control)
+void SettingsControls::plainChange(const ControlRow& row, ui::Control& control)
 {
     const std::string key = settings::storageKey(row.key);
     if (row.kind == ControlRow::Switch) {
@@ -303,7 +310,7 @@ void SettingsView::plainChange(const ControlRow& row, ui::Control& control)
     synchronize();
 }
 
-void SettingsView::storeResolution(int index)
+void SettingsControls::storeResolution(int index)
 {
     if (index != settings::readInteger(defaults(), keys::resolutionScale))
         Analytics::shared().logEvent(kEventChangeCameraResolution, {{kParamResolution, index}});
@@ -314,7 +321,7 @@ void SettingsView::storeResolution(int index)
         m_resolutionSegment->setSelectedSegmentIndex(index);
 }
 
-void SettingsView::resolutionChanged(int index)
+void SettingsControls::resolutionChanged(int index)
 {
     // 48 MP needs RAW: it is stored only once RAW is on, and a refused RAW puts the resolution back.
     if (index == settingsrows::proRawResolutionIndex && !settingsconflicts::isOn(defaults(), keys::isRawPhotosOn)) {
@@ -327,7 +334,7 @@ void SettingsView::resolutionChanged(int index)
     storeResolution(index);
 }
 
-void SettingsView::turboModeChanged(bool on)
+void SettingsControls::turboModeChanged(bool on)
 {
     logToggle(kEventToggleTurboMode, on);
     if (!on) {
@@ -342,7 +349,7 @@ void SettingsView::turboModeChanged(bool on)
     askQuestions(questions);
 }
 
-void SettingsView::modeChanged(settingsconflicts::Change change, const char* key, const char* event, bool on)
+void SettingsControls::modeChanged(settingsconflicts::Change change, const char* key, const char* event, bool on)
 {
     logToggle(event, on);
     if (on) {
@@ -354,7 +361,7 @@ void SettingsView::modeChanged(settingsconflicts::Change change, const char* key
     synchronize();
 }
 
-void SettingsView::updateRawModeTo(bool on)
+void SettingsControls::updateRawModeTo(bool on)
 {
     logToggle(kEventToggleRawPhotos, m_rawPhotosSwitch ? m_rawPhotosSwitch->isOn() : on);
     if (on) {
@@ -375,7 +382,7 @@ void SettingsView::updateRawModeTo(bool on)
         storeResolution(3);
 }
 
-void SettingsView::defaultCameraChanged(int index)
+void SettingsControls::defaultCameraChanged(int index)
 {
     Analytics::shared().logEvent(kEventSelectDefaultCamera, {{kParamDefaultCamera, index}});
     if (index == 1) {
@@ -387,61 +394,50 @@ void SettingsView::defaultCameraChanged(int index)
     synchronize();
 }
 
-void SettingsView::createFoldersChanged(bool on)
+void SettingsControls::createFoldersChanged(bool on)
 {
     logToggle(kEventToggleCreateFolders, on);
     if (!settings::readBool(defaults(), keys::isTurboModeOn)) {
         defaults().setBool(on, keys::createFoldersIsOn);
         return synchronize();
     }
-    showAlert("Not Supported", "Folders are currently not supported in Turbo Mode.", std::nullopt, "OK");
+    m_host.showAlert("Not Supported", "Folders are currently not supported in Turbo Mode.", std::nullopt, "OK", {});
     defaults().setBool(false, keys::createFoldersIsOn);
     synchronize();
     reloadTable();
 }
 
-void SettingsView::gpsChanged(bool on)
+void SettingsControls::gpsChanged(bool on)
 {
     logToggle(kEventToggleSaveGPSInformation, on);
     if (on)
-        showAlert(localized("Speed Warning"),
-                  localized("Zentrix runs slightly slower when GPS is enabled because it takes time to process the GPS "
-                            "coordinates. Location Data access permission for Zentrix is required."),
-                  gpsAlertTag, localized("OK"));
+        m_host.showAlert(
+            localized("Speed Warning"),
+            localized("Zentrix runs slightly slower when GPS is enabled because it takes time to process the GPS "
+                      "coordinates. Location Data access permission for Zentrix is required."),
+            gpsAlertTag, localized("OK"), {});
     defaults().setBool(on, keys::isGPSOn);
     synchronize();
     m_locPermission = true;
 }
 
-void SettingsView::dimScreenChanged(bool on)
+void SettingsControls::dimScreenChanged(bool on)
 {
     logToggle(kEventToggleDimScreenMode, on);
     if (on)
-        showAlert(
+        m_host.showAlert(
             localized("DIM SCREEN MODE"),
             localized("Also Power Saver Mode. The screen goes blank when you start taking pictures in this mode. This "
                       "works ONLY when the Shooting Mode is Continuous. To stop taking photos in DIM SCREEN MODE, just "
                       "tap the screen or hit any Volume button. Please turn the MUTE button to ON before starting."),
-            dimScreenAlertTag, localized("OK"));
+            dimScreenAlertTag, localized("OK"), {});
     defaults().setBool(on, keys::stealthModeIsOn);
     synchronize();
 }
 
 // Questions -----------------------------------------------------------------------------------------------
 
-void SettingsView::showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
-                             const std::string& cancel, std::vector<std::string> others)
-{
-    std::weak_ptr<ui::AlertViewDelegate> delegate;
-    if (tag)
-        delegate = self();
-    auto alert = std::make_shared<ui::AlertView>(title, message, delegate, cancel, std::move(others));
-    if (tag)
-        alert->setTag(*tag);
-    alert->show();
-}
-
-void SettingsView::askQuestions(const std::vector<settingsconflicts::Question>& questions)
+void SettingsControls::askQuestions(const std::vector<settingsconflicts::Question>& questions)
 {
     // Switching Turbo on against several modes is one decision: one alert names every conflict, and its
     // answer applies to all of them.
@@ -454,16 +450,16 @@ void SettingsView::askQuestions(const std::vector<settingsconflicts::Question>& 
         if (questions.size() > 1)
             m_turboQuestions.push_back(question.tag);
     }
-    showAlert(questions.front().title, message, questions.front().tag, "Cancel", {"OK"});
+    m_host.showAlert(questions.front().title, message, questions.front().tag, "Cancel", {"OK"});
 }
 
-void SettingsView::resolutionCheck()
+void SettingsControls::resolutionCheck()
 {
     if (settings::readInteger(defaults(), keys::resolutionScale) > 3)
         storeResolution(3);
 }
 
-void SettingsView::turnControlBack(int tag)
+void SettingsControls::turnControlBack(int tag)
 {
     namespace t = settingsconflicts::tag;
     switch (tag) {
@@ -504,7 +500,7 @@ void SettingsView::turnControlBack(int tag)
     }
 }
 
-void SettingsView::answerQuestion(int tag, bool accepted)
+void SettingsControls::answerQuestion(int tag, bool accepted)
 {
     std::vector<int> tags = {tag};
     if (!m_turboQuestions.empty() && m_turboQuestions.front() == tag)
@@ -522,4 +518,21 @@ void SettingsView::answerQuestion(int tag, bool accepted)
     if (check)
         resolutionCheck();
     reloadTable();
+}
+
+void SettingsControls::alertAnswered(int tag, int buttonIndex)
+{
+    if (tag == gpsAlertTag) {
+        if (m_host.startLocationUpdates)
+            m_host.startLocationUpdates();
+        std::weak_ptr<SettingsControls> weak = weak_from_this();
+        dispatch::mainQueue().after(locationPermissionDelay, [weak] {
+            if (auto controls = weak.lock())
+                controls->m_locPermission = false;
+        });
+        return;
+    }
+    if (tag == dimScreenAlertTag)
+        return;
+    answerQuestion(tag, buttonIndex != 0);
 }

@@ -1,4 +1,4 @@
-#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/ReviewSaving.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
@@ -8,11 +8,8 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/NavigationController.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/Review/ReviewFilters.h"
 #include "src/Classes/Review/ReviewSaveData.h"
-#include "src/Classes/Review/ReviewShareSide.h"
 
 #include <cstdio>
 #include <filesystem>
@@ -24,7 +21,7 @@ bool isDamagedPhoto(const Error& error) { return error.code == photos::WriteInva
 
 }
 
-std::optional<std::pair<std::string, std::string>> ReviewImages::saveErrorAlert(int code)
+std::optional<std::pair<std::string, std::string>> ReviewSaving::saveErrorAlert(int code)
 {
     switch (code) {
     case photos::AccessUserDenied:
@@ -46,12 +43,25 @@ std::optional<std::pair<std::string, std::string>> ReviewImages::saveErrorAlert(
     }
 }
 
-void ReviewImages::saveImagesToCameraRoll()
+void ReviewSaving::setUp(std::weak_ptr<ui::AlertViewDelegate> delegate)
 {
-    if (m_shareSide)
-        m_shareSide->dismissExportView();
-    if (m_operatingItems.empty()) {
-        populateSelection(nullptr);
+    m_alert = std::make_shared<ui::AlertView>("", "", std::move(delegate), localized("CANCEL"),
+                                              std::vector<std::string>{localized("YES")});
+}
+
+void ReviewSaving::reset()
+{
+    if (m_alert && m_alert->isVisible())
+        m_alert->dismissWithClickedButtonIndex(-1, false);
+    m_alert.reset();
+}
+
+void ReviewSaving::saveImagesToCameraRoll()
+{
+    m_host.dismissShareSheet();
+    const Batch& batch = m_host.batch();
+    if (batch.empty()) {
+        m_host.batchFromSelection();
         return savePhotos();
     }
     char message[256];
@@ -60,58 +70,51 @@ void ReviewImages::saveImagesToCameraRoll()
         localized("Are you sure you want to save\n%d images to your camera roll?\n(This can take up to 3 seconds\n"
                   "for each high resolution image)")
             .c_str(),
-        int(m_operatingItems.size()));
-    m_saveAlertView->setTitle(localized("Save Images To Roll"));
-    m_saveAlertView->setMessage(message);
-    m_saveAlertView->show();
+        int(batch.size()));
+    m_alert->setTitle(localized("Save Images To Roll"));
+    m_alert->setMessage(message);
+    m_alert->show();
 }
 
-void ReviewImages::savePhotos()
+void ReviewSaving::savePhotos()
 {
-    const size_t count = m_operatingItems.size();
+    m_run = m_host.batch();
+    const size_t count = m_run.size();
     zlog::info("Selected Images Tag Array count ", count);
     if (count == 0)
-        return showPrompt("Please Select Images\nto Save");
+        return m_host.showPrompt("Please Select Images\nto Save");
     m_currentSaveCount = 0;
     m_savedCount = 0;
     m_damagedCount = 0;
     m_saveRunning = true;
-    view().setUserInteractionEnabled(false);
     // The bars live outside the screen's view: Done or Delete now would erase photos the batch has yet to read.
-    setBarsTouchable(false);
-    ui::View* host = &view();
+    m_host.blockTouches();
     if (count == 1) {
-        if (m_host.addPopup)
-            m_host.addPopup(true, "", localized("Saving Photo to Camera Roll"), *host);
+        m_host.addPopup(localized("Saving Photo to Camera Roll"), false);
     } else {
         m_savingPhotos = true;
-        if (m_isSaveNotif)
-            if (ui::NavigationController* navigation = navigationController();
-                navigation && navigation->topViewController())
-                host = &navigation->topViewController()->view();
         char message[128];
         std::snprintf(message, sizeof message, localized("Saving %d Photos to Camera Roll").c_str(), int(count));
-        if (m_host.addPopup)
-            m_host.addPopup(true, "", message, *host);
+        m_host.addPopup(message, m_host.browserRequest());
     }
-    std::weak_ptr<ReviewImages> weak = self();
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
     dispatch::globalQueue().async([weak] {
-        if (auto screen = weak.lock())
-            screen->saveToRoll();
+        if (auto saving = weak.lock())
+            saving->saveToRoll();
     });
 }
 
-void ReviewImages::saveToRoll()
+void ReviewSaving::saveToRoll()
 {
-    std::weak_ptr<ReviewImages> weak = self();
-    if (m_currentSaveCount >= m_operatingItems.size()) {
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    if (m_currentSaveCount >= m_run.size()) {
         dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock())
-                screen->finishSaveRun();
+            if (auto saving = weak.lock())
+                saving->finishSaveRun();
         });
         return;
     }
-    const std::shared_ptr<FilterPhotoItem> item = m_operatingItems[m_currentSaveCount++];
+    const std::shared_ptr<FilterPhotoItem> item = m_run[m_currentSaveCount++];
     std::error_code error;
     const bool raw = std::filesystem::exists(item->rawPhotoPath(), error);
     const bool live = !raw && std::filesystem::exists(item->livePhotoPath(), error);
@@ -136,57 +139,57 @@ void ReviewImages::saveToRoll()
                 request->addResourceWithType(photos::ResourceType::PairedVideo, item->livePhotoPath());
         },
         [weak](Result<void> saved) {
-            if (auto screen = weak.lock())
-                screen->stepSaved(std::move(saved), false);
+            if (auto saving = weak.lock())
+                saving->stepSaved(std::move(saved), false);
         });
 }
 
-void ReviewImages::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
+void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
 {
     Result<reviewsave::PlainPhoto> photo =
         reviewsave::readPlainPhoto(*item, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
     if (!photo)
         return stepSaved(photos::photosError(photos::WriteInvalidData, photo.error().message), false);
-    std::weak_ptr<ReviewImages> weak = self();
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
     dispatch::mainQueue().async(
         [weak, item, photo = std::make_shared<reviewsave::PlainPhoto>(std::move(photo.value()))] {
-            auto screen = weak.lock();
-            if (!screen)
+            auto saving = weak.lock();
+            if (!saving)
                 return;
             Image image = photo->image;
-            screen->applyFilter(item->filterItem(), std::move(image), [weak, photo](Image filtered, bool) {
-                auto screen = weak.lock();
-                if (!screen)
+            saving->m_host.applyFilter(item->filterItem(), std::move(image), [weak, photo](Image filtered, bool) {
+                auto saving = weak.lock();
+                if (!saving)
                     return;
                 if (!filtered)
-                    return screen->stepSaved(photos::photosError(photos::WriteInvalidData, "the filter gave no image"),
+                    return saving->stepSaved(photos::photosError(photos::WriteInvalidData, "the filter gave no image"),
                                              true);
                 Result<plist::Data> jpeg = reviewsave::jpegForSaving(*photo, filtered);
                 if (!jpeg)
-                    return screen->stepSaved(photos::photosError(photos::WriteInvalidData, jpeg.error().message), true);
+                    return saving->stepSaved(photos::photosError(photos::WriteInvalidData, jpeg.error().message), true);
                 photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
                     [jpeg = std::move(jpeg.value())] {
                         photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(
                             photos::ResourceType::Photo, jpeg);
                     },
                     [weak](Result<void> saved) {
-                        if (auto screen = weak.lock())
-                            screen->stepSaved(std::move(saved), true);
+                        if (auto saving = weak.lock())
+                            saving->stepSaved(std::move(saved), true);
                     });
             });
         });
 }
 
-void ReviewImages::stepSaved(Result<void> saved, bool pause)
+void ReviewSaving::stepSaved(Result<void> saved, bool pause)
 {
-    std::weak_ptr<ReviewImages> weak = self();
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
     if (!saved) {
         zlog::error("A photo was not saved: ", saved.error().message);
         Analytics::shared().logEvent("save_photo_fail");
         if (!isDamagedPhoto(saved.error())) {
             dispatch::mainQueue().async([weak, error = saved.error()] {
-                if (auto screen = weak.lock())
-                    screen->handleSaveError(error);
+                if (auto saving = weak.lock())
+                    saving->handleSaveError(error);
             });
             return;
         }
@@ -197,8 +200,8 @@ void ReviewImages::stepSaved(Result<void> saved, bool pause)
     }
     auto next = [weak] {
         dispatch::globalQueue().async([weak] {
-            if (auto screen = weak.lock())
-                screen->saveToRoll();
+            if (auto saving = weak.lock())
+                saving->saveToRoll();
         });
     };
     // Plain photos give the library a moment between writes.
@@ -208,51 +211,35 @@ void ReviewImages::stepSaved(Result<void> saved, bool pause)
         next();
 }
 
-void ReviewImages::finishSaveRun()
+void ReviewSaving::finishSaveRun()
 {
     m_savingPhotos = false;
     m_saveRunning = false;
     m_savedInLastRun = m_savedCount;
-    zlog::info("review: ", m_savedCount, " of ", m_operatingItems.size(), " photos saved to the photo library",
-               m_operatingItems.empty()
-                   ? ""
-                   : ", the first through the filter " + m_filters->nameOf(m_operatingItems.front()->filterItem()));
+    zlog::info("review: ", m_savedCount, " of ", m_run.size(), " photos saved to the photo library",
+               m_run.empty() ? "" : ", the first through the filter " + m_host.filterName(m_run.front()->filterItem()));
     if (m_damagedCount > 0) {
         // A batch with a photo left out does not report success to the browser.
-        m_isSaveNotif = false;
+        m_host.dropBrowserRequest();
         char message[200];
         std::snprintf(
             message, sizeof message,
             localized("%d photos could not be saved: their files are damaged. They are kept in the app.").c_str(),
             int(m_damagedCount));
-        showErrorAlert(localized("Error"), message);
+        m_host.showErrorAlert(localized("Error"), message);
     }
-    updateArrays();
+    m_host.finished();
 }
 
-void ReviewImages::handleSaveError(const Error& error)
+void ReviewSaving::handleSaveError(const Error& error)
 {
-    m_isSaveNotif = false;
-    if (error.code == photos::AccessUserDenied && m_host.removePopup)
+    m_host.dropBrowserRequest();
+    if (error.code == photos::AccessUserDenied)
         m_host.removePopup();
     m_savedInLastRun = m_savedCount;
     if (auto text = saveErrorAlert(error.code))
-        showErrorAlert(text->first, text->second);
+        m_host.showErrorAlert(text->first, text->second);
     m_savingPhotos = false;
     m_saveRunning = false;
-    updateArrays();
-}
-
-void ReviewImages::applyFilter(const std::shared_ptr<FilterItem>& filter, Image image,
-                               std::function<void(Image image, bool unchanged)> completion)
-{
-    if (!image || m_filters->isNoFilter(filter)) {
-        if (completion)
-            completion(std::move(image), true);
-        return;
-    }
-    m_filters->convert(filter, std::move(image), [completion = std::move(completion)](Image converted) {
-        if (completion)
-            completion(std::move(converted), false);
-    });
+    m_host.finished();
 }

@@ -1,4 +1,4 @@
-#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/ReviewGrid.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
@@ -6,6 +6,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SymbolImage.h"
+#include "platform/ui/View.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -35,14 +36,19 @@ std::shared_ptr<UIPickerItem> groupOf(const std::string& name, size_t count)
 
 }
 
-void ReviewImages::aeFilterPicker(bool build)
+ReviewGrid::ReviewGrid(Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store)
+    : m_host(std::move(host)), m_filters(std::move(filters)), m_store(store), m_filterItem(m_filters->noFilterItem())
+{
+}
+
+void ReviewGrid::rebuild(ui::View* placeholder)
 {
     if (m_picker) {
         m_picker->hide(false);
         m_picker->holderView().removeFromSuperview();
         m_picker.reset();
     }
-    if (!build || !isViewLoaded())
+    if (!placeholder)
         return;
     const Rect screen = ui::Screen::main().bounds();
     const float shorter = float(std::min(screen.width(), screen.height()));
@@ -62,7 +68,7 @@ void ReviewImages::aeFilterPicker(bool build)
     grid.setStartMargin(0);
     grid.setEndMargin(0);
     m_picker->setAllowRemove(false);
-    m_picker->setDelegate(std::static_pointer_cast<UIFullScreenPickerDelegate>(self()));
+    m_picker->setDelegate(weak_from_this());
     m_picker->setMaxLoadingAtOnce(1);
     m_picker->setBackgroundLoad(false);
     m_picker->setInitialPosition(0);
@@ -74,15 +80,25 @@ void ReviewImages::aeFilterPicker(bool build)
     m_picker->setSelecting(true);
     grid.setAccessibilityIdentifier("review-photos");
 
-    ui::View* container = m_gridView->superview();
+    ui::View* container = placeholder->superview();
     m_picker->showInView(*container, 0);
     m_picker->holderView().removeFromSuperview();
-    container->insertSubviewAbove(m_picker->holderView().shared_from_this(), *m_gridView);
-    m_animatorView->setHidden(true);
-    m_gridView->setHidden(true);
+    container->insertSubviewAbove(m_picker->holderView().shared_from_this(), *placeholder);
 }
 
-void ReviewImages::updatePhotosPicker()
+void ReviewGrid::reload()
+{
+    if (m_picker)
+        m_picker->reloadData();
+}
+
+void ReviewGrid::empty()
+{
+    if (m_picker)
+        m_picker->setGroupedItems({}, {});
+}
+
+void ReviewGrid::updatePhotosPicker()
 {
     if (!m_picker)
         return;
@@ -105,7 +121,7 @@ void ReviewImages::updatePhotosPicker()
     m_picker->holderView().setHidden(false);
 }
 
-void ReviewImages::updateFiltersPicker(bool regenerate)
+void ReviewGrid::updateFiltersPicker(bool regenerate)
 {
     if (!m_picker)
         return;
@@ -127,39 +143,38 @@ void ReviewImages::updateFiltersPicker(bool regenerate)
     m_picker->holderView().setHidden(false);
 }
 
-void ReviewImages::switchToFilterMode(bool filter)
+void ReviewGrid::switchToFilterMode(bool filter)
 {
     m_selectingPhotos = !filter;
     if (m_picker)
         m_picker->clearImages();
     if (!filter) {
-        setupNavBarAndToolBarForActionMode(m_isInActionMode);
-        removeBackButtonToNavBar();
+        m_host.modeChanged(false);
         updatePhotosPicker();
     } else {
         Analytics::shared().logEvent("filters_selected");
-        setupNavBarAndToolBarForActionMode(m_isInActionMode);
-        addBackButtonToNavBar(true);
+        m_host.modeChanged(true);
         updateFiltersPicker(true);
     }
     checkForSelectAllNone();
 }
 
-void ReviewImages::showFilterPickerFromItem(const std::shared_ptr<PhotoItem>& photo)
+void ReviewGrid::showFilterPickerFromItem(const std::shared_ptr<PhotoItem>& photo)
 {
     Image thumb = photo ? photo->photoThumbCreateMissing(true) : Image();
     m_filters->setClearThumb(thumb ? thumb : UIImageExt::imageNamedNC("clear.jpg"));
     switchToFilterMode(true);
 }
 
-void ReviewImages::showFilterPicker()
+std::shared_ptr<PhotoItem> ReviewGrid::selectedPhoto() const
 {
     const auto loaded = m_store.loadedPhotos();
-    showFilterPickerFromItem(size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)]
-                                                                          : nullptr);
+    return size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)] : nullptr;
 }
 
-void ReviewImages::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& photo)
+void ReviewGrid::showFilterPicker() { showFilterPickerFromItem(selectedPhoto()); }
+
+void ReviewGrid::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& photo)
 {
     const auto loaded = m_store.loadedPhotos();
     auto found = std::find(loaded.begin(), loaded.end(), photo);
@@ -176,7 +191,7 @@ void ReviewImages::setFilterModeWithReload(const std::shared_ptr<PhotoItem>& pho
     showFilterPicker();
 }
 
-std::vector<std::shared_ptr<PhotoItem>> ReviewImages::getSelectedPhotoItems() const
+std::vector<std::shared_ptr<PhotoItem>> ReviewGrid::getSelectedPhotoItems() const
 {
     std::vector<std::shared_ptr<PhotoItem>> photos;
     if (!m_picker)
@@ -188,7 +203,7 @@ std::vector<std::shared_ptr<PhotoItem>> ReviewImages::getSelectedPhotoItems() co
     return photos;
 }
 
-std::vector<std::shared_ptr<FilterItem>> ReviewImages::getSelectedFilterItems() const
+std::vector<std::shared_ptr<FilterItem>> ReviewGrid::getSelectedFilterItems() const
 {
     std::vector<std::shared_ptr<FilterItem>> variants;
     if (!m_picker)
@@ -199,7 +214,7 @@ std::vector<std::shared_ptr<FilterItem>> ReviewImages::getSelectedFilterItems() 
     return variants;
 }
 
-void ReviewImages::selectAllOrNone()
+void ReviewGrid::selectAllOrNone()
 {
     if (!m_picker)
         return;
@@ -213,7 +228,7 @@ void ReviewImages::selectAllOrNone()
     checkForSelectAllNone();
 }
 
-void ReviewImages::checkForSelectAllNone()
+void ReviewGrid::checkForSelectAllNone()
 {
     // Every change of the selection passes here: the memory the picker is refilled from follows what the
     // screen shows, so a later refill never brings back a selection the user has since changed.
@@ -224,12 +239,78 @@ void ReviewImages::checkForSelectAllNone()
     const size_t selected = m_picker ? m_picker->selectedIndexes().size() : 0;
     const size_t all = m_selectingPhotos ? m_store.loadedPhotos().size() : m_filters->randomsCount();
     m_isAllSelected = selected == all;
-    setupNavBarAndToolBarForActionMode(m_isInActionMode);
+    m_host.selectionChanged();
+}
+
+size_t ReviewGrid::selectedCount() const { return m_picker ? m_picker->selectedIndexes().size() : 0; }
+
+void ReviewGrid::toggleRemembered(const PreviewEntry& entry)
+{
+    auto toggle = [](auto& memory, const auto& value) {
+        if (!value)
+            return;
+        if (auto found = std::find(memory.begin(), memory.end(), value); found != memory.end())
+            memory.erase(found);
+        else
+            memory.push_back(value);
+    };
+    if (m_selectingPhotos)
+        toggle(m_photoItems, entry.item);
+    else
+        toggle(m_filterItems, entry.filter);
+}
+
+ReviewGrid::Batch ReviewGrid::selectedBatch() const
+{
+    Batch batch;
+    if (m_selectingPhotos) {
+        for (const auto& photo : getSelectedPhotoItems())
+            batch.push_back(std::make_shared<FilterPhotoItem>(*photo, m_filterItem));
+    } else if (auto photo = selectedPhoto()) {
+        for (const auto& variant : getSelectedFilterItems())
+            batch.push_back(std::make_shared<FilterPhotoItem>(*photo, variant));
+    }
+    return batch;
+}
+
+std::vector<PreviewEntry> ReviewGrid::previewEntries()
+{
+    std::vector<PreviewEntry> entries;
+    if (!m_picker)
+        return entries;
+    if (!m_selectingPhotos) {
+        m_filterItems = getSelectedFilterItems();
+        std::shared_ptr<PhotoItem> photo = selectedPhoto();
+        for (const auto& item : m_picker->getSelectedItems())
+            entries.push_back({photo, m_filters->randomItemAtIndex(size_t(item->indexPath()->row)), true});
+    } else {
+        m_photoItems = getSelectedPhotoItems();
+        const auto loaded = m_store.loadedPhotos();
+        for (const auto& item : m_picker->getSelectedItems()) {
+            const size_t row = size_t(item->indexPath()->row);
+            if (row >= loaded.size())
+                continue;
+            entries.push_back({loaded[row], m_filters->isNoFilter(m_filterItem) ? nullptr : m_filterItem, true});
+        }
+    }
+    return entries;
+}
+
+void ReviewGrid::resetFilters()
+{
+    m_filterItem = m_filters->noFilterItem();
+    m_filterItems = {m_filterItem};
+}
+
+void ReviewGrid::forgetSelection()
+{
+    m_filterItems.clear();
+    m_photoItems.clear();
 }
 
 // The picker's questions --------------------------------------------------------------------------------------
 
-void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index, int)
+void ReviewGrid::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index, int)
 {
     if (&picker != m_picker.get())
         return;
@@ -238,14 +319,14 @@ void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, 
         const auto loaded = m_store.loadedPhotos();
         if (index >= loaded.size())
             return;
-        std::weak_ptr<ReviewImages> weak = self();
+        std::weak_ptr<ReviewGrid> weak = weak_from_this();
         dispatch::globalQueue().async([weak, weakPicker, photo = loaded[index], index] {
             Image thumb = photo->photoThumbCreateMissing(true);
             dispatch::mainQueue().async([weak, weakPicker, thumb = std::move(thumb), index]() mutable {
-                auto screen = weak.lock();
-                if (!screen)
+                auto grid = weak.lock();
+                if (!grid)
                     return;
-                screen->applyFilter(screen->m_filterItem, std::move(thumb), [weakPicker, index](Image image, bool) {
+                grid->m_host.applyFilter(grid->m_filterItem, std::move(thumb), [weakPicker, index](Image image, bool) {
                     if (auto picker = weakPicker.lock())
                         picker->gotImage(std::move(image), int(index));
                 });
@@ -261,12 +342,12 @@ void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, 
     });
 }
 
-bool ReviewImages::fullPickerCanSelectItemAtSelectionIndex(UIFullScreenPicker& picker, unsigned)
+bool ReviewGrid::fullPickerCanSelectItemAtSelectionIndex(UIFullScreenPicker& picker, unsigned)
 {
     return picker.selecting();
 }
 
-void ReviewImages::fullPickerClickedItemAtIndex(UIFullScreenPicker& picker, unsigned index)
+void ReviewGrid::fullPickerClickedItemAtIndex(UIFullScreenPicker& picker, unsigned index)
 {
     if (&picker != m_picker.get())
         return;
@@ -276,14 +357,14 @@ void ReviewImages::fullPickerClickedItemAtIndex(UIFullScreenPicker& picker, unsi
     checkForSelectAllNone();
 }
 
-std::optional<Image> ReviewImages::fullPickerImageForDeletingItemAtIndex(UIFullScreenPicker&, unsigned)
+std::optional<Image> ReviewGrid::fullPickerImageForDeletingItemAtIndex(UIFullScreenPicker&, unsigned)
 {
     Image image = UIImageExt::sizedImageNamed(m_selectingPhotos ? "mv_filter.png" : "mv_lib.png", isPad());
     // A bundle without the artwork still shows a button to press.
     return image ? image : ui::systemSymbolImage(m_selectingPhotos ? "camera.filters" : "checkmark.circle", 26);
 }
 
-void ReviewImages::fullPickerDidRemoveItemAtIndex(UIFullScreenPicker&, unsigned index, UIPickerViewCell*)
+void ReviewGrid::fullPickerDidRemoveItemAtIndex(UIFullScreenPicker&, unsigned index, UIPickerViewCell*)
 {
     if (m_selectingPhotos) {
         m_selectedPhotoIndex = int(index);
@@ -296,17 +377,16 @@ void ReviewImages::fullPickerDidRemoveItemAtIndex(UIFullScreenPicker&, unsigned 
     switchToFilterMode(false);
 }
 
-void ReviewImages::fullPickerDidModeItemAtIndex(UIFullScreenPicker&, unsigned index)
+void ReviewGrid::fullPickerDidModeItemAtIndex(UIFullScreenPicker&, unsigned index)
 {
     const auto loaded = m_store.loadedPhotos();
     if (!m_selectingPhotos || index >= loaded.size())
         return;
-    m_operatingItems = {std::make_shared<FilterPhotoItem>(*loaded[index], m_filterItem)};
     Analytics::shared().logEvent("press_hold_to_save");
-    saveImagesToCameraRoll();
+    m_host.quickSave(std::make_shared<FilterPhotoItem>(*loaded[index], m_filterItem));
 }
 
-void ReviewImages::fullPickerDidHide(UIFullScreenPicker& picker)
+void ReviewGrid::fullPickerDidHide(UIFullScreenPicker& picker)
 {
     if (&picker == m_picker.get())
         m_filters->clearPreviewThumbs();

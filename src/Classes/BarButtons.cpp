@@ -1,4 +1,4 @@
-#include "src/Classes/Review/BarButtons.h"
+#include "src/Classes/BarButtons.h"
 
 void BarButtons::takeOff(std::vector<std::shared_ptr<ui::Button>>& buttons)
 {
