@@ -36,4 +36,11 @@ public:
     // comes once, on the main queue, with a null image when the conversion failed. Callers skip this for no
     // filter.
     virtual void convert(const std::shared_ptr<FilterItem>& item, Image image, std::function<void(Image)> done) = 0;
+    // A photo grid's thumbnail through the filter of `item`, answered like `convert`. Thumbnails are asked for many
+    // at a time, each as soon as it is read, so the filter should be set up once for all of them.
+    virtual void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image thumbnail,
+                                  std::function<void(Image)> done)
+    {
+        convert(item, std::move(thumbnail), std::move(done));
+    }
 };

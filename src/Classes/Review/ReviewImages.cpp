@@ -55,7 +55,11 @@ ReviewImages::Host ReviewImages::applicationHost()
 
 ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters,
                            PhotoManager& store)
-    : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters)), m_store(store)
+    : ui::ViewController(nibName),
+      m_host(std::move(host)),
+      m_filters(std::move(filters)),
+      m_gridThumbnails(m_filters),
+      m_store(store)
 {
     m_filterItem = m_filters->noFilterItem();
 }

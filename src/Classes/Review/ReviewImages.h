@@ -15,6 +15,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 #include "src/Classes/Review/BarButtons.h"
 #include "src/Classes/Review/PreviewEntry.h"
+#include "src/Classes/Review/ReviewGridThumbnails.h"
 #include "src/Classes/ReviewScreen.h"
 
 class NewPhotoBrowser;
@@ -233,6 +234,7 @@ private:
 
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
+    ReviewGridThumbnails m_gridThumbnails;
     PhotoManager& m_store;
     std::shared_ptr<ReviewShareSide> m_shareSide;
     std::shared_ptr<ReviewTurboTable> m_turboTable;

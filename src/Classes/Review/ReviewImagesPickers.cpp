@@ -238,18 +238,19 @@ void ReviewImages::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, 
         const auto loaded = m_store.loadedPhotos();
         if (index >= loaded.size())
             return;
-        std::weak_ptr<ReviewImages> weak = self();
-        dispatch::globalQueue().async([weak, weakPicker, photo = loaded[index], index] {
-            Image thumb = photo->photoThumbCreateMissing(true);
-            dispatch::mainQueue().async([weak, weakPicker, thumb = std::move(thumb), index]() mutable {
-                auto screen = weak.lock();
-                if (!screen)
-                    return;
-                screen->applyFilter(screen->m_filterItem, std::move(thumb), [weakPicker, index](Image image, bool) {
-                    if (auto picker = weakPicker.lock())
-                        picker->gotImage(std::move(image), int(index));
-                });
-            });
+        // The grid asks for one thumbnail at a time: those it will ask for next (its loaded cells without a
+        // picture, from this one on) are made in the same batch.
+        std::vector<std::shared_ptr<PhotoItem>> next;
+        const PickerRange loadedCells = picker.loadedRange();
+        for (int step = 1; loadedCells.contains(int(index)) && step < loadedCells.length; ++step) {
+            const int cell = loadedCells.location + (int(index) - loadedCells.location + step) % loadedCells.length;
+            const auto item = picker.itemAtIndex(size_t(cell));
+            if (size_t(cell) < loaded.size() && item && !item->image())
+                next.push_back(loaded[size_t(cell)]);
+        }
+        m_gridThumbnails.thumbnail(m_filterItem, loaded[index], next, [weakPicker, index](Image image) {
+            if (auto picker = weakPicker.lock())
+                picker->gotImage(std::move(image), int(index));
         });
         return;
     }
@@ -308,7 +309,9 @@ void ReviewImages::fullPickerDidModeItemAtIndex(UIFullScreenPicker&, unsigned in
 
 void ReviewImages::fullPickerDidHide(UIFullScreenPicker& picker)
 {
-    if (&picker == m_picker.get())
+    if (&picker == m_picker.get()) {
         m_filters->clearPreviewThumbs();
+        m_gridThumbnails.forgetMade();
+    }
     picker.clearImages();
 }

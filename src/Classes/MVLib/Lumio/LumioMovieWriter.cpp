@@ -145,8 +145,12 @@ void LumioMovieWriter::startRecording()
     m_isRecording = true;
 }
 
+// The owner pauses and resumes from its own thread while frames are read back on the processing queue and audio
+// comes from its source's thread: the pauses, and the frame time they start from, change under the writing lock
+// that both of those read them under.
 void LumioMovieWriter::pauseRecording()
 {
+    std::lock_guard lock(m_writingMutex);
     if (m_isPaused)
         return;
     m_timePaused = m_prevFrameTime;
@@ -156,6 +160,7 @@ void LumioMovieWriter::pauseRecording()
 
 void LumioMovieWriter::resumeRecording()
 {
+    std::lock_guard lock(m_writingMutex);
     if (!m_isPaused)
         return;
     const MediaTime paused = m_prevFrameTime - m_timePaused;

@@ -166,12 +166,13 @@ private:
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
     MediaTime m_prevAddedFrameTime = MediaTime::invalid();   // encoding queue
+    // Changed by pause and resume under m_writingMutex, read under it with each frame and audio buffer.
     MediaTime m_timePaused = MediaTime::invalid();
     MediaTime m_timeInPause = MediaTime::invalid();
     std::vector<MediaTimeRange> m_pauses;
     std::atomic<bool> m_isRecording{false};
     std::atomic<bool> m_cancelled{false};   // only cancelRecording sets it: a finish never cancels
-    bool m_isPaused = false;
+    std::atomic<bool> m_isPaused{false};
     std::atomic<bool> m_videoFrameAdded{true};   // set on the encoding queue, read with the audio
 
     std::unique_ptr<LumioByteRing> m_circularBuffer;
