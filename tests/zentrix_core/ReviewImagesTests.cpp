@@ -650,3 +650,55 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
 }
 
 }
+
+namespace {
+
+// The catalogue's filters, with the grid's filtered thumbnails held until the test answers them, each answer a
+// picture 7 pixels wide.
+class HeldThumbnailFilters : public CatalogueReviewFilters {
+public:
+    void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image, std::function<void(Image)> done) override
+    {
+        items.push_back(item);
+        held.push_back(std::move(done));
+    }
+    void answerAll()
+    {
+        for (auto& done : std::exchange(held, {}))
+            done(Image(Bitmap(7, 7)));
+    }
+    std::vector<std::shared_ptr<FilterItem>> items;
+    std::vector<std::function<void(Image)>> held;
+};
+
+// The grid asks for one thumbnail at a time; after a filter is chosen every loaded cell's thumbnail is on its way
+// before the first comes back, each is made once, and every visible cell then shows its filtered picture.
+TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
+{
+    storeRun(16);
+    auto filters = std::make_shared<HeldThumbnailFilters>();
+    open(filters);
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    EXPECT_TRUE(filters->held.empty());   // no filter: the thumbnails as stored
+
+    select({0});
+    review->showFilterPicker();
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    ASSERT_TRUE(runUntil([&] { return !filters->held.empty(); }));
+    const PickerRange loaded = review->picker()->loadedRange();
+    ASSERT_GT(loaded.length, 4);
+    ASSERT_TRUE(runUntil([&] { return filters->held.size() == size_t(loaded.length); }));
+    EXPECT_EQ(std::count(filters->items.begin(), filters->items.end(), review->currentFilter()), loaded.length);
+    EXPECT_EQ(review->picker()->pickerView().numberOfVisibleCellsLoaded(), 0);
+
+    filters->answerAll();
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    for (int index = loaded.location; index < loaded.end(); ++index) {
+        const Image shown = review->picker()->itemAtIndex(size_t(index))->image();
+        ASSERT_TRUE(shown) << index;
+        EXPECT_EQ(shown.pixelWidth(), 7) << index;
+    }
+    EXPECT_TRUE(filters->held.empty());
+}
+
+}

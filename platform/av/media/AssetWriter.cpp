@@ -46,11 +46,7 @@ AssetWriter::~AssetWriter()
     avformat_free_context(m_context);
 }
 
-AssetWriter::Status AssetWriter::status() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_status;
-}
+AssetWriter::Status AssetWriter::status() const { return m_status; }
 
 Error AssetWriter::error() const
 {
@@ -270,7 +266,7 @@ void AssetWriter::finishWriting(std::function<void()> completion)
             m_finishing = true;
             finish = true;
         } else {
-            zlog::error("media: finishWriting on a writer that is not writing (status ", int(m_status), ")");
+            zlog::error("media: finishWriting on a writer that is not writing (status ", int(m_status.load()), ")");
         }
     }
     dispatch::globalQueue().async([self = shared_from_this(), finish, completion = std::move(completion)] {

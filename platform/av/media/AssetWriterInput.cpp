@@ -30,10 +30,7 @@ bool AssetWriterInput::isConfigured() const
 bool AssetWriterInput::isReadyForMoreMediaData() const
 {
     auto writer = m_writer.lock();
-    if (!writer)
-        return false;
-    std::lock_guard lock(writer->m_mutex);
-    return writer->m_status == AssetWriter::Status::Writing && !writer->m_finishing && !m_finished;
+    return writer && writer->m_status == AssetWriter::Status::Writing && !writer->m_finishing && !m_finished;
 }
 
 bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaTime& presentationTime)

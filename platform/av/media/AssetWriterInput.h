@@ -6,6 +6,7 @@
 #include "platform/av/media/VideoEncoder.h"
 #include "platform/foundation/Geometry.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<VideoEncoder> m_videoEncoder;
     std::unique_ptr<AudioEncoder> m_audioEncoder;
     AVStream* m_stream = nullptr;
-    bool m_finished = false;
+    std::atomic<bool> m_finished = false;   // also read without the writer's mutex
     dispatch::Queue* m_requestQueue = nullptr;
     std::function<void()> m_requestBlock;
 };

@@ -26,4 +26,12 @@ public:
     // A variant's thumbnail, drawn with its own adjustments; the answer comes once, on the main queue, with a
     // null image when it could not be drawn.
     virtual void variantThumbnail(const std::shared_ptr<FilterItem>& item, std::function<void(Image)> done) = 0;
+
+    // A photo grid's thumbnail through the filter of `item`, answered like `convert`. Thumbnails are asked for many
+    // at a time, each as soon as it is read, so the filter should be set up once for all of them.
+    virtual void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image thumbnail,
+                                  std::function<void(Image)> done)
+    {
+        convert(item, std::move(thumbnail), std::move(done));
+    }
 };

@@ -37,7 +37,11 @@ std::shared_ptr<UIPickerItem> groupOf(const std::string& name, size_t count)
 }
 
 ReviewGrid::ReviewGrid(Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store)
-    : m_host(std::move(host)), m_filters(std::move(filters)), m_store(store), m_filterItem(m_filters->noFilterItem())
+    : m_host(std::move(host)),
+      m_filters(std::move(filters)),
+      m_gridThumbnails(m_filters),
+      m_store(store),
+      m_filterItem(m_filters->noFilterItem())
 {
 }
 
@@ -319,18 +323,19 @@ void ReviewGrid::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, un
         const auto loaded = m_store.loadedPhotos();
         if (index >= loaded.size())
             return;
-        std::weak_ptr<ReviewGrid> weak = weak_from_this();
-        dispatch::globalQueue().async([weak, weakPicker, photo = loaded[index], index] {
-            Image thumb = photo->photoThumbCreateMissing(true);
-            dispatch::mainQueue().async([weak, weakPicker, thumb = std::move(thumb), index]() mutable {
-                auto grid = weak.lock();
-                if (!grid)
-                    return;
-                grid->m_host.applyFilter(grid->m_filterItem, std::move(thumb), [weakPicker, index](Image image, bool) {
-                    if (auto picker = weakPicker.lock())
-                        picker->gotImage(std::move(image), int(index));
-                });
-            });
+        // The grid asks for one thumbnail at a time: those it will ask for next (its loaded cells without a
+        // picture, from this one on) are made in the same batch.
+        std::vector<std::shared_ptr<PhotoItem>> next;
+        const PickerRange loadedCells = picker.loadedRange();
+        for (int step = 1; loadedCells.contains(int(index)) && step < loadedCells.length; ++step) {
+            const int cell = loadedCells.location + (int(index) - loadedCells.location + step) % loadedCells.length;
+            const auto item = picker.itemAtIndex(size_t(cell));
+            if (size_t(cell) < loaded.size() && item && !item->image())
+                next.push_back(loaded[size_t(cell)]);
+        }
+        m_gridThumbnails.thumbnail(m_filterItem, loaded[index], next, [weakPicker, index](Image image) {
+            if (auto picker = weakPicker.lock())
+                picker->gotImage(std::move(image), int(index));
         });
         return;
     }
@@ -388,7 +393,9 @@ void ReviewGrid::fullPickerDidModeItemAtIndex(UIFullScreenPicker&, unsigned inde
 
 void ReviewGrid::fullPickerDidHide(UIFullScreenPicker& picker)
 {
-    if (&picker == m_picker.get())
+    if (&picker == m_picker.get()) {
         m_filters->clearPreviewThumbs();
+        m_gridThumbnails.forgetMade();
+    }
     picker.clearImages();
 }

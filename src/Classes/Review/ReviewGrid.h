@@ -9,6 +9,7 @@
 #include "src/Classes/FilterPhotoItem.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
+#include "src/Classes/Review/ReviewGridThumbnails.h"
 
 class PhotoManager;
 class ReviewFilters;
@@ -33,9 +34,6 @@ public:
         std::function<void(bool filterMode)> modeChanged;
         // A long press on a photo: saved at once through the current filter.
         std::function<void(std::shared_ptr<FilterPhotoItem> photo)> quickSave;
-        std::function<void(const std::shared_ptr<FilterItem>& filter, Image image,
-                           std::function<void(Image image, bool unchanged)> completion)>
-            applyFilter;
     };
 
     ReviewGrid(Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store);
@@ -101,6 +99,7 @@ private:
 
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
+    ReviewGridThumbnails m_gridThumbnails;
     PhotoManager& m_store;
     std::shared_ptr<UIFullScreenPicker> m_picker;
     // The current filter, and the selections the grid is refilled with in each mode.

@@ -98,7 +98,6 @@ void ReviewImages::makeParts()
         m_operatingItems = {std::move(photo)};
         saveImagesToCameraRoll();
     });
-    grid.applyFilter = applyFilter;
     m_grid = std::make_shared<ReviewGrid>(std::move(grid), m_filters, m_store);
 
     m_bars =

@@ -30,3 +30,16 @@ void LumioDissolveBlendFilter::setMix(double mix)
     m_mix = mix;
     setFloat(GLfloat(mix), m_mixturePercentUniform);
 }
+
+void LumioDissolveBlendFilter::drawBothInputsAtTime(const MediaTime& frameTime)
+{
+    const bool whole =
+        (m_mix == 0.0 || m_mix == 1.0) && m_inputRotation == LumioNoRotation && m_inputRotation2 == LumioNoRotation;
+    const GLuint input = m_mix == 0.0 ? m_filterSourceTexture : m_filterSourceTexture2;
+    if (m_passesWholeInputs && whole && input != 0) {
+        m_outputTextureRetainCount = m_targets.size();
+        passTextureAtTime(input, frameTime);
+        return;
+    }
+    LumioTwoInputFilter::drawBothInputsAtTime(frameTime);
+}
