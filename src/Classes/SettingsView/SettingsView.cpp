@@ -13,6 +13,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
@@ -48,6 +49,13 @@ const Color groupedBackground = Color::white(0.95);
 const Color cellBackground = Color::white(1);
 const Color secondaryLabel = Color::rgba(60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6);
 
+// Support and application icons show with rounded corners.
+void roundIconCorners(ui::ImageView& icon)
+{
+    icon.layer().setCornerRadius(5);
+    icon.layer().setMasksToBounds(true);
+    icon.layer().setBorderWidth(0);
+}
 }
 
 SettingsView::Host SettingsView::applicationHost()
@@ -430,6 +438,7 @@ std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(
             if (auto icon = m_host.otherAppIcon(appleID))
                 if (Result<Image> image = Image::withContentsOfFile(*icon, 2))
                     cell->imageView().setImage(*image);
+        roundIconCorners(cell->imageView());
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
         cell->setAccessibilityIdentifier("settings-app-" + appleID);
     } else if (const settingsrows::Row* r = row(indexPath)) {
@@ -438,8 +447,10 @@ std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(
             fillSettingsCell(*cell, *r);
         } else {
             cell->textLabel().setText(localized(r->titleKey));
-            if (r->detail)
+            if (r->detail) {
                 cell->imageView().setImage(ui::imageNamed(*r->detail));
+                roundIconCorners(cell->imageView());
+            }
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
             if (r->detail && phoneIn({"it", "fr"}))
                 cell->textLabel().setNumberOfLines(0);
@@ -448,6 +459,10 @@ std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(
     cell->textLabel().setTextColor(Color::black());
     cell->detailTextLabel().setTextColor(secondaryLabel);
     cell->setClipsToBounds(true);
-    (void)table;
+    // The cell is built at the size the table gives it, so that its mask covers it.
+    const double height = tableViewHeightForRowAtIndexPath(table, indexPath).value_or(table.rowHeight());
+    cell->setFrame({0, 0, table.bounds().width(), height});
+    setRoundedCorners(roundedCornersOfRow(indexPath.row, tableViewNumberOfRowsInSection(table, indexPath.section)),
+                      *cell);
     return cell;
 }

@@ -121,6 +121,11 @@ public:
     std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, int section) override;
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
     std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
+    // Masks the cell to a rectangle of the table's width and the cell's height whose given corners
+    // (ui::RectCorner) are rounded by 10 points; no corner masks it to the plain rectangle.
+    void setRoundedCorners(unsigned corners, ui::TableViewCell& cell);
+    // The corners a row rounds: the first row's top, the last row's bottom, all four for a row alone.
+    static unsigned roundedCornersOfRow(int row, int rowCount);
     void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
 
     // Alerts, picker, store sheet, mail
