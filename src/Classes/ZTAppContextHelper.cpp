@@ -111,7 +111,7 @@ void ZTAppContextHelper::fetchAppContextWithCompletion(FetchCompletion completio
         if (!stored)
             error = stored.error();
         else if (!*stored)
-            error = Error{"App context is nil", -1};
+            error = Error{appContextMissingMessage, appContextMissingCode, appContextErrorDomain};
         else
             context = settingContextFrom(**stored);
         dispatch::mainQueue().async([completion, context, error] { completion(context, error); });

@@ -41,6 +41,11 @@ public:
     void libraryButtonPressed() override;
     void settingsButtonPressed() override;
 
+    // The error of a fetch that finds no stored record.
+    static constexpr const char* appContextErrorDomain = "AppContextError";
+    static constexpr int appContextMissingCode = -1;
+    static constexpr const char* appContextMissingMessage = "App context is nil";
+
     static ZTCaptureContext captureContextFrom(const ZTSettingContext& settings);
     static ZTSettingContext settingContextFrom(const ZTCaptureContext& record);
 

@@ -10,6 +10,7 @@
 #include "tests/av/CaptureFixtures.h"
 #include "tests/lumio/LumioMovieSupport.h"
 #include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -172,7 +173,8 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
     camera->capturePhotoAsImageProcessedUpToFilter(filter, take);
     bool refused = false;
     camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const Image& image, const std::optional<Error>& error) {
-        refused = error && error->code == LumioStillCamera::captureInProgressErrorCode && image.isNull();
+        refused = error && error->code == LumioStillCamera::captureInProgressErrorCode
+            && error->domain == "AVFoundationErrorDomain" && image.isNull();
     });
     EXPECT_TRUE(refused);   // answered before the call returned, while the first photo is still under way
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 1; }, 30));
@@ -195,6 +197,61 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
     EXPECT_EQ(taken, 2);
     camera->stopCameraCapture();
 }
+}
+
+TEST_F(LumioCameraTest, AStillCamerasOwnConfigurationRunsFirstAndNoRawSampleIsTaken)
+{
+    size_t outputsSeen = 0;
+    bool photoOutputYet = true;
+    LumioStillCamera* made = nullptr;
+    auto camera =
+        LumioStillCamera::create(av::SessionPreset::Photo, av::DevicePosition::Back, [&](LumioVideoCamera& configured) {
+            made = static_cast<LumioStillCamera*>(&configured);
+            outputsSeen = configured.captureSession()->outputs().size();
+            photoOutputYet = made->photoOutput() != nullptr;
+        });
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(made, camera.get());
+    EXPECT_EQ(outputsSeen, 1u);   // the video output alone
+    EXPECT_FALSE(photoOutputYet);
+    EXPECT_EQ(camera->captureSession()->outputs().size(), 2u);
+
+    LogCapture log;
+    bool called = false;
+    camera->capturePhotoAsSampleBufferWithCompletionHandler(
+        [&](const std::shared_ptr<av::SampleBuffer>&, const std::optional<Error>&) { called = true; });
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(log.containsLine(LumioStillCamera::sampleBufferCaptureUnavailableMessage));
+}
+
+TEST(LumioCreateResizedSampleBuffer, ScalesABGRAFrameIntoAStillSample)
+{
+    // Four by two: the left half red, the right half blue.
+    auto frame = av::PixelBuffer::create(4, 2, av::PixelFormat::BGRA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* pixel = frame->baseAddress() + size_t(y) * frame->bytesPerRow() + size_t(x) * 4;
+            pixel[0] = x < 2 ? 0 : 255, pixel[1] = 0, pixel[2] = x < 2 ? 255 : 0, pixel[3] = 255;
+        }
+    auto sample = LumioCreateResizedSampleBuffer(*frame, {2, 1});
+    ASSERT_TRUE(sample);
+    const av::PixelBuffer& resized = *sample->imageBuffer();
+    ASSERT_EQ(resized.width(), 2);
+    ASSERT_EQ(resized.height(), 1);
+    // The resampler's filter reaches a little over the halves' border.
+    auto red = [&](int x) { return int(resized.bgraPixel(x, 0) >> 16 & 0xff); };
+    auto blue = [&](int x) { return int(resized.bgraPixel(x, 0) & 0xff); };
+    EXPECT_GT(red(0), 200);
+    EXPECT_LT(blue(0), 55);
+    EXPECT_LT(red(1), 55);
+    EXPECT_GT(blue(1), 200);
+    EXPECT_EQ(sample->presentationTime(), MediaTime::make(1, 30));
+    EXPECT_EQ(sample->duration(), MediaTime::make(1, 30));
+
+    EXPECT_FALSE(LumioCreateResizedSampleBuffer(*frame, {0, 1}));
+    auto planes = av::PixelBuffer::create(4, 2, av::PixelFormat::BiPlanar420FullRange);
+    EXPECT_FALSE(LumioCreateResizedSampleBuffer(*planes, {2, 1}));
 }
 
 // A frame rate fixes both ends of the camera's frame duration; none gives the camera its own rate back, and a

@@ -10,8 +10,10 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
@@ -439,4 +441,46 @@ TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleSt
     EXPECT_NE(lines[0].find(R"("event":"change_camera_resolution","parameters":{"resolution":2})"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find(R"("parameters":{"toggle_state":false})"), std::string::npos) << lines[1];
+}
+
+TEST_F(SettingsViewTest, EachSectionIsARoundedCardAndIconsHaveRoundedCorners)
+{
+    using ui::RectCorner::AllCorners, ui::RectCorner::TopLeft, ui::RectCorner::TopRight, ui::RectCorner::BottomLeft,
+        ui::RectCorner::BottomRight;
+    struct Case {
+        int row, rows;
+        unsigned corners;
+    };
+    for (auto [row, rows, corners] : std::initializer_list<Case>{
+             {0, 1, AllCorners}, {0, 3, TopLeft | TopRight}, {1, 3, 0}, {2, 3, BottomLeft | BottomRight}})
+        EXPECT_EQ(SettingsTableSource::roundedCornersOfRow(row, rows), corners) << row << " of " << rows;
+
+    open();
+    ui::TableView& table = settings->tableView();
+    const int rows = table.numberOfRowsInSection(0);
+    ASSERT_GE(rows, 3);
+    for (int row : {0, 1, rows - 1}) {
+        SCOPED_TRACE(row);
+        table.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+        table.layoutIfNeeded();
+        ui::TableViewCell* cell = table.cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr);
+        const Image picture = ui::Renderer::renderView(*cell, 1);
+        const Bitmap& pixels = **picture.bitmap();
+        auto shown = [&](int x, int y) { return pixels.pixel(x, y)[3] != 0; };
+        const int right = pixels.width - 1, bottom = pixels.height - 1;
+        EXPECT_EQ(shown(0, 0), row != 0);
+        EXPECT_EQ(shown(right, 0), row != 0);
+        EXPECT_EQ(shown(0, bottom), row != rows - 1);
+        EXPECT_EQ(shown(right, bottom), row != rows - 1);
+        EXPECT_TRUE(shown(pixels.width / 2, pixels.height / 2));
+    }
+
+    const int apps = table.numberOfSections() - 1;
+    table.scrollToRowAtIndexPath({apps, 0}, ui::TableViewScrollPosition::Middle, false);
+    table.layoutIfNeeded();
+    ui::TableViewCell* app = table.cellForRowAtIndexPath({apps, 0});
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->imageView().layer().cornerRadius(), 5);
+    EXPECT_TRUE(app->imageView().layer().masksToBounds());
 }

@@ -18,6 +18,7 @@
 #include "src/Classes/ReviewScreen.h"
 
 class PhotoManager;
+class RecommendationMail;
 class ReviewDeletion;
 class ReviewFilters;
 class ReviewPreview;
@@ -144,9 +145,10 @@ public:
     // AlertViewDelegate: the screen's own questions by alert, the others by tag.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
-    // Alerts of other senders, told apart by tag: the photo-library probe, the end of an export, the movie for the
-    // video-sharing application. Answers whether the tag was one of them.
+    // Alerts of other senders, told apart by tag: the photo-library probe, the recommendation mail, the end of an
+    // export, the movie for the video-sharing application. Answers whether the tag was one of them.
     static constexpr int permissionAlertTag = 1;
+    static constexpr int recommendationMailAlertTag = 2;
     static constexpr int exportEndedAlertTag = 8;
     static constexpr int videoSharingAlertTag = 9999;
     bool alertWithTagClicked(int tag, int buttonIndex);
@@ -218,6 +220,7 @@ private:
     std::shared_ptr<ReviewFilters> m_filters;
     PhotoManager& m_store;
     std::shared_ptr<ReviewShareSide> m_shareSide;
+    std::shared_ptr<RecommendationMail> m_recommendationMail;
     std::shared_ptr<ReviewTurboTable> m_turboTable;
     std::shared_ptr<ReviewGrid> m_grid;
     std::unique_ptr<ReviewBars> m_bars;

@@ -6,6 +6,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/RecommendationMail.h"
 #include "src/Classes/Review/ReviewPreview.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/SettingsTable.h"
@@ -16,6 +17,12 @@ bool ReviewImages::alertWithTagClicked(int tag, int buttonIndex)
     case permissionAlertTag:
         m_photoPermission = true;
         dummyAccessPhotoLibrary();
+        return true;
+    case recommendationMailAlertTag:
+        if (buttonIndex == 1) {
+            m_recommendationMail = std::make_shared<RecommendationMail>();
+            m_recommendationMail->presentFrom(self());
+        }
         return true;
     case exportEndedAlertTag:
         if (m_shareSide) {

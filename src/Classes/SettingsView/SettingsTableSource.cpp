@@ -4,12 +4,21 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/TextMetrics.h"
 
 #include <cctype>
 #include <set>
 
 namespace {
+
+// Support and application icons show with rounded corners.
+void roundIconCorners(ui::ImageView& icon)
+{
+    icon.layer().setCornerRadius(5);
+    icon.layer().setMasksToBounds(true);
+    icon.layer().setBorderWidth(0);
+}
 
 bool isPad() { return ui::Device::current().isPad(); }
 std::string language() { return Bundle::main().language(); }
@@ -133,6 +142,7 @@ std::shared_ptr<ui::TableViewCell> SettingsTableSource::tableViewCellForRowAtInd
             if (auto icon = m_host.otherAppIcon(appleID))
                 if (Result<Image> image = Image::withContentsOfFile(*icon, 2))
                     cell->imageView().setImage(*image);
+        roundIconCorners(cell->imageView());
         cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
         cell->setAccessibilityIdentifier("settings-app-" + appleID);
     } else if (const settingsrows::Row* r = row(indexPath)) {
@@ -141,8 +151,10 @@ std::shared_ptr<ui::TableViewCell> SettingsTableSource::tableViewCellForRowAtInd
             m_host.fillSettingsCell(*cell, *r);
         } else {
             cell->textLabel().setText(localized(r->titleKey));
-            if (r->detail)
+            if (r->detail) {
                 cell->imageView().setImage(ui::imageNamed(*r->detail));
+                roundIconCorners(cell->imageView());
+            }
             cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
             if (r->detail && phoneIn({"it", "fr"}))
                 cell->textLabel().setNumberOfLines(0);
@@ -151,7 +163,11 @@ std::shared_ptr<ui::TableViewCell> SettingsTableSource::tableViewCellForRowAtInd
     cell->textLabel().setTextColor(Color::black());
     cell->detailTextLabel().setTextColor(secondaryLabel);
     cell->setClipsToBounds(true);
-    (void)table;
+    // The cell is built at the size the table gives it, so that its mask covers it.
+    const double height = tableViewHeightForRowAtIndexPath(table, indexPath).value_or(table.rowHeight());
+    cell->setFrame({0, 0, table.bounds().width(), height});
+    setRoundedCorners(roundedCornersOfRow(indexPath.row, tableViewNumberOfRowsInSection(table, indexPath.section)),
+                      *cell, table.bounds().width());
     return cell;
 }
 

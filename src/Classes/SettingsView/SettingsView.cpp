@@ -31,7 +31,6 @@
 namespace {
 
 const Color groupedBackground = Color::white(0.95);
-
 }
 
 SettingsView::Host SettingsView::applicationHost()

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
@@ -8,12 +9,14 @@
 #include "src/Classes/TurboPreviewScreen.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
 namespace av {
 class Asset;
+class AssetExportSession;
 class Player;
 class PlayerItem;
 }
@@ -93,6 +96,16 @@ public:
     // How the movie's first video track was recorded, and the image orientation code it gives (turboframes).
     static int getVideoOrientationFromAsset(av::Asset& asset);
     static int imageOrientationForVideoAsset(av::Asset& asset);
+    // The rectangle `rect` of the upright picture over `range`, as a movie of the rectangle's size (the frames
+    // turned upright by the movie's orientation), exported to `outputURL` through `existing` or a new
+    // highest-quality export session, which is returned. A file at the output URL is replaced. The completion
+    // follows on the main queue with (true, no error, the URL), (false, the error, none) or, cancelled, (false,
+    // none, none). Without an output URL nothing is exported and the completion is not called.
+    using CropCompletion = std::function<void(bool, const std::optional<Error>&, const std::filesystem::path&)>;
+    static std::shared_ptr<av::AssetExportSession>
+    applyCropToVideoWithAsset(const std::shared_ptr<av::Asset>& asset, const Rect& rect, const MediaTimeRange& range,
+                              const std::filesystem::path& outputURL, std::shared_ptr<av::AssetExportSession> existing,
+                              CropCompletion completion);
 
 private:
     ZTTurboPreviewController();
