@@ -1,4 +1,5 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/media/LivePhotoMovieWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -10,10 +11,10 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/PercentEncoding.h"
 #include "platform/photos/LibraryIndex.h"
-#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/LockShotWriter.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PushNotifications.h"
 #include "src/Classes/ZTCaptureContext.h"
 #include "src/Classes/ZTSubSessionInfo.h"
@@ -414,7 +415,14 @@ int main(int argc, char** argv)
     fs::remove(movie);
     av::LivePhotoMovie live;
     live.path = movie;
-    live.dimensions = {64, 48};
+    live.width = 64;
+    live.height = 48;
+    live.drawFrame = [&live](av::PixelBuffer& picture, int index) {
+        av::SceneFrame frame;
+        frame.time = -live.halfLength + double(index) / live.framesPerSecond;
+        frame.frameNumber = -int64_t(live.halfLength * live.framesPerSecond) + index;
+        av::CaptureHardware::current().renderScene(picture, frame);
+    };
     live.halfLength = 0.2;
     live.framesPerSecond = 10;
     live.contentIdentifier = "seed";

@@ -22,6 +22,7 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
@@ -29,11 +30,11 @@
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/CaptureMetadata.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/PhotoCaptureProcessor.h"
+#include "src/Classes/Capture/ShootingRun.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/PhotoCaptureProcessor.h"
-#include "src/Classes/ShootingRun.h"
 
 namespace {
 
@@ -134,10 +135,8 @@ Burst shootingRun()
     session->addOutput(output);
     for (const auto& format : device->formats())
         if (format->dimensions() == av::Dimensions{width, height}) {
-            if (device->lockForConfiguration().ok()) {
+            if (auto configuration = av::DeviceConfiguration::lock(*device))
                 device->setActiveFormat(format);
-                device->unlockForConfiguration();
-            }
             break;
         }
     session->commitConfiguration();

@@ -1,7 +1,7 @@
 #include "src/Classes/ZTAppContextHelper.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/LockScreenImport.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
 

@@ -2,7 +2,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "src/Classes/AppContextHelper.h"
-#include "src/Classes/LockScreenContentImporter.h"
+#include "src/Classes/LockScreen/LockScreenContentImporter.h"
 #include "src/Classes/ZTCaptureContext.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 

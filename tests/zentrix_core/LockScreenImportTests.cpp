@@ -1,10 +1,10 @@
-#include "src/Classes/LockScreenImport.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
-#include "src/Classes/CaptureScreenConstants.h"
-#include "src/Classes/LockShotWriter.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "tests/support/LogCapture.h"

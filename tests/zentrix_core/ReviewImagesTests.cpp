@@ -171,7 +171,7 @@ TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsS
     review->selectAllOrNone();   // not all were selected: everything is
     review->selectAllOrNone();   // and now nothing
     review->picker()->setItemSelected(true, 0);
-    review->fullPickerClickedItemAtIndex(*review->picker(), 0);
+    review->grid().fullPickerClickedItemAtIndex(*review->picker(), 0);
     advance(1);
     // Whatever the screen goes through before Delete, the selection stays the one the user made.
     review->viewWillAppear(false);
@@ -202,6 +202,9 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
     review->dismissMe(true);
     review->deleteWarning(nullptr);
     EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    // A batch made anew meanwhile (by the share side or the browser) leaves the run's own list alone.
+    const std::vector<PreviewEntry> one{{run[0], nullptr, true}};
+    review->populateSelection(&one);
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
     EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_EQ(libraryCount(), 6u);
@@ -596,7 +599,7 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     auto run = storeRun(2);
     open();
     select({1});
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
     ASSERT_FALSE(review->selectingPhotos());
     EXPECT_EQ(review->selectedPhotoIndex(), 1);
     EXPECT_EQ(review->leftBarButtons().size(), 2u);   // Back and the dice
@@ -615,11 +618,11 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     EXPECT_EQ(batch[1]->photoFullPath(), run[1]->photoFullPath());
     EXPECT_NE(batch[0]->filterItem(), batch[1]->filterItem());
 
-    review->fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
+    review->grid().fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
     EXPECT_FALSE(review->saveAlertView()->isVisible());
 
     const auto variant = review->getSelectedFilterItems()[1];
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
     EXPECT_TRUE(review->selectingPhotos());
     EXPECT_EQ(review->currentFilter(), variant);
     EXPECT_EQ(review->filterMemory().size(), 2u);
@@ -634,7 +637,7 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
     open();
     select({0});
     review->showFilterPicker();
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
     ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
     select({0});
     review->saveImagesToCameraRoll();

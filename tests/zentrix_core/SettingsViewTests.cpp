@@ -17,6 +17,8 @@
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
+#include "src/Classes/SettingsView/SettingsSupport.h"
+#include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 
 #include <chrono>
@@ -145,8 +147,8 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
 
     // The size rows cannot be selected; the guide row can.
     auto sizeRow = *settings->indexPathOfRow("Session Size");
-    EXPECT_FALSE(settings->tableViewWillSelectRowAtIndexPath(settings->tableView(), sizeRow));
-    EXPECT_TRUE(settings->tableViewWillSelectRowAtIndexPath(settings->tableView(), {0, 0}));
+    EXPECT_FALSE(settings->tableSource().tableViewWillSelectRowAtIndexPath(settings->tableView(), sizeRow));
+    EXPECT_TRUE(settings->tableSource().tableViewWillSelectRowAtIndexPath(settings->tableView(), {0, 0}));
 
     std::filesystem::create_directories(home() / "Library/photos/0001");
     std::ofstream(home() / "Library/photos/0001/p.im").close();
@@ -405,7 +407,7 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
     EXPECT_NE(body.find("Photos in Library: 0 <br/>"), std::string::npos) << body;
     EXPECT_NE(body.find("GB free of "), std::string::npos) << body;
     sheet->composer().setMailComposeDelegate({});
-    settings->mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
+    settings->support().mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
     advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
     EXPECT_EQ(presenter->presentedViewController(), navigation.get());

@@ -17,6 +17,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/AlertPanelView.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/ExportSynchronouslyWithProgress.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "tests/support/TempHome.h"

@@ -1,5 +1,7 @@
 #include "src/Classes/TurboPreview/ZTTurboPreviewController.h"
 
+#include "src/Classes/TurboPreview/TurboPreviewAlerts.h"
+
 #include "platform/av/media/Asset.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
@@ -49,9 +51,9 @@ void ZTTurboPreviewController::exportAsVideo()
                 }
                 if (!controller)
                     return;
-                auto alert = std::make_shared<ui::AlertView>(localized("Video Export"),
-                                                             localized("Video successfully saved in camera roll."),
-                                                             controller, localized("Ok"), std::vector<std::string>{});
+                auto alert = std::make_shared<ui::AlertView>(
+                    localized("Video Export"), localized("Video successfully saved in camera roll."),
+                    controller->m_alerts, localized("Ok"), std::vector<std::string>{});
                 alert->show();
             });
         });

@@ -1,6 +1,7 @@
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/PlayerItem.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
