@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_dissolveBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
 void main()
 {
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_fragmentShader)
+LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_dissolveBlendFragmentShader)
 {
     m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);
