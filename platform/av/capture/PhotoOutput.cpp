@@ -570,6 +570,9 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
     movie.photoFrame = request->frame;
     movie.orientation = request->still.orientation;
     movie.contentIdentifier = request->contentIdentifier;
+    // The platform records the movie's sound when the session has a microphone input.
+    const auto microphone = connectionWithMediaType(MediaType::Audio);
+    movie.withSound = microphone && microphone->isEnabled();
     auto written = writeLivePhotoMovie(movie);
     std::optional<Error> error;
     MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();

@@ -1,6 +1,10 @@
 #include "platform/av/media/LivePhotoMovieWriter.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/av/media/AssetWriter.h"
+#include "platform/av/simulation/SimulatedMicrophone.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace av {
@@ -35,6 +39,12 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     input->setTransform(displayMatrix(movie.orientation, movie.dimensions));
     input->setMediaTimeScale(600);
     writer->addInput(input);
+    std::shared_ptr<AssetWriterInput> sound;
+    const double rate = microphone::sampleRate();
+    if (movie.withSound) {
+        sound = AssetWriterInput::createAudio(AudioSettings{AudioFormat::AAC, rate, 1, 64000});
+        writer->addInput(sound);
+    }
     writer->setMetadata(
         {{metadata::keySpaceQuickTimeMetadata, "com.apple.quicktime.content.identifier", movie.contentIdentifier, ""}});
     if (!writer->startWriting())
@@ -42,20 +52,39 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     writer->startSessionAtSourceTime(MediaTime::zero());
 
     const int frames = int(2 * movie.halfLength * movie.framesPerSecond);
+    const MediaTime duration = MediaTime::make(frames, movie.framesPerSecond);
+    // The sound heard from the movie's first frame on, appended as far as each frame's end, so the file's
+    // tracks interleave as they are written.
+    const auto timescale = int32_t(std::lround(rate));
+    const int64_t firstSample = microphone::sampleAt(movie.photoFrame.time - movie.halfLength, rate);
+    const auto soundSamples = int64_t(std::llround(duration.seconds() * rate));
+    int64_t soundWritten = 0;
+    auto appendSoundUntil = [&](int64_t until) {
+        while (sound && soundWritten < until) {
+            const int64_t count = std::min<int64_t>(until - soundWritten, 4096);
+            auto heard = microphone::sound(firstSample + soundWritten, size_t(count), rate);
+            if (!sound->appendSampleBuffer(*SampleBuffer::makeAudio(heard, MediaTime::make(soundWritten, timescale))))
+                return false;
+            soundWritten += count;
+        }
+        return true;
+    };
     auto picture = PixelBuffer::create(movie.dimensions.width, movie.dimensions.height, PixelFormat::BGRA32);
     for (int i = 0; i < frames; ++i) {
         SceneFrame frame = movie.photoFrame;
         frame.time = movie.photoFrame.time - movie.halfLength + double(i) / movie.framesPerSecond;
         frame.frameNumber = movie.photoFrame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + i;
         renderScene(*picture, frame);
-        if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))) {
+        if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))
+            || !appendSoundUntil(soundSamples * (i + 1) / frames)) {
             writer->cancelWriting();
-            return writer->error().message.empty() ? makeError("The live-photo movie refused a frame")
+            return writer->error().message.empty() ? makeError("The live-photo movie refused a frame or its sound")
                                                    : writer->error();
         }
     }
     input->markAsFinished();
-    const MediaTime duration = MediaTime::make(frames, movie.framesPerSecond);
+    if (sound)
+        sound->markAsFinished();
     writer->endSessionAtSourceTime(duration);
     dispatch::Semaphore finished;
     writer->finishWriting([&finished] { finished.signal(); });
