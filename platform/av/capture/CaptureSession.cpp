@@ -7,14 +7,13 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/CaptureOutput.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/media/FrameScaler.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/av/media/PixelBufferPool.h"
-#include "platform/av/simulation/SceneRenderer.h"
-#include "platform/av/simulation/SimulatedMicrophone.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -505,8 +504,8 @@ void CaptureSession::startAudioLocked()
 {
     if (!m_running || m_interrupted || m_audioTimer || !hasAudioInputLocked())
         return;
-    m_audioRate = microphone::sampleRate();
-    m_nextAudioSample = microphone::sampleAt(dispatch::RunLoop::main().now(), m_audioRate);
+    m_audioRate = microphoneSampleRate();
+    m_nextAudioSample = microphoneSampleAt(dispatch::RunLoop::main().now(), m_audioRate);
     std::weak_ptr<CaptureSession> weak = weak_from_this();
     m_audioTimer = dispatch::Timer::scheduled(double(audioBufferFrames) / m_audioRate, true, [weak](dispatch::Timer&) {
         if (auto self = weak.lock())
@@ -534,7 +533,7 @@ void CaptureSession::audioTick()
         rate = m_audioRate;
         // Every whole buffer heard by now, however late the timer fires: the microphone does not wait for the
         // main thread.
-        const int64_t heard = microphone::sampleAt(dispatch::RunLoop::main().now(), rate);
+        const int64_t heard = microphoneSampleAt(dispatch::RunLoop::main().now(), rate);
         buffers = (heard - m_nextAudioSample) / audioBufferFrames;
         if (buffers <= 0)
             return;
@@ -551,8 +550,9 @@ void CaptureSession::audioTick()
     const auto timescale = int32_t(std::lround(rate));
     for (int64_t i = 0; i < buffers; ++i) {
         const int64_t start = first + i * audioBufferFrames;
-        auto sample = SampleBuffer::makeAudio(microphone::sound(start, size_t(audioBufferFrames), rate),
-                                              MediaTime::make(start, timescale));
+        auto sample =
+            SampleBuffer::makeAudio(CaptureHardware::current().microphoneSound(start, size_t(audioBufferFrames), rate),
+                                    MediaTime::make(start, timescale));
         for (const auto& [output, connection] : consumers)
             output->deliverAudio(sample, connection);
     }
@@ -701,7 +701,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
             output->dropFrame(presentationTime, duration, connection);
             continue;
         }
-        renderScene(*frame, scene, shownAs);
+        CaptureHardware::current().renderScene(*frame, scene, shownAs);
         // The preview shares a frame it can show as it is; a larger one would make every redraw turn and copy
         // more pixels than a screen has.
         if (shownAs == ImageOrientation::Up && std::max(frame->width(), frame->height()) <= previewLongSide)
@@ -727,7 +727,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
                                        PixelFormat::BGRA32, true);
         if (!preview)
             return;
-        renderScene(*preview, scene);
+        CaptureHardware::current().renderScene(*preview, scene);
         sensorFrame = preview;
     }
     for (const auto& layer : consumers.layers)

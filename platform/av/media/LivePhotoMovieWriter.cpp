@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/av/media/AssetWriter.h"
-#include "platform/av/simulation/SimulatedMicrophone.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace av {
@@ -12,12 +11,12 @@ namespace av {
 namespace {
 
 // The track matrix that shows a picture stored as the sensor gives it the way `orientation` turns it.
-AffineTransform displayMatrix(ImageOrientation orientation, Dimensions d)
+AffineTransform displayMatrix(ImageOrientation orientation, int width, int height)
 {
     switch (orientation) {
-    case ImageOrientation::Right: return {0, 1, -1, 0, double(d.height), 0};
-    case ImageOrientation::Left: return {0, -1, 1, 0, 0, double(d.width)};
-    case ImageOrientation::Down: return {-1, 0, 0, -1, double(d.width), double(d.height)};
+    case ImageOrientation::Right: return {0, 1, -1, 0, double(height), 0};
+    case ImageOrientation::Left: return {0, -1, 1, 0, 0, double(width)};
+    case ImageOrientation::Down: return {-1, 0, 0, -1, double(width), double(height)};
     default: return {};
     }
 }
@@ -32,17 +31,16 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     auto writer = created.value();
     VideoSettings settings;
     settings.codec = VideoCodec::H264;
-    settings.width = movie.dimensions.width;
-    settings.height = movie.dimensions.height;
+    settings.width = movie.width;
+    settings.height = movie.height;
     settings.expectedSourceFrameRate = movie.framesPerSecond;
     auto input = AssetWriterInput::createVideo(settings);
-    input->setTransform(displayMatrix(movie.orientation, movie.dimensions));
+    input->setTransform(displayMatrix(movie.orientation, movie.width, movie.height));
     input->setMediaTimeScale(600);
     writer->addInput(input);
     std::shared_ptr<AssetWriterInput> sound;
-    const double rate = microphone::sampleRate();
-    if (movie.withSound) {
-        sound = AssetWriterInput::createAudio(AudioSettings{AudioFormat::AAC, rate, 1, 64000});
+    if (movie.sound) {
+        sound = AssetWriterInput::createAudio(AudioSettings{AudioFormat::AAC, movie.soundRate, 1, 64000});
         writer->addInput(sound);
     }
     writer->setMetadata(
@@ -53,28 +51,26 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
 
     const int frames = int(2 * movie.halfLength * movie.framesPerSecond);
     const MediaTime duration = MediaTime::make(frames, movie.framesPerSecond);
-    // The sound heard from the movie's first frame on, appended as far as each frame's end, so the file's
-    // tracks interleave as they are written.
-    const auto timescale = int32_t(std::lround(rate));
-    const int64_t firstSample = microphone::sampleAt(movie.photoFrame.time - movie.halfLength, rate);
-    const auto soundSamples = int64_t(std::llround(duration.seconds() * rate));
+    // The sound from the movie's first frame on, appended as far as each frame's end, so the file's tracks
+    // interleave as they are written.
+    const auto timescale = int32_t(std::lround(movie.soundRate));
+    const auto soundSamples = int64_t(std::llround(duration.seconds() * movie.soundRate));
     int64_t soundWritten = 0;
     auto appendSoundUntil = [&](int64_t until) {
         while (sound && soundWritten < until) {
             const int64_t count = std::min<int64_t>(until - soundWritten, 4096);
-            auto heard = microphone::sound(firstSample + soundWritten, size_t(count), rate);
-            if (!sound->appendSampleBuffer(*SampleBuffer::makeAudio(heard, MediaTime::make(soundWritten, timescale))))
+            auto heard = movie.sound(soundWritten, size_t(count));
+            if (!heard
+                || !sound->appendSampleBuffer(
+                    *SampleBuffer::makeAudio(heard, MediaTime::make(soundWritten, timescale))))
                 return false;
             soundWritten += count;
         }
         return true;
     };
-    auto picture = PixelBuffer::create(movie.dimensions.width, movie.dimensions.height, PixelFormat::BGRA32);
+    auto picture = PixelBuffer::create(movie.width, movie.height, PixelFormat::BGRA32);
     for (int i = 0; i < frames; ++i) {
-        SceneFrame frame = movie.photoFrame;
-        frame.time = movie.photoFrame.time - movie.halfLength + double(i) / movie.framesPerSecond;
-        frame.frameNumber = movie.photoFrame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + i;
-        renderScene(*picture, frame);
+        movie.drawFrame(*picture, i);
         if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))
             || !appendSoundUntil(soundSamples * (i + 1) / frames)) {
             writer->cancelWriting();

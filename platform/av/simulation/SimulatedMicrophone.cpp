@@ -4,8 +4,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/av/media/AudioSession.h"
-
 namespace av::microphone {
 
 namespace {
@@ -31,10 +29,6 @@ double tonePhase(double t)
 }
 
 }
-
-double sampleRate() { return AudioSession::sharedInstance().sampleRate(); }
-
-int64_t sampleAt(double seconds, double rate) { return int64_t(std::ceil(seconds * rate - 1e-9)); }
 
 std::shared_ptr<AudioBuffer> sound(int64_t firstSample, size_t frames, double rate)
 {
