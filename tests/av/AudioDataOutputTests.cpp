@@ -1,6 +1,6 @@
 #include "platform/av/capture/AudioDataOutput.h"
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/simulation/SimulatedMicrophone.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -61,7 +61,7 @@ TEST_F(AudioDataOutputTest, TheMicrophonesSoundComesAtItsRateWhileTheSessionRuns
     dispatch::RunLoop::main().advance(2.0);
     dispatch::RunLoop::main().drain();
 
-    const double rate = microphone::sampleRate();
+    const double rate = microphoneSampleRate();
     ASSERT_FALSE(recorder->buffers.empty());
     EXPECT_NEAR(double(recorder->frames()), 2.0 * rate, 1024);
     EXPECT_NEAR(recorder->buffers.front()->presentationTime().seconds(), started, 0.05);
