@@ -1,4 +1,5 @@
 #include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
@@ -254,6 +255,32 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThro
     EXPECT_EQ(tracks[0]->naturalSize(), (Size{640, 480}));
     EXPECT_NEAR(asset->duration().seconds(), 3.0, 0.05);
     EXPECT_EQ(recorder->movieDuration, MediaTime::make(90, 30));
+    EXPECT_TRUE(asset->tracksWithMediaType(MediaType::Audio).empty());   // no microphone in the session
+}
+
+// With the microphone in the session, the movie carries what it heard over the movie's whole length.
+TEST_F(PhotoOutputTest, ALivePhotosMovieHasTheMicrophonesSoundWhenTheSessionHasAMicrophone)
+{
+    start();
+    auto microphone =
+        CaptureDeviceInput::deviceInputWithDevice(CaptureDevice::defaultDeviceWithMediaType(MediaType::Audio));
+    ASSERT_TRUE(microphone.ok());
+    running.session->addInput(*microphone);
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettingsWithFormat(PhotoCodec::HEVC);
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
+    ASSERT_FALSE(recorder->movieError) << recorder->movieError->message;
+
+    auto asset = Asset::create(recorder->moviePath);
+    auto sound = asset->tracksWithMediaType(MediaType::Audio);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]->codecName(), "aac");
+    EXPECT_NEAR(sound[0]->timeRange().duration.seconds(), 3.0, 0.05);
+    EXPECT_NEAR(asset->tracksWithMediaType(MediaType::Video).at(0)->timeRange().duration.seconds(), 3.0, 0.05);
 }
 
 TEST_F(PhotoOutputTest, AnInjectedErrorReachesTheProcessingAndTheFinish)

@@ -413,3 +413,24 @@ TEST_F(LumioMovieWriterTest, TheRingIsDrainedOnlyOnceItHoldsAChunk)
     EXPECT_FALSE(readOnVideoProcessingQueue([&] { return movieWriter->hasNotWrittenAudio(); }));
     movieWriter->cancelRecording();
 }
+
+TEST(LumioMovieWriterPixelBuffers, AClearBufferIsWhiteGreyAndABGRABufferMakesItsPicture)
+{
+    auto clear = LumioMovieWriter::clearPixelBufferWithSize({5, 3});
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->pixelFormat(), av::PixelFormat::Gray16);
+    EXPECT_EQ(clear->width(), 5);
+    EXPECT_EQ(clear->height(), 3);
+    const auto* lastRow = reinterpret_cast<const uint16_t*>(clear->baseAddress() + 2 * clear->bytesPerRow());
+    EXPECT_EQ(lastRow[4], 0xFFFF);
+
+    auto frame = av::PixelBuffer::create(3, 2, av::PixelFormat::BGRA32);
+    frame->fill(10, 20, 30, 0);
+    const Image picture = LumioMovieWriter::imageFromPixelBuffer(*frame);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelWidth(), 3);
+    EXPECT_EQ(picture.pixelHeight(), 2);
+    EXPECT_EQ(picture.bitmap().value()->pixels.back(), 255);   // opaque
+    EXPECT_EQ(picture.bitmap().value()->pixels[0], 30);        // red first
+    EXPECT_TRUE(LumioMovieWriter::imageFromPixelBuffer(*clear).isNull());
+}

@@ -576,6 +576,14 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
     };
     movie.orientation = request->still.orientation;
     movie.contentIdentifier = request->contentIdentifier;
+    // The platform records the movie's sound when the session has a microphone input.
+    if (const auto microphone = connectionWithMediaType(MediaType::Audio); microphone && microphone->isEnabled()) {
+        movie.soundRate = microphoneSampleRate();
+        const int64_t first = microphoneSampleAt(request->frame.time - movie.halfLength, movie.soundRate);
+        movie.sound = [first, rate = movie.soundRate](int64_t sample, size_t count) {
+            return CaptureHardware::current().microphoneSound(first + sample, count, rate);
+        };
+    }
     auto written = writeLivePhotoMovie(movie);
     std::optional<Error> error;
     MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();

@@ -9,7 +9,16 @@ namespace av {
 
 namespace {
 
-AVPixelFormat avFormat(PixelFormat format) { return format == PixelFormat::BGRA32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12; }
+AVPixelFormat avFormat(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BGRA32: return AV_PIX_FMT_BGRA;
+    case PixelFormat::Gray16: return AV_PIX_FMT_GRAY16;
+    case PixelFormat::BiPlanar420VideoRange:
+    case PixelFormat::BiPlanar420FullRange: return AV_PIX_FMT_NV12;
+    }
+    return AV_PIX_FMT_NONE;
+}
 
 bool isFullRange(AVPixelFormat format, AVColorRange range)
 {
@@ -67,6 +76,20 @@ Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
     uint8_t* planes[1] = {destination.baseAddress()};
     int strides[1] = {int(destination.bytesPerRow())};
     return scale(picture, planes, strides, destination.width(), destination.height(), AV_PIX_FMT_BGRA, true);
+}
+
+Result<void> FrameScaler::convert(const PixelBuffer& source, PixelBuffer& destination)
+{
+    if (source.pixelFormat() != PixelFormat::BGRA32 || !isBiPlanar420(destination.pixelFormat())
+        || source.width() != destination.width() || source.height() != destination.height())
+        return makeError("only a BGRA picture converts to a bi-planar one of its size");
+    const uint8_t* from[1] = {source.baseAddress()};
+    int fromStrides[1] = {int(source.bytesPerRow())};
+    uint8_t* planes[2] = {destination.baseAddressOfPlane(0), destination.baseAddressOfPlane(1)};
+    int strides[2] = {int(destination.bytesPerRowOfPlane(0)), int(destination.bytesPerRowOfPlane(1))};
+    Picture picture{from, fromStrides, source.width(), source.height(), AV_PIX_FMT_BGRA, true};
+    return scale(picture, planes, strides, destination.width(), destination.height(), AV_PIX_FMT_NV12,
+                 destination.pixelFormat() == PixelFormat::BiPlanar420FullRange, true);
 }
 
 Result<void> FrameScaler::scale(const Picture& source, uint8_t* const* planes, const int* strides, int width,

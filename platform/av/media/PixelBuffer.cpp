@@ -11,17 +11,14 @@ namespace {
 constexpr size_t rowAlignment = 64;
 
 size_t alignedRow(size_t bytes) { return (bytes + rowAlignment - 1) / rowAlignment * rowAlignment; }
-
-bool isBiPlanar(PixelFormat format) { return format != PixelFormat::BGRA32; }
-
 }
 
 std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, int height, PixelFormat format,
                                                                    bool zeroed)
 {
     auto storage = std::make_unique<Storage>();
-    if (!isBiPlanar(format)) {
-        storage->bytesPerRow[0] = alignedRow(size_t(width) * 4);
+    if (!isBiPlanar420(format)) {
+        storage->bytesPerRow[0] = alignedRow(size_t(width) * (format == PixelFormat::Gray16 ? 2 : 4));
         storage->size = storage->bytesPerRow[0] * size_t(height);
     } else {
         size_t chromaRows = (height + 1) / 2;
@@ -66,7 +63,7 @@ PixelBuffer::~PixelBuffer()
         m_recycler(std::move(m_storage));
 }
 
-int PixelBuffer::planeCount() const { return isBiPlanar(m_format) ? 2 : 1; }
+int PixelBuffer::planeCount() const { return isBiPlanar420(m_format) ? 2 : 1; }
 
 int PixelBuffer::widthOfPlane(int plane) const { return plane == 0 ? m_width : (m_width + 1) / 2; }
 
@@ -107,6 +104,12 @@ void PixelBuffer::fill(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
                 row[x * 4 + 3] = alpha;
             }
         }
+        return;
+    }
+    if (m_format == PixelFormat::Gray16) {
+        const auto grey = uint16_t(std::lround((0.299 * red + 0.587 * green + 0.114 * blue) * 65535 / 255));
+        for (int y = 0; y < m_height; ++y)
+            std::fill_n(reinterpret_cast<uint16_t*>(baseAddress() + y * bytesPerRow()), m_width, grey);
         return;
     }
     // BT.601 for the bi-planar formats, in the buffer's own range.

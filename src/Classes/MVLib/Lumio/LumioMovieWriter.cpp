@@ -7,6 +7,7 @@
 #include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/av/media/AudioSession.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -232,6 +233,24 @@ void LumioMovieWriter::updateToSize(Size size)
     });
     initializeMovieWithOutputSettings(std::nullopt);
     setHasAudioTrack(m_hasAudioTrack);
+}
+
+std::shared_ptr<av::PixelBuffer> LumioMovieWriter::clearPixelBufferWithSize(Size size)
+{
+    auto buffer = av::PixelBuffer::create(int(size.width), int(size.height), av::PixelFormat::Gray16);
+    ZASSERT(buffer != nullptr, "status == kCVReturnSuccess && pxbuffer != NULL");
+    if (buffer)
+        buffer->fill(255, 255, 255, 255);
+    return buffer;
+}
+
+Image LumioMovieWriter::imageFromPixelBuffer(const av::PixelBuffer& buffer)
+{
+    if (buffer.pixelFormat() != av::PixelFormat::BGRA32) {
+        zlog::error("LumioMovieWriter: only a BGRA pixel buffer makes an image");
+        return {};
+    }
+    return Image(av::opaqueBitmapFromBGRA(buffer));
 }
 
 void LumioMovieWriter::endProcessing()

@@ -11,10 +11,12 @@
 #include "platform/av/media/OutputSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
 
 namespace av {
+class PixelBuffer;
 class AssetWriterInput;
 class AssetWriterInputPixelBufferAdaptor;
 struct AudioBuffer;
@@ -86,6 +88,12 @@ public:
     void finishRecording();
     // A new frame size before recording starts: the movie is set up again at that size, its audio track with it.
     void updateToSize(Size size);
+
+    // A white 16-bit grey pixel buffer of the size.
+    static std::shared_ptr<av::PixelBuffer> clearPixelBufferWithSize(Size size);
+    // The picture of a BGRA pixel buffer (alpha left out, as the camera's and the movie's frames carry none); a
+    // null image for a buffer of another format.
+    static Image imageFromPixelBuffer(const av::PixelBuffer& buffer);
 
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
