@@ -51,7 +51,7 @@ TEST(PixelBuffer, OpaqueBitmapSwapsRedAndBlueAndSkipsRowPadding)
     const Bitmap bitmap = opaqueBitmapFromBGRA(*buffer);
     ASSERT_EQ(bitmap.width, 2);
     ASSERT_EQ(bitmap.height, 2);
-    EXPECT_EQ(bitmap.pixels, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
+    EXPECT_EQ(bitmap.pixels, (PixelBytes{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
 }
 
 TEST(AudioSession, HardwareRateFollowsThePreferredRateWhileActive)
