@@ -258,8 +258,12 @@ void ZentrixViewController::viewDidLoad()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock())
-                screen->handleLockedCaptureContent();
+            // Posted from the import's thread: the screen is not even held there, since the last hold on it
+            // would tear it down on that thread.
+            dispatch::mainQueue().async([weak] {
+                if (auto screen = weak.lock())
+                    screen->handleLockedCaptureContent();
+            });
         }));
 }
 
@@ -707,7 +711,7 @@ int64_t ZentrixViewController::savedPhotosCount() const
 {
     if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
         return m_neighbours.turbo->framesCount();
-    return int64_t(PhotoManager::instance().allPhotos().size());
+    return int64_t(PhotoManager::instance().photoCount());
 }
 
 bool ZentrixViewController::shouldEnableReviewsButton() const
@@ -802,19 +806,13 @@ void ZentrixViewController::updateLibraryButtonThumb() { m_controls->updateLibra
 
 void ZentrixViewController::handleLockedCaptureContent()
 {
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().async([weak] {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
-        screen->updateLibraryButtonThumb();
-        // The lock screen's library button asks for the review once, not on every later import.
-        if (screen->m_state.openLibraryAfterContentLoading) {
-            screen->m_state.openLibraryAfterContentLoading = false;
-            screen->reviewPhotos();
-        }
-    });
+    m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
+    updateLibraryButtonThumb();
+    // The lock screen's library button asks for the review once, not on every later import.
+    if (m_state.openLibraryAfterContentLoading) {
+        m_state.openLibraryAfterContentLoading = false;
+        reviewPhotos();
+    }
 }
 
 // Other screens ----------------------------------------------------------------------------------------------

@@ -92,6 +92,7 @@ public:
     void disableButtons() override;
     void setButtonsEnabled(bool enabled);
     void willResignActive();
+    // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();
 
     // Other screens (the navigator's)
