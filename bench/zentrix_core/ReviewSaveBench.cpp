@@ -143,14 +143,20 @@ int main()
         ++made;
     }
     const double vipsSeconds = (now() - start) / made;
-    const double vipsWork = std::max(vipsSeconds - startup, 1e-6);
+    const double vipsWork = vipsSeconds - startup;
     std::printf("filtered save of %d %dx%d photos (%s), warm (one photo saved before): %.2f photos/s\n", saved, width,
                 height, filters.nameOf(filter).c_str(), ours);
     std::printf("vips thumbnail to 1920x1444, linear, JPEG Q100, as run (two processes a photo): %.2f photos/s\n",
                 1 / vipsSeconds);
-    std::printf("vips start-up, the same two processes on a 16x12 photo: %.3f s a photo; vips warm (start-up taken "
-                "off): %.2f photos/s\n",
-                startup, 1 / vipsWork);
+    std::printf("vips start-up, the same two processes on a 16x12 photo: %.3f s a photo\n", startup);
+    // On small photos (the smoke run) vips's work is lost in its start-up's spread.
+    if (vipsWork < 0.1 * vipsSeconds) {
+        std::printf("vips warm: not measurable, its work is within its start-up's spread; ratio against vips as run: "
+                    "%.2f\n",
+                    ours * vipsSeconds);
+        return 0;
+    }
+    std::printf("vips warm (start-up taken off): %.2f photos/s\n", 1 / vipsWork);
     std::printf("ratio, warm against warm: %.2f (aim at least 0.5); against vips as run: %.2f\n", ours * vipsWork,
                 ours * vipsSeconds);
     return 0;

@@ -280,9 +280,12 @@ int main()
         *limit);
     std::printf("the format delivers %.0f frames/s and each photo is a frame of its own: the burst is %.2f of that\n",
                 burst.formatRate, burst.rate / burst.formatRate);
-    const double ceiling = std::min(1.0, burst.formatRate / *limit);
-    std::printf("ratio to the true limit: %.2f (aim >= 0.5); photos lost: %lld\n", burst.rate / *limit,
-                static_cast<long long>(burst.captured - burst.stored));
+    std::printf("photos lost: %lld\n", static_cast<long long>(burst.captured - burst.stored));
+    const double ceiling = *limit > 0 ? std::min(1.0, burst.formatRate / *limit) : 1;
+    if (*limit > 0)
+        std::printf("ratio to the true limit: %.2f (aim >= 0.5)\n", burst.rate / *limit);
+    else
+        std::printf("ratio to the true limit: none, no limit photo finished in this short run\n");
     if (ceiling < 0.5)
         std::printf("the ratio to the true limit cannot pass %.2f here: the format's %.0f frames/s are below half the "
                     "limit's %.1f photos/s\n",
