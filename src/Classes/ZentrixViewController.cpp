@@ -209,8 +209,12 @@ void ZentrixViewController::viewDidLoad()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock())
-                screen->handleLockedCaptureContent();
+            // Posted from the import's thread: the screen is not even held there, since the last hold on it
+            // would tear it down on that thread.
+            dispatch::mainQueue().async([weak] {
+                if (auto screen = weak.lock())
+                    screen->handleLockedCaptureContent();
+            });
         }));
 }
 

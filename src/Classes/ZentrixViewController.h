@@ -91,6 +91,7 @@ public:
     void didBecomeActive();
     void disableButtons();
     void willResignActive();
+    // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();
 
     // Other screens (the navigator's)

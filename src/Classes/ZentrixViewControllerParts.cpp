@@ -171,19 +171,13 @@ void ZentrixViewController::updateLibraryButtonThumb() { m_controls->updateLibra
 
 void ZentrixViewController::handleLockedCaptureContent()
 {
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().async([weak] {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
-        screen->updateLibraryButtonThumb();
-        // The lock screen's library button asks for the review once, not on every later import.
-        if (screen->m_state.openLibraryAfterContentLoading) {
-            screen->m_state.openLibraryAfterContentLoading = false;
-            screen->reviewPhotos();
-        }
-    });
+    m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
+    updateLibraryButtonThumb();
+    // The lock screen's library button asks for the review once, not on every later import.
+    if (m_state.openLibraryAfterContentLoading) {
+        m_state.openLibraryAfterContentLoading = false;
+        reviewPhotos();
+    }
 }
 
 // Other screens ----------------------------------------------------------------------------------------------

@@ -52,7 +52,7 @@ TEST(PixelBuffer, OpaqueBitmapSwapsRedAndBlueAndSkipsRowPadding)
     const Bitmap bitmap = opaqueBitmapFromBGRA(*buffer);
     ASSERT_EQ(bitmap.width, 2);
     ASSERT_EQ(bitmap.height, 2);
-    EXPECT_EQ(bitmap.pixels, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
+    EXPECT_EQ(bitmap.pixels, (PixelBytes{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
 }
 
 // The camera's bi-planar frames are the BGRA picture coded as BT.601 in the buffer's range.

@@ -201,7 +201,7 @@ TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
 TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
 {
     const auto item = storePhoto(1700000000);
-    const std::vector<uint8_t> stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
+    const PixelBytes stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
     for (bool stamped : {false, true}) {
         SCOPED_TRACE(stamped);
         UserDefaults::standardUserDefaults().setBool(stamped, keys::timestamps);
@@ -211,7 +211,7 @@ TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
         const std::vector<photos::Asset> assets = library().fetchAssets();
         ASSERT_FALSE(assets.empty());
         const plist::Data saved = files::readFile(assets.back().resources[0].fileURL).valueOr({});
-        const std::vector<uint8_t> pixels = Image::decode(saved).value().bitmap().value()->pixels;
+        const PixelBytes pixels = Image::decode(saved).value().bitmap().value()->pixels;
         EXPECT_EQ(pixels == stored, !stamped);
     }
 }

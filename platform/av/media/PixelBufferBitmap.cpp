@@ -4,7 +4,7 @@ namespace av {
 
 Bitmap opaqueBitmapFromBGRA(const PixelBuffer& buffer)
 {
-    Bitmap bitmap(buffer.width(), buffer.height());
+    Bitmap bitmap = Bitmap::uninitialised(buffer.width(), buffer.height());
     for (int y = 0; y < buffer.height(); ++y) {
         const uint8_t* source = buffer.baseAddress() + size_t(y) * buffer.bytesPerRow();
         uint8_t* target = bitmap.row(y);

@@ -20,7 +20,7 @@ int64_t CaptureReviewAccess::savedPhotosCount() const
 {
     if (turboOn())
         return m_turbo->framesCount();
-    return int64_t(PhotoManager::instance().allPhotos().size());
+    return int64_t(PhotoManager::instance().photoCount());
 }
 
 bool CaptureReviewAccess::shouldEnableReviewsButton() const { return !turboOn() && savedPhotosCount() > 0; }

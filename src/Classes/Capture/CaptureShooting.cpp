@@ -258,9 +258,9 @@ void CaptureShooting::photoStored(const std::shared_ptr<PhotoItem>& item)
     m_thumbnailUpdatePending = true;
     m_thumbnailWanted = false;
     m_thumbnailQueue->async([this, alive = std::weak_ptr<bool>(m_alive)] {
-        PhotoManager& store = PhotoManager::instance();
-        const size_t count = store.allPhotos().size();
-        Image thumb = count > 0 ? store.photoThumbAtIndex(count - 1, true) : Image();
+        // The newest photo of the whole store: the loaded photos are the group the review showed last.
+        const std::vector<std::shared_ptr<PhotoItem>> all = PhotoManager::instance().allPhotos();
+        Image thumb = all.empty() ? Image() : all.back()->photoThumbCreateMissing(true);
         dispatch::mainQueue().async([this, alive, thumb] {
             if (alive.expired())
                 return;

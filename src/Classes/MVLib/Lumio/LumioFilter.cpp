@@ -392,7 +392,7 @@ Image LumioFilter::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOr
         const int width = int(size.width), height = int(size.height);
         if (width <= 0 || height <= 0)
             return;
-        Bitmap bitmap(width, height);
+        Bitmap bitmap = Bitmap::uninitialised(width, height);
         if (m_preparedToCaptureImage) {
             if (!m_renderTarget || m_renderTarget->width() != width || m_renderTarget->height() != height)
                 return;
