@@ -1,4 +1,5 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/media/LivePhotoMovieWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -414,7 +415,14 @@ int main(int argc, char** argv)
     fs::remove(movie);
     av::LivePhotoMovie live;
     live.path = movie;
-    live.dimensions = {64, 48};
+    live.width = 64;
+    live.height = 48;
+    live.drawFrame = [&live](av::PixelBuffer& picture, int index) {
+        av::SceneFrame frame;
+        frame.time = -live.halfLength + double(index) / live.framesPerSecond;
+        frame.frameNumber = -int64_t(live.halfLength * live.framesPerSecond) + index;
+        av::CaptureHardware::current().renderScene(picture, frame);
+    };
     live.halfLength = 0.2;
     live.framesPerSecond = 10;
     live.contentIdentifier = "seed";

@@ -22,6 +22,7 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
@@ -134,10 +135,8 @@ Burst shootingRun()
     session->addOutput(output);
     for (const auto& format : device->formats())
         if (format->dimensions() == av::Dimensions{width, height}) {
-            if (device->lockForConfiguration().ok()) {
+            if (auto configuration = av::DeviceConfiguration::lock(*device))
                 device->setActiveFormat(format);
-                device->unlockForConfiguration();
-            }
             break;
         }
     session->commitConfiguration();

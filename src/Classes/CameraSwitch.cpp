@@ -61,7 +61,7 @@ void CameraSwitch::performCamSwitchMain()
 {
     zlog::info("perform cam switch");
     applyBlurEffect(true);
-    if (m_controls.torchState() == 3)
+    if (m_controls.torchState() == TorchState::Light)
         m_host.switchTorch(false);
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     m_host.flipTransition([weak] {
@@ -131,7 +131,7 @@ void CameraSwitch::adjustRawResolutionForCamera(bool front)
 
 void CameraSwitch::performCamSwitchContinue()
 {
-    if (m_controls.torchState() == 3)
+    if (m_controls.torchState() == TorchState::Light)
         m_host.switchTorch(true);
     if (m_forceSessionStop) {
         if (m_host.canStartCapture())

@@ -3,6 +3,8 @@
 #include <functional>
 #include <memory>
 
+#include "src/Classes/TorchState.h"
+
 class CaptureControls;
 namespace ui {
 class View;
@@ -37,7 +39,7 @@ public:
     };
 
     // A run with this stored torch state is stopped for the switch and started again after it.
-    static constexpr int64_t flashStateStoppingRun = 1002;
+    static constexpr int64_t flashStateStoppingRun = int64_t(TorchState::TurboAutomatic);
     static constexpr double runningSwitchDelay = 0.15;
     static constexpr double flipDuration = 0.5;
     static constexpr double stageDelay = 0.3;

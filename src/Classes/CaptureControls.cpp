@@ -1,6 +1,7 @@
 #include "src/Classes/CaptureControls.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -65,7 +66,7 @@ void CaptureControls::createControls(ui::View& root)
     createAndAddTELEWIDButton(root);
     createAndAddSettingsButton(root);
     createAndAddLibraryButton(root);
-    m_torchState = 0;
+    m_torchState = TorchState::FlashOff;
     updateTorchButtonImage();
     createAndAddCaptureButton(root);
     createBadgeLabel(root);
@@ -302,18 +303,18 @@ void CaptureControls::hideActivityIndictor(ui::View& vholder, ui::View* reviewsB
 av::FlashMode CaptureControls::getFlashMode() const
 {
     switch (m_torchState) {
-    case 1: return av::FlashMode::Auto;
-    case 2: return av::FlashMode::On;
+    case TorchState::FlashAuto: return av::FlashMode::Auto;
+    case TorchState::FlashOn: return av::FlashMode::On;
     default: return av::FlashMode::Off;
     }
 }
 
 void CaptureControls::updateTorchButtonImage()
 {
-    if (!m_torchButton || m_torchState >= torchSymbols.size())
+    const auto index = size_t(m_torchState);   // a Turbo choice has no picture of its own
+    if (!m_torchButton || index >= torchSymbols.size())
         return;
-    m_torchButton->setImage(ui::systemSymbolImage(torchSymbols[m_torchState], bySize(25, 15)),
-                            ui::ControlState::Normal);
+    m_torchButton->setImage(ui::systemSymbolImage(torchSymbols[index], bySize(25, 15)), ui::ControlState::Normal);
 }
 
 double CaptureControls::getMaxOpticalZoom()
@@ -379,12 +380,12 @@ bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
     if (!camera || camera->deviceType() != av::DeviceType::BuiltInWideAngleCamera || m_inDigital2x
         || (maxZoom != 1 && maxZoom <= 2))
         return false;
-    if (Result<void> locked = camera->lockForConfiguration(); !locked) {
-        zlog::error("Error configuring zoom: ", locked.error().message);
+    if (auto configuration = av::DeviceConfiguration::lock(*camera); !configuration) {
+        zlog::error("Error configuring zoom: ", configuration.error().message);
         return true;
+    } else {
+        camera->rampToVideoZoomFactor(digitalZoomFactor, digitalZoomRate);
     }
-    camera->rampToVideoZoomFactor(digitalZoomFactor, digitalZoomRate);
-    camera->unlockForConfiguration();
     m_inDigital2x = true;
     updateLensSwitchButtonTitle(camera);
     return true;

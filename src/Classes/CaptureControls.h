@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/graphics/Image.h"
+#include "src/Classes/TorchState.h"
 
 #include <cstdint>
 #include <functional>
@@ -93,9 +94,9 @@ public:
     void updateBadgeLabel(int64_t count);
     void updateLibraryButtonState(int64_t count);
 
-    // Torch and lens, which the controls own. The torch state: 0 flash off, 1 automatic, 2 flash on, 3 torch on.
-    uint64_t torchState() const { return m_torchState; }
-    void setTorchState(uint64_t state) { m_torchState = state; }
+    // Torch and lens, which the controls own.
+    TorchState torchState() const { return m_torchState; }
+    void setTorchState(TorchState state) { m_torchState = state; }
     bool isTorchOn() const { return m_torchOn; }
     void setTorchOn(bool on) { m_torchOn = on; }
     // The torch went off because another screen opened; it comes back when the capture screen does.
@@ -129,7 +130,7 @@ private:
 
     Actions m_actions;
     std::function<int64_t()> m_shootingMode;
-    uint64_t m_torchState = 0;
+    TorchState m_torchState = TorchState::FlashOff;
     uint64_t m_manualControlState = 0;
     bool m_torchOn = false;
     bool m_torchForcedOff = false;

@@ -4,6 +4,7 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/DiscoverySession.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/VideoDataOutput.h"
@@ -381,13 +382,13 @@ void CaptureSessionManager::setDeviceActiveFormat()
         if (!shouldUseThisFormat(*format))
             continue;
         // Setting a format without the lock raises: a camera that cannot be locked keeps its format.
-        if (Result<void> locked = device->lockForConfiguration(); !locked) {
+        if (auto configuration = av::DeviceConfiguration::lock(*device); !configuration) {
             zlog::warning("Could not lock ", device->localizedName(),
-                          " to choose its format: ", locked.error().message);
+                          " to choose its format: ", configuration.error().message);
             continue;
+        } else {
+            device->setActiveFormat(format);
         }
-        device->setActiveFormat(format);
-        device->unlockForConfiguration();
         for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions()) {
             if (dimensions.width != width)
                 continue;

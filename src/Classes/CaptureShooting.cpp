@@ -231,7 +231,7 @@ StillPhotoRequest CaptureShooting::stillPhotoRequest() const
 
 bool CaptureShooting::waitsForScreenFlash() const
 {
-    return !m_parts.session.flags().isBackCamera && m_parts.controls.torchState() == 2;
+    return !m_parts.session.flags().isBackCamera && m_parts.controls.torchState() == TorchState::FlashOn;
 }
 
 std::optional<services::Location> CaptureShooting::taggingLocation() const

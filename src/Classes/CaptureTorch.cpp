@@ -1,6 +1,7 @@
 #include "src/Classes/CaptureTorch.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
@@ -53,30 +54,30 @@ CaptureTorch::CaptureTorch(CaptureSessionManager& session, CaptureControls& cont
 
 void CaptureTorch::torchButtonTapped()
 {
-    m_controls.setTorchState((m_controls.torchState() + 1) % 4);
+    m_controls.setTorchState(nextTorchState(m_controls.torchState()));
     m_controls.updateTorchButtonImage();
     updateTorchState();
 }
 
 void CaptureTorch::updateTorchState()
 {
-    const uint64_t state = m_controls.torchState();
-    if (state < torchAnalyticsValues.size())
-        Analytics::shared().logEvent(kEventFlashChanged, {{kParamTorchState, torchAnalyticsValues[state]}});
+    const TorchState state = m_controls.torchState();
+    if (const auto index = size_t(state); index < torchAnalyticsValues.size())
+        Analytics::shared().logEvent(kEventFlashChanged, {{kParamTorchState, torchAnalyticsValues[index]}});
     switch (state) {
-    case 0:
+    case TorchState::FlashOff:
         setupFlashMode(av::FlashMode::Off);
         switchTorch(false);
         break;
-    case 1:
+    case TorchState::FlashAuto:
         switchTorch(false);
         setupFlashMode(av::FlashMode::Auto);
         break;
-    case 2:
+    case TorchState::FlashOn:
         switchTorch(false);
         setupFlashMode(av::FlashMode::On);
         break;
-    case 3:
+    case TorchState::Light:
         setupFlashMode(av::FlashMode::Off);
         switchTorch(true);
         break;
@@ -89,13 +90,13 @@ void CaptureTorch::updateTorchState()
 void CaptureTorch::updateTorchButton()
 {
     const int64_t stored = m_session.flags().flashState;
-    m_controls.setTorchState(stored >= 0 && stored < 4 ? uint64_t(stored) : 0);
+    m_controls.setTorchState(stored >= 0 && stored < 4 ? TorchState(stored) : TorchState::FlashOff);
     m_controls.updateTorchButtonImage();
 }
 
 void CaptureTorch::torchFlashViewAction(int64_t tag)
 {
-    m_controls.setTorchState(uint64_t(tag));
+    m_controls.setTorchState(TorchState(tag));
     m_session.setFlashState(tag);
     UserDefaults& defaults = UserDefaults::standardUserDefaults();
     defaults.setInteger(tag, keys::flashState);
@@ -109,12 +110,12 @@ void CaptureTorch::switchTorch(bool on)
     const bool front = !m_session.flags().isBackCamera;
     const av::TorchMode mode = on ? av::TorchMode::On : av::TorchMode::Off;
     if (camera && camera->hasTorch() && camera->isTorchModeSupported(mode)) {
-        if (Result<void> locked = camera->lockForConfiguration(); !locked) {
-            zlog::error("Torch not switched: ", locked.error().message);
+        if (auto configuration = av::DeviceConfiguration::lock(*camera); !configuration) {
+            zlog::error("Torch not switched: ", configuration.error().message);
             return;
+        } else {
+            camera->setTorchMode(mode);
         }
-        camera->setTorchMode(mode);
-        camera->unlockForConfiguration();
         if (on)
             checkAndToggleFrontFlash(false);
         m_controls.setTorchOn(on);
@@ -128,15 +129,15 @@ void CaptureTorch::switchTorch(bool on)
 
 void CaptureTorch::checkAndToggleFrontFlash(bool on)
 {
-    const uint64_t state = m_controls.torchState();
+    const TorchState state = m_controls.torchState();
     if (m_session.flags().isBackCamera)
         return;
-    if (on && state == 3) {
+    if (on && state == TorchState::Light) {
         ui::Screen::main().setBrightness(1.0);
         if (m_frontFlashView && m_nib.vholder) {
             m_nib.vholder->addSubview(m_frontFlashView);
         }
-    } else if (!on && (state == 3 || state == 0)) {
+    } else if (!on && (state == TorchState::Light || state == TorchState::FlashOff)) {
         ui::Screen::main().setBrightness(m_state.actualDeviceBrightness);
         if (m_frontFlashView)
             m_frontFlashView->removeFromSuperview();
@@ -148,12 +149,12 @@ void CaptureTorch::setupFlashMode(av::FlashMode mode)
     const std::shared_ptr<av::CaptureDevice> camera = m_session.currentCaptureDevice();
     if (!camera || !camera->isFlashModeSupported(mode))
         return;
-    if (Result<void> locked = camera->lockForConfiguration(); !locked) {
-        zlog::error("Flash mode not set: ", locked.error().message);
+    auto configuration = av::DeviceConfiguration::lock(*camera);
+    if (!configuration) {
+        zlog::error("Flash mode not set: ", configuration.error().message);
         return;
     }
     camera->setFlashMode(mode);
-    camera->unlockForConfiguration();
 }
 
 void CaptureTorch::buildTorchFlashPanel(ui::Button& torchButton)

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "platform/av/capture/CaptureTypes.h"
+#include "src/Classes/TorchState.h"
 
 class CaptureControls;
 class CaptureSessionManager;
@@ -21,8 +22,8 @@ class View;
 class CaptureTorch {
 public:
     static constexpr double frontFlashAlpha = 0.8;
-    static constexpr int64_t turboTorchOn = 1001;
-    static constexpr int64_t turboTorchAutomatic = 1002;
+    static constexpr int64_t turboTorchOn = int64_t(TorchState::TurboTorch);
+    static constexpr int64_t turboTorchAutomatic = int64_t(TorchState::TurboAutomatic);
 
     CaptureTorch(CaptureSessionManager& session, CaptureControls& controls, CaptureState& state,
                  const ZentrixViewNib& nib);

@@ -1,4 +1,5 @@
 #pragma once
+#include "src/Classes/MVLib/MVLibSources/MVLibKeys.h"
 
 // The user-defaults keys of the application shell, the capture screen and the Turbo recorder. Their types,
 // first-run values and absent readings are in DefaultsTable.
@@ -6,7 +7,7 @@ namespace keys {
 
 // Launch, counters and prompts.
 inline constexpr char installation[] = "installation";
-inline constexpr char previewThumbnail[] = "PREVIEWTHUMBNAILKEY";
+using mvkeys::previewThumbnail;   // the filter library reads it too
 inline constexpr char count[] = "Count";
 inline constexpr char count2[] = "Count2";
 inline constexpr char countv699[] = "Countv699";

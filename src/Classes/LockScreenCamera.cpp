@@ -2,6 +2,7 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/DiscoverySession.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
@@ -59,9 +60,9 @@ Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(std::shared_ptr
     if (!input)
         return makeError("Error configuring camera input: " + input.error().message);
     // A camera comes back unzoomed, as its lens title says, whatever digital zoom it had before.
-    if (device->videoZoomFactor() != 1 && device->lockForConfiguration()) {
-        device->setVideoZoomFactor(1);
-        device->unlockForConfiguration();
+    if (device->videoZoomFactor() != 1) {
+        if (auto configuration = av::DeviceConfiguration::lock(*device))
+            device->setVideoZoomFactor(1);
     }
     auto camera = std::make_shared<LockScreenCamera>();
     camera->m_config = config;
@@ -133,13 +134,13 @@ void LockScreenCamera::setDeviceActiveFormat()
         if (!shouldUseThisFormat(*format))
             continue;
         zlog::info("selected format:", format->description());
-        if (Result<void> locked = m_device->lockForConfiguration(); !locked) {
+        if (auto configuration = av::DeviceConfiguration::lock(*m_device); !configuration) {
             zlog::warning("Could not lock ", m_device->localizedName(),
-                          " to choose its format: ", locked.error().message);
+                          " to choose its format: ", configuration.error().message);
             continue;
+        } else {
+            m_device->setActiveFormat(format);
         }
-        m_device->setActiveFormat(format);
-        m_device->unlockForConfiguration();
         for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions())
             if (dimensions.width == width)
                 m_output->setMaxPhotoDimensions(dimensions);
@@ -201,10 +202,8 @@ void LockScreenCamera::setTorch(bool on)
     const av::TorchMode mode = on ? av::TorchMode::On : av::TorchMode::Off;
     if (!m_device->hasTorch() || !m_device->isTorchModeSupported(mode))
         return;
-    if (Result<void> locked = m_device->lockForConfiguration(); !locked)
-        return;
-    m_device->setTorchMode(mode);
-    m_device->unlockForConfiguration();
+    if (auto configuration = av::DeviceConfiguration::lock(*m_device))
+        m_device->setTorchMode(mode);
 }
 
 void LockScreenCamera::setPhotoOrientation(int64_t orientation)

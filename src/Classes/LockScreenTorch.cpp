@@ -2,7 +2,6 @@
 
 namespace {
 constexpr const char* symbols[] = {"bolt.slash.fill", "bolt.badge.automatic", "bolt.fill", "bolt.badge.checkmark"};
-constexpr int lightState = 3;
 }
 
 LockScreenTorch::LockScreenTorch(Host host)
@@ -10,20 +9,20 @@ LockScreenTorch::LockScreenTorch(Host host)
 {
 }
 
-const char* LockScreenTorch::symbolName() const { return symbols[m_torchState]; }
+const char* LockScreenTorch::symbolName() const { return symbols[size_t(m_torchState)]; }
 
 av::FlashMode LockScreenTorch::getFlashMode() const
 {
-    if (m_torchState == 1)
+    if (m_torchState == TorchState::FlashAuto)
         return av::FlashMode::Auto;
-    if (m_torchState == 2)
+    if (m_torchState == TorchState::FlashOn)
         return av::FlashMode::On;
     return av::FlashMode::Off;
 }
 
 void LockScreenTorch::torchButtonTapped()
 {
-    m_torchState = (m_torchState + 1) % 4;
+    m_torchState = nextTorchState(m_torchState);
     updateTorchState();
 }
 
@@ -31,7 +30,7 @@ void LockScreenTorch::updateTorchState()
 {
     if (m_host.setFlashMode)
         m_host.setFlashMode(getFlashMode());
-    switchLight(m_torchState == lightState);
+    switchLight(m_torchState == TorchState::Light);
 }
 
 void LockScreenTorch::switchLight(bool on)
@@ -58,7 +57,7 @@ void LockScreenTorch::switchLight(bool on)
 
 void LockScreenTorch::cameraChanged()
 {
-    if (m_torchState != lightState)
+    if (m_torchState != TorchState::Light)
         return;
     switchLight(false);   // a white screen goes; the torch of a camera that closed went with it
     switchLight(true);
@@ -66,6 +65,6 @@ void LockScreenTorch::cameraChanged()
 
 void LockScreenTorch::switchTorch(bool on)
 {
-    if (m_torchState == lightState)
+    if (m_torchState == TorchState::Light)
         switchLight(on);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/av/capture/CaptureTypes.h"
+#include "src/Classes/TorchState.h"
 
 #include <functional>
 #include <string>
@@ -24,12 +25,12 @@ public:
     void torchButtonTapped();
     // Another camera opened: a light that is on moves to it (the torch, or the white screen on the front).
     void cameraChanged();
-    // Puts the light of state 3 out around a change of sides, and lights it again on the new side.
+    // Puts the light out around a change of sides, and lights it again on the new side.
     void switchTorch(bool on);
-    int torchState() const { return m_torchState; }
+    TorchState torchState() const { return m_torchState; }
     // The button's system symbol for the state.
     const char* symbolName() const;
-    // The flash a photo asks for: automatic in state 1, on in state 2, off otherwise.
+    // The flash a photo asks for: automatic or on in those states, off otherwise.
     av::FlashMode getFlashMode() const;
 
 private:
@@ -37,7 +38,7 @@ private:
     void switchLight(bool on);
 
     Host m_host;
-    int m_torchState = 0;
+    TorchState m_torchState = TorchState::FlashOff;
     double m_actualDeviceBrightness;
     bool m_frontFlashShown = false;
 };

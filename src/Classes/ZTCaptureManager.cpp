@@ -1,6 +1,7 @@
 #include "src/Classes/ZTCaptureManager.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetImageGenerator.h"
 #include "platform/av/media/AssetWriter.h"
@@ -170,15 +171,15 @@ void ZTCaptureManager::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat
         zlog::error("Turbo: the camera has no format to record with");
         return;
     }
-    if (Result<void> locked = device->lockForConfiguration(); !locked) {
-        zlog::error(locked.error().message);
+    auto configuration = av::DeviceConfiguration::lock(*device);
+    if (!configuration) {
+        zlog::error(configuration.error().message);
         return;
     }
     device->setActiveFormat(choice.format);
     const MediaTime frameDuration = MediaTime::make(1, int32_t(choice.fps));
     device->setActiveVideoMinFrameDuration(frameDuration);
     device->setActiveVideoMaxFrameDuration(frameDuration);
-    device->unlockForConfiguration();
 }
 
 void ZTCaptureManager::setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate)

@@ -1,3 +1,4 @@
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/simulation/WhiteBalanceModel.h"
 #include "platform/foundation/PlatformException.h"
 #include "tests/av/CaptureFixtures.h"
@@ -85,6 +86,30 @@ TEST_F(CaptureDeviceTest, AFailedLockIsReportedAndLeavesTheLockUnheld)
     wide->simulateLockFailure(std::nullopt);
     EXPECT_TRUE(wide->lockForConfiguration().ok());
     wide->unlockForConfiguration();
+}
+
+TEST_F(CaptureDeviceTest, AConfigurationHolderReleasesItsOwnLockOnceAlsoWhenAChangeThrows)
+{
+    // An outer lock makes a missing or a second unlock visible: the count would stay at two or drop to none.
+    ASSERT_TRUE(wide->lockForConfiguration().ok());
+    try {
+        auto configuration = DeviceConfiguration::lock(*wide);
+        ASSERT_TRUE(configuration.ok());
+        auto moved = std::move(configuration.value());
+        wide->setVideoZoomFactor(1000);   // beyond the format: raises
+        FAIL() << "the zoom factor was accepted";
+    } catch (const PlatformException&) {
+    }
+    EXPECT_TRUE(wide->isLockedForConfiguration());
+    wide->unlockForConfiguration();
+    EXPECT_FALSE(wide->isLockedForConfiguration());
+
+    wide->simulateLockFailure(
+        Error{"locked by another process", captureerror::DeviceLockedForConfigurationByAnotherProcess});
+    auto refused = DeviceConfiguration::lock(*wide);
+    ASSERT_FALSE(refused.ok());
+    EXPECT_EQ(refused.error().code, captureerror::DeviceLockedForConfigurationByAnotherProcess);
+    EXPECT_FALSE(wide->isLockedForConfiguration());
 }
 
 TEST_F(CaptureDeviceTest, ValuesOutsideTheLimitsAndUnsupportedModesAreRefused)

@@ -11,6 +11,7 @@
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 #include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 TEST(LumioProcessingQueue, RunsInlineFromTheQueueAndInOrderFromOutside)
 {
@@ -72,6 +73,26 @@ TEST(LumioOpenGLESContext, FiltersWithTheSameShaderTextsShareOneProgram)
     EXPECT_EQ(second->filterProgram()->attributeIndex("position"), 0u);
     EXPECT_EQ(second->filterProgram()->attributeIndex("inputTextureCoordinate"), 1u);
     EXPECT_EQ(first->filterProgram()->uniformIndex("noSuchUniform"), -1);
+}
+
+// A uniform the compiler dropped because the shader never reads it has no location, and that is no fault; a
+// name the shader texts do not declare (a typo) is reported.
+TEST(LumioOpenGLESContext, AUniformNameTheShaderTextsDoNotDeclareIsReported)
+{
+    const std::string fragment = "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture;\n"
+                                 "uniform lowp float unread, weights[3];\nuniform highp vec2 center ;\n"
+                                 "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate + "
+                                 "center); }";
+    auto filter = makeLumio<LumioFilter>(fragment);
+    const GLProgram& program = *filter->filterProgram();
+    LogCapture log;
+    EXPECT_NE(program.uniformIndex("center"), -1);
+    EXPECT_EQ(program.uniformIndex("unread"), -1);
+    EXPECT_EQ(program.uniformIndex("weights[2]"), -1);
+    EXPECT_NE(program.uniformIndex("inputImageTexture"), -1);
+    EXPECT_TRUE(log.lines().empty());
+    EXPECT_EQ(program.uniformIndex("centre"), -1);
+    EXPECT_TRUE(log.containsPart("declare no uniform \"centre\""));
 }
 
 TEST(LumioOpenGLESContext, AShaderThatDoesNotLinkIsThrownToTheCaller)

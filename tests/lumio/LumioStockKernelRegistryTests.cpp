@@ -4,6 +4,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -197,9 +198,10 @@ Pixels detailedPicture()
 
 // Each stock class is made by name, its shaders link, and a frame pushed through it (both inputs for the blends)
 // reaches its target changed, unless its defaults are an identity: a kernel that drew nothing, or only its
-// input, fails here.
+// input, fails here, and so does one that looks up a uniform its shader texts do not declare.
 TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
 {
+    LogCapture log;
     const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
     std::vector<const char*> names(std::begin(s_stockKernels), std::end(s_stockKernels));
     names.insert(names.end(), std::begin(s_stockKernelsII), std::end(s_stockKernelsII));
@@ -237,4 +239,6 @@ TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
             unchanged.push_back(name);
     }
     EXPECT_EQ(unchanged, std::vector<std::string>(std::begin(s_identityByDefault), std::end(s_identityByDefault)));
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("declare no uniform"), std::string::npos) << line;
 }

@@ -264,19 +264,19 @@ TEST_F(CameraSwitchTest, TheDigitalZoomRampsTheWideCameraAndAFailedLockChangesNo
 TEST_F(CameraSwitchTest, TheTorchButtonCyclesFlashModesAndTheTorch)
 {
     struct Step {
-        uint64_t state;
+        TorchState state;
         av::FlashMode flash;
         av::TorchMode torch;
     };
     const Step steps[] = {
-        {1, av::FlashMode::Auto, av::TorchMode::Off},
-        {2, av::FlashMode::On, av::TorchMode::Off},
-        {3, av::FlashMode::Off, av::TorchMode::On},
-        {0, av::FlashMode::Off, av::TorchMode::Off},
+        {TorchState::FlashAuto, av::FlashMode::Auto, av::TorchMode::Off},
+        {TorchState::FlashOn, av::FlashMode::On, av::TorchMode::Off},
+        {TorchState::Light, av::FlashMode::Off, av::TorchMode::On},
+        {TorchState::FlashOff, av::FlashMode::Off, av::TorchMode::Off},
     };
     auto camera = session->currentCaptureDevice();
     for (const Step& step : steps) {
-        SCOPED_TRACE(step.state);
+        SCOPED_TRACE(int64_t(step.state));
         torch->torchButtonTapped();
         EXPECT_EQ(controls->torchState(), step.state);
         EXPECT_EQ(camera->flashMode(), step.flash);
@@ -299,7 +299,7 @@ TEST_F(CameraSwitchTest, TheFrontCameraLightsTheScreenInsteadOfATorchAndRestores
     switchCamera();
     ASSERT_FALSE(session->currentCaptureDevice()->hasTorch());
 
-    controls->setTorchState(2);
+    controls->setTorchState(TorchState::FlashOn);
     torch->torchButtonTapped();   // 3: the torch always on
     EXPECT_TRUE(controls->isTorchOn());
     EXPECT_DOUBLE_EQ(ui::Screen::main().brightness(), 1.0);
@@ -317,7 +317,7 @@ TEST_F(CameraSwitchTest, TheTorchPictureFollowsTheStoredStateAfterASessionBuild)
     torch->torchButtonTapped();   // 2, not stored
     session->setFlashState(0);
     torch->updateTorchButton();
-    EXPECT_EQ(controls->torchState(), 0u);
+    EXPECT_EQ(controls->torchState(), TorchState::FlashOff);
     auto pixels = [](const Image& image) { return image.bitmap().value()->pixels; };
     EXPECT_EQ(pixels(controls->torchButton()->imageForState(ui::ControlState::Normal)),
               pixels(ui::systemSymbolImage("bolt.slash.fill", 15)));
@@ -325,7 +325,7 @@ TEST_F(CameraSwitchTest, TheTorchPictureFollowsTheStoredStateAfterASessionBuild)
     torch->torchFlashViewAction(1);
     EXPECT_EQ(defaults().integerForKey(keys::flashState), 1);
     torch->updateTorchButton();
-    EXPECT_EQ(controls->torchState(), 1u);
+    EXPECT_EQ(controls->torchState(), TorchState::FlashAuto);
 }
 
 // The torch and flash panel: a person's choice is stored as the torch state; the Turbo automatic torch is the
@@ -353,7 +353,7 @@ TEST_F(CameraSwitchTest, TheTorchPanelStoresAChoiceThatTheSwitchAndTheTorchFollo
     ASSERT_NE(lightButton, nullptr);
     lightButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
     EXPECT_EQ(defaults().integerForKey(keys::flashState), 3);
-    EXPECT_EQ(controls->torchState(), 3u);
+    EXPECT_EQ(controls->torchState(), TorchState::Light);
     EXPECT_EQ(session->currentCaptureDevice()->torchMode(), av::TorchMode::On);
 }
 

@@ -4,10 +4,9 @@
 #include <cmath>
 #include <type_traits>
 
+#include "platform/av/capture/CameraSensor.h"
 #include "platform/av/capture/CaptureAuthorization.h"
-#include "platform/av/simulation/CaptureSystem.h"
-#include "platform/av/simulation/SimulatedSensor.h"
-#include "platform/av/simulation/WhiteBalanceModel.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"
@@ -39,7 +38,7 @@ MediaTime defaultFrameDuration(const CaptureDeviceFormat& format)
 std::shared_ptr<CaptureDevice> CaptureDevice::defaultDeviceWithMediaType(MediaType mediaType)
 {
     if (mediaType == MediaType::Audio)
-        return CaptureSystem::instance().microphone();
+        return CaptureHardware::current().microphone();
     auto back = defaultDevice(DeviceType::BuiltInWideAngleCamera, mediaType, DevicePosition::Back);
     return back ? back : defaultDevice(DeviceType::BuiltInWideAngleCamera, mediaType, DevicePosition::Front);
 }
@@ -48,8 +47,8 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(DeviceType type, Med
                                                             DevicePosition position)
 {
     if (type == DeviceType::BuiltInMicrophone)
-        return mediaType == MediaType::Audio ? CaptureSystem::instance().microphone() : nullptr;
-    for (const auto& device : CaptureSystem::instance().videoDevices())
+        return mediaType == MediaType::Audio ? CaptureHardware::current().microphone() : nullptr;
+    for (const auto& device : CaptureHardware::current().videoDevices())
         if (device->deviceType() == type && device->hasMediaType(mediaType)
             && (position == DevicePosition::Unspecified || device->position() == position))
             return device;
@@ -59,10 +58,10 @@ std::shared_ptr<CaptureDevice> CaptureDevice::defaultDevice(DeviceType type, Med
 std::vector<std::shared_ptr<CaptureDevice>> CaptureDevice::devicesWithMediaType(MediaType mediaType)
 {
     if (mediaType == MediaType::Audio) {
-        auto microphone = CaptureSystem::instance().microphone();
+        auto microphone = CaptureHardware::current().microphone();
         return microphone ? std::vector{microphone} : std::vector<std::shared_ptr<CaptureDevice>>{};
     }
-    return CaptureSystem::instance().videoDevices();
+    return CaptureHardware::current().videoDevices();
 }
 
 AuthorizationStatus CaptureDevice::authorizationStatusForMediaType(MediaType mediaType)
@@ -75,24 +74,32 @@ void CaptureDevice::requestAccessForMediaType(MediaType mediaType, std::function
     CaptureAuthorization::requestAccess(mediaType, std::move(completion));
 }
 
-std::shared_ptr<CaptureDevice> CaptureDevice::makeCamera(const CameraDescription& description)
+std::shared_ptr<CaptureDevice> CaptureDevice::makeCamera(const CameraDescription& description,
+                                                         std::shared_ptr<const CameraSensor> sensor)
 {
-    return std::shared_ptr<CaptureDevice>(new CaptureDevice(description, MediaType::Video));
+    if (!sensor)
+        sensor = CaptureHardware::current().sensor();
+    return std::shared_ptr<CaptureDevice>(new CaptureDevice(description, MediaType::Video, std::move(sensor)));
 }
 
-std::shared_ptr<CaptureDevice> CaptureDevice::makeMicrophone(std::string name)
+std::shared_ptr<CaptureDevice> CaptureDevice::makeMicrophone(std::string name,
+                                                             std::shared_ptr<const CameraSensor> sensor)
 {
+    if (!sensor)
+        sensor = CaptureHardware::current().sensor();
     CameraDescription description;
     description.type = DeviceType::BuiltInMicrophone;
     description.position = DevicePosition::Unspecified;
     description.uniqueID = "com.apple.avfoundation.avcapturedevice.built-in_audio:0";
     description.localizedName = std::move(name);
-    return std::shared_ptr<CaptureDevice>(new CaptureDevice(description, MediaType::Audio));
+    return std::shared_ptr<CaptureDevice>(new CaptureDevice(description, MediaType::Audio, std::move(sensor)));
 }
 
-CaptureDevice::CaptureDevice(CameraDescription description, MediaType mediaType)
+CaptureDevice::CaptureDevice(CameraDescription description, MediaType mediaType,
+                             std::shared_ptr<const CameraSensor> sensor)
     : m_description(std::move(description)),
       m_mediaType(mediaType),
+      m_sensor(std::move(sensor)),
       m_focusMode(m_description.autofocus ? FocusMode::ContinuousAutoFocus : FocusMode::Locked)
 {
     if (!m_description.formats.empty()) {
@@ -571,7 +578,7 @@ WhiteBalanceGains CaptureDevice::deviceWhiteBalanceGains() const
 WhiteBalanceGains CaptureDevice::grayWorldDeviceWhiteBalanceGains() const
 {
     std::lock_guard lock(m_mutex);
-    return sensor::neutralGains(m_scene, maxWhiteBalanceGain());
+    return m_sensor->neutralGains(maxWhiteBalanceGain());
 }
 
 bool CaptureDevice::isLockingWhiteBalanceWithCustomDeviceGainsSupported() const
@@ -601,12 +608,12 @@ void CaptureDevice::setWhiteBalanceModeLocked(WhiteBalanceGains gains, SyncCompl
 
 TemperatureAndTint CaptureDevice::temperatureAndTintValuesForDeviceWhiteBalanceGains(WhiteBalanceGains gains) const
 {
-    return whitebalance::temperatureAndTintForGains(gains);
+    return m_sensor->temperatureAndTintForGains(gains);
 }
 
 WhiteBalanceGains CaptureDevice::deviceWhiteBalanceGainsForTemperatureAndTintValues(TemperatureAndTint values) const
 {
-    return whitebalance::gainsForTemperatureAndTint(values);
+    return m_sensor->gainsForTemperatureAndTint(values);
 }
 
 // Zoom ---------------------------------------------------------------------------------------------------
@@ -683,11 +690,11 @@ void CaptureDevice::cancelVideoZoomRamp()
     });
 }
 
-// Following the scene ------------------------------------------------------------------------------------
+// Following the light ----------------------------------------------------------------------------------------
 
 double CaptureDevice::targetExposureLocked() const
 {
-    return sensor::targetExposure(m_scene, m_torchLevel, m_bias, m_exposurePoint);
+    return m_sensor->targetExposure(m_torchLevel, m_bias, m_exposurePoint);
 }
 
 float CaptureDevice::offsetLocked() const
@@ -713,7 +720,7 @@ void CaptureDevice::meterLocked(Changes& changes)
         return;
 
     if (m_focusMode != FocusMode::Locked && m_description.autofocus) {
-        float wanted = sensor::focusedLensPosition(m_scene, m_focusPoint);
+        float wanted = m_sensor->focusedLensPosition(m_focusPoint);
         if (wanted != m_lensPosition) {
             m_lensPosition = wanted;
             changes.push_back(Key::LensPosition);
@@ -721,12 +728,12 @@ void CaptureDevice::meterLocked(Changes& changes)
     }
 
     if (m_exposureMode == ExposureMode::AutoExpose || m_exposureMode == ExposureMode::ContinuousAutoExposure) {
-        auto chosen = sensor::autoExposure(targetExposureLocked(), *m_activeFormat, m_minFrameDuration.seconds());
+        auto chosen = m_sensor->autoExposure(targetExposureLocked(), *m_activeFormat, m_minFrameDuration.seconds());
         setExposureValuesLocked(chosen.seconds, chosen.ISO, changes);
     }
 
     if (m_whiteBalanceMode != WhiteBalanceMode::Locked) {
-        WhiteBalanceGains gains = sensor::neutralGains(m_scene, maxWhiteBalanceGain());
+        WhiteBalanceGains gains = m_sensor->neutralGains(maxWhiteBalanceGain());
         if (!(gains == m_gains)) {
             m_gains = gains;
             changes.push_back(Key::DeviceWhiteBalanceGains);
@@ -740,12 +747,12 @@ void CaptureDevice::meterLocked(Changes& changes)
     }
 }
 
-void CaptureDevice::sceneChanged(const SceneConditions& scene)
+void CaptureDevice::sensorChanged(std::shared_ptr<const CameraSensor> sensor)
 {
     Changes changes;
     {
         std::lock_guard lock(m_mutex);
-        m_scene = scene;
+        m_sensor = std::move(sensor);
         meterLocked(changes);
     }
     notify(changes);
@@ -755,14 +762,14 @@ CaptureDevice::Exposure CaptureDevice::currentExposure() const
 {
     std::lock_guard lock(m_mutex);
     Exposure exposure;
-    exposure.brightness = sensor::brightness(m_scene, m_exposureSeconds, m_ISO, m_torchLevel);
-    auto cast = sensor::colourCast(m_scene, m_gains);
+    exposure.brightness = m_sensor->brightness(m_exposureSeconds, m_ISO, m_torchLevel);
+    auto cast = m_sensor->colourCast(m_gains);
     exposure.red = cast.red;
     exposure.green = cast.green;
     exposure.blue = cast.blue;
     exposure.magnification = m_description.magnification * zoomFactorLocked();
     exposure.lensPosition = m_lensPosition;
-    exposure.defocus = std::abs(m_lensPosition - sensor::focusedLensPosition(m_scene, m_focusPoint));
+    exposure.defocus = std::abs(m_lensPosition - m_sensor->focusedLensPosition(m_focusPoint));
     exposure.ISO = m_ISO;
     exposure.exposureSeconds = m_exposureSeconds;
     exposure.gains = m_gains;

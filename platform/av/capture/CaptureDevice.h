@@ -7,15 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/capture/CameraDescription.h"
 #include "platform/av/capture/CaptureDeviceFormat.h"
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/av/media/MediaType.h"
-#include "platform/av/simulation/DeviceCatalogue.h"
-#include "platform/av/simulation/SceneConditions.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
 
 namespace av {
+
+class CameraSensor;
 
 // A camera or the microphone of the simulated phone, as the platform's capture device.
 //
@@ -26,7 +27,7 @@ namespace av {
 // change, after the device's own state is consistent again. Thread-safe.
 class CaptureDevice : public std::enable_shared_from_this<CaptureDevice> {
 public:
-    // Discovery over the simulated phone (see CaptureSystem).
+    // Discovery over the phone's capture hardware (see CaptureHardware).
     static std::shared_ptr<CaptureDevice> defaultDeviceWithMediaType(MediaType mediaType);
     static std::shared_ptr<CaptureDevice> defaultDevice(DeviceType type, MediaType mediaType, DevicePosition position);
     static std::vector<std::shared_ptr<CaptureDevice>> devicesWithMediaType(MediaType mediaType);
@@ -40,9 +41,12 @@ public:
     static constexpr WhiteBalanceGains WhiteBalanceGainsCurrent{0, 0, 0};
     using SyncCompletion = std::function<void(MediaTime syncTime)>;
 
-    // A camera of the phone's description; its virtual cameras' constituents are given after creation.
-    static std::shared_ptr<CaptureDevice> makeCamera(const CameraDescription& description);
-    static std::shared_ptr<CaptureDevice> makeMicrophone(std::string name);
+    // A camera of the phone's description; its virtual cameras' constituents are given after creation. Its
+    // sensor is the hardware's current one unless given.
+    static std::shared_ptr<CaptureDevice> makeCamera(const CameraDescription& description,
+                                                     std::shared_ptr<const CameraSensor> sensor = nullptr);
+    static std::shared_ptr<CaptureDevice> makeMicrophone(std::string name,
+                                                         std::shared_ptr<const CameraSensor> sensor = nullptr);
     ~CaptureDevice();
 
     // Identity.
@@ -173,9 +177,9 @@ public:
 
     // Simulation: the next lockForConfiguration calls fail with this error (none: they succeed again).
     void simulateLockFailure(std::optional<Error> error);
-    // The scene changed: automatic modes follow it.
-    void sceneChanged(const SceneConditions& scene);
-    // Set once by CaptureSystem.
+    // The light changed and with it the sensor: automatic modes follow it.
+    void sensorChanged(std::shared_ptr<const CameraSensor> sensor);
+    // Set once by the hardware.
     void setConstituents(std::vector<std::weak_ptr<CaptureDevice>> constituents);
     // The session whose preset chooses the format hears when a client chooses one itself.
     void setClientFormatListener(std::function<void()> listener);
@@ -183,7 +187,7 @@ public:
     void applyFormatForPreset(const CaptureDeviceFormatRef& format);
 
 private:
-    CaptureDevice(CameraDescription description, MediaType mediaType);
+    CaptureDevice(CameraDescription description, MediaType mediaType, std::shared_ptr<const CameraSensor> sensor);
 
     using Changes = std::vector<Key>;
     void requireLockLocked(const char* what) const;
@@ -209,7 +213,7 @@ private:
     std::vector<std::weak_ptr<CaptureDevice>> m_constituents;
     int m_configurationLocks = 0;
     std::optional<Error> m_lockFailure;
-    SceneConditions m_scene;
+    std::shared_ptr<const CameraSensor> m_sensor;   // never null
     CaptureDeviceFormatRef m_activeFormat;
     MediaTime m_minFrameDuration;
     MediaTime m_maxFrameDuration;

@@ -6,12 +6,12 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/CaptureOutput.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/av/media/PixelBufferPool.h"
-#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -601,7 +601,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
             output->dropFrame(presentationTime, duration, connection);
             continue;
         }
-        renderScene(*frame, scene, shownAs);
+        CaptureHardware::current().renderScene(*frame, scene, shownAs);
         // The preview shares a frame it can show as it is; a larger one would make every redraw turn and copy
         // more pixels than a screen has.
         if (shownAs == ImageOrientation::Up && std::max(frame->width(), frame->height()) <= previewLongSide)
@@ -620,7 +620,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
             takeFrameBuffer(std::max(2, int(sensor.width * scale)), std::max(2, int(sensor.height * scale)), true);
         if (!preview)
             return;
-        renderScene(*preview, scene);
+        CaptureHardware::current().renderScene(*preview, scene);
         sensorFrame = preview;
     }
     for (const auto& layer : consumers.layers)

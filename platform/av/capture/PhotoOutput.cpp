@@ -8,12 +8,11 @@
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
 #include "platform/av/media/LivePhotoMovieWriter.h"
 #include "platform/av/media/PixelBufferPool.h"
-#include "platform/av/simulation/CaptureSystem.h"
-#include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"
@@ -95,7 +94,7 @@ std::vector<PhotoCodec> PhotoOutput::availablePhotoCodecTypes() const
 {
     if (!device())
         return {};
-    if (CaptureSystem::instance().model().photo.hevc)
+    if (CaptureHardware::current().model().photo.hevc)
         return {PhotoCodec::HEVC, PhotoCodec::JPEG};
     return {PhotoCodec::JPEG};
 }
@@ -109,7 +108,7 @@ std::vector<uint32_t> PhotoOutput::availableRawPhotoPixelFormatTypes() const
     if (isAppleProRAWEnabled())
         formats.push_back(pixelformat::AppleProRAW);
     // Bayer RAW comes from one physical camera, not a virtual one.
-    if (CaptureSystem::instance().model().photo.bayerRAW && !camera->isVirtualDevice())
+    if (CaptureHardware::current().model().photo.bayerRAW && !camera->isVirtualDevice())
         formats.push_back(pixelformat::Bayer14RGGB);
     return formats;
 }
@@ -125,7 +124,7 @@ std::vector<FlashMode> PhotoOutput::supportedFlashModes() const
 bool PhotoOutput::isAppleProRAWSupported() const
 {
     auto camera = device();
-    return camera && camera->position() == DevicePosition::Back && CaptureSystem::instance().model().photo.appleProRAW;
+    return camera && camera->position() == DevicePosition::Back && CaptureHardware::current().model().photo.appleProRAW;
 }
 
 bool PhotoOutput::isAppleProRAWEnabled() const
@@ -144,7 +143,7 @@ void PhotoOutput::setAppleProRAWEnabled(bool enabled)
 
 bool PhotoOutput::isLivePhotoCaptureSupported() const
 {
-    return device() && CaptureSystem::instance().model().photo.livePhoto;
+    return device() && CaptureHardware::current().model().photo.livePhoto;
 }
 
 bool PhotoOutput::isLivePhotoCaptureEnabled() const
@@ -208,7 +207,7 @@ void PhotoOutput::setPortraitEffectsMatteDeliveryEnabled(bool enabled)
 
 bool PhotoOutput::isZeroShutterLagSupported() const
 {
-    return device() && CaptureSystem::instance().model().photo.zeroShutterLag;
+    return device() && CaptureHardware::current().model().photo.zeroShutterLag;
 }
 
 bool PhotoOutput::isZeroShutterLagEnabled() const
@@ -227,7 +226,7 @@ void PhotoOutput::setZeroShutterLagEnabled(bool enabled)
 
 bool PhotoOutput::isResponsiveCaptureSupported() const
 {
-    return device() && CaptureSystem::instance().model().photo.responsiveCapture;
+    return device() && CaptureHardware::current().model().photo.responsiveCapture;
 }
 
 bool PhotoOutput::isResponsiveCaptureEnabled() const
@@ -400,7 +399,7 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     if (request->matte)
         resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
 
-    const PhoneModel model = CaptureSystem::instance().model();
+    const PhoneModel model = CaptureHardware::current().model();
     const double now = dispatch::RunLoop::main().now();
     const double frameSeconds = camera->activeVideoMinFrameDuration().seconds();
     const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
@@ -484,12 +483,13 @@ void PhotoOutput::process(Request& request)
             fields.metadata = stillMetadata(request.still, size.width, size.height);
         if (!raw && !error && request.depth) {
             Dimensions d = request.depthDimensions;
-            fields.depthData =
-                DepthData{pixelformat::DepthFloat16, d, renderSceneDepth(d.width, d.height, request.frame)};
+            fields.depthData = DepthData{pixelformat::DepthFloat16, d,
+                                         CaptureHardware::current().renderSceneDepth(d.width, d.height, request.frame)};
         }
         if (!raw && !error && request.matte) {
             Dimensions d = resolved.portraitEffectsMatteDimensions;
-            fields.portraitEffectsMatte = PortraitEffectsMatte{d, renderSceneMatte(d.width, d.height, request.frame)};
+            fields.portraitEffectsMatte =
+                PortraitEffectsMatte{d, CaptureHardware::current().renderSceneMatte(d.width, d.height, request.frame)};
         }
         request.photos.emplace_back(std::move(fields));
     };
@@ -505,7 +505,7 @@ void PhotoOutput::process(Request& request)
         add(request.rawFormat != 0, std::nullopt, request.failure, 1);
         return;
     }
-    renderScene(*picture, request.frame);
+    CaptureHardware::current().renderScene(*picture, request.frame);
     int count = 0;
     if (request.rawFormat) {
         auto data = encodeRawPhoto(*picture, request.still, PhotoOutput::isAppleProRAWPixelFormat(request.rawFormat));
@@ -566,8 +566,14 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
 
     LivePhotoMovie movie;
     movie.path = path;
-    movie.dimensions = resolved.livePhotoMovieDimensions;
-    movie.photoFrame = request->frame;
+    movie.width = resolved.livePhotoMovieDimensions.width;
+    movie.height = resolved.livePhotoMovieDimensions.height;
+    movie.drawFrame = [&frame = request->frame, &movie](PixelBuffer& picture, int index) {
+        SceneFrame moment = frame;
+        moment.time = frame.time - movie.halfLength + double(index) / movie.framesPerSecond;
+        moment.frameNumber = frame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + index;
+        CaptureHardware::current().renderScene(picture, moment);
+    };
     movie.orientation = request->still.orientation;
     movie.contentIdentifier = request->contentIdentifier;
     auto written = writeLivePhotoMovie(movie);

@@ -8,12 +8,12 @@ namespace av {
 namespace {
 
 // The track matrix that shows a picture stored as the sensor gives it the way `orientation` turns it.
-AffineTransform displayMatrix(ImageOrientation orientation, Dimensions d)
+AffineTransform displayMatrix(ImageOrientation orientation, int width, int height)
 {
     switch (orientation) {
-    case ImageOrientation::Right: return {0, 1, -1, 0, double(d.height), 0};
-    case ImageOrientation::Left: return {0, -1, 1, 0, 0, double(d.width)};
-    case ImageOrientation::Down: return {-1, 0, 0, -1, double(d.width), double(d.height)};
+    case ImageOrientation::Right: return {0, 1, -1, 0, double(height), 0};
+    case ImageOrientation::Left: return {0, -1, 1, 0, 0, double(width)};
+    case ImageOrientation::Down: return {-1, 0, 0, -1, double(width), double(height)};
     default: return {};
     }
 }
@@ -28,11 +28,11 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     auto writer = created.value();
     VideoSettings settings;
     settings.codec = VideoCodec::H264;
-    settings.width = movie.dimensions.width;
-    settings.height = movie.dimensions.height;
+    settings.width = movie.width;
+    settings.height = movie.height;
     settings.expectedSourceFrameRate = movie.framesPerSecond;
     auto input = AssetWriterInput::createVideo(settings);
-    input->setTransform(displayMatrix(movie.orientation, movie.dimensions));
+    input->setTransform(displayMatrix(movie.orientation, movie.width, movie.height));
     input->setMediaTimeScale(600);
     writer->addInput(input);
     writer->setMetadata(
@@ -42,12 +42,9 @@ Result<MediaTime> writeLivePhotoMovie(const LivePhotoMovie& movie)
     writer->startSessionAtSourceTime(MediaTime::zero());
 
     const int frames = int(2 * movie.halfLength * movie.framesPerSecond);
-    auto picture = PixelBuffer::create(movie.dimensions.width, movie.dimensions.height, PixelFormat::BGRA32);
+    auto picture = PixelBuffer::create(movie.width, movie.height, PixelFormat::BGRA32);
     for (int i = 0; i < frames; ++i) {
-        SceneFrame frame = movie.photoFrame;
-        frame.time = movie.photoFrame.time - movie.halfLength + double(i) / movie.framesPerSecond;
-        frame.frameNumber = movie.photoFrame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + i;
-        renderScene(*picture, frame);
+        movie.drawFrame(*picture, i);
         if (!input->appendPixelBuffer(*picture, MediaTime::make(i, movie.framesPerSecond))) {
             writer->cancelWriting();
             return writer->error().message.empty() ? makeError("The live-photo movie refused a frame")

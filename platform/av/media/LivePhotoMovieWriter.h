@@ -1,8 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <string>
 
-#include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/media/PixelBuffer.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/ImageOrientation.h"
@@ -14,8 +15,10 @@ namespace av {
 // tagged with the photo's content identifier.
 struct LivePhotoMovie {
     std::filesystem::path path;
-    Dimensions dimensions;   // in the sensor's orientation
-    SceneFrame photoFrame;   // the scene at the moment of the photo
+    int width = 0, height = 0;   // in the sensor's orientation
+    // Draws the movie's frame `index` into a BGRA picture of the dimensions; frame 0 lies `halfLength` seconds
+    // before the photo.
+    std::function<void(PixelBuffer& picture, int index)> drawFrame;
     ImageOrientation orientation = ImageOrientation::Up;
     double halfLength = 1.5;
     int framesPerSecond = 30;

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/av/simulation/SceneConditions.h"
 
@@ -12,22 +13,29 @@ namespace av {
 class CaptureDevice;
 
 // The simulated phone's capture hardware for the whole process: the model chosen from the machine
-// identifier, its cameras and microphone (made once per model), and the scene they look at.
-class CaptureSystem {
+// identifier, its cameras and microphone (made once per model), and the scene they look at. It is the
+// process's CaptureHardware from before main runs.
+class CaptureSystem final : public CaptureHardware {
 public:
     static CaptureSystem& instance();
 
     // Tests choose another phone; devices handed out before stay usable but are no longer listed.
     void usePhoneModel(const std::string& machineIdentifier);
-    PhoneModel model();
+    PhoneModel model() override;
 
     // Cameras in the catalogue's order (back cameras first), and the microphone.
-    std::vector<std::shared_ptr<CaptureDevice>> videoDevices();
-    std::shared_ptr<CaptureDevice> microphone();
+    std::vector<std::shared_ptr<CaptureDevice>> videoDevices() override;
+    std::shared_ptr<CaptureDevice> microphone() override;
 
     SceneConditions scene();
     // Every camera's automatic modes follow the new scene.
     void setScene(const SceneConditions& scene);
+    std::shared_ptr<const CameraSensor> sensor() override;
+
+    void renderScene(PixelBuffer& target, const SceneFrame& frame) override;
+    void renderScene(PixelBuffer& target, const SceneFrame& frame, ImageOrientation shownAs) override;
+    std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame) override;
+    std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame) override;
 
 private:
     CaptureSystem() = default;

@@ -2,20 +2,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/graphics/ImageOrientation.h"
 
 namespace av {
-
-// What one synthetic picture shows: the scene at a time, through a camera's exposure, white balance and zoom.
-struct SceneFrame {
-    double time = 0;           // seconds on the run loop's clock: moves the shapes and sets the clock
-    int64_t frameNumber = 0;   // shown under the clock
-    DevicePosition position = DevicePosition::Back;   // the front camera looks at a warmer room
-    CaptureDevice::Exposure exposure;
-    bool overlay = true;   // the clock and the frame counter
-};
 
 // Draws the synthetic scene into a BGRA sensor buffer as a phone held upright sees it, so the picture lies a
 // quarter turn anticlockwise in the landscape buffer and the portrait orientation ("right") shows it upright:

@@ -5,23 +5,24 @@
 
 #include "platform/av/simulation/WhiteBalanceModel.h"
 
-namespace av::sensor {
+namespace av {
 
-double targetExposure(const SceneConditions& scene, float torchLevel, float bias, Point exposurePoint)
+double SimulatedSensor::targetExposure(float torchLevel, float bias, Point exposurePoint) const
 {
     // The torch lights the scene by up to a stop; things near the top of the frame are brighter, so metering
     // there asks for a little less exposure.
-    return scene.exposureProduct / (1.0 + torchLevel) * std::exp2(double(bias))
+    return m_scene.exposureProduct / (1.0 + torchLevel) * std::exp2(double(bias))
         * std::exp2(0.5 * (exposurePoint.y - 0.5));
 }
 
-float focusedLensPosition(const SceneConditions& scene, Point focusPoint)
+float SimulatedSensor::focusedLensPosition(Point focusPoint) const
 {
     // The subject under the point of interest sits a little nearer or farther than the centre's.
-    return std::clamp(scene.focusLensPosition + 0.3f * float(focusPoint.y - 0.5), 0.0f, 1.0f);
+    return std::clamp(m_scene.focusLensPosition + 0.3f * float(focusPoint.y - 0.5), 0.0f, 1.0f);
 }
 
-ExposureValues autoExposure(double target, const CaptureDeviceFormat& format, double minFrameSeconds)
+sensor::ExposureValues SimulatedSensor::autoExposure(double target, const CaptureDeviceFormat& format,
+                                                     double minFrameSeconds) const
 {
     double longest = std::min(minFrameSeconds, format.maxExposureDuration().seconds());
     double seconds = std::min(1.0 / 60, longest);
@@ -30,22 +31,32 @@ ExposureValues autoExposure(double target, const CaptureDeviceFormat& format, do
     return {seconds, float(iso)};
 }
 
-WhiteBalanceGains neutralGains(const SceneConditions& scene, float maxGain)
+WhiteBalanceGains SimulatedSensor::neutralGains(float maxGain) const
 {
-    WhiteBalanceGains gains = whitebalance::gainsForTemperatureAndTint(scene.light);
+    WhiteBalanceGains gains = whitebalance::gainsForTemperatureAndTint(m_scene.light);
     return {std::min(gains.redGain, maxGain), std::min(gains.greenGain, maxGain), std::min(gains.blueGain, maxGain)};
 }
 
-double brightness(const SceneConditions& scene, double seconds, float iso, float torchLevel)
+double SimulatedSensor::brightness(double seconds, float iso, float torchLevel) const
 {
-    return seconds * iso * (1.0 + torchLevel) / scene.exposureProduct;
+    return seconds * iso * (1.0 + torchLevel) / m_scene.exposureProduct;
 }
 
-ColourCast colourCast(const SceneConditions& scene, WhiteBalanceGains gains)
+sensor::ColourCast SimulatedSensor::colourCast(WhiteBalanceGains gains) const
 {
-    WhiteBalanceGains neutral = whitebalance::gainsForTemperatureAndTint(scene.light);
+    WhiteBalanceGains neutral = whitebalance::gainsForTemperatureAndTint(m_scene.light);
     float green = gains.greenGain / neutral.greenGain;
     return {gains.redGain / neutral.redGain / green, 1, gains.blueGain / neutral.blueGain / green};
+}
+
+WhiteBalanceGains SimulatedSensor::gainsForTemperatureAndTint(TemperatureAndTint values) const
+{
+    return whitebalance::gainsForTemperatureAndTint(values);
+}
+
+TemperatureAndTint SimulatedSensor::temperatureAndTintForGains(WhiteBalanceGains gains) const
+{
+    return whitebalance::temperatureAndTintForGains(gains);
 }
 
 }

@@ -377,7 +377,7 @@ void ZTCaptureExtViewController::close()
     if (m_shooting
         && !dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, closingPhotoWait))
         zlog::error("Closing with ", m_shooting->photosInFlight(), " photos still not delivered by the camera");
-    if (m_torch && m_torch->torchState() == 3)
+    if (m_torch && m_torch->torchState() == TorchState::Light)
         ui::Screen::main().setBrightness(m_actualDeviceBrightness);
     // The camera goes back to the system with its light off.
     if (m_camera)
@@ -398,7 +398,7 @@ void ZTCaptureExtViewController::buildControls()
         if (!s)
             return;
         s->m_torch->torchButtonTapped();
-        s->m_controls->setTorchState(uint64_t(s->m_torch->torchState()));
+        s->m_controls->setTorchState(s->m_torch->torchState());
         s->m_controls->updateTorchButtonImage();
     };
     actions.camSwitch = [screen] {
@@ -435,7 +435,7 @@ void ZTCaptureExtViewController::buildControls()
         m_controls->updateLensSwitchButtonTitle(m_camera->device().get());
     m_controls->createAndAddSettingsButton(root);
     m_controls->createAndAddLibraryButton(root);
-    m_controls->setTorchState(0);
+    m_controls->setTorchState(TorchState::FlashOff);
     m_controls->updateTorchButtonImage();
     m_controls->createAndAddCaptureButton(root);
     m_controls->createBadgeLabel(root);

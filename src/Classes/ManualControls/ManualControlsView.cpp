@@ -1,5 +1,6 @@
 #include "src/Classes/ManualControls/ManualControlsView.h"
 
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -215,8 +216,8 @@ void ManualControlsView::configureManualSliders()
     }
     auto camera = device();
     if (camera && m_shouldUpdateCaptureDevice && m_focusExposureLocked) {
-        if (Result<void> locked = camera->lockForConfiguration(); !locked) {
-            zlog::error("Manual modes not set: ", locked.error().message);
+        if (auto configuration = av::DeviceConfiguration::lock(*camera); !configuration) {
+            zlog::error("Manual modes not set: ", configuration.error().message);
         } else {
             if (camera->isFocusModeSupported(av::FocusMode::Locked))
                 camera->setFocusMode(av::FocusMode::Locked);
@@ -224,7 +225,6 @@ void ManualControlsView::configureManualSliders()
                 camera->setExposureMode(av::ExposureMode::Custom);
             if (camera->isWhiteBalanceModeSupported(av::WhiteBalanceMode::Locked))
                 camera->setWhiteBalanceMode(av::WhiteBalanceMode::Locked);
-            camera->unlockForConfiguration();
         }
     }
     setDefaultValuesToSliders();
@@ -311,12 +311,12 @@ namespace {
 template<typename Change>
 bool underLock(av::CaptureDevice& camera, const char* what, Change&& change)
 {
-    if (Result<void> locked = camera.lockForConfiguration(); !locked) {
-        zlog::error(what, locked.error().message);
+    auto configuration = av::DeviceConfiguration::lock(camera);
+    if (!configuration) {
+        zlog::error(what, configuration.error().message);
         return false;
     }
     change();
-    camera.unlockForConfiguration();
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "src/Classes/PointBoxes/CapturePointBoxes.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
@@ -367,12 +368,12 @@ void CapturePointBoxes::configure(const char* what, Change&& change)
     auto device = m_host.currentCaptureDevice();
     if (!device)
         return;
-    if (Result<void> locked = device->lockForConfiguration(); !locked) {
-        zlog::warning("Camera not configured (", what, "): ", locked.error().message);
+    auto configuration = av::DeviceConfiguration::lock(*device);
+    if (!configuration) {
+        zlog::warning("Camera not configured (", what, "): ", configuration.error().message);
         return;
     }
     change(*device);
-    device->unlockForConfiguration();
 }
 
 void CapturePointBoxes::updateExposure(Point pointOfInterest, av::ExposureMode mode)

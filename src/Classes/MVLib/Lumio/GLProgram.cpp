@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 
 #include <algorithm>
+#include <cctype>
 #include <fstream>
 #include <sstream>
 
@@ -22,10 +23,40 @@ std::optional<std::string> infoLog(GLuint object, void (*lengthOf)(GLuint, GLenu
     return log;
 }
 
+bool isNameCharacter(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// The uniform names a shader text declares: "uniform highp vec2 center;", "uniform float a, b[4];". Each
+// declarator's name is the last word before its array size, its comma or the semicolon.
+void addDeclaredUniforms(const std::string& source, std::set<std::string>& names)
+{
+    const std::string keyword = "uniform";
+    for (size_t at = source.find(keyword); at != std::string::npos; at = source.find(keyword, at + 1)) {
+        const size_t after = at + keyword.size();
+        if ((at > 0 && isNameCharacter(source[at - 1])) || after >= source.size() || isNameCharacter(source[after]))
+            continue;
+        const size_t end = source.find(';', after);
+        std::string declarators = source.substr(after, end == std::string::npos ? std::string::npos : end - after);
+        std::stringstream list(declarators);
+        for (std::string part; std::getline(list, part, ',');) {
+            part = part.substr(0, part.find('['));
+            size_t last = part.size();
+            while (last > 0 && !isNameCharacter(part[last - 1]))
+                --last;
+            size_t first = last;
+            while (first > 0 && isNameCharacter(part[first - 1]))
+                --first;
+            if (first < last)
+                names.insert(part.substr(first, last - first));
+        }
+    }
+}
+
 }
 
 GLProgram::GLProgram(const std::string& vertexShader, const std::string& fragmentShader)
 {
+    addDeclaredUniforms(vertexShader, m_declaredUniforms);
+    addDeclaredUniforms(fragmentShader, m_declaredUniforms);
     m_program = glCreateProgram();
     if (!compileShader(&m_vertShader, GL_VERTEX_SHADER, vertexShader))
         zlog::error("Failed to compile vertex shader");
@@ -89,6 +120,16 @@ GLuint GLProgram::attributeIndex(const std::string& name) const
 }
 
 GLint GLProgram::uniformIndex(const std::string& name) const
+{
+    // An array's element ("weights[3]") is declared by its array's name.
+    if (!m_declaredUniforms.contains(name.substr(0, name.find('[')))) {
+        zlog::error("GLProgram: the shader texts declare no uniform \"", name, "\"");
+        return -1;
+    }
+    return optionalUniformIndex(name);
+}
+
+GLint GLProgram::optionalUniformIndex(const std::string& name) const
 {
     std::lock_guard lock(m_mutex);
     auto found = m_uniforms.find(name);

@@ -2,6 +2,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,8 +25,13 @@ public:
     // Takes effect at the next link.
     void addAttribute(const std::string& name);
     GLuint attributeIndex(const std::string& name) const;
-    // The location in the linked program, -1 when it has no such active uniform.
+    // The location in the linked program, -1 when it has no such active uniform (the compiler drops one the
+    // shader never reads). A name the shader texts do not declare is a mistake in the caller, not a choice of
+    // the compiler: it is logged as an error ("... declares no uniform ...") and gives -1.
     GLint uniformIndex(const std::string& name) const;
+    // The same, silent for an undeclared name: for a base class's uniform that some of its kernels' shaders
+    // leave out (a generator reads no input texture, a second stage no second input).
+    GLint optionalUniformIndex(const std::string& name) const;
 
     bool link();
     void use();
@@ -47,6 +53,7 @@ private:
     void readActiveUniforms();
 
     std::vector<std::string> m_attributes;
+    std::set<std::string> m_declaredUniforms;   // read from the shader texts at creation, then never changed
     GLuint m_program = 0;
     GLuint m_vertShader = 0;
     GLuint m_fragShader = 0;

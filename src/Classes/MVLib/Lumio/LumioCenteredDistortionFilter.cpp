@@ -8,9 +8,9 @@ LumioCenteredDistortionFilter::LumioCenteredDistortionFilter(const std::string& 
     : LumioFilter(fragmentShader), m_followsInputAspectRatio(followsInputAspectRatio)
 {
     m_centerUniform = m_filterProgram->uniformIndex("center");
-    m_radiusUniform = m_filterProgram->uniformIndex("radius");
-    m_scaleUniform = m_filterProgram->uniformIndex("scale");
-    m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");
+    m_radiusUniform = m_filterProgram->optionalUniformIndex("radius");
+    m_scaleUniform = m_filterProgram->optionalUniformIndex("scale");
+    m_aspectRatioUniform = m_filterProgram->optionalUniformIndex("aspectRatio");
     setCenter({0.5, 0.5});
     setAspectRatio(1.0);
 }

@@ -39,7 +39,7 @@ LumioFilter::LumioFilter(const std::string& vertexShader, const std::string& fra
             vertexShader, fragmentShader, extraAttributes, __FILE__, __LINE__);
         m_filterPositionAttribute = GLint(m_filterProgram->attributeIndex("position"));
         m_filterTextureCoordinateAttribute = GLint(m_filterProgram->attributeIndex("inputTextureCoordinate"));
-        m_filterInputTextureUniform = m_filterProgram->uniformIndex("inputImageTexture");
+        m_filterInputTextureUniform = m_filterProgram->optionalUniformIndex("inputImageTexture");
     });
 }
 

@@ -40,3 +40,11 @@ const LumioFilterRegistry::Setter* LumioFilterRegistry::setter(const std::string
     auto found = forClass->second.find(selector);
     return found == forClass->second.end() ? nullptr : &found->second;
 }
+
+std::vector<std::string> LumioFilterRegistry::classNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : m_factories)
+        names.push_back(name);
+    return names;
+}

@@ -54,6 +54,8 @@ public:
     std::shared_ptr<LumioOutput> makeFilter(const std::string& className) const;
     // Null for a selector the class does not have in the table.
     const Setter* setter(const std::string& className, const std::string& selector) const;
+    // Every class the table makes, in name order.
+    std::vector<std::string> classNames() const;
 
 private:
     template<class T>

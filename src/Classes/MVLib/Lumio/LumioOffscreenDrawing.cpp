@@ -19,11 +19,9 @@ LumioOffscreenDrawing::LumioOffscreenDrawing(Size size, const std::string& fragm
 
 LumioOffscreenDrawing::~LumioOffscreenDrawing()
 {
-    if (!m_framebuffer)
-        return;
-    LumioOpenGLESContext::useImageProcessingContext();
-    glDeleteFramebuffers(1, &m_framebuffer);
-    glDeleteTextures(1, &m_texture);
+    // The framebuffer and its texture go with the members, in the processing context.
+    if (m_framebuffer)
+        LumioOpenGLESContext::useImageProcessingContext();
 }
 
 void LumioOffscreenDrawing::draw(GLuint inputTexture)
@@ -31,16 +29,16 @@ void LumioOffscreenDrawing::draw(GLuint inputTexture)
     LumioOpenGLESContext::setActiveShaderProgram(m_program);
     if (!m_framebuffer) {
         glActiveTexture(GL_TEXTURE1);
-        glGenFramebuffers(1, &m_framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-        m_texture = createLinearClampedTexture();
-        glBindTexture(GL_TEXTURE_2D, m_texture);
+        m_framebuffer = GLFramebufferName::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());
+        m_texture = GLTextureName(createLinearClampedTexture());
+        glBindTexture(GL_TEXTURE_2D, m_texture.get());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_size.width), GLsizei(m_size.height), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_texture.get(), 0);
         ZASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "Incomplete filter FBO");
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());
     glViewport(0, 0, GLsizei(m_size.width), GLsizei(m_size.height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);

@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLName.h"
 
 class GLProgram;
 
@@ -29,6 +30,6 @@ private:
     GLint m_positionAttribute = 0;
     GLint m_textureCoordinateAttribute = 1;
     GLint m_inputTextureUniform = -1;
-    GLuint m_framebuffer = 0;
-    GLuint m_texture = 0;
+    GLFramebufferName m_framebuffer;
+    GLTextureName m_texture;
 };

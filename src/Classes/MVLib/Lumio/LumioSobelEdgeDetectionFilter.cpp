@@ -48,7 +48,7 @@ LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter(const std::string& 
 {
     m_texelWidthUniform = m_secondFilterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_secondFilterProgram->uniformIndex("texelHeight");
-    m_edgeStrengthUniform = m_secondFilterProgram->uniformIndex("edgeStrength");
+    m_edgeStrengthUniform = m_secondFilterProgram->optionalUniformIndex("edgeStrength");
     setEdgeStrength(1.0);
 }
 

@@ -1,5 +1,6 @@
 #include "src/Classes/MVLib/Lumio/LumioTextureInput.h"
 
+#include "platform/gl/GLName.h"
 #include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
@@ -15,16 +16,14 @@ LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate) 
             return;
         }
         // The copy is read through a framebuffer on the given texture.
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        const auto framebuffer = GLFramebufferName::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glActiveTexture(GL_TEXTURE0);
         m_outputTexture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, m_outputTexture);
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, GLsizei(size.width), GLsizei(size.height), 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glDeleteFramebuffers(1, &framebuffer);
         m_ownsTexture = true;
     });
 }

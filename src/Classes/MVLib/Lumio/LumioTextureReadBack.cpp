@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/gl/GLName.h"
+
 void lumioReadTexture(GLuint texture, Size size, std::vector<uint8_t>& pixels)
 {
     const GLsizei width = GLsizei(size.width), height = GLsizei(size.height);
@@ -10,9 +12,8 @@ void lumioReadTexture(GLuint texture, Size size, std::vector<uint8_t>& pixels)
         return;
     GLint previous = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const auto framebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) {
         glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -22,7 +23,6 @@ void lumioReadTexture(GLuint texture, Size size, std::vector<uint8_t>& pixels)
         std::fill(pixels.begin(), pixels.end(), uint8_t(0));
     }
     glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    glDeleteFramebuffers(1, &framebuffer);
 }
 
 size_t lumioForEachLitPixel(const std::vector<uint8_t>& pixels, Size size, size_t limit,

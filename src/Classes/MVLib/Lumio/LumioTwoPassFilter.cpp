@@ -17,8 +17,8 @@ LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageVertexShader
         m_secondFilterPositionAttribute = GLint(m_secondFilterProgram->attributeIndex("position"));
         m_secondFilterTextureCoordinateAttribute =
             GLint(m_secondFilterProgram->attributeIndex("inputTextureCoordinate"));
-        m_secondFilterInputTextureUniform = m_secondFilterProgram->uniformIndex("inputImageTexture");
-        m_secondFilterInputTextureUniform2 = m_secondFilterProgram->uniformIndex("inputImageTexture2");
+        m_secondFilterInputTextureUniform = m_secondFilterProgram->optionalUniformIndex("inputImageTexture");
+        m_secondFilterInputTextureUniform2 = m_secondFilterProgram->optionalUniformIndex("inputImageTexture2");
     });
 }
 

@@ -10,10 +10,10 @@ LumioTwoPassTextureSamplingFilter::LumioTwoPassTextureSamplingFilter(const std::
     : LumioTwoPassFilter(firstStageVertexShader, firstStageFragmentShader, secondStageVertexShader,
                          secondStageFragmentShader)
 {
-    m_verticalPassTexelWidthOffsetUniform = m_filterProgram->uniformIndex("texelWidthOffset");
-    m_verticalPassTexelHeightOffsetUniform = m_filterProgram->uniformIndex("texelHeightOffset");
-    m_horizontalPassTexelWidthOffsetUniform = m_secondFilterProgram->uniformIndex("texelWidthOffset");
-    m_horizontalPassTexelHeightOffsetUniform = m_secondFilterProgram->uniformIndex("texelHeightOffset");
+    m_verticalPassTexelWidthOffsetUniform = m_filterProgram->optionalUniformIndex("texelWidthOffset");
+    m_verticalPassTexelHeightOffsetUniform = m_filterProgram->optionalUniformIndex("texelHeightOffset");
+    m_horizontalPassTexelWidthOffsetUniform = m_secondFilterProgram->optionalUniformIndex("texelWidthOffset");
+    m_horizontalPassTexelHeightOffsetUniform = m_secondFilterProgram->optionalUniformIndex("texelHeightOffset");
 }
 
 void LumioTwoPassTextureSamplingFilter::setupFilterForSize(Size filterFrameSize)

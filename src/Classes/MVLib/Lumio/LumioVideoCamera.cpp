@@ -5,6 +5,7 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
@@ -285,11 +286,11 @@ void LumioVideoCamera::setFrameRate(int32_t rate)
         zlog::warning("The camera cannot run at ", rate, " frames a second");
         return;
     }
-    if (!m_inputCamera->lockForConfiguration().ok())
+    auto configuration = av::DeviceConfiguration::lock(*m_inputCamera);
+    if (!configuration)
         return;
     m_inputCamera->setActiveVideoMinFrameDuration(duration);
     m_inputCamera->setActiveVideoMaxFrameDuration(duration);
-    m_inputCamera->unlockForConfiguration();
 }
 
 std::shared_ptr<av::CaptureConnection> LumioVideoCamera::videoCaptureConnection() const

@@ -4,10 +4,10 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
-#include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
+#include "src/Classes/MVLib/MVLibSources/MVLibKeys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
@@ -49,7 +49,7 @@ void UIFullScreenFilterPickerController::aeFilterPicker(bool build)
     }
     if (!build)
         return;
-    const bool large = UserDefaults::standardUserDefaults().integerForKey(keys::previewThumbnail) != 0;
+    const bool large = UserDefaults::standardUserDefaults().integerForKey(mvkeys::previewThumbnail) != 0;
     const Size sideAndPitch = cellSideAndPitch(ui::Device::current().isPad(), large);
     const double side = sideAndPitch.width;
     const double pitch = sideAndPitch.height;

@@ -1,0 +1,26 @@
+#include "platform/av/capture/CaptureHardware.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "platform/foundation/Log.h"
+
+namespace av {
+
+namespace {
+constinit std::atomic<CaptureHardware*> s_hardware = nullptr;
+}
+
+CaptureHardware& CaptureHardware::current()
+{
+    CaptureHardware* hardware = s_hardware.load(std::memory_order_acquire);
+    if (!hardware) {
+        zlog::error("capture: no capture hardware is installed (link zav, which brings the simulated phones)");
+        std::abort();
+    }
+    return *hardware;
+}
+
+void CaptureHardware::install(CaptureHardware& hardware) { s_hardware.store(&hardware, std::memory_order_release); }
+
+}
