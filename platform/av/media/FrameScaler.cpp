@@ -1,5 +1,7 @@
 #include "platform/av/media/FrameScaler.h"
 
+#include "platform/av/media/BgraToYuv420.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -26,12 +28,34 @@ bool isFullRange(AVPixelFormat format, AVColorRange range)
         || format == AV_PIX_FMT_YUVJ444P;
 }
 
+// A BGRA picture into a full-range 4:2:0 frame of its size (what a Motion-JPEG frame needs) is converted by our own
+// code, which does it several times faster than FFmpeg's scaler.
+bool convertsDirectly(const PixelBuffer& source, const AVFrame& frame)
+{
+    const auto format = AVPixelFormat(frame.format);
+    return source.pixelFormat() == PixelFormat::BGRA32 && source.width() == frame.width
+        && source.height() == frame.height
+        && (format == AV_PIX_FMT_YUVJ420P || (format == AV_PIX_FMT_YUV420P && frame.color_range == AVCOL_RANGE_JPEG));
+}
+
+void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
+{
+    uint8_t* const planes[3] = {frame.data[0] + ptrdiff_t(firstRow) * frame.linesize[0],
+                                frame.data[1] + ptrdiff_t(firstRow / 2) * frame.linesize[1],
+                                frame.data[2] + ptrdiff_t(firstRow / 2) * frame.linesize[2]};
+    convertBgraToFullRangeYuv420(source.baseAddress() + size_t(firstRow) * source.bytesPerRow(), source.bytesPerRow(),
+                                 source.width(), rowCount, planes, frame.linesize);
+}
 }
 
 FrameScaler::~FrameScaler() { sws_freeContext(m_context); }
 
 Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
 {
+    if (convertsDirectly(source, frame)) {
+        convertRows(source, frame, 0, frame.height);
+        return {};
+    }
     const uint8_t* planes[2] = {source.baseAddressOfPlane(0), source.baseAddressOfPlane(1)};
     int strides[2] = {int(source.bytesPerRowOfPlane(0)), int(source.bytesPerRowOfPlane(1))};
     Picture picture{planes,
@@ -50,6 +74,10 @@ Result<void> FrameScaler::scaleRows(const PixelBuffer& source, AVFrame& frame, i
     if (source.pixelFormat() != PixelFormat::BGRA32 || source.width() != frame.width || source.height() != frame.height
         || firstRow % 2 != 0 || rowCount <= 0 || firstRow + rowCount > frame.height)
         return makeError("only the rows of a BGRA picture of the frame's size convert in bands");
+    if (convertsDirectly(source, frame)) {
+        convertRows(source, frame, firstRow, rowCount);
+        return {};
+    }
     const AVPixelFormat format = AVPixelFormat(frame.format);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor)

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace av {
 
@@ -11,6 +14,23 @@ namespace {
 constexpr size_t rowAlignment = 64;
 
 size_t alignedRow(size_t bytes) { return (bytes + rowAlignment - 1) / rowAlignment * rowAlignment; }
+
+constexpr size_t hugePage = size_t(2) << 20;
+
+// A picture's memory. A large one lies on 2 MB boundaries and asks for huge pages: a fresh 12-megapixel buffer
+// otherwise costs some twelve thousand page faults (hundreds of milliseconds here) the first time it is written.
+uint8_t* allocatePicture(size_t size)
+{
+    const bool large = size >= hugePage;
+    const size_t alignment = large ? hugePage : rowAlignment;
+    const size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* bytes = std::aligned_alloc(alignment, rounded);
+    if (!bytes)
+        throw std::bad_alloc();
+    if (large)
+        (void)madvise(bytes, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(bytes);
+}
 }
 
 std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, int height, PixelFormat format,
@@ -27,8 +47,9 @@ std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, in
         storage->offset[1] = storage->bytesPerRow[0] * size_t(height);
         storage->size = storage->offset[1] + storage->bytesPerRow[1] * chromaRows;
     }
-    storage->bytes =
-        zeroed ? std::make_unique<uint8_t[]>(storage->size) : std::unique_ptr<uint8_t[]>(new uint8_t[storage->size]);
+    storage->bytes.reset(allocatePicture(storage->size));
+    if (zeroed)
+        std::memset(storage->bytes.get(), 0, storage->size);
     return storage;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -70,7 +71,10 @@ private:
 };
 
 struct PixelBuffer::Storage {
-    std::unique_ptr<uint8_t[]> bytes;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], Free> bytes;
     size_t size = 0;
     size_t offset[2] = {0, 0};
     size_t bytesPerRow[2] = {0, 0};
