@@ -48,6 +48,9 @@ function(zentrix_tests name)
     set(filter ${ARG_THREADED})
   endif()
   add_executable(${name} ${sources})
+  # Test sources each keep their helpers in an anonymous namespace under short common names; batching them
+  # would make those names clash.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ztestsupport ${ARG_DEPS})
   add_dependencies(${name} resources)
   add_dependencies(test_binaries ${name})

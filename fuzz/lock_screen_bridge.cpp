@@ -5,7 +5,7 @@
 //        nothing, and the folder is finished either way.
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
-#include "src/Classes/LockScreenImport.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/ZTCaptureContext.h"
 

@@ -1,9 +1,10 @@
 // Times the video converter on a 10-second 1080p H.264 movie with stereo AAC sound, drawn through the brightness
 // kernel (what `eq=brightness` computes), at half the length (rate2Pow -1, in-between frames blended in) and at
 // double the length (rate2Pow 1), its sound stretched to follow, written as H.264 at the encoder's defaults with
-// 16-bit PCM sound; against ffmpeg applying `eq`, `setpts` and `atempo` and encoding with the same settings, in one
-// run. Each conversion's time is split into its steps by timing each one alone: decode, upload and draw (GL),
-// encode and the stretcher; what the conversion leaves over is read-back, the blends and the hand-offs.
+// 16-bit PCM sound; against ffmpeg doing the same work (`eq`, at half the length `framerate` for the blended
+// in-between frames, `setpts`, `atempo`) and encoding with the same settings, in one run. Each conversion's time is
+// split into its steps by timing each one alone: decode, upload and draw (GL), encode and the stretcher; what the
+// conversion leaves over is read-back, the blends and the hand-offs.
 // Usage: mvlib_video_converter_bench [seconds]
 
 #include <algorithm>
@@ -39,6 +40,23 @@ double timeStretch(const std::vector<int16_t>& sound, float rate)
         }
     }
     return secondsSince(start);
+}
+
+// The rest of ffmpeg's video filters after `eq` (and, below 1, the encoder's time base) for what the converter writes
+// at 2^rate2Pow: every frame kept at its time times the rate and,
+// below 1, each later source frame preceded by the cross-fades towards it from the frame before (2^-rate2Pow
+// frames per source frame, the in-between ones blended at their share of the step). ffmpeg's `framerate` blends
+// those in-between frames (scene-change detection off); the fine time base, the encoder's too, keeps the shortened
+// times exact.
+std::string ffmpegRetiming(int rate2Pow)
+{
+    const float rate = std::ldexp(1.0f, rate2Pow);
+    if (rate2Pow >= 0)
+        return "setpts=" + std::to_string(rate) + "*PTS";
+    const int subFrames = 1 << -rate2Pow;
+    const std::string timeBase = "1/" + std::to_string(frameRate * subFrames * subFrames);
+    return "framerate=fps=" + std::to_string(frameRate * subFrames) + ":scene=100,settb=" + timeBase
+        + ",setpts=" + std::to_string(rate) + "*PTS -enc_time_base:v " + timeBase;
 }
 
 class EndReport : public MVConverterDelegate {
@@ -99,8 +117,8 @@ int main(int argc, char** argv)
 
         const std::string speed = std::to_string(1 / rate).substr(0, 3);
         const Clock::time_point start = Clock::now();
-        if (!run("ffmpeg -y -i '" + input.string() + "' -vf eq=brightness=0.1,setpts=" + std::to_string(rate)
-                 + "*PTS -af atempo=" + speed
+        if (!run("ffmpeg -y -i '" + input.string() + "' -vf eq=brightness=0.1," + ffmpegRetiming(rate2Pow)
+                 + " -af atempo=" + speed
                  + " -fps_mode passthrough -c:v libx264 -pix_fmt yuv420p -c:a pcm_s16le -ac 2 '" + theirs.string()
                  + "'")) {
             std::fprintf(stderr, "ffmpeg could not convert the movie\n");
@@ -108,6 +126,12 @@ int main(int argc, char** argv)
         }
         const double ffmpeg = secondsSince(start);
         const int64_t theirFrames = av::countVideoFrames(theirs).valueOr(0);
+        // ffmpeg's blending may add one frame at the end; more than that is not the same work.
+        if (std::abs(written - theirFrames) > 1) {
+            std::fprintf(stderr, "the converter wrote %lld frames and ffmpeg %lld: the two did not do the same work\n",
+                         static_cast<long long>(written), static_cast<long long>(theirFrames));
+            return 1;
+        }
 
         const double gl = std::max(0.0, read - decode);
         const double rest = std::max(0.0, conversion - read - encode - stretch);
@@ -115,7 +139,7 @@ int main(int argc, char** argv)
         std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
                     static_cast<long long>(written), conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
         std::printf(
-            "  ffmpeg    %6.2f s  %5lld frames written  (eq, setpts, atempo, every frame kept, libx264 and PCM)\n",
+            "  ffmpeg    %6.2f s  %5lld frames written  (eq, framerate's blends, setpts, atempo; libx264, PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));
         std::printf(
             "  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"

@@ -1,10 +1,11 @@
 // Continuous shooting with no delay on the simulated default phone at 12 MP: photos stored per second through
 // the shooting run, the camera's photo pipeline, the photo path and the photo store, against the machine's true
 // limit for the per-photo work (encode a prepared picture with its metadata, store it) on all cores with buffers
-// reused as a pipeline reuses them, measured in the same run. Prints both rates, their ratio, how long each photo
-// waited between its capture and its processing (its "time" stamp), the peak memory and the photo buffers
-// allocated, and whether any captured photo was lost or stored out of order; the exit status is non-zero when one
-// was, or when the limit's own work fails.
+// reused as a pipeline reuses them, measured in the same run, and against the rate the camera's format delivers
+// frames at (each photo is a sensor frame of its own, so no burst passes it). Prints the rates, their ratios, how
+// long each photo waited between its capture and its processing (its "time" stamp), the peak memory and the photo
+// buffers allocated, and whether any captured photo was lost or stored out of order; the exit status is non-zero
+// when one was, or when the limit's own work fails.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -30,11 +31,11 @@
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/CaptureMetadata.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/PhotoCaptureProcessor.h"
+#include "src/Classes/Capture/ShootingRun.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/PhotoCaptureProcessor.h"
-#include "src/Classes/ShootingRun.h"
 
 namespace {
 
@@ -51,7 +52,10 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     av::PhotoOutput* output = nullptr;
     std::shared_ptr<PhotoCaptureProcessor> photos;
     std::atomic<int64_t> stored{0};
-    std::vector<double> requested;   // main thread: when each photo was asked for, on the wall clock
+    // Main thread: when each photo was asked for, on the wall clock. In a burst the next photo is asked for from
+    // the report of the last one's capture, so each request after the first is also when the one before it was
+    // reported captured.
+    std::vector<double> requested;
 
     bool requestPhoto() override
     {
@@ -116,8 +120,11 @@ struct Burst {
     int64_t captured = 0;   // what the camera reported captured
     int64_t stored = 0;
     bool inOrder = false;
-    double worstWait = 0;     // seconds from a photo's request to its "time" stamp, the longest
+    // Seconds from the report of a photo's capture to its "time" stamp.
     double typicalWait = 0;   // the median
+    double wait99 = 0;        // the 99th percentile
+    double worstWait = 0;
+    double formatRate = 0;   // frames a second of the camera's active format
     size_t bufferAllocations = 0;
 };
 
@@ -142,6 +149,9 @@ Burst shootingRun()
     session->commitConfiguration();
     output->setMaxPhotoDimensions({width, height});
     session->startRunning();
+    // A person's first tap comes after the camera has opened and set its photo buffers up.
+    if (!dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }, 60))
+        std::fprintf(stderr, "warning: the photo buffers were not ready before the run\n");
 
     UserDefaults::standardUserDefaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
     CaptureState state;
@@ -169,13 +179,16 @@ Burst shootingRun()
         times.push_back(plist::Value(item->photoMetadata().value_or(plist::Dict{}))["time"].numberOr(0));
     burst.inOrder = std::is_sorted(times.begin(), times.end());
     std::vector<double> waits;
-    for (size_t i = 0; i < times.size() && i < host.requested.size(); ++i)
-        waits.push_back(times[i] - host.requested[i]);
+    for (size_t i = 0; i < times.size() && i + 1 < host.requested.size(); ++i)
+        waits.push_back(times[i] - host.requested[i + 1]);
     std::sort(waits.begin(), waits.end());
     if (!waits.empty()) {
-        burst.worstWait = waits.back();
         burst.typicalWait = waits[waits.size() / 2];
+        burst.wait99 = waits[std::min(waits.size() - 1, waits.size() * 99 / 100)];
+        burst.worstWait = waits.back();
     }
+    const double frameSeconds = device->activeVideoMinFrameDuration().seconds();
+    burst.formatRate = frameSeconds > 0 ? 1 / frameSeconds : 0;
     session->stopRunning();
     return burst;
 }
@@ -252,8 +265,9 @@ int main()
                 "%s)\n",
                 width, height, burst.rate, static_cast<long long>(burst.captured), static_cast<long long>(burst.stored),
                 burst.inOrder ? "in capture order" : "OUT OF ORDER");
-    std::printf("capture to \"time\" stamp: median %.3f s, longest %.3f s (aim <= 0.5 s)\n", burst.typicalWait,
-                burst.worstWait);
+    std::printf("capture to \"time\" stamp: median %.3f s, 99th percentile %.3f s, longest %.3f s (aim: every photo "
+                "<= 0.5 s)\n",
+                burst.typicalWait, burst.wait99, burst.worstWait);
     std::printf("peak memory %.0f MiB; photo picture buffers allocated %zu (%.1f MiB each, at most %d in flight)\n",
                 peak, burst.bufferAllocations, pictureMiB, av::PhotoPipeline::defaultMaxInFlight());
     if (!limit) {
@@ -263,8 +277,18 @@ int main()
     std::printf(
         "true limit, encode a prepared picture + metadata + store, buffers reused, on %u cores: %.2f photos/s\n", cores,
         *limit);
-    std::printf("ratio: %.2f (aim >= 0.5); photos lost: %lld\n", burst.rate / *limit,
-                static_cast<long long>(burst.captured - burst.stored));
+    std::printf("the format delivers %.0f frames/s and each photo is a frame of its own: the burst is %.2f of that\n",
+                burst.formatRate, burst.rate / burst.formatRate);
+    std::printf("photos lost: %lld\n", static_cast<long long>(burst.captured - burst.stored));
+    const double ceiling = *limit > 0 ? std::min(1.0, burst.formatRate / *limit) : 1;
+    if (*limit > 0)
+        std::printf("ratio to the true limit: %.2f (aim >= 0.5)\n", burst.rate / *limit);
+    else
+        std::printf("ratio to the true limit: none, no limit photo finished in this short run\n");
+    if (ceiling < 0.5)
+        std::printf("the ratio to the true limit cannot pass %.2f here: the format's %.0f frames/s are below half the "
+                    "limit's %.1f photos/s\n",
+                    ceiling, burst.formatRate, *limit);
     if (burst.captured != burst.stored || !burst.inOrder) {
         std::fprintf(stderr, "error: captured photos were lost or stored out of order\n");
         return 1;

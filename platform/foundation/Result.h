@@ -4,10 +4,13 @@
 #include <utility>
 #include <variant>
 
-// What went wrong, in words a log line or an alert can carry.
+// What went wrong, in words a log line or an alert can carry. The domain names who defined the code (the
+// platform's frameworks have their own, as "AVFoundationErrorDomain"; a subsystem may name its own); empty when
+// the code stands alone.
 struct Error {
     std::string message;
     int code = 0;
+    std::string domain = {};
 };
 
 // The outcome of a call that can fail: a value, or an error that says why.
@@ -50,4 +53,7 @@ private:
     std::optional<Error> m_error;
 };
 
-inline Error makeError(std::string message, int code = 0) { return Error{std::move(message), code}; }
+inline Error makeError(std::string message, int code = 0, std::string domain = {})
+{
+    return Error{std::move(message), code, std::move(domain)};
+}

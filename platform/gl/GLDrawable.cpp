@@ -48,8 +48,8 @@ Image GLDrawable::presentedImage(double scale) const
     std::lock_guard lock(m_mutex);
     if (m_presented.width <= 0 || m_presented.height <= 0)
         return {};
-    Bitmap bitmap(m_presented.width, m_presented.height);
-    bitmap.pixels = m_presented.rgba;
+    Bitmap bitmap = Bitmap::uninitialised(m_presented.width, m_presented.height);
+    bitmap.pixels.assign(m_presented.rgba.begin(), m_presented.rgba.end());
     return Image(std::move(bitmap), ImageOrientation::Up, scale);
 }
 

@@ -7,7 +7,7 @@ Bitmap bitmapApplyingOrientation(const Bitmap& source, ImageOrientation orientat
     if (orientation == ImageOrientation::Up)
         return source;
     bool swaps = orientationSwapsAxes(orientation);
-    Bitmap result(swaps ? source.height : source.width, swaps ? source.width : source.height);
+    Bitmap result = Bitmap::uninitialised(swaps ? source.height : source.width, swaps ? source.width : source.height);
     // The centre of shown pixel (x, y) maps to the centre of a stored pixel; step along x and y in whole pixels.
     AffineTransform t = displayToStoredTransform(orientation, source.width, source.height);
     Point origin = t.apply(Point{0.5, 0.5});

@@ -2,19 +2,59 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics/ImageOrientation.h"
+
+// An allocator whose containers leave the elements they add without a value of their own, so that a buffer
+// about to be written whole is not first filled with zeros: for a full-size picture that is a pass over tens
+// of megabytes (and the page faults of fresh memory) for nothing.
+template<typename T>
+struct UninitialisedAllocator : std::allocator<T> {
+    template<typename U>
+    struct rebind {
+        using other = UninitialisedAllocator<U>;
+    };
+    UninitialisedAllocator() = default;
+    template<typename U>
+    UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
+    {
+    }
+    template<typename U>
+    void construct(U* place) noexcept
+    {
+        ::new (static_cast<void*>(place)) U;
+    }
+    template<typename U, typename... Args>
+    void construct(U* place, Args&&... args)
+    {
+        ::new (static_cast<void*>(place)) U(std::forward<Args>(args)...);
+    }
+};
+
+using PixelBytes = std::vector<uint8_t, UninitialisedAllocator<uint8_t>>;
 
 // Pixels of a picture: 8-bit RGBA in memory order R, G, B, A, alpha premultiplied, rows top to bottom with
 // no padding (stride = width * 4).
 struct Bitmap {
     int width = 0;
     int height = 0;
-    std::vector<uint8_t> pixels;
+    PixelBytes pixels;
 
     Bitmap() = default;
-    Bitmap(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4) {}
+    // Transparent black.
+    Bitmap(int w, int h) : width(w), height(h), pixels(size_t(w) * size_t(h) * 4, 0) {}
+    // Pixels left unset, for a maker that writes every one of them.
+    static Bitmap uninitialised(int w, int h)
+    {
+        Bitmap bitmap;
+        bitmap.width = w;
+        bitmap.height = h;
+        bitmap.pixels.resize(size_t(w) * size_t(h) * 4);
+        return bitmap;
+    }
 
     size_t stride() const { return size_t(width) * 4; }
     uint8_t* row(int y) { return pixels.data() + size_t(y) * stride(); }

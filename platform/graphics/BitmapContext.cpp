@@ -1,6 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include <cairo.h>
@@ -35,8 +36,7 @@ BitmapContext::BitmapContext(Size size, bool opaque, double scale) : m_size(size
 {
     m_pixelWidth = std::max(0, int(std::ceil(size.width * m_scale - 1e-9)));
     m_pixelHeight = std::max(0, int(std::ceil(size.height * m_scale - 1e-9)));
-    m_surface =
-        cairo_image_surface_create(opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32, m_pixelWidth, m_pixelHeight);
+    m_surface = createUnclearedSurface(m_pixelWidth, m_pixelHeight, opaque);
     m_cairo = cairo_create(m_surface);
     cairo_scale(m_cairo, m_scale, m_scale);
 }
@@ -45,6 +45,55 @@ BitmapContext::~BitmapContext()
 {
     cairo_destroy(m_cairo);
     cairo_surface_destroy(m_surface);
+}
+
+void BitmapContext::clearIfBlank() const
+{
+    if (!m_blank)
+        return;
+    m_blank = false;
+    if (cairo_surface_status(m_surface) != CAIRO_STATUS_SUCCESS)
+        return;
+    cairo_surface_flush(m_surface);
+    if (unsigned char* data = cairo_image_surface_get_data(m_surface))
+        std::memset(data, 0, size_t(cairo_image_surface_get_stride(m_surface)) * size_t(m_pixelHeight));
+    cairo_surface_mark_dirty(m_surface);
+}
+
+bool BitmapContext::drawsOnBlank() const
+{
+    const cairo_operator_t op = cairo_get_operator(m_cairo);
+    return m_blank && m_state.alpha >= 1 && !m_state.clipped
+        && (op == CAIRO_OPERATOR_OVER || op == CAIRO_OPERATOR_SOURCE)
+        && cairo_surface_status(m_surface) == CAIRO_STATUS_SUCCESS;
+}
+
+bool BitmapContext::coversSurface(const Rect& rect) const
+{
+    cairo_matrix_t m;
+    cairo_get_matrix(m_cairo, &m);
+    if (m.xy != 0 || m.yx != 0)
+        return false;
+    const double x0 = m.xx * rect.minX() + m.x0, x1 = m.xx * rect.maxX() + m.x0;
+    const double y0 = m.yy * rect.minY() + m.y0, y1 = m.yy * rect.maxY() + m.y0;
+    return std::min(x0, x1) <= 0 && std::max(x0, x1) >= m_pixelWidth && std::min(y0, y1) <= 0
+        && std::max(y0, y1) >= m_pixelHeight;
+}
+
+void BitmapContext::writePixels(const Bitmap& shown, int x, int y)
+{
+    cairo_surface_flush(m_surface);
+    unsigned char* data = cairo_image_surface_get_data(m_surface);
+    const size_t stride = size_t(cairo_image_surface_get_stride(m_surface));
+    const int left = std::max(0, x), right = std::min(m_pixelWidth, x + shown.width);
+    const int top = std::max(0, y), bottom = std::min(m_pixelHeight, y + shown.height);
+    for (int row = top; row < bottom; ++row) {
+        const uint8_t* in = shown.pixel(left - x, row - y);
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(row) * stride);
+        for (int column = left; column < right; ++column, in += 4)
+            out[column] = uint32_t(in[3]) << 24 | uint32_t(in[0]) << 16 | uint32_t(in[1]) << 8 | in[2];
+    }
+    cairo_surface_mark_dirty(m_surface);
 }
 
 void BitmapContext::saveState()
@@ -177,6 +226,7 @@ void BitmapContext::applyColor(Color color)
 
 void BitmapContext::fillPath(FillRule rule)
 {
+    clearIfBlank();
     applyColor(m_state.fill);
     cairo_set_fill_rule(m_cairo, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_fill(m_cairo);
@@ -184,12 +234,14 @@ void BitmapContext::fillPath(FillRule rule)
 
 void BitmapContext::strokePath()
 {
+    clearIfBlank();
     applyColor(m_state.stroke);
     cairo_stroke(m_cairo);
 }
 
 void BitmapContext::clip(FillRule rule)
 {
+    m_state.clipped = true;
     cairo_set_fill_rule(m_cairo, rule == FillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
     cairo_clip(m_cairo);
 }
@@ -210,6 +262,7 @@ void BitmapContext::strokeRect(const Rect& rect)
 
 void BitmapContext::clearRect(const Rect& rect)
 {
+    clearIfBlank();
     cairo_save(m_cairo);
     cairo_set_operator(m_cairo, CAIRO_OPERATOR_CLEAR);
     cairo_new_path(m_cairo);
@@ -239,6 +292,7 @@ void BitmapContext::paintGradient(cairo_pattern_t* pattern, const std::vector<Gr
         cairo_pattern_add_color_stop_rgba(pattern, stop.location, stop.color.red, stop.color.green, stop.color.blue,
                                           stop.color.alpha);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+    clearIfBlank();
     cairo_save(m_cairo);
     cairo_set_source(m_cairo, pattern);
     paintSource();
@@ -289,13 +343,24 @@ bool BitmapContext::drawAlignedImage(const Bitmap& stored, ImageOrientation orie
         made = bitmapApplyingOrientation(*shown, orientation);
         shown = &made;
     }
+    const int left = int(std::lround(x)), top = int(std::lround(y));
+    if (drawsOnBlank()) {
+        // Drawn over cleared pixels the picture comes out as it is: copied straight in, with no surface of
+        // its own to paint from.
+        if (left > 0 || top > 0 || left + width < m_pixelWidth || top + height < m_pixelHeight)
+            clearIfBlank();
+        m_blank = false;
+        writePixels(*shown, left, top);
+        return true;
+    }
+    clearIfBlank();
     cairo_surface_t* surface = createCairoSurface(*shown);
     cairo_save(m_cairo);
     cairo_identity_matrix(m_cairo);
-    cairo_set_source_surface(m_cairo, surface, double(std::lround(x)), double(std::lround(y)));
+    cairo_set_source_surface(m_cairo, surface, left, top);
     cairo_pattern_set_filter(cairo_get_source(m_cairo), CAIRO_FILTER_NEAREST);
     cairo_new_path(m_cairo);
-    cairo_rectangle(m_cairo, double(std::lround(x)), double(std::lround(y)), width, height);
+    cairo_rectangle(m_cairo, left, top, width, height);
     cairo_clip(m_cairo);
     paintSource();
     cairo_restore(m_cairo);
@@ -327,7 +392,14 @@ Result<void> BitmapContext::drawImage(const Image& image, const Rect& r)
     cairo_pattern_set_matrix(pattern, &matrix);
     cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
     cairo_pattern_set_filter(pattern, cairoFilter(m_state.interpolation));
+    // A picture that covers every pixel of a blank surface replaces them: copied, it needs no clear first.
+    const bool replaces = drawsOnBlank() && coversSurface(rect);
+    if (!replaces)
+        clearIfBlank();
+    m_blank = false;
     cairo_save(m_cairo);
+    if (replaces)
+        cairo_set_operator(m_cairo, CAIRO_OPERATOR_SOURCE);
     cairo_set_source(m_cairo, pattern);
     cairo_new_path(m_cairo);
     addRect(rect);
@@ -342,6 +414,7 @@ Result<void> BitmapContext::drawImage(const Image& image, const Rect& r)
 void BitmapContext::drawText(const std::string& text, const Rect& rect, const Font& font, Color color,
                              TextAlignment alignment, bool wrap)
 {
+    clearIfBlank();
     TextLayout layout = TextLayout::make(text, font, wrap ? rect.width() : 0);
     cairo_save(m_cairo);
     cairo_set_scaled_font(m_cairo, font.cairoScaledFont());
@@ -364,5 +437,6 @@ Image BitmapContext::makeImage() const
 {
     if (m_pixelWidth == 0 || m_pixelHeight == 0)
         return {};
+    clearIfBlank();
     return Image(bitmapFromCairoSurface(m_surface), ImageOrientation::Up, m_scale);
 }

@@ -97,6 +97,15 @@ private:
     void paintSource();
     void paintGradient(cairo_pattern_t* pattern, const std::vector<GradientStop>& stops);   // takes the pattern
     bool drawAlignedImage(const Bitmap& stored, ImageOrientation orientation, const Rect& rect);
+    // The surface's memory is not cleared when it is made, since a picture drawn over all of it (the usual
+    // first drawing) hides what was there: anything else clears it first.
+    void clearIfBlank() const;
+    // Nothing drawn yet, and the next drawing replaces what it covers (full alpha, no clip, normal or copy).
+    bool drawsOnBlank() const;
+    // The rectangle (user space) holds every device pixel of the surface whole.
+    bool coversSurface(const Rect& rect) const;
+    // Copies the picture's pixels to the device pixels from (x, y) on, inside the surface.
+    void writePixels(const Bitmap& shown, int x, int y);
 
     Size m_size;
     double m_scale = 1;
@@ -104,6 +113,7 @@ private:
     int m_pixelHeight = 0;
     cairo_surface_t* m_surface = nullptr;
     cairo_t* m_cairo = nullptr;
+    mutable bool m_blank = true;   // nothing drawn: the surface's pixels are still as allocated
 
     // What cairo does not keep in its own state, saved and restored with it.
     struct DrawState {
@@ -111,6 +121,7 @@ private:
         Color stroke = Color::black();
         double alpha = 1;
         InterpolationQuality interpolation = InterpolationQuality::High;
+        bool clipped = false;
     };
     DrawState m_state;
     std::vector<DrawState> m_savedStates;

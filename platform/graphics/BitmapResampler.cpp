@@ -84,7 +84,7 @@ Bitmap resampleRows(const Bitmap& source, int width)
     if (width == source.width)
         return source;
     AxisWeights axis(source.width, width);
-    Bitmap result(width, source.height);
+    Bitmap result = Bitmap::uninitialised(width, source.height);
     for (int y = 0; y < source.height; ++y) {
         const uint8_t* in = source.row(y);
         uint8_t* out = result.row(y);
@@ -109,7 +109,7 @@ Bitmap resampleColumns(const Bitmap& source, int height)
     if (height == source.height)
         return source;
     AxisWeights axis(source.height, height);
-    Bitmap result(source.width, height);
+    Bitmap result = Bitmap::uninitialised(source.width, height);
     size_t values = source.stride();
     std::vector<int> sums(values);
     for (int y = 0; y < height; ++y) {

@@ -1,10 +1,37 @@
 #include "platform/graphics/CairoPixels.h"
 
 #include <cairo.h>
+#include <cstdlib>
+
+cairo_surface_t* createUnclearedSurface(int width, int height, bool opaque)
+{
+    const cairo_format_t format = opaque ? CAIRO_FORMAT_RGB24 : CAIRO_FORMAT_ARGB32;
+    const int stride = cairo_format_stride_for_width(format, width);
+    auto* data = width > 0 && height > 0 && stride > 0
+        ? static_cast<unsigned char*>(std::malloc(size_t(stride) * size_t(height)))
+        : nullptr;
+    // An empty or impossible size, or no memory: cairo's own surface, or its error surface.
+    if (!data)
+        return cairo_image_surface_create(format, width, height);
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, format, width, height, stride);
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        std::free(data);
+        return surface;
+    }
+    // The surface owns its memory from here: freed when cairo drops the surface.
+    static cairo_user_data_key_t ownedData;
+    if (cairo_surface_set_user_data(surface, &ownedData, data, std::free) != CAIRO_STATUS_SUCCESS) {
+        cairo_surface_destroy(surface);
+        std::free(data);
+        return cairo_image_surface_create(format, width, height);
+    }
+    return surface;
+}
 
 cairo_surface_t* createCairoSurface(const Bitmap& bitmap)
 {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, bitmap.width, bitmap.height);
+    // Every pixel is written below.
+    cairo_surface_t* surface = createUnclearedSurface(bitmap.width, bitmap.height, false);
     if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
         return surface;
     cairo_surface_flush(surface);
@@ -27,7 +54,7 @@ Bitmap bitmapFromCairoSurface(cairo_surface_t* surface)
     bool opaque = cairo_image_surface_get_format(surface) == CAIRO_FORMAT_RGB24;
     const unsigned char* data = cairo_image_surface_get_data(surface);
     int stride = cairo_image_surface_get_stride(surface);
-    Bitmap bitmap(width, height);
+    Bitmap bitmap = Bitmap::uninitialised(width, height);
     for (int y = 0; y < height; ++y) {
         const auto* in = reinterpret_cast<const uint32_t*>(data + size_t(y) * size_t(stride));
         uint8_t* out = bitmap.row(y);

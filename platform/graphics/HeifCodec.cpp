@@ -192,7 +192,7 @@ Result<DecodedImage> decode(std::span<const uint8_t> data)
     if (!plane || width <= 0 || height <= 0)
         return makeError("HEIC data decoded to no pixels");
     DecodedImage decoded;
-    decoded.bitmap = Bitmap(width, height);
+    decoded.bitmap = Bitmap::uninitialised(width, height);
     for (int y = 0; y < height; ++y)
         std::memcpy(decoded.bitmap.row(y), plane + size_t(y) * size_t(stride), decoded.bitmap.stride());
     premultiplyAlpha(decoded.bitmap);

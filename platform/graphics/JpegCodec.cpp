@@ -157,7 +157,7 @@ static Result<void> decompress(std::span<const uint8_t> data, Decompressor& stat
     jpeg_start_decompress(&cinfo);
 
     Bitmap& bitmap = state.image.bitmap;
-    bitmap = Bitmap(int(cinfo.output_width), int(cinfo.output_height));
+    bitmap = Bitmap::uninitialised(int(cinfo.output_width), int(cinfo.output_height));
     std::vector<uint8_t>& cmykRow = state.cmykRow;
     cmykRow.resize(cmyk ? size_t(cinfo.output_width) * 4 : 0);
     while (cinfo.output_scanline < cinfo.output_height) {

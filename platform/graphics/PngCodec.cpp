@@ -46,7 +46,7 @@ Result<DecodedImage> decode(std::span<const uint8_t> data)
         return size.error();
     reader.image.format = PNG_FORMAT_RGBA;
     DecodedImage decoded;
-    decoded.bitmap = Bitmap(int(reader.image.width), int(reader.image.height));
+    decoded.bitmap = Bitmap::uninitialised(int(reader.image.width), int(reader.image.height));
     if (!png_image_finish_read(&reader.image, nullptr, decoded.bitmap.pixels.data(), 0, nullptr))
         return makeError(zlog::concat("PNG data damaged: ", reader.image.message));
     premultiplyAlpha(decoded.bitmap);

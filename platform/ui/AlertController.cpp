@@ -6,11 +6,6 @@
 
 namespace ui {
 
-namespace {
-constexpr double fieldHeight = 30;
-constexpr double fieldGap = 6;
-}
-
 // The panel an alert controller shows: its buttons answer the controller, and its text fields sit between
 // the message and the buttons. Panel button i is action `actionOfButton[i]`.
 class AlertControllerPanel : public AlertPanelView {
@@ -28,18 +23,11 @@ public:
     void layoutSubviews() override
     {
         AlertPanelView::layoutSubviews();
-        Rect area = accessoryRect();
-        auto& fields = m_controller.textFields();
-        for (size_t i = 0; i < fields.size(); ++i)
-            fields[i]->setFrame({area.x(), area.y() + double(i) * (fieldHeight + fieldGap), area.width(), fieldHeight});
+        layOutTextFields(m_controller.textFields());
     }
 
 protected:
-    double accessoryHeight() const override
-    {
-        double count = double(m_controller.textFields().size());
-        return count > 0 ? count * fieldHeight + (count - 1) * fieldGap : 0;
-    }
+    double accessoryHeight() const override { return textFieldsHeight(m_controller.textFields().size()); }
 
     void onButtonPress(Button& button) override
     {

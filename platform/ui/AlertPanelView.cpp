@@ -262,4 +262,21 @@ void AlertPanelView::tellDidDismiss(int index)
         delegate->alertPanelViewDidDismissWithButtonIndex(*this, index);
 }
 
+namespace {
+constexpr double fieldHeight = 30;
+constexpr double fieldGap = 6;
+}
+
+double AlertPanelView::textFieldsHeight(size_t count)
+{
+    return count > 0 ? double(count) * fieldHeight + double(count - 1) * fieldGap : 0;
+}
+
+void AlertPanelView::layOutTextFields(const std::vector<std::shared_ptr<TextField>>& fields) const
+{
+    Rect area = accessoryRect();
+    for (size_t i = 0; i < fields.size(); ++i)
+        fields[i]->setFrame({area.x(), area.y() + double(i) * (fieldHeight + fieldGap), area.width(), fieldHeight});
+}
+
 }

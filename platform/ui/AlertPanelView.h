@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -80,6 +81,9 @@ protected:
     // Height of the subclass's own content between the message and the buttons, and where it was placed.
     virtual double accessoryHeight() const { return 0; }
     Rect accessoryRect() const { return m_accessoryRect; }
+    // Text fields an alert asks for sit stacked in the accessory area.
+    static double textFieldsHeight(size_t count);
+    void layOutTextFields(const std::vector<std::shared_ptr<TextField>>& fields) const;
 
     // What the delegate hears; the system alert tells its own delegate instead.
     virtual void tellClicked(int index);

@@ -2,11 +2,6 @@
 
 namespace ui {
 
-namespace {
-constexpr double fieldHeight = 30;
-constexpr double fieldGap = 6;
-}
-
 AlertView::AlertView(std::string title, std::string message, std::weak_ptr<AlertViewDelegate> delegate,
                      std::optional<std::string> cancelButtonTitle, std::vector<std::string> otherButtonTitles)
     : AlertPanelView(std::move(title), std::move(message), std::move(cancelButtonTitle), std::move(otherButtonTitles)),
@@ -46,19 +41,12 @@ TextField* AlertView::textFieldAtIndex(int index) const
     return index >= 0 && size_t(index) < m_textFields.size() ? m_textFields[size_t(index)].get() : nullptr;
 }
 
-double AlertView::accessoryHeight() const
-{
-    double count = double(m_textFields.size());
-    return count > 0 ? count * fieldHeight + (count - 1) * fieldGap : 0;
-}
+double AlertView::accessoryHeight() const { return textFieldsHeight(m_textFields.size()); }
 
 void AlertView::layoutSubviews()
 {
     AlertPanelView::layoutSubviews();
-    Rect area = accessoryRect();
-    for (size_t i = 0; i < m_textFields.size(); ++i)
-        m_textFields[i]->setFrame(
-            {area.x(), area.y() + double(i) * (fieldHeight + fieldGap), area.width(), fieldHeight});
+    layOutTextFields(m_textFields);
 }
 
 void AlertView::tellClicked(int index)

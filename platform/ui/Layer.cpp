@@ -1,6 +1,8 @@
 #include "platform/ui/Layer.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/Screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,6 +50,22 @@ Image Layer::currentContents() const
     if (m_contentsProvider)
         return m_contentsProvider();
     return m_contents;
+}
+
+double Layer::contentsScale() const
+{
+    if (m_contentsScale)
+        return *m_contentsScale;
+    return m_view ? Screen::main().scale() : 1;
+}
+
+void Layer::addCoverageToContext(BitmapContext& context) const
+{
+    const double radius = std::min(m_cornerRadius, std::min(m_bounds.width(), m_bounds.height()) / 2);
+    if (radius > 0)
+        context.addRoundedRect(m_bounds, radius);
+    else
+        context.addRect(m_bounds);
 }
 
 void Layer::addSublayer(std::shared_ptr<Layer> layer) { insertSublayer(std::move(layer), m_sublayers.size()); }

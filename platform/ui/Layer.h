@@ -8,8 +8,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+class BitmapContext;
 
 namespace ui {
 
@@ -53,6 +56,10 @@ public:
     void setBorderColor(Color color) { m_borderColor = color; }
     bool masksToBounds() const { return m_masksToBounds; }
     void setMasksToBounds(bool masks) { m_masksToBounds = masks; }
+    // A layer whose outline (placed by its frame in this layer's bounds) is all of this layer that shows:
+    // background, picture, sublayers, border and shadow alike. Not a sublayer; null for none.
+    const std::shared_ptr<Layer>& mask() const { return m_mask; }
+    void setMask(std::shared_ptr<Layer> mask) { m_mask = std::move(mask); }
 
     Color shadowColor() const { return m_shadowColor; }
     void setShadowColor(Color color) { m_shadowColor = color; }
@@ -72,6 +79,16 @@ public:
     Image currentContents() const;
     ContentsGravity contentsGravity() const { return m_contentsGravity; }
     void setContentsGravity(ContentsGravity gravity) { m_contentsGravity = gravity; }
+    // Pixels per point of the layer's picture: the screen's for a view's layer, 1 for a free layer, unless set.
+    double contentsScale() const;
+    void setContentsScale(double scale) { m_contentsScale = scale; }
+
+    // Drawing of the layer's own over its background and picture, in its bounds coordinates (a shape layer
+    // fills its path); nothing for a plain layer.
+    virtual void drawInContext(BitmapContext&) const {}
+    // Adds to the context's path the outline this layer covers as a mask, in its bounds coordinates: its
+    // bounds rounded by its corner radius (a shape layer: its path).
+    virtual void addCoverageToContext(BitmapContext& context) const;
 
     // The tree, back to front.
     const std::vector<std::shared_ptr<Layer>>& sublayers() const { return m_sublayers; }
@@ -123,6 +140,8 @@ private:
     Image m_contents;
     ContentsProvider m_contentsProvider;
     ContentsGravity m_contentsGravity = ContentsGravity::Resize;
+    std::optional<double> m_contentsScale;
+    std::shared_ptr<Layer> m_mask;
     std::vector<std::shared_ptr<Layer>> m_sublayers;
     Layer* m_superlayer = nullptr;
     View* m_view = nullptr;

@@ -38,7 +38,7 @@ void drawWhole(BitmapContext& context, const Image& image, const Rect& rect)
 // A piece of an upright bitmap (pixel rectangle), as a picture of its own.
 Image crop(const Bitmap& upright, int x, int y, int width, int height, double scale)
 {
-    Bitmap piece(width, height);
+    Bitmap piece = Bitmap::uninitialised(width, height);
     for (int row = 0; row < height; ++row)
         std::copy_n(upright.pixel(x, y + row), size_t(width) * 4, piece.row(row));
     return Image(std::move(piece), ImageOrientation::Up, scale);

@@ -48,10 +48,17 @@ void Renderer::drawLayer(BitmapContext& context, const Layer& layer, double inhe
     double alpha = inheritedAlpha * layer.presentationValue("opacity", layer.opacity());
     if (layer.isHidden() || alpha <= 0.001)
         return;
-    Rect bounds = layer.bounds();
-    double scale = layer.presentationValue("transform.scale", 1);
-    double turn = layer.presentationValue("transform.rotation", 0);
     context.saveState();
+    placeLayer(context, layer, true);
+    drawLayerContents(context, layer, alpha);
+    context.restoreState();
+}
+
+void Renderer::placeLayer(BitmapContext& context, const Layer& layer, bool animated)
+{
+    Rect bounds = layer.bounds();
+    double scale = animated ? layer.presentationValue("transform.scale", 1) : 1;
+    double turn = animated ? layer.presentationValue("transform.rotation", 0) : 0;
     context.translate(layer.position().x, layer.position().y);
     context.concatTransform(layer.transform());
     if (scale != 1)
@@ -59,11 +66,27 @@ void Renderer::drawLayer(BitmapContext& context, const Layer& layer, double inhe
     if (turn != 0)
         context.rotate(turn);
     context.translate(-bounds.width() / 2 - bounds.x(), -bounds.height() / 2 - bounds.y());
-    drawLayerContents(context, layer, alpha);
-    context.restoreState();
 }
 
 void Renderer::drawLayerContents(BitmapContext& context, const Layer& layer, double alpha)
+{
+    if (const std::shared_ptr<Layer>& mask = layer.mask()) {
+        // Only what lies inside the mask's outline shows. The path outlives the state it was made in.
+        context.saveState();
+        context.saveState();
+        placeLayer(context, *mask, false);
+        context.beginPath();
+        mask->addCoverageToContext(context);
+        context.restoreState();
+        context.clip();
+        drawUnmaskedContents(context, layer, alpha);
+        context.restoreState();
+        return;
+    }
+    drawUnmaskedContents(context, layer, alpha);
+}
+
+void Renderer::drawUnmaskedContents(BitmapContext& context, const Layer& layer, double alpha)
 {
     Rect bounds = layer.bounds();
     context.setAlpha(alpha);
@@ -87,6 +110,7 @@ void Renderer::drawLayerContents(BitmapContext& context, const Layer& layer, dou
                                                                                     : ContentMode::ScaleToFill;
         drawPicture(context, contents, placePicture(contents.size(), bounds, mode), tintOf(layer));
     }
+    layer.drawInContext(context);
     if (View* view = layer.view()) {
         view->draw(context, bounds);
         view->clearNeedsDisplay();
@@ -115,6 +139,15 @@ Image Renderer::renderView(View& view, double scale)
     BitmapContext context(bounds.size, false, scale > 0 ? scale : Screen::main().scale());
     context.translate(-bounds.x(), -bounds.y());
     drawLayerContents(context, view.layer(), 1);
+    return context.makeImage();
+}
+
+Image Renderer::renderLayer(const Layer& layer, double scale)
+{
+    Rect bounds = layer.bounds();
+    BitmapContext context(bounds.size, false, scale > 0 ? scale : layer.contentsScale());
+    context.translate(-bounds.x(), -bounds.y());
+    drawLayerContents(context, layer, 1);
     return context.makeImage();
 }
 

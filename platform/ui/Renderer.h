@@ -17,6 +17,8 @@ class Renderer {
 public:
     // The view and its subviews in the view's own bounds, at `scale` pixels per point (0: the screen's).
     static Image renderView(View& view, double scale = 0);
+    // A layer and its sublayers in the layer's own bounds, at `scale` pixels per point (0: its contents scale).
+    static Image renderLayer(const Layer& layer, double scale = 0);
     // Every visible window, back to front, as the screen shows them.
     static Image renderScreen(double scale = 0);
     static Result<void> writePNG(const Image& image, const std::filesystem::path& path);
@@ -25,8 +27,12 @@ public:
     static void drawLayer(BitmapContext& context, const Layer& layer, double inheritedAlpha);
 
 private:
-    // The layer's own drawing, sublayers and border, in its bounds coordinates.
+    // From the superlayer's coordinates to the layer's bounds coordinates (with its running scale and turn
+    // when `animated`).
+    static void placeLayer(BitmapContext& context, const Layer& layer, bool animated);
+    // The layer's own drawing, sublayers and border, in its bounds coordinates, within its mask.
     static void drawLayerContents(BitmapContext& context, const Layer& layer, double alpha);
+    static void drawUnmaskedContents(BitmapContext& context, const Layer& layer, double alpha);
 };
 
 }

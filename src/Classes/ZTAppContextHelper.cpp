@@ -1,10 +1,11 @@
 #include "src/Classes/ZTAppContextHelper.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/LockScreenImport.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/ZTCameraCaptureIntent.h"
 
+#include <atomic>
 #include <mutex>
 
 struct ZTAppContextHelper::Imports {
@@ -14,6 +15,7 @@ struct ZTAppContextHelper::Imports {
 
     std::mutex mutex;
     bool listening = false;
+    bool closed = false;   // the bridge has gone: a folder reported now waits for the next launch
     uint64_t listenerToken = 0;
     std::set<std::filesystem::path> queued;
 
@@ -22,7 +24,7 @@ struct ZTAppContextHelper::Imports {
     {
         {
             std::lock_guard lock(mutex);
-            if (!queued.insert(folder).second)
+            if (closed || !queued.insert(folder).second)
                 return;
         }
         queue->async([self, folder] {
@@ -40,6 +42,19 @@ struct ZTAppContextHelper::Imports {
             LockScreenImport(photos, *self->ledger, std::move(hooks)).importFolder(folder);
         });
     }
+
+    // Waits until what is queued so far has run. The main thread keeps serving its queue meanwhile, for what
+    // an import's notification puts there.
+    void finishQueued()
+    {
+        if (!dispatch::isMainThread()) {
+            queue->sync([] {});
+            return;
+        }
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        queue->async([done] { *done = true; });
+        dispatch::RunLoop::main().runPostedUntil([&done] { return done->load(); });
+    }
 };
 
 ZTAppContextHelper::ZTAppContextHelper(PhotoManager* store)
@@ -48,11 +63,19 @@ ZTAppContextHelper::ZTAppContextHelper(PhotoManager* store)
     m_imports->store = store;
 }
 
+// The imports work on the photo store, which goes with the process: the bridge goes only once the imports it
+// has queued are done (the listener's registration first, and what it queued), so none is left running on a
+// store being torn down. A folder reported after this waits for the next launch.
 ZTAppContextHelper::~ZTAppContextHelper()
 {
-    std::lock_guard lock(m_imports->mutex);
-    if (m_imports->listening)
-        LockedCameraCaptureManager::shared().removeListener(m_imports->listenerToken);
+    m_imports->finishQueued();
+    {
+        std::lock_guard lock(m_imports->mutex);
+        m_imports->closed = true;
+        if (m_imports->listening)
+            LockedCameraCaptureManager::shared().removeListener(m_imports->listenerToken);
+    }
+    m_imports->finishQueued();
 }
 
 ZTCaptureContext ZTAppContextHelper::captureContextFrom(const ZTSettingContext& s)
@@ -111,7 +134,7 @@ void ZTAppContextHelper::fetchAppContextWithCompletion(FetchCompletion completio
         if (!stored)
             error = stored.error();
         else if (!*stored)
-            error = Error{"App context is nil", -1};
+            error = Error{appContextMissingMessage, appContextMissingCode, appContextErrorDomain};
         else
             context = settingContextFrom(**stored);
         dispatch::mainQueue().async([completion, context, error] { completion(context, error); });
@@ -183,6 +206,6 @@ void ZTAppContextHelper::retrieveCapturedContentWithCompletion(std::function<voi
 void ZTAppContextHelper::waitForPendingWork()
 {
     m_storeQueue->sync([] {});
-    m_imports->queue->sync([] {});   // the listener's registration, which may queue imports
-    m_imports->queue->sync([] {});
+    m_imports->finishQueued();   // the listener's registration, which may queue imports
+    m_imports->finishQueued();
 }

@@ -2,7 +2,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "src/Classes/AppContextHelper.h"
-#include "src/Classes/LockScreenContentImporter.h"
+#include "src/Classes/LockScreen/LockScreenContentImporter.h"
 #include "src/Classes/ZTCaptureContext.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 
@@ -40,6 +40,11 @@ public:
     std::filesystem::path getSessionContentUrl() const override;
     void libraryButtonPressed() override;
     void settingsButtonPressed() override;
+
+    // The error of a fetch that finds no stored record.
+    static constexpr const char* appContextErrorDomain = "AppContextError";
+    static constexpr int appContextMissingCode = -1;
+    static constexpr const char* appContextMissingMessage = "App context is nil";
 
     static ZTCaptureContext captureContextFrom(const ZTSettingContext& settings);
     static ZTSettingContext settingContextFrom(const ZTCaptureContext& record);

@@ -1,73 +1,23 @@
 #include "src/Classes/ZTCaptureManager.h"
 
 #include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/DeviceConfiguration.h"
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetImageGenerator.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInput.h"
-#include "platform/av/media/Composition.h"
-#include "platform/av/media/MovieFrameCount.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/ImageEncoding.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/TurboThumbnails.h"
-#include "src/Classes/VideoPreviewLayer.h"
-
-#include <numeric>
+#include "src/Classes/TurboRecorder/TurboKeptRecording.h"
+#include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
+#include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
 namespace {
 
-constexpr const char* currentMovieName = "HighResRecordedFile.mov";
-constexpr const char* previousMovieName = "HighResRecordedFile_Previous.mov";
-constexpr const char* thumbnailsFolderName = "thumbnails_folder";
-constexpr const char* subSessionListName = "LastSubSessionInfosFileName";
-constexpr const char* combinedMovieName = "combinedFile.mov";
 constexpr double movieQuality = 0.6;
-constexpr int joinedTrackID = 1001;
-
-std::unique_ptr<std::shared_ptr<ZTCaptureManager>>& sharedSlot()
-{
-    static std::unique_ptr<std::shared_ptr<ZTCaptureManager>> slot;
-    return slot;
-}
-
-std::mutex& sharedMutex()
-{
-    static std::mutex mutex;
-    return mutex;
-}
-
-bool fileExists(const std::filesystem::path& path)
-{
-    std::error_code error;
-    return std::filesystem::exists(path, error);
-}
-
-void removeFile(const std::filesystem::path& path)
-{
-    std::error_code error;
-    std::filesystem::remove(path, error);
-    if (error)
-        zlog::warning("Turbo: cannot remove ", path.string(), ": ", error.message());
-}
-
-bool moveFile(const std::filesystem::path& from, const std::filesystem::path& to)
-{
-    std::error_code error;
-    std::filesystem::rename(from, to, error);
-    if (error)
-        zlog::error("Turbo: cannot move ", from.string(), " to ", to.string(), ": ", error.message());
-    return !error;
-}
 
 void showAlertOnMain(const std::string& title, const std::string& message)
 {
@@ -85,27 +35,12 @@ void showJoinFailedAlert()
                     "hit Review button to retry.");
 }
 
-int64_t sumOfLengths(const std::vector<ZTSubSessionInfo>& list)
-{
-    return std::accumulate(list.begin(), list.end(), int64_t(0),
-                           [](int64_t sum, const ZTSubSessionInfo& info) { return sum + int64_t(info.length); });
-}
-
 }
 
 std::shared_ptr<ZTCaptureManager> ZTCaptureManager::sharedManager()
 {
-    std::lock_guard lock(sharedMutex());
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_unique<std::shared_ptr<ZTCaptureManager>>(create());
-    return *slot;
-}
-
-void ZTCaptureManager::destroyInstance()
-{
-    std::lock_guard lock(sharedMutex());
-    sharedSlot().reset();
+    static const std::shared_ptr<ZTCaptureManager> manager = create();   // made on first use, kept for the process
+    return manager;
 }
 
 std::shared_ptr<ZTCaptureManager> ZTCaptureManager::create()
@@ -116,20 +51,14 @@ std::shared_ptr<ZTCaptureManager> ZTCaptureManager::create()
 }
 
 ZTCaptureManager::ZTCaptureManager(Token)
-    : m_filePath(paths::documents() / currentMovieName),
-      m_lastFilePath(paths::documents() / previousMovieName),
-      m_thumbsFolderPath(paths::documents() / thumbnailsFolderName),
-      m_combinedPath(paths::tmp() / combinedMovieName),
-      m_queue(dispatch::SerialQueue::create("com.zentrix.turboRecorder"))
+    : m_files(TurboRecordingFiles::inHome()),
+      m_queue(dispatch::SerialQueue::create("com.zentrix.turboRecorder")),
+      m_thumbnails(TurboThumbnailMaker::create(m_files.thumbnails)),
+      m_joiner(std::make_shared<TurboMovieJoiner>(m_files))
 {
-    std::error_code error;
-    if (!std::filesystem::exists(m_thumbsFolderPath, error))
-        std::filesystem::create_directory(m_thumbsFolderPath, error);
 }
 
 ZTCaptureManager::~ZTCaptureManager() = default;
-
-std::filesystem::path ZTCaptureManager::subSessionListPath() const { return paths::documents() / subSessionListName; }
 
 // Settings -------------------------------------------------------------------------------------------------
 
@@ -161,25 +90,9 @@ void ZTCaptureManager::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat
 {
     if (!device)
         return;
-    const TurboExportSize size = getExportSizeForCurrentDeviceAndResolutionSetting();
-    const TurboFormatChoice choice = chooseTurboFormat(device->formats(), device->activeFormat(), size.width, size.fps);
-    {
-        std::lock_guard lock(m_mutex);
-        m_selectedFps = choice.fps;
-    }
-    if (!choice.format) {
-        zlog::error("Turbo: the camera has no format to record with");
-        return;
-    }
-    auto configuration = av::DeviceConfiguration::lock(*device);
-    if (!configuration) {
-        zlog::error(configuration.error().message);
-        return;
-    }
-    device->setActiveFormat(choice.format);
-    const MediaTime frameDuration = MediaTime::make(1, int32_t(choice.fps));
-    device->setActiveVideoMinFrameDuration(frameDuration);
-    device->setActiveVideoMaxFrameDuration(frameDuration);
+    const int64_t fps = setupTurboFormat(*device, getExportSizeForCurrentDeviceAndResolutionSetting());
+    std::lock_guard lock(m_mutex);
+    m_selectedFps = fps;
 }
 
 void ZTCaptureManager::setDelegate(std::weak_ptr<ZTCaptureManagerDelegate> delegate)
@@ -244,68 +157,27 @@ std::shared_ptr<av::AssetWriterInput> ZTCaptureManager::writerVideoInput() const
     return m_writerVideoInput;
 }
 
+bool ZTCaptureManager::isGeneratingThumbnails() const { return m_thumbnails->isGenerating(); }
+
 void ZTCaptureManager::afterQueuedSteps(std::function<void()> block) { m_queue->async(std::move(block)); }
 
 // A kept recording ------------------------------------------------------------------------------------------
 
 void ZTCaptureManager::restoreKeptRecording()
 {
-    // A start that moved the recording aside and then died leaves it as the previous movie alone.
-    if (!fileExists(m_filePath) && fileExists(m_lastFilePath))
-        moveFile(m_lastFilePath, m_filePath);
-    if (!fileExists(m_filePath))
+    std::optional<turborecord::KeptRecording> kept = turborecord::restore(m_files);
+    if (!kept)
         return;
-    const int64_t frames = UserDefaults::standardUserDefaults().integerForKey(keys::lastRecordingFramesCount);
-    std::vector<ZTSubSessionInfo> list =
-        subsessionlist::read(subSessionListPath(), frames).value_or(std::vector<ZTSubSessionInfo>{});
     {
         std::lock_guard lock(m_mutex);
         m_shouldResumLastRecording = true;
-        m_framesCount = frames;
-        m_subSessionInfos = std::move(list);
+        m_framesCount = kept->framesCount;
+        m_subSessionInfos = std::move(kept->subSessionInfos);
         m_subSessionCount = int64_t(m_subSessionInfos.size());
-        // The previous movie outlives only a join that has not succeeded: it still holds earlier frames.
-        m_isLastExportFailed = fileExists(m_lastFilePath);
+        m_isLastExportFailed = kept->lastExportFailed;
     }
-    recoverUnrecordedFrames();
-    std::error_code error;
-    const auto entries = std::distance(std::filesystem::directory_iterator(m_thumbsFolderPath, error),
-                                       std::filesystem::directory_iterator());
-    if (error || entries < turbothumbnails::count)
+    if (!m_thumbnails->isComplete())
         generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler(nullptr);
-}
-
-// A process that ended while recording leaves a sub-session without its record: the movies hold more frames
-// than the count. Those frames (up to the writer's last fragment) become one more sub-session.
-void ZTCaptureManager::recoverUnrecordedFrames()
-{
-    int64_t onDisk = 0;
-    for (const auto& movie : {m_lastFilePath, m_filePath}) {
-        if (!fileExists(movie))
-            continue;
-        if (Result<int64_t> frames = av::countVideoFrames(movie); frames)
-            onDisk += *frames;
-        else
-            zlog::warning("Turbo: ", frames.error().message);
-    }
-    std::vector<ZTSubSessionInfo> list;
-    int64_t frames = 0;
-    {
-        std::lock_guard lock(m_mutex);
-        if (onDisk <= m_framesCount || sumOfLengths(m_subSessionInfos) != m_framesCount)
-            return;
-        m_subSessionInfos.push_back(
-            ZTSubSessionInfo{1, m_subSessionCount, uint64_t(m_framesCount), uint64_t(onDisk - m_framesCount)});
-        ++m_subSessionCount;
-        m_framesCount = onDisk;
-        list = m_subSessionInfos;
-        frames = m_framesCount;
-    }
-    zlog::info("Turbo: recovered ", list.back().length, " frames of a sub-session that was never finished");
-    UserDefaults::standardUserDefaults().setInteger(frames, keys::lastRecordingFramesCount);
-    (void)UserDefaults::standardUserDefaults().synchronize();
-    if (Result<void> written = subsessionlist::write(list, subSessionListPath()); !written)
-        zlog::error("Turbo: sub-session list not written: ", written.error().message);
 }
 
 void ZTCaptureManager::deleteCurrentSessionData()
@@ -316,17 +188,14 @@ void ZTCaptureManager::deleteCurrentSessionData()
         m_shouldResumLastRecording = false;
         m_framesCount = 0;
     }
-    UserDefaults::standardUserDefaults().setInteger(0, keys::lastRecordingFramesCount);
-    (void)UserDefaults::standardUserDefaults().synchronize();
+    turborecord::forget();
     m_queue->async([self = shared_from_this()] {
-        removeFile(self->m_filePath);
-        removeFile(self->m_lastFilePath);
+        turbofiles::remove(self->m_files.current);
+        turbofiles::remove(self->m_files.previous);
         // The finished recording's list and thumbnails go too: nothing reads them once the movie is gone, and the
         // next recording writes its own.
-        removeFile(self->subSessionListPath());
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(self->m_thumbsFolderPath, error))
-            removeFile(entry.path());
+        turbofiles::remove(self->m_files.subSessionList);
+        self->m_thumbnails->removeAll();
     });
 }
 
@@ -358,22 +227,22 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
         m_subSessionFrameCount = 0;
     }
     // Thumbnails still being made read the movie that this start moves aside or replaces.
-    m_thumbnailJobs.wait();
+    m_thumbnails->waitUntilDone();
     if (resume) {
         // A join that has not succeeded leaves the earlier frames in the previous movie: they are joined first,
         // and without that nothing may replace the previous movie.
-        if (fileExists(m_lastFilePath) && fileExists(m_filePath)) {
+        if (turbofiles::exists(m_files.previous) && turbofiles::exists(m_files.current)) {
             zlog::info("Turbo: joining the last sub-session before a new one starts");
             if (!joinPreviousAndCurrent()) {
                 endWithoutSubSession("the last sub-session could not be joined");
                 return;
             }
         }
-        if (fileExists(m_lastFilePath)) {
-            removeFile(m_lastFilePath);
+        if (turbofiles::exists(m_files.previous)) {
+            turbofiles::remove(m_files.previous);
             zlog::info("Older Old File Removed.");
         }
-        if (fileExists(m_filePath) && moveFile(m_filePath, m_lastFilePath))
+        if (turbofiles::exists(m_files.current) && turbofiles::move(m_files.current, m_files.previous))
             zlog::info("Current File Moved to Last Path.");
     } else {
         std::lock_guard lock(m_mutex);
@@ -408,7 +277,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
 
 Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
 {
-    removeFile(m_filePath);
+    turbofiles::remove(m_files.current);
     const TurboExportSize size = getExportSizeForCurrentDeviceAndResolutionSetting();
     av::VideoSettings settings;
     settings.codec = av::VideoCodec::JPEG;
@@ -419,7 +288,7 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     settings.expectedSourceFrameRate = double(size.fps);
     auto input = av::AssetWriterInput::createVideo(settings);
     input->setExpectsMediaDataInRealTime(true);
-    auto writer = av::AssetWriter::create(m_filePath, av::FileType::QuickTimeMovie);
+    auto writer = av::AssetWriter::create(m_files.current, av::FileType::QuickTimeMovie);
     if (!writer)
         return writer.error();
     // Fragments keep what was recorded up to the last one when the process ends mid-recording.
@@ -549,20 +418,20 @@ void ZTCaptureManager::discardSubSession(const std::string& why)
 
 void ZTCaptureManager::restorePreviousAsCurrent()
 {
-    if (!fileExists(m_lastFilePath))
+    if (!turbofiles::exists(m_files.previous))
         return;
     std::lock_guard lock(m_mutex);
-    if (m_isLastExportFailed && fileExists(m_filePath))
+    if (m_isLastExportFailed && turbofiles::exists(m_files.current))
         return;   // both are the un-joined recording: they stay for the retry
-    removeFile(m_filePath);
-    moveFile(m_lastFilePath, m_filePath);
+    turbofiles::remove(m_files.current);
+    turbofiles::move(m_files.previous, m_files.current);
 }
 
 void ZTCaptureManager::sendFinishMessages()
 {
     if (auto target = delegate()) {
         target->captureManagerDidFinishMergingVideos();
-        target->captureManagerDidFinishRecordingAtPath(m_filePath.string());
+        target->captureManagerDidFinishRecordingAtPath(m_files.current.string());
     }
 }
 
@@ -580,12 +449,9 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
                                                      uint64_t(m_subSessionFrameCount)});
         list = m_subSessionInfos;
     }
-    UserDefaults::standardUserDefaults().setInteger(frames, keys::lastRecordingFramesCount);
-    (void)UserDefaults::standardUserDefaults().synchronize();
-    if (Result<void> written = subsessionlist::write(list, subSessionListPath()); !written)
-        zlog::error("Turbo: sub-session list not written: ", written.error().message);
+    turborecord::save(m_files, frames, list);
 
-    if (fileExists(m_lastFilePath)) {
+    if (turbofiles::exists(m_files.previous)) {
         if (auto target = delegate())
             target->captureManagerDidStartMergingVideos();
         zlog::info("Did Begin Joining FILES.");
@@ -598,17 +464,13 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
     }
     if (auto target = delegate())
         target->captureManagerDidStartMergingVideos();
-    std::weak_ptr<ZTCaptureManager> weak = weak_from_this();
-    generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([weak] {
-        if (auto self = weak.lock())
-            self->sendFinishMessages();
-    });
+    makeThumbnailsThenFinish(nullptr);
 }
 
 void ZTCaptureManager::retryLastSubSessionExport()
 {
     finishOnQueue([this] {
-        if (!fileExists(m_lastFilePath) || !fileExists(m_filePath)) {
+        if (!turbofiles::exists(m_files.previous) || !turbofiles::exists(m_files.current)) {
             zlog::info("Turbo: nothing left to join");
             {
                 std::lock_guard lock(m_mutex);
@@ -623,129 +485,43 @@ void ZTCaptureManager::retryLastSubSessionExport()
     });
 }
 
-// The previous movie, then the current one, copied into one movie that replaces the current one. On the
-// recorder's queue, which waits for the export.
 bool ZTCaptureManager::joinPreviousAndCurrent()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_joinSucceeded = false;
-    }
-    auto previous = av::Asset::create(m_lastFilePath);
-    auto current = av::Asset::create(m_filePath);
-    const auto previousTracks = previous->tracksWithMediaType(av::MediaType::Video);
-    const auto currentTracks = current->tracksWithMediaType(av::MediaType::Video);
-    if (previousTracks.empty() || currentTracks.empty()) {
-        joinFailed(previousTracks.empty() ? "the previous movie has no video track"
-                                          : "the current movie has no video track");
+    if (Result<void> joined = m_joiner->join(); !joined) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_isLastExportFailed = true;
+        }
+        showJoinFailedAlert();
         return false;
     }
-    auto composition = av::MutableComposition::create();
-    auto track = composition->addMutableTrack(av::MediaType::Video, joinedTrackID);
-    for (const auto& source : {previousTracks.front(), currentTracks.front()}) {
-        const MediaTimeRange whole{MediaTime::zero(), source->asset()->duration()};
-        if (Result<void> inserted = track->insertTimeRange(whole, *source, MediaTime::invalid()); !inserted) {
-            joinFailed(inserted.error().message);
-            return false;
-        }
-    }
-    ExportSynchronouslyWithProgress exporter(composition, av::AssetExportSession::presetPassthrough);
-    exporter.setDelegate(std::static_pointer_cast<ExportSynchronouslyWithProgressDelegate>(shared_from_this()));
-    exporter.session().setOutputFileType(exporter.session().supportedFileTypes().front());
-    removeFile(m_combinedPath);
-    exporter.session().setOutputPath(m_combinedPath);
-    zlog::info("Export started");
-    exporter.exportSynchronously();
-    std::lock_guard lock(m_mutex);
-    return m_joinSucceeded;
-}
-
-void ZTCaptureManager::exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress& exporter, int64_t status,
-                                                      const Error& error)
-{
-    const bool completed =
-        status == int64_t(av::AssetExportSession::Status::Completed) && fileExists(exporter.session().outputPath());
-    if (!completed) {
-        joinFailed(error.message.empty() ? "the export did not complete" : error.message);
-        return;
-    }
-    // The joined movie replaces the current one in one step; only then is the previous one no longer needed.
-    if (!moveFile(m_combinedPath, m_filePath)) {
-        joinFailed("the joined movie could not be put in place");
-        return;
-    }
-    removeFile(m_lastFilePath);
     {
         std::lock_guard lock(m_mutex);
         m_isLastExportFailed = false;
-        m_joinSucceeded = true;
     }
-    std::weak_ptr<ZTCaptureManager> weak = weak_from_this();
-    generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([weak] {
-        zlog::info("Moved Joined file to Current Path..");
+    makeThumbnailsThenFinish("Moved Joined file to Current Path..");
+    return true;
+}
+
+// Thumbnails ---------------------------------------------------------------------------------------------------
+
+void ZTCaptureManager::makeThumbnailsThenFinish(const char* note)
+{
+    generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([weak = weak_from_this(), note] {
+        if (note)
+            zlog::info(note);
         if (auto self = weak.lock())
             self->sendFinishMessages();
     });
 }
 
-void ZTCaptureManager::joinFailed(const std::string& why)
-{
-    zlog::error("Turbo: joining the recording failed: ", why);
-    removeFile(m_combinedPath);
-    {
-        std::lock_guard lock(m_mutex);
-        m_isLastExportFailed = true;
-        m_joinSucceeded = false;
-    }
-    showJoinFailedAlert();
-}
-
-// Thumbnails ---------------------------------------------------------------------------------------------------
-
 void ZTCaptureManager::generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler(
     std::function<void()> completion)
 {
-    m_thumbnailJobs.enter();
-    dispatch::globalQueue(dispatch::Priority::Background).async([self = shared_from_this(), completion] {
-        {
-            std::lock_guard folderLock(self->m_thumbnailMutex);
-            std::error_code error;
-            std::filesystem::remove_all(self->m_thumbsFolderPath, error);
-            std::filesystem::create_directory(self->m_thumbsFolderPath, error);
-            int64_t orientation;
-            {
-                std::lock_guard lock(self->m_mutex);
-                orientation = self->m_subSessionInfos.empty() ? 1 : self->m_subSessionInfos.front().orientation;
-            }
-            auto asset = av::Asset::create(self->m_filePath);
-            const double duration = asset->duration().seconds();
-            auto generator = av::AssetImageGenerator::create(asset);
-            generator->setRequestedTimeToleranceBefore(MediaTime::zero());
-            generator->setRequestedTimeToleranceAfter(MediaTime::zero());
-            for (int i = 0; i < turbothumbnails::count; ++i) {
-                auto frame = generator->copyImageAtTime(turbothumbnails::timeOf(i, duration));
-                if (!frame || !frame->image) {
-                    zlog::warning("Turbo: no picture for thumbnail ", i, ": ",
-                                  frame ? std::string("none") : frame.error().message);
-                    continue;
-                }
-                const Image image = imageFromFrame(*frame->image);
-                const Image thumbnail = turbothumbnails::resizeImage(
-                    image, InterpolationQuality::None, turbothumbnails::height / image.pixelHeight(), orientation);
-                auto jpeg = imageJPEGRepresentation(thumbnail, turbothumbnails::jpegQuality);
-                if (!jpeg) {
-                    zlog::warning("Turbo: thumbnail ", i, " not encoded: ", jpeg.error().message);
-                    continue;
-                }
-                const auto path = self->m_thumbsFolderPath / (std::to_string(i) + ".jpg");
-                if (Result<void> written = files::writeAtomically(path, *jpeg); !written)
-                    zlog::warning("Turbo: thumbnail ", i, " not written: ", written.error().message);
-                else
-                    zlog::info("thumb Generated ", double(i));
-            }
-        }
-        if (completion)
-            completion();
-        self->m_thumbnailJobs.leave();
-    });
+    int64_t orientation;
+    {
+        std::lock_guard lock(m_mutex);
+        orientation = m_subSessionInfos.empty() ? 1 : m_subSessionInfos.front().orientation;
+    }
+    m_thumbnails->generate(m_files.current, orientation, std::move(completion));
 }

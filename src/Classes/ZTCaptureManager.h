@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/ExportSynchronouslyWithProgress.h"
-#include "src/Classes/TurboFormat.h"
+#include "src/Classes/TurboRecorder/TurboFormat.h"
+#include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/ZTCaptureManagerDelegate.h"
 #include "src/Classes/ZTSubSessionInfo.h"
 
 #include <atomic>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -19,23 +20,24 @@ class AssetWriter;
 class AssetWriterInput;
 class CaptureDevice;
 }
+class TurboMovieJoiner;
+class TurboThumbnailMaker;
 
 // The Turbo recorder: writes the back camera's video-data frames into one Motion-JPEG QuickTime movie, a
 // sub-session per Turbo run, joins each later sub-session onto the recording before it, keeps the list of
 // sub-sessions and eight thumbnails on disk, and picks a kept recording up again when the process starts.
 //
+// This class records; its parts choose the camera's format (TurboFormat), join the movies (TurboMovieJoiner),
+// make the thumbnails (TurboThumbnailMaker) and keep the recording's record between runs (TurboKeptRecording).
+//
 // Threads: frames arrive on the capture queue; start, stop, retry and forgetting are asked for on the main thread
 // and return at once. Every step that finishes, moves or joins the movies runs on the recorder's own serial
 // queue, one after another, so a start never moves a movie that the sub-session before is still finishing or
 // joining.
-class ZTCaptureManager : public av::VideoDataOutputDelegate,
-                         public ExportSynchronouslyWithProgressDelegate,
-                         public std::enable_shared_from_this<ZTCaptureManager> {
+class ZTCaptureManager : public av::VideoDataOutputDelegate, public std::enable_shared_from_this<ZTCaptureManager> {
 public:
     // The process's recorder, made on first use.
     static std::shared_ptr<ZTCaptureManager> sharedManager();
-    // Tests: the next sharedManager() is a new recorder, as in a new process.
-    static void destroyInstance();
     // A recorder over the files in the home's Documents folder, restoring a kept recording.
     static std::shared_ptr<ZTCaptureManager> create();
     ~ZTCaptureManager() override;
@@ -72,16 +74,16 @@ public:
     bool shouldResumeExistingRecording() const;
     int64_t orientationOfLastVideo() const { return 1; }
     std::vector<ZTSubSessionInfo> getSubSessionsInfos() const;
-    const std::filesystem::path& filePath() const { return m_filePath; }
-    const std::filesystem::path& lastFilePath() const { return m_lastFilePath; }
-    const std::filesystem::path& thumbsFolderPath() const { return m_thumbsFolderPath; }
-    std::filesystem::path subSessionListPath() const;
+    const std::filesystem::path& filePath() const { return m_files.current; }
+    const std::filesystem::path& lastFilePath() const { return m_files.previous; }
+    const std::filesystem::path& thumbsFolderPath() const { return m_files.thumbnails; }
+    const std::filesystem::path& subSessionListPath() const { return m_files.subSessionList; }
     int64_t framesCount() const;
     int64_t selectedFps() const;
     // The rate of the movie being recorded, as chosen with the export size.
     int64_t currentFps() const { return selectedFps(); }
     bool isRecording() const;
-    bool isGeneratingThumbnails() const { return !m_thumbnailJobs.wait(0); }
+    bool isGeneratingThumbnails() const;
     // A stopped sub-session or a retried join is still being ended (its thumbnails not counted).
     bool isFinishingRecording() const { return m_finishingSteps.load() > 0; }
     bool isLastExportFailed() const;
@@ -91,9 +93,6 @@ public:
     // Runs `block` on the recorder's queue once every step asked for before it has run.
     void afterQueuedSteps(std::function<void()> block);
 
-    void exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress& exporter, int64_t status,
-                                        const Error& error) override;
-
 private:
     struct Token {};
 
@@ -102,7 +101,6 @@ public:
 
 private:
     void restoreKeptRecording();
-    void recoverUnrecordedFrames();
     void beginSubSession(int64_t orientation, uint64_t generation);
     using Writer = std::pair<std::shared_ptr<av::AssetWriter>, std::shared_ptr<av::AssetWriterInput>>;
     Result<Writer> makeAssetWriter();
@@ -111,17 +109,18 @@ private:
     void finishOnQueue(std::function<void()> step);
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
+    // The previous movie and the current one joined; a failure is kept for the retry and told to the user.
     bool joinPreviousAndCurrent();
-    void joinFailed(const std::string& why);
+    // The thumbnails of the current movie, then the finish messages.
+    void makeThumbnailsThenFinish(const char* note);
     void restorePreviousAsCurrent();
     void sendFinishMessages();
     std::shared_ptr<ZTCaptureManagerDelegate> delegate() const;
 
-    const std::filesystem::path m_filePath;
-    const std::filesystem::path m_lastFilePath;
-    const std::filesystem::path m_thumbsFolderPath;
-    const std::filesystem::path m_combinedPath;
+    const TurboRecordingFiles m_files;
     std::shared_ptr<dispatch::SerialQueue> m_queue;
+    std::shared_ptr<TurboThumbnailMaker> m_thumbnails;
+    std::shared_ptr<TurboMovieJoiner> m_joiner;   // used on the recorder's queue only
 
     mutable std::mutex m_mutex;   // guards everything below; held through a frame's append, never while calling out
     std::weak_ptr<ZTCaptureManagerDelegate> m_delegate;
@@ -139,9 +138,6 @@ private:
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;
-    bool m_joinSucceeded = false;   // the last export's result, read by the join that waited for it
 
-    mutable dispatch::Group m_thumbnailJobs;   // entered while a thumbnail job is queued or runs
     std::atomic<int> m_finishingSteps{0};
-    std::mutex m_thumbnailMutex;   // one thumbnail job writes the folder at a time
 };

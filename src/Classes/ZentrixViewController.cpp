@@ -21,26 +21,27 @@
 #include "src/Classes/AppContextHelper.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureAlerts.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/CaptureLocation.h"
-#include "src/Classes/CapturePreview.h"
-#include "src/Classes/CaptureScreenConstants.h"
-#include "src/Classes/CaptureSessionRules.h"
-#include "src/Classes/CaptureShooting.h"
-#include "src/Classes/CaptureTorch.h"
-#include "src/Classes/CaptureTurboHost.h"
+#include "src/Classes/Capture/CameraSwitch.h"
+#include "src/Classes/Capture/CaptureAlerts.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureHolderLabels.h"
+#include "src/Classes/Capture/CaptureLocation.h"
+#include "src/Classes/Capture/CapturePreview.h"
+#include "src/Classes/Capture/CaptureReviewAccess.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/CaptureSessionRules.h"
+#include "src/Classes/Capture/CaptureShooting.h"
+#include "src/Classes/Capture/CaptureTorch.h"
+#include "src/Classes/Capture/CaptureTurboHost.h"
+#include "src/Classes/Capture/PreviewGeometry.h"
+#include "src/Classes/Capture/TurboCapture.h"
+#include "src/Classes/Capture/VideoPreviewLayer.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
-#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/PreviewGeometry.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsTable.h"
-#include "src/Classes/TurboCapture.h"
-#include "src/Classes/VideoPreviewLayer.h"
 #include "src/Classes/ZTSettingContext.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 
@@ -104,56 +105,7 @@ ZentrixViewController::~ZentrixViewController()
 void ZentrixViewController::initWithNibName()
 {
     std::weak_ptr<ZentrixViewController> weak = self();
-    m_session = std::make_shared<CaptureSessionManager>(m_state, std::weak_ptr<CaptureSessionDelegate>(self()),
-                                                        m_neighbours.turbo);
-    m_preview = std::make_unique<CapturePreview>();
-    auto call = [weak](void (ZentrixViewController::*method)()) {
-        return [weak, method] {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
-    m_controls = std::make_unique<CaptureControls>(CaptureControls::Actions{
-        .torchButtonTapped =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->m_torch->torchButtonTapped();
-            },
-        .camSwitch = call(&ZentrixViewController::camSwitch),
-        .manualControlButtonPressed =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->m_manual->manualControlButtonPressed();
-            },
-        .teleWideButtonPressed =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->m_cameraSwitch->teleWideButtonPressed();
-            },
-        .showMoreView = call(&ZentrixViewController::showMoreView),
-        .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
-        .stop = call(&ZentrixViewController::Stop),
-    });
-    m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
-    m_prompts = CapturePrompts::create(promptsHost());
-    m_alerts = CaptureAlerts::create(
-        {
-            .runActive =
-                [weak] {
-                    auto screen = weak.lock();
-                    return screen && screen->sessionRunning();
-                },
-            .stopRun = call(&ZentrixViewController::Stop),
-            .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
-            .showSettings = call(&ZentrixViewController::showMoreView),
-        },
-        m_neighbours.turbo);
-    m_location = CaptureLocation::create(launchGPSDuration);
-    m_torch = std::make_unique<CaptureTorch>(*m_session, *m_controls, m_state, m_nib);
-    m_turboHost = std::make_shared<CaptureTurboHost>(*this);
-    if (m_neighbours.turbo)
-        m_neighbours.turbo->setHost(m_turboHost);
-
+    makeParts();
     m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
     makePointBoxes();
@@ -169,9 +121,7 @@ void ZentrixViewController::initWithNibName()
     }
     defineRotation(1);
     m_session->setFrontCameraAvailable(front);
-    m_shooting = std::make_unique<CaptureShooting>(
-        CaptureShooting::Parts{*this, *m_session, *m_controls, m_nib, m_state, *m_location, *m_alerts});
-    m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
+    makeShootingParts();
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
@@ -189,6 +139,7 @@ void ZentrixViewController::loadView()
 {
     m_nib = ZentrixViewNib::build(ui::Screen::main().bounds());
     setView(m_nib.view);
+    makeViewParts();
     std::weak_ptr<ZentrixViewController> weak = self();
     m_nib.reviewsButton->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
         if (auto screen = weak.lock())
@@ -258,8 +209,12 @@ void ZentrixViewController::viewDidLoad()
     std::weak_ptr<ZentrixViewController> weak = self();
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         lockedCaptureContentNotification, nullptr, [weak](const Notification&) {
-            if (auto screen = weak.lock())
-                screen->handleLockedCaptureContent();
+            // Posted from the import's thread: the screen is not even held there, since the last hold on it
+            // would tear it down on that thread.
+            dispatch::mainQueue().async([weak] {
+                if (auto screen = weak.lock())
+                    screen->handleLockedCaptureContent();
+            });
         }));
 }
 
@@ -453,9 +408,7 @@ void ZentrixViewController::viewDidAppear(bool)
                     screen->m_updateDBAlert->dismissWithClickedButtonIndex(-1, true);
                 screen->m_updateDBAlert.reset();
                 screen->setSavedImagesCount(screen->savedPhotosCount());
-                const bool enable = screen->shouldEnableReviewsButton();
-                screen->m_nib.reviewsButton->setHidden(!enable);
-                screen->m_nib.countContainer->setUserInteractionEnabled(enable);
+                screen->m_reviewAccess->showStoredCount();
             });
         });
     } else {
@@ -646,479 +599,3 @@ void ZentrixViewController::stopCaptureSessionRunning()
     if (auto session = m_session->captureSession())
         session->stopRunning();
 }
-
-// Labels on the holder ---------------------------------------------------------------------------------------
-
-void ZentrixViewController::showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)
-{
-    if (label)
-        label->removeFromSuperview();
-    label = std::move(replacement);
-    if (label)
-        m_nib.vholder->addSubview(label);
-}
-
-void ZentrixViewController::aeCamNoPermLbl(bool shown)
-{
-    if (!shown)
-        return showLabel(m_camNoPermLabel, nullptr);
-    const double side = 280;
-    auto label = std::make_shared<ui::Label>(Rect{0, 0, side, side});
-    label->setAccessibilityIdentifier("camNoPermLabel");
-    label->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
-                               | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
-    label->setText("NO CAMERA PERMISSION\nEnable camera access in device settings for Zentrix");
-    label->setNumberOfLines(0);
-    label->setTextAlignment(TextAlignment::Center);
-    label->setTextColor(Color::white(1));
-    label->setBackgroundColor(Color::clear());
-    label->setFont(Font::named("TradeGothicLTCom-BdCn20", isPad() ? 24 : 16));
-    label->setClipsToBounds(true);
-    const Rect holder = m_nib.vholder->bounds();
-    label->setCenter({holder.midX(), holder.midY()});
-    showLabel(m_camNoPermLabel, label);
-}
-
-void ZentrixViewController::aeAEFLabel(bool shown)
-{
-    if (m_manual)
-        m_manual->boxes().setLockedFE(shown);
-    if (!shown)
-        return showLabel(m_aefLabel, nullptr);
-    const double h = m_nib.vholder->bounds().height();
-    auto label = std::make_shared<ui::Label>(isPad() ? Rect{14, h - 130, 120, 20} : Rect{8, h - 70, 80, 20});
-    label->setAccessibilityIdentifier("aefLabel");
-    label->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleTopMargin);
-    label->setText("Ae/f lock");
-    label->setTextAlignment(TextAlignment::Center);
-    label->setTextColor(Color::white(1, 0.6));
-    label->setBackgroundColor(Color::white(0, 0.5));
-    label->setFont(Font::named("TradeGothicLTCom-BdCn20", isPad() ? 18 : 11));
-    label->layer().setCornerRadius(10);
-    label->layer().setBorderColor(Color::white(1, 0.6));
-    label->layer().setBorderWidth(isPad() ? 2 : 1);
-    label->setClipsToBounds(true);
-    showLabel(m_aefLabel, label);
-}
-
-// Counters and controls --------------------------------------------------------------------------------------
-
-int64_t ZentrixViewController::savedPhotosCount() const
-{
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
-        return m_neighbours.turbo->framesCount();
-    return int64_t(PhotoManager::instance().allPhotos().size());
-}
-
-bool ZentrixViewController::shouldEnableReviewsButton() const
-{
-    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture())
-        return false;
-    return savedPhotosCount() > 0;
-}
-
-void ZentrixViewController::setSavedImagesCount(int64_t count)
-{
-    m_nib.lblCount->setText(std::to_string(count));
-    m_controls->updateBadgeLabel(count);
-}
-
-void ZentrixViewController::refreshReviewAccess()
-{
-    const bool enable = shouldEnableReviewsButton();
-    m_nib.reviewsButton->setHidden(!enable);
-    m_nib.countContainer->setUserInteractionEnabled(enable);
-    updateLibraryButtonThumb();
-}
-
-void ZentrixViewController::cleanUpResources()
-{
-    const int64_t count = m_shooting->run().iCount();
-    m_nib.lblCount->setText(std::to_string(count));
-    m_controls->updateBadgeLabel(count);
-    m_controls->updateLibraryButtonState(count);
-}
-
-void ZentrixViewController::enableButtons()
-{
-    setButtonsEnabled(true);
-    m_nib.countContainer->setUserInteractionEnabled(shouldEnableReviewsButton());
-}
-
-void ZentrixViewController::disableButtons()
-{
-    setButtonsEnabled(false);
-    m_nib.countContainer->setUserInteractionEnabled(false);
-}
-
-void ZentrixViewController::setButtonsEnabled(bool enabled)
-{
-    for (ui::View* view :
-         {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
-          static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
-          static_cast<ui::View*>(m_controls->switchCameraButton().get()),
-          static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
-        view->setUserInteractionEnabled(enabled);
-}
-
-void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)
-{
-    m_nib.countContainer->setUserInteractionEnabled(enabled);
-}
-
-void ZentrixViewController::showActivityIndicator()
-{
-    // Long operations end on media queues; the indicator and the views it touches belong to the main thread.
-    if (!dispatch::isMainThread()) {
-        std::weak_ptr<ZentrixViewController> weak = self();
-        dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock())
-                screen->showActivityIndicator();
-        });
-        return;
-    }
-    m_controls->showActivityIndicator(*m_nib.view, *m_nib.vholder, m_nib.reviewsButton.get());
-}
-
-void ZentrixViewController::hideActivityIndictor()
-{
-    if (!dispatch::isMainThread()) {
-        std::weak_ptr<ZentrixViewController> weak = self();
-        dispatch::mainQueue().async([weak] {
-            if (auto screen = weak.lock())
-                screen->hideActivityIndictor();
-        });
-        return;
-    }
-    m_controls->hideActivityIndictor(*m_nib.vholder, m_nib.reviewsButton.get(), savedPhotosCount());
-}
-
-void ZentrixViewController::toggleTopButtonVisibility(bool hidden)
-{
-    m_controls->toggleTopButtonVisibility(hidden, m_preview->gridView().get());
-}
-
-void ZentrixViewController::updateLibraryButtonThumb() { m_controls->updateLibraryButtonThumb(); }
-
-void ZentrixViewController::handleLockedCaptureContent()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().async([weak] {
-        auto screen = weak.lock();
-        if (!screen)
-            return;
-        screen->m_shooting->run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
-        screen->updateLibraryButtonThumb();
-        // The lock screen's library button asks for the review once, not on every later import.
-        if (screen->m_state.openLibraryAfterContentLoading) {
-            screen->m_state.openLibraryAfterContentLoading = false;
-            screen->reviewPhotos();
-        }
-    });
-}
-
-// Other screens ----------------------------------------------------------------------------------------------
-
-std::shared_ptr<ui::ViewController> ZentrixViewController::viewController() { return shared_from_this(); }
-
-std::shared_ptr<ReviewScreen> ZentrixViewController::ric() { return m_navigator->review(); }
-std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_navigator->library(); }
-void ZentrixViewController::reviewPhotos() { m_navigator->reviewPhotos(); }
-void ZentrixViewController::openReviewController() { m_navigator->openReview(); }
-void ZentrixViewController::openLibraryController() { m_navigator->openLibrary(); }
-void ZentrixViewController::showMoreView() { m_navigator->openSettings(); }
-void ZentrixViewController::moreButtonDidTap() { m_navigator->openMore(); }
-
-void ZentrixViewController::openHelpScreen()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    auto guide = std::make_shared<HelpTextViewController>(
-        HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen, [weak](bool visible) {
-            if (auto screen = weak.lock())
-                screen->setIsVisible(visible);
-        });
-    m_state.isVisible = false;
-    presentViewController(guide, true);
-}
-
-void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
-
-void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
-
-CaptureNavigator::Host ZentrixViewController::navigatorHost()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    auto call = [weak](void (ZentrixViewController::*method)()) {
-        return [weak, method] {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
-    return {
-        .present =
-            [weak](std::shared_ptr<ui::ViewController> other) {
-                auto screen = weak.lock();
-                if (!screen)
-                    return;
-                screen->m_state.isVisible = false;
-                if (other)
-                    screen->presentViewController(other, true);
-            },
-        .showActivityIndicator = call(&ZentrixViewController::showActivityIndicator),
-        .hideActivityIndicator = call(&ZentrixViewController::hideActivityIndictor),
-        .releaseHolder = call(&ZentrixViewController::reviewButtonTouchUpOutsideEvent),
-        .runActive =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->sessionRunning();
-            },
-        .leaveForReview = call(&ZentrixViewController::closeOtherScreenOpening),
-        .pauseForSettings = call(&ZentrixViewController::pauseRunForOtherScreen),
-        .machine =
-            [weak] {
-                auto screen = weak.lock();
-                return screen ? screen->m_state.currentDevice : std::string();
-            },
-        .launchIn48MP =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->m_session->flags().launchIn48MP;
-            },
-    };
-}
-
-CapturePrompts::Host ZentrixViewController::promptsHost()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    auto call = [weak](void (ZentrixViewController::*method)()) {
-        return [weak, method] {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
-    return {
-        .isVisible =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->isVisible();
-            },
-        .setIsVisible =
-            [weak](bool visible) {
-                if (auto screen = weak.lock())
-                    screen->setIsVisible(visible);
-            },
-        .runActive =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->sessionRunning();
-            },
-        .stopRun = call(&ZentrixViewController::Stop),
-        .isReachable =
-            [](const std::string& name) {
-                ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-                return app && app->isReachable(name);
-            },
-        .gotoReviews =
-            [] {
-                if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-                    app->gotoReviews();
-            },
-        .openHelpScreen = call(&ZentrixViewController::openHelpScreen),
-        .showSettings = call(&ZentrixViewController::showMoreView),
-        .present =
-            [weak](std::shared_ptr<ui::ViewController> sheet) {
-                if (auto screen = weak.lock())
-                    screen->presentViewController(sheet, true);
-            },
-        .dismissPresented =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->dismissViewController(true);
-            },
-    };
-}
-
-void ZentrixViewController::closeOtherScreenOpening()
-{
-    turnTorchOffForOtherScreen();
-    m_nib.animatorView->setHidden(true);
-}
-
-void ZentrixViewController::pauseRunForOtherScreen()
-{
-    if (m_shooting->run().pauseForOtherScreen()) {
-        m_nib.btnStop->setEnabled(false);
-        stopCaptureSessionRunning();
-    }
-    turnTorchOffForOtherScreen();
-}
-
-void ZentrixViewController::turnTorchOffForOtherScreen()
-{
-    if (!m_controls->isTorchOn())
-        return;
-    m_controls->setTorchForcedOff(true);
-    switchTorch(false);
-}
-
-// GPS -------------------------------------------------------------------------------------------------------
-
-void ZentrixViewController::startUpdatingGPS() { m_location->startUpdating(); }
-
-// Operations of the shooting runs, the camera controls and the point boxes --------------------------------------
-
-bool ZentrixViewController::isTorchON() const { return m_controls->isTorchOn(); }
-bool ZentrixViewController::resetTimer() { return m_shooting->run().resetTimer(); }
-void ZentrixViewController::Stop() { m_shooting->run().Stop(); }
-void ZentrixViewController::camSwitch() { m_cameraSwitch->camSwitchPost(); }
-void ZentrixViewController::switchTorch(bool on) { m_torch->switchTorch(on); }
-void ZentrixViewController::updateTorchButton() { m_torch->updateTorchButton(); }
-void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_torch->checkAndToggleFrontFlash(on); }
-
-void ZentrixViewController::setAutoFocus()
-{
-    if (defaults().boolForKey(keys::autoFocus))
-        m_manual->boxes().setFocusMode(av::FocusMode::ContinuousAutoFocus);
-}
-
-void ZentrixViewController::setAutoFocusUnlessLocked()
-{
-    if (!m_manual->boxes().lockedFE())
-        setAutoFocus();
-}
-bool ZentrixViewController::cameraSwitchWaiting() const { return m_cameraSwitch->switchingCamFlag(); }
-bool ZentrixViewController::cameraSwitchRunning() const { return m_cameraSwitch->switchingCam(); }
-
-void ZentrixViewController::runCameraSwitch()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::mainQueue().async([weak] {
-        if (auto screen = weak.lock())
-            screen->m_cameraSwitch->camSwitchPost();
-    });
-}
-
-CameraSwitch::Host ZentrixViewController::cameraSwitchHost()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    auto call = [weak](void (ZentrixViewController::*method)()) {
-        return [weak, method] {
-            if (auto screen = weak.lock())
-                (screen.get()->*method)();
-        };
-    };
-    return CameraSwitch::Host{
-        .takingPhoto =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->m_shooting->photos().takingPhoto();
-            },
-        .runActive =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->sessionRunning();
-            },
-        .stopRun = call(&ZentrixViewController::Stop),
-        .canStartCapture =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->canStartCapture();
-            },
-        .startCapturingPhotos = call(&ZentrixViewController::startCapturingPhotos),
-        .fastLoop =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->m_shooting->run().fastLoop();
-            },
-        .switchTorch =
-            [weak](bool on) {
-                if (auto screen = weak.lock())
-                    screen->switchTorch(on);
-            },
-        .showManualControls = call(&ZentrixViewController::showManualControls),
-        .hideManualControls = call(&ZentrixViewController::hideManualControls),
-        .setupCameraOrientation = call(&ZentrixViewController::setupCameraOrientation),
-        .flipTransition =
-            [weak](std::function<void()> changes) {
-                if (auto screen = weak.lock())
-                    ui::transitionWithView(screen->view(), CameraSwitch::flipDuration, changes);
-            },
-        .showOKAlert =
-            [](const char* title, const char* message) {
-                std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
-            },
-        .teleOrUltrawideLensPresent =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->m_state.isTeleOrUltrawideLensPresent;
-            },
-        .sessionRestarted =
-            [weak] {
-                if (auto screen = weak.lock())
-                    screen->m_shooting->run().resumeHeldShot();
-            },
-    };
-}
-void ZentrixViewController::showManualControls() { m_manual->showManualControls(); }
-void ZentrixViewController::hideManualControls() { m_manual->hideManualControls(); }
-
-void ZentrixViewController::unlockManualControls()
-{
-    CapturePointBoxes& boxes = m_manual->boxes();
-    for (const auto& box : {boxes.btnWb(), boxes.btnFocus(), boxes.btnExposure()})
-        if (box)
-            box->unlockControl();
-}
-
-void ZentrixViewController::makePointBoxes()
-{
-    std::weak_ptr<ZentrixViewController> weak = self();
-    auto device = [weak] {
-        auto screen = weak.lock();
-        return screen ? screen->m_session->currentCaptureDevice() : nullptr;
-    };
-    CapturePointBoxes::Host host{
-        .currentCaptureDevice = device,
-        .pointOfInterest =
-            [weak](Point point) {
-                auto screen = weak.lock();
-                return screen ? screen->convertToPointOfInterestFromViewCoordinates(point) : Point{0.5, 0.5};
-            },
-        .updateManualButtonStateForlockFocusExposureWithLock =
-            [weak](bool lock) {
-                if (auto screen = weak.lock())
-                    screen->m_manual->updateManualButtonStateForlockFocusExposureWithLock(lock);
-            },
-        .panel = [weak]() -> ui::View* {
-            auto screen = weak.lock();
-            return screen ? screen->m_manual->panel() : nullptr;
-        },
-        .panelLocked =
-            [weak] {
-                auto screen = weak.lock();
-                return screen && screen->m_manual->panel() && screen->m_manual->panel()->isManualControlViewLocked();
-            },
-        .manualControlButtonFrame =
-            [weak] {
-                auto screen = weak.lock();
-                return screen ? screen->m_controls->manualControlButton()->frame() : Rect();
-            },
-        .previewFrame =
-            [weak] {
-                auto screen = weak.lock();
-                return screen ? screen->m_preview->previewImage()->frame() : Rect();
-            },
-        .captureButtonFrame =
-            [weak] {
-                auto screen = weak.lock();
-                return screen ? screen->m_controls->captureButton()->frame() : Rect();
-            },
-    };
-    auto boxes = CapturePointBoxes::create(view(), *m_nib.vholder, *m_nib.vholder, std::move(host));
-    boxes->buildHiddenBoxes();
-    m_manual = std::make_shared<CaptureManualControls>(view(), *m_controls, boxes, device);
-    m_manual->schedulePanelCreation();
-}
-void ZentrixViewController::checkForCountDown() { m_shooting->run().checkForCountDown(); }
-void ZentrixViewController::startCapturingPhotos() { m_shooting->run().startCapturingPhotos(); }
-bool ZentrixViewController::checkForPhotosLimit() { return m_shooting->run().checkForPhotosLimit(); }

@@ -1,15 +1,15 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureNavigator.h"
-#include "src/Classes/CaptureNeighbours.h"
-#include "src/Classes/CapturePrompts/CapturePrompts.h"
-#include "src/Classes/CaptureScreen.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureShooting.h"
-#include "src/Classes/CaptureState.h"
-#include "src/Classes/ZentrixViewNib.h"
+#include "src/Classes/Capture/CameraSwitch.h"
+#include "src/Classes/Capture/CaptureNavigator.h"
+#include "src/Classes/Capture/CaptureNeighbours.h"
+#include "src/Classes/Capture/CapturePrompts.h"
+#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureShooting.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
 
 #include <functional>
 #include <memory>
@@ -18,27 +18,27 @@
 
 class CaptureAlerts;
 class CaptureControls;
+class CaptureHolderLabels;
 class CaptureLocation;
 class CaptureManualControls;
 class CaptureTorch;
 class CaptureTurboHost;
 class CapturePreview;
+class CaptureReviewAccess;
 class LibraryScreen;
 namespace ui {
 class AlertView;
-class Label;
 }
 
 // The capture screen, the window's root for the life of the process: one facade over its parts, each owning
-// its concern: the camera session, the preview, the controls, the shooting, the navigator that opens the
-// other screens, the alerts and the GPS. This class is the screen's own life cycle: creation (its view loads
+// its concern: the camera session, the preview, the controls, the torch, the camera switch, the shooting, the
+// navigator that opens the other screens, the alerts, the GPS, the review button with its counter and the
+// notices on the holder. Each part is given only the views and calls it needs; ZentrixViewControllerParts.cpp
+// makes and wires them. This class is the screen's own life cycle: creation (its view loads
 // inside it), each appearance (capture mode, session start, status line, counters, preview aspect,
 // orientation observer, the settings snapshot for the lock-screen side) and disappearance, and the refresh
 // after the lock screen's photos were imported. Main thread, except where CaptureScreen says otherwise.
-class ZentrixViewController : public ui::ViewController,
-                              public CaptureScreen,
-                              public CaptureSessionDelegate,
-                              private CaptureShootingScreen {
+class ZentrixViewController : public ui::ViewController, public CaptureScreen, public CaptureSessionDelegate {
     struct Token {};
 
 public:
@@ -89,9 +89,9 @@ public:
     void setupCameraOrientationOnVideoConnection() override;
     Point convertToPointOfInterestFromViewCoordinates(Point viewPoint) const;
     void didBecomeActive();
-    void disableButtons() override;
-    void setButtonsEnabled(bool enabled);
+    void disableButtons();
     void willResignActive();
+    // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();
 
     // Other screens (the navigator's)
@@ -106,23 +106,18 @@ public:
     void openHelpScreen();
 
     // Counters and controls the appearance and the shell use.
-    int64_t savedPhotosCount() const override;
+    int64_t savedPhotosCount() const;
     bool shouldEnableReviewsButton() const;
-    void setSavedImagesCount(int64_t count) override;
-    void refreshReviewAccess() override;
+    void setSavedImagesCount(int64_t count);
     void cleanUpResources();
     void showActivityIndicator();
     void hideActivityIndictor();
     void toggleTopButtonVisibility(bool hidden);
     void updateLibraryButtonThumb();
     void aeCamNoPermLbl(bool shown) override;
-    void checkAndToggleFrontFlash(bool on) override;
-    void setAutoFocusUnlessLocked() override;
+    void checkAndToggleFrontFlash(bool on);
     // Continuous auto focus when the "Auto Focus" setting is on.
     void setAutoFocus();
-    bool cameraSwitchWaiting() const override;
-    void runCameraSwitch() override;
-    bool cameraSwitchRunning() const override;
 
     // CaptureSessionDelegate
     void addNotifObservers() override;
@@ -178,18 +173,27 @@ public:
 
 private:
     std::shared_ptr<ZentrixViewController> self();
+    // A callback that runs `method` on the screen while it lives.
+    std::function<void()> callback(void (ZentrixViewController::*method)());
     void initWithNibName();
+    // The parts the view needs, the parts that show things in the view once it is loaded, and the shooting
+    // with the parts that drive it.
+    void makeParts();
+    void makeViewParts();
+    void makeShootingParts();
     void setCaptureMode();
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     CaptureNavigator::Host navigatorHost();
     CapturePrompts::Host promptsHost();
     CameraSwitch::Host cameraSwitchHost();
+    CaptureShooting::Host shootingHost();
+    CaptureShooting::Views shootingViews() const;
     void makePointBoxes();
+    void setButtonsEnabled(bool enabled);
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
     void turnTorchOffForOtherScreen();
-    void showLabel(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement);
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -205,10 +209,10 @@ private:
     std::shared_ptr<CaptureManualControls> m_manual;
     std::shared_ptr<CapturePrompts> m_prompts;
     std::shared_ptr<CaptureTurboHost> m_turboHost;
+    std::shared_ptr<CaptureReviewAccess> m_reviewAccess;
+    std::unique_ptr<CaptureHolderLabels> m_holderLabels;
     ZentrixViewNib m_nib;
     std::shared_ptr<ui::View> m_blackView;
-    std::shared_ptr<ui::Label> m_camNoPermLabel;
-    std::shared_ptr<ui::Label> m_aefLabel;
 
     std::shared_ptr<ui::AlertView> m_updateDBAlert;
 

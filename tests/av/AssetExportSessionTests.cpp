@@ -1,5 +1,7 @@
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/av/media/Composition.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/av/MovieFixtures.h"
@@ -25,6 +27,31 @@ protected:
         return session.status();
     }
 };
+
+// Frames of 64 x 48 whose left half has frame i's colour and whose right half that of i + 20, ten a second.
+std::filesystem::path writeHalvesMovie(const std::filesystem::path& path, int frames)
+{
+    auto writer = AssetWriter::create(path);
+    EXPECT_TRUE(writer.ok());
+    auto input = AssetWriterInput::createVideo({.width = 64, .height = 48});
+    auto adaptor = AssetWriterInputPixelBufferAdaptor::create(input);
+    (*writer)->addInput(input);
+    EXPECT_TRUE((*writer)->startWriting());
+    (*writer)->startSessionAtSourceTime(MediaTime::zero());
+    for (int i = 0; i < frames; ++i) {
+        auto frame = PixelBuffer::create(64, 48, PixelFormat::BGRA32);
+        for (int y = 0; y < 48; ++y)
+            for (int x = 0; x < 64; ++x) {
+                uint8_t* pixel = frame->baseAddress() + size_t(y) * frame->bytesPerRow() + size_t(x) * 4;
+                fixtures::colourForIndex(x < 32 ? i : i + 20, pixel[0], pixel[1], pixel[2]);
+                pixel[3] = 255;
+            }
+        EXPECT_TRUE(adaptor->appendPixelBuffer(*frame, MediaTime::make(i, 10)));
+    }
+    input->markAsFinished();
+    EXPECT_EQ(fixtures::finishAndWait(**writer), AssetWriter::Status::Completed);
+    return path;
+}
 
 std::vector<int> sequence(int from, int count)
 {
@@ -140,4 +167,53 @@ TEST_F(AssetExportSessionTest, AMovieWhoseSamplesCannotBeReadIsAFailedExport)
     EXPECT_EQ(exportAndWait(*session), AssetExportSession::Status::Failed);
     EXPECT_NE(session->error().message.find("no sample"), std::string::npos) << session->error().message;
     EXPECT_FALSE(std::filesystem::exists(home() / "copy.mov"));
+}
+
+// The highest-quality preset draws each frame through the video composition: here the right half of the stored
+// frame, over a part of the movie whose start becomes time zero.
+TEST_F(AssetExportSessionTest, AVideoCompositionDrawsTheChosenPartOfEachFrame)
+{
+    auto asset = Asset::create(writeHalvesMovie(home() / "halves.mov", 6));
+    auto session = AssetExportSession::create(asset, AssetExportSession::presetHighestQuality);
+    ASSERT_TRUE(session);
+    VideoComposition composition;
+    composition.renderSize = {32, 48};
+    VideoCompositionInstruction instruction;
+    instruction.timeRange = {MediaTime::zero(), MediaTime::make(6, 10)};
+    auto layer = VideoCompositionLayerInstruction::videoCompositionLayerInstructionWithAssetTrack(*asset->tracks()[0]);
+    layer.setTransform(AffineTransform::translation(-32, 0), MediaTime::zero());
+    instruction.layerInstructions.push_back(layer);
+    composition.instructions.push_back(instruction);
+    session->setVideoComposition(composition);
+    session->setTimeRange({MediaTime::make(2, 10), MediaTime::make(3, 10)});
+    session->setOutputPath(home() / "right.mov");
+    ASSERT_EQ(exportAndWait(*session), AssetExportSession::Status::Completed) << session->error().message;
+
+    auto exported = Asset::create(home() / "right.mov");
+    ASSERT_EQ(exported->tracks().size(), 1u);
+    EXPECT_EQ(exported->tracks()[0]->naturalSize(), (Size{32, 48}));
+    const auto frames = fixtures::readVideoFrames(home() / "right.mov");
+    EXPECT_EQ(fixtures::indexesOf(frames), (std::vector<int>{22, 23, 24}));
+    ASSERT_EQ(frames.size(), 3u);
+    EXPECT_EQ(frames[0].time, MediaTime::zero());
+    EXPECT_NEAR(frames[2].time.seconds(), 0.2, 1e-3);
+
+    // Without a composition the frames keep their size and turn, and the sound comes along.
+    auto turned = Asset::create(
+        fixtures::writeMovie(home() / "turned.mov",
+                             {.frames = 5,
+                              .transform = AffineTransform::translation(48, 0).rotated(3.14159265358979 / 2),
+                              .withAudio = true}));
+    auto plain = AssetExportSession::create(turned, AssetExportSession::presetHighestQuality);
+    plain->setOutputPath(home() / "plain.mov");
+    ASSERT_EQ(exportAndWait(*plain), AssetExportSession::Status::Completed) << plain->error().message;
+    auto copy = Asset::create(home() / "plain.mov");
+    ASSERT_EQ(copy->tracksWithMediaType(MediaType::Audio).size(), 1u);
+    auto video = copy->tracksWithMediaType(MediaType::Video).at(0);
+    EXPECT_EQ(video->naturalSize(), (Size{64, 48}));
+    EXPECT_NEAR(video->preferredTransform().tx, 48, 1e-6);
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "plain.mov")), sequence(0, 5));
+
+    // Coding again takes an asset: a composition of stretches is exported as stored only.
+    EXPECT_FALSE(AssetExportSession::create(MutableComposition::create(), AssetExportSession::presetHighestQuality));
 }

@@ -249,3 +249,44 @@ TEST_F(AssetWriterTest, RequestedDataIsPulledOnTheQueueUntilFinished)
     EXPECT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed);
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(25));
 }
+
+// A real-time Motion-JPEG input codes several pictures at once; pictures that take longer to code (noisy ones)
+// must not let the flat ones after them overtake: every frame appended is in the movie, in order, at its time.
+TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesEveryFrameInOrderWhileCodingSeveralAtOnce)
+{
+    std::filesystem::create_directories(home());
+    auto writer = *AssetWriter::create(home() / "realtime.mov");
+    VideoSettings settings{VideoCodec::JPEG, 640, 480};
+    settings.quality = 0.6;
+    auto input = AssetWriterInput::createVideo(settings);
+    input->setExpectsMediaDataInRealTime(true);
+    writer->addInput(input);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    const int frames = 40;
+    uint32_t noise = 1;
+    for (int i = 0; i < frames; ++i) {
+        auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
+        uint8_t blue, green, red;
+        fixtures::colourForIndex(i, blue, green, red);
+        picture->fill(blue, green, red, 255);
+        if (i % 2 == 0)
+            for (int y = 0; y < 200; ++y)
+                for (int x = 0; x < 640 * 4; ++x)
+                    picture->baseAddress()[size_t(y) * picture->bytesPerRow() + size_t(x)] =
+                        uint8_t((noise = noise * 1664525 + 1013904223) >> 24);
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+            [&] { return input->isReadyForMoreMediaData() || writer->status() != AssetWriter::Status::Writing; }));
+        ASSERT_EQ(writer->status(), AssetWriter::Status::Writing) << writer->error().message;
+        EXPECT_TRUE(input->appendSampleBuffer(
+            *SampleBuffer::makeVideo(picture, MediaTime::make(i, 30), MediaTime::make(1, 30))))
+            << "frame " << i;
+    }
+    input->markAsFinished();
+    ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
+
+    const auto read = fixtures::readVideoFrames(home() / "realtime.mov");
+    EXPECT_EQ(fixtures::indexesOf(read), range(frames));
+    for (size_t i = 0; i < read.size(); ++i)
+        EXPECT_EQ(read[i].time.convertScale(30), MediaTime::make(int64_t(i), 30)) << "frame " << i;
+}

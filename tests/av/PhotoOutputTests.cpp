@@ -1,8 +1,10 @@
 #include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/media/Asset.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UUID.h"
 #include "platform/graphics/Image.h"
@@ -254,6 +256,32 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThro
     EXPECT_EQ(tracks[0]->naturalSize(), (Size{640, 480}));
     EXPECT_NEAR(asset->duration().seconds(), 3.0, 0.05);
     EXPECT_EQ(recorder->movieDuration, MediaTime::make(90, 30));
+    EXPECT_TRUE(asset->tracksWithMediaType(MediaType::Audio).empty());   // no microphone in the session
+}
+
+// With the microphone in the session, the movie carries what it heard over the movie's whole length.
+TEST_F(PhotoOutputTest, ALivePhotosMovieHasTheMicrophonesSoundWhenTheSessionHasAMicrophone)
+{
+    start();
+    auto microphone =
+        CaptureDeviceInput::deviceInputWithDevice(CaptureDevice::defaultDeviceWithMediaType(MediaType::Audio));
+    ASSERT_TRUE(microphone.ok());
+    running.session->addInput(*microphone);
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettingsWithFormat(PhotoCodec::HEVC);
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
+    ASSERT_FALSE(recorder->movieError) << recorder->movieError->message;
+
+    auto asset = Asset::create(recorder->moviePath);
+    auto sound = asset->tracksWithMediaType(MediaType::Audio);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]->codecName(), "aac");
+    EXPECT_NEAR(sound[0]->timeRange().duration.seconds(), 3.0, 0.05);
+    EXPECT_NEAR(asset->tracksWithMediaType(MediaType::Video).at(0)->timeRange().duration.seconds(), 3.0, 0.05);
 }
 
 TEST_F(PhotoOutputTest, AnInjectedErrorReachesTheProcessingAndTheFinish)
@@ -424,27 +452,28 @@ TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBac
 }
 
 // Photos asked for faster than the sensor makes frames each take a frame of their own, so a burst's photos show
-// their own moments of the scene; and their pictures come from a pool, so a long run allocates no more picture
-// memory than its first photos did.
+// their own moments of the scene; and their pictures come from a pool made when the photo size is set, so a long
+// run allocates no picture memory at all.
 TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
 {
     start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    const size_t prepared = output->pictureBufferAllocations();
+    EXPECT_EQ(prepared, size_t(PhotoPipeline::defaultMaxInFlight()));
     constexpr int photos = 50;
     std::vector<std::shared_ptr<PhotoRecorder>> recorders;
-    // One at a time, each photo's picture goes back to the pool before the next is drawn: one buffer serves all.
     for (int i = 0; i < photos / 2; ++i) {
         recorders.push_back(capture(PhotoSettings::photoSettings()));   // the clock does not move between them
         ASSERT_TRUE(recorders.back()->log.waitFor("didFinishCapture"));
     }
-    EXPECT_EQ(output->pictureBufferAllocations(), 1u);
     // Asked for at once, they take no more buffers than photos can be in flight.
     for (int i = photos / 2; i < photos; ++i)
         recorders.push_back(capture(PhotoSettings::photoSettings()));
     for (const auto& recorder : recorders)
         ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
-    EXPECT_LE(output->pictureBufferAllocations(), size_t(PhotoPipeline::defaultMaxInFlight()));
+    EXPECT_EQ(output->pictureBufferAllocations(), prepared);
 
-    std::vector<uint8_t> previous;
+    PixelBytes previous;
     for (int i = 0; i < photos; ++i) {
         SCOPED_TRACE(i);
         ASSERT_EQ(recorders[size_t(i)]->photos.size(), 1u);
@@ -453,7 +482,7 @@ TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
         ASSERT_TRUE(image);
         auto bitmap = image->bitmap();
         ASSERT_TRUE(bitmap);
-        std::vector<uint8_t> pixels = (*bitmap)->pixels;
+        PixelBytes pixels = (*bitmap)->pixels;
         EXPECT_NE(pixels, previous);   // the shapes have moved and the clock has changed
         previous = std::move(pixels);
     }

@@ -28,27 +28,27 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
 
     for (int i = 0; i < photos; ++i) {
         done.enter();
-        pipeline->submit(
-            0,
-            [&, i] {
-                const int now = ++inFlight;
-                for (int seen = mostInFlight; now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {}
-                events.push_back("captured " + std::to_string(i));
-            },
-            [&, i] {
-                std::unique_lock lock(mutex);
-                if (i == 0)
-                    changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
-                ++processedCount;
-                if (processedCount == maxInFlight - 1)
-                    released = true;   // the other photos in flight are done
-                changed.notify_all();
-            },
-            [&, i] {
-                --inFlight;
-                events.push_back("delivered " + std::to_string(i));
-                done.leave();
-            });
+        pipeline->submit([] { return 0.0; },
+                         [&, i] {
+                             const int now = ++inFlight;
+                             for (int seen = mostInFlight;
+                                  now > seen && !mostInFlight.compare_exchange_weak(seen, now);) {}
+                             events.push_back("captured " + std::to_string(i));
+                         },
+                         [&, i] {
+                             std::unique_lock lock(mutex);
+                             if (i == 0)
+                                 changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+                             ++processedCount;
+                             if (processedCount == maxInFlight - 1)
+                                 released = true;   // the other photos in flight are done
+                             changed.notify_all();
+                         },
+                         [&, i] {
+                             --inFlight;
+                             events.push_back("delivered " + std::to_string(i));
+                             done.leave();
+                         });
     }
     ASSERT_TRUE(done.wait(10));
 

@@ -1,4 +1,5 @@
 #include "platform/av/media/AudioSession.h"
+#include "platform/av/media/FrameScaler.h"
 #include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/PixelBufferPool.h"
 
@@ -51,7 +52,41 @@ TEST(PixelBuffer, OpaqueBitmapSwapsRedAndBlueAndSkipsRowPadding)
     const Bitmap bitmap = opaqueBitmapFromBGRA(*buffer);
     ASSERT_EQ(bitmap.width, 2);
     ASSERT_EQ(bitmap.height, 2);
-    EXPECT_EQ(bitmap.pixels, (std::vector<uint8_t>{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
+    EXPECT_EQ(bitmap.pixels, (PixelBytes{30, 20, 10, 255, 60, 50, 40, 255, 90, 80, 70, 255, 3, 2, 1, 255}));
+}
+
+// The camera's bi-planar frames are the BGRA picture coded as BT.601 in the buffer's range.
+TEST(PixelBuffer, BGRAConvertsToBiPlanarInEitherRange)
+{
+    struct Case {
+        uint8_t red, green, blue;
+        PixelFormat format;
+        int y, cb, cr;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {255, 255, 255, PixelFormat::BiPlanar420FullRange, 255, 128, 128},
+             {0, 0, 0, PixelFormat::BiPlanar420FullRange, 0, 128, 128},
+             {255, 0, 0, PixelFormat::BiPlanar420FullRange, 76, 85, 255},
+             {0, 0, 255, PixelFormat::BiPlanar420FullRange, 29, 255, 107},
+             {255, 255, 255, PixelFormat::BiPlanar420VideoRange, 235, 128, 128},
+             {0, 0, 0, PixelFormat::BiPlanar420VideoRange, 16, 128, 128},
+             {255, 0, 0, PixelFormat::BiPlanar420VideoRange, 81, 90, 240},
+             {0, 0, 255, PixelFormat::BiPlanar420VideoRange, 41, 240, 110},
+         }) {
+        SCOPED_TRACE(testing::Message() << int(c.red) << " " << int(c.green) << " " << int(c.blue) << " range "
+                                        << int(c.format));
+        auto picture = PixelBuffer::create(6, 4, PixelFormat::BGRA32);
+        picture->fill(c.blue, c.green, c.red, 255);
+        auto planes = PixelBuffer::create(6, 4, c.format);
+        FrameScaler converter;
+        ASSERT_TRUE(converter.convert(*picture, *planes).ok());
+        EXPECT_NEAR(planes->baseAddressOfPlane(0)[planes->bytesPerRowOfPlane(0) + 3], c.y, 2);
+        EXPECT_NEAR(planes->baseAddressOfPlane(1)[planes->bytesPerRowOfPlane(1) + 2], c.cb, 2);
+        EXPECT_NEAR(planes->baseAddressOfPlane(1)[planes->bytesPerRowOfPlane(1) + 3], c.cr, 2);
+    }
+    auto picture = PixelBuffer::create(6, 4, PixelFormat::BGRA32);
+    auto smaller = PixelBuffer::create(4, 4, PixelFormat::BiPlanar420FullRange);
+    EXPECT_FALSE(FrameScaler().convert(*picture, *smaller).ok());
 }
 
 TEST(AudioSession, HardwareRateFollowsThePreferredRateWhileActive)

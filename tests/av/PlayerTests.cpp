@@ -147,3 +147,42 @@ TEST_F(PlayerTest, OutputAndLayerShowTheFrameAtTheTime)
     ASSERT_TRUE(shownFrame);
     EXPECT_EQ(fixtures::indexFromPixel(shownFrame->bgraPixel(10, 10)), 9);
 }
+
+TEST_F(PlayerTest, OutputReportsNewMediaDataOncePerRequestAndSeeksAsFlushes)
+{
+    struct Reports : PlayerItemVideoOutputDelegate {
+        int changes = 0, flushes = 0;
+        void outputMediaDataWillChange(PlayerItemVideoOutput&) override { ++changes; }
+        void outputSequenceWasFlushed(PlayerItemVideoOutput&) override { ++flushes; }
+    };
+    auto& loop = dispatch::RunLoop::main();
+    auto output = PlayerItemVideoOutput::create();
+    item->addOutput(output);
+    auto reports = std::make_shared<Reports>();
+    output->setDelegate(reports, dispatch::mainQueue());
+
+    // Nothing copied yet: the frame on display is new data at once.
+    output->requestNotificationOfMediaDataChangeWithAdvanceInterval(0.02);
+    loop.drain();
+    EXPECT_EQ(reports->changes, 1);
+
+    // Copied and paused: nothing new comes, however long.
+    ASSERT_TRUE(output->copyPixelBufferForItemTime(item->currentTime()));
+    output->requestNotificationOfMediaDataChangeWithAdvanceInterval(0.02);
+    loop.advance(2);
+    EXPECT_EQ(reports->changes, 1);
+
+    // Playing ten frames a second: told the advance interval before the next frame is due, once.
+    player->play();
+    loop.advance(0.07);
+    EXPECT_EQ(reports->changes, 1);
+    loop.advance(0.02);
+    EXPECT_EQ(reports->changes, 2);
+    loop.advance(0.5);
+    EXPECT_EQ(reports->changes, 2);
+
+    EXPECT_EQ(reports->flushes, 0);
+    player->seekToTime(MediaTime::make(1, 2));
+    loop.drain();
+    EXPECT_EQ(reports->flushes, 1);
+}

@@ -2,6 +2,7 @@
 #include "platform/av/capture/FrameOrientation.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/simulation/SceneRenderer.h"
+#include "platform/foundation/PlatformException.h"
 #include "tests/av/CaptureFixtures.h"
 
 #include <gtest/gtest.h>
@@ -265,4 +266,38 @@ TEST(SceneRenderer, DrawsStraightIntoAnOrientationAsTurningTheSensorPictureWould
                 different += drawn->bgraPixel(x, y) != turned->bgraPixel(x, y);
         EXPECT_EQ(different, 0);
     }
+}
+
+TEST_F(VideoDataOutputTest, FramesComeInThePixelFormatAsked)
+{
+    auto output = VideoDataOutput::create();
+    EXPECT_EQ(output->videoPixelFormat(), pixelformat::BGRA32);
+    EXPECT_THROW(output->setVideoPixelFormat(fourCC("yuvs")), PlatformException);
+    auto recorder = std::make_shared<FrameRecorder>();
+    output->setSampleBufferDelegate(recorder, dispatch::mainQueue());
+    auto running = capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
+    for (auto [fourCC, format] : {std::pair{pixelformat::BiPlanar420FullRange, PixelFormat::BiPlanar420FullRange},
+                                  std::pair{pixelformat::BiPlanar420VideoRange, PixelFormat::BiPlanar420VideoRange},
+                                  std::pair{pixelformat::BGRA32, PixelFormat::BGRA32}}) {
+        SCOPED_TRACE(fourCCString(fourCC));
+        output->setVideoPixelFormat(fourCC);
+        recorder->last.reset();
+        for (int tick = 0; tick < 3 && !recorder->last; ++tick)
+            dispatch::RunLoop::main().advance(1.0 / 30);
+        ASSERT_TRUE(recorder->last && recorder->last->imageBuffer());
+        const PixelBuffer& frame = *recorder->last->imageBuffer();
+        EXPECT_EQ(frame.pixelFormat(), format);
+        EXPECT_EQ(frame.width(), 640);
+        EXPECT_EQ(frame.height(), 480);
+        if (format == PixelFormat::BGRA32)
+            continue;
+        // The scene's sky fills the frame's corner: a light blue, whose luma and chroma the range places.
+        const int luma = frame.baseAddressOfPlane(0)[0];
+        const int cb = frame.baseAddressOfPlane(1)[0];
+        if (format == PixelFormat::BiPlanar420VideoRange) {
+            EXPECT_TRUE(luma >= 16 && luma <= 235 && cb >= 16 && cb <= 240) << luma << " " << cb;
+        }
+        EXPECT_GT(cb, 128);   // blue
+    }
+    running.session->stopRunning();
 }

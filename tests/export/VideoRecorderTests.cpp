@@ -1,6 +1,7 @@
 #include "src/Classes/Export/VideoRecorder.h"
 
 #include "platform/av/media/Asset.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Pasteboard.h"
@@ -219,4 +220,47 @@ TEST_F(VideoRecorderTest, MoviesGoToCliporaAndToThePhotoLibraryByFile)
 
     VideoRecorder::saveFileInCameraRoll(movie);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return libraryAssets() == before + 1; }, 20));
+}
+
+// Raw BGRA frames make a movie of their own: the first at its start, the others at the time passed since, in
+// their own colours and at the movie's frame size.
+TEST_F(VideoRecorderTest, RawFramesAreTimedFromTheFirst)
+{
+    auto made = VideoRecorder::create();
+    made->setDelegate(reports);
+    made->setVidResolution(4);
+    made->startRecording("raw.mov");
+    // Rows of 64 pixels fill the buffer's rows exactly, so its bytes are the raw frame.
+    auto frame = av::bgraPixelBufferFromBitmap(exportfixture::markedBitmap(64, 48));
+    ASSERT_EQ(frame->bytesPerRow(), 64u * 4);
+    for (double pause : {0.5, 0.25, 0.0}) {
+        ASSERT_TRUE(made->addRawImageFrame(frame->baseAddress(), 64, 48).ok());
+        dispatch::RunLoop::main().advance(pause);
+    }
+    EXPECT_FALSE(made->addRawImageFrame(nullptr, 64, 48).ok());
+    made->stopRecording();
+    ASSERT_TRUE(ended());
+    ASSERT_EQ(reports->failed, 0);
+    const fs::path movie = reports->movie();
+    EXPECT_EQ(exportfixture::frameTimes(movie), (std::vector<int64_t>{0, 500, 750}));
+    EXPECT_EQ(exportfixture::probe(movie, "stream=width,height"), "480,360\n");
+    for (const Image& frame : exportfixture::framePictures(movie))
+        EXPECT_EQ(exportfixture::quarters(frame), "RGBW");
+}
+
+TEST_F(VideoRecorderTest, APictureFillsANewBufferFromItsTopLeftOverBlack)
+{
+    Bitmap half(2, 2);
+    for (int i = 0; i < 4; ++i) {
+        uint8_t* pixel = half.pixels.data() + size_t(i) * 4;
+        pixel[0] = 128, pixel[1] = 0, pixel[2] = 0, pixel[3] = 128;   // red at half alpha, premultiplied
+    }
+    auto buffer = VideoRecorder::pixelBufferFromCGImage(Image(std::move(half)), {3, 3});
+    ASSERT_TRUE(buffer);
+    ASSERT_EQ(buffer->width(), 3);
+    ASSERT_EQ(buffer->height(), 3);
+    EXPECT_EQ(buffer->bgraPixel(1, 1), 0xff800000u);
+    EXPECT_EQ(buffer->bgraPixel(2, 1), 0xff000000u);
+    EXPECT_EQ(buffer->bgraPixel(0, 2), 0xff000000u);
+    EXPECT_FALSE(VideoRecorder::pixelBufferFromCGImage(Image(Bitmap(1, 1)), {0, 3}));
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 const ImageOrientation kAllOrientations[] = {ImageOrientation::Up,           ImageOrientation::Down,
@@ -79,6 +81,101 @@ TEST(Drawing, FillsRespectClipAndGradientsRunBetweenTheirEnds)
     EXPECT_LT(gradient.pixel(0, 5)[0], 10);
     EXPECT_GT(gradient.pixel(19, 5)[0], 245);
     EXPECT_EQ(gradient.pixel(19, 5)[3], 255);
+}
+
+// A context's memory is not cleared when it is made; whatever its first drawing leaves uncovered must still
+// come out as on a cleared context. The memory is made dirty first: a context of the same size is painted and
+// dropped, so the allocator hands its memory out again.
+TEST(Drawing, AFreshContextDrawsAsAClearedOne)
+{
+    const Size size{40, 30};
+    const Image photo(testimages::photoLikeBitmap(40, 30));
+    const Image half(testimages::solidBitmap(40, 30, 100, 50, 0, 128));
+    const Image small(testimages::photoLikeBitmap(20, 16));
+    struct Case {
+        const char* name;
+        bool opaque;
+        std::function<void(BitmapContext&)> draw;
+    };
+    const Case cases[] = {
+        {"nothing", false, [](BitmapContext&) {}},
+        {"nothing, opaque", true, [](BitmapContext&) {}},
+        {"picture over all", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(photo, {0, 0, 40, 30}).ok());
+         }},
+        {"translucent picture over all", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(half, {0, 0, 40, 30}).ok());
+         }},
+        {"translucent picture, opaque", true,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(half, {0, 0, 40, 30}).ok());
+         }},
+        {"picture beyond the edges", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(photo, {-5, -3, 60, 40}).ok());
+         }},
+        {"picture with bands", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(small, {10, 7, 20, 16}).ok());
+         }},
+        {"turned picture with bands", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(small.withOrientation(ImageOrientation::Right, 1), {12, 5, 16, 20}).ok());
+         }},
+        {"sampled picture over all", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(small, {-0.5, -0.5, 41, 31}).ok());
+         }},
+        {"sampled picture with bands", false,
+         [&](BitmapContext& c) {
+             EXPECT_TRUE(c.drawImage(small, {3.5, 2.25, 30, 20}).ok());
+         }},
+        {"picture at half alpha", false,
+         [&](BitmapContext& c) {
+             c.setAlpha(0.5);
+             EXPECT_TRUE(c.drawImage(photo, {0, 0, 40, 30}).ok());
+         }},
+        {"picture through a clip", false,
+         [&](BitmapContext& c) {
+             c.clipToRect({5, 5, 10, 10});
+             EXPECT_TRUE(c.drawImage(photo, {0, 0, 40, 30}).ok());
+         }},
+        {"picture multiplied", false,
+         [&](BitmapContext& c) {
+             c.setBlendMode(BlendMode::Multiply);
+             EXPECT_TRUE(c.drawImage(photo, {0, 0, 40, 30}).ok());
+         }},
+        {"filled rectangle", false,
+         [](BitmapContext& c) {
+             c.setFillColor(Color::rgba(0, 0, 1));
+             c.fillRect({2, 2, 5, 5});
+         }},
+        {"gradient", false,
+         [](BitmapContext& c) {
+             c.drawLinearGradient({{0, Color::rgba(1, 0, 0, 0.5)}, {1, Color::white(1)}}, {0, 0}, {40, 0});
+         }},
+        {"text", false,
+         [](BitmapContext& c) {
+             c.drawText("Ab", {1, 1, 38, 28}, Font::systemFont(12), Color::black());
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            BitmapContext dirty(size, c.opaque);
+            dirty.setFillColor(Color::rgba(0.2, 0.9, 0.4));
+            dirty.fillRect({0, 0, 40, 30});
+            drawn(dirty);
+        }
+        BitmapContext fresh(size, c.opaque);
+        c.draw(fresh);
+        BitmapContext cleared(size, c.opaque);
+        cleared.clearRect({0, 0, 40, 30});
+        c.draw(cleared);
+        EXPECT_EQ(drawn(fresh).pixels, drawn(cleared).pixels);
+    }
 }
 
 TEST(Drawing, TextInksOnlyItsMeasuredBox)

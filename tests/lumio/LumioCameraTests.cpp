@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetTrack.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioGrayscaleFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioStillCamera.h"
@@ -10,6 +16,7 @@
 #include "tests/av/CaptureFixtures.h"
 #include "tests/lumio/LumioMovieSupport.h"
 #include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/LogCapture.h"
 
 namespace {
 
@@ -28,6 +35,34 @@ struct FrameWatcher : LumioVideoCameraDelegate {
                         LumioOpenGLESContext::sharedOpenGLESQueue().isCurrent()});
     }
 };
+
+// A bi-planar frame of four quadrants (top left, top right, bottom left, bottom right), each colour coded as
+// BT.601 in the format's range, as a camera codes it.
+std::shared_ptr<av::SampleBuffer> quadrantFrame(av::PixelFormat format, const std::array<Rgba, 4>& colours)
+{
+    const int width = 32, height = 16;
+    auto frame = av::PixelBuffer::create(width, height, format);
+    const bool full = format == av::PixelFormat::BiPlanar420FullRange;
+    auto code = [&](const Rgba& c, int channel) {
+        const double y = 0.299 * c[0] + 0.587 * c[1] + 0.114 * c[2];
+        const double value = channel == 0 ? y : 128 + (channel == 1 ? (c[2] - y) / 1.772 : (c[0] - y) / 1.402);
+        const double scaled =
+            channel == 0 ? (full ? value : 16 + value * 219 / 255) : (full ? value : 128 + (value - 128) * 224 / 255);
+        return uint8_t(std::clamp(std::lround(scaled), 0L, 255L));
+    };
+    auto quadrant = [&](int x, int y) { return colours[size_t((y >= height / 2) * 2 + (x >= width / 2))]; };
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            frame->baseAddressOfPlane(0)[size_t(y) * frame->bytesPerRowOfPlane(0) + size_t(x)] =
+                code(quadrant(x, y), 0);
+    for (int y = 0; y < height / 2; ++y)
+        for (int x = 0; x < width / 2; ++x) {
+            uint8_t* pair = frame->baseAddressOfPlane(1) + size_t(y) * frame->bytesPerRowOfPlane(1) + size_t(x) * 2;
+            pair[0] = code(quadrant(2 * x, 2 * y), 1);
+            pair[1] = code(quadrant(2 * x, 2 * y), 2);
+        }
+    return av::SampleBuffer::makeVideo(std::move(frame), MediaTime::make(1, 30));
+}
 
 class LumioCameraTest : public capturefixtures::CaptureTest {
 protected:
@@ -172,7 +207,8 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
     camera->capturePhotoAsImageProcessedUpToFilter(filter, take);
     bool refused = false;
     camera->capturePhotoAsImageProcessedUpToFilter(filter, [&](const Image& image, const std::optional<Error>& error) {
-        refused = error && error->code == LumioStillCamera::captureInProgressErrorCode && image.isNull();
+        refused = error && error->code == LumioStillCamera::captureInProgressErrorCode
+            && error->domain == "AVFoundationErrorDomain" && image.isNull();
     });
     EXPECT_TRUE(refused);   // answered before the call returned, while the first photo is still under way
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 1; }, 30));
@@ -197,6 +233,61 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
 }
 }
 
+TEST_F(LumioCameraTest, AStillCamerasOwnConfigurationRunsFirstAndNoRawSampleIsTaken)
+{
+    size_t outputsSeen = 0;
+    bool photoOutputYet = true;
+    LumioStillCamera* made = nullptr;
+    auto camera =
+        LumioStillCamera::create(av::SessionPreset::Photo, av::DevicePosition::Back, [&](LumioVideoCamera& configured) {
+            made = static_cast<LumioStillCamera*>(&configured);
+            outputsSeen = configured.captureSession()->outputs().size();
+            photoOutputYet = made->photoOutput() != nullptr;
+        });
+    ASSERT_TRUE(camera);
+    EXPECT_EQ(made, camera.get());
+    EXPECT_EQ(outputsSeen, 1u);   // the video output alone
+    EXPECT_FALSE(photoOutputYet);
+    EXPECT_EQ(camera->captureSession()->outputs().size(), 2u);
+
+    LogCapture log;
+    bool called = false;
+    camera->capturePhotoAsSampleBufferWithCompletionHandler(
+        [&](const std::shared_ptr<av::SampleBuffer>&, const std::optional<Error>&) { called = true; });
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(called);
+    EXPECT_TRUE(log.containsLine(LumioStillCamera::sampleBufferCaptureUnavailableMessage));
+}
+
+TEST(LumioCreateResizedSampleBuffer, ScalesABGRAFrameIntoAStillSample)
+{
+    // Four by two: the left half red, the right half blue.
+    auto frame = av::PixelBuffer::create(4, 2, av::PixelFormat::BGRA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* pixel = frame->baseAddress() + size_t(y) * frame->bytesPerRow() + size_t(x) * 4;
+            pixel[0] = x < 2 ? 0 : 255, pixel[1] = 0, pixel[2] = x < 2 ? 255 : 0, pixel[3] = 255;
+        }
+    auto sample = LumioCreateResizedSampleBuffer(*frame, {2, 1});
+    ASSERT_TRUE(sample);
+    const av::PixelBuffer& resized = *sample->imageBuffer();
+    ASSERT_EQ(resized.width(), 2);
+    ASSERT_EQ(resized.height(), 1);
+    // The resampler's filter reaches a little over the halves' border.
+    auto red = [&](int x) { return int(resized.bgraPixel(x, 0) >> 16 & 0xff); };
+    auto blue = [&](int x) { return int(resized.bgraPixel(x, 0) & 0xff); };
+    EXPECT_GT(red(0), 200);
+    EXPECT_LT(blue(0), 55);
+    EXPECT_LT(red(1), 55);
+    EXPECT_GT(blue(1), 200);
+    EXPECT_EQ(sample->presentationTime(), MediaTime::make(1, 30));
+    EXPECT_EQ(sample->duration(), MediaTime::make(1, 30));
+
+    EXPECT_FALSE(LumioCreateResizedSampleBuffer(*frame, {0, 1}));
+    auto planes = av::PixelBuffer::create(4, 2, av::PixelFormat::BiPlanar420FullRange);
+    EXPECT_FALSE(LumioCreateResizedSampleBuffer(*planes, {2, 1}));
+}
+
 // A frame rate fixes both ends of the camera's frame duration; none gives the camera its own rate back, and a
 // rate its format cannot run leaves it as it was.
 TEST_F(LumioCameraTest, TheFrameRateFixesTheCamerasShortestAndLongestFrame)
@@ -215,4 +306,97 @@ TEST_F(LumioCameraTest, TheFrameRateFixesTheCamerasShortestAndLongestFrame)
     camera->setFrameRate(0);
     EXPECT_EQ(device.activeVideoMinFrameDuration(), ownMin);
     EXPECT_EQ(device.activeVideoMaxFrameDuration(), ownMax);
+}
+
+// The camera takes its frames as planes, full range when offered, and turns them into the colours they code in
+// either range; a target that wants monochrome input gets the luminance plane itself.
+TEST_F(LumioCameraTest, PlanarFramesConvertToTheirColoursAndHandTheirLuminanceToMonochromeTargets)
+{
+    auto camera = LumioVideoCamera::create();
+    ASSERT_TRUE(camera);
+    EXPECT_TRUE(camera->captureAsYUV());
+    ASSERT_TRUE(camera->videoCaptureConnection());
+    auto* output = dynamic_cast<av::VideoDataOutput*>(camera->videoCaptureConnection()->output());
+    ASSERT_TRUE(output);
+    EXPECT_EQ(output->videoPixelFormat(), av::pixelformat::BiPlanar420FullRange);
+    camera->setOutputImageOrientation(4);   // landscape left: the back camera's frames go through unturned
+    auto colour = makeLumio<LumioFilter>();
+    auto grey = makeLumio<LumioGrayscaleFilter>();
+    auto afterGrey = makeLumio<LumioFilter>();
+    camera->addTarget(colour);
+    camera->addTarget(grey);
+    grey->addTarget(afterGrey);
+
+    const std::array<Rgba, 4> colours{Rgba{255, 0, 0, 255}, Rgba{0, 255, 0, 255}, Rgba{0, 0, 255, 255},
+                                      Rgba{255, 255, 255, 255}};
+    for (av::PixelFormat format : {av::PixelFormat::BiPlanar420FullRange, av::PixelFormat::BiPlanar420VideoRange}) {
+        SCOPED_TRACE(int(format));
+        auto frame = quadrantFrame(format, colours);
+        ASSERT_TRUE(readOnVideoProcessingQueue([&] { return camera->processVideoSampleBuffer(*frame); }));
+        const Pixels converted = readFramebuffer(*colour);
+        ASSERT_EQ(converted.width, 32);
+        ASSERT_EQ(converted.height, 16);
+        EXPECT_TRUE(near(converted.at(4, 4), colours[0], 3));
+        EXPECT_TRUE(near(converted.at(27, 4), colours[1], 3));
+        EXPECT_TRUE(near(converted.at(4, 11), colours[2], 3));
+        EXPECT_TRUE(near(converted.at(27, 11), colours[3], 3));
+        EXPECT_TRUE(grey->currentlyReceivingMonochromeInput());
+        // The luminance plane as it is: the full-range code of each colour's luma.
+        if (format == av::PixelFormat::BiPlanar420FullRange) {
+            const Pixels luminance = readFramebuffer(*afterGrey);
+            EXPECT_TRUE(near(luminance.at(4, 4), {76, 76, 76, 255}, 1));
+            EXPECT_TRUE(near(luminance.at(27, 4), {150, 150, 150, 255}, 1));
+        }
+    }
+
+    // A BGRA picture (the still camera's photo) reaches the monochrome target whole, not as an older luminance.
+    auto photo = av::PixelBuffer::create(32, 16, av::PixelFormat::BGRA32);
+    photo->fill(0, 0, 255, 255);
+    auto sample = av::SampleBuffer::makeVideo(photo, MediaTime::make(2, 30));
+    ASSERT_TRUE(readOnVideoProcessingQueue([&] { return camera->processVideoSampleBuffer(*sample); }));
+    EXPECT_FALSE(grey->currentlyReceivingMonochromeInput());
+    EXPECT_TRUE(near(readFramebuffer(*colour).at(4, 4), {255, 0, 0, 255}));
+    EXPECT_TRUE(near(readFramebuffer(*afterGrey).at(4, 4), {54, 54, 54, 255}, 3));
+}
+
+// With the movie writer as its audio encoding target, the camera brings the microphone into its session, and the
+// movie it records has the microphone's sound over the length of its pictures.
+TEST_F(LumioCameraTest, AMovieRecordedFromTheCameraCarriesTheMicrophonesSound)
+{
+    auto camera = LumioVideoCamera::create();
+    ASSERT_TRUE(camera);
+    auto writer = makeLumio<LumioMovieWriter>(home() / "camera.mov", Size{640, 480});
+    camera->addTarget(writer);
+    camera->setAudioEncodingTarget(writer);
+    ASSERT_TRUE(camera->microphone());
+    EXPECT_TRUE(writer->hasAudioTrack());
+    writer->startRecording();
+    camera->startCameraCapture();
+    auto& runLoop = dispatch::RunLoop::main();
+    for (int tick = 0; tick < 60; ++tick) {
+        runLoop.advance(1.0 / 30);
+        onQueue([] {});
+    }
+    camera->stopCameraCapture();
+    onQueue([] {});
+    std::atomic<bool> finished{false};
+    writer->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+    ASSERT_EQ(writer->assetWriter()->status(), av::AssetWriter::Status::Completed);
+
+    auto asset = av::Asset::create(home() / "camera.mov");
+    const auto video = asset->tracksWithMediaType(av::MediaType::Video);
+    const auto sound = asset->tracksWithMediaType(av::MediaType::Audio);
+    ASSERT_EQ(video.size(), 1u);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]->codecName(), "aac");
+    const double pictures = video[0]->timeRange().duration.seconds();
+    EXPECT_GT(pictures, 1.5);
+    EXPECT_NEAR(sound[0]->timeRange().duration.seconds(), pictures, 0.15);
+
+    // Without a target the microphone leaves the session again.
+    camera->setAudioEncodingTarget(nullptr);
+    EXPECT_FALSE(camera->microphone());
+    for (const auto& input : camera->captureSession()->inputs())
+        EXPECT_NE(input->device()->mediaType(), av::MediaType::Audio);
 }

@@ -117,26 +117,30 @@ TEST_F(LumioFramerTest, AStartOnTheLoadingThreadAndReadsOnTheCallersThreadDoNotR
         30));
 }
 
-TEST_F(LumioFramerTest, StreamFramerStampsEachFrameWithTheItemTimeItWasCopiedFor)
+// The stream framer shows the newest loaded frame: half a second before the end of the loaded movie (all of it,
+// here), stamped 1/30 s, and does not follow the player.
+TEST_F(LumioFramerTest, StreamFramerShowsTheFrameHalfASecondBeforeTheLoadedEnd)
 {
     auto& runLoop = dispatch::RunLoop::main();
     runLoop.useManualClock(10);
     auto framer = makeLumio<LumioVideoStreamFramer>(m_movie);
     framer->addTarget(m_filter);
     framer->startProcessing();
-    EXPECT_EQ(last(), (Shown{MediaTime::zero(), 0}));
+    const Shown newest{MediaTime::make(1, 30), 5};
+    EXPECT_EQ(last(), newest);
 
+    // The output's report of new data (the player's frames) finds no newer frame at the read point.
     framer->player()->play();
     for (int tick = 0; tick < 12; ++tick)
-        runLoop.advance(LumioVideoStreamFramer::frameInterval);
+        runLoop.advance(0.1);
     runLoop.useRealClock();
-    const auto shown = readOnVideoProcessingQueue([&] { return m_shown; });
-    ASSERT_GE(shown.size(), 4u);
-    for (const Shown& frame : shown)
-        EXPECT_EQ(frame.index, int(frame.time.seconds() * 10 + 1e-9)) << frame;
-    // A frame is pushed only when the picture changes.
-    for (size_t i = 1; i < shown.size(); ++i)
-        EXPECT_NE(shown[i].index, shown[i - 1].index);
+    EXPECT_EQ(count(), 1u);
+
+    framer->updateFromLastSampleBuffer();
+    EXPECT_EQ(count(), 2u);
+    EXPECT_EQ(last(), newest);
+    framer->endProcessing();
+    EXPECT_EQ(m_end->m_endProcessingCount, 1);
 }
 
 }

@@ -350,6 +350,40 @@ TEST_F(LumioMovieWriterTest, PauseAndResumeShiftTheVideoBackAndKeepOnlyTheSoundO
     EXPECT_LE(written, 3 * soundFrames);
 }
 
+// A camera's sound comes on its own queue while the owner pauses and resumes on another thread and frames are
+// drawn on the processing queue: the pauses change under the lock the sound and the frames read them under (the
+// thread sanitizer sees the difference), and the movie is still finished with its frames.
+TEST_F(LumioMovieWriterTest, PausesFromTheOwnersThreadWhileSoundArrivesOnAnotherKeepTheMovieWhole)
+{
+    auto movieWriter = writer();
+    movieWriter->setHasAudioTrack(true);
+    movieWriter->startRecording();
+    auto source = sourceOfIndex(6);
+    source->addTarget(movieWriter);
+    source->push(MediaTime::make(0, 600));
+    std::atomic<bool> soundDone{false};
+    std::thread microphone([&] {
+        auto audio = std::make_shared<av::AudioBuffer>();
+        audio->channels = 2;
+        audio->sampleRate = 44100;
+        audio->samples.assign(2 * 441, 500);
+        for (int i = 0; i < 400; ++i)
+            movieWriter->processAudioBuffer(av::SampleBuffer::makeAudio(audio, MediaTime::make(441 * i, 44100)));
+        soundDone = true;
+    });
+    for (int step = 1; !soundDone; ++step) {
+        movieWriter->pauseRecording();
+        source->push(MediaTime::make(step * 20, 600));
+        movieWriter->resumeRecording();
+    }
+    microphone.join();
+    std::atomic<bool> finished{false};
+    movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+    ASSERT_TRUE(waitFor(finished));
+    EXPECT_EQ(movieWriter->assetWriter()->status(), av::AssetWriter::Status::Completed);
+    EXPECT_FALSE(fixtures::readVideoFrames(home() / "out.mov").empty());
+}
+
 // Sound waits in the ring until a whole chunk of 8,192 bytes is there: one stereo frame short, nothing is
 // stretched and a source's audio request reads on; with that frame, one chunk goes to the stretcher.
 TEST_F(LumioMovieWriterTest, TheRingIsDrainedOnlyOnceItHoldsAChunk)
@@ -378,4 +412,25 @@ TEST_F(LumioMovieWriterTest, TheRingIsDrainedOnlyOnceItHoldsAChunk)
     EXPECT_EQ(stretcher->m_inputSamples, int64_t(LumioMovieWriter::audioChunkBytes / sizeof(int16_t)));
     EXPECT_FALSE(readOnVideoProcessingQueue([&] { return movieWriter->hasNotWrittenAudio(); }));
     movieWriter->cancelRecording();
+}
+
+TEST(LumioMovieWriterPixelBuffers, AClearBufferIsWhiteGreyAndABGRABufferMakesItsPicture)
+{
+    auto clear = LumioMovieWriter::clearPixelBufferWithSize({5, 3});
+    ASSERT_TRUE(clear);
+    EXPECT_EQ(clear->pixelFormat(), av::PixelFormat::Gray16);
+    EXPECT_EQ(clear->width(), 5);
+    EXPECT_EQ(clear->height(), 3);
+    const auto* lastRow = reinterpret_cast<const uint16_t*>(clear->baseAddress() + 2 * clear->bytesPerRow());
+    EXPECT_EQ(lastRow[4], 0xFFFF);
+
+    auto frame = av::PixelBuffer::create(3, 2, av::PixelFormat::BGRA32);
+    frame->fill(10, 20, 30, 0);
+    const Image picture = LumioMovieWriter::imageFromPixelBuffer(*frame);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.pixelWidth(), 3);
+    EXPECT_EQ(picture.pixelHeight(), 2);
+    EXPECT_EQ(picture.bitmap().value()->pixels.back(), 255);   // opaque
+    EXPECT_EQ(picture.bitmap().value()->pixels[0], 30);        // red first
+    EXPECT_TRUE(LumioMovieWriter::imageFromPixelBuffer(*clear).isNull());
 }

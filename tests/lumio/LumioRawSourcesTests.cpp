@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "platform/ui/Layer.h"
 #include "platform/ui/View.h"
 #include "src/Classes/MVLib/Lumio/LumioBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
@@ -137,6 +138,31 @@ TEST(LumioBuffer, DelaysFramesByTheBufferSize)
     const GLuint next = readOnVideoProcessingQueue([&] { return buffer->bufferedTextures().front(); });
     buffer->setBufferSize(1);
     EXPECT_EQ(readOnVideoProcessingQueue([&] { return buffer->bufferedTextures(); }), std::vector<GLuint>{next});
+}
+
+// A bare layer (no view) is drawn with its sublayers at its own contents scale.
+TEST(LumioUIElement, PushesABareLayersPictureAtItsContentsScale)
+{
+    auto layer = ui::Layer::create();
+    layer->setBounds({0, 0, 4, 2});
+    layer->setContentsScale(2);
+    layer->setBackgroundColor(Color::rgba(1, 0, 0));
+    auto right = ui::Layer::create();
+    right->setFrame({2, 0, 2, 2});
+    right->setBackgroundColor(Color::rgba(0, 0, 1));
+    layer->addSublayer(right);
+
+    auto element = makeLumio<LumioUIElement>(layer);
+    EXPECT_FALSE(element->view());
+    EXPECT_EQ(element->layerSizeInPixels(), (Size{8, 4}));
+    auto filter = makeLumio<LumioClearFilter>();
+    element->addTarget(filter);
+    element->update();
+    const Pixels read = readFramebuffer(*filter);
+    ASSERT_EQ(read.width, 8);
+    ASSERT_EQ(read.height, 4);
+    EXPECT_TRUE(near(read.at(1, 1), red));
+    EXPECT_TRUE(near(read.at(6, 2), blue));
 }
 
 TEST(LumioUIElement, PushesTheViewsPicture)

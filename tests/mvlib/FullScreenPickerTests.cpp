@@ -11,10 +11,7 @@ using State = UIFullScreenPicker::AnimationState;
 
 namespace {
 
-std::vector<uint8_t> pixelsOf(const Image& picture)
-{
-    return picture.isNull() ? std::vector<uint8_t>() : picture.bitmap().value()->pixels;
-}
+PixelBytes pixelsOf(const Image& picture) { return picture.isNull() ? PixelBytes() : picture.bitmap().value()->pixels; }
 
 }
 

@@ -4,10 +4,12 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
+#include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/AVAssetUtils.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPhotoConverter.h"
 #include "tests/support/TempHome.h"
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -28,6 +30,22 @@ std::array<int, 4> pixelOf(const Image& image, int x, int y)
 {
     const uint8_t* p = (*image.bitmap())->pixel(x, y);
     return {p[0], p[1], p[2], p[3]};
+}
+
+// `result` is `source` turned upright, each colour channel inverted when asked.
+void expectUprightPixels(const Image& result, const Image& source, bool inverted = false)
+{
+    const Image expected = imageResizedUpright(source, int(source.size().width), int(source.size().height)).value();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.orientation(), ImageOrientation::Up);
+    ASSERT_EQ(result.pixelWidth(), expected.pixelWidth());
+    ASSERT_EQ(result.pixelHeight(), expected.pixelHeight());
+    for (int y = 0; y < expected.pixelHeight(); ++y)
+        for (int x = 0; x < expected.pixelWidth(); ++x) {
+            const auto a = pixelOf(result, x, y), b = pixelOf(expected, x, y);
+            for (size_t c = 0; c < 4; ++c)
+                EXPECT_NEAR(a[c], inverted && c < 3 ? 255 - b[c] : b[c], 2) << "pixel " << x << "," << y;
+        }
 }
 
 Image convert(const std::shared_ptr<MVPhotoConverter>& converter, Image image, int* calls = nullptr)
@@ -56,18 +74,30 @@ TEST_F(MVPhotoConverterTest, EveryOrientationComesBackUpright)
         const auto orientation = ImageOrientation(o);
         SCOPED_TRACE(o);
         const Image source = pattern(orientation);
-        const Image expected = imageResizedUpright(source, int(source.size().width), int(source.size().height)).value();
-        const Image result = convert(MVPhotoConverter::create(), source);
-        ASSERT_TRUE(result);
-        EXPECT_EQ(result.orientation(), ImageOrientation::Up);
-        ASSERT_EQ(result.pixelWidth(), expected.pixelWidth());
-        ASSERT_EQ(result.pixelHeight(), expected.pixelHeight());
-        for (int y = 0; y < expected.pixelHeight(); ++y)
-            for (int x = 0; x < expected.pixelWidth(); ++x) {
-                const auto a = pixelOf(result, x, y), b = pixelOf(expected, x, y);
-                for (int c = 0; c < 4; ++c)
-                    EXPECT_NEAR(a[size_t(c)], b[size_t(c)], 2) << "pixel " << x << "," << y;
-            }
+        expectUprightPixels(convert(MVPhotoConverter::create(), source), source);
+    }
+}
+
+// A grid hands its thumbnails to one converter one after another without waiting: each comes back upright, through
+// the filter, as its own picture (the shared graph mixes none of them up), and an empty one comes back null.
+TEST_F(MVPhotoConverterTest, ThumbnailsHandedInARowComeBackEachAsItsOwnConversion)
+{
+    auto converter = MVPhotoConverter::create();
+    converter->setFilter(makeLumio<LumioColorInvertFilter>());
+    std::vector<Image> sources;
+    for (int o = 0; o < 8; ++o)
+        sources.push_back(pattern(ImageOrientation(o)));
+    sources.push_back(Image());
+    std::vector<std::optional<Image>> results(sources.size());
+    for (size_t i = 0; i < sources.size(); ++i)
+        converter->convertThumbnail(sources[i], [&results, i](Image image) { results[i] = std::move(image); });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); }, 30));
+
+    EXPECT_FALSE(*results.back());
+    for (size_t i = 0; i + 1 < sources.size(); ++i) {
+        SCOPED_TRACE(i);
+        expectUprightPixels(*results[i], sources[i], true);
     }
 }
 

@@ -136,7 +136,7 @@ TEST_F(PickerCellTest, BadgeFollowsTheSelection)
     ASSERT_NE(badge, nullptr);
     EXPECT_EQ(badge->frame(), (Rect{60, 60, 40, 40}));
     auto pixelsOf = [](const Image& picture) {
-        return picture.isNull() ? std::vector<uint8_t>() : picture.bitmap().value()->pixels;
+        return picture.isNull() ? PixelBytes() : picture.bitmap().value()->pixels;
     };
     const auto check = pixelsOf(imageNamed("round_check"));
     const auto empty = pixelsOf(imageNamed("round_empty"));

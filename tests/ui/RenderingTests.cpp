@@ -5,6 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/SymbolImage.h"
 
 #include <array>
@@ -186,4 +187,42 @@ TEST_F(Rendering, ALayersPictureMayComeFromACallbackAtEachDrawing)
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 0, 255, 255}));
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 4, 4), (std::array<int, 4>{0, 255, 0, 255}));
     EXPECT_EQ(asked, 2);
+}
+
+// A mask hides all of a layer outside its outline, sublayers included: a shape layer's path where it is placed,
+// a plain layer's rounded bounds.
+TEST_F(Rendering, AMaskShowsOnlyWhatLiesInsideItsOutline)
+{
+    auto view = std::make_shared<View>(Rect{0, 0, 40, 20});
+    view->setBackgroundColor(Color::rgba(1, 0, 0));
+    auto inner = std::make_shared<View>(Rect{0, 10, 40, 10});
+    inner->setBackgroundColor(Color::rgba(0, 0, 1));
+    view->addSubview(inner);
+    const std::array<int, 4> clear{0, 0, 0, 0}, red{255, 0, 0, 255}, blue{0, 0, 255, 255};
+
+    auto rounded = ShapeLayer::create();
+    rounded->setFrame(view->bounds());
+    rounded->setPath(
+        BezierPath::bezierPathWithRoundedRect(view->bounds(), RectCorner::TopLeft | RectCorner::BottomRight, {10, 10}));
+    view->layer().setMask(rounded);
+    Image picture = Renderer::renderView(*view, 1);
+    EXPECT_EQ(pixel(picture, 0, 0), clear);     // the rounded top left
+    EXPECT_EQ(pixel(picture, 39, 0), red);      // a sharp corner
+    EXPECT_EQ(pixel(picture, 0, 19), blue);     // the subview's sharp corner
+    EXPECT_EQ(pixel(picture, 39, 19), clear);   // the subview, hidden at the rounded bottom right
+    EXPECT_EQ(pixel(picture, 20, 5), red);
+
+    auto window = Layer::create();
+    window->setFrame({10, 0, 20, 20});
+    window->setCornerRadius(4);
+    view->layer().setMask(window);
+    picture = Renderer::renderView(*view, 1);
+    EXPECT_EQ(pixel(picture, 5, 5), clear);
+    EXPECT_EQ(pixel(picture, 10, 0), clear);   // its rounded corner
+    EXPECT_EQ(pixel(picture, 15, 5), red);
+    EXPECT_EQ(pixel(picture, 15, 15), blue);
+    EXPECT_EQ(pixel(picture, 35, 15), clear);
+
+    view->layer().setMask(nullptr);
+    EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 0, 0), red);
 }

@@ -9,13 +9,13 @@
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CameraSwitch.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureState.h"
-#include "src/Classes/CaptureTorch.h"
+#include "src/Classes/Capture/CameraSwitch.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/CaptureTorch.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ZentrixViewNib.h"
 
 #include <fstream>
 #include <string>
@@ -70,7 +70,8 @@ protected:
         window->addSubview(nib.view);
         controls = std::make_unique<CaptureControls>(CaptureControls::Actions{});
         controls->createControls(*nib.view);
-        torch = std::make_unique<CaptureTorch>(*session, *controls, state, nib);
+        torch = std::make_unique<CaptureTorch>(*session, *controls, state,
+                                               CaptureTorch::Views{nib.torchFlashButtonsView, nib.vholder});
         torch->initializeFrontFlashView();
         cameras = CameraSwitch::create(*session, *controls, host());
         cameras->setupBlurEffectView(*nib.view, *nib.vholder);

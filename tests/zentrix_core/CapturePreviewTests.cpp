@@ -10,13 +10,13 @@
 #include "platform/ui/Screen.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/CapturePreview.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CapturePreview.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/VideoPreviewLayer.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
-#include "src/Classes/VideoPreviewLayer.h"
 
 #include <numbers>
 

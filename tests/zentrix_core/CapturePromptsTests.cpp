@@ -1,4 +1,4 @@
-#include "src/Classes/CapturePrompts/CapturePrompts.h"
+#include "src/Classes/Capture/CapturePrompts.h"
 
 #include "platform/services/MailComposeViewController.h"
 #include "platform/ui/EventInjector.h"

@@ -2,9 +2,9 @@
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/AppContextHelper.h"
+#include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/SettingsScreen.h"
-#include "src/Classes/TurboCapture.h"
 #include "src/Classes/ZTSettingContext.h"
 #include "tests/zentrix_core/ShellDoubles.h"
 

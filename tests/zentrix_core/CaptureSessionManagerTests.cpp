@@ -8,10 +8,10 @@
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/foundation/Log.h"
-#include "src/Classes/CaptureSessionManager.h"
-#include "src/Classes/CaptureState.h"
+#include "src/Classes/Capture/CaptureSessionManager.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/TurboCapture.h"
 
 #include <atomic>
 #include <mutex>

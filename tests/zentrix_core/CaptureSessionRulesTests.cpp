@@ -1,5 +1,5 @@
-#include "src/Classes/CaptureSessionFlags.h"
-#include "src/Classes/CaptureSessionRules.h"
+#include "src/Classes/Capture/CaptureSessionFlags.h"
+#include "src/Classes/Capture/CaptureSessionRules.h"
 
 #include <gtest/gtest.h>
 

@@ -356,8 +356,9 @@ TEST(ReviewCustomActivities, HandTheirWorkToTheReviewScreen)
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"save", "export"}));
 }
 
-// The alerts other senders tag: the photo-library probe runs for two seconds; the end of an export restores
-// the screen behind its busy overlay; the video-sharing movie starts for the selection.
+// The alerts other senders tag: the photo-library probe runs for two seconds; the recommendation mail comes up
+// on the confirming button only and goes when finished; the end of an export restores the screen behind its busy
+// overlay; the video-sharing movie starts for the selection.
 TEST_F(ExportShareSideTest, TaggedAlertsReachTheProbeTheExportsEndAndTheVideoSharingMovie)
 {
     openWithSelection(3, {0, 1, 2});
@@ -368,6 +369,19 @@ TEST_F(ExportShareSideTest, TaggedAlertsReachTheProbeTheExportsEndAndTheVideoSha
     EXPECT_TRUE(review->photoPermission());
     advance(ReviewImages::permissionProbeSeconds + 0.1);
     EXPECT_FALSE(review->photoPermission());
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::recommendationMailAlertTag, 0));
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::recommendationMailAlertTag, 1));
+    advance(1);
+    auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->composer().subject(), "Check out Zentrix on the App Store");
+    for (const char* part : {"Check out Zentrix!", "LEARN MORE", "WATCH THE VIDEO", "https://itunes.apple.com/app/id"})
+        EXPECT_NE(composer->composer().messageBody().find(part), std::string::npos) << part;
+    composer->composer().cancel();
+    advance(1);
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
 
     ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::videoSharingAlertTag, 0));
     ASSERT_NE(side->panel(), nullptr);

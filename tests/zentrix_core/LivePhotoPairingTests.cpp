@@ -6,7 +6,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PlistValue.h"
-#include "src/Classes/LivePhotoPairing.h"
+#include "src/Classes/Capture/LivePhotoPairing.h"
 #include "tests/support/TempHome.h"
 
 namespace {

@@ -1,10 +1,10 @@
-#include "src/Classes/LockScreenImport.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
-#include "src/Classes/CaptureScreenConstants.h"
-#include "src/Classes/LockShotWriter.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/ZTAppContextHelper.h"
 #include "tests/support/LogCapture.h"
@@ -319,6 +319,33 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     EXPECT_EQ(store.allPhotos().size(), 3u);
     EXPECT_EQ(store.groups().size(), 2u);
     fs::remove_all(*running);
+}
+
+// The application quits while imports run: its bridge goes before the store does, and no import may still be
+// working on the store then.
+TEST_F(LockScreenImportTest, TheBridgeGoesOnlyOnceTheImportsItQueuedAreDone)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    auto store = std::make_unique<PhotoManager>(photosRoot());
+    store->reloadData();
+    std::vector<fs::path> sessions;
+    {
+        ZTAppContextHelper helper(store.get());
+        helper.retrieveCapturedContentWithCompletion([] {});
+        for (int s = 0; s < 3; ++s) {
+            Result<fs::path> ended = manager.beginSession();
+            ASSERT_TRUE(ended);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(s * 8 + i), s * 8 + i));
+            manager.endSession(*ended);
+            sessions.push_back(*ended);
+        }
+    }
+    EXPECT_EQ(store->allPhotos().size(), 24u);
+    EXPECT_EQ(store->groups().size(), 3u);
+    store.reset();
+    for (const fs::path& folder : sessions)
+        EXPECT_FALSE(fs::exists(folder));
 }
 
 TEST_F(LockScreenImportTest, ASessionLeftOpenByAProcessThatDiedIsImportedAtTheNextLaunchOnce)

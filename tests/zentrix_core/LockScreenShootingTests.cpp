@@ -1,7 +1,7 @@
-#include "src/Classes/LockScreenShooting.h"
+#include "src/Classes/LockScreen/LockScreenShooting.h"
 
-#include "src/Classes/LockScreenCameraSwitch.h"
-#include "src/Classes/LockScreenTorch.h"
+#include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreen/LockScreenTorch.h"
 
 #include <algorithm>
 

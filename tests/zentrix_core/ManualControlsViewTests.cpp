@@ -9,7 +9,7 @@
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CaptureControls.h"
+#include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/ManualControls/ManualControlsView.h"
 #include "src/Classes/ValuePromptAlert.h"

@@ -13,9 +13,9 @@
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/PhotoAutoSaver.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/PhotoAutoSaver.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
@@ -201,7 +201,7 @@ TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
 TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
 {
     const auto item = storePhoto(1700000000);
-    const std::vector<uint8_t> stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
+    const PixelBytes stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
     for (bool stamped : {false, true}) {
         SCOPED_TRACE(stamped);
         UserDefaults::standardUserDefaults().setBool(stamped, keys::timestamps);
@@ -211,7 +211,7 @@ TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
         const std::vector<photos::Asset> assets = library().fetchAssets();
         ASSERT_FALSE(assets.empty());
         const plist::Data saved = files::readFile(assets.back().resources[0].fileURL).valueOr({});
-        const std::vector<uint8_t> pixels = Image::decode(saved).value().bitmap().value()->pixels;
+        const PixelBytes pixels = Image::decode(saved).value().bitmap().value()->pixels;
         EXPECT_EQ(pixels == stored, !stamped);
     }
 }

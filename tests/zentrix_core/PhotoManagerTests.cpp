@@ -399,16 +399,19 @@ TEST_F(PhotoManagerTest, RemovingTheLastPhotoRemovesItsGroup)
     ASSERT_TRUE(store().removePhoto(first).ok());
     EXPECT_FALSE(fs::exists(photoFolder(1, 1)));
     EXPECT_EQ(store().groups().size(), 1u);
+    EXPECT_EQ(store().photoCount(), 1u);
     EXPECT_FALSE(store().addGroupFlag());
 
     ASSERT_TRUE(store().removePhoto(second).ok());
     EXPECT_FALSE(fs::exists(root() / "0001"));
     EXPECT_TRUE(store().groups().empty());
     EXPECT_TRUE(store().allPhotos().empty());
+    EXPECT_EQ(store().photoCount(), 0u);
     EXPECT_TRUE(store().loadedPhotos().empty());
     EXPECT_TRUE(store().addGroupFlag());
     auto again = add("c");
     ASSERT_TRUE(again);
+    EXPECT_EQ(store().photoCount(), 1u);
     EXPECT_EQ(again->photoFullPath(), root() / "0001" / "0001" / "p.im");
 }
 
@@ -502,7 +505,9 @@ TEST_F(PhotoManagerTest, RemoveAllLeavesAnEmptyStore)
     add("a");
     store().setAddGroupFlag(true);
     add("b");
+    EXPECT_EQ(store().photoCount(), 2u);
     ASSERT_TRUE(store().removeAll().ok());
+    EXPECT_EQ(store().photoCount(), 0u);
     EXPECT_TRUE(fs::is_directory(root()));
     EXPECT_TRUE(fs::is_empty(root()));
     EXPECT_TRUE(store().groups().empty());

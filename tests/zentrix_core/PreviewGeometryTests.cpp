@@ -1,4 +1,4 @@
-#include "src/Classes/PreviewGeometry.h"
+#include "src/Classes/Capture/PreviewGeometry.h"
 
 #include <gtest/gtest.h>
 

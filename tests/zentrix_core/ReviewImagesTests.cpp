@@ -171,7 +171,7 @@ TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsS
     review->selectAllOrNone();   // not all were selected: everything is
     review->selectAllOrNone();   // and now nothing
     review->picker()->setItemSelected(true, 0);
-    review->fullPickerClickedItemAtIndex(*review->picker(), 0);
+    review->grid().fullPickerClickedItemAtIndex(*review->picker(), 0);
     advance(1);
     // Whatever the screen goes through before Delete, the selection stays the one the user made.
     review->viewWillAppear(false);
@@ -202,6 +202,9 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
     review->dismissMe(true);
     review->deleteWarning(nullptr);
     EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    // A batch made anew meanwhile (by the share side or the browser) leaves the run's own list alone.
+    const std::vector<PreviewEntry> one{{run[0], nullptr, true}};
+    review->populateSelection(&one);
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
     EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_EQ(libraryCount(), 6u);
@@ -596,7 +599,7 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     auto run = storeRun(2);
     open();
     select({1});
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
     ASSERT_FALSE(review->selectingPhotos());
     EXPECT_EQ(review->selectedPhotoIndex(), 1);
     EXPECT_EQ(review->leftBarButtons().size(), 2u);   // Back and the dice
@@ -615,11 +618,11 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     EXPECT_EQ(batch[1]->photoFullPath(), run[1]->photoFullPath());
     EXPECT_NE(batch[0]->filterItem(), batch[1]->filterItem());
 
-    review->fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
+    review->grid().fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
     EXPECT_FALSE(review->saveAlertView()->isVisible());
 
     const auto variant = review->getSelectedFilterItems()[1];
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
     EXPECT_TRUE(review->selectingPhotos());
     EXPECT_EQ(review->currentFilter(), variant);
     EXPECT_EQ(review->filterMemory().size(), 2u);
@@ -634,7 +637,7 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
     open();
     select({0});
     review->showFilterPicker();
-    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
     ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
     select({0});
     review->saveImagesToCameraRoll();
@@ -644,6 +647,58 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
     EXPECT_LE(saved.pixelWidth(), 1920);
     EXPECT_NEAR(double(saved.pixelWidth()) / saved.pixelHeight(), 2.0, 0.01);
     EXPECT_EQ(exifproperties::orientationIn(copyImageProperties(files::readFile(path).value()).value()), 1);
+}
+
+}
+
+namespace {
+
+// The catalogue's filters, with the grid's filtered thumbnails held until the test answers them, each answer a
+// picture 7 pixels wide.
+class HeldThumbnailFilters : public CatalogueReviewFilters {
+public:
+    void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image, std::function<void(Image)> done) override
+    {
+        items.push_back(item);
+        held.push_back(std::move(done));
+    }
+    void answerAll()
+    {
+        for (auto& done : std::exchange(held, {}))
+            done(Image(Bitmap(7, 7)));
+    }
+    std::vector<std::shared_ptr<FilterItem>> items;
+    std::vector<std::function<void(Image)>> held;
+};
+
+// The grid asks for one thumbnail at a time; after a filter is chosen every loaded cell's thumbnail is on its way
+// before the first comes back, each is made once, and every visible cell then shows its filtered picture.
+TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
+{
+    storeRun(16);
+    auto filters = std::make_shared<HeldThumbnailFilters>();
+    open(filters);
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    EXPECT_TRUE(filters->held.empty());   // no filter: the thumbnails as stored
+
+    select({0});
+    review->showFilterPicker();
+    review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    ASSERT_TRUE(runUntil([&] { return !filters->held.empty(); }));
+    const PickerRange loaded = review->picker()->loadedRange();
+    ASSERT_GT(loaded.length, 4);
+    ASSERT_TRUE(runUntil([&] { return filters->held.size() == size_t(loaded.length); }));
+    EXPECT_EQ(std::count(filters->items.begin(), filters->items.end(), review->currentFilter()), loaded.length);
+    EXPECT_EQ(review->picker()->pickerView().numberOfVisibleCellsLoaded(), 0);
+
+    filters->answerAll();
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    for (int index = loaded.location; index < loaded.end(); ++index) {
+        const Image shown = review->picker()->itemAtIndex(size_t(index))->image();
+        ASSERT_TRUE(shown) << index;
+        EXPECT_EQ(shown.pixelWidth(), 7) << index;
+    }
+    EXPECT_TRUE(filters->held.empty());
 }
 
 }

@@ -10,13 +10,17 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/SegmentedControl.h"
+#include "platform/ui/ShapeLayer.h"
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
+#include "src/Classes/SettingsView/SettingsSupport.h"
+#include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 
 #include <chrono>
@@ -145,8 +149,8 @@ TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
 
     // The size rows cannot be selected; the guide row can.
     auto sizeRow = *settings->indexPathOfRow("Session Size");
-    EXPECT_FALSE(settings->tableViewWillSelectRowAtIndexPath(settings->tableView(), sizeRow));
-    EXPECT_TRUE(settings->tableViewWillSelectRowAtIndexPath(settings->tableView(), {0, 0}));
+    EXPECT_FALSE(settings->tableSource().tableViewWillSelectRowAtIndexPath(settings->tableView(), sizeRow));
+    EXPECT_TRUE(settings->tableSource().tableViewWillSelectRowAtIndexPath(settings->tableView(), {0, 0}));
 
     std::filesystem::create_directories(home() / "Library/photos/0001");
     std::ofstream(home() / "Library/photos/0001/p.im").close();
@@ -405,7 +409,7 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
     EXPECT_NE(body.find("Photos in Library: 0 <br/>"), std::string::npos) << body;
     EXPECT_NE(body.find("GB free of "), std::string::npos) << body;
     sheet->composer().setMailComposeDelegate({});
-    settings->mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
+    settings->support().mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
     advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
     EXPECT_EQ(presenter->presentedViewController(), navigation.get());
@@ -437,4 +441,46 @@ TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleSt
     EXPECT_NE(lines[0].find(R"("event":"change_camera_resolution","parameters":{"resolution":2})"), std::string::npos)
         << lines[0];
     EXPECT_NE(lines[1].find(R"("parameters":{"toggle_state":false})"), std::string::npos) << lines[1];
+}
+
+TEST_F(SettingsViewTest, EachSectionIsARoundedCardAndIconsHaveRoundedCorners)
+{
+    using ui::RectCorner::AllCorners, ui::RectCorner::TopLeft, ui::RectCorner::TopRight, ui::RectCorner::BottomLeft,
+        ui::RectCorner::BottomRight;
+    struct Case {
+        int row, rows;
+        unsigned corners;
+    };
+    for (auto [row, rows, corners] : std::initializer_list<Case>{
+             {0, 1, AllCorners}, {0, 3, TopLeft | TopRight}, {1, 3, 0}, {2, 3, BottomLeft | BottomRight}})
+        EXPECT_EQ(SettingsTableSource::roundedCornersOfRow(row, rows), corners) << row << " of " << rows;
+
+    open();
+    ui::TableView& table = settings->tableView();
+    const int rows = table.numberOfRowsInSection(0);
+    ASSERT_GE(rows, 3);
+    for (int row : {0, 1, rows - 1}) {
+        SCOPED_TRACE(row);
+        table.scrollToRowAtIndexPath({0, row}, ui::TableViewScrollPosition::Middle, false);
+        table.layoutIfNeeded();
+        ui::TableViewCell* cell = table.cellForRowAtIndexPath({0, row});
+        ASSERT_NE(cell, nullptr);
+        const Image picture = ui::Renderer::renderView(*cell, 1);
+        const Bitmap& pixels = **picture.bitmap();
+        auto shown = [&](int x, int y) { return pixels.pixel(x, y)[3] != 0; };
+        const int right = pixels.width - 1, bottom = pixels.height - 1;
+        EXPECT_EQ(shown(0, 0), row != 0);
+        EXPECT_EQ(shown(right, 0), row != 0);
+        EXPECT_EQ(shown(0, bottom), row != rows - 1);
+        EXPECT_EQ(shown(right, bottom), row != rows - 1);
+        EXPECT_TRUE(shown(pixels.width / 2, pixels.height / 2));
+    }
+
+    const int apps = table.numberOfSections() - 1;
+    table.scrollToRowAtIndexPath({apps, 0}, ui::TableViewScrollPosition::Middle, false);
+    table.layoutIfNeeded();
+    ui::TableViewCell* app = table.cellForRowAtIndexPath({apps, 0});
+    ASSERT_NE(app, nullptr);
+    EXPECT_EQ(app->imageView().layer().cornerRadius(), 5);
+    EXPECT_TRUE(app->imageView().layer().masksToBounds());
 }

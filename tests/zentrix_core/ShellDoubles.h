@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/ViewController.h"
-#include "src/Classes/CaptureScreen.h"
-#include "src/Classes/LockScreenContentImporter.h"
+#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/LockScreen/LockScreenContentImporter.h"
 #include "src/Classes/OtherAppsUpdater.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/ServerRequests.h"

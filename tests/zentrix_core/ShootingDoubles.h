@@ -5,7 +5,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
-#include "src/Classes/ShootingRunHost.h"
+#include "src/Classes/Capture/ShootingRunHost.h"
 
 // Records what the run asks of the screen; a requested photo is "captured" only when the test says so.
 struct RecordingHost : ShootingRunHost {

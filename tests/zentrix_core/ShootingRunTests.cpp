@@ -7,8 +7,8 @@
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ImageNamed.h"
+#include "src/Classes/Capture/ShootingRun.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ShootingRun.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_core/ShootingDoubles.h"
 

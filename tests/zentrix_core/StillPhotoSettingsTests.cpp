@@ -6,7 +6,7 @@
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/simulation/CaptureSystem.h"
-#include "src/Classes/StillPhotoSettings.h"
+#include "src/Classes/Capture/StillPhotoSettings.h"
 
 #include <filesystem>
 

@@ -1,6 +1,6 @@
 #include "src/Classes/DeviceClass.h"
-#include "src/Classes/TurboFormat.h"
-#include "src/Classes/TurboThumbnails.h"
+#include "src/Classes/TurboRecorder/TurboFormat.h"
+#include "src/Classes/TurboRecorder/TurboThumbnails.h"
 
 #include <gtest/gtest.h>
 

@@ -4,10 +4,10 @@
 #include "platform/ui/AlertPanelView.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/CaptureScreenConstants.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/TurboHandOff.h"
+#include "src/Classes/Capture/TurboHandOffHost.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/TurboHandOff.h"
-#include "src/Classes/TurboHandOffHost.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "tests/support/TempHome.h"
 

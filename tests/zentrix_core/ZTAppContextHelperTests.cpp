@@ -113,6 +113,7 @@ TEST_F(ZTAppContextHelperTest, FetchBeforeAnyStoreAnswersTheNilErrorOnceOnMain)
     EXPECT_TRUE(fetched.onMain);
     EXPECT_FALSE(fetched.context);
     ASSERT_TRUE(fetched.error);
+    EXPECT_EQ(fetched.error->domain, "AppContextError");
     EXPECT_EQ(fetched.error->code, -1);
     EXPECT_EQ(fetched.error->message, "App context is nil");
 }

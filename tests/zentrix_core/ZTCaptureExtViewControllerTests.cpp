@@ -14,10 +14,10 @@
 #include "platform/ui/Window.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/LockScreenCamera.h"
-#include "src/Classes/LockScreenCameraSwitch.h"
-#include "src/Classes/LockScreenShooting.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/LockScreen/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include <chrono>

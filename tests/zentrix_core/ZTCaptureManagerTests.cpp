@@ -17,6 +17,7 @@
 #include "platform/graphics/ImageCodec.h"
 #include "platform/ui/AlertPanelView.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/ExportSynchronouslyWithProgress.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ZTCaptureManager.h"
 #include "tests/support/TempHome.h"
@@ -111,12 +112,31 @@ protected:
         av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr,
                                          av::VideoOrientation::Portrait);
         for (int i = 0; i < count; ++i) {
+            waitAsACameraWould();
             auto frame = av::PixelBuffer::create(36, 64, av::PixelFormat::BGRA32);
             frame->fill(uint8_t(i * 20), 100, 200, 255);
             recorder->captureOutputDidOutputSampleBuffer(
                 *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
                 connection);
+            if (!from)
+                m_writingInput = recorder->writerVideoInput();
         }
+    }
+
+    // A camera delivers its next frame a frame's time later, when a writer coding several frames at once has
+    // room again; an input the test finished stays not ready.
+    void waitAsACameraWould()
+    {
+        auto input = recorder->writerVideoInput();
+        if (input && input == m_writingInput && input != m_finishedInput) {
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+        }
+    }
+
+    void finishInput()
+    {
+        m_finishedInput = recorder->writerVideoInput();
+        m_finishedInput->markAsFinished();
     }
 
     // Stops and waits for the end of the sub-session (both finishing messages, or the failed join).
@@ -164,6 +184,8 @@ protected:
 
 private:
     int64_t m_nextFrame = 1000;
+    std::shared_ptr<av::AssetWriterInput> m_writingInput;
+    std::shared_ptr<av::AssetWriterInput> m_finishedInput;
 };
 
 using Records = std::vector<ZTSubSessionInfo>;
@@ -182,7 +204,7 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     EXPECT_EQ(delegate->frames.load(), 5);
 
     // An input that is not ready drops the frame without counting it.
-    recorder->writerVideoInput()->markAsFinished();
+    finishInput();
     deliver(2);
     EXPECT_EQ(recorder->framesCount(), 5);
 
@@ -369,6 +391,11 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     record(3);
     start();
     deliver(25);   // 2.5 s of frames: two whole fragments and a part
+    // Frames are coded behind the camera and reach the file as later ones come: the process ends once the first
+    // fragment is on disk.
+    int delivered = 25;
+    for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+        deliver(1);
     // The process ends: the writer is dropped unfinished, and nothing else runs.
     recorder.reset();
     EXPECT_TRUE(std::filesystem::exists(paths::documents() / "HighResRecordedFile_Previous.mov"));
@@ -378,7 +405,7 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     // At least the first whole fragment; how many more depends on how far the encoder had got.
     const int64_t kept = recorder->framesCount() - 3;
     EXPECT_GE(kept, 10);
-    EXPECT_LE(kept, 25);
+    EXPECT_LE(kept, delivered);
     EXPECT_EQ(framesIn(recorder->filePath()), kept);
     EXPECT_TRUE(recorder->isLastExportFailed());   // the pair still waits for its join
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));

@@ -1,8 +1,10 @@
 #include "platform/av/capture/CaptureHardware.h"
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
+#include "platform/av/media/AudioSession.h"
 #include "platform/foundation/Log.h"
 
 namespace av {
@@ -22,5 +24,9 @@ CaptureHardware& CaptureHardware::current()
 }
 
 void CaptureHardware::install(CaptureHardware& hardware) { s_hardware.store(&hardware, std::memory_order_release); }
+
+double microphoneSampleRate() { return AudioSession::sharedInstance().sampleRate(); }
+
+int64_t microphoneSampleAt(double seconds, double rate) { return int64_t(std::ceil(seconds * rate - 1e-9)); }
 
 }

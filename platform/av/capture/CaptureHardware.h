@@ -5,6 +5,7 @@
 
 #include "platform/av/capture/CameraDescription.h"
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/media/AudioBuffer.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/graphics/ImageOrientation.h"
 
@@ -47,6 +48,14 @@ public:
     // The frame's distances from the camera in metres and its portrait subject's matte, laid out as the picture.
     virtual std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame) = 0;
     virtual std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame) = 0;
+    // What the microphone hears: `count` samples of 16-bit mono at `rate` from sample `first`, sample n heard at
+    // n / rate seconds on the run loop's clock.
+    virtual std::shared_ptr<AudioBuffer> microphoneSound(int64_t first, size_t count, double rate) = 0;
 };
+
+// The microphone's rate: the audio hardware's (the shared audio session's).
+double microphoneSampleRate();
+// The number of the first microphone sample at or after `seconds` on the run loop's clock.
+int64_t microphoneSampleAt(double seconds, double rate);
 
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/av/capture/AudioDataOutput.h"
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
@@ -10,6 +11,7 @@
 #include "platform/av/capture/CaptureOutput.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/media/FrameScaler.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/av/media/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
@@ -73,6 +75,17 @@ constexpr int previewLongSide = 1280;
 constexpr double previewRate = 60;
 // What the sensor's frame buffers may hold at once; a frame that would need more is lost.
 constexpr size_t maximumFrameMemory = size_t(400) << 20;
+// The microphone's sound is handed out in buffers of this many samples.
+constexpr int64_t audioBufferFrames = 1024;
+
+PixelFormat pixelFormatOf(uint32_t fourCC)
+{
+    switch (fourCC) {
+    case pixelformat::BiPlanar420FullRange: return PixelFormat::BiPlanar420FullRange;
+    case pixelformat::BiPlanar420VideoRange: return PixelFormat::BiPlanar420VideoRange;
+    default: return PixelFormat::BGRA32;
+    }
+}
 }
 
 std::string sessionPresetName(SessionPreset preset)
@@ -102,12 +115,18 @@ std::shared_ptr<CaptureSession> CaptureSession::create()
     return std::shared_ptr<CaptureSession>(new CaptureSession());
 }
 
-CaptureSession::CaptureSession() : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture")) {}
+CaptureSession::CaptureSession()
+    : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture")),
+      m_planarConverter(std::make_unique<FrameScaler>())
+{
+}
 
 CaptureSession::~CaptureSession()
 {
     if (m_frameTimer)
         m_frameTimer->invalidate();
+    if (m_audioTimer)
+        m_audioTimer->invalidate();
     if (auto device = videoDeviceLocked())
         device->setClientFormatListener({});
     for (const auto& output : m_outputs)
@@ -381,6 +400,7 @@ void CaptureSession::startRunning()
             return;
         m_running = true;
         startFramesLocked();
+        startAudioLocked();
     }
     postNotification(capturesession::DidStartRunningNotification);
 }
@@ -393,6 +413,7 @@ void CaptureSession::stopRunning()
             return;
         m_running = false;
         stopFramesLocked();
+        stopAudioLocked();
     }
     // Returns once no frame of this run is being rendered.
     if (!m_captureQueue->isCurrent())
@@ -418,6 +439,7 @@ void CaptureSession::simulateRuntimeError(const Error& error)
         std::lock_guard lock(m_mutex);
         m_running = false;
         stopFramesLocked();
+        stopAudioLocked();
     }
     plist::Dict details{{"code", error.code}, {"localizedDescription", error.message}};
     zlog::warning("capture session: runtime error ", error.code, " ", error.message);
@@ -431,6 +453,7 @@ void CaptureSession::simulateInterruption(int reason)
         std::lock_guard lock(m_mutex);
         m_interrupted = true;
         stopFramesLocked();
+        stopAudioLocked();
     }
     postNotification(capturesession::WasInterruptedNotification, {{capturesession::InterruptionReasonKey, reason}});
 }
@@ -443,6 +466,7 @@ void CaptureSession::simulateInterruptionEnded()
             return;
         m_interrupted = false;
         startFramesLocked();
+        startAudioLocked();
     }
     postNotification(capturesession::InterruptionEndedNotification);
 }
@@ -461,6 +485,77 @@ void CaptureSession::restartFramesIfRunning()
         return;
     stopFramesLocked();
     startFramesLocked();
+    // The microphone goes on hearing through changes that leave it in the session.
+    if (hasAudioInputLocked())
+        startAudioLocked();
+    else
+        stopAudioLocked();
+}
+
+// The microphone --------------------------------------------------------------------------------------
+
+bool CaptureSession::hasAudioInputLocked() const
+{
+    return std::any_of(m_inputs.begin(), m_inputs.end(),
+                       [](const auto& input) { return input->device()->mediaType() == MediaType::Audio; });
+}
+
+void CaptureSession::startAudioLocked()
+{
+    if (!m_running || m_interrupted || m_audioTimer || !hasAudioInputLocked())
+        return;
+    m_audioRate = microphoneSampleRate();
+    m_nextAudioSample = microphoneSampleAt(dispatch::RunLoop::main().now(), m_audioRate);
+    std::weak_ptr<CaptureSession> weak = weak_from_this();
+    m_audioTimer = dispatch::Timer::scheduled(double(audioBufferFrames) / m_audioRate, true, [weak](dispatch::Timer&) {
+        if (auto self = weak.lock())
+            self->audioTick();
+    });
+}
+
+void CaptureSession::stopAudioLocked()
+{
+    if (!m_audioTimer)
+        return;
+    m_audioTimer->invalidate();
+    m_audioTimer.reset();
+}
+
+void CaptureSession::audioTick()
+{
+    std::vector<std::pair<std::shared_ptr<AudioDataOutput>, std::shared_ptr<CaptureConnection>>> consumers;
+    int64_t first, buffers;
+    double rate;
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_audioTimer)
+            return;
+        rate = m_audioRate;
+        // Every whole buffer heard by now, however late the timer fires: the microphone does not wait for the
+        // main thread.
+        const int64_t heard = microphoneSampleAt(dispatch::RunLoop::main().now(), rate);
+        buffers = (heard - m_nextAudioSample) / audioBufferFrames;
+        if (buffers <= 0)
+            return;
+        first = m_nextAudioSample;
+        m_nextAudioSample += buffers * audioBufferFrames;
+        for (const auto& connection : m_connections)
+            if (connection->isEnabled() && connection->mediaType() == MediaType::Audio)
+                if (auto* output = dynamic_cast<AudioDataOutput*>(connection->output()))
+                    consumers.emplace_back(std::static_pointer_cast<AudioDataOutput>(output->shared_from_this()),
+                                           connection);
+    }
+    if (consumers.empty())
+        return;
+    const auto timescale = int32_t(std::lround(rate));
+    for (int64_t i = 0; i < buffers; ++i) {
+        const int64_t start = first + i * audioBufferFrames;
+        auto sample =
+            SampleBuffer::makeAudio(CaptureHardware::current().microphoneSound(start, size_t(audioBufferFrames), rate),
+                                    MediaTime::make(start, timescale));
+        for (const auto& [output, connection] : consumers)
+            output->deliverAudio(sample, connection);
+    }
 }
 
 void CaptureSession::startFramesLocked()
@@ -567,14 +662,16 @@ void CaptureSession::frameTick()
     });
 }
 
-std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, bool forPreview)
+std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview)
 {
     // The sensor's buffers: enough for the consumers' queues, bounded in memory.
     const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 24);
     std::lock_guard lock(m_mutex);
-    std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool : m_framePool;
-    if (!pool || pool->width() != width || pool->height() != height)
-        pool = PixelBufferPool::create(width, height, PixelFormat::BGRA32, buffers);
+    std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool
+        : format == PixelFormat::BGRA32                 ? m_framePool
+                                                        : m_planarPool;
+    if (!pool || pool->width() != width || pool->height() != height || pool->pixelFormat() != format)
+        pool = PixelBufferPool::create(width, height, format, buffers);
     return pool ? pool->createPixelBufferWithThreshold(buffers) : nullptr;
 }
 
@@ -595,8 +692,11 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
         }
         const ImageOrientation shownAs = connection->frameOrientation();
         const bool swaps = orientationSwapsAxes(shownAs);
-        auto frame = takeFrameBuffer(swaps ? sensor.height : sensor.width, swaps ? sensor.width : sensor.height, false);
-        if (!frame) {
+        const int width = swaps ? sensor.height : sensor.width, height = swaps ? sensor.width : sensor.height;
+        auto frame = takeFrameBuffer(width, height, PixelFormat::BGRA32, false);
+        const PixelFormat wanted = pixelFormatOf(output->videoPixelFormat());
+        auto planar = wanted == PixelFormat::BGRA32 || !frame ? frame : takeFrameBuffer(width, height, wanted, false);
+        if (!frame || !planar) {
             // Every buffer of the sensor is still held downstream: the frame is lost.
             output->dropFrame(presentationTime, duration, connection);
             continue;
@@ -606,7 +706,14 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
         // more pixels than a screen has.
         if (shownAs == ImageOrientation::Up && std::max(frame->width(), frame->height()) <= previewLongSide)
             sensorFrame = frame;
-        output->deliverFrame(frame, presentationTime, duration, connection);
+        if (planar != frame) {
+            if (auto converted = m_planarConverter->convert(*frame, *planar); !converted) {
+                zlog::error("capture session: a frame could not be converted: ", converted.error().message);
+                output->dropFrame(presentationTime, duration, connection);
+                continue;
+            }
+        }
+        output->deliverFrame(planar, presentationTime, duration, connection);
     }
     if (consumers.layers.empty())
         return;
@@ -616,8 +723,8 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
             return;
         m_lastPreviewTime = sceneTime;
         const double scale = std::min(1.0, double(previewLongSide) / std::max(sensor.width, sensor.height));
-        auto preview =
-            takeFrameBuffer(std::max(2, int(sensor.width * scale)), std::max(2, int(sensor.height * scale)), true);
+        auto preview = takeFrameBuffer(std::max(2, int(sensor.width * scale)), std::max(2, int(sensor.height * scale)),
+                                       PixelFormat::BGRA32, true);
         if (!preview)
             return;
         CaptureHardware::current().renderScene(*preview, scene);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/av/capture/CaptureTypes.h"
+#include "platform/av/media/PixelBuffer.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
@@ -22,7 +23,7 @@ class CaptureDevice;
 class CaptureDeviceInput;
 class CaptureOutput;
 class CaptureInputPort;
-class PixelBuffer;
+class FrameScaler;
 class PixelBufferPool;
 class PreviewLayer;
 
@@ -64,7 +65,9 @@ inline constexpr int InterruptionReasonVideoDeviceInUseByAnotherClient = 3;
 // rate on the run loop's clock: every timer firing renders one (on the manual clock at once on the main
 // thread, so that tests see every frame; on the real clock on the session's capture queue, skipping a firing
 // while the previous frame is still being rendered) and hands it to the video-data outputs and preview
-// layers. Thread-safe.
+// layers. A video-data output asking for bi-planar 4:2:0 frames gets the same picture converted to it.
+// While it runs with a microphone input, the session hears the microphone's sound and hands it to the audio-data
+// outputs in buffers as it is heard, timed on the same clock as the frames. Thread-safe.
 class CaptureSession : public std::enable_shared_from_this<CaptureSession> {
 public:
     static std::shared_ptr<CaptureSession> create();
@@ -127,9 +130,14 @@ private:
     void produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers, int64_t number,
                       MediaTime presentationTime, MediaTime duration, double sceneTime);
     void postNotification(const char* name, const plist::Dict& userInfo = {});
-    // A buffer of the sensor's pool for frames of this size (the outputs' or the preview's), none while all
-    // of them are held downstream.
-    std::shared_ptr<PixelBuffer> takeFrameBuffer(int width, int height, bool forPreview);
+    // A buffer of the sensor's pool for frames of this size and format (the outputs' BGRA or bi-planar ones, or
+    // the preview's), none while all of them are held downstream.
+    std::shared_ptr<PixelBuffer> takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview);
+    // The microphone: heard while the session runs with an audio input.
+    bool hasAudioInputLocked() const;
+    void startAudioLocked();
+    void stopAudioLocked();
+    void audioTick();
 
     mutable std::mutex m_mutex;   // guards everything below that is not atomic
     SessionPreset m_preset = SessionPreset::High;
@@ -152,7 +160,13 @@ private:
     std::atomic<int64_t> m_frameCount{0};
     std::shared_ptr<PixelBufferPool> m_framePool;     // guarded by m_mutex
     std::shared_ptr<PixelBufferPool> m_previewPool;   // guarded by m_mutex
+    std::shared_ptr<PixelBufferPool> m_planarPool;    // guarded by m_mutex
+    std::unique_ptr<FrameScaler> m_planarConverter;   // frames are made one at a time
     double m_lastPreviewTime = -1e300;                // frames are made one at a time (main thread or capture queue)
+
+    std::shared_ptr<dispatch::Timer> m_audioTimer;   // guarded by m_mutex, as the two below
+    double m_audioRate = 0;
+    int64_t m_nextAudioSample = 0;   // the first sample of the microphone not yet handed out
 };
 
 }

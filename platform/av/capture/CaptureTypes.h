@@ -7,6 +7,9 @@
 // The value types of the capture layer, numbered as the platform numbers them.
 namespace av {
 
+// The domain of the capture and media layer's own error codes (-11830: the photo output is already capturing).
+constexpr const char* errorDomain = "AVFoundationErrorDomain";
+
 enum class DevicePosition { Unspecified = 0, Back = 1, Front = 2 };
 
 enum class DeviceType {

@@ -296,8 +296,36 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
     auto format = camera ? camera->activeFormat() : nullptr;
     if (format && !dimensions.isZero() && !contains(format->supportedMaxPhotoDimensions(), dimensions))
         raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
+    std::shared_ptr<PixelBufferPool> pool;
+    {
+        std::lock_guard lock(m_mutex);
+        m_maxDimensions = dimensions;
+        if (dimensions.isZero())
+            return;
+        pool = picturePoolLocked(dimensions);
+        m_preparedCount = size_t(PhotoPipeline::defaultMaxInFlight());
+    }
+    // The sensor's photo buffers are set up with the size, ahead of the first photo.
+    dispatch::globalQueue(dispatch::Priority::Background).async([pool] {
+        pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()));
+    });
+}
+
+std::shared_ptr<PixelBufferPool> PhotoOutput::picturePoolLocked(Dimensions size)
+{
+    if (!m_picturePool || m_picturePool->width() != size.width || m_picturePool->height() != size.height) {
+        if (m_picturePool)
+            m_retiredPoolAllocations += m_picturePool->allocationCount();
+        m_picturePool = PixelBufferPool::create(size.width, size.height, PixelFormat::BGRA32,
+                                                size_t(PhotoPipeline::defaultMaxInFlight()));
+    }
+    return m_picturePool;
+}
+
+bool PhotoOutput::picturePoolPrepared() const
+{
     std::lock_guard lock(m_mutex);
-    m_maxDimensions = dimensions;
+    return m_picturePool && m_picturePool->freeCount() + m_picturePool->inUseCount() >= m_preparedCount;
 }
 
 void PhotoOutput::simulateNextCaptureError(Error error)
@@ -400,24 +428,13 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
         resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
 
     const PhoneModel model = CaptureHardware::current().model();
-    const double now = dispatch::RunLoop::main().now();
-    const double frameSeconds = camera->activeVideoMinFrameDuration().seconds();
+    const double frameSeconds = std::max(0.0, camera->activeVideoMinFrameDuration().seconds());
     const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
     {
         std::lock_guard lock(m_mutex);
-        // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
-        request->runLoopTime = std::max(now, m_lastPhotoFrameTime + (frameSeconds > 0 ? frameSeconds : 0));
-        m_lastPhotoFrameTime = request->runLoopTime;
-        if (!m_picturePool || m_picturePool->width() != pictureSize.width
-            || m_picturePool->height() != pictureSize.height) {
-            if (m_picturePool)
-                m_retiredPoolAllocations += m_picturePool->allocationCount();
-            m_picturePool = PixelBufferPool::create(pictureSize.width, pictureSize.height, PixelFormat::BGRA32,
-                                                    size_t(PhotoPipeline::defaultMaxInFlight()));
-        }
-        request->picturePool = m_picturePool;
+        request->picturePool = picturePoolLocked(pictureSize);
     }
-    request->frame = {request->runLoopTime, owner->frameCount(), camera->position(), exposure, true};
+    request->frame = {0, owner->frameCount(), camera->position(), exposure, true};
     if (flash)
         request->frame.exposure.brightness *= 2;
     StillDescription& still = request->still;
@@ -435,13 +452,25 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     still.ISO = exposure.ISO;
     still.exposureBias = camera->exposureTargetBias();
     still.flashFired = flash;
-    still.captureTime = secondsSince1970() + (request->runLoopTime - now);
     still.gains = exposure.gains;
     request->contentIdentifier = newUUIDString();
 
     std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
     m_pipeline->submit(
-        request->runLoopTime,
+        [weak, request, frameSeconds] {
+            // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
+            const double now = dispatch::RunLoop::main().now();
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_mutex);
+                request->runLoopTime = std::max(now, self->m_lastPhotoFrameTime + frameSeconds);
+                self->m_lastPhotoFrameTime = request->runLoopTime;
+            } else {
+                request->runLoopTime = now;
+            }
+            request->frame.time = request->runLoopTime;
+            request->still.captureTime = secondsSince1970() + (request->runLoopTime - now);
+            return request->runLoopTime;
+        },
         [weak, request] {
             if (auto self = weak.lock())
                 self->captured(*request);
@@ -576,6 +605,14 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
     };
     movie.orientation = request->still.orientation;
     movie.contentIdentifier = request->contentIdentifier;
+    // The platform records the movie's sound when the session has a microphone input.
+    if (const auto microphone = connectionWithMediaType(MediaType::Audio); microphone && microphone->isEnabled()) {
+        movie.soundRate = microphoneSampleRate();
+        const int64_t first = microphoneSampleAt(request->frame.time - movie.halfLength, movie.soundRate);
+        movie.sound = [first, rate = movie.soundRate](int64_t sample, size_t count) {
+            return CaptureHardware::current().microphoneSound(first + sample, count, rate);
+        };
+    }
     auto written = writeLivePhotoMovie(movie);
     std::optional<Error> error;
     MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();

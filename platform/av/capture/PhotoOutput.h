@@ -28,10 +28,10 @@ class CaptureDevice;
 //
 // A request is answered on the output's own serial callback queue, in the platform's order (see
 // PhotoCaptureDelegate). The photo is the synthetic scene at the sensor's next frame not taken by an earlier
-// photo (on the real clock the capture waits for that frame; at the camera's frame rate), at the resolved
-// dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (Bayer, or linear for
-// ProRAW), depth and matte when asked for. A live photo's movie covers 1.5 s either side of the photo; it is
-// written once the run loop's clock has passed the photo by 1.5 s, as the platform finishes it after
+// photo once a buffer is free for it (on the real clock the capture waits for that frame; at the camera's frame
+// rate), at the resolved dimensions: JPEG or HEIC with EXIF and the connection's orientation, DNG for RAW (Bayer,
+// or linear for ProRAW), depth and matte when asked for. A live photo's movie covers 1.5 s either side of the
+// photo; it is written once the run loop's clock has passed the photo by 1.5 s, as the platform finishes it after
 // recording the rest.
 class PhotoOutput : public CaptureOutput {
 public:
@@ -87,6 +87,9 @@ public:
     // Simulation: the picture buffers the sensor has allocated for photos (they come from a pool per photo
     // size and are reused, so a run of photos of one size allocates only as many as it has in flight).
     size_t pictureBufferAllocations() const;
+    // Simulation: the photo buffers for the size last set with setMaxPhotoDimensions are made, their memory
+    // touched (done off the caller's thread, so that the first photos of a burst do not pay for it).
+    bool picturePoolPrepared() const;
 
 private:
     PhotoOutput();
@@ -98,6 +101,8 @@ private:
     void deliver(const std::shared_ptr<Request>& request);
     void finishLivePhoto(const std::shared_ptr<Request>& request);
     void tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call);
+    // The pool of sensor pictures of `size`, made anew when the size changes.
+    std::shared_ptr<PixelBufferPool> picturePoolLocked(Dimensions size);
 
     mutable std::mutex m_mutex;   // guards everything below
     bool m_proRAW = false;
@@ -114,6 +119,7 @@ private:
     double m_lastPhotoFrameTime = -1e300;   // the sensor frame the last photo took, on the run loop's clock
     std::shared_ptr<PixelBufferPool> m_picturePool;
     size_t m_retiredPoolAllocations = 0;   // of pools replaced when the photo size changed
+    size_t m_preparedCount = 0;            // buffers setMaxPhotoDimensions has the pool make ahead
     std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
     std::shared_ptr<PhotoPipeline> m_pipeline;
 };

@@ -36,18 +36,19 @@ void waitForFrame(double frameTime)
 
 }
 
-void PhotoPipeline::submit(double frameTime, std::function<void()> captured, std::function<void()> process,
-                           std::function<void()> deliver)
+void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void()> captured,
+                           std::function<void()> process, std::function<void()> deliver)
 {
     uint64_t sequence = 0;
     {
         std::lock_guard lock(m_mutex);
         sequence = m_nextSubmitted++;
     }
-    m_admission->async([self = shared_from_this(), sequence, frameTime, captured = std::move(captured),
-                        process = std::move(process), deliver = std::move(deliver)]() mutable {
+    m_admission->async([self = shared_from_this(), sequence, takeFrame = std::move(takeFrame),
+                        captured = std::move(captured), process = std::move(process),
+                        deliver = std::move(deliver)]() mutable {
         self->m_places.wait();
-        waitForFrame(frameTime);
+        waitForFrame(takeFrame());
         self->m_delivery->async([self, captured = std::move(captured)] {
             captured();
             {

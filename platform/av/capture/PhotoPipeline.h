@@ -17,11 +17,12 @@ class PhotoPipeline : public std::enable_shared_from_this<PhotoPipeline> {
 public:
     static std::shared_ptr<PhotoPipeline> create(std::shared_ptr<dispatch::SerialQueue> deliveryQueue, int maxInFlight);
 
-    // `captured` runs on the delivery queue once the photo has a place and the sensor has made its frame (at
-    // `frameTime` on the main run loop's real clock; a manual clock does not hold it back), `process` then on a
-    // worker, and `deliver` on the delivery queue after every earlier photo's. Any thread; photos keep the
-    // order of the calls.
-    void submit(double frameTime, std::function<void()> captured, std::function<void()> process,
+    // Once the photo has a place, `takeFrame` picks the sensor frame it is taken from and gives that frame's time
+    // on the main run loop's clock: the sensor fills a buffer only once it has one, so a photo that waited for a
+    // place is a later moment than its request. `captured` runs on the delivery queue once the sensor has made
+    // that frame (on the real clock; a manual clock does not hold it back), `process` then on a worker, and
+    // `deliver` on the delivery queue after every earlier photo's. Any thread; photos keep the order of the calls.
+    void submit(std::function<double()> takeFrame, std::function<void()> captured, std::function<void()> process,
                 std::function<void()> deliver);
 
     // The photos in flight for a pool as large as the machine's cores, none when there is one core.

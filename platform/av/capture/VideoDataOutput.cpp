@@ -1,5 +1,7 @@
 #include "platform/av/capture/VideoDataOutput.h"
 
+#include <algorithm>
+
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/foundation/PlatformException.h"
 
@@ -12,10 +14,12 @@ std::shared_ptr<VideoDataOutput> VideoDataOutput::create()
 
 void VideoDataOutput::setVideoPixelFormat(uint32_t pixelFormat)
 {
-    if (pixelFormat != pixelformat::BGRA32)
+    const std::vector<uint32_t> available = availableVideoPixelFormatTypes();
+    if (std::find(available.begin(), available.end(), pixelFormat) == available.end())
         throw PlatformException(InvalidArgumentException,
                                 "Unsupported pixel format " + fourCCString(pixelFormat)
                                     + " - use availableVideoPixelFormatTypes");
+    m_pixelFormat = pixelFormat;
 }
 
 void VideoDataOutput::setSampleBufferDelegate(std::weak_ptr<VideoDataOutputDelegate> delegate, dispatch::Queue& queue)

@@ -28,19 +28,22 @@ public:
     }
 };
 
-// Hands every camera frame to its delegate, on the delegate's queue, as a BGRA sample buffer turned and
-// mirrored as its connection says (the sensor's own orientation is LandscapeRight; the simulated sensor draws
-// each frame in the connection's orientation, so no frame is copied). With late frames
-// discarded (the default), a frame that arrives while the delegate still holds an earlier one is dropped and
-// reported as dropped; otherwise frames wait on the queue.
+// Hands every camera frame to its delegate, on the delegate's queue, as a sample buffer in the output's pixel
+// format (BGRA, or bi-planar 4:2:0 in video or full range) turned and mirrored as its connection says (the sensor's own
+// orientation is LandscapeRight; the simulated sensor draws each frame in the connection's orientation, so no frame is
+// copied). With late frames discarded (the default), a frame that arrives while the delegate still holds an earlier one
+// is dropped and reported as dropped; otherwise frames wait on the queue.
 class VideoDataOutput : public CaptureOutput {
 public:
     static std::shared_ptr<VideoDataOutput> create();
 
-    // 32-bit BGRA is the one pixel format frames are delivered in.
-    std::vector<uint32_t> availableVideoPixelFormatTypes() const { return {pixelformat::BGRA32}; }
-    uint32_t videoPixelFormat() const { return pixelformat::BGRA32; }
-    // Throws PlatformException for any format but BGRA.
+    // Bi-planar 4:2:0 video range ('420v') and full range ('420f'), and 32-bit BGRA; BGRA until set.
+    std::vector<uint32_t> availableVideoPixelFormatTypes() const
+    {
+        return {pixelformat::BiPlanar420VideoRange, pixelformat::BiPlanar420FullRange, pixelformat::BGRA32};
+    }
+    uint32_t videoPixelFormat() const { return m_pixelFormat; }
+    // Throws PlatformException for a format not available.
     void setVideoPixelFormat(uint32_t pixelFormat);
 
     bool alwaysDiscardsLateVideoFrames() const { return m_discardsLateFrames; }
@@ -74,6 +77,7 @@ private:
                     const std::shared_ptr<CaptureConnection>& connection);
 
     std::atomic<bool> m_discardsLateFrames{true};
+    std::atomic<uint32_t> m_pixelFormat{pixelformat::BGRA32};
     mutable std::mutex m_mutex;   // guards the delegate and its dispatcher
     std::weak_ptr<VideoDataOutputDelegate> m_delegate;
     dispatch::Queue::Dispatcher m_dispatcher;

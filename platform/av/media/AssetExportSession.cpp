@@ -1,6 +1,7 @@
 #include "platform/av/media/AssetExportSession.h"
 
 #include "platform/av/media/PassthroughRemuxer.h"
+#include "platform/av/media/VideoCompositionExporter.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 
@@ -31,6 +32,8 @@ std::shared_ptr<AssetExportSession> AssetExportSession::create(std::shared_ptr<A
 {
     if (!asset)
         return nullptr;
+    if (presetName == presetHighestQuality)
+        return std::shared_ptr<AssetExportSession>(new AssetExportSession(nullptr, std::move(asset), presetName));
     auto composition = MutableComposition::create();
     for (const auto& track : asset->tracks()) {
         auto copy = composition->addMutableTrack(track->mediaType(), track->trackID());
@@ -47,14 +50,16 @@ std::shared_ptr<AssetExportSession> AssetExportSession::create(std::shared_ptr<M
     if (!composition)
         return nullptr;
     if (presetName != presetPassthrough) {
-        zlog::warning("media: the export preset ", presetName, " is not available; only pass-through is");
+        zlog::warning("media: the export preset ", presetName, " is not available for a composition; only ",
+                      presetPassthrough, " is");
         return nullptr;
     }
-    return std::shared_ptr<AssetExportSession>(new AssetExportSession(std::move(composition), presetName));
+    return std::shared_ptr<AssetExportSession>(new AssetExportSession(std::move(composition), nullptr, presetName));
 }
 
-AssetExportSession::AssetExportSession(std::shared_ptr<MutableComposition> composition, std::string presetName)
-    : m_composition(std::move(composition)), m_presetName(std::move(presetName))
+AssetExportSession::AssetExportSession(std::shared_ptr<MutableComposition> composition, std::shared_ptr<Asset> asset,
+                                       std::string presetName)
+    : m_composition(std::move(composition)), m_asset(std::move(asset)), m_presetName(std::move(presetName))
 {
 }
 
@@ -103,14 +108,24 @@ void AssetExportSession::exportAsynchronously(std::function<void()> completion)
 
 Result<void> AssetExportSession::run()
 {
+    auto describe = [this](auto& job) {
+        job.timeRange = m_timeRange;
+        job.outputPath = m_outputPath;
+        job.fileType = m_outputFileType;
+        job.metadata = m_metadata;
+        job.progress = [this](float fraction) { m_progress = std::max(m_progress.load(), fraction); };
+        job.cancelled = &m_cancelled;
+    };
+    if (m_asset) {
+        VideoCompositionExporter::Job job;
+        describe(job);
+        job.asset = m_asset;
+        job.videoComposition = m_videoComposition;
+        return VideoCompositionExporter::run(job);
+    }
     PassthroughRemuxer::Job job;
+    describe(job);
     job.composition = m_composition.get();
-    job.timeRange = m_timeRange;
-    job.outputPath = m_outputPath;
-    job.fileType = m_outputFileType;
-    job.metadata = m_metadata;
-    job.progress = [this](float fraction) { m_progress = std::max(m_progress.load(), fraction); };
-    job.cancelled = &m_cancelled;
     return PassthroughRemuxer::run(job);
 }
 

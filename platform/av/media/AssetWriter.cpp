@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 
 #include <algorithm>
+#include <thread>
 
 extern "C" {
 #include <libavformat/avformat.h>
@@ -19,6 +20,17 @@ constexpr int32_t defaultVideoTimescale = 90000;
 
 const char* muxerName(FileType type) { return type == FileType::MPEG4 ? "mp4" : "mov"; }
 
+// A real-time source drops what an input is not ready for, so the pictures of one of VGA size or more are coded
+// on several cores: two at least, so that a frame waits for no other, and at most four, which keep up with a
+// 12-megapixel stream at 30 frames a second; each coder holds a picture of the source and, once used, some 70 MB
+// of its own at that size. A smaller picture codes faster than a camera delivers it.
+int picturesAtOnce(const AssetWriterInput& input)
+{
+    const VideoSettings& settings = input.videoSettings();
+    if (!input.expectsMediaDataInRealTime() || int64_t(settings.width) * settings.height < 640 * 480)
+        return 1;
+    return int(std::clamp(std::thread::hardware_concurrency(), 3u, 5u)) - 1;
+}
 }
 
 Result<std::shared_ptr<AssetWriter>> AssetWriter::create(const std::filesystem::path& path, FileType fileType)
@@ -46,11 +58,7 @@ AssetWriter::~AssetWriter()
     avformat_free_context(m_context);
 }
 
-AssetWriter::Status AssetWriter::status() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_status;
-}
+AssetWriter::Status AssetWriter::status() const { return m_status; }
 
 Error AssetWriter::error() const
 {
@@ -141,7 +149,7 @@ Result<void> AssetWriter::openEncodersLocked()
     for (auto& input : m_inputs) {
         if (input->m_mediaType == MediaType::Video) {
             int32_t timescale = input->m_mediaTimeScale > 0 ? input->m_mediaTimeScale : defaultVideoTimescale;
-            auto encoder = VideoEncoder::open(input->m_videoSettings, timescale, globalHeader);
+            auto encoder = VideoEncoder::open(input->m_videoSettings, timescale, globalHeader, picturesAtOnce(*input));
             if (!encoder)
                 return encoder.error();
             input->m_videoEncoder = std::move(*encoder);
@@ -270,7 +278,7 @@ void AssetWriter::finishWriting(std::function<void()> completion)
             m_finishing = true;
             finish = true;
         } else {
-            zlog::error("media: finishWriting on a writer that is not writing (status ", int(m_status), ")");
+            zlog::error("media: finishWriting on a writer that is not writing (status ", int(m_status.load()), ")");
         }
     }
     dispatch::globalQueue().async([self = shared_from_this(), finish, completion = std::move(completion)] {

@@ -4,6 +4,7 @@
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/Result.h"
 
+#include <atomic>
 #include <deque>
 #include <filesystem>
 #include <functional>
@@ -77,9 +78,11 @@ private:
     FileType m_fileType;
     mutable std::mutex m_mutex;   // guards everything below and the inputs' encoding state
     AVFormatContext* m_context;
-    Status m_status = Status::Unknown;
+    // Changed under m_mutex; read without it, so that asking whether an input is ready does not wait for a frame
+    // being encoded under the lock.
+    std::atomic<Status> m_status = Status::Unknown;
     Error m_error;
-    bool m_finishing = false;
+    std::atomic<bool> m_finishing = false;
     bool m_headerWritten = false;
     bool m_fileOpened = false;
     std::vector<std::shared_ptr<AssetWriterInput>> m_inputs;

@@ -30,13 +30,19 @@ bool AssetWriterInput::isConfigured() const
 bool AssetWriterInput::isReadyForMoreMediaData() const
 {
     auto writer = m_writer.lock();
-    if (!writer)
-        return false;
-    std::lock_guard lock(writer->m_mutex);
-    return writer->m_status == AssetWriter::Status::Writing && !writer->m_finishing && !m_finished;
+    // Not under the writer's lock, which a frame being encoded may hold.
+    return writer && writer->m_status == AssetWriter::Status::Writing && !writer->m_finishing && !m_finished
+        && !(m_videoEncoder && m_videoEncoder->isFull());
 }
 
 bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaTime& presentationTime)
+{
+    return appendVideo(presentationTime, [&](VideoEncoder& encoder, int64_t pts, const VideoEncoder::PacketSink& sink) {
+        return encoder.encode(buffer, pts, sink);
+    });
+}
+
+bool AssetWriterInput::appendVideo(const MediaTime& presentationTime, const EncodeFrame& encode)
 {
     auto writer = m_writer.lock();
     if (!writer || m_mediaType != MediaType::Video)
@@ -59,8 +65,13 @@ bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaT
         zlog::warning("media: video frame at ", presentationTime.description(), " is not after the previous one");
         return false;
     }
-    auto encoded = m_videoEncoder->encode(
-        buffer, pts, [&](ffmpeg::PacketPtr packet) { return writer->writePacketLocked(*this, std::move(packet)); });
+    if (m_videoEncoder->isFull()) {
+        zlog::warning("media: a video frame was offered to an input that is not ready for it");
+        return false;
+    }
+    auto encoded = encode(*m_videoEncoder, pts, [&](ffmpeg::PacketPtr packet) {
+        return writer->writePacketLocked(*this, std::move(packet));
+    });
     if (!encoded) {
         writer->failLocked(encoded.error());
         return false;
@@ -70,8 +81,12 @@ bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaT
 
 bool AssetWriterInput::appendSampleBuffer(const SampleBuffer& sample)
 {
-    if (sample.imageBuffer())
-        return appendPixelBuffer(*sample.imageBuffer(), sample.presentationTime());
+    // A real-time input may code several frames at once: it holds the sample's picture until it is coded.
+    if (std::shared_ptr<const PixelBuffer> picture = sample.imageBuffer())
+        return appendVideo(sample.presentationTime(),
+                           [&](VideoEncoder& encoder, int64_t pts, const VideoEncoder::PacketSink& sink) {
+                               return encoder.encode(picture, pts, sink);
+                           });
     auto writer = m_writer.lock();
     if (!writer || m_mediaType != MediaType::Audio || !sample.audioBuffer())
         return false;

@@ -6,6 +6,7 @@
 #include "platform/av/media/VideoEncoder.h"
 #include "platform/foundation/Geometry.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -21,7 +22,9 @@ namespace av {
 class AssetWriter;
 
 // One track of a movie being written: video encoded from pixel buffers, or audio from 16-bit interleaved PCM.
-// Encoding is synchronous, so an input of a writer that is writing is always ready for more data.
+// Encoding is synchronous, so an input of a writer that is writing is ready for more data, except a real-time
+// Motion-JPEG input: it codes the pictures of appended sample buffers several at once, each on a core of its own,
+// holding each picture (no copy) until it is coded, and is not ready while every one of its coders is busy.
 class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
 public:
     static std::shared_ptr<AssetWriterInput> createVideo(const VideoSettings& settings);
@@ -44,7 +47,8 @@ public:
     // YES while the writer is writing and the input has not been marked finished.
     bool isReadyForMoreMediaData() const;
     // Appends a frame or audio at its presentation time. Refused (false) before the session has started, after
-    // the input was marked finished, for a frame not later than the one before, and once the writer failed.
+    // the input was marked finished, for a frame not later than the one before, while the input is not ready,
+    // and once the writer failed. Frames are written in the order they are appended.
     bool appendSampleBuffer(const SampleBuffer& sample);
     bool appendPixelBuffer(const PixelBuffer& buffer, const MediaTime& presentationTime);
     void markAsFinished();
@@ -58,6 +62,9 @@ private:
     friend class AssetWriter;
     explicit AssetWriterInput(MediaType mediaType);
     void scheduleRequest();
+    using EncodeFrame =
+        std::function<Result<void>(VideoEncoder& encoder, int64_t pts, const VideoEncoder::PacketSink& sink)>;
+    bool appendVideo(const MediaTime& presentationTime, const EncodeFrame& encode);
     bool isConfigured() const;
     bool hasSamples() const;
 
@@ -73,7 +80,7 @@ private:
     std::unique_ptr<VideoEncoder> m_videoEncoder;
     std::unique_ptr<AudioEncoder> m_audioEncoder;
     AVStream* m_stream = nullptr;
-    bool m_finished = false;
+    std::atomic<bool> m_finished = false;   // also read without the writer's mutex
     dispatch::Queue* m_requestQueue = nullptr;
     std::function<void()> m_requestBlock;
 };

@@ -1,5 +1,7 @@
 #include "platform/av/media/FrameScaler.h"
 
+#include "platform/av/media/BgraToYuv420.h"
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -9,7 +11,16 @@ namespace av {
 
 namespace {
 
-AVPixelFormat avFormat(PixelFormat format) { return format == PixelFormat::BGRA32 ? AV_PIX_FMT_BGRA : AV_PIX_FMT_NV12; }
+AVPixelFormat avFormat(PixelFormat format)
+{
+    switch (format) {
+    case PixelFormat::BGRA32: return AV_PIX_FMT_BGRA;
+    case PixelFormat::Gray16: return AV_PIX_FMT_GRAY16;
+    case PixelFormat::BiPlanar420VideoRange:
+    case PixelFormat::BiPlanar420FullRange: return AV_PIX_FMT_NV12;
+    }
+    return AV_PIX_FMT_NONE;
+}
 
 bool isFullRange(AVPixelFormat format, AVColorRange range)
 {
@@ -17,12 +28,34 @@ bool isFullRange(AVPixelFormat format, AVColorRange range)
         || format == AV_PIX_FMT_YUVJ444P;
 }
 
+// A BGRA picture into a full-range 4:2:0 frame of its size (what a Motion-JPEG frame needs) is converted by our own
+// code, which does it several times faster than FFmpeg's scaler.
+bool convertsDirectly(const PixelBuffer& source, const AVFrame& frame)
+{
+    const auto format = AVPixelFormat(frame.format);
+    return source.pixelFormat() == PixelFormat::BGRA32 && source.width() == frame.width
+        && source.height() == frame.height
+        && (format == AV_PIX_FMT_YUVJ420P || (format == AV_PIX_FMT_YUV420P && frame.color_range == AVCOL_RANGE_JPEG));
+}
+
+void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
+{
+    uint8_t* const planes[3] = {frame.data[0] + ptrdiff_t(firstRow) * frame.linesize[0],
+                                frame.data[1] + ptrdiff_t(firstRow / 2) * frame.linesize[1],
+                                frame.data[2] + ptrdiff_t(firstRow / 2) * frame.linesize[2]};
+    convertBgraToFullRangeYuv420(source.baseAddress() + size_t(firstRow) * source.bytesPerRow(), source.bytesPerRow(),
+                                 source.width(), rowCount, planes, frame.linesize);
+}
 }
 
 FrameScaler::~FrameScaler() { sws_freeContext(m_context); }
 
 Result<void> FrameScaler::scale(const PixelBuffer& source, AVFrame& frame)
 {
+    if (convertsDirectly(source, frame)) {
+        convertRows(source, frame, 0, frame.height);
+        return {};
+    }
     const uint8_t* planes[2] = {source.baseAddressOfPlane(0), source.baseAddressOfPlane(1)};
     int strides[2] = {int(source.bytesPerRowOfPlane(0)), int(source.bytesPerRowOfPlane(1))};
     Picture picture{planes,
@@ -41,6 +74,10 @@ Result<void> FrameScaler::scaleRows(const PixelBuffer& source, AVFrame& frame, i
     if (source.pixelFormat() != PixelFormat::BGRA32 || source.width() != frame.width || source.height() != frame.height
         || firstRow % 2 != 0 || rowCount <= 0 || firstRow + rowCount > frame.height)
         return makeError("only the rows of a BGRA picture of the frame's size convert in bands");
+    if (convertsDirectly(source, frame)) {
+        convertRows(source, frame, firstRow, rowCount);
+        return {};
+    }
     const AVPixelFormat format = AVPixelFormat(frame.format);
     const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(format);
     if (!descriptor)
@@ -67,6 +104,20 @@ Result<void> FrameScaler::scale(const AVFrame& frame, PixelBuffer& destination)
     uint8_t* planes[1] = {destination.baseAddress()};
     int strides[1] = {int(destination.bytesPerRow())};
     return scale(picture, planes, strides, destination.width(), destination.height(), AV_PIX_FMT_BGRA, true);
+}
+
+Result<void> FrameScaler::convert(const PixelBuffer& source, PixelBuffer& destination)
+{
+    if (source.pixelFormat() != PixelFormat::BGRA32 || !isBiPlanar420(destination.pixelFormat())
+        || source.width() != destination.width() || source.height() != destination.height())
+        return makeError("only a BGRA picture converts to a bi-planar one of its size");
+    const uint8_t* from[1] = {source.baseAddress()};
+    int fromStrides[1] = {int(source.bytesPerRow())};
+    uint8_t* planes[2] = {destination.baseAddressOfPlane(0), destination.baseAddressOfPlane(1)};
+    int strides[2] = {int(destination.bytesPerRowOfPlane(0)), int(destination.bytesPerRowOfPlane(1))};
+    Picture picture{from, fromStrides, source.width(), source.height(), AV_PIX_FMT_BGRA, true};
+    return scale(picture, planes, strides, destination.width(), destination.height(), AV_PIX_FMT_NV12,
+                 destination.pixelFormat() == PixelFormat::BiPlanar420FullRange, true);
 }
 
 Result<void> FrameScaler::scale(const Picture& source, uint8_t* const* planes, const int* strides, int width,

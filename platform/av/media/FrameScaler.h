@@ -27,6 +27,8 @@ public:
     Result<void> scaleRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount);
     // A decoded frame into a BGRA `destination` of any size.
     Result<void> scale(const AVFrame& frame, PixelBuffer& destination);
+    // A BGRA picture into a bi-planar 4:2:0 `destination` of its size, in the destination's range (BT.601).
+    Result<void> convert(const PixelBuffer& source, PixelBuffer& destination);
 
 private:
     struct Picture {

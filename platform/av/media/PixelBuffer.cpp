@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <new>
+#include <sys/mman.h>
 
 namespace av {
 
@@ -12,16 +15,30 @@ constexpr size_t rowAlignment = 64;
 
 size_t alignedRow(size_t bytes) { return (bytes + rowAlignment - 1) / rowAlignment * rowAlignment; }
 
-bool isBiPlanar(PixelFormat format) { return format != PixelFormat::BGRA32; }
+constexpr size_t hugePage = size_t(2) << 20;
 
+// A picture's memory. A large one lies on 2 MB boundaries and asks for huge pages: a fresh 12-megapixel buffer
+// otherwise costs some twelve thousand page faults (hundreds of milliseconds here) the first time it is written.
+uint8_t* allocatePicture(size_t size)
+{
+    const bool large = size >= hugePage;
+    const size_t alignment = large ? hugePage : rowAlignment;
+    const size_t rounded = (size + alignment - 1) / alignment * alignment;
+    void* bytes = std::aligned_alloc(alignment, rounded);
+    if (!bytes)
+        throw std::bad_alloc();
+    if (large)
+        (void)madvise(bytes, rounded, MADV_HUGEPAGE);
+    return static_cast<uint8_t*>(bytes);
+}
 }
 
 std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, int height, PixelFormat format,
                                                                    bool zeroed)
 {
     auto storage = std::make_unique<Storage>();
-    if (!isBiPlanar(format)) {
-        storage->bytesPerRow[0] = alignedRow(size_t(width) * 4);
+    if (!isBiPlanar420(format)) {
+        storage->bytesPerRow[0] = alignedRow(size_t(width) * (format == PixelFormat::Gray16 ? 2 : 4));
         storage->size = storage->bytesPerRow[0] * size_t(height);
     } else {
         size_t chromaRows = (height + 1) / 2;
@@ -30,8 +47,9 @@ std::unique_ptr<PixelBuffer::Storage> PixelBuffer::allocateStorage(int width, in
         storage->offset[1] = storage->bytesPerRow[0] * size_t(height);
         storage->size = storage->offset[1] + storage->bytesPerRow[1] * chromaRows;
     }
-    storage->bytes =
-        zeroed ? std::make_unique<uint8_t[]>(storage->size) : std::unique_ptr<uint8_t[]>(new uint8_t[storage->size]);
+    storage->bytes.reset(allocatePicture(storage->size));
+    if (zeroed)
+        std::memset(storage->bytes.get(), 0, storage->size);
     return storage;
 }
 
@@ -66,7 +84,7 @@ PixelBuffer::~PixelBuffer()
         m_recycler(std::move(m_storage));
 }
 
-int PixelBuffer::planeCount() const { return isBiPlanar(m_format) ? 2 : 1; }
+int PixelBuffer::planeCount() const { return isBiPlanar420(m_format) ? 2 : 1; }
 
 int PixelBuffer::widthOfPlane(int plane) const { return plane == 0 ? m_width : (m_width + 1) / 2; }
 
@@ -107,6 +125,12 @@ void PixelBuffer::fill(uint8_t blue, uint8_t green, uint8_t red, uint8_t alpha)
                 row[x * 4 + 3] = alpha;
             }
         }
+        return;
+    }
+    if (m_format == PixelFormat::Gray16) {
+        const auto grey = uint16_t(std::lround((0.299 * red + 0.587 * green + 0.114 * blue) * 65535 / 255));
+        for (int y = 0; y < m_height; ++y)
+            std::fill_n(reinterpret_cast<uint16_t*>(baseAddress() + y * bytesPerRow()), m_width, grey);
         return;
     }
     // BT.601 for the bi-planar formats, in the buffer's own range.

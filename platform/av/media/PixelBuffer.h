@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -11,9 +12,16 @@ enum class PixelFormat {
     BGRA32,                  // one plane, 4 bytes a pixel: B, G, R, A
     BiPlanar420VideoRange,   // luma plane, then interleaved Cb/Cr at half size (NV12), video range ("420v")
     BiPlanar420FullRange,    // the same with full-range luma ("420f")
+    Gray16,                  // one plane, 2 bytes a pixel: 16-bit grey in the machine's byte order ("L016")
 };
 
-// A picture in memory: one plane (BGRA) or two (luma and interleaved chroma), each row `bytesPerRow` long.
+// Whether the format is one of the two bi-planar 4:2:0 ones.
+inline bool isBiPlanar420(PixelFormat format)
+{
+    return format == PixelFormat::BiPlanar420VideoRange || format == PixelFormat::BiPlanar420FullRange;
+}
+
+// A picture in memory: one plane (BGRA, grey) or two (luma and interleaved chroma), each row `bytesPerRow` long.
 // The buffer owns its pixels; buffers from a pool give them back to the pool when they go away.
 class PixelBuffer {
 public:
@@ -63,7 +71,10 @@ private:
 };
 
 struct PixelBuffer::Storage {
-    std::unique_ptr<uint8_t[]> bytes;
+    struct Free {
+        void operator()(uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<uint8_t[], Free> bytes;
     size_t size = 0;
     size_t offset[2] = {0, 0};
     size_t bytesPerRow[2] = {0, 0};

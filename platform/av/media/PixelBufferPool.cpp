@@ -54,6 +54,23 @@ std::shared_ptr<PixelBuffer> PixelBufferPool::take(size_t threshold)
                                          });
 }
 
+void PixelBufferPool::prepare(size_t count)
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_shared->mutex);
+            if (m_shared->free.size() + m_shared->inUse >= count || m_shared->free.size() >= m_shared->maximumFree)
+                return;
+            ++m_shared->allocations;
+        }
+        auto storage = PixelBuffer::allocateStorage(m_width, m_height, m_format, true);
+        std::lock_guard lock(m_shared->mutex);
+        if (m_shared->free.size() >= m_shared->maximumFree)
+            return;
+        m_shared->free.push_back(std::move(storage));
+    }
+}
+
 size_t PixelBufferPool::freeCount() const
 {
     std::lock_guard lock(m_shared->mutex);

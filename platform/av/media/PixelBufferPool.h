@@ -24,6 +24,11 @@ public:
     // sensor has a fixed number of buffers and loses a frame when its consumers hold them all.
     std::shared_ptr<PixelBuffer> createPixelBufferWithThreshold(size_t threshold);
 
+    // Makes buffers until `count` are free or in use (or the pool keeps no more free ones), their memory touched:
+    // a picture drawn into fresh memory pays for each page as it draws, which for the first photos of a 12 MP
+    // burst, all at once, took seconds. Any thread; takes as long as that first use.
+    void prepare(size_t count);
+
     // Buffers waiting for reuse.
     size_t freeCount() const;
     // Buffers handed out and not yet back.

@@ -83,6 +83,8 @@ void Player::moveTo(const MediaTime& time)
     m_anchorClock = dispatch::RunLoop::main().now();
     reschedule();
     notifyObservers();
+    if (m_item)
+        m_item->timingChanged();
 }
 
 void Player::reschedule()

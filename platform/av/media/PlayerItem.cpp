@@ -63,6 +63,18 @@ MediaTime PlayerItem::currentTime() const
     return m_time;
 }
 
+float PlayerItem::playbackRate() const
+{
+    auto player = m_player.lock();
+    return player && player->currentItem().get() == this ? player->rate() : 0;
+}
+
+void PlayerItem::timingChanged()
+{
+    for (const auto& output : m_outputs)
+        output->itemTimingChanged();
+}
+
 void PlayerItem::seekToTime(const MediaTime& time, std::function<void(bool)> completion)
 {
     seekToTime(time, MediaTime::positiveInfinity(), MediaTime::positiveInfinity(), std::move(completion));
@@ -74,11 +86,15 @@ void PlayerItem::seekToTime(const MediaTime& time, const MediaTime&, const Media
     // Seeks land exactly on the time asked, which every tolerance allows.
     MediaTime target = clamped(time);
     uint64_t generation = ++m_seekGeneration;
+    for (const auto& output : m_outputs)
+        output->itemSequenceFlushed();
     auto player = m_player.lock();
-    if (player && player->currentItem().get() == this)
+    if (player && player->currentItem().get() == this) {
         player->moveTo(target);
-    else
+    } else {
         m_time = target;
+        timingChanged();
+    }
     if (!completion)
         return;
     dispatch::mainQueue().async([weak = weak_from_this(), generation, completion = std::move(completion)] {
@@ -119,6 +135,7 @@ void PlayerItem::stepByCount(int count)
         player->moveTo(times[size_t(target)]);
     } else {
         m_time = times[size_t(target)];
+        timingChanged();
     }
 }
 

@@ -37,6 +37,8 @@ public:
     std::vector<MediaTimeRange> loadedTimeRanges() const;
 
     MediaTime currentTime() const;
+    // The rate of the player that plays the item; 0 when none does.
+    float playbackRate() const;
     // Moves to `time` (kept within the movie) at once; `completion` follows on the main queue with true, or with
     // false when a later seek replaced this one first.
     void seekToTime(const MediaTime& time, const MediaTime& toleranceBefore, const MediaTime& toleranceAfter,
@@ -62,6 +64,8 @@ private:
     // The item's own time while no player moves it.
     void setStoredTime(const MediaTime& time) { m_time = time; }
     void postDidPlayToEnd();
+    // Its outputs replan what they wait for.
+    void timingChanged();
 
     std::shared_ptr<Asset> m_asset;
     Status m_status = Status::Unknown;

@@ -37,6 +37,80 @@ std::shared_ptr<PixelBuffer> decodeFrameAt(PlayerItem& item, const MediaTime& ti
     return image;
 }
 
+void PlayerItemVideoOutput::setDelegate(std::weak_ptr<PlayerItemVideoOutputDelegate> delegate, dispatch::Queue& queue)
+{
+    std::lock_guard lock(m_delegateMutex);
+    m_delegate = std::move(delegate);
+    m_delegateQueue = queue.dispatcher();
+}
+
+void PlayerItemVideoOutput::requestNotificationOfMediaDataChangeWithAdvanceInterval(double advanceInterval)
+{
+    dispatch::mainQueue().asyncOrRunHere([weak = weak_from_this(), advanceInterval] {
+        auto self = weak.lock();
+        if (!self)
+            return;
+        self->m_notificationRequested = true;
+        self->m_advanceInterval = std::max(advanceInterval, 0.0);
+        self->planNotification();
+    });
+}
+
+void PlayerItemVideoOutput::itemTimingChanged() { planNotification(); }
+
+void PlayerItemVideoOutput::itemSequenceFlushed()
+{
+    notifyDelegate(&PlayerItemVideoOutputDelegate::outputSequenceWasFlushed);
+    planNotification();
+}
+
+void PlayerItemVideoOutput::planNotification()
+{
+    const uint64_t plan = ++m_plan;   // a plan made earlier no longer counts
+    auto item = m_item.lock();
+    if (!m_notificationRequested || !item)
+        return;
+    const auto& times = item->frameTimes();
+    if (times.empty())
+        return;
+    const MediaTime now = item->currentTime();
+    auto after = std::upper_bound(times.begin(), times.end(), now);
+    const MediaTime shown = after == times.begin() ? times.front() : *(after - 1);
+    auto fire = [weak = weak_from_this(), plan] {
+        auto self = weak.lock();
+        if (!self || self->m_plan != plan || !self->m_notificationRequested)
+            return;
+        self->m_notificationRequested = false;
+        self->notifyDelegate(&PlayerItemVideoOutputDelegate::outputMediaDataWillChange);
+    };
+    bool copied;
+    {
+        std::lock_guard lock(m_mutex);
+        copied = m_lastCopied.isValid() && m_lastCopied == shown;
+    }
+    if (!copied) {
+        fire();
+        return;
+    }
+    const float rate = item->playbackRate();
+    if (rate <= 0 || after == times.end())
+        return;   // nothing new comes until the item moves
+    const double due = (*after - now).seconds() / rate - m_advanceInterval;
+    dispatch::mainQueue().after(std::max(due, 0.0), fire);
+}
+
+void PlayerItemVideoOutput::notifyDelegate(void (PlayerItemVideoOutputDelegate::*report)(PlayerItemVideoOutput&))
+{
+    std::lock_guard lock(m_delegateMutex);
+    if (!m_delegateQueue || m_delegate.expired())
+        return;
+    m_delegateQueue([weak = weak_from_this(), delegate = m_delegate, report] {
+        auto self = weak.lock();
+        if (auto target = delegate.lock(); target && self)
+            ((*target).*report)(*self);
+    });
+}
+
 bool PlayerItemVideoOutput::hasNewPixelBufferForItemTime(const MediaTime& itemTime)
 {
     auto item = m_item.lock();

@@ -8,13 +8,6 @@
 #include <thread>
 #include <vector>
 
-extern "C" {
-#include <libavutil/buffer.h>
-#include <libavutil/imgutils.h>
-#include <libavutil/opt.h>
-#include <libavutil/pixdesc.h>
-}
-
 namespace av {
 
 namespace {
@@ -33,12 +26,11 @@ constexpr int64_t defaultLastFrameTicksDivisor = 30;   // a lone frame lasts 1/3
 
 }
 
-Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& settings, int32_t timescale,
-                                                         bool globalHeader)
+namespace {
+
+Result<ffmpeg::CodecContextPtr> openContext(const VideoSettings& settings, int32_t timescale, bool globalHeader,
+                                            int threads)
 {
-    ffmpeg::initialize();
-    if (settings.width <= 0 || settings.height <= 0)
-        return makeError("video settings need a width and a height");
     bool h264 = settings.codec == VideoCodec::H264;
     // By name: looking H.264 up by codec id can give a hardware wrapper that is not there.
     const AVCodec* codec = h264 ? avcodec_find_encoder_by_name("libx264") : avcodec_find_encoder(AV_CODEC_ID_MJPEG);
@@ -52,7 +44,7 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
         context->framerate = av_d2q(settings.expectedSourceFrameRate, 100000);
     context->pix_fmt = h264 ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUVJ420P;
     context->color_range = h264 ? AVCOL_RANGE_MPEG : AVCOL_RANGE_JPEG;
-    context->thread_count = 0;
+    context->thread_count = threads;
     if (settings.averageBitRate > 0)
         context->bit_rate = settings.averageBitRate;
     if (!h264 && settings.quality >= 0) {
@@ -64,40 +56,35 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     int status = avcodec_open2(context.get(), codec, nullptr);
     if (status < 0)
         return ffmpeg::error("cannot open the video encoder", status);
-    return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(context)));
+    return context;
 }
 
-void VideoEncoder::PoolDeleter::operator()(AVBufferPool* pool) const { av_buffer_pool_uninit(&pool); }
+}
 
-VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context) : m_context(std::move(context)) {}
-
-Result<ffmpeg::FramePtr> VideoEncoder::pooledFrame()
+Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& settings, int32_t timescale,
+                                                         bool globalHeader, int picturesAtOnce)
 {
-    ffmpeg::FramePtr frame = ffmpeg::makeFrame();
-    if (!frame)
-        return makeError("cannot make a frame");
-    frame->width = m_context->width;
-    frame->height = m_context->height;
-    frame->format = m_context->pix_fmt;
-    frame->color_range = m_context->color_range;
-    // A fixed quantiser is read from each picture.
-    frame->quality = m_context->global_quality;
-    const AVPixFmtDescriptor* descriptor = av_pix_fmt_desc_get(m_context->pix_fmt);
-    int linesizes[4] = {};
-    if (!descriptor || av_image_fill_linesizes(linesizes, m_context->pix_fmt, FFALIGN(m_context->width, 64)) < 0)
-        return makeError("cannot lay out frames of this format");
-    for (int plane = 0; plane < av_pix_fmt_count_planes(m_context->pix_fmt); ++plane) {
-        const int shift = (plane == 1 || plane == 2) ? descriptor->log2_chroma_h : 0;
-        const size_t size = size_t(linesizes[plane]) * size_t(AV_CEIL_RSHIFT(m_context->height, shift));
-        if (!m_planePools[plane])
-            m_planePools[plane].reset(av_buffer_pool_init(size, nullptr));
-        frame->buf[plane] = m_planePools[plane] ? av_buffer_pool_get(m_planePools[plane].get()) : nullptr;
-        if (!frame->buf[plane])
-            return makeError("out of memory for a frame");
-        frame->data[plane] = frame->buf[plane]->data;
-        frame->linesize[plane] = linesizes[plane];
+    ffmpeg::initialize();
+    if (settings.width <= 0 || settings.height <= 0)
+        return makeError("video settings need a width and a height");
+    Result<ffmpeg::CodecContextPtr> context = openContext(settings, timescale, globalHeader, 0);
+    if (!context)
+        return context.error();
+    std::unique_ptr<PictureCoders> coders;
+    // Motion-JPEG pictures stand alone, so several can be coded at once, each by a single-threaded coder.
+    if (picturesAtOnce > 1 && settings.codec == VideoCodec::JPEG) {
+        auto opened =
+            PictureCoders::open(picturesAtOnce, [&] { return openContext(settings, timescale, globalHeader, 1); });
+        if (!opened)
+            return opened.error();
+        coders = std::move(*opened);
     }
-    return frame;
+    return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(*context), std::move(coders)));
+}
+
+VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context, std::unique_ptr<PictureCoders> coders)
+    : m_context(std::move(context)), m_coders(std::move(coders))
+{
 }
 
 Result<void> VideoEncoder::convert(const PixelBuffer& buffer, AVFrame& frame)
@@ -128,29 +115,69 @@ Result<void> VideoEncoder::convert(const PixelBuffer& buffer, AVFrame& frame)
     return {};
 }
 
-Result<void> VideoEncoder::encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink)
+Result<void> VideoEncoder::takeTime(int64_t pts)
 {
     if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
         return makeError("video frames must come in increasing time order");
-    Result<ffmpeg::FramePtr> frame = pooledFrame();
-    if (!frame)
-        return frame.error();
-    if (auto scaled = convert(buffer, **frame); !scaled)
-        return scaled;
-    (*frame)->pts = pts;
     if (m_lastPts != AV_NOPTS_VALUE) {
         m_lastDuration = pts - m_lastPts;
         m_durations[m_lastPts] = m_lastDuration;
     }
     m_lastPts = pts;
+    return {};
+}
+
+Result<void> VideoEncoder::encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink)
+{
+    if (m_coders) {
+        if (auto timed = takeTime(pts); !timed)
+            return timed;
+        m_coders->codeHere(buffer, pts);
+        return collectCoded(false, sink);
+    }
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
+        return makeError("video frames must come in increasing time order");
+    Result<ffmpeg::FramePtr> frame = m_frames.frame(*m_context);
+    if (!frame)
+        return frame.error();
+    if (auto scaled = convert(buffer, **frame); !scaled)
+        return scaled;
+    (*frame)->pts = pts;
+    (void)takeTime(pts);
     int status = avcodec_send_frame(m_context.get(), frame->get());
     if (status < 0)
         return ffmpeg::error("video encoding failed", status);
     return receivePackets(sink);
 }
 
+Result<void> VideoEncoder::encode(std::shared_ptr<const PixelBuffer> buffer, int64_t pts, const PacketSink& sink)
+{
+    if (!m_coders)
+        return encode(*buffer, pts, sink);
+    if (m_lastPts != AV_NOPTS_VALUE && pts <= m_lastPts)
+        return makeError("video frames must come in increasing time order");
+    if (!m_coders->code(std::move(buffer), pts))
+        return makeError("every picture coder is busy");
+    (void)takeTime(pts);
+    return collectCoded(false, sink);
+}
+
+Result<void> VideoEncoder::collectCoded(bool all, const PacketSink& sink)
+{
+    Result<std::vector<ffmpeg::PacketPtr>> coded = m_coders->take(all);
+    if (!coded)
+        return coded.error();
+    for (ffmpeg::PacketPtr& packet : *coded)
+        m_waiting.push_back(std::move(packet));
+    return handOnTimedPackets(sink);
+}
+
 Result<void> VideoEncoder::finish(int64_t endPts, const PacketSink& sink)
 {
+    if (m_coders) {
+        if (auto coded = collectCoded(true, sink); !coded)
+            return coded;
+    }
     if (m_lastPts != AV_NOPTS_VALUE) {
         int64_t duration;
         if (endPts != AV_NOPTS_VALUE && endPts > m_lastPts)

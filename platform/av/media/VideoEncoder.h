@@ -1,7 +1,9 @@
 #pragma once
+#include "platform/av/media/CodecFramePool.h"
 #include "platform/av/media/FFmpegSupport.h"
 #include "platform/av/media/FrameScaler.h"
 #include "platform/av/media/OutputSettings.h"
+#include "platform/av/media/PictureCoders.h"
 #include "platform/av/media/PixelBuffer.h"
 
 #include <deque>
@@ -10,44 +12,47 @@
 #include <memory>
 #include <vector>
 
-struct AVBufferPool;
-
 namespace av {
 
 // Encodes pixel buffers to H.264 (libx264) or Motion-JPEG packets. A frame lasts until the next one; a packet is
 // handed on once its frame's duration is known, so that every packet (the last one included) carries it.
+// A Motion-JPEG encoder opened for several pictures at once codes frames given by pointer on that many threads
+// and returns before they are coded; their packets are handed on, in frame order, by later calls.
 class VideoEncoder {
 public:
     using PacketSink = std::function<Result<void>(ffmpeg::PacketPtr)>;
 
     static Result<std::unique_ptr<VideoEncoder>> open(const VideoSettings& settings, int32_t timescale,
-                                                      bool globalHeader);
+                                                      bool globalHeader, int picturesAtOnce = 1);
 
     const AVCodecContext& context() const { return *m_context; }
     AVRational timeBase() const { return m_context->time_base; }
     int64_t lastPts() const { return m_lastPts; }
     bool hasFrames() const { return m_lastPts != AV_NOPTS_VALUE; }
 
-    // `pts` in timeBase(); it must come after the previous frame's.
+    // Every picture coder is busy: a frame given by pointer now would be refused.
+    bool isFull() const { return m_coders && m_coders->isFull(); }
+    // `pts` in timeBase(); it must come after the previous frame's. The picture is coded before this returns.
     Result<void> encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink);
+    // As above, but an encoder of several pictures at once holds `buffer` (no copy) and returns while it is coded.
+    Result<void> encode(std::shared_ptr<const PixelBuffer> buffer, int64_t pts, const PacketSink& sink);
     // Ends the stream; the last frame lasts until `endPts` when that is later than it, else as long as the one
     // before it.
     Result<void> finish(int64_t endPts, const PacketSink& sink);
 
 private:
-    explicit VideoEncoder(ffmpeg::CodecContextPtr context);
-    // A frame of the encoder's size and format whose planes come from pools: the encoder's threads keep a frame
-    // while they code it, and its memory goes back for a later one.
-    Result<ffmpeg::FramePtr> pooledFrame();
+    VideoEncoder(ffmpeg::CodecContextPtr context, std::unique_ptr<PictureCoders> coders);
     Result<void> convert(const PixelBuffer& buffer, AVFrame& frame);
+    // Checks the frame's time and notes the duration of the frame before it.
+    Result<void> takeTime(int64_t pts);
+    // Moves the packets the picture coders have made (`all`: every one, once coded) to the waiting ones.
+    Result<void> collectCoded(bool all, const PacketSink& sink);
     Result<void> receivePackets(const PacketSink& sink);
     Result<void> handOnTimedPackets(const PacketSink& sink);
 
-    struct PoolDeleter {
-        void operator()(AVBufferPool* pool) const;
-    };
     ffmpeg::CodecContextPtr m_context;
-    std::unique_ptr<AVBufferPool, PoolDeleter> m_planePools[4];
+    std::unique_ptr<PictureCoders> m_coders;   // Motion-JPEG pictures coded several at once, or none
+    CodecFramePool m_frames;
     FrameScaler m_scaler;
     std::vector<std::unique_ptr<FrameScaler>> m_bandScalers;   // large pictures convert in bands at once
     int64_t m_lastPts = AV_NOPTS_VALUE;

@@ -2,6 +2,7 @@
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/simulation/SceneRenderer.h"
+#include "platform/av/simulation/SimulatedMicrophone.h"
 #include "platform/av/simulation/SimulatedSensor.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
@@ -115,6 +116,11 @@ std::vector<float> CaptureSystem::renderSceneDepth(int width, int height, const 
 std::vector<uint8_t> CaptureSystem::renderSceneMatte(int width, int height, const SceneFrame& frame)
 {
     return av::renderSceneMatte(width, height, frame);
+}
+
+std::shared_ptr<AudioBuffer> CaptureSystem::microphoneSound(int64_t first, size_t count, double rate)
+{
+    return microphone::sound(first, count, rate);
 }
 
 }

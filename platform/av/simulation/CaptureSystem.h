@@ -36,6 +36,7 @@ public:
     void renderScene(PixelBuffer& target, const SceneFrame& frame, ImageOrientation shownAs) override;
     std::vector<float> renderSceneDepth(int width, int height, const SceneFrame& frame) override;
     std::vector<uint8_t> renderSceneMatte(int width, int height, const SceneFrame& frame) override;
+    std::shared_ptr<AudioBuffer> microphoneSound(int64_t first, size_t count, double rate) override;
 
 private:
     CaptureSystem() = default;

@@ -257,7 +257,7 @@ Result<void> VideoRecorder::addImageFrame(const Image& frame, const MediaTime& t
         settings.codec = av::VideoCodec::H264;
         settings.width = int(size.width);
         settings.height = int(size.height);
-        settings.expectedSourceFrameRate = 1.0 / m_frameDuration;
+        settings.expectedSourceFrameRate = m_frameDuration > 0 ? 1.0 / m_frameDuration : framesToFloat(m_frameRate);
         auto input = av::AssetWriterInput::createVideo(settings);
         input->setExpectsMediaDataInRealTime(false);
         input->setMediaTimeScale(1000);

@@ -15,6 +15,7 @@
 #include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,16 @@ public:
     void startAddingImages();
     // Stops the export at once, whatever its stage: nothing more is written, saved or reported.
     void cancelRecording();
+    // Finishes the movie (the photo loop sends it after the last photo) and hands it on.
+    void stopRecording();
+
+    // A frame of raw BGRA bytes (rows of width x 4 bytes) for a movie made without the photo loop: the first one
+    // at the movie's start, each later one at the time that has passed since the first (the main run loop's
+    // clock). Main thread; the reason when it cannot be written.
+    Result<void> addRawImageFrame(const uint8_t* bytes, int width, int height);
+    // A new BGRA buffer of `size`, opaque, with the picture's pixels (as stored, orientation not applied) from
+    // its top left and black elsewhere; null for an empty size or a picture that cannot be read.
+    static std::shared_ptr<av::PixelBuffer> pixelBufferFromCGImage(const Image& image, Size size);
 
     // 1 when portrait photos are at least as many as landscape ones (a square one counts as landscape).
     static int detectVideoOrientation(const Photos& photos);
@@ -105,7 +116,6 @@ private:
     Result<Image> frameAt(size_t index, Size size) const;
     void addNextImage(double duration, Size size, size_t index);
     Result<void> addImageFrame(const Image& frame, const MediaTime& time, Size size);
-    void stopRecording();
     void stopRecording2(bool completed);
     void filterVideoFinished();
     void saveVideo();
@@ -141,4 +151,5 @@ private:
     std::deque<std::pair<size_t, std::future<Result<Image>>>> m_readAhead;
     MediaTime m_lastFrameTime = MediaTime::invalid();
     double m_frameDuration = 0;
+    std::optional<double> m_firstRawFrameClock;   // main thread
 };

@@ -8,8 +8,8 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/BarButtons.h"
 #include "src/Classes/LibraryScreen.h"
-#include "src/Classes/Review/BarButtons.h"
 
 class PhotoManager;
 class ReviewScreen;

@@ -15,13 +15,13 @@
 #include "platform/ui/VisualEffectView.h"
 #include "src/Classes/CamPreviewView.h"
 #include "src/Classes/CameraGridView.h"
-#include "src/Classes/CaptureControls.h"
-#include "src/Classes/LockScreenCamera.h"
-#include "src/Classes/LockScreenCameraSwitch.h"
-#include "src/Classes/LockScreenShooting.h"
-#include "src/Classes/LockScreenTorch.h"
-#include "src/Classes/PreviewGeometry.h"
-#include "src/Classes/VideoPreviewLayer.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/PreviewGeometry.h"
+#include "src/Classes/Capture/VideoPreviewLayer.h"
+#include "src/Classes/LockScreen/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreen/LockScreenShooting.h"
+#include "src/Classes/LockScreen/LockScreenTorch.h"
 
 #include <cstdio>
 #include <utility>

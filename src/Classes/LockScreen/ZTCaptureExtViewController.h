@@ -2,7 +2,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 
 #include <memory>

@@ -7,7 +7,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/SymbolImage.h"
 #include "src/Classes/AnalyticsEvents.h"
-#include "src/Classes/CaptureControls.h"
+#include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Keys.h"
 
 CaptureManualControls::CaptureManualControls(ui::View& root, CaptureControls& controls,

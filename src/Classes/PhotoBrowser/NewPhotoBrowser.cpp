@@ -11,10 +11,9 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "src/Classes/BarButtons.h"
+#include "src/Classes/PhotoBrowser/BrowserFilters.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
-#include "src/Classes/Review/BarButtons.h"
-#include "src/Classes/Review/ReviewFilters.h"
-#include "src/Classes/Review/ReviewImages.h"
 
 namespace {
 
@@ -24,7 +23,7 @@ constexpr double filteredArrowDelay = 0.2;
 
 }
 
-NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters)
+NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<BrowserFilters> filters)
     : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters))
 {
 }
@@ -35,9 +34,6 @@ NewPhotoBrowser::~NewPhotoBrowser()
         NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
     m_bars.removeAll();
 }
-
-std::string NewPhotoBrowser::savedNotificationName() { return ReviewImages::savedNotification; }
-std::string NewPhotoBrowser::deletedNotificationName() { return ReviewImages::deletedNotification; }
 
 std::shared_ptr<NewPhotoBrowser> NewPhotoBrowser::self()
 {
@@ -123,7 +119,7 @@ void NewPhotoBrowser::viewWillAppear(bool)
     if (!m_completionObserver) {
         std::weak_ptr<NewPhotoBrowser> weak = self();
         m_completionObserver = NotificationCenter::defaultCenter().addObserver(
-            ReviewImages::saveDeleteCompletedNotification, m_host.completionSender, [weak](const Notification&) {
+            saveDeleteCompletedNotification, m_host.completionSender, [weak](const Notification&) {
                 if (auto browser = weak.lock())
                     browser->changePhotoAfterSaveDelete();
             });
@@ -387,7 +383,7 @@ void NewPhotoBrowser::selectUnselect()
         m_selectButton->setSelected(changed.isSelected);
     }
     m_arrayPhotos[size_t(m_currentIndex)] = std::move(changed);
-    NotificationCenter::defaultCenter().post(ReviewImages::selectUnselectNotification, this,
+    NotificationCenter::defaultCenter().post(selectUnselectNotification, this,
                                              {{entryIndexKey, plist::Value(int64_t(m_currentIndex))}});
 }
 

@@ -10,11 +10,11 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/Review/BarButtons.h"
-#include "src/Classes/Review/PreviewEntry.h"
+#include "src/Classes/BarButtons.h"
+#include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
+class BrowserFilters;
 class PhotoItem;
-class ReviewFilters;
 
 namespace ui {
 class Button;
@@ -36,6 +36,12 @@ public:
     static constexpr char entryIndexKey[] = "index";
     static constexpr char selectedEntriesKey[] = "selectedImageFileName";
 
+    // The requests the browser posts (itself the sender), and the completion it waits for.
+    static constexpr char selectUnselectNotification[] = "FULL_PREVIEW_IMAGE_SELECT_UNSELECT";
+    static constexpr char savedNotification[] = "FULL_PREVIEW_IMAGE_SAVED";
+    static constexpr char deletedNotification[] = "FULL_PREVIEW_IMAGE_DELETED";
+    static constexpr char saveDeleteCompletedNotification[] = "SAVE_DELETE_COMPLETED";
+
     struct Host {
         // The review screen's filter mode for that photo (the filter shortcut).
         std::function<void(const std::shared_ptr<PhotoItem>& photo)> openFilterMode;
@@ -43,7 +49,7 @@ public:
         const void* completionSender = nullptr;
     };
 
-    NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters);
+    NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<BrowserFilters> filters);
     ~NewPhotoBrowser() override;
 
     // Set by the opener, in this order, on every opening.
@@ -85,10 +91,10 @@ public:
     void selectUnselect();
     void showSaveWarning();
     void showDeleteWarning();
-    void saveCurrentPhoto() { postRequest(savedNotificationName(), false); }
-    void saveAllSelectedPhotos() { postRequest(savedNotificationName(), true); }
-    void trashCurrentPhoto() { postRequest(deletedNotificationName(), false); }
-    void deleteAllSelectedPhotos() { postRequest(deletedNotificationName(), true); }
+    void saveCurrentPhoto() { postRequest(savedNotification, false); }
+    void saveAllSelectedPhotos() { postRequest(savedNotification, true); }
+    void trashCurrentPhoto() { postRequest(deletedNotification, false); }
+    void deleteAllSelectedPhotos() { postRequest(deletedNotification, true); }
     void changePhotoAfterSaveDelete();
     void openFilterView();
     void dismissAnimated();
@@ -97,8 +103,6 @@ public:
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:
-    static std::string savedNotificationName();
-    static std::string deletedNotificationName();
     std::shared_ptr<NewPhotoBrowser> self();
     void setupNavBarAndToolBar();
     void addBackButtonToNavBar();
@@ -113,7 +117,7 @@ private:
                                                   std::function<void()> action);
 
     Host m_host;
-    std::shared_ptr<ReviewFilters> m_filters;
+    std::shared_ptr<BrowserFilters> m_filters;
     BarButtons m_bars;   // the browser's own buttons on the navigation's shared bars
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::ImageView> m_imgView;

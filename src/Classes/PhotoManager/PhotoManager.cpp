@@ -117,6 +117,7 @@ void PhotoManager::reloadData()
 void PhotoManager::reloadLocked()
 {
     m_allPhotos.clear();
+    m_photoCount = 0;
     m_loadedPhotos.clear();
     m_groups.clear();
     resetGroupCreationLocked();
@@ -312,6 +313,7 @@ PhotoManager::ItemPtr PhotoManager::addPhotoWithIDLocked(int iden, const GroupPt
         group->m_subItems.push_back(item);
     }
     m_allPhotos.push_back(item);
+    m_photoCount = m_allPhotos.size();
     m_loadedPhotos.push_back(item);
     return item;
 }
@@ -427,6 +429,7 @@ Result<void> PhotoManager::removePhotoLocked(const ItemPtr& given)
     if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
         return removed;
     std::erase(m_allPhotos, item);
+    m_photoCount = m_allPhotos.size();
     std::erase(m_loadedPhotos, item);
     bool emptied = false;
     {
@@ -459,6 +462,7 @@ Result<void> PhotoManager::removeGroupLocked(const GroupPtr& group)
         return removed;
     auto inGroup = [&](const ItemPtr& item) { return item->group() == group; };
     std::erase_if(m_allPhotos, inGroup);
+    m_photoCount = m_allPhotos.size();
     std::erase_if(m_loadedPhotos, inGroup);
     std::erase(m_groups, group);
     resetGroupCreationLocked();

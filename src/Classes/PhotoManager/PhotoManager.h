@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <filesystem>
 #include <functional>
@@ -95,6 +96,9 @@ public:
     std::vector<ItemPtr> allPhotos() const;
     std::vector<ItemPtr> loadedPhotos() const;
     std::vector<GroupPtr> groups() const;
+    // The number of all photos, as of the last whole operation; never waits for one under way (a photo being
+    // written), so the main thread may ask it at every shot of a burst.
+    size_t photoCount() const { return m_photoCount.load(); }
     const std::filesystem::path& photosPath() const { return m_settings->photosPath; }
 
 private:
@@ -118,6 +122,7 @@ private:
     // reader never sees a photo whose files are half written.
     mutable std::mutex m_mutex;
     std::vector<ItemPtr> m_allPhotos;
+    std::atomic<size_t> m_photoCount{0};   // m_allPhotos.size(), written under the lock
     std::vector<ItemPtr> m_loadedPhotos;
     std::vector<GroupPtr> m_groups;
     bool m_addGroupFlag = true;

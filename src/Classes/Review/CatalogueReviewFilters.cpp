@@ -56,11 +56,26 @@ void CatalogueReviewFilters::variantThumbnail(const std::shared_ptr<FilterItem>&
         std::move(done));
 }
 
-void CatalogueReviewFilters::convert(const std::shared_ptr<FilterItem>& item, Image image,
-                                     std::function<void(Image)> done)
+std::shared_ptr<MVPhotoConverter> CatalogueReviewFilters::converterFor(const std::shared_ptr<FilterItem>& item) const
 {
     auto converter = MVPhotoConverter::create();
     if (item)
         converter->setFilter(catalogue().filterForFilterItem(*item));
-    converter->convertImageReleasing(std::move(image), std::move(done));
+    return converter;
+}
+
+void CatalogueReviewFilters::convert(const std::shared_ptr<FilterItem>& item, Image image,
+                                     std::function<void(Image)> done)
+{
+    converterFor(item)->convertImageReleasing(std::move(image), std::move(done));
+}
+
+void CatalogueReviewFilters::convertThumbnail(const std::shared_ptr<FilterItem>& item, Image thumbnail,
+                                              std::function<void(Image)> done)
+{
+    if (!m_thumbnailConverter || item != m_thumbnailItem) {
+        m_thumbnailItem = item;
+        m_thumbnailConverter = converterFor(item);
+    }
+    m_thumbnailConverter->convertThumbnail(std::move(thumbnail), std::move(done));
 }

@@ -1,6 +1,8 @@
 #pragma once
 #include "src/Classes/Review/ReviewFilters.h"
 
+class MVPhotoConverter;
+
 // The review side's filters from the filter catalogue (FilterManager) and the photo converter.
 class CatalogueReviewFilters : public ReviewFilters {
 public:
@@ -14,4 +16,13 @@ public:
     void setClearThumb(Image image) override;
     void variantThumbnail(const std::shared_ptr<FilterItem>& item, std::function<void(Image)> done) override;
     void convert(const std::shared_ptr<FilterItem>& item, Image image, std::function<void(Image)> done) override;
+    // Through one converter kept for the last filter asked for.
+    void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image thumbnail,
+                          std::function<void(Image)> done) override;
+
+private:
+    std::shared_ptr<MVPhotoConverter> converterFor(const std::shared_ptr<FilterItem>& item) const;
+
+    std::shared_ptr<FilterItem> m_thumbnailItem;
+    std::shared_ptr<MVPhotoConverter> m_thumbnailConverter;
 };

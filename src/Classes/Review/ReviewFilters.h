@@ -5,17 +5,12 @@
 #include <string>
 
 #include "platform/graphics/Image.h"
+#include "src/Classes/PhotoBrowser/BrowserFilters.h"
 
-class FilterItem;
-
-// The filter catalogue and the photo converter as the review screen and the photo browser use them: the random
-// variants of filter mode and their thumbnails, and one image run through a chosen filter.
-class ReviewFilters {
+// The filter catalogue and the photo converter as the review screen uses them: besides what its photo browser
+// needs, the random variants of filter mode and their thumbnails.
+class ReviewFilters : public BrowserFilters {
 public:
-    virtual ~ReviewFilters() = default;
-
-    // No filter at all, or the catalogue's "None".
-    virtual bool isNoFilter(const std::shared_ptr<FilterItem>& item) const = 0;
     // The catalogue's "None", the current filter after every reset.
     virtual std::shared_ptr<FilterItem> noFilterItem() = 0;
     // A short name for logs and reports.
@@ -32,8 +27,11 @@ public:
     // null image when it could not be drawn.
     virtual void variantThumbnail(const std::shared_ptr<FilterItem>& item, std::function<void(Image)> done) = 0;
 
-    // `image` through the filter of `item` by the photo converter (its size capped by the device): the answer
-    // comes once, on the main queue, with a null image when the conversion failed. Callers skip this for no
-    // filter.
-    virtual void convert(const std::shared_ptr<FilterItem>& item, Image image, std::function<void(Image)> done) = 0;
+    // A photo grid's thumbnail through the filter of `item`, answered like `convert`. Thumbnails are asked for many
+    // at a time, each as soon as it is read, so the filter should be set up once for all of them.
+    virtual void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image thumbnail,
+                                  std::function<void(Image)> done)
+    {
+        convert(item, std::move(thumbnail), std::move(done));
+    }
 };

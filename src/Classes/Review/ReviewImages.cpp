@@ -3,7 +3,6 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/ActivityIndicatorView.h"
@@ -12,11 +11,13 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "src/Classes/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewDeletion.h"
 #include "src/Classes/Review/ReviewFilters.h"
+#include "src/Classes/Review/ReviewPreview.h"
+#include "src/Classes/Review/ReviewSaving.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/Review/ReviewTurboTable.h"
 #include "src/Classes/ScreenPopup.h"
@@ -57,13 +58,125 @@ ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_pt
                            PhotoManager& store)
     : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters)), m_store(store)
 {
-    m_filterItem = m_filters->noFilterItem();
+    makeParts();
 }
 
 ReviewImages::~ReviewImages()
 {
-    removeObservers(false);
-    m_bars.removeAll();
+    m_alive.reset();
+    for (NotificationCenter::Token token : m_observers)
+        NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+template<class F>
+auto ReviewImages::guard(F f)
+{
+    return [alive = std::weak_ptr<bool>(m_alive), f = std::move(f)](auto&&... args) {
+        if (alive.lock())
+            f(std::forward<decltype(args)>(args)...);
+    };
+}
+
+void ReviewImages::makeParts()
+{
+    // The filters outlive the screen where a conversion does.
+    auto applyFilter = [filters = m_filters](const std::shared_ptr<FilterItem>& filter, Image image,
+                                             std::function<void(Image, bool)> completion) {
+        filterImage(*filters, filter, std::move(image), std::move(completion));
+    };
+
+    ReviewGrid::Host grid;
+    grid.selectionChanged = guard([this] { setupNavBarAndToolBarForActionMode(m_isInActionMode); });
+    grid.modeChanged = guard([this](bool filterMode) {
+        setupNavBarAndToolBarForActionMode(m_isInActionMode);
+        if (filterMode)
+            m_bars->addBackButton(true);
+        else
+            m_bars->removeBackButton();
+    });
+    grid.quickSave = guard([this](std::shared_ptr<FilterPhotoItem> photo) {
+        m_operatingItems = {std::move(photo)};
+        saveImagesToCameraRoll();
+    });
+    m_grid = std::make_shared<ReviewGrid>(std::move(grid), m_filters, m_store);
+
+    m_bars =
+        std::make_unique<ReviewBars>(*this,
+                                     ReviewBars::Host{[this] { return barState(); },
+                                                      guard([this](ReviewBars::Action action) { barAction(action); })});
+
+    ReviewPreview::Host preview;
+    preview.entries = [this] { return m_grid->previewEntries(); };
+    preview.filterMode = [this] { return !m_grid->selectingPhotos(); };
+    preview.selectedCount = [this] { return m_grid->selectedCount(); };
+    preview.showPrompt = [this](const std::string& text) { showPrompt(text); };
+    preview.openFilterMode = guard([this](const std::shared_ptr<PhotoItem>& photo) { setFilterModeWithReload(photo); });
+    preview.setToolbarTouchable = [this](bool touchable) {
+        if (ui::NavigationBar* bar = toolbar())
+            bar->setUserInteractionEnabled(touchable);
+    };
+    preview.hideBusy = [this] { m_animatorView->setHidden(true); };
+    preview.refreshGrid = [this] { m_grid->refresh(); };
+    preview.toggle = [this](const PreviewEntry& entry) { m_grid->toggleRemembered(entry); };
+    preview.saveWarning = [this](const std::vector<PreviewEntry>* entries) { saveWarning(entries); };
+    preview.deleteWarning = [this](const std::vector<PreviewEntry>* entries) { deleteWarning(entries); };
+    preview.updateArrays = [this] { updateArrays(); };
+    m_preview = std::make_shared<ReviewPreview>(*this, std::move(preview), m_filters);
+
+    ReviewDeletion::Host deletion;
+    deletion.saveRunning = [this] { return saveRunning(); };
+    deletion.populateSelection = [this](const std::vector<PreviewEntry>* entries) -> const auto&
+    {
+        return populateSelection(entries);
+    };
+    deletion.batch = [this]() -> const auto& { return m_operatingItems; };
+    deletion.showPrompt = [this](const std::string& text) { showPrompt(text); };
+    deletion.showErrorAlert = [this](const std::string& title, const std::string& message) {
+        showErrorAlert(title, message);
+    };
+    deletion.updateFolderTitle = [this] { updateFolderTitle(); };
+    deletion.deletionStarted = [this](const std::string& message) {
+        view().setUserInteractionEnabled(false);
+        if (m_host.addPopup)
+            m_host.addPopup(true, "", message, view());
+    };
+    deletion.deletionEnded = [this] { afterDeletion(); };
+    m_deletion = std::make_unique<ReviewDeletion>(std::move(deletion), m_store);
+
+    ReviewSaving::Host saving;
+    saving.batch = [this]() -> const auto& { return m_operatingItems; };
+    saving.batchFromSelection = [this]() -> const auto& { return populateSelection(nullptr); };
+    saving.dismissShareSheet = [this] {
+        if (m_shareSide)
+            m_shareSide->dismissExportView();
+    };
+    saving.blockTouches = [this] {
+        view().setUserInteractionEnabled(false);
+        setBarsTouchable(false);
+    };
+    saving.addPopup = [this](const std::string& message, bool overTopScreen) {
+        ui::View* over = &view();
+        if (ui::NavigationController* navigation = navigationController();
+            overTopScreen && navigation && navigation->topViewController())
+            over = &navigation->topViewController()->view();
+        if (m_host.addPopup)
+            m_host.addPopup(true, "", message, *over);
+    };
+    saving.removePopup = guard([this] {
+        if (m_host.removePopup)
+            m_host.removePopup();
+    });
+    saving.showPrompt = [this](const std::string& text) { showPrompt(text); };
+    saving.showErrorAlert =
+        guard([this](const std::string& title, const std::string& message) { showErrorAlert(title, message); });
+    saving.applyFilter = applyFilter;
+    saving.browserRequest = [this] { return m_preview->isSaveNotif(); };
+    saving.dropBrowserRequest = guard([this] { m_preview->dropSaveRequest(); });
+    saving.filterName = [filters = m_filters](const std::shared_ptr<FilterItem>& filter) {
+        return filters->nameOf(filter);
+    };
+    saving.finished = guard([this] { updateArrays(); });
+    m_saving = std::make_shared<ReviewSaving>(std::move(saving));
 }
 
 std::shared_ptr<ReviewImages> ReviewImages::self()
@@ -114,13 +227,13 @@ void ReviewImages::viewDidLoad()
 {
     aeSetupView(true);
     std::weak_ptr<ReviewImages> weak = self();
-    m_otherObservers.push_back(NotificationCenter::defaultCenter().addObserver(
-        lockedCaptureReadNotification, nullptr, [weak](const Notification&) {
-            dispatch::mainQueue().async([weak] {
-                if (auto screen = weak.lock(); screen && screen->m_picker)
-                    screen->m_picker->reloadData();
-            });
-        }));
+    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(lockedCaptureReadNotification, nullptr,
+                                                                          [weak](const Notification&) {
+                                                                              dispatch::mainQueue().async([weak] {
+                                                                                  if (auto screen = weak.lock())
+                                                                                      screen->m_grid->reload();
+                                                                              });
+                                                                          }));
 }
 
 // Set-up ------------------------------------------------------------------------------------------------------
@@ -128,33 +241,30 @@ void ReviewImages::viewDidLoad()
 void ReviewImages::aeSetupView(bool full)
 {
     zlog::debug("aeSetupView ", full ? 1 : 0, " ", static_cast<const void*>(this));
-    m_filterItems.clear();
-    m_photoItems.clear();
+    m_grid->forgetSelection();
     m_operatingItems.clear();
-    m_libraryDirectory.clear();
     m_photoPermission = false;
-    for (auto* alert : {&m_warningAlertView, &m_promptAlertView, &m_deleteAlertView, &m_saveAlertView}) {
+    for (auto* alert : {&m_warningAlertView, &m_promptAlertView}) {
         if (*alert && (*alert)->isVisible())
             (*alert)->dismissWithClickedButtonIndex(-1, false);
         alert->reset();
     }
+    m_deletion->reset();
+    m_saving->reset();
     if (m_shareSide)
         m_shareSide->dismissExportView();
-    removeObservers(false);
+    m_preview->stopObserving();
+    for (NotificationCenter::Token token : std::exchange(m_observers, {}))
+        NotificationCenter::defaultCenter().removeObserver(token);
     aeFilterPicker(false);
     if (!full)
         return;
-    m_libraryDirectory = paths::library().string();
     auto delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
-    m_deleteAlertView =
-        std::make_shared<ui::AlertView>("", "", delegate, localized("No"), std::vector<std::string>{localized("Yes")});
-    m_saveAlertView = std::make_shared<ui::AlertView>("", "", delegate, localized("CANCEL"),
-                                                      std::vector<std::string>{localized("YES")});
+    m_deletion->setUp(delegate);
+    m_saving->setUp(delegate);
     m_isInActionMode = true;
-    m_isAllSelected = false;
     const bool large = defaults().integerForKey(keys::previewThumbnail) != 0;
     m_cellSize = isPad() ? (large ? 256.0 : 128.0) : (large ? 160.0 : 80.0);
-    m_pickerType = "Resolution";
     m_warningAlertView = std::make_shared<ui::AlertView>(
         localized("Finished?"),
         localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"), delegate,
@@ -166,17 +276,20 @@ void ReviewImages::aeSetupView(bool full)
     switchToFilterMode(false);
 }
 
+void ReviewImages::aeFilterPicker(bool build)
+{
+    m_grid->rebuild(build && isViewLoaded() ? m_gridView.get() : nullptr);
+    if (!m_grid->picker())
+        return;
+    m_animatorView->setHidden(true);
+    m_gridView->setHidden(true);
+}
+
 void ReviewImages::updateWithFolderContents(bool)
 {
     // Each folder opens as it was shot: a filter chosen for the last one is not carried into it.
     resetFilters();
     updatePhotosPicker();
-}
-
-void ReviewImages::resetFilters()
-{
-    m_filterItem = m_filters->noFilterItem();
-    m_filterItems = {m_filterItem};
 }
 
 void ReviewImages::dismissExportPopup()
@@ -185,56 +298,22 @@ void ReviewImages::dismissExportPopup()
         m_shareSide->dismissExportPopup();
 }
 
-void ReviewImages::observe(const std::string& name, const void* sender,
-                           void (ReviewImages::*handler)(const Notification&))
-{
-    std::weak_ptr<ReviewImages> weak = self();
-    m_previewObservers.push_back(
-        NotificationCenter::defaultCenter().addObserver(name, sender, [weak, handler](const Notification& n) {
-            if (auto screen = weak.lock())
-                (screen.get()->*handler)(n);
-        }));
-}
-
-void ReviewImages::removeObservers(bool previewOnly)
-{
-    for (NotificationCenter::Token token : m_previewObservers)
-        NotificationCenter::defaultCenter().removeObserver(token);
-    m_previewObservers.clear();
-    if (previewOnly)
-        return;
-    for (NotificationCenter::Token token : m_otherObservers)
-        NotificationCenter::defaultCenter().removeObserver(token);
-    m_otherObservers.clear();
-}
-
 // Appearance --------------------------------------------------------------------------------------------------
 
 void ReviewImages::viewWillAppear(bool)
 {
-    m_previewScreenIsVisible = false;
+    m_preview->setShown(false);
     setupNavBarAndToolBarForActionMode(m_isInActionMode);
     m_isVisible = true;
-    // The browser closing over a running save brings the screen back: the save goes on where it is.
-    if (!m_saveRunning)
-        m_currentSaveCount = 0;
-    removeObservers(true);
-    // The browser's requests count only when they come from this screen's own browser.
-    const void* browser = photoBrowser().get();
-    observe(selectUnselectNotification, browser, &ReviewImages::previewImageSelectUnselect);
-    observe(savedNotification, browser, &ReviewImages::previewImageSaved);
-    observe(deletedNotification, browser, &ReviewImages::previewImageDeleted);
+    m_preview->observeBrowser();
     if (m_host.removePopup)
         m_host.removePopup();
-    if (m_selectingPhotos)
-        updatePhotosPicker();
-    else
-        updateFiltersPicker(false);
+    m_grid->refresh();
     checkForSelectAllNone();
     orientationChanged(currentOrientation());
     if (ui::NavigationController* navigation = navigationController()) {
         navigation->setToolbarHidden(false);
-        navigation->toolbar().setUserInteractionEnabled(!m_saveRunning);
+        navigation->toolbar().setUserInteractionEnabled(!saveRunning());
         navigation->toolbar().setBarStyle(ui::BarStyle::Black);
     }
     preadjustCoordinates(currentOrientation());
@@ -244,13 +323,12 @@ void ReviewImages::viewWillAppear(bool)
 
 void ReviewImages::viewDidAppear(bool)
 {
-    m_previewScreenIsVisible = false;
+    m_preview->setShown(false);
     preadjustCoordinates(currentOrientation());
     adjustViewCoordinates();
     orientationChanged(currentOrientation());
     showQuickSaveHintOnce();
-    if (std::exchange(m_previewWhenAppeared, false))
-        openFullImagePreview();
+    m_preview->screenAppeared();
 }
 
 void ReviewImages::showQuickSaveHintOnce()
@@ -274,14 +352,10 @@ void ReviewImages::viewWillDisappear(bool)
 {
     if (m_turboTable)
         m_turboTable->setShouldStopLoadingCells(true);
-    m_bars.removeAll();
+    m_bars->removeAll();
 }
 
-void ReviewImages::viewDidDisappear(bool)
-{
-    if (m_picker)
-        m_picker->setGroupedItems({}, {});
-}
+void ReviewImages::viewDidDisappear(bool) { m_grid->empty(); }
 
 ui::InterfaceOrientation ReviewImages::currentOrientation() const
 {
@@ -292,7 +366,7 @@ ui::InterfaceOrientation ReviewImages::currentOrientation() const
 
 void ReviewImages::doneClicked()
 {
-    if (m_saveRunning) {
+    if (saveRunning()) {
         zlog::warning("review: Done waits for the save to the photo library to end");
         return;
     }
@@ -307,7 +381,7 @@ void ReviewImages::doneClicked()
 
 void ReviewImages::dismissMe(bool erase)
 {
-    if (erase && m_saveRunning) {
+    if (erase && saveRunning()) {
         zlog::warning("review: the folder is not erased while its photos are being saved");
         return;
     }
@@ -327,13 +401,13 @@ void ReviewImages::dismissMe(bool erase)
 
 void ReviewImages::backClicked()
 {
-    if (!m_selectingPhotos)
+    if (!selectingPhotos())
         return switchToFilterMode(false);
     m_isVisible = false;
-    removeObservers(true);
+    m_preview->stopObserving();
     if (ui::NavigationBar* bar = toolbar())
         bar->setUserInteractionEnabled(false);
-    m_previewScreenIsVisible = false;
+    m_preview->setShown(false);
     m_animatorView->setHidden(false);
     ui::NavigationController* navigation = navigationController();
     if (!navigation) {
@@ -359,68 +433,29 @@ void ReviewImages::backClicked()
         navigation->popViewController(false);
 }
 
-// The photo browser -------------------------------------------------------------------------------------------
+// The parts ---------------------------------------------------------------------------------------------------
 
-const std::shared_ptr<NewPhotoBrowser>& ReviewImages::photoBrowser()
-{
-    if (!m_photoBrowser) {
-        NewPhotoBrowser::Host host;
-        std::weak_ptr<ReviewImages> weak = self();
-        host.openFilterMode = [weak](const std::shared_ptr<PhotoItem>& photo) {
-            if (auto screen = weak.lock())
-                screen->setFilterModeWithReload(photo);
-        };
-        host.completionSender = this;
-        m_photoBrowser = std::make_shared<NewPhotoBrowser>(
-            localized(isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"), std::move(host), m_filters);
-        m_photoBrowser->view();
-    }
-    return m_photoBrowser;
-}
+const std::shared_ptr<NewPhotoBrowser>& ReviewImages::photoBrowser() { return m_preview->photoBrowser(); }
+void ReviewImages::previewPhotos() { m_preview->previewPhotos(); }
+void ReviewImages::openFullImagePreview() { m_preview->openFullImagePreview(); }
+bool ReviewImages::isSaveNotif() const { return m_preview->isSaveNotif(); }
+bool ReviewImages::isDeleteNotif() const { return m_preview->isDeleteNotif(); }
 
-void ReviewImages::openFullImagePreview()
+void ReviewImages::deleteWarning(const std::vector<PreviewEntry>* entries) { m_deletion->deleteWarning(entries); }
+void ReviewImages::deletePhotos() { m_deletion->deletePhotos(); }
+void ReviewImages::eraseCurrentFolderContents() { m_deletion->eraseCurrentFolderContents(); }
+ui::AlertView* ReviewImages::deleteAlertView() const { return m_deletion->alert(); }
+
+void ReviewImages::saveImagesToCameraRoll() { m_saving->saveImagesToCameraRoll(); }
+void ReviewImages::savePhotos() { m_saving->savePhotos(); }
+bool ReviewImages::savingPhotos() const { return m_saving->savingPhotos(); }
+bool ReviewImages::saveRunning() const { return m_saving->saveRunning(); }
+size_t ReviewImages::savedInLastRun() const { return m_saving->savedInLastRun(); }
+ui::AlertView* ReviewImages::saveAlertView() const { return m_saving->alert(); }
+
+std::optional<std::pair<std::string, std::string>> ReviewImages::saveErrorAlert(int code)
 {
-    // A browser pushed while this screen is still being presented would be covered when the presentation ends.
-    if (!isAppeared()) {
-        m_previewWhenAppeared = true;
-        return;
-    }
-    std::vector<PreviewEntry> entries;
-    if (!m_selectingPhotos) {
-        m_filterItems = getSelectedFilterItems();
-        const auto loaded = m_store.loadedPhotos();
-        std::shared_ptr<PhotoItem> photo =
-            size_t(m_selectedPhotoIndex) < loaded.size() ? loaded[size_t(m_selectedPhotoIndex)] : nullptr;
-        for (const auto& item : m_picker->getSelectedItems())
-            entries.push_back({photo, m_filters->randomItemAtIndex(size_t(item->indexPath()->row)), true});
-    } else {
-        m_photoItems = getSelectedPhotoItems();
-        const auto loaded = m_store.loadedPhotos();
-        for (const auto& item : m_picker->getSelectedItems()) {
-            const size_t row = size_t(item->indexPath()->row);
-            if (row >= loaded.size())
-                continue;
-            entries.push_back({loaded[row], m_filters->isNoFilter(m_filterItem) ? nullptr : m_filterItem, true});
-        }
-    }
-    const auto& browser = photoBrowser();
-    browser->setFilterView(!m_selectingPhotos);
-    browser->aeSetupView(true);
-    browser->setArrayPhotos(std::move(entries));
-    browser->setIndexTapped(0);
-    m_previewScreenIsVisible = true;
-    if (ui::NavigationController* navigation = navigationController()) {
-        const auto& stack = navigation->viewControllers();
-        if (std::find(stack.begin(), stack.end(), browser) != stack.end()) {
-            while (navigation->topViewController() != browser.get())
-                navigation->popViewController(false);
-        } else {
-            navigation->pushViewController(browser, false);
-        }
-    }
-    if (ui::NavigationBar* bar = toolbar())
-        bar->setUserInteractionEnabled(true);
-    m_animatorView->setHidden(true);
+    return ReviewSaving::saveErrorAlert(code);
 }
 
 // Alerts ------------------------------------------------------------------------------------------------------
@@ -448,10 +483,9 @@ void ReviewImages::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butto
             bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
         dismissMe(true);
-    } else if (&alert == m_deleteAlertView.get() || &alert == m_saveAlertView.get()) {
+    } else if (&alert == deleteAlertView() || &alert == saveAlertView()) {
         if (confirmed)
-            return &alert == m_deleteAlertView.get() ? deletePhotos() : savePhotos();
-        m_isSaveNotif = false;
-        m_isDeleteNotif = false;
+            return &alert == deleteAlertView() ? deletePhotos() : savePhotos();
+        m_preview->dropRequests();
     }
 }

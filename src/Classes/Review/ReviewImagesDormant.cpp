@@ -6,6 +6,8 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/RecommendationMail.h"
+#include "src/Classes/Review/ReviewPreview.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/SettingsTable.h"
 
@@ -15,6 +17,12 @@ bool ReviewImages::alertWithTagClicked(int tag, int buttonIndex)
     case permissionAlertTag:
         m_photoPermission = true;
         dummyAccessPhotoLibrary();
+        return true;
+    case recommendationMailAlertTag:
+        if (buttonIndex == 1) {
+            m_recommendationMail = std::make_shared<RecommendationMail>();
+            m_recommendationMail->presentFrom(self());
+        }
         return true;
     case exportEndedAlertTag:
         if (m_shareSide) {
@@ -50,15 +58,15 @@ void ReviewImages::willResignActive()
     int64_t limit = UserDefaults::standardUserDefaults().integerForKey(keys::photosLimit);
     if (limit == 0)
         limit = settings::defaultPhotosLimit;
-    const bool nothingSelected = !m_picker || m_picker->selectedIndexes().empty();
-    const bool idle = m_isVisible && (nothingSelected || m_previewScreenIsVisible)
+    const bool nothingSelected = m_grid->selectedCount() == 0;
+    const bool idle = m_isVisible && (nothingSelected || m_preview->isShown())
         && !(m_shareSide && m_shareSide->playingExportedVideo()) && int64_t(m_store.allPhotos().size()) < limit
         && !m_photoPermission;
     if (!idle)
         return;
-    for (auto* alert : {&m_warningAlertView, &m_promptAlertView, &m_deleteAlertView, &m_saveAlertView})
-        if (*alert && (*alert)->isVisible())
-            (*alert)->dismissWithClickedButtonIndex(0, false);
+    for (ui::AlertView* alert : {warningAlertView(), promptAlertView(), deleteAlertView(), saveAlertView()})
+        if (alert && alert->isVisible())
+            alert->dismissWithClickedButtonIndex(0, false);
     if (m_host.removePopup)
         m_host.removePopup();
     view().setUserInteractionEnabled(true);

@@ -15,39 +15,22 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/Switch.h"
-#include "platform/ui/TextMetrics.h"
-#include "src/Classes/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/DeviceClass.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
+#include "src/Classes/SettingsView/SettingsSupport.h"
+#include "src/Classes/SettingsView/SettingsTableSource.h"
+#include "src/Classes/SettingsView/SettingsValuePicker.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/qxapps/qxapps.h"
 
-#include <cctype>
-#include <set>
-
 namespace {
 
-bool isPad() { return ui::Device::current().isPad(); }
-std::string language() { return Bundle::main().language(); }
-bool phoneIn(std::initializer_list<const char*> languages)
-{
-    if (isPad())
-        return false;
-    for (const char* l : languages)
-        if (language() == l)
-            return true;
-    return false;
-}
-
 const Color groupedBackground = Color::white(0.95);
-const Color cellBackground = Color::white(1);
-const Color secondaryLabel = Color::rgba(60.0 / 255, 60.0 / 255, 67.0 / 255, 0.6);
-
 }
 
 SettingsView::Host SettingsView::applicationHost()
@@ -120,21 +103,12 @@ uint32_t SettingsView::supportedInterfaceOrientations() const { return ui::Inter
 
 std::string SettingsView::rowIdentifier(const std::string& titleKey)
 {
-    return "settings-row-" + controlIdentifier(titleKey).substr(9);
+    return SettingsTableSource::rowIdentifier(titleKey);
 }
 
 std::string SettingsView::controlIdentifier(const std::string& titleKey)
 {
-    std::string slug;
-    for (char c : titleKey) {
-        if (std::isalnum(static_cast<unsigned char>(c)))
-            slug += char(std::tolower(static_cast<unsigned char>(c)));
-        else if (!slug.empty() && slug.back() != '-')
-            slug += '-';
-    }
-    while (!slug.empty() && slug.back() == '-')
-        slug.pop_back();
-    return "settings-" + slug;
+    return SettingsTableSource::controlIdentifier(titleKey);
 }
 
 // Loading -------------------------------------------------------------------------------------------------
@@ -168,7 +142,6 @@ void SettingsView::loadView()
 void SettingsView::viewDidLoad()
 {
     configureNavigationBar();
-    m_locPermission = false;
     m_deviceClass = deviceClassForMachine(m_host.machine ? m_host.machine() : machineIdentifier());
 
     std::weak_ptr<SettingsView> weak = self();
@@ -179,15 +152,72 @@ void SettingsView::viewDidLoad()
     });
     m_table->setBackgroundColor(groupedBackground);
     m_table->setUserInteractionEnabled(true);
-    m_picker->setDataSource(weak);
-    m_picker->setDelegate(weak);
+    makeParts();
+    m_picker->setDataSource(m_valuePicker);
+    m_picker->setDelegate(m_valuePicker);
     m_dismissHelp = false;
 
     m_deviceString = settingsModelName(m_host.machine ? m_host.machine() : machineIdentifier());
     buildRows();
-    m_table->setDataSource(weak);
-    m_table->setDelegate(weak);
+    m_table->setDataSource(m_tableSource);
+    m_table->setDelegate(m_tableSource);
     layoutViews();
+}
+
+void SettingsView::makeParts()
+{
+    SettingsControls::Host controls;
+    controls.resolutionOptions = [this]() -> const auto& { return m_resolutionOptions; };
+    controls.sessionSize = [this] { return m_sessionSize; };
+    controls.turboModeSize = [this] { return m_turboModeSize; };
+    controls.frontCameraAvailable = m_host.frontCameraAvailable;
+    controls.startLocationUpdates = m_host.startLocationUpdates;
+    controls.showAlert = [this](const std::string& title, const std::string& message, std::optional<int> tag,
+                                const std::string& cancel, std::vector<std::string> others) {
+        showAlert(title, message, tag, cancel, std::move(others));
+    };
+    m_controls = std::make_shared<SettingsControls>(std::move(controls), *m_table);
+
+    SettingsTableSource::Host table;
+    table.sections = [this]() -> const auto& { return m_sections; };
+    table.otherApps = [this]() -> const auto& { return m_otherApps; };
+    table.otherAppIcon = m_host.otherAppIcon;
+    table.fillSettingsCell = [this](ui::TableViewCell& cell, const settingsrows::Row& row) {
+        m_controls->fillSettingsCell(cell, row);
+    };
+    table.rowSelected = [this](ui::IndexPath indexPath) { rowSelected(indexPath); };
+    m_tableSource = std::make_shared<SettingsTableSource>(std::move(table));
+
+    SettingsValuePicker::Host picker;
+    picker.selectedIndexPath = [this] { return m_table->indexPathForSelectedRow(); };
+    picker.selectedRow = [this]() -> settingsrows::Row* {
+        auto selected = m_table->indexPathForSelectedRow();
+        return selected ? row(*selected) : nullptr;
+    };
+    picker.indexPathOfRow = [this](const std::string& titleKey) { return indexPathOfRow(titleKey); };
+    picker.row = [this](ui::IndexPath indexPath) { return row(indexPath); };
+    picker.showBurstAlert = [this] {
+        showAlert(localized("Burst Mode"),
+                  localized("Tap & hold the Burst button to start shooting pics at current interval. Release the Burst "
+                            "button to stop."),
+                  burstAlertTag, localized("Cancel"), {localized("OK")});
+    };
+    picker.turnDimScreenSwitchOff = [this] {
+        if (auto* dim = dynamic_cast<ui::Switch*>(view().viewWithTag(dimScreenTag)))
+            dim->setOn(false);
+    };
+    m_valuePicker = std::make_shared<SettingsValuePicker>(std::move(picker), *m_table, *m_picker, *m_pickerBar);
+
+    m_support = std::make_shared<SettingsSupport>(
+        SettingsSupport::Host{m_host.isReachable, [this] { return m_deviceString; }}, *this, *m_table);
+}
+
+settingsrows::Row* SettingsView::row(ui::IndexPath indexPath)
+{
+    if (indexPath.section < 0 || indexPath.section >= int(m_sections.size()))
+        return nullptr;
+    auto& rows = m_sections[size_t(indexPath.section)].rows;
+    return indexPath.row >= 0 && indexPath.row < int(rows.size()) ? &rows[size_t(indexPath.row)] : nullptr;
 }
 
 void SettingsView::buildRows()
@@ -250,6 +280,24 @@ void SettingsView::layoutViews()
         {0, b.height() - pickerHeight - ui::NavigationBar::height, b.width(), ui::NavigationBar::height});
     m_pickerDone->setFrame({b.width() - 80, 0, 70, ui::NavigationBar::height});
     m_animatorView->setFrame(b);
+}
+
+void SettingsView::synchronize()
+{
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error("Settings not saved: ", saved.error().message);
+}
+
+void SettingsView::showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
+                             const std::string& cancel, std::vector<std::string> others)
+{
+    std::weak_ptr<ui::AlertViewDelegate> delegate;
+    if (tag)
+        delegate = self();
+    auto alert = std::make_shared<ui::AlertView>(title, message, delegate, cancel, std::move(others));
+    if (tag)
+        alert->setTag(*tag);
+    alert->show();
 }
 
 void SettingsView::refreshSizes()
@@ -320,24 +368,9 @@ void SettingsView::backButtonClicked()
         dismissViewController(true);
 }
 
-void SettingsView::doneClicked()
-{
-    m_picker->setHidden(true);
-    m_pickerBar->setHidden(true);
-    m_table->setUserInteractionEnabled(true);
-    m_table->selectRow(std::nullopt);
-    m_table->setContentInset({0, 0, 0, 0});
-}
+void SettingsView::doneClicked() { m_valuePicker->close(); }
 
 // Rows ----------------------------------------------------------------------------------------------------
-
-const settingsrows::Row* SettingsView::row(ui::IndexPath indexPath) const
-{
-    if (indexPath.section < 0 || indexPath.section >= int(m_sections.size()))
-        return nullptr;
-    const auto& rows = m_sections[size_t(indexPath.section)].rows;
-    return indexPath.row >= 0 && indexPath.row < int(rows.size()) ? &rows[size_t(indexPath.row)] : nullptr;
-}
 
 std::optional<ui::IndexPath> SettingsView::indexPathOfRow(const std::string& titleKey) const
 {
@@ -346,108 +379,4 @@ std::optional<ui::IndexPath> SettingsView::indexPathOfRow(const std::string& tit
             if (m_sections[s].rows[r].titleKey == titleKey)
                 return ui::IndexPath{int(s), int(r)};
     return std::nullopt;
-}
-
-std::optional<std::string> SettingsView::selectedRowTitle() const
-{
-    auto selected = m_table->indexPathForSelectedRow();
-    const settingsrows::Row* r = selected ? row(*selected) : nullptr;
-    return r ? std::optional(r->titleKey) : std::nullopt;
-}
-
-int SettingsView::numberOfSectionsInTableView(ui::TableView&) { return int(m_sections.size()) + 1; }
-
-int SettingsView::tableViewNumberOfRowsInSection(ui::TableView&, int section)
-{
-    if (section == int(m_sections.size()))
-        return int(m_otherApps.size());
-    return section >= 0 && section < int(m_sections.size()) ? int(m_sections[size_t(section)].rows.size()) : 0;
-}
-
-std::optional<double> SettingsView::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
-{
-    return indexPath.section == 1 && indexPath.row == 3 && language() == "es" ? 60 : 44;
-}
-
-namespace {
-
-std::string headerText(const std::vector<settingsrows::Section>& sections, int section)
-{
-    return section < int(sections.size()) ? sections[size_t(section)].header : settingsrows::otherAppsHeader;
-}
-
-}
-
-std::optional<double> SettingsView::tableViewHeightForHeaderInSection(ui::TableView& table, int section)
-{
-    const std::string text = headerText(m_sections, section);
-    (void)table;
-    return ui::measureText(text, Font::named("HelveticaNeue-Bold", 17), 290, 0).height + 15;
-}
-
-std::shared_ptr<ui::View> SettingsView::tableViewViewForHeaderInSection(ui::TableView& table, int section)
-{
-    const double height = *tableViewHeightForHeaderInSection(table, section);
-    auto header = std::make_shared<ui::View>(Rect{0, 0, table.bounds().width(), height});
-    auto label = std::make_shared<ui::Label>(Rect{16, 0, table.bounds().width() - 16, height});
-    label->setFont(Font::boldSystemFont(18));
-    label->setNumberOfLines(0);
-    label->setText(headerText(m_sections, section));
-    header->addSubview(label);
-    return header;
-}
-
-std::optional<ui::IndexPath> SettingsView::tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
-{
-    if (indexPath.section != 0)
-        return indexPath;
-    static const std::set<std::string> selectable = {
-        "Delay Between Pics", "Launch Reminder",          "Picture Limit",
-        "Shooting Mode",      "Zentrix Quick User Guide", "Choose Language"};
-    const settingsrows::Row* r = row(indexPath);
-    return r && selectable.contains(r->titleKey) ? std::optional(indexPath) : std::nullopt;
-}
-
-std::shared_ptr<ui::TableViewCell> SettingsView::tableViewCellForRowAtIndexPath(ui::TableView& table,
-                                                                                ui::IndexPath indexPath)
-{
-    // A row that shows nothing at its right lends its whole width to the title.
-    static const std::set<std::string> titleOnly = {"Zentrix Quick User Guide", "Launch Reminder",
-                                                    "Choose Language",          "Support",
-                                                    "Email Comments",           "Review Zentrix"};
-    const settingsrows::Row* shown = row(indexPath);
-    auto cell = std::make_shared<ui::TableViewCell>(shown && titleOnly.contains(shown->titleKey)
-                                                        ? ui::TableViewCellStyle::Default
-                                                        : ui::TableViewCellStyle::Value1);
-    cell->contentView().setBackgroundColor(cellBackground);
-    cell->setBackgroundColor(cellBackground);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    if (indexPath.section == int(m_sections.size())) {
-        const plist::Value& entry = m_otherApps[size_t(indexPath.row)];
-        const std::string appleID = entry["appleid"].stringOr("");
-        cell->textLabel().setText(entry["appname"].stringOr(""));
-        if (m_host.otherAppIcon)
-            if (auto icon = m_host.otherAppIcon(appleID))
-                if (Result<Image> image = Image::withContentsOfFile(*icon, 2))
-                    cell->imageView().setImage(*image);
-        cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
-        cell->setAccessibilityIdentifier("settings-app-" + appleID);
-    } else if (const settingsrows::Row* r = row(indexPath)) {
-        cell->setAccessibilityIdentifier(rowIdentifier(r->titleKey));
-        if (isSettingsSection(indexPath.section)) {
-            fillSettingsCell(*cell, *r);
-        } else {
-            cell->textLabel().setText(localized(r->titleKey));
-            if (r->detail)
-                cell->imageView().setImage(ui::imageNamed(*r->detail));
-            cell->setSelectionStyle(ui::TableViewCellSelectionStyle::Default);
-            if (r->detail && phoneIn({"it", "fr"}))
-                cell->textLabel().setNumberOfLines(0);
-        }
-    }
-    cell->textLabel().setTextColor(Color::black());
-    cell->detailTextLabel().setTextColor(secondaryLabel);
-    cell->setClipsToBounds(true);
-    (void)table;
-    return cell;
 }

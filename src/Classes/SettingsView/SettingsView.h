@@ -1,14 +1,12 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlistValue.h"
-#include "platform/services/MailComposer.h"
-#include "platform/services/StoreProductSheet.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/SettingsScreen.h"
-#include "src/Classes/SettingsView/SettingsConflicts.h"
+#include "src/Classes/SettingsView/SettingsControls.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 #include <functional>
@@ -17,29 +15,24 @@
 #include <string>
 #include <vector>
 
+class SettingsSupport;
+class SettingsTableSource;
+class SettingsValuePicker;
 class UserDefaults;
 
 namespace ui {
-class Label;
 class Button;
 class DatePicker;
-class SegmentedControl;
-class Switch;
 }
 
 // The Settings screen (SettingsView): a table of every capture, general and storage setting, the two sizes,
 // the support rows and the maker's other applications, with the value picker, the reminder panel and the
 // language sheet. Made once per process; the rows are built when its view loads, each cell reads its setting
-// when it is drawn and each control writes its setting at once. Main thread.
-class SettingsView : public ui::ViewController,
-                     public SettingsScreen,
-                     public ui::TableViewDataSource,
-                     public ui::TableViewDelegate,
-                     public ui::AlertViewDelegate,
-                     public ui::PickerViewDataSource,
-                     public ui::PickerViewDelegate,
-                     public StoreProductSheetDelegate,
-                     public MailComposerDelegate {
+// when it is drawn and each control writes its setting at once. The screen is the facade of its parts
+// (SettingsView/): the table (SettingsTableSource), the value picker (SettingsValuePicker) and the Support rows
+// (SettingsSupport) each reach it through their Host; the controls, their questions, the reminder and the
+// language sheet are the screen's own, and its alerts are answered here by tag. Main thread.
+class SettingsView : public ui::ViewController, public SettingsScreen, public ui::AlertViewDelegate {
 public:
     // What the screen needs of the capture screen and the shell.
     struct Host {
@@ -61,15 +54,15 @@ public:
     static Host applicationHost();
 
     static constexpr double closingDelay = 0.2;
-    static constexpr double locationPermissionDelay = 1.0;
     static constexpr double reminderPreset = 3600;
-    // The smallest a row title shrinks to, as a share of its font size.
-    static constexpr double titleMinimumScale = 0.7;
-    static constexpr int createFoldersTag = 12397;
-    static constexpr int dimScreenTag = 12497;
     static constexpr int burstAlertTag = 147852;
-    static constexpr int dimScreenAlertTag = 147851;
-    static constexpr int gpsAlertTag = 2222;
+    // The controls' own (SettingsControls).
+    static constexpr double locationPermissionDelay = SettingsControls::locationPermissionDelay;
+    static constexpr double titleMinimumScale = SettingsControls::titleMinimumScale;
+    static constexpr int createFoldersTag = SettingsControls::createFoldersTag;
+    static constexpr int dimScreenTag = SettingsControls::dimScreenTag;
+    static constexpr int dimScreenAlertTag = SettingsControls::dimScreenAlertTag;
+    static constexpr int gpsAlertTag = SettingsControls::gpsAlertTag;
 
     static std::shared_ptr<SettingsView> create(const std::string& nibName, Host host);
     SettingsView(const std::string& nibName, Host host);
@@ -101,11 +94,14 @@ public:
     const std::vector<std::string>& resolutionOptions() const { return m_resolutionOptions; }
     const std::optional<std::string>& deviceString() const { return m_deviceString; }
     ui::TableView& tableView() { return *m_table; }
+    // The parts, once the view is loaded.
+    SettingsTableSource& tableSource() { return *m_tableSource; }
+    SettingsSupport& support() { return *m_support; }
     ui::PickerView& picker() { return *m_picker; }
     ui::View& reminderPanel() { return *m_reminderPanel; }
     ui::DatePicker& reminderDatePicker() { return *m_reminderDate; }
     bool isVisible() const { return m_isVisible; }
-    bool locationPermissionPending() const { return m_locPermission; }
+    bool locationPermissionPending() const { return m_controls && m_controls->locationPermissionPending(); }
     bool helpShown() const { return m_dismissHelp; }
     // The index path of a row by its untranslated title, or none when the device has no such row.
     std::optional<ui::IndexPath> indexPathOfRow(const std::string& titleKey) const;
@@ -113,23 +109,8 @@ public:
     static std::string rowIdentifier(const std::string& titleKey);
     static std::string controlIdentifier(const std::string& titleKey);
 
-    // Table
-    int numberOfSectionsInTableView(ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    std::optional<double> tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
-    std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-
-    // Alerts, picker, store sheet, mail
+    // The screen's alerts, told apart by tag.
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    int pickerViewNumberOfRows(ui::PickerView&) override;
-    std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
-    void pickerViewDidSelectRow(ui::PickerView&, int row) override;
-    void productViewControllerDidFinish(StoreProductSheet&) override;
-    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
 
     // The reminder panel's buttons.
     void cancelReminder();
@@ -138,58 +119,24 @@ public:
     void changeLanguageTo(const std::string& code);
 
 private:
-    struct ControlRow;
-    static const ControlRow* controlRow(const std::string& titleKey);
     UserDefaults& defaults() const;
     std::shared_ptr<SettingsView> self();
-    bool isSettingsSection(int section) const { return section < int(m_sections.size()) - 1; }
-    const settingsrows::Row* row(ui::IndexPath indexPath) const;
-    std::optional<std::string> selectedRowTitle() const;
+    settingsrows::Row* row(ui::IndexPath indexPath);
 
     // Building
+    void makeParts();
     void configureNavigationBar();
     void buildRows();
-    void fillSettingsCell(ui::TableViewCell& cell, const settingsrows::Row& row);
-    void addSwitch(ui::TableViewCell& cell, const std::string& titleKey, bool on);
-    std::shared_ptr<ui::SegmentedControl> addSegments(ui::TableViewCell& cell, const std::string& titleKey,
-                                                      const std::vector<std::string>& titles, int64_t selected);
-    Rect segmentFrame(const std::string& titleKey, size_t segments) const;
-    // `frame` moved clear of the row's title.
-    Rect clearOfTitle(Rect frame, const ui::Label& title) const;
     void refreshSizes();
     void layoutViews();
-
-    // Changes (one per control)
-    void controlChanged(const std::string& titleKey, ui::Control& control);
-    void plainChange(const ControlRow& row, ui::Control& control);
-    void resolutionChanged(int index);
-    void turboModeChanged(bool on);
-    void modeChanged(settingsconflicts::Change change, const char* key, const char* event, bool on);
-    void updateRawModeTo(bool on);
-    void defaultCameraChanged(int index);
-    void createFoldersChanged(bool on);
-    void gpsChanged(bool on);
-    void dimScreenChanged(bool on);
-    void askQuestions(const std::vector<settingsconflicts::Question>& questions);
-    void answerQuestion(int tag, bool accepted);
-    void resolutionCheck();
-    void storeResolution(int index);
-    void turnControlBack(int tag);
     void synchronize();
-    void reloadTable();
 
     // Row actions
-    void openPicker(ui::IndexPath indexPath);
+    void rowSelected(ui::IndexPath indexPath);
     void setupDatePickerForReminder();
     void openReminder();
     void openLanguageSheet();
     void openHelp();
-    void sendSupportMail();
-    void displayComposerSheet();
-    void launchMailAppOnDevice();
-    void reviewApp();
-    void goToApp(ui::IndexPath indexPath);
-    void shootingModeChosen(int index);
     void showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
                    const std::string& cancel, std::vector<std::string> others = {});
 
@@ -203,7 +150,6 @@ private:
     uint64_t m_turboModeSize = 0;
     bool m_isProRawSupported = false;
     bool m_isVisible = false;
-    bool m_locPermission = false;
     bool m_dismissHelp = false;
 
     std::shared_ptr<ui::TableView> m_table;
@@ -215,16 +161,8 @@ private:
     std::shared_ptr<ui::View> m_reminderPanel;
     std::shared_ptr<ui::DatePicker> m_reminderDate;
     std::optional<NotificationCenter::Token> m_helpObserver;
-    std::shared_ptr<StoreProductSheet> m_productSheet;
-    std::weak_ptr<ui::ViewController> m_mailSheet;
-
-    // The controls of the rows the answers to the questions turn back; rebound whenever their row is drawn.
-    std::shared_ptr<ui::Switch> m_livePhotosSwitch, m_rawPhotosSwitch, m_portraitDepthSwitch, m_turboSwitch,
-        m_timeStamSwitch;
-    std::shared_ptr<ui::SegmentedControl> m_resolutionSegment, m_defaultCameraSegment, m_previewAspectSegment;
-
-    // The questions of one Turbo change, answered together; the resolution that stands until RAW is accepted
-    // for 48 MP.
-    std::vector<int> m_turboQuestions;
-    std::optional<int64_t> m_resolutionBefore48MP;
+    std::shared_ptr<SettingsControls> m_controls;
+    std::shared_ptr<SettingsTableSource> m_tableSource;
+    std::shared_ptr<SettingsValuePicker> m_valuePicker;
+    std::shared_ptr<SettingsSupport> m_support;
 };

@@ -1,5 +1,5 @@
-// What tapping a Settings row does: the value picker, the launch reminder, the language sheet, the guide, the
-// support mail, the review page and the store sheet of another application.
+// What tapping a Settings row does: the value picker, the launch reminder, the language sheet, the guide, and
+// the Support rows and other applications (SettingsSupport); and the screen's alerts, answered by tag.
 #include "src/Classes/SettingsView/SettingsView.h"
 
 #include "platform/dispatch/Dispatch.h"
@@ -7,27 +7,19 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
-#include "platform/services/MailComposeViewController.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "platform/ui/Switch.h"
-#include "src/Classes/AppInfo.h"
-#include "src/Classes/DiskStatistics.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
-#include "src/Classes/MoreView/OtherAppStore.h"
-#include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 #include "src/Classes/SettingsView/SettingsLanguages.h"
-#include "src/Classes/SettingsView/SettingsSupportMail.h"
-#include "src/Classes/SupportMail.h"
+#include "src/Classes/SettingsView/SettingsSupport.h"
+#include "src/Classes/SettingsView/SettingsValuePicker.h"
 
-#include <algorithm>
 #include <chrono>
 
 namespace {
@@ -35,153 +27,43 @@ namespace {
 bool isPad() { return ui::Device::current().isPad(); }
 double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
-const std::vector<std::string>* listFor(const std::optional<std::string>& title)
-{
-    if (!title)
-        return nullptr;
-    if (*title == "Delay Between Pics")
-        return &settingsrows::delayOptions();
-    if (*title == "Picture Limit")
-        return &settingsrows::pictureLimitOptions();
-    if (*title == "Shooting Mode")
-        return &settingsrows::shootingModeNames();
-    return nullptr;
 }
 
-}
-
-void SettingsView::tableViewDidSelectRowAtIndexPath(ui::TableView& table, ui::IndexPath indexPath)
+void SettingsView::rowSelected(ui::IndexPath indexPath)
 {
     const int sections = int(m_sections.size()) + 1;
-    if (indexPath.section == sections - 1)
-        return goToApp(indexPath);
+    if (indexPath.section == sections - 1) {
+        if (indexPath.row >= 0 && indexPath.row < int(m_otherApps.size()))
+            m_support->goToApp(m_otherApps[size_t(indexPath.row)]);
+        return;
+    }
     const settingsrows::Row* r = row(indexPath);
     if (!r)
         return;
     if (indexPath.section == sections - 2) {
         if (r->titleKey == "Email Comments")
-            sendSupportMail();
+            m_support->sendSupportMail();
         else if (r->titleKey == "Review Zentrix")
-            reviewApp();
+            m_support->reviewApp();
         doneClicked();
         return;
     }
     if (r->titleKey == "Zentrix Quick User Guide")
         openHelp();
-    else if (listFor(r->titleKey))
-        openPicker(indexPath);
+    else if (SettingsValuePicker::hasList(r->titleKey))
+        m_valuePicker->open(indexPath);
     else if (r->titleKey == "Launch Reminder")
         openReminder();
     else if (r->titleKey == "Choose Language")
         openLanguageSheet();
-    (void)table;
-}
-
-// Picker --------------------------------------------------------------------------------------------------
-
-int SettingsView::pickerViewNumberOfRows(ui::PickerView&)
-{
-    const auto* list = listFor(selectedRowTitle());
-    return list ? int(list->size()) : 0;
-}
-
-std::string SettingsView::pickerViewTitleForRow(ui::PickerView&, int index)
-{
-    const auto title = selectedRowTitle();
-    const auto* list = listFor(title);
-    if (!list || index < 0 || index >= int(list->size()))
-        return {};
-    const std::string& entry = (*list)[size_t(index)];
-    return *title == "Picture Limit" ? entry : localized(entry);
-}
-
-void SettingsView::openPicker(ui::IndexPath indexPath)
-{
-    m_picker->reloadAllComponents();
-    m_picker->setHidden(false);
-    m_pickerBar->setHidden(false);
-    m_table->setUserInteractionEnabled(false);
-    const settingsrows::Row& r = *row(indexPath);
-    const auto& list = *listFor(r.titleKey);
-    // A detail the list does not hold (written by another version) opens the wheel at its start.
-    auto found = std::find(list.begin(), list.end(), r.detail.value_or(""));
-    m_picker->selectRow(found == list.end() ? 0 : int(found - list.begin()), true);
-    m_table->setContentInset({0, 0, 260, 0});
-    m_table->scrollToRowAtIndexPath(indexPath, ui::TableViewScrollPosition::Bottom, true);
-}
-
-void SettingsView::pickerViewDidSelectRow(ui::PickerView&, int index)
-{
-    const auto selected = m_table->indexPathForSelectedRow();
-    const auto title = selectedRowTitle();
-    const auto* list = listFor(title);
-    if (!selected || !list || index < 0 || index >= int(list->size()))
-        return;
-    settingsrows::Row& r = m_sections[size_t(selected->section)].rows[size_t(selected->row)];
-    const std::string& entry = (*list)[size_t(index)];
-    if (*title == "Delay Between Pics") {
-        r.detail = entry;
-        defaults().setString(entry, keys::delayString);
-        synchronize();
-        Analytics::shared().logEvent(kEventSelectDelay, {{kParamDelay, entry}});
-    } else if (*title == "Picture Limit") {
-        r.detail = entry;
-        defaults().setInteger(std::stoll(entry), keys::photosLimit);
-        synchronize();
-        Analytics::shared().logEvent(kEventChangePictureLimit, {{kParamPictureLimit, entry}});
-    } else {
-        shootingModeChosen(index);
-    }
-    m_table->reloadData();
-    m_table->selectRow(selected);
-}
-
-void SettingsView::shootingModeChosen(int index)
-{
-    if (index == 1)
-        showAlert(localized("Burst Mode"),
-                  localized("Tap & hold the Burst button to start shooting pics at current interval. Release the Burst "
-                            "button to stop."),
-                  burstAlertTag, localized("Cancel"), {localized("OK")});
-    // The dim screen works only while shooting continuously.
-    if (index != 0 && settings::readBool(defaults(), keys::stealthModeIsOn)) {
-        if (auto* dim = dynamic_cast<ui::Switch*>(view().viewWithTag(dimScreenTag)))
-            dim->setOn(false);
-        defaults().setBool(false, keys::stealthModeIsOn);
-    }
-    if (auto path = indexPathOfRow("Shooting Mode"))
-        m_sections[size_t(path->section)].rows[size_t(path->row)].detail = settingsrows::shootingModeName(index);
-    defaults().setInteger(index, keys::shootingMode);
-    synchronize();
-    Analytics::shared().logEvent(kEventSelectShootingMode, {{kParamShootingMode, index}});
 }
 
 void SettingsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {
     const int tag = alert.tag();
-    if (tag == burstAlertTag) {
-        if (buttonIndex == 0) {
-            if (auto path = indexPathOfRow("Shooting Mode"))
-                m_sections[size_t(path->section)].rows[size_t(path->row)].detail = "Continuous";
-            defaults().setInteger(0, keys::shootingMode);
-            synchronize();
-            reloadTable();
-        }
-        return doneClicked();
-    }
-    if (tag == gpsAlertTag) {
-        if (m_host.startLocationUpdates)
-            m_host.startLocationUpdates();
-        std::weak_ptr<SettingsView> weak = self();
-        dispatch::mainQueue().after(locationPermissionDelay, [weak] {
-            if (auto screen = weak.lock())
-                screen->m_locPermission = false;
-        });
-        return;
-    }
-    if (tag == dimScreenAlertTag)
-        return;
-    answerQuestion(tag, buttonIndex != 0);
+    if (tag == burstAlertTag)
+        return m_valuePicker->burstAnswered(buttonIndex == 0);
+    m_controls->alertAnswered(tag, buttonIndex);
 }
 
 // Reminder ------------------------------------------------------------------------------------------------
@@ -295,7 +177,7 @@ void SettingsView::changeLanguageTo(const std::string& code)
     });
 }
 
-// Guide, support, other applications ---------------------------------------------------------------------
+// Guide ---------------------------------------------------------------------------------------------------
 
 void SettingsView::openHelp()
 {
@@ -306,65 +188,3 @@ void SettingsView::openHelp()
     m_dismissHelp = true;
     navigationController()->pushViewController(guide, true);
 }
-
-void SettingsView::sendSupportMail()
-{
-    Analytics::shared().logEvent(kEventSupportEmail);
-    if (MailComposer::canSendMail())
-        displayComposerSheet();
-    else
-        launchMailAppOnDevice();
-}
-
-void SettingsView::displayComposerSheet()
-{
-    if (!MailComposer::canSendMail())
-        return;
-    const DiskStatistics disk = DiskStatistics::measure();
-    supportmail::Facts facts{AppInfo::main().shortVersion(),
-                             ui::Device::current().systemVersion(),
-                             m_deviceString.value_or("(null)"),
-                             disk.freeGB.value_or(0),
-                             disk.totalGB.value_or(0),
-                             disk.appGB,
-                             static_cast<long long>(PhotoManager::instance().allPhotos().size())};
-    auto sheet = std::make_shared<MailComposeViewController>();
-    MailComposer& mail = sheet->composer();
-    mail.setMailComposeDelegate(self());
-    mail.setSubject(localized(settingsmail::subject));
-    mail.setMessageBody(supportmail::body(facts, Bundle::main()), true);
-    mail.setToRecipients({AppInfo::main().supportEmail()});
-    m_mailSheet = sheet;
-    presentViewController(sheet, false);
-}
-
-void SettingsView::launchMailAppOnDevice()
-{
-    ui::Application::shared().openURL(
-        settingsmail::mailLink(AppInfo::main().supportEmail(), localized(settingsmail::subject)));
-}
-
-void SettingsView::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
-{
-    if (auto sheet = m_mailSheet.lock())
-        sheet->dismissViewController(true);
-}
-
-void SettingsView::reviewApp()
-{
-    Analytics::shared().logEvent(kEventReviewApp);
-    ui::Application::shared().openURL("itms-apps://itunes.apple.com/app/id" + AppInfo::main().appStoreIdentifier()
-                                      + "?mt=8&action=write-review");
-}
-
-void SettingsView::goToApp(ui::IndexPath indexPath)
-{
-    if (indexPath.row < 0 || indexPath.row >= int(m_otherApps.size()))
-        return;
-    m_productSheet = otherappstore::openProductSheet(m_otherApps[size_t(indexPath.row)], m_host.isReachable, self());
-    // Unreachable, the row stays selected.
-    if (m_productSheet)
-        m_table->selectRow(std::nullopt);
-}
-
-void SettingsView::productViewControllerDidFinish(StoreProductSheet&) { m_productSheet.reset(); }

@@ -82,6 +82,26 @@ int turboframes::videoOrientationOfTrack(Size naturalSize, const AffineTransform
     return 0;
 }
 
+std::optional<AffineTransform> turboframes::uprightTransform(int videoOrientation, Size naturalSize)
+{
+    const double w = naturalSize.width, h = naturalSize.height;
+    switch (videoOrientation) {
+    case 0: return AffineTransform{0, 1, -1, 0, h, 0};
+    case 1: return AffineTransform{0, -1, 1, 0, 0, w};
+    case 2: return AffineTransform{-1, 0, 0, -1, w, h};
+    case 3: return AffineTransform{};
+    default: return std::nullopt;
+    }
+}
+
+std::optional<AffineTransform> turboframes::cropTransform(int videoOrientation, Size naturalSize, const Rect& crop)
+{
+    std::optional<AffineTransform> upright = uprightTransform(videoOrientation, naturalSize);
+    if (!upright)
+        return std::nullopt;
+    return upright->concat(AffineTransform::translation(-crop.x(), -crop.y()));
+}
+
 int turboframes::imageOrientationCodeOfTrack(const std::optional<std::pair<Size, AffineTransform>>& track)
 {
     if (!track)

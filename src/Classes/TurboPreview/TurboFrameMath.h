@@ -36,6 +36,13 @@ int videoOrientationOfTrack(Size naturalSize, const AffineTransform& transform);
 // movie without a video track counts as 3.
 int imageOrientationCodeOfTrack(const std::optional<std::pair<Size, AffineTransform>>& track);
 
+// The transform that shows a track recorded as `videoOrientation` (videoOrientationOfTrack) upright: 0 a quarter
+// turn clockwise, 1 a quarter turn back, 2 a half turn, 3 none; with the turned picture moved back to the origin.
+// None for another code.
+std::optional<AffineTransform> uprightTransform(int videoOrientation, Size naturalSize);
+// The upright picture's rectangle `crop` moved to the origin, after that turn (none for another code).
+std::optional<AffineTransform> cropTransform(int videoOrientation, Size naturalSize, const Rect& crop);
+
 // The position (1-based, within `count` frames) a touch at `x` on a strip `width` wide points at:
 // count x x / width truncated, raised to 2 and then kept below `count`.
 int64_t stripPosition(double x, double width, int64_t count);

@@ -9,9 +9,9 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/SavedPhotosAlbum.h"
 #include "platform/ui/AlertView.h"
+#include "src/Classes/Capture/VideoPreviewLayer.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameMath.h"
-#include "src/Classes/VideoPreviewLayer.h"
 
 namespace {
 

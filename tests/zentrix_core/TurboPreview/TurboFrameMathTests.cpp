@@ -98,3 +98,31 @@ TEST(TurboFrameMath, VideoOrientationFromTheTracksTransform)
     }
     EXPECT_EQ(turboframes::imageOrientationCodeOfTrack(std::nullopt), 3);
 }
+
+// Each orientation code's turn shows the stored 64 x 48 frame upright with its corner at the origin; the crop
+// then moves the chosen rectangle there.
+TEST(TurboFrameMath, CropTransformTurnsUprightAndMovesTheRectangleToTheOrigin)
+{
+    const Size stored{64, 48};
+    struct Case {
+        int code;
+        Rect upright;
+        Point storedTopLeftShownAt;
+    };
+    for (const Case& c : std::initializer_list<Case>{{0, {0, 0, 48, 64}, {48, 0}},
+                                                     {1, {0, 0, 48, 64}, {0, 64}},
+                                                     {2, {0, 0, 64, 48}, {64, 48}},
+                                                     {3, {0, 0, 64, 48}, {0, 0}}}) {
+        SCOPED_TRACE(c.code);
+        auto upright = turboframes::uprightTransform(c.code, stored);
+        ASSERT_TRUE(upright);
+        EXPECT_EQ(upright->apply(Rect{{0, 0}, stored}), c.upright);
+        EXPECT_EQ(upright->apply(Point{0, 0}), c.storedTopLeftShownAt);
+        const Rect crop{10, 6, 20, 30};
+        auto moved = turboframes::cropTransform(c.code, stored, crop);
+        ASSERT_TRUE(moved);
+        EXPECT_EQ(moved->apply(upright->inverted().apply(crop.origin)), (Point{0, 0}));
+    }
+    EXPECT_FALSE(turboframes::uprightTransform(7, stored));
+    EXPECT_FALSE(turboframes::cropTransform(7, stored, {0, 0, 1, 1}));
+}

@@ -1,10 +1,16 @@
 #include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/AssetReaderTrackOutput.h"
 #include "platform/av/media/PlayerItem.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/Label.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
+#include <fstream>
 #include <numbers>
 
 namespace {
@@ -225,4 +231,58 @@ TEST_F(TurboPreviewTest, ExportAsVideoSavesTheBurstMovie)
     auto asset = av::Asset::create(recording.moviePath);
     EXPECT_EQ(ZTTurboPreviewController::getVideoOrientationFromAsset(*asset), 3);
     EXPECT_EQ(ZTTurboPreviewController::imageOrientationForVideoAsset(*asset), 4);
+}
+
+// The crop helper exports the chosen rectangle of the upright burst (a file already there is replaced) over the
+// chosen frames, and says so on the main thread.
+TEST_F(TurboPreviewTest, TheCropHelperExportsTheRectangleOverTheChosenFrames)
+{
+    const std::filesystem::path cropped = home() / "cropped.mov";
+    std::ofstream(cropped) << "an older file";
+    auto asset = av::Asset::create(recording.moviePath);
+    std::optional<bool> succeeded;
+    std::filesystem::path reported;
+    bool onMain = false;
+    // Columns 1 to 4 of the eight: bits 1 to 4 of each frame's index.
+    auto session = ZTTurboPreviewController::applyCropToVideoWithAsset(
+        asset, {8, 0, 32, 96}, {MediaTime::make(4, 30), MediaTime::make(4, 30)}, cropped, nullptr,
+        [&](bool done, const std::optional<Error>& error, const std::filesystem::path& url) {
+            succeeded = done && !error;
+            reported = url;
+            onMain = dispatch::isMainThread();
+        });
+    ASSERT_TRUE(session);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return succeeded.has_value(); }));
+    ASSERT_TRUE(*succeeded) << session->error().message;
+    EXPECT_EQ(reported, cropped);
+    EXPECT_TRUE(onMain);
+
+    auto movie = av::Asset::create(cropped);
+    auto track = movie->tracksWithMediaType(av::MediaType::Video).at(0);
+    EXPECT_EQ(track->naturalSize(), (Size{32, 96}));
+    auto reader = av::AssetReader::create(movie);
+    ASSERT_TRUE(reader.ok());
+    auto output = av::AssetReaderTrackOutput::createVideo(track);
+    (*reader)->addOutput(output);
+    ASSERT_TRUE((*reader)->startReading());
+    std::vector<int> shown;
+    while (auto sample = output->copyNextSampleBuffer()) {
+        const av::PixelBuffer& frame = *sample->imageBuffer();
+        int bits = 0;
+        for (int column = 0; column < 4; ++column)
+            if ((frame.bgraPixel(column * 8 + 4, 48) >> 8 & 0xff) > 128)
+                bits |= 1 << column;
+        shown.push_back(bits);
+    }
+    EXPECT_EQ(shown, (std::vector<int>{4 >> 1, 5 >> 1, 6 >> 1, 7 >> 1}));
+
+    // Without an output nothing is exported.
+    bool called = false;
+    auto idle = ZTTurboPreviewController::applyCropToVideoWithAsset(
+        asset, {0, 0, 16, 16}, {MediaTime::zero(), MediaTime::make(1, 30)}, {}, nullptr,
+        [&](bool, const std::optional<Error>&, const std::filesystem::path&) { called = true; });
+    ASSERT_TRUE(idle);
+    EXPECT_EQ(idle->status(), av::AssetExportSession::Status::Unknown);
+    dispatch::RunLoop::main().advance(1);
+    EXPECT_FALSE(called);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 // The rows go up as the matrix's columns, so convolutionMatrix[0] is the top row.
-const std::string s_fragmentShader =
+const std::string s_3x3ConvolutionFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 uniform mediump mat3 convolutionMatrix;
 void main()
@@ -26,7 +26,7 @@ void main()
 
 }
 
-Lumio3x3ConvolutionFilter::Lumio3x3ConvolutionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+Lumio3x3ConvolutionFilter::Lumio3x3ConvolutionFilter() : Lumio3x3TextureSamplingFilter(s_3x3ConvolutionFragmentShader)
 {
     m_convolutionMatrixUniform = m_filterProgram->uniformIndex("convolutionMatrix");
     setConvolutionKernel({0, 0, 0, 0, 1, 0, 0, 0, 0});

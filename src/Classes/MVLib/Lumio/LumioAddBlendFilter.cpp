@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+const std::string s_addBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
     + R"(mediump float addComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (ox * ba + bx * oa >= oa * ba)
@@ -23,4 +23,4 @@ void main()
 
 }
 
-LumioAddBlendFilter::LumioAddBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioAddBlendFilter::LumioAddBlendFilter() : LumioTwoInputFilter(s_addBlendFragmentShader) {}

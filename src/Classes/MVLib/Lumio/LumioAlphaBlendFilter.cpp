@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_alphaBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
 void main()
 {
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioAlphaBlendFilter::LumioAlphaBlendFilter() : LumioTwoInputFilter(s_fragmentShader)
+LumioAlphaBlendFilter::LumioAlphaBlendFilter() : LumioTwoInputFilter(s_alphaBlendFragmentShader)
 {
     m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_bilateralFragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 uniform mediump float distanceNormalizationFactor;
@@ -31,7 +31,8 @@ void main()
 
 }
 
-LumioBilateralFilter::LumioBilateralFilter() : LumioGaussianBlurFilter({}, s_fragmentShader, {}, s_fragmentShader)
+LumioBilateralFilter::LumioBilateralFilter()
+    : LumioGaussianBlurFilter({}, s_bilateralFragmentShader, {}, s_bilateralFragmentShader)
 {
     m_firstDistanceNormalizationFactorUniform = m_filterProgram->uniformIndex("distanceNormalizationFactor");
     m_secondDistanceNormalizationFactorUniform = m_secondFilterProgram->uniformIndex("distanceNormalizationFactor");

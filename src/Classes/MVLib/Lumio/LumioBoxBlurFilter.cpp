@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_boxBlurVertexShader = R"(attribute vec4 position;
 attribute vec2 inputTextureCoordinate;
 uniform float texelWidthOffset;
 uniform float texelHeightOffset;
@@ -27,7 +27,7 @@ void main()
 }
 )";
 
-const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
+const std::string s_boxBlurFragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
 {
     lowp vec4 fragmentColor = texture2D(inputImageTexture, centerTextureCoordinate) * 0.2;
     fragmentColor += texture2D(inputImageTexture, oneStepLeftTextureCoordinate) * 0.2;
@@ -41,7 +41,8 @@ const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclaratio
 }
 
 LumioBoxBlurFilter::LumioBoxBlurFilter()
-    : LumioTwoPassTextureSamplingFilter(s_vertexShader, s_fragmentShader, s_vertexShader, s_fragmentShader)
+    : LumioTwoPassTextureSamplingFilter(s_boxBlurVertexShader, s_boxBlurFragmentShader, s_boxBlurVertexShader,
+                                        s_boxBlurFragmentShader)
 {
     setBlurSize(1.0);
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_brightnessFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float brightness;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioBrightnessFilter::LumioBrightnessFilter() : LumioFilter(s_fragmentShader)
+LumioBrightnessFilter::LumioBrightnessFilter() : LumioFilter(s_brightnessFragmentShader)
 {
     m_brightnessUniform = m_filterProgram->uniformIndex("brightness");
     setBrightness(0.0);

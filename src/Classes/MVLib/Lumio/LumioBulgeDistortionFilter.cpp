@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_bulgeDistortionFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float aspectRatio;
@@ -25,7 +25,8 @@ void main()
 
 }
 
-LumioBulgeDistortionFilter::LumioBulgeDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, true)
+LumioBulgeDistortionFilter::LumioBulgeDistortionFilter()
+    : LumioCenteredDistortionFilter(s_bulgeDistortionFragmentShader, true)
 {
     setRadius(0.25);
     setScale(0.5);

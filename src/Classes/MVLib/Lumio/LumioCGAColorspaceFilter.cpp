@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_CGAColorspaceFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 void main()
@@ -31,4 +31,4 @@ void main()
 
 }
 
-LumioCGAColorspaceFilter::LumioCGAColorspaceFilter() : LumioFilter(s_fragmentShader) {}
+LumioCGAColorspaceFilter::LumioCGAColorspaceFilter() : LumioFilter(s_CGAColorspaceFragmentShader) {}

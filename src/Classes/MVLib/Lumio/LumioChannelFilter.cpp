@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_channelFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float intensity;
@@ -18,4 +18,7 @@ void main()
 
 }
 
-LumioChannelFilter::LumioChannelFilter() : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1}) {}
+LumioChannelFilter::LumioChannelFilter()
+    : LumioTintFilter(s_channelFragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
+{
+}

@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_chromaKeyBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + kLumioColorKeyDeclarations + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
@@ -19,4 +19,4 @@ const std::string s_fragmentShader =
 
 }
 
-LumioChromaKeyBlendFilter::LumioChromaKeyBlendFilter() : LumioColorKeyed(s_fragmentShader) {}
+LumioChromaKeyBlendFilter::LumioChromaKeyBlendFilter() : LumioColorKeyed(s_chromaKeyBlendFragmentShader) {}

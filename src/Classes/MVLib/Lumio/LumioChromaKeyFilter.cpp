@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision mediump float;
+const std::string s_chromaKeyFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 )" + std::string(kLumioColorKeyDeclarations)
@@ -20,4 +20,4 @@ uniform sampler2D inputImageTexture;
 
 }
 
-LumioChromaKeyFilter::LumioChromaKeyFilter() : LumioColorKeyed(s_fragmentShader) {}
+LumioChromaKeyFilter::LumioChromaKeyFilter() : LumioColorKeyed(s_chromaKeyFragmentShader) {}

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_colorBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + kLumioBlendLuminosityFunctions + R"(void main()
 {
     highp vec4 b = texture2D(inputImageTexture, textureCoordinate);
@@ -16,4 +16,4 @@ const std::string s_fragmentShader =
 
 }
 
-LumioColorBlendFilter::LumioColorBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioColorBlendFilter::LumioColorBlendFilter() : LumioTwoInputFilter(s_colorBlendFragmentShader) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_colorFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float intensity;
@@ -16,4 +16,6 @@ void main()
 
 }
 
-LumioColorFilter::LumioColorFilter() : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1}) {}
+LumioColorFilter::LumioColorFilter() : LumioTintFilter(s_colorFragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
+{
+}

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_colorFilter2FragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -19,4 +19,7 @@ void main()
 
 }
 
-LumioColorFilter2::LumioColorFilter2() : LumioTintFilter(s_fragmentShader, 0.26, LumioVector4{0, 0.3f, 1, 1}) {}
+LumioColorFilter2::LumioColorFilter2()
+    : LumioTintFilter(s_colorFilter2FragmentShader, 0.26, LumioVector4{0, 0.3f, 1, 1})
+{
+}

@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision mediump float;
+const std::string s_colorGradientFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 )" + std::string(kLumioOverlayBlendFunctions)
@@ -26,7 +26,7 @@ void main()
 }
 
 LumioColorGradientFilter::LumioColorGradientFilter()
-    : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
+    : LumioTintFilter(s_colorGradientFragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
 {
     m_endPointUniform = m_filterProgram->uniformIndex("endPoint");
     setEndPoint(0.5);

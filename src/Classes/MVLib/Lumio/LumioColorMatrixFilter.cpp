@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_colorMatrixFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp mat4 colorMatrix;
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioColorMatrixFilter::LumioColorMatrixFilter() : LumioFilter(s_fragmentShader)
+LumioColorMatrixFilter::LumioColorMatrixFilter() : LumioFilter(s_colorMatrixFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_colorMatrixUniform = m_filterProgram->uniformIndex("colorMatrix");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_colorPackingFragmentShader =
     std::string("precision lowp float;\n") + kLumioFourCornerSamplingFragmentDeclarations + R"(void main()
 {
     float upperLeft = texture2D(inputImageTexture, upperLeftInputTextureCoordinate).r;
@@ -18,7 +18,7 @@ const std::string s_fragmentShader =
 }
 
 LumioColorPackingFilter::LumioColorPackingFilter()
-    : LumioFilter(kLumioFourCornerSamplingVertexShaderString, s_fragmentShader)
+    : LumioFilter(kLumioFourCornerSamplingVertexShaderString, s_colorPackingFragmentShader)
 {
     m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");

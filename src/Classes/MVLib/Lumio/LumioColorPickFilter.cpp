@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision mediump float;
+const std::string s_colorPickFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -23,4 +23,4 @@ const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
 
 }
 
-LumioColorPickFilter::LumioColorPickFilter() : LumioColorKeyed(s_fragmentShader) {}
+LumioColorPickFilter::LumioColorPickFilter() : LumioColorKeyed(s_colorPickFragmentShader) {}

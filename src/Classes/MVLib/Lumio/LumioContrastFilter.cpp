@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_contrastFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float contrast;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioContrastFilter::LumioContrastFilter() : LumioFilter(s_fragmentShader)
+LumioContrastFilter::LumioContrastFilter() : LumioFilter(s_contrastFragmentShader)
 {
     m_contrastUniform = m_filterProgram->uniformIndex("contrast");
     setContrast(1.0);

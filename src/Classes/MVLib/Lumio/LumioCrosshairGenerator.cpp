@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_crosshairGeneratorVertexShader = R"(attribute vec4 position;
 uniform float crosshairWidth;
 varying vec2 centerLocation;
 varying float pointSpacing;
@@ -20,7 +20,7 @@ void main()
 }
 )";
 
-const char* const s_fragmentShader = R"(uniform lowp vec3 crosshairColor;
+const char* const s_crosshairGeneratorFragmentShader = R"(uniform lowp vec3 crosshairColor;
 varying highp vec2 centerLocation;
 varying highp float pointSpacing;
 void main()
@@ -34,7 +34,8 @@ void main()
 
 }
 
-LumioCrosshairGenerator::LumioCrosshairGenerator() : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioCrosshairGenerator::LumioCrosshairGenerator()
+    : LumioFilter(s_crosshairGeneratorVertexShader, s_crosshairGeneratorFragmentShader)
 {
     m_crosshairWidthUniform = m_filterProgram->uniformIndex("crosshairWidth");
     m_crosshairColorUniform = m_filterProgram->uniformIndex("crosshairColor");

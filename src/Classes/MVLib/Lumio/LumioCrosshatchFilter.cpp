@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_crosshatchFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float crossHatchSpacing;
@@ -32,7 +32,7 @@ void main()
 
 }
 
-LumioCrosshatchFilter::LumioCrosshatchFilter() : LumioFilter(s_fragmentShader)
+LumioCrosshatchFilter::LumioCrosshatchFilter() : LumioFilter(s_crosshatchFragmentShader)
 {
     m_crossHatchSpacingUniform = m_filterProgram->uniformIndex("crossHatchSpacing");
     m_lineWidthUniform = m_filterProgram->uniformIndex("lineWidth");

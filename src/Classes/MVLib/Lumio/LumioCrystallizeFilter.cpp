@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_crystallizeFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float texWidth;
@@ -31,7 +31,7 @@ void main()
 
 }
 
-LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_fragmentShader)
+LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_directionalNonMaximumSuppressionFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float texelWidth;
@@ -26,7 +26,7 @@ void main()
 }
 
 LumioDirectionalNonMaximumSuppressionFilter::LumioDirectionalNonMaximumSuppressionFilter()
-    : LumioFilter(s_fragmentShader)
+    : LumioFilter(s_directionalNonMaximumSuppressionFragmentShader)
 {
     m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");

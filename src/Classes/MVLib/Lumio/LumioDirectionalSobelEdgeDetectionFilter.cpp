@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_directionalSobelEdgeDetectionFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -22,6 +22,6 @@ void main()
 }
 
 LumioDirectionalSobelEdgeDetectionFilter::LumioDirectionalSobelEdgeDetectionFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+    : Lumio3x3TextureSamplingFilter(s_directionalSobelEdgeDetectionFragmentShader)
 {
 }

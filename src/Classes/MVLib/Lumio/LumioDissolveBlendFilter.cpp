@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_dissolveBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + R"(uniform lowp float mixturePercent;
 void main()
 {
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_fragmentShader)
+LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_dissolveBlendFragmentShader)
 {
     m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);
@@ -29,4 +29,17 @@ void LumioDissolveBlendFilter::setMix(double mix)
 {
     m_mix = mix;
     setFloat(GLfloat(mix), m_mixturePercentUniform);
+}
+
+void LumioDissolveBlendFilter::drawBothInputsAtTime(const MediaTime& frameTime)
+{
+    const bool whole =
+        (m_mix == 0.0 || m_mix == 1.0) && m_inputRotation == LumioNoRotation && m_inputRotation2 == LumioNoRotation;
+    const GLuint input = m_mix == 0.0 ? m_filterSourceTexture : m_filterSourceTexture2;
+    if (m_passesWholeInputs && whole && input != 0) {
+        m_outputTextureRetainCount = m_targets.size();
+        passTextureAtTime(input, frameTime);
+        return;
+    }
+    LumioTwoInputFilter::drawBothInputsAtTime(frameTime);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+const std::string s_divideBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
     + R"(mediump float divideComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (oa == 0.0 || bx / ox > ba / oa)
@@ -23,4 +23,4 @@ void main()
 
 }
 
-LumioDivideBlendFilter::LumioDivideBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioDivideBlendFilter::LumioDivideBlendFilter() : LumioTwoInputFilter(s_divideBlendFragmentShader) {}

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_duplicateFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float mstep;
@@ -27,7 +27,7 @@ void main()
 
 }
 
-LumioDuplicateFilter::LumioDuplicateFilter() : LumioFilter(s_fragmentShader)
+LumioDuplicateFilter::LumioDuplicateFilter() : LumioFilter(s_duplicateFragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     m_leftUniform = m_filterProgram->uniformIndex("left");

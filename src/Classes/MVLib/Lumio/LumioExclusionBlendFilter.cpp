@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
+const std::string s_exclusionBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
     mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -15,4 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioExclusionBlendFilter::LumioExclusionBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioExclusionBlendFilter::LumioExclusionBlendFilter() : LumioTwoInputFilter(s_exclusionBlendFragmentShader) {}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_exposureFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float exposure;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioExposureFilter::LumioExposureFilter() : LumioFilter(s_fragmentShader)
+LumioExposureFilter::LumioExposureFilter() : LumioFilter(s_exposureFragmentShader)
 {
     m_exposureUniform = m_filterProgram->uniformIndex("exposure");
     setExposure(0.0);

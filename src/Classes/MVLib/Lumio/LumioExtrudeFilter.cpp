@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_extrudeFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float texWidth;
@@ -31,7 +31,7 @@ void main()
 
 }
 
-LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_fragmentShader)
+LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);

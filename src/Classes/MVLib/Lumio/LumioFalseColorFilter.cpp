@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_falseColorFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioFalseColorFilter::LumioFalseColorFilter() : LumioFilter(s_fragmentShader)
+LumioFalseColorFilter::LumioFalseColorFilter() : LumioFilter(s_falseColorFragmentShader)
 {
     m_firstColorUniform = m_filterProgram->uniformIndex("firstColor");
     m_secondColorUniform = m_filterProgram->uniformIndex("secondColor");

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_fastBlurVertexShader = R"(attribute vec4 position;
 attribute vec2 inputTextureCoordinate;
 uniform highp float texelWidthOffset;
 uniform highp float texelHeightOffset;
@@ -27,7 +27,7 @@ void main()
 }
 )";
 
-const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
+const std::string s_fastBlurFragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
 {
     lowp vec4 color = texture2D(inputImageTexture, centerTextureCoordinate) * 0.2270270270;
     color += texture2D(inputImageTexture, oneStepLeftTextureCoordinate) * 0.3162162162;
@@ -40,10 +40,10 @@ const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclaratio
 
 }
 
-LumioFastBlurFilter::LumioFastBlurFilter() : LumioFastBlurFilter(s_fragmentShader) {}
+LumioFastBlurFilter::LumioFastBlurFilter() : LumioFastBlurFilter(s_fastBlurFragmentShader) {}
 
 LumioFastBlurFilter::LumioFastBlurFilter(const std::string& fragmentShader)
-    : LumioTwoPassTextureSamplingFilter(s_vertexShader, fragmentShader, s_vertexShader, fragmentShader)
+    : LumioTwoPassTextureSamplingFilter(s_fastBlurVertexShader, fragmentShader, s_fastBlurVertexShader, fragmentShader)
 {
     setBlurSize(1.0);
 }

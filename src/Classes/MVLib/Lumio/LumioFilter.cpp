@@ -126,7 +126,7 @@ void LumioFilter::handFrameToTargets(const MediaTime& frameTime)
     }
 }
 
-void LumioFilter::passFrameAtTime(const MediaTime& frameTime)
+void LumioFilter::passTextureAtTime(GLuint texture, const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;
@@ -134,7 +134,7 @@ void LumioFilter::passFrameAtTime(const MediaTime& frameTime)
     for (size_t i = 0; i < targets.size(); ++i) {
         if (isTargetToIgnore(targets[i]))
             continue;
-        targets[i]->setInputTexture(m_filterSourceTexture, indices[i]);
+        targets[i]->setInputTexture(texture, indices[i]);
         targets[i]->setInputSize(outputFrameSize(), indices[i]);
         targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
     }
@@ -392,7 +392,7 @@ Image LumioFilter::newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOr
         const int width = int(size.width), height = int(size.height);
         if (width <= 0 || height <= 0)
             return;
-        Bitmap bitmap(width, height);
+        Bitmap bitmap = Bitmap::uninitialised(width, height);
         if (m_preparedToCaptureImage) {
             if (!m_renderTarget || m_renderTarget->width() != width || m_renderTarget->height() != height)
                 return;

@@ -63,7 +63,9 @@ public:
                                              GLuint sourceTexture);
     virtual void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime);
     // Hands the input on unrendered (for a stage that is the identity).
-    void passFrameAtTime(const MediaTime& frameTime);
+    void passFrameAtTime(const MediaTime& frameTime) { passTextureAtTime(m_filterSourceTexture, frameTime); }
+    // Hands `texture`, one of the inputs, on unrendered as the output.
+    void passTextureAtTime(GLuint texture, const MediaTime& frameTime);
     virtual bool canPassFrame() { return false; }
     virtual Size outputFrameSize() const { return m_inputTextureSize; }
     virtual Size sizeOfFBO();

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_frameFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform int count;
@@ -31,7 +31,7 @@ void main()
 
 }
 
-LumioFrameFilter::LumioFrameFilter() : LumioFilter(s_fragmentShader)
+LumioFrameFilter::LumioFrameFilter() : LumioFilter(s_frameFragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     m_countUniform = m_filterProgram->uniformIndex("count");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_fullPolarizerFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float intensity;
@@ -21,7 +21,7 @@ void main()
 
 }
 
-LumioFullPolarizerFilter::LumioFullPolarizerFilter() : LumioFilter(s_fragmentShader)
+LumioFullPolarizerFilter::LumioFullPolarizerFilter() : LumioFilter(s_fullPolarizerFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     setIntensity(1.2);

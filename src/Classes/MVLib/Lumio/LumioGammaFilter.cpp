@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_gammaFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float gamma;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioGammaFilter::LumioGammaFilter() : LumioFilter(s_fragmentShader)
+LumioGammaFilter::LumioGammaFilter() : LumioFilter(s_gammaFragmentShader)
 {
     m_gammaUniform = m_filterProgram->uniformIndex("gamma");
     setGamma(1.0);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const s_gaussianBlurFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 void main()
 {
@@ -30,9 +30,9 @@ LumioGaussianBlurFilter::LumioGaussianBlurFilter(const std::string& firstStageVe
                                                  const std::string& secondStageFragmentShader)
     : LumioTwoPassTextureSamplingFilter(
         lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
-        lumioShaderOrDefault(firstStageFragmentShader, s_fragmentShader),
+        lumioShaderOrDefault(firstStageFragmentShader, s_gaussianBlurFragmentShader),
         lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
-        lumioShaderOrDefault(secondStageFragmentShader, s_fragmentShader))
+        lumioShaderOrDefault(secondStageFragmentShader, s_gaussianBlurFragmentShader))
 {
     setBlurSize(1.0);
 }

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const s_gaussianBlurPositionFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 uniform highp float aspectRatio;
 uniform lowp vec2 blurCenter;
@@ -42,9 +42,9 @@ LumioGaussianBlurPositionFilter::LumioGaussianBlurPositionFilter(const std::stri
                                                                  const std::string& secondStageFragmentShader)
     : LumioTwoPassTextureSamplingFilter(
         lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
-        lumioShaderOrDefault(firstStageFragmentShader, s_fragmentShader),
+        lumioShaderOrDefault(firstStageFragmentShader, s_gaussianBlurPositionFragmentShader),
         lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
-        lumioShaderOrDefault(secondStageFragmentShader, s_fragmentShader))
+        lumioShaderOrDefault(secondStageFragmentShader, s_gaussianBlurPositionFragmentShader))
 {
     setBlurSize(1.0);
     setBlurRadius(1.0);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_glassSphereFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 center;
@@ -33,4 +33,4 @@ void main()
 
 }
 
-LumioGlassSphereFilter::LumioGlassSphereFilter() : LumioSphereRefractionFilter(s_fragmentShader) {}
+LumioGlassSphereFilter::LumioGlassSphereFilter() : LumioSphereRefractionFilter(s_glassSphereFragmentShader) {}

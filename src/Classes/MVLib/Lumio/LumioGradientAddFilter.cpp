@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_gradientAddFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float startFade;
@@ -27,4 +27,4 @@ void main()
 
 }
 
-LumioGradientAddFilter::LumioGradientAddFilter() : LumioFadeGradientFilter(s_fragmentShader) {}
+LumioGradientAddFilter::LumioGradientAddFilter() : LumioFadeGradientFilter(s_gradientAddFragmentShader) {}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_gradientAlphaFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float endPointTop;
@@ -36,7 +36,7 @@ void main()
 
 }
 
-LumioGradientAlphaFilter::LumioGradientAlphaFilter() : LumioFilter(s_fragmentShader)
+LumioGradientAlphaFilter::LumioGradientAlphaFilter() : LumioFilter(s_gradientAlphaFragmentShader)
 {
     m_endPointTopUniform = m_filterProgram->uniformIndex("endPointTop");
     m_endPointBottomUniform = m_filterProgram->uniformIndex("endPointBottom");

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_gradientFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float startFade;
@@ -32,4 +32,4 @@ void main()
 
 }
 
-LumioGradientFilter::LumioGradientFilter() : LumioFadeGradientFilter(s_fragmentShader) {}
+LumioGradientFilter::LumioGradientFilter() : LumioFadeGradientFilter(s_gradientFragmentShader) {}

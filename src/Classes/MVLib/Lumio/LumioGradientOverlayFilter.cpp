@@ -7,7 +7,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision mediump float;
+const std::string s_gradientOverlayFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 )" + std::string(kLumioOverlayBlendFunctions)
@@ -23,7 +23,7 @@ void main()
 
 }
 
-LumioGradientOverlayFilter::LumioGradientOverlayFilter() : LumioFilter(s_fragmentShader)
+LumioGradientOverlayFilter::LumioGradientOverlayFilter() : LumioFilter(s_gradientOverlayFragmentShader)
 {
     m_endPointUniform = m_filterProgram->uniformIndex("endPoint");
     m_weightUniform = m_filterProgram->uniformIndex("weight");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_grainFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float intensity;
@@ -26,7 +26,7 @@ void main()
 
 }
 
-LumioGrainFilter::LumioGrainFilter() : LumioFilter(s_fragmentShader)
+LumioGrainFilter::LumioGrainFilter() : LumioFilter(s_grainFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     setIntensity(0.2);

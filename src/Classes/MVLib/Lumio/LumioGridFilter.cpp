@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_gridFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float mstep;
@@ -16,7 +16,7 @@ void main()
 
 }
 
-LumioGridFilter::LumioGridFilter() : LumioFilter(s_fragmentShader)
+LumioGridFilter::LumioGridFilter() : LumioFilter(s_gridFragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     setCount(3);

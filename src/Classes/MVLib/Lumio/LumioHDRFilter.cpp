@@ -6,7 +6,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision mediump float;
+const std::string s_HDRFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 )" + std::string(kLumioOverlayBlendFunctions)
@@ -19,4 +19,4 @@ uniform sampler2D inputImageTexture;
 
 }
 
-LumioHDRFilter::LumioHDRFilter() : LumioFilter(s_fragmentShader) {}
+LumioHDRFilter::LumioHDRFilter() : LumioFilter(s_HDRFragmentShader) {}

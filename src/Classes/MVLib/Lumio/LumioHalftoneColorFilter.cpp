@@ -3,7 +3,7 @@
 namespace {
 
 // Each channel's dot is sized by that channel of the cell's colour, so the dots keep the picture's colours.
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_halftoneColorFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float fractionalWidthOfPixel;
@@ -25,7 +25,7 @@ void main()
 
 }
 
-LumioHalftoneColorFilter::LumioHalftoneColorFilter() : LumioPixellateFilter(s_fragmentShader)
+LumioHalftoneColorFilter::LumioHalftoneColorFilter() : LumioPixellateFilter(s_halftoneColorFragmentShader)
 {
     setFractionalWidthOfAPixel(0.01);
 }

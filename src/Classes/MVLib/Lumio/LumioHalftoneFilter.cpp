@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_halftoneFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float fractionalWidthOfPixel;
@@ -23,7 +23,7 @@ void main()
 
 }
 
-LumioHalftoneFilter::LumioHalftoneFilter() : LumioPixellateFilter(s_fragmentShader)
+LumioHalftoneFilter::LumioHalftoneFilter() : LumioPixellateFilter(s_halftoneFragmentShader)
 {
     setFractionalWidthOfAPixel(0.01);
 }

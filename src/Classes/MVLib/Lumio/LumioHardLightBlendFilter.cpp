@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+const std::string s_hardLightBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
     + R"(mediump float hardLightComponent(mediump float bx, mediump float ba, mediump float ox, mediump float oa)
 {
     if (2.0 * ox < oa)
@@ -23,4 +23,4 @@ void main()
 
 }
 
-LumioHardLightBlendFilter::LumioHardLightBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioHardLightBlendFilter::LumioHardLightBlendFilter() : LumioTwoInputFilter(s_hardLightBlendFragmentShader) {}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_hazeFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float distance;
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioHazeFilter::LumioHazeFilter() : LumioFilter(s_fragmentShader)
+LumioHazeFilter::LumioHazeFilter() : LumioFilter(s_hazeFragmentShader)
 {
     m_distanceUniform = m_filterProgram->uniformIndex("distance");
     m_slopeUniform = m_filterProgram->uniformIndex("slope");

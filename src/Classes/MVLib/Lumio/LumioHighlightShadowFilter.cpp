@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_highlightShadowFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -21,7 +21,7 @@ void main()
 
 }
 
-LumioHighlightShadowFilter::LumioHighlightShadowFilter() : LumioFilter(s_fragmentShader)
+LumioHighlightShadowFilter::LumioHighlightShadowFilter() : LumioFilter(s_highlightShadowFragmentShader)
 {
     m_shadowsUniform = m_filterProgram->uniformIndex("shadows");
     m_highlightsUniform = m_filterProgram->uniformIndex("highlights");

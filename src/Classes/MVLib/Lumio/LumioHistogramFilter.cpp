@@ -20,7 +20,7 @@ std::string channelVertexShader(const char* value, const char* factor)
         + ") * 0.0078125 + 0.00390625, 0.0, 0.0, 1.0);\n" + "    gl_PointSize = 1.0;\n}\n";
 }
 
-const char* const s_fragmentShader = R"(varying lowp vec3 colorFactor;
+const char* const s_histogramFragmentShader = R"(varying lowp vec3 colorFactor;
 void main()
 {
     gl_FragColor = vec4(colorFactor * 0.00390625, 1.0);
@@ -44,16 +44,16 @@ std::string vertexShaderFor(LumioHistogramType type)
 }
 
 LumioHistogramFilter::LumioHistogramFilter(LumioHistogramType type)
-    : LumioFilter(vertexShaderFor(type), s_fragmentShader), m_histogramType(type)
+    : LumioFilter(vertexShaderFor(type), s_histogramFragmentShader), m_histogramType(type)
 {
     if (type != LumioHistogramRGB)
         return;
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext& context = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext();
-        m_secondFilterProgram =
-            context.setUpProgram(vertexShaderFor(LumioHistogramGreen), s_fragmentShader, {}, __FILE__, __LINE__);
-        m_thirdFilterProgram =
-            context.setUpProgram(vertexShaderFor(LumioHistogramBlue), s_fragmentShader, {}, __FILE__, __LINE__);
+        m_secondFilterProgram = context.setUpProgram(vertexShaderFor(LumioHistogramGreen), s_histogramFragmentShader,
+                                                     {}, __FILE__, __LINE__);
+        m_thirdFilterProgram = context.setUpProgram(vertexShaderFor(LumioHistogramBlue), s_histogramFragmentShader, {},
+                                                    __FILE__, __LINE__);
     });
 }
 

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_histogramGeneratorFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp vec4 backgroundColor;
 void main()
@@ -18,7 +18,7 @@ void main()
 
 }
 
-LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_fragmentShader)
+LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_histogramGeneratorFragmentShader)
 {
     m_backgroundColorUniform = m_filterProgram->uniformIndex("backgroundColor");
     setBackgroundColorRed(0, 0, 0, 0);

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_hueFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump float hueAdjust;
@@ -29,7 +29,7 @@ void main()
 
 }
 
-LumioHueFilter::LumioHueFilter() : LumioFilter(s_fragmentShader)
+LumioHueFilter::LumioHueFilter() : LumioFilter(s_hueFragmentShader)
 {
     m_hueAdjustUniform = m_filterProgram->uniformIndex("hueAdjust");
     setHue(90);

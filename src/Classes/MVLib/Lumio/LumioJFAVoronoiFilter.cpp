@@ -10,7 +10,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_JFAVoronoiVertexShader = R"(attribute vec4 position;
 attribute vec2 inputTextureCoordinate;
 uniform float sampleStep;
 varying vec2 textureCoordinate;
@@ -41,7 +41,7 @@ void main()
 }
 )";
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_JFAVoronoiFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 )" + kLumioVoronoiSeedDecodingString
     + R"(
@@ -96,7 +96,7 @@ void useNearestSampling(GLuint texture)
 
 }
 
-LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_JFAVoronoiVertexShader, s_JFAVoronoiFragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     m_sampleStepUniform = m_filterProgram->uniformIndex("sampleStep");

@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_kuwaharaFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform int radius;
@@ -61,7 +61,7 @@ void main()
 
 }
 
-LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_fragmentShader)
+LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_kuwaharaFragmentShader)
 {
     m_radiusUniform = m_filterProgram->uniformIndex("radius");
     setRadius(3);

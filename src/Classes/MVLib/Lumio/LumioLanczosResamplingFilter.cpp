@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_lanczosResamplingFragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 void main()
@@ -25,8 +25,8 @@ void main()
 }
 
 LumioLanczosResamplingFilter::LumioLanczosResamplingFilter()
-    : LumioTwoPassTextureSamplingFilter(kLumioNineTapSamplingVertexShaderString, s_fragmentShader,
-                                        kLumioNineTapSamplingVertexShaderString, s_fragmentShader)
+    : LumioTwoPassTextureSamplingFilter(kLumioNineTapSamplingVertexShaderString, s_lanczosResamplingFragmentShader,
+                                        kLumioNineTapSamplingVertexShaderString, s_lanczosResamplingFragmentShader)
 {
 }
 

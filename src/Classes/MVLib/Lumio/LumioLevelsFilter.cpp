@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_levelsFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform mediump vec3 levelMinimum;
@@ -22,7 +22,7 @@ void main()
 
 }
 
-LumioLevelsFilter::LumioLevelsFilter() : LumioFilter(s_fragmentShader)
+LumioLevelsFilter::LumioLevelsFilter() : LumioFilter(s_levelsFragmentShader)
 {
     m_minUniform = m_filterProgram->uniformIndex("levelMinimum");
     m_midUniform = m_filterProgram->uniformIndex("levelMiddle");

@@ -8,14 +8,14 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_lineGeneratorVertexShader = R"(attribute vec4 position;
 void main()
 {
     gl_Position = position;
 }
 )";
 
-const char* const s_fragmentShader = R"(uniform lowp vec3 lineColor;
+const char* const s_lineGeneratorFragmentShader = R"(uniform lowp vec3 lineColor;
 void main()
 {
     gl_FragColor = vec4(lineColor, 1.0);
@@ -24,7 +24,7 @@ void main()
 
 }
 
-LumioLineGenerator::LumioLineGenerator() : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioLineGenerator::LumioLineGenerator() : LumioFilter(s_lineGeneratorVertexShader, s_lineGeneratorFragmentShader)
 {
     m_lineColorUniform = m_filterProgram->uniformIndex("lineColor");
     setLineWidth(1.0);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_linearLightFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 void main()
@@ -14,4 +14,4 @@ void main()
 
 }
 
-LumioLinearLightFilter::LumioLinearLightFilter() : LumioFilter(s_fragmentShader) {}
+LumioLinearLightFilter::LumioLinearLightFilter() : LumioFilter(s_linearLightFragmentShader) {}

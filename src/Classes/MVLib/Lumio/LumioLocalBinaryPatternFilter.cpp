@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_localBinaryPatternFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -21,4 +21,7 @@ void main()
 
 }
 
-LumioLocalBinaryPatternFilter::LumioLocalBinaryPatternFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}
+LumioLocalBinaryPatternFilter::LumioLocalBinaryPatternFilter()
+    : Lumio3x3TextureSamplingFilter(s_localBinaryPatternFragmentShader)
+{
+}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_luminanceThresholdFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -18,7 +18,7 @@ void main()
 
 }
 
-LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter() : LumioFilter(s_fragmentShader)
+LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter() : LumioFilter(s_luminanceThresholdFragmentShader)
 {
     m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
     setThreshold(0.5);

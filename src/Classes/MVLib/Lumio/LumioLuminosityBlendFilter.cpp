@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_luminosityBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + kLumioBlendLuminosityFunctions + R"(void main()
 {
     highp vec4 b = texture2D(inputImageTexture, textureCoordinate);
@@ -16,4 +16,4 @@ const std::string s_fragmentShader =
 
 }
 
-LumioLuminosityBlendFilter::LumioLuminosityBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioLuminosityBlendFilter::LumioLuminosityBlendFilter() : LumioTwoInputFilter(s_luminosityBlendFragmentShader) {}

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_maskFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -16,7 +16,7 @@ void main()
 
 }
 
-LumioMaskFilter::LumioMaskFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioMaskFilter::LumioMaskFilter() : LumioTwoInputFilter(s_maskFragmentShader) {}
 
 void LumioMaskFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                                   GLuint sourceTexture)

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_medianFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 #define s2(a, b) temp = a; a = min(a, b); b = max(temp, b);
 #define mn3(a, b, c) s2(a, b); s2(a, c);
@@ -35,4 +35,4 @@ void main()
 
 }
 
-LumioMedianFilter::LumioMedianFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}
+LumioMedianFilter::LumioMedianFilter() : Lumio3x3TextureSamplingFilter(s_medianFragmentShader) {}

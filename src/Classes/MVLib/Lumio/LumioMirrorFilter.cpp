@@ -5,7 +5,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_mirrorFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float mstep;
@@ -29,7 +29,7 @@ void main()
 
 }
 
-LumioMirrorFilter::LumioMirrorFilter() : LumioFilter(s_fragmentShader)
+LumioMirrorFilter::LumioMirrorFilter() : LumioFilter(s_mirrorFragmentShader)
 {
     m_mstepUniform = m_filterProgram->uniformIndex("mstep");
     m_leftUniform = m_filterProgram->uniformIndex("left");

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_monochromeFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -20,6 +20,6 @@ void main()
 }
 
 LumioMonochromeFilter::LumioMonochromeFilter()
-    : LumioTintFilter(s_fragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
+    : LumioTintFilter(s_monochromeFragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
 {
 }

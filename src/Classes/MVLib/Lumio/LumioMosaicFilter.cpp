@@ -11,7 +11,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_mosaicFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -39,7 +39,7 @@ Size clampedToUnit(Size size) { return {std::clamp(size.width, 0.0, 1.0), std::c
 
 }
 
-LumioMosaicFilter::LumioMosaicFilter() : LumioTwoInputFilter(s_fragmentShader)
+LumioMosaicFilter::LumioMosaicFilter() : LumioTwoInputFilter(s_mosaicFragmentShader)
 {
     setDisplayTileSize(m_displayTileSize);
     setInputTileSize(m_inputTileSize);

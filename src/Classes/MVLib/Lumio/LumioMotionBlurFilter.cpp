@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_motionBlurVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform highp vec2 directionalTexelStep;
 varying vec2 textureCoordinate;
@@ -34,7 +34,7 @@ void main()
 }
 )";
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_motionBlurFragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 varying vec2 textureCoordinate;
 varying vec2 oneStepBackTextureCoordinate;
@@ -62,7 +62,7 @@ void main()
 
 }
 
-LumioMotionBlurFilter::LumioMotionBlurFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioMotionBlurFilter::LumioMotionBlurFilter() : LumioFilter(s_motionBlurVertexShader, s_motionBlurFragmentShader)
 {
     m_directionalTexelStepUniform = m_filterProgram->uniformIndex("directionalTexelStep");
     m_blurSize = 2.5;

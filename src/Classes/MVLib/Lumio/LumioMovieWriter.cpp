@@ -7,6 +7,7 @@
 #include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/av/media/AudioSession.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -145,8 +146,12 @@ void LumioMovieWriter::startRecording()
     m_isRecording = true;
 }
 
+// The owner pauses and resumes from its own thread while frames are read back on the processing queue and audio
+// comes from its source's thread: the pauses, and the frame time they start from, change under the writing lock
+// that both of those read them under.
 void LumioMovieWriter::pauseRecording()
 {
+    std::lock_guard lock(m_writingMutex);
     if (m_isPaused)
         return;
     m_timePaused = m_prevFrameTime;
@@ -156,6 +161,7 @@ void LumioMovieWriter::pauseRecording()
 
 void LumioMovieWriter::resumeRecording()
 {
+    std::lock_guard lock(m_writingMutex);
     if (!m_isPaused)
         return;
     const MediaTime paused = m_prevFrameTime - m_timePaused;
@@ -167,7 +173,7 @@ void LumioMovieWriter::resumeRecording()
 
 void LumioMovieWriter::cancelRecording()
 {
-    std::lock_guard lock(m_writingMutex);
+    std::scoped_lock lock(m_writingMutex, m_encodingMutex);
     if (!m_assetWriter || m_assetWriter->status() == av::AssetWriter::Status::Completed)
         return;
     m_isRecording = false;
@@ -227,6 +233,24 @@ void LumioMovieWriter::updateToSize(Size size)
     });
     initializeMovieWithOutputSettings(std::nullopt);
     setHasAudioTrack(m_hasAudioTrack);
+}
+
+std::shared_ptr<av::PixelBuffer> LumioMovieWriter::clearPixelBufferWithSize(Size size)
+{
+    auto buffer = av::PixelBuffer::create(int(size.width), int(size.height), av::PixelFormat::Gray16);
+    ZASSERT(buffer != nullptr, "status == kCVReturnSuccess && pxbuffer != NULL");
+    if (buffer)
+        buffer->fill(255, 255, 255, 255);
+    return buffer;
+}
+
+Image LumioMovieWriter::imageFromPixelBuffer(const av::PixelBuffer& buffer)
+{
+    if (buffer.pixelFormat() != av::PixelFormat::BGRA32) {
+        zlog::error("LumioMovieWriter: only a BGRA pixel buffer makes an image");
+        return {};
+    }
+    return Image(av::opaqueBitmapFromBGRA(buffer));
 }
 
 void LumioMovieWriter::endProcessing()
@@ -326,8 +350,12 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
     lumioReadFramebufferInto(*buffer);
     startSessionIfNeeded(frameTime);
     m_prevFrameTime = frameTime;
-    const FramePlacement placement{frameTime, recordingOnTime(frameTime), !m_videoFrameAdded, m_isPaused,
-                                   m_timeInPause};
+    const FramePlacement placement{.time = frameTime,
+                                   .onTime = recordingOnTime(frameTime),
+                                   .firstAfterResume = !m_videoFrameAdded,
+                                   .paused = m_isPaused,
+                                   .timeInPause = m_timeInPause,
+                                   .first = frameTime == m_startTime};
     m_encodingQueue->async([self = shared_from_this(), buffer, placement] { self->encodeFrame(buffer, placement); });
     // The frame has reached the writer: the source may read the next one.
     m_imageUpdateSemaphore.signal();
@@ -338,7 +366,8 @@ void LumioMovieWriter::encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffe
 {
     bool added = false;
     {
-        std::lock_guard lock(m_writingMutex);
+        // Not the writing lock: the next frame is read back while this one is encoded.
+        std::lock_guard lock(m_encodingMutex);
         if (!m_cancelled && m_assetWriter) {
             addFrame(*buffer, placement);
             added = true;
@@ -366,8 +395,8 @@ void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const FramePlacement& p
         MediaTime scaled = frameTime;
         scaled.value = int64_t(float(frameTime.value) * m_rate);
         const MediaTime outputTime = scaled - placement.timeInPause;
-        const bool tooClose = !m_encodingLiveVideo && m_rate < 1 && m_prevAddedFrameTime.isValid()
-            && frameTime != m_startTime && m_initialFPS.seconds() / 2 > (outputTime - m_prevAddedFrameTime).seconds();
+        const bool tooClose = !m_encodingLiveVideo && m_rate < 1 && m_prevAddedFrameTime.isValid() && !placement.first
+            && m_initialFPS.seconds() / 2 > (outputTime - m_prevAddedFrameTime).seconds();
         const bool notLater = m_prevAddedFrameTime.isValid() && m_prevAddedFrameTime >= outputTime;
         if (!tooClose && !notLater) {
             m_prevAddedFrameTime = outputTime;

@@ -11,10 +11,12 @@
 #include "platform/av/media/OutputSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
 
 namespace av {
+class PixelBuffer;
 class AssetWriterInput;
 class AssetWriterInputPixelBufferAdaptor;
 struct AudioBuffer;
@@ -33,8 +35,8 @@ class LumioMovieWriterDelegate;
 // Frames and audio arrive on the processing queue, which also runs the inputs' requests. A frame is drawn and read
 // back there and encoded on the writer's own encoding queue, so the next frame is read and drawn while this one is
 // encoded; at most framesInFlight frames wait for the encoder. Finishing and cancelling come from the owner's
-// thread: m_writingMutex lets a frame in flight reach the encoder before either acts, and a finish writes every
-// frame handed to the encoder.
+// thread: m_writingMutex lets a frame in flight reach the encoder before either acts, a finish writes every frame
+// handed to the encoder, and m_encodingMutex keeps a cancel from meeting a frame half encoded.
 class LumioMovieWriter : public LumioSinkInput,
                          public LumioAudioEncodingTarget,
                          public std::enable_shared_from_this<LumioMovieWriter> {
@@ -87,6 +89,12 @@ public:
     // A new frame size before recording starts: the movie is set up again at that size, its audio track with it.
     void updateToSize(Size size);
 
+    // A white 16-bit grey pixel buffer of the size.
+    static std::shared_ptr<av::PixelBuffer> clearPixelBufferWithSize(Size size);
+    // The picture of a BGRA pixel buffer (alpha left out, as the camera's and the movie's frames carry none); a
+    // null image for a buffer of another format.
+    static Image imageFromPixelBuffer(const av::PixelBuffer& buffer);
+
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int) override { m_inputTextureForMovieRendering = texture; }
@@ -136,6 +144,7 @@ private:
         bool firstAfterResume = false;
         bool paused = false;
         MediaTime timeInPause;
+        bool first = false;   // the movie starts with this frame
     };
     void encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const FramePlacement& placement);
     void addFrame(av::PixelBuffer& buffer, const FramePlacement& placement);
@@ -166,12 +175,13 @@ private:
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
     MediaTime m_prevAddedFrameTime = MediaTime::invalid();   // encoding queue
+    // Changed by pause and resume under m_writingMutex, read under it with each frame and audio buffer.
     MediaTime m_timePaused = MediaTime::invalid();
     MediaTime m_timeInPause = MediaTime::invalid();
     std::vector<MediaTimeRange> m_pauses;
     std::atomic<bool> m_isRecording{false};
     std::atomic<bool> m_cancelled{false};   // only cancelRecording sets it: a finish never cancels
-    bool m_isPaused = false;
+    std::atomic<bool> m_isPaused{false};
     std::atomic<bool> m_videoFrameAdded{true};   // set on the encoding queue, read with the audio
 
     std::unique_ptr<LumioByteRing> m_circularBuffer;
@@ -198,7 +208,8 @@ private:
     std::weak_ptr<LumioMovieWriterDelegate> m_delegate;
     dispatch::Semaphore m_imageUpdateSemaphore{1};
     MediaTime m_initialFPS = MediaTime::make(1, 60);
-    std::mutex m_writingMutex;   // held while a frame or audio buffer is handled, and by finish and cancel
+    std::mutex m_writingMutex;    // held while a frame is read back or audio is handled, and by finish and cancel
+    std::mutex m_encodingMutex;   // held while a frame is encoded, and by cancel (after m_writingMutex)
     std::shared_ptr<dispatch::SerialQueue> m_encodingQueue;
     dispatch::Semaphore m_encodingSlots{framesInFlight};
 };

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_nonMaximumSuppressionFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -21,6 +21,7 @@ void main()
 
 }
 
-LumioNonMaximumSuppressionFilter::LumioNonMaximumSuppressionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+LumioNonMaximumSuppressionFilter::LumioNonMaximumSuppressionFilter()
+    : Lumio3x3TextureSamplingFilter(s_nonMaximumSuppressionFragmentShader)
 {
 }

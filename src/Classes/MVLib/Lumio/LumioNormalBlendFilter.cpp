@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
+const std::string s_normalBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
     mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -15,4 +15,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioNormalBlendFilter::LumioNormalBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioNormalBlendFilter::LumioNormalBlendFilter() : LumioTwoInputFilter(s_normalBlendFragmentShader) {}

@@ -3,9 +3,9 @@
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
+#include "src/Classes/MVLib/Lumio/LumioVertexArrayDraw.h"
 
 LumioOffscreenDrawing::LumioOffscreenDrawing(Size size, const std::string& fragmentShader, const char* sourceFile)
     : m_size(size)
@@ -42,14 +42,9 @@ void LumioOffscreenDrawing::draw(GLuint inputTexture)
     glViewport(0, 0, GLsizei(m_size.width), GLsizei(m_size.height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
-    static const GLfloat textureCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
     glActiveTexture(GL_TEXTURE4);
     glBindTexture(GL_TEXTURE_2D, inputTexture);
     glUniform1i(m_inputTextureUniform, 4);
-    glEnableVertexAttribArray(GLuint(m_positionAttribute));
-    glEnableVertexAttribArray(GLuint(m_textureCoordinateAttribute));
-    glVertexAttribPointer(GLuint(m_positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, LumioFilter::imageVertices());
-    glVertexAttribPointer(GLuint(m_textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    lumioDrawFullQuad(m_positionAttribute, m_textureCoordinateAttribute);
     glFinish();
 }

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_opacityFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float opacity;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioOpacityFilter::LumioOpacityFilter() : LumioFilter(s_fragmentShader)
+LumioOpacityFilter::LumioOpacityFilter() : LumioFilter(s_opacityFragmentShader)
 {
     m_opacityUniform = m_filterProgram->uniformIndex("opacity");
     setOpacity(1.0);

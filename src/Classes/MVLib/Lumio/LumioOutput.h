@@ -74,7 +74,7 @@ public:
     virtual bool providesMonochromeOutput() { return false; }
     virtual void prepareForImageCapture() {}
 
-    void setAudioEncodingTarget(std::shared_ptr<LumioAudioEncodingTarget> target);
+    virtual void setAudioEncodingTarget(std::shared_ptr<LumioAudioEncodingTarget> target);
     std::shared_ptr<LumioAudioEncodingTarget> audioEncodingTarget() const { return m_audioEncodingTarget; }
 
     virtual void setFrameProcessingCompletionBlock(LumioFrameProcessingCompletionBlock block);

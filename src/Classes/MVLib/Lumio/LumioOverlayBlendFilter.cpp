@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_overlayBlendFragmentShader =
     std::string(kLumioTwoInputFragmentDeclarations) + kLumioOverlayBlendFunctions + R"(void main()
 {
     mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
@@ -16,4 +16,4 @@ const std::string s_fragmentShader =
 
 }
 
-LumioOverlayBlendFilter::LumioOverlayBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioOverlayBlendFilter::LumioOverlayBlendFilter() : LumioTwoInputFilter(s_overlayBlendFragmentShader) {}

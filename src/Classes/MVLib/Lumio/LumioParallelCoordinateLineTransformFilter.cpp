@@ -8,14 +8,14 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_parallelCoordinateLineTransformVertexShader = R"(attribute vec4 position;
 void main()
 {
     gl_Position = position;
 }
 )";
 
-const char* const s_fragmentShader = R"(void main()
+const char* const s_parallelCoordinateLineTransformFragmentShader = R"(void main()
 {
     gl_FragColor = vec4(0.004, 0.004, 0.004, 1.0);
 }
@@ -24,7 +24,7 @@ const char* const s_fragmentShader = R"(void main()
 }
 
 LumioParallelCoordinateLineTransformFilter::LumioParallelCoordinateLineTransformFilter()
-    : LumioFilter(s_vertexShader, s_fragmentShader)
+    : LumioFilter(s_parallelCoordinateLineTransformVertexShader, s_parallelCoordinateLineTransformFragmentShader)
 {
 }
 

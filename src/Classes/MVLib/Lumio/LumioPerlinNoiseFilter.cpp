@@ -5,7 +5,7 @@
 namespace {
 
 // Classic gradient noise in the permutation-polynomial form (mod 289), quintic fade.
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_perlinNoiseFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform float scale;
 uniform vec4 colorStart;
@@ -66,7 +66,7 @@ void main()
 
 }
 
-LumioPerlinNoiseFilter::LumioPerlinNoiseFilter() : LumioFilter(s_fragmentShader)
+LumioPerlinNoiseFilter::LumioPerlinNoiseFilter() : LumioFilter(s_perlinNoiseFragmentShader)
 {
     m_scaleUniform = m_filterProgram->uniformIndex("scale");
     m_colorStartUniform = m_filterProgram->uniformIndex("colorStart");

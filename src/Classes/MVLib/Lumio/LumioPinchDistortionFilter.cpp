@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_pinchDistortionFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float aspectRatio;
@@ -23,7 +23,8 @@ void main()
 
 }
 
-LumioPinchDistortionFilter::LumioPinchDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false)
+LumioPinchDistortionFilter::LumioPinchDistortionFilter()
+    : LumioCenteredDistortionFilter(s_pinchDistortionFragmentShader, false)
 {
     setRadius(1.0);
     setScale(0.5);

@@ -57,6 +57,31 @@ GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t byte
     return texture;
 }
 
+GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture)
+{
+    const int width = buffer.widthOfPlane(plane), height = buffer.heightOfPlane(plane);
+    const int bytesPerPixel = plane == 0 ? 1 : 2;
+    const size_t packedRow = size_t(width) * size_t(bytesPerPixel);
+    const size_t bytesPerRow = buffer.bytesPerRowOfPlane(plane);
+    const uint8_t* source = buffer.baseAddressOfPlane(plane);
+    const uint8_t* pixels = source;
+    // GLES 2 reads rows packed to the unpack alignment only: rows the buffer pads are packed first.
+    if (bytesPerRow != packedRow) {
+        std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
+        for (int y = 0; y < height; ++y)
+            std::memcpy(rows.data() + size_t(y) * packedRow, source + size_t(y) * bytesPerRow, packedRow);
+        pixels = rows.data();
+    }
+    if (!texture)
+        texture = createLinearClampedTexture();
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLenum format = plane == 0 ? GL_LUMINANCE : GL_LUMINANCE_ALPHA;
+    glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    return texture;
+}
+
 void lumioReadFramebufferInto(av::PixelBuffer& buffer)
 {
     const int width = buffer.width(), height = buffer.height();

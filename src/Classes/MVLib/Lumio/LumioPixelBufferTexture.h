@@ -24,6 +24,11 @@ GLuint lumioUploadBGRA(const uint8_t* pixels, int width, int height, size_t byte
 // texture's rows are the buffer's rows, top row first.
 GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture);
 
+// Uploads one plane of a bi-planar buffer into `texture` (made, with linear filters and clamped edges, when 0) and
+// returns it: the luma plane (0) as GL_LUMINANCE at full size, the interleaved chroma plane (1) as
+// GL_LUMINANCE_ALPHA (Cb in the luminance, Cr in the alpha) at half width and height.
+GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture);
+
 // Reads the bound framebuffer's RGBA bytes, rows from the bottom of the viewport up, into the buffer as they come
 // (a program that drew the picture with its channels swizzled to BGRA leaves BGRA bytes).
 void lumioReadFramebufferInto(av::PixelBuffer& buffer);

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_pixellateFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float fractionalWidthOfPixel;
 uniform highp float aspectRatio;
@@ -21,7 +21,7 @@ void main()
 
 }
 
-LumioPixellateFilter::LumioPixellateFilter() : LumioPixellateFilter(s_fragmentShader) {}
+LumioPixellateFilter::LumioPixellateFilter() : LumioPixellateFilter(s_pixellateFragmentShader) {}
 
 LumioPixellateFilter::LumioPixellateFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
 {

@@ -7,7 +7,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_pixellatePositionFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float fractionalWidthOfPixel;
@@ -30,7 +30,7 @@ void main()
 
 }
 
-LumioPixellatePositionFilter::LumioPixellatePositionFilter() : LumioFilter(s_fragmentShader)
+LumioPixellatePositionFilter::LumioPixellatePositionFilter() : LumioFilter(s_pixellatePositionFragmentShader)
 {
     m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
     m_pixelateCenterUniform = m_filterProgram->uniformIndex("pixelateCenter");

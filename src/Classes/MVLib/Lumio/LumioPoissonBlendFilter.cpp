@@ -8,7 +8,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_poissonBlendFragmentShader = R"(precision mediump float;
 varying vec2 textureCoordinate;
 varying vec2 leftTextureCoordinate;
 varying vec2 rightTextureCoordinate;
@@ -41,7 +41,8 @@ void main()
 
 }
 
-LumioPoissonBlendFilter::LumioPoissonBlendFilter() : LumioTwoInputCrossTextureSamplingFilter(s_fragmentShader)
+LumioPoissonBlendFilter::LumioPoissonBlendFilter()
+    : LumioTwoInputCrossTextureSamplingFilter(s_poissonBlendFragmentShader)
 {
     m_mixUniform = m_filterProgram->uniformIndex("mixturePercent");
     setMix(0.5);

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_polarPixellateFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 center;
@@ -25,7 +25,8 @@ void main()
 
 }
 
-LumioPolarPixellateFilter::LumioPolarPixellateFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false)
+LumioPolarPixellateFilter::LumioPolarPixellateFilter()
+    : LumioCenteredDistortionFilter(s_polarPixellateFragmentShader, false)
 {
     m_pixelSizeUniform = m_filterProgram->uniformIndex("pixelSize");
     setPixelSize({0.05, 0.05});

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_polarizerFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float intensity;
@@ -26,7 +26,7 @@ void main()
 
 }
 
-LumioPolarizerFilter::LumioPolarizerFilter() : LumioFilter(s_fragmentShader)
+LumioPolarizerFilter::LumioPolarizerFilter() : LumioFilter(s_polarizerFragmentShader)
 {
     m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_filterColor1Uniform = m_filterProgram->uniformIndex("filterColor1");

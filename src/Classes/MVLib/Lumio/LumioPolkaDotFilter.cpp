@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_polkaDotFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float fractionalWidthOfPixel;
@@ -24,7 +24,7 @@ void main()
 
 }
 
-LumioPolkaDotFilter::LumioPolkaDotFilter() : LumioPixellateFilter(s_fragmentShader)
+LumioPolkaDotFilter::LumioPolkaDotFilter() : LumioPixellateFilter(s_polkaDotFragmentShader)
 {
     m_dotScalingUniform = m_filterProgram->uniformIndex("dotScaling");
     setDotScaling(0.9);

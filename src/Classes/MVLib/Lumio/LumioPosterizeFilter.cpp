@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_posterizeFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float colorLevels;
@@ -17,7 +17,7 @@ void main()
 
 }
 
-LumioPosterizeFilter::LumioPosterizeFilter() : LumioFilter(s_fragmentShader)
+LumioPosterizeFilter::LumioPosterizeFilter() : LumioFilter(s_posterizeFragmentShader)
 {
     m_colorLevelsUniform = m_filterProgram->uniformIndex("colorLevels");
     setColorLevels(10);

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_prewittEdgeDetectionFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -16,4 +16,7 @@ void main()
 
 }
 
-LumioPrewittEdgeDetectionFilter::LumioPrewittEdgeDetectionFilter() : LumioSobelEdgeDetectionFilter(s_fragmentShader) {}
+LumioPrewittEdgeDetectionFilter::LumioPrewittEdgeDetectionFilter()
+    : LumioSobelEdgeDetectionFilter(s_prewittEdgeDetectionFragmentShader)
+{
+}

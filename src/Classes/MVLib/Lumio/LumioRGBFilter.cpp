@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_RGBFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float red;
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioRGBFilter::LumioRGBFilter() : LumioFilter(s_fragmentShader)
+LumioRGBFilter::LumioRGBFilter() : LumioFilter(s_RGBFragmentShader)
 {
     m_redUniform = m_filterProgram->uniformIndex("red");
     m_greenUniform = m_filterProgram->uniformIndex("green");

@@ -2,12 +2,12 @@
 
 #include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
+#include "src/Classes/MVLib/Lumio/LumioVertexArrayDraw.h"
 
 namespace {
 
@@ -148,14 +148,7 @@ void LumioRawDataInput::convertYUVToRGBOutput()
         glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane]);
         glUniform1i(uniforms[plane], 4 + plane);
     }
-    static const GLfloat textureCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
-    glEnableVertexAttribArray(GLuint(m_yuvConversionPositionAttribute));
-    glEnableVertexAttribArray(GLuint(m_yuvConversionTextureCoordinateAttribute));
-    glVertexAttribPointer(GLuint(m_yuvConversionPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0,
-                          LumioFilter::imageVertices());
-    glVertexAttribPointer(GLuint(m_yuvConversionTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
-                          textureCoordinates);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    lumioDrawFullQuad(m_yuvConversionPositionAttribute, m_yuvConversionTextureCoordinateAttribute);
 }
 
 void LumioRawDataInput::processData()

@@ -5,8 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + kLumioBlendLuminosityFunctions
-    + kLumioBlendSaturationFunctions + R"(void main()
+const std::string s_saturationBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations)
+    + kLumioBlendLuminosityFunctions + kLumioBlendSaturationFunctions + R"(void main()
 {
     highp vec4 b = texture2D(inputImageTexture, textureCoordinate);
     highp vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
@@ -16,4 +16,4 @@ const std::string s_fragmentShader = std::string(kLumioTwoInputFragmentDeclarati
 
 }
 
-LumioSaturationBlendFilter::LumioSaturationBlendFilter() : LumioTwoInputFilter(s_fragmentShader) {}
+LumioSaturationBlendFilter::LumioSaturationBlendFilter() : LumioTwoInputFilter(s_saturationBlendFragmentShader) {}

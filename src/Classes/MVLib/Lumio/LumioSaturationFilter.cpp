@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_saturationFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 const mediump vec3 W = vec3(0.2125, 0.7154, 0.0721);
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioSaturationFilter::LumioSaturationFilter() : LumioFilter(s_fragmentShader)
+LumioSaturationFilter::LumioSaturationFilter() : LumioFilter(s_saturationFragmentShader)
 {
     m_saturationUniform = m_filterProgram->uniformIndex("saturation");
     setSaturation(1.0);

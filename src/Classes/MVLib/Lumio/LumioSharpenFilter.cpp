@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_sharpenVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform float imageWidthFactor;
 uniform float imageHeightFactor;
@@ -31,7 +31,7 @@ void main()
 }
 )";
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_sharpenFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 varying highp vec2 leftTextureCoordinate;
 varying highp vec2 rightTextureCoordinate;
@@ -54,7 +54,7 @@ void main()
 
 }
 
-LumioSharpenFilter::LumioSharpenFilter() : LumioFilter(s_vertexShader, s_fragmentShader)
+LumioSharpenFilter::LumioSharpenFilter() : LumioFilter(s_sharpenVertexShader, s_sharpenFragmentShader)
 {
     m_sharpnessUniform = m_filterProgram->uniformIndex("sharpness");
     m_imageWidthFactorUniform = m_filterProgram->uniformIndex("imageWidthFactor");

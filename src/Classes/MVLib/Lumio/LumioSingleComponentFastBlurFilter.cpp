@@ -5,7 +5,8 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
+const std::string s_singleComponentFastBlurFragmentShader =
+    std::string(kLumioFiveTapFragmentDeclarations) + R"(void main()
 {
     lowp float sum = texture2D(inputImageTexture, centerTextureCoordinate).r * 0.2270270270;
     sum += texture2D(inputImageTexture, oneStepLeftTextureCoordinate).r * 0.3162162162;
@@ -18,4 +19,7 @@ const std::string s_fragmentShader = std::string(kLumioFiveTapFragmentDeclaratio
 
 }
 
-LumioSingleComponentFastBlurFilter::LumioSingleComponentFastBlurFilter() : LumioFastBlurFilter(s_fragmentShader) {}
+LumioSingleComponentFastBlurFilter::LumioSingleComponentFastBlurFilter()
+    : LumioFastBlurFilter(s_singleComponentFastBlurFragmentShader)
+{
+}

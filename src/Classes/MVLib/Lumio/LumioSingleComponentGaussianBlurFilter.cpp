@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(uniform sampler2D inputImageTexture;
+const char* const s_singleComponentGaussianBlurFragmentShader = R"(uniform sampler2D inputImageTexture;
 varying highp vec2 blurCoordinates[9];
 void main()
 {
@@ -23,6 +23,7 @@ void main()
 }
 
 LumioSingleComponentGaussianBlurFilter::LumioSingleComponentGaussianBlurFilter()
-    : LumioGaussianBlurFilter({}, s_fragmentShader, {}, s_fragmentShader)
+    : LumioGaussianBlurFilter({}, s_singleComponentGaussianBlurFragmentShader, {},
+                              s_singleComponentGaussianBlurFragmentShader)
 {
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision lowp float;
+const char* const s_solidColorGeneratorFragmentShader = R"(precision lowp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform vec4 color;
@@ -18,7 +18,7 @@ void main()
 
 }
 
-LumioSolidColorGenerator::LumioSolidColorGenerator() : LumioFilter(s_fragmentShader)
+LumioSolidColorGenerator::LumioSolidColorGenerator() : LumioFilter(s_solidColorGeneratorFragmentShader)
 {
     m_colorUniform = m_filterProgram->uniformIndex("color");
     setColorRed(0, 0, 0.5f, 1);

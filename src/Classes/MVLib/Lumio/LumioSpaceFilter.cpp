@@ -7,7 +7,7 @@
 namespace {
 
 // GLSL ES 1.00 loops need a constant bound, hence the fixed 64 with an early exit.
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_spaceFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform int count;
@@ -30,7 +30,7 @@ void main()
 
 }
 
-LumioSpaceFilter::LumioSpaceFilter() : LumioFilter(s_fragmentShader)
+LumioSpaceFilter::LumioSpaceFilter() : LumioFilter(s_spaceFragmentShader)
 {
     m_countUniform = m_filterProgram->uniformIndex("count");
     m_sizeUniform = m_filterProgram->uniformIndex("size");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_sphereRefractionFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 center;
@@ -26,7 +26,10 @@ void main()
 
 }
 
-LumioSphereRefractionFilter::LumioSphereRefractionFilter() : LumioSphereRefractionFilter(s_fragmentShader) {}
+LumioSphereRefractionFilter::LumioSphereRefractionFilter()
+    : LumioSphereRefractionFilter(s_sphereRefractionFragmentShader)
+{
+}
 
 LumioSphereRefractionFilter::LumioSphereRefractionFilter(const std::string& fragmentShader)
     : LumioCenteredDistortionFilter(fragmentShader, true)

@@ -2,7 +2,9 @@
 
 #include "platform/av/capture/PhotoCaptureDelegate.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/SampleBuffer.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapResampler.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
@@ -58,10 +60,29 @@ private:
     bool m_answered = false;
 };
 
-std::shared_ptr<LumioStillCamera> LumioStillCamera::create(av::SessionPreset preset, av::DevicePosition position)
+namespace {
+
+// Photos pass as still frames of a 30 fps movie would.
+const MediaTime stillFrameTime = MediaTime::make(1, 30);
+
+}
+
+std::shared_ptr<av::SampleBuffer> LumioCreateResizedSampleBuffer(const av::PixelBuffer& cameraFrame, Size finalSize)
+{
+    const int width = int(finalSize.width), height = int(finalSize.height);
+    if (cameraFrame.pixelFormat() != av::PixelFormat::BGRA32 || width <= 0 || height <= 0)
+        return nullptr;
+    Bitmap resized = resampleBitmap(av::opaqueBitmapFromBGRA(cameraFrame), width, height);
+    return av::SampleBuffer::makeVideo(av::bgraPixelBufferFromBitmap(resized), stillFrameTime, stillFrameTime);
+}
+
+std::shared_ptr<LumioStillCamera> LumioStillCamera::create(av::SessionPreset preset, av::DevicePosition position,
+                                                           const std::function<void(LumioVideoCamera&)>& configure)
 {
     auto camera = makeLumio<LumioStillCamera>();
-    const bool made = camera->setUp(preset, position, [&camera](LumioVideoCamera&) {
+    const bool made = camera->setUp(preset, position, [&camera, &configure](LumioVideoCamera& self) {
+        if (configure)
+            configure(self);
         camera->m_photoOutput = av::PhotoOutput::create();
         camera->captureSession()->addOutput(camera->m_photoOutput);
     });
@@ -83,26 +104,17 @@ Result<void> LumioStillCamera::pushPhoto(const plist::Data& file)
     Result<BitmapRef> bitmap = image->bitmap();
     if (!bitmap.ok())
         return bitmap.error();
-    const Bitmap* pixels = bitmap->get();
-    Bitmap resized;
-    const Size size{double(pixels->width), double(pixels->height)};
+    const Bitmap& pixels = **bitmap;
+    const Size size{double(pixels.width), double(pixels.height)};
     const Size fitted = LumioOpenGLESContext::sizeThatFitsWithinATextureForSize(size);
-    if (!(fitted == size)) {
-        resized = resampleBitmap(*pixels, int(fitted.width), int(fitted.height));
-        pixels = &resized;
-    }
-    auto buffer = av::PixelBuffer::create(pixels->width, pixels->height, av::PixelFormat::BGRA32);
-    for (int y = 0; y < pixels->height; ++y) {
-        const uint8_t* from = pixels->row(y);
-        uint8_t* to = buffer->baseAddress() + size_t(y) * buffer->bytesPerRow();
-        for (int x = 0; x < pixels->width; ++x) {
-            to[4 * x] = from[4 * x + 2];
-            to[4 * x + 1] = from[4 * x + 1];
-            to[4 * x + 2] = from[4 * x];
-            to[4 * x + 3] = from[4 * x + 3];
-        }
-    }
-    auto sample = av::SampleBuffer::makeVideo(std::move(buffer), MediaTime::make(1, 30), MediaTime::make(1, 30));
+    std::shared_ptr<av::PixelBuffer> photo = av::bgraPixelBufferFromBitmap(pixels);
+    if (!photo)
+        return makeError("the photo has no picture to push");
+    std::shared_ptr<av::SampleBuffer> sample = fitted == size
+        ? av::SampleBuffer::makeVideo(std::move(photo), stillFrameTime, stillFrameTime)
+        : LumioCreateResizedSampleBuffer(*photo, fitted);
+    if (!sample)
+        return makeError("the photo could not be scaled to fit a texture");
     bool processed = false;
     runSynchronouslyOnVideoProcessingQueue([&] { processed = processVideoSampleBuffer(*sample); });
     // Dropped, the photo never reached the filters: their output is an older picture, not this photo.
@@ -116,7 +128,7 @@ void LumioStillCamera::capturePhoto(std::function<void(const std::optional<Error
     // A photo under way holds the semaphore until its handler has run: asked before the wait, a second photo is
     // refused at once instead of waiting for the first and then being taken after all.
     if (m_capturing.exchange(true)) {
-        whileHeld(Error{"the photo output is already taking a photo", captureInProgressErrorCode});
+        whileHeld(Error{"the photo output is already taking a photo", captureInProgressErrorCode, av::errorDomain});
         return;
     }
     // No video frame is in the graph while the photo is: the semaphore is held until the handler has run.
@@ -129,6 +141,12 @@ void LumioStillCamera::capturePhoto(std::function<void(const std::optional<Error
     auto request = std::make_shared<PhotoRequest>(self, std::move(handler));
     request->m_keepAlive = request;
     m_photoOutput->capturePhoto(av::PhotoSettings::photoSettingsWithFormat(av::PhotoCodec::JPEG), request);
+}
+
+void LumioStillCamera::capturePhotoAsSampleBufferWithCompletionHandler(
+    std::function<void(const std::shared_ptr<av::SampleBuffer>&, const std::optional<Error>&)>)
+{
+    zlog::info(sampleBufferCaptureUnavailableMessage);
 }
 
 void LumioStillCamera::capturePhotoProcessedUpToFilter(const std::shared_ptr<LumioOutput>&,

@@ -10,7 +10,13 @@
 
 namespace av {
 class PhotoOutput;
+class PixelBuffer;
+class SampleBuffer;
 }
+
+// A camera frame (BGRA) scaled to `finalSize` as a new BGRA buffer in a ready sample buffer, timed as a still
+// photo is (duration and presentation time 1/30 s); null for a frame of another kind or an empty size.
+std::shared_ptr<av::SampleBuffer> LumioCreateResizedSampleBuffer(const av::PixelBuffer& cameraFrame, Size finalSize);
 
 // A camera that also takes photos and pushes each through its targets, front camera included; a photo larger
 // than the largest texture is scaled to fit first. Every handler is called exactly once, on the photo output's
@@ -20,8 +26,10 @@ class LumioStillCamera : public LumioVideoCamera {
 public:
     static constexpr int captureInProgressErrorCode = -11830;
 
+    // `configure` runs first inside the session's configuration, before the photo output is added.
     static std::shared_ptr<LumioStillCamera> create(av::SessionPreset preset = av::SessionPreset::Photo,
-                                                    av::DevicePosition position = av::DevicePosition::Back);
+                                                    av::DevicePosition position = av::DevicePosition::Back,
+                                                    const std::function<void(LumioVideoCamera&)>& configure = {});
 
     double jpegCompressionQuality() const { return m_jpegCompressionQuality; }
     void setJpegCompressionQuality(double quality) { m_jpegCompressionQuality = quality; }
@@ -40,6 +48,17 @@ public:
     void
     capturePhotoAsPNGProcessedUpToFilter(const std::shared_ptr<LumioOutput>& filter,
                                          std::function<void(const plist::Data&, const std::optional<Error>&)> handler);
+
+    // Takes no photo: the camera hands its photos to the filters as BGRA, which a raw sample would need
+    // untouched. Logs so and never calls the handler.
+    static constexpr const char* sampleBufferCaptureUnavailableMessage =
+        "If you want to use the method capturePhotoAsSampleBufferWithCompletionHandler:, you must comment out the line "
+        "in LumioStillCamera in the method initWithSessionPreset:cameraPosition: which sets the "
+        "CVPixelBufferPixelFormatTypeKey, as well as uncomment the rest of the method "
+        "capturePhotoAsSampleBufferWithCompletionHandler:. However, if you do this you cannot use any of the photo "
+        "capture methods to take a photo if you also supply a filter.";
+    void capturePhotoAsSampleBufferWithCompletionHandler(
+        std::function<void(const std::shared_ptr<av::SampleBuffer>&, const std::optional<Error>&)> handler);
 
     void removeInputsAndOutputs();
     const std::shared_ptr<av::PhotoOutput>& photoOutput() const { return m_photoOutput; }

@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision highp float;
+const char* const s_stretchDistortionFragmentShader = R"(precision highp float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 center;
@@ -22,4 +22,7 @@ void main()
 
 }
 
-LumioStretchDistortionFilter::LumioStretchDistortionFilter() : LumioCenteredDistortionFilter(s_fragmentShader, false) {}
+LumioStretchDistortionFilter::LumioStretchDistortionFilter()
+    : LumioCenteredDistortionFilter(s_stretchDistortionFragmentShader, false)
+{
+}

@@ -27,10 +27,12 @@ LumioSubframeGenerator::LumioSubframeGenerator()
     m_nextFilter->addTarget(m_next2Filter);
     m_prev2Filter->addTarget(m_dissolveBlendFilter);
     m_next2Filter->addTarget(m_dissolveBlendFilter);
-    // The re-emitting stages and the terminal one hand on the texture they are given: the buffers keep their
-    // frames until they are overwritten, so each in-between frame is one blend, not three copies and a blend.
-    for (const auto& stage : {m_prev2Filter, m_next2Filter, m_clearOutFilter})
+    // The entry, the re-emitting stages and the terminal one hand on the texture they are given: the buffers keep
+    // their frames until they are overwritten, so a source frame is one copy into its buffer and each in-between
+    // frame one blend, not three copies and a blend; the frame that ends a step (all of one buffer) is that buffer.
+    for (const auto& stage : {m_clearInFilter, m_prev2Filter, m_next2Filter, m_clearOutFilter})
         stage->setPassesFrames(true);
+    m_dissolveBlendFilter->setPassesWholeInputs(true);
     setInitialFilters({m_clearInFilter});
     setTerminalFilter(m_clearOutFilter);
     m_dissolveBlendFilter->setMix(1.0);

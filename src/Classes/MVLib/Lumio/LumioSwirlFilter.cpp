@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_swirlFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 center;
@@ -27,7 +27,7 @@ void main()
 
 }
 
-LumioSwirlFilter::LumioSwirlFilter() : LumioFilter(s_fragmentShader)
+LumioSwirlFilter::LumioSwirlFilter() : LumioFilter(s_swirlFragmentShader)
 {
     m_radiusUniform = m_filterProgram->uniformIndex("radius");
     m_angleUniform = m_filterProgram->uniformIndex("angle");

@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_thresholdEdgeDetectionFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 uniform lowp float threshold;
 void main()
@@ -20,7 +20,7 @@ void main()
 }
 
 LumioThresholdEdgeDetectionFilter::LumioThresholdEdgeDetectionFilter()
-    : LumioThresholdEdgeDetectionFilter(s_fragmentShader)
+    : LumioThresholdEdgeDetectionFilter(s_thresholdEdgeDetectionFragmentShader)
 {
 }
 

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_thresholdSketchFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 uniform lowp float threshold;
 void main()
@@ -17,4 +17,7 @@ void main()
 
 }
 
-LumioThresholdSketchFilter::LumioThresholdSketchFilter() : LumioThresholdEdgeDetectionFilter(s_fragmentShader) {}
+LumioThresholdSketchFilter::LumioThresholdSketchFilter()
+    : LumioThresholdEdgeDetectionFilter(s_thresholdSketchFragmentShader)
+{
+}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_thresholdedNonMaximumSuppressionFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 uniform lowp float threshold;
 void main()
@@ -25,7 +25,7 @@ void main()
 }
 
 LumioThresholdedNonMaximumSuppressionFilter::LumioThresholdedNonMaximumSuppressionFilter()
-    : Lumio3x3TextureSamplingFilter(s_fragmentShader)
+    : Lumio3x3TextureSamplingFilter(s_thresholdedNonMaximumSuppressionFragmentShader)
 {
     m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
     setThreshold(0.9);

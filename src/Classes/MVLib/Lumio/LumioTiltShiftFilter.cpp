@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_tiltShiftFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -23,7 +23,7 @@ void main()
 
 }
 
-LumioTiltShiftFilter::LumioTiltShiftFilter() : LumioBlurredTwoInputFilter(s_fragmentShader)
+LumioTiltShiftFilter::LumioTiltShiftFilter() : LumioBlurredTwoInputFilter(s_tiltShiftFragmentShader)
 {
     setTopFocusLevel(0.4);
     setBottomFocusLevel(0.6);

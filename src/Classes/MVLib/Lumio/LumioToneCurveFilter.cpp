@@ -12,7 +12,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_toneCurveFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform sampler2D toneCurveTexture;
 void main()
@@ -29,7 +29,7 @@ const LumioToneCurveFilter::ControlPoints s_identity = {{0, 0}, {0.5, 0.5}, {1, 
 
 }
 
-LumioToneCurveFilter::LumioToneCurveFilter() : LumioFilter(s_fragmentShader)
+LumioToneCurveFilter::LumioToneCurveFilter() : LumioFilter(s_toneCurveFragmentShader)
 {
     m_toneCurveTextureUniform = m_filterProgram->uniformIndex("toneCurveTexture");
     setRgbCompositeControlPoints(s_identity);
@@ -38,7 +38,8 @@ LumioToneCurveFilter::LumioToneCurveFilter() : LumioFilter(s_fragmentShader)
     setBlueControlPoints(s_identity);
 }
 
-LumioToneCurveFilter::LumioToneCurveFilter(const std::filesystem::path& acvFile) : LumioFilter(s_fragmentShader)
+LumioToneCurveFilter::LumioToneCurveFilter(const std::filesystem::path& acvFile)
+    : LumioFilter(s_toneCurveFragmentShader)
 {
     m_toneCurveTextureUniform = m_filterProgram->uniformIndex("toneCurveTexture");
     setPointsWithACVURL(acvFile);

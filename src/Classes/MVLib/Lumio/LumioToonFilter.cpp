@@ -2,7 +2,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_toonFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp float texWidth;
@@ -33,4 +33,4 @@ void main()
 
 }
 
-LumioToonFilter::LumioToonFilter() : LumioQuantizedEdgeFilter(s_fragmentShader) {}
+LumioToonFilter::LumioToonFilter() : LumioQuantizedEdgeFilter(s_toonFragmentShader) {}

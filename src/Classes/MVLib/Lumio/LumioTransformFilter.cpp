@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_vertexShader = R"(attribute vec4 position;
+const char* const s_transformVertexShader = R"(attribute vec4 position;
 attribute vec4 inputTextureCoordinate;
 uniform mat4 transformOrthographicMatrix;
 varying vec2 textureCoordinate;
@@ -22,7 +22,8 @@ LumioTransformFilter::Transform3D LumioTransformFilter::identityTransform3D()
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-LumioTransformFilter::LumioTransformFilter() : LumioFilter(s_vertexShader, kLumioPassthroughFragmentShaderString)
+LumioTransformFilter::LumioTransformFilter()
+    : LumioFilter(s_transformVertexShader, kLumioPassthroughFragmentShaderString)
 {
     m_transformMatrixUniform = m_filterProgram->uniformIndex("transformOrthographicMatrix");
     setTransform3D(identityTransform3D());

@@ -143,7 +143,7 @@ void LumioTwoInputFilter::newFrameReadyAtTime(const MediaTime& frameTime, int te
         timedFrameOppositeAStill = !frameTime.isIndefinite() && m_firstFrameTime.isIndefinite();
     }
     if ((m_hasReceivedFirstFrame && m_hasReceivedSecondFrame) || timedFrameOppositeAStill) {
-        LumioFilter::newFrameReadyAtTime(frameTime, 0);
+        drawBothInputsAtTime(frameTime);
         m_hasReceivedFirstFrame = false;
         m_hasReceivedSecondFrame = false;
     }

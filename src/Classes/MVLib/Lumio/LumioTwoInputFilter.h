@@ -24,6 +24,9 @@ public:
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
 
 protected:
+    // Both inputs are in: draws the output and tells the targets.
+    virtual void drawBothInputsAtTime(const MediaTime& frameTime) { LumioFilter::newFrameReadyAtTime(frameTime, 0); }
+
     explicit LumioTwoInputFilter(const std::string& fragmentShader);
     LumioTwoInputFilter(const std::string& vertexShader, const std::string& fragmentShader,
                         const std::vector<std::string>& extraAttributes = {});

@@ -2,19 +2,25 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Layer.h"
 #include "platform/ui/Renderer.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/View.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
-LumioUIElement::LumioUIElement(std::shared_ptr<ui::View> view) : m_view(std::move(view)) { update(); }
+LumioUIElement::LumioUIElement(std::shared_ptr<ui::View> view)
+    : m_view(std::move(view)), m_layer(m_view->layerPointer())
+{
+    update();
+}
+
+LumioUIElement::LumioUIElement(std::shared_ptr<ui::Layer> layer) : m_layer(std::move(layer)) { update(); }
 
 Size LumioUIElement::layerSizeInPixels() const
 {
-    const Size points = m_view->bounds().size;
-    const double scale = ui::Screen::main().scale();
+    const Size points = m_layer->bounds().size;
+    const double scale = m_layer->contentsScale();
     return {points.width * scale, points.height * scale};
 }
 
@@ -25,9 +31,12 @@ void LumioUIElement::update()
                               : MediaTime::make(0, 600);
     m_actualTimeOfLastUpdate = now;
 
-    Result<BitmapRef> bitmap = ui::Renderer::renderView(*m_view).bitmap();
+    const double scale = m_layer->contentsScale();
+    const Image picture =
+        m_view ? ui::Renderer::renderView(*m_view, scale) : ui::Renderer::renderLayer(*m_layer, scale);
+    Result<BitmapRef> bitmap = picture.bitmap();
     if (!bitmap.ok() || (*bitmap)->width == 0 || (*bitmap)->height == 0) {
-        zlog::error("LumioUIElement: the view draws no picture");
+        zlog::error("LumioUIElement: the layer draws no picture");
         return;
     }
     const Bitmap& pixels = **bitmap;

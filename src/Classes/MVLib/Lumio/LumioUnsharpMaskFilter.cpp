@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_unsharpMaskFragmentShader = R"(varying highp vec2 textureCoordinate;
 varying highp vec2 textureCoordinate2;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
@@ -19,7 +19,7 @@ void main()
 
 }
 
-LumioUnsharpMaskFilter::LumioUnsharpMaskFilter() : LumioBlurredTwoInputFilter(s_fragmentShader)
+LumioUnsharpMaskFilter::LumioUnsharpMaskFilter() : LumioBlurredTwoInputFilter(s_unsharpMaskFragmentShader)
 {
     setIntensity(1.0);
     setBlurSize(1.0);

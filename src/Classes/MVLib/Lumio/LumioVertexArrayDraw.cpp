@@ -1,5 +1,17 @@
 #include "src/Classes/MVLib/Lumio/LumioVertexArrayDraw.h"
 
+#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+
+void lumioDrawFullQuad(GLint positionAttribute, GLint textureCoordinateAttribute)
+{
+    static const GLfloat textureCoordinates[] = {0, 0, 1, 0, 0, 1, 1, 1};
+    glEnableVertexAttribArray(GLuint(positionAttribute));
+    glEnableVertexAttribArray(GLuint(textureCoordinateAttribute));
+    glVertexAttribPointer(GLuint(positionAttribute), 2, GL_FLOAT, GL_FALSE, 0, LumioFilter::imageVertices());
+    glVertexAttribPointer(GLuint(textureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0, textureCoordinates);
+    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+}
+
 void lumioDrawPositionsOnly(GLenum mode, const GLfloat* positions, GLsizei count)
 {
     lumioDrawAttributeZeroOnly(mode, 2, GL_FLOAT, 0, positions, count);

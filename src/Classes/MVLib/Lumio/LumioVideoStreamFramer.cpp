@@ -3,9 +3,9 @@
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/Player.h"
 #include "platform/av/media/PlayerItem.h"
-#include "platform/av/media/PlayerItemVideoOutput.h"
-#include "platform/dispatch/Dispatch.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
+#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 LumioVideoStreamFramer::LumioVideoStreamFramer(std::filesystem::path url) : LumioPixelBufferSource(std::move(url)) {}
@@ -13,12 +13,6 @@ LumioVideoStreamFramer::LumioVideoStreamFramer(std::filesystem::path url) : Lumi
 LumioVideoStreamFramer::LumioVideoStreamFramer(std::shared_ptr<av::Asset> asset)
     : LumioPixelBufferSource(std::move(asset))
 {
-}
-
-LumioVideoStreamFramer::~LumioVideoStreamFramer()
-{
-    if (m_timer)
-        m_timer->invalidate();
 }
 
 void LumioVideoStreamFramer::startProcessing() { startProcessingFromTime(MediaTime::make(0, 1)); }
@@ -33,58 +27,94 @@ void LumioVideoStreamFramer::startProcessingFromTime(const MediaTime& time)
 
 void LumioVideoStreamFramer::processAsset()
 {
+    auto item = av::PlayerItem::create(asset());
+    if (item->status() != av::PlayerItem::Status::ReadyToPlay)
+        zlog::error("LumioVideoStreamFramer: the movie cannot be played: ", item->error().message);
     m_playerItemVideoOutput = av::PlayerItemVideoOutput::create();
-    m_playerItem = av::PlayerItem::create(asset());
-    m_playerItem->addOutput(m_playerItemVideoOutput);
-    m_player = av::Player::create(m_playerItem);
-    m_videoEncodingIsFinished = false;
-    if (m_playerItem->status() != av::PlayerItem::Status::ReadyToPlay) {
-        zlog::error("LumioVideoStreamFramer: the movie cannot be played: ", m_playerItem->error().message);
-        m_videoEncodingIsFinished = true;
-        endProcessing();
-        return;
+    item->addOutput(m_playerItemVideoOutput);
+    m_player = av::Player::create(item);
+    m_playerItemVideoOutput->setDelegate(std::static_pointer_cast<LumioVideoStreamFramer>(shared_from_this()),
+                                         LumioOpenGLESContext::sharedOpenGLESQueue());
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_playerItem = std::move(item);
+        m_videoEncodingIsFinished = false;
     }
-    // The media layer's video output reports no changes: the framer looks at every tick of the run loop's clock.
-    std::weak_ptr<LumioOutput> weak = weak_from_this();
-    if (m_timer)
-        m_timer->invalidate();
-    m_timer = dispatch::Timer::scheduled(frameInterval, true, [weak](dispatch::Timer& timer) {
-        if (auto self = std::static_pointer_cast<LumioVideoStreamFramer>(weak.lock()))
-            self->readNextVideoFrameFromCurrentOutput();
-        else
-            timer.invalidate();
-    });
+    // The first frame is read before the output may report (on the processing queue), so the two reads never
+    // both find the frame new and push it twice.
     readNextVideoFrameFromCurrentOutput();
+    m_playerItemVideoOutput->requestNotificationOfMediaDataChangeWithAdvanceInterval(mediaDataAdvanceInterval);
 }
 
 void LumioVideoStreamFramer::readNextVideoFrameFromCurrentOutput()
 {
-    const MediaTime itemTime = m_playerItem->currentTime();
-    if (!m_playerItemVideoOutput->hasNewPixelBufferForItemTime(itemTime))
+    if (m_playerItemVideoOutput)
+        readNextVideoFrameFromOutput(*m_playerItemVideoOutput);
+}
+
+void LumioVideoStreamFramer::readNextVideoFrameFromOutput(av::PlayerItemVideoOutput& output)
+{
+    // The item's loaded ranges are fixed once it is ready, so they may be read from the processing queue.
+    const std::shared_ptr<av::PlayerItem> item = playerItem();
+    const std::vector<MediaTimeRange> loaded = item ? item->loadedTimeRanges() : std::vector<MediaTimeRange>{};
+    if (loaded.empty())
         return;
-    std::shared_ptr<av::PixelBuffer> buffer = m_playerItemVideoOutput->copyPixelBufferForItemTime(itemTime);
-    if (!buffer) {
-        m_videoEncodingIsFinished = true;
+    const MediaTime readPoint = loaded.front().start + (loaded.front().duration - readPointBeforeEnd());
+    if (!output.hasNewPixelBufferForItemTime(readPoint))
+        return;
+    zlog::debug("(", loaded.front().start.seconds(), ", ", loaded.front().duration.seconds(), "), ",
+                readPoint.seconds());
+    std::shared_ptr<av::PixelBuffer> image = output.copyPixelBufferForItemTime(readPoint);
+    if (!image) {
+        {
+            std::lock_guard lock(m_frameMutex);
+            m_videoEncodingIsFinished = true;
+        }
         endProcessing();
         return;
     }
-    m_lastBuffer = buffer;
-    m_lastBufferTime = itemTime;
-    processMovieFrameOnQueue(buffer, itemTime);
+    auto sample = av::SampleBuffer::makeVideo(std::move(image), frameTime(), frameTime());
+    {
+        std::lock_guard lock(m_frameMutex);
+        m_lastBuffer = sample;
+    }
+    processMovieFrameOnQueue(sample->imageBuffer(), sample->presentationTime());
+}
+
+void LumioVideoStreamFramer::outputMediaDataWillChange(av::PlayerItemVideoOutput& output)
+{
+    readNextVideoFrameFromOutput(output);
+}
+
+void LumioVideoStreamFramer::outputSequenceWasFlushed(av::PlayerItemVideoOutput&)
+{
+    zlog::info("outputSequenceWasFlushed");
 }
 
 void LumioVideoStreamFramer::updateFromLastSampleBuffer()
 {
-    if (m_lastBuffer)
-        processMovieFrameOnQueue(m_lastBuffer, m_lastBufferTime);
+    std::shared_ptr<av::SampleBuffer> last;
+    {
+        std::lock_guard lock(m_frameMutex);
+        last = m_lastBuffer;
+    }
+    if (last)
+        processMovieFrameOnQueue(last->imageBuffer(), last->presentationTime());
 }
 
-void LumioVideoStreamFramer::endProcessing()
+std::shared_ptr<av::PlayerItem> LumioVideoStreamFramer::playerItem() const
 {
-    if (m_timer)
-        m_timer->invalidate();
-    sendEndProcessingToTargets();
+    std::lock_guard lock(m_frameMutex);
+    return m_playerItem;
 }
+
+bool LumioVideoStreamFramer::videoEncodingIsFinished() const
+{
+    std::lock_guard lock(m_frameMutex);
+    return m_videoEncodingIsFinished;
+}
+
+void LumioVideoStreamFramer::endProcessing() { sendEndProcessingToTargets(); }
 
 void LumioVideoStreamFramer::setOutputImageOrientation(int64_t orientation)
 {

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_vignetteFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 vignetteCenter;
@@ -21,7 +21,7 @@ void main()
 
 }
 
-LumioVignetteFilter::LumioVignetteFilter() : LumioFilter(s_fragmentShader)
+LumioVignetteFilter::LumioVignetteFilter() : LumioFilter(s_vignetteFragmentShader)
 {
     m_vignetteCenterUniform = m_filterProgram->uniformIndex("vignetteCenter");
     m_vignetteColorUniform = m_filterProgram->uniformIndex("vignetteColor");

@@ -5,7 +5,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = R"(precision highp float;
+const std::string s_voronoiConsumerFragmentShader = R"(precision highp float;
 uniform sampler2D inputImageTexture;
 uniform sampler2D inputImageTexture2;
 varying vec2 textureCoordinate;
@@ -20,7 +20,7 @@ void main()
 
 }
 
-LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_fragmentShader)
+LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_voronoiConsumerFragmentShader)
 {
     m_sizeUniform = m_filterProgram->uniformIndex("size");
     // The program is shared with every other consumer and keeps the size the last of them set: this one draws

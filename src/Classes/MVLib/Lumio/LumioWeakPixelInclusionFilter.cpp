@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader =
+const std::string s_weakPixelInclusionFragmentShader =
     std::string("precision highp float;\n") + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -22,4 +22,7 @@ void main()
 
 }
 
-LumioWeakPixelInclusionFilter::LumioWeakPixelInclusionFilter() : Lumio3x3TextureSamplingFilter(s_fragmentShader) {}
+LumioWeakPixelInclusionFilter::LumioWeakPixelInclusionFilter()
+    : Lumio3x3TextureSamplingFilter(s_weakPixelInclusionFragmentShader)
+{
+}

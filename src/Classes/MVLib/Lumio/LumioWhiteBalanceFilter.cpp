@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(precision mediump float;
+const char* const s_whiteBalanceFragmentShader = R"(precision mediump float;
 varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform lowp float temperature;
@@ -28,7 +28,7 @@ void main()
 
 }
 
-LumioWhiteBalanceFilter::LumioWhiteBalanceFilter() : LumioFilter(s_fragmentShader)
+LumioWhiteBalanceFilter::LumioWhiteBalanceFilter() : LumioFilter(s_whiteBalanceFragmentShader)
 {
     m_temperatureUniform = m_filterProgram->uniformIndex("temperature");
     m_tintUniform = m_filterProgram->uniformIndex("tint");

@@ -2,7 +2,7 @@
 
 namespace {
 
-const std::string s_fragmentShader = std::string("precision highp float;\n")
+const std::string s_XYDerivativeFragmentShader = std::string("precision highp float;\n")
     + kLumioNearbyTexelSamplingFragmentDeclarations + R"(
 void main()
 {
@@ -16,4 +16,4 @@ void main()
 
 }
 
-LumioXYDerivativeFilter::LumioXYDerivativeFilter() : LumioSobelEdgeDetectionFilter(s_fragmentShader) {}
+LumioXYDerivativeFilter::LumioXYDerivativeFilter() : LumioSobelEdgeDetectionFilter(s_XYDerivativeFragmentShader) {}

@@ -4,7 +4,7 @@
 
 namespace {
 
-const char* const s_fragmentShader = R"(varying highp vec2 textureCoordinate;
+const char* const s_zoomBlurFragmentShader = R"(varying highp vec2 textureCoordinate;
 uniform sampler2D inputImageTexture;
 uniform highp vec2 blurCenter;
 uniform highp float blurSize;
@@ -26,7 +26,7 @@ void main()
 
 }
 
-LumioZoomBlurFilter::LumioZoomBlurFilter() : LumioFilter(s_fragmentShader)
+LumioZoomBlurFilter::LumioZoomBlurFilter() : LumioFilter(s_zoomBlurFragmentShader)
 {
     m_blurSizeUniform = m_filterProgram->uniformIndex("blurSize");
     m_blurCenterUniform = m_filterProgram->uniformIndex("blurCenter");

@@ -54,6 +54,15 @@ struct PresetRow {
     std::vector<PresetSetting> adjust = {};
 };
 
+// A row of stages run one after another, the shape most rows have.
+inline PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
+{
+    return {.className = std::move(className),
+            .shape = PresetShape::Chain,
+            .stages = std::move(stages),
+            .adjust = std::move(adjust)};
+}
+
 // Values as rows write them.
 inline LumioFilterRegistry::Argument colour(double red, double green, double blue)
 {

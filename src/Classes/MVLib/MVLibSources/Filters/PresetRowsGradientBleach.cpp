@@ -2,14 +2,6 @@
 
 namespace {
 
-PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
-{
-    return {.className = std::move(className),
-            .shape = PresetShape::Chain,
-            .stages = std::move(stages),
-            .adjust = std::move(adjust)};
-}
-
 PresetRow gradientAdd(std::string className, double startFade, double endFade, LumioFilterRegistry::Argument inner,
                       LumioFilterRegistry::Argument outer, double gradientType)
 {

@@ -2,14 +2,6 @@
 
 namespace {
 
-PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
-{
-    return {.className = std::move(className),
-            .shape = PresetShape::Chain,
-            .stages = std::move(stages),
-            .adjust = std::move(adjust)};
-}
-
 PresetRow overlay(std::string className, std::string series, int count, PresetStage preStage,
                   std::vector<PresetSetting> adjust)
 {
@@ -33,11 +25,11 @@ PresetRow tintedSketch(std::string className, int sketches, LumioFilterRegistry:
     return chain(std::move(className), std::move(stages), {{"setContrast:", 0.2}, {"setSaturation:", 1.4}});
 }
 
-PresetRow single(std::string className, PresetStage stage) { return chain(std::move(className), {std::move(stage)}); }
+PresetRow oneStage(std::string className, PresetStage stage) { return chain(std::move(className), {std::move(stage)}); }
 
 PresetRow channel(std::string className, LumioFilterRegistry::Argument colourValue)
 {
-    return single(
+    return oneStage(
         std::move(className),
         {"", "LumioChannelFilter", {{"setColorRed:green:blue:", std::move(colourValue)}, {"setIntensity:", 0.1}}});
 }
@@ -73,10 +65,10 @@ const std::vector<PresetRow>& overlaySketchPresetRows()
          .links = {{"S", "A"}, {"C", "A"}},
          .last = "A",
          .adjust = {{"setContrast:", 1.0}, {"setSaturation:", 2.0}}},
-        single("MVSketchColored03",
-               {"",
-                "LumioColorMatrixFilter",
-                {{"setColorMatrix:", values({1.0, 0.5, 0, 0, 0, 1.0, 0, 0, 0, 0.5, 1.0, 0, 0, 0, 0, 1.0})}}}),
+        oneStage("MVSketchColored03",
+                 {"",
+                  "LumioColorMatrixFilter",
+                  {{"setColorMatrix:", values({1.0, 0.5, 0, 0, 0, 1.0, 0, 0, 0, 0.5, 1.0, 0, 0, 0, 0, 1.0})}}}),
         tintedSketch("MVSketchColored04", 1, colour(0.6, 0.3, 0.1)),
         tintedSketch("MVSketchColored05", 1, colour(0.15, 0.5, 0.7)),
         tintedSketch("MVSketchColored06", 1, colour(0.6, 0.1, 0.6)),
@@ -84,23 +76,23 @@ const std::vector<PresetRow>& overlaySketchPresetRows()
         tintedSketch("MVSketchColored08", 2, colour(0.15, 0.5, 0.7)),
         tintedSketch("MVSketchColored09", 2, colour(0.6, 0.1, 0.6)),
 
-        single("MVDistortionFilter01", {"", "LumioBulgeDistortionFilter", {{"setScale:", 0.7}}}),
-        single("MVDistortionFilter02", {"", "LumioPinchDistortionFilter", {}}),
-        single("MVDistortionFilter03", {"", "LumioStretchDistortionFilter", {}}),
-        single("MVDistortionFilter04", {"", "LumioMirrorFilter", {}}),
-        single("MVDistortionFilter05", {"", "LumioGridFilter", {}}),
-        single("MVDistortionFilter06", {"", "LumioDuplicateFilter", {}}),
-        single("MVDistortionFilter07", {"", "LumioFrameFilter", {}}),
-        single("MVDistortionFilter08", {"", "LumioSpaceFilter", {}}),
-        single("MVDistortionFilter09", {"", "LumioMirrorFilter", {{"setLeft:", 0.0}}}),
-        single("MVDistortionFilter10", {"", "LumioGridFilter", {{"setCount:", 2.0}}}),
+        oneStage("MVDistortionFilter01", {"", "LumioBulgeDistortionFilter", {{"setScale:", 0.7}}}),
+        oneStage("MVDistortionFilter02", {"", "LumioPinchDistortionFilter", {}}),
+        oneStage("MVDistortionFilter03", {"", "LumioStretchDistortionFilter", {}}),
+        oneStage("MVDistortionFilter04", {"", "LumioMirrorFilter", {}}),
+        oneStage("MVDistortionFilter05", {"", "LumioGridFilter", {}}),
+        oneStage("MVDistortionFilter06", {"", "LumioDuplicateFilter", {}}),
+        oneStage("MVDistortionFilter07", {"", "LumioFrameFilter", {}}),
+        oneStage("MVDistortionFilter08", {"", "LumioSpaceFilter", {}}),
+        oneStage("MVDistortionFilter09", {"", "LumioMirrorFilter", {{"setLeft:", 0.0}}}),
+        oneStage("MVDistortionFilter10", {"", "LumioGridFilter", {{"setCount:", 2.0}}}),
 
-        single("MVGrainFilter01", {"", "LumioGrainFilter", {{"setIntensity:", 0.2}}}),
+        oneStage("MVGrainFilter01", {"", "LumioGrainFilter", {{"setIntensity:", 0.2}}}),
         chain("MVGrainFilter02",
               {{"", "LumioGrainFilter", {{"setIntensity:", 0.4}}},
                {"", "LumioGaussianBlurFilter", {{"setBlurSize:", 0.5}}}},
               {{"setContrast:", 0.3}, {"setSaturation:", 0.7}}),
-        single("MVGrainFilter03", {"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}),
+        oneStage("MVGrainFilter03", {"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}),
         chain("MVGrainFilter04",
               {{"", "LumioGrainFilter", {{"setIntensity:", 0.5}}}, {"", "LumioGrayscaleFilter", {}}}),
 

@@ -2,14 +2,6 @@
 
 namespace {
 
-PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
-{
-    return {.className = std::move(className),
-            .shape = PresetShape::Chain,
-            .stages = std::move(stages),
-            .adjust = std::move(adjust)};
-}
-
 PresetRow curve(std::string className, std::vector<PresetSetting> curves, std::vector<PresetSetting> adjust = {})
 {
     return chain(std::move(className), {{"", "LumioToneCurveFilter", std::move(curves)}}, std::move(adjust));

@@ -2,14 +2,6 @@
 
 namespace {
 
-PresetRow chain(std::string className, std::vector<PresetStage> stages, std::vector<PresetSetting> adjust = {})
-{
-    return {.className = std::move(className),
-            .shape = PresetShape::Chain,
-            .stages = std::move(stages),
-            .adjust = std::move(adjust)};
-}
-
 // The false-colour and tone-curve pair blended by their alpha that three vintage looks share.
 PresetRow falseColourCurve(std::string className, LumioFilterRegistry::Argument first,
                            LumioFilterRegistry::Argument second, LumioFilterRegistry::Argument curve, double mix,

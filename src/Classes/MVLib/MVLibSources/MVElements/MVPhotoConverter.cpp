@@ -92,16 +92,54 @@ LumioRotationMode MVPhotoConverter::outputRotationForOrientation(ImageOrientatio
     return LumioNoRotation;
 }
 
-void MVPhotoConverter::convertImageReleasing(Image image, Completion completion)
+Image MVPhotoConverter::uprightCapped(Image image, LumioRotationMode& rotation) const
 {
-    const ImageOrientation orientation = image.orientation();
+    rotation = outputRotationForOrientation(image.orientation());
     Image upright = image ? image.withOrientation(ImageOrientation::Up) : Image();
     image = Image();
     const float cap = getMaxSize();
     if (upright && (upright.pixelWidth() > cap || upright.pixelHeight() > cap))
         upright = UIImageExt::imageWithImageScaledWithAspectToSize(upright, {cap, cap});
-    m_outputRotation = outputRotationForOrientation(orientation);
+    return upright;
+}
+
+void MVPhotoConverter::convertImageReleasing(Image image, Completion completion)
+{
+    Image upright = uprightCapped(std::move(image), m_outputRotation);
     run(upright, false, std::move(completion));
+}
+
+void MVPhotoConverter::convertThumbnail(Image image, Completion completion)
+{
+    LumioRotationMode rotation = LumioNoRotation;
+    Image upright = uprightCapped(std::move(image), rotation);
+    if (!hasPixels(upright)) {
+        zlog::warning("The photo converter has no thumbnail to convert");
+        dispatch::mainQueue().async([completion = std::move(completion)] {
+            if (completion)
+                completion(Image());
+        });
+        return;
+    }
+    auto self = std::static_pointer_cast<MVPhotoConverter>(shared_from_this());
+    runAsynchronouslyOnVideoProcessingQueue(
+        [self, upright = std::move(upright), rotation, completion = std::move(completion)]() mutable {
+            auto picture = makeLumio<LumioPicture>(upright);
+            upright = Image();
+            picture->addTarget(self->m_clearFilter);
+            self->m_clearFilter->addTarget(self->filterInput());
+            self->m_clearFilter->setInputRotation(rotation, 0);
+            if (auto withOverlays = std::dynamic_pointer_cast<MVFilter>(self->m_filter))
+                withOverlays->updateOverlay();
+            Image result;
+            if (picture->processImageWithCompletionHandler(nullptr))
+                result = self->m_filter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
+            picture->removeAllTargets();
+            dispatch::mainQueue().async([completion = std::move(completion), result = std::move(result)] {
+                if (completion)
+                    completion(result);
+            });
+        });
 }
 
 void MVPhotoConverter::convertImage(const Image& image, Completion completion)

@@ -27,6 +27,11 @@ public:
     // filtered copy, or with a null image when there was nothing to convert (no picture, no pixels, a picture
     // that cannot be decoded) or the filter gave nothing back.
     void convertImageReleasing(Image image, Completion completion);
+    // A small picture (a grid's thumbnail) the same way, wired, drawn and read back in one step on the processing
+    // queue: a screen hands every thumbnail of its grid to one converter, one call after another without waiting,
+    // and pays for the filter's graph once. The same once-only completion; other conversions of this converter
+    // must not run at the same time.
+    void convertThumbnail(Image image, Completion completion);
     // The older conversion: no cap, no orientation mapping; the same once-only completion.
     void convertImage(const Image& image, Completion completion);
 
@@ -45,6 +50,8 @@ public:
 
 private:
     MVPhotoConverter();
+    // The image turned upright and capped to the device's size; its rotation for the graph goes to `rotation`.
+    Image uprightCapped(Image image, LumioRotationMode& rotation) const;
     void run(const Image& image, bool smooth, Completion completion);
     void prepareForConvert();
     void clean();

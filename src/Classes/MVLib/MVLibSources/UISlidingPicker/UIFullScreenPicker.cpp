@@ -29,8 +29,6 @@ UIFullScreenPicker::UIFullScreenPicker(int64_t orientation) : m_orientation(orie
 
 UIFullScreenPicker::~UIFullScreenPicker()
 {
-    if (m_playerView)
-        m_playerView->stopPlaying();
     if (m_holderView)
         m_holderView->removeFromSuperview();
 }
@@ -60,10 +58,11 @@ void UIFullScreenPicker::build()
     m_pickerView->setCellSpacing({0, 0});
     m_holderView->addSubview(m_pickerView);
 
-    m_playerView = std::make_shared<AVPlayerView>(Rect{0, 0, 100, 100});
-    m_playerView->setAutoresizingMask(fill);
-    m_playerView->setClipsToBounds(true);
-    m_playerView->setDelegate(std::static_pointer_cast<AVPlayerViewDelegate>(shared_from_this()));
+    // The play sign fades while the movie plays, and stays away while the cell shows its action menu.
+    m_video = PickerInlineVideo::create([](UIPickerViewCell& cell, bool shown) {
+        if (!shown || !cell.showActionMenu())
+            cell.playImageView().setAlpha(shown ? 1 : 0);
+    });
 
     Rect holder = m_holderView->bounds();
     double spinnerSide = pad ? 32 : 26;
@@ -448,31 +447,14 @@ void UIFullScreenPicker::setThumbSize(int size)
 
 void UIFullScreenPicker::recrop(int step)
 {
-    auto item = itemAtIndex(size_t(m_lastSelectedIndex));
-    if (!item)
-        return;
-    item->stepCropping(step);
-    item->setImage({});
-    getImageForIndex(m_lastSelectedIndex, true);
+    if (pickeritems::recrop(m_items, m_lastSelectedIndex, step))
+        getImageForIndex(m_lastSelectedIndex, true);
 }
 
 void UIFullScreenPicker::setUpperCrop() { recrop(1); }
 void UIFullScreenPicker::setLowerCrop() { recrop(-1); }
 
 // Inline video
-
-void UIFullScreenPicker::stopPlaying()
-{
-    if (!m_playingCell)
-        return;
-    m_playerView->stopPlaying();
-    m_playerView->removeFromSuperview();
-    if (!m_playingCell->showActionMenu())
-        m_playingCell->playImageView().setAlpha(1);
-    m_playingCell.reset();
-}
-
-void UIFullScreenPicker::playerViewDidStopPlaying(AVPlayerView&) { stopPlaying(); }
 
 void UIFullScreenPicker::pickerViewDidActionItemAtIndexPath(UIFullScreenPickerView&, IndexPath indexPath)
 {
@@ -482,19 +464,8 @@ void UIFullScreenPicker::pickerViewDidActionItemAtIndexPath(UIFullScreenPickerVi
     auto* found = m_pickerView->getCellAtIndexPath(indexPath);
     std::shared_ptr<UIPickerViewCell> cell =
         found ? std::static_pointer_cast<UIPickerViewCell>(found->shared_from_this()) : nullptr;
-    bool wasPlaying = cell && cell == m_playingCell;
-    stopPlaying();
-    if (wasPlaying)
+    if (m_video->toggle(cell, m_items[size_t(index)]->url()))
         return;
-    auto item = m_items[size_t(index)];
-    if (cell && !item->url().empty()) {
-        m_playingCell = cell;
-        Rect content = cell->contentView().bounds();
-        m_playerView->setFrame({0, 0, content.width(), content.height()});
-        cell->contentView().addSubview(m_playerView);
-        m_playerView->playVideoWithURL(item->url());
-        cell->playImageView().setAlpha(0);
-    }
     if (auto delegate = m_delegate.lock())
         delegate->fullPickerDidActionItemAtIndex(*this, unsigned(index));
 }
@@ -578,7 +549,7 @@ void UIFullScreenPicker::pickerViewWillUpdateCell(UIFullScreenPickerView& grid, 
         return;
     updateCloseButtonForCell(*cell, index);
     cell->setSelected(itemIsSelectedAtIndex(size_t(index)));
-    if (!m_items[size_t(index)]->isVideo() || cell == m_playingCell.get())
+    if (!m_items[size_t(index)]->isVideo() || cell == m_video->playingCell())
         return;
     const bool pad = Device::current().isPad();
     double side = pad ? 42 : 25, gap = pad ? 4 : 2;

@@ -4,7 +4,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/AVPlayerView.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerInlineVideo.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbRequests.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
@@ -60,8 +60,7 @@ public:
 // the items and an ordered selection, loads thumbnails lazily from its delegate around the visible part of the
 // grid, and plays a video item inline in its cell.
 class UIFullScreenPicker : public std::enable_shared_from_this<UIFullScreenPicker>,
-                           public UIFullScreenPickerViewDelegate,
-                           public AVPlayerViewDelegate {
+                           public UIFullScreenPickerViewDelegate {
 public:
     enum class AnimationState { Hidden = 0, Showing = 1, Shown = 2, Hiding = 3 };
     static constexpr size_t notFound = size_t(std::numeric_limits<int64_t>::max());
@@ -130,9 +129,8 @@ public:
     void setLowerCrop();
 
     // Inline video
-    void stopPlaying();
-    UIPickerViewCell* playingCell() const { return m_playingCell.get(); }
-    void playerViewDidStopPlaying(AVPlayerView&) override;
+    void stopPlaying() { m_video->stop(); }
+    UIPickerViewCell* playingCell() const { return m_video->playingCell(); }
 
     // Thumbnail loading
     void gotImage(Image image, int index);
@@ -217,8 +215,7 @@ private:
     AnimationState m_animationState = AnimationState::Hidden;
     uint64_t m_showGeneration = 0;   // a show animation's end counts only for the showing that started it
     int m_animationType = 0;
-    std::shared_ptr<AVPlayerView> m_playerView;
-    std::shared_ptr<UIPickerViewCell> m_playingCell;
+    std::shared_ptr<PickerInlineVideo> m_video;
     std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
     std::shared_ptr<ui::Label> m_noItemsLabel;
     std::weak_ptr<UIFullScreenPickerDelegate> m_delegate;

@@ -121,4 +121,12 @@ plist::Dict write(const std::vector<std::shared_ptr<UIPickerItem>>& selected)
             {countVideoKey, totals.videos}};
 }
 
+bool recrop(const std::vector<std::shared_ptr<UIPickerItem>>& items, int index, int step)
+{
+    if (index < 0 || index >= int(items.size()) || !items[size_t(index)])
+        return false;
+    items[size_t(index)]->stepCropping(step);
+    items[size_t(index)]->setImage({});
+    return true;
+}
 }

@@ -50,6 +50,10 @@ std::vector<std::filesystem::path> applicationFolders();
 void forgetLeaving(const PickerRange& old, const PickerRange& kept,
                    const std::vector<std::shared_ptr<UIPickerItem>>& items, PickerThumbRequests& requests);
 
+// The item at `index` one crop step up or down, its picture dropped so that it is asked for again; false when
+// there is no item at the index.
+bool recrop(const std::vector<std::shared_ptr<UIPickerItem>>& items, int index, int step);
+
 // One dictionary per selected item, in selection order, with the totals.
 plist::Dict write(const std::vector<std::shared_ptr<UIPickerItem>>& selected);
 

@@ -27,8 +27,6 @@ std::shared_ptr<UISlidingPicker> UISlidingPicker::create(int cellWidth, int cell
 
 UISlidingPicker::~UISlidingPicker()
 {
-    if (m_playerView)
-        m_playerView->stopPlaying();
     if (m_holderView)
         m_holderView->removeFromSuperview();
 }
@@ -68,10 +66,8 @@ void UISlidingPicker::build(int cellWidth, int cellSpacing)
     m_closeButton->setImage(UIImageExt::sizedImageNamed("314-close-window.png", pad()), ControlState::Normal);
     m_holderView->addSubview(m_closeButton);
 
-    m_playerView = std::make_shared<AVPlayerView>(Rect{0, 0, 100, 100});
-    m_playerView->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
-    m_playerView->setClipsToBounds(true);
-    m_playerView->setDelegate(std::static_pointer_cast<AVPlayerViewDelegate>(shared_from_this()));
+    m_video =
+        PickerInlineVideo::create([](UIPickerViewCell& cell, bool shown) { cell.playImageView().setHidden(!shown); });
 
     m_spinner = std::make_shared<ActivityIndicatorView>(ActivityIndicatorStyle::Gray);
     m_spinner->setFrame({holder.midX() - spinnerSide / 2, holder.midY() - spinnerSide / 2, spinnerSide, spinnerSide});
@@ -438,7 +434,7 @@ void UISlidingPicker::pickerViewWillUpdateCell(UISlidingPickerView&, UIPickerVie
             badge.setHidden(false);
         }
     }
-    if (!m_items[size_t(index)]->isVideo() || &cell == m_playingCell.get())
+    if (!m_items[size_t(index)]->isVideo() || &cell == m_video->playingCell())
         return;
     Image play = UIImageExt::sizedImageNamed("play.png", pad());
     cell.playImageView().setImage(play);
@@ -521,12 +517,8 @@ void UISlidingPicker::showFrameViewItemAtIndex(int index)
 
 void UISlidingPicker::recrop(int step)
 {
-    if (m_lastSelectedIndex < 0 || m_lastSelectedIndex >= int(m_items.size()))
-        return;
-    auto& item = m_items[size_t(m_lastSelectedIndex)];
-    item->stepCropping(step);
-    item->setImage({});
-    getImageForIndex(m_lastSelectedIndex, true);
+    if (pickeritems::recrop(m_items, m_lastSelectedIndex, step))
+        getImageForIndex(m_lastSelectedIndex, true);
 }
 
 void UISlidingPicker::setUpperCrop() { recrop(1); }
@@ -534,28 +526,10 @@ void UISlidingPicker::setLowerCrop() { recrop(-1); }
 
 // Inline video
 
-void UISlidingPicker::stopPlaying()
-{
-    if (!m_playingCell)
-        return;
-    m_playerView->stopPlaying();
-    m_playerView->removeFromSuperview();
-    m_playingCell->playImageView().setHidden(false);
-    m_playingCell.reset();
-}
-
 void UISlidingPicker::pickerViewDidActionItemAtIndex(UISlidingPickerView& strip, int index)
 {
     auto* found = strip.getCellAtIndex(index);
     auto cell = found ? std::static_pointer_cast<UIPickerViewCell>(found->shared_from_this()) : nullptr;
-    bool wasPlaying = cell && cell == m_playingCell;
-    stopPlaying();
-    if (wasPlaying || !cell || index >= int(m_items.size()) || m_items[size_t(index)]->url().empty())
-        return;
-    m_playingCell = cell;
-    Rect content = cell->contentView().bounds();
-    m_playerView->setFrame({0, 0, content.width(), content.height()});
-    cell->contentView().addSubview(m_playerView);
-    cell->playImageView().setHidden(true);
-    m_playerView->playVideoWithURL(m_items[size_t(index)]->url());
+    const bool known = index >= 0 && index < int(m_items.size());
+    m_video->toggle(cell, known ? m_items[size_t(index)]->url() : std::string());
 }

@@ -2,7 +2,7 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/AVPlayerView.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerInlineVideo.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbRequests.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItem.h"
@@ -42,9 +42,7 @@ public:
 // A one-row picker of photo and video items that slides or fades into a rectangle of a host view: lazy
 // thumbnails, an ordered selection with badges drawn by the owner, crop-step buttons for wide selected items,
 // inline video, and its own close button.
-class UISlidingPicker : public std::enable_shared_from_this<UISlidingPicker>,
-                        public UISlidingPickerViewDelegate,
-                        public AVPlayerViewDelegate {
+class UISlidingPicker : public std::enable_shared_from_this<UISlidingPicker>, public UISlidingPickerViewDelegate {
 public:
     enum class AnimationState { Hidden = 0, Showing = 1, Shown = 2, Hiding = 3 };
     static constexpr double slideDuration = 0.5;
@@ -73,7 +71,7 @@ public:
     void setImage(Image image, size_t index);
     void setItemSelected(bool select, int index);
     void showFrameViewItemAtIndex(int index);
-    void stopPlaying();
+    void stopPlaying() { m_video->stop(); }
     void setUpperCrop();
     void setLowerCrop();
     // An overlay's corner rectangle in a cell: 0.6 of its height, the picture's proportions, inset a little.
@@ -96,7 +94,7 @@ public:
     PickerRange loadedRange() const { return m_loadedRange; }
     PickerRange screenRange() const;
     const PickerThumbRequests& requests() const { return m_requests; }
-    UIPickerViewCell* playingCell() const { return m_playingCell.get(); }
+    UIPickerViewCell* playingCell() const { return m_video->playingCell(); }
 
     // The strip's questions and events
     int numberOfItemsInSlidingPicker(UISlidingPickerView&) override { return int(m_items.size()); }
@@ -108,7 +106,6 @@ public:
     void pickerViewDidToggleSelectingItemAtIndex(UISlidingPickerView&, int index) override;
     void pickerViewDidActionItemAtIndex(UISlidingPickerView&, int index) override;
     void pickerViewDidScroll(UISlidingPickerView&) override;
-    void playerViewDidStopPlaying(AVPlayerView&) override { stopPlaying(); }
 
 private:
     UISlidingPicker() = default;
@@ -139,8 +136,7 @@ private:
     AnimationState m_animationState = AnimationState::Hidden;
     uint64_t m_animationGeneration = 0;   // an animation's end counts only while nothing else happened since
     int m_animationType = 0;
-    std::shared_ptr<AVPlayerView> m_playerView;
-    std::shared_ptr<UIPickerViewCell> m_playingCell;
+    std::shared_ptr<PickerInlineVideo> m_video;
     std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
     std::weak_ptr<UISlidingPickerDelegate> m_delegate;
     bool m_initialPositionIsLeft = true;

@@ -1,0 +1,67 @@
+#include "platform/av/media/BgraToYuv420.h"
+
+#include <algorithm>
+
+namespace av {
+
+namespace {
+
+// BT.601 in 16-bit fixed point, full range: Y = 0.299 R + 0.587 G + 0.114 B; Cb = 0.5 (B - Y) / (1 - 0.114);
+// Cr = 0.5 (R - Y) / (1 - 0.299).
+constexpr int yR = 19595, yG = 38470, yB = 7471;
+constexpr int cbR = -11059, cbG = -21709, cbB = 32768;
+constexpr int crR = 32768, crG = -27439, crB = -5329;
+
+// Kept as plain loops over independent pixels so that the compiler vectorises them.
+void lumaRow(const uint8_t* bgra, uint8_t* luma, int width)
+{
+    for (int x = 0; x < width; ++x) {
+        const int b = bgra[4 * x], g = bgra[4 * x + 1], r = bgra[4 * x + 2];
+        luma[x] = uint8_t((yR * r + yG * g + yB * b + (1 << 15)) >> 16);
+    }
+}
+
+// `r`, `g` and `b` are sums of four pixels. Only a saturated blue or red reaches past 255.
+uint8_t chroma(int r, int g, int b, int kr, int kg, int kb)
+{
+    return uint8_t(std::min(255, (kr * r + kg * g + kb * b + (128 << 18) + (1 << 17)) >> 18));
+}
+
+void chromaRow(const uint8_t* top, const uint8_t* bottom, uint8_t* cb, uint8_t* cr, int width)
+{
+    const int pairs = width / 2;
+    for (int x = 0; x < pairs; ++x) {
+        const uint8_t* a = top + 8 * x;
+        const uint8_t* c = bottom + 8 * x;
+        const int b = a[0] + a[4] + c[0] + c[4], g = a[1] + a[5] + c[1] + c[5], r = a[2] + a[6] + c[2] + c[6];
+        cb[x] = chroma(r, g, b, cbR, cbG, cbB);
+        cr[x] = chroma(r, g, b, crR, crG, crB);
+    }
+    if (width % 2) {
+        // The last column alone: its two pixels count twice.
+        const uint8_t* a = top + 8 * pairs;
+        const uint8_t* c = bottom + 8 * pairs;
+        const int b = 2 * (a[0] + c[0]), g = 2 * (a[1] + c[1]), r = 2 * (a[2] + c[2]);
+        cb[pairs] = chroma(r, g, b, cbR, cbG, cbB);
+        cr[pairs] = chroma(r, g, b, crR, crG, crB);
+    }
+}
+
+}
+
+void convertBgraToFullRangeYuv420(const uint8_t* bgra, size_t bgraBytesPerRow, int width, int rows,
+                                  uint8_t* const planes[3], const int bytesPerRow[3])
+{
+    for (int row = 0; row < rows; row += 2) {
+        const uint8_t* top = bgra + size_t(row) * bgraBytesPerRow;
+        // The last row of an odd count pairs with itself.
+        const uint8_t* bottom = row + 1 < rows ? top + bgraBytesPerRow : top;
+        lumaRow(top, planes[0] + ptrdiff_t(row) * bytesPerRow[0], width);
+        if (row + 1 < rows)
+            lumaRow(bottom, planes[0] + ptrdiff_t(row + 1) * bytesPerRow[0], width);
+        chromaRow(top, bottom, planes[1] + ptrdiff_t(row / 2) * bytesPerRow[1],
+                  planes[2] + ptrdiff_t(row / 2) * bytesPerRow[2], width);
+    }
+}
+
+}

@@ -1,0 +1,112 @@
+#include "platform/av/media/PictureCoders.h"
+
+#include "platform/dispatch/Dispatch.h"
+
+namespace av {
+
+Result<std::unique_ptr<PictureCoders>> PictureCoders::open(int count, const OpenContext& openContext)
+{
+    auto state = std::make_shared<State>();
+    for (int i = 0; i < std::max(1, count); ++i) {
+        Result<ffmpeg::CodecContextPtr> context = openContext();
+        if (!context)
+            return context.error();
+        auto coder = std::make_unique<Coder>();
+        coder->context = std::move(*context);
+        state->coders.push_back(std::move(coder));
+        state->free.push_back(size_t(i));
+    }
+    return std::unique_ptr<PictureCoders>(new PictureCoders(std::move(state)));
+}
+
+PictureCoders::~PictureCoders()
+{
+    std::unique_lock lock(m_state->mutex);
+    m_state->changed.wait(lock, [&] { return m_state->free.size() == m_state->coders.size(); });
+}
+
+bool PictureCoders::isFull() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->free.empty();
+}
+
+bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts)
+{
+    size_t coder;
+    uint64_t order;
+    {
+        std::lock_guard lock(m_state->mutex);
+        if (m_state->free.empty())
+            return false;
+        coder = m_state->free.back();
+        m_state->free.pop_back();
+        order = m_state->nextGiven++;
+    }
+    dispatch::globalQueue(dispatch::Priority::High).async([state = m_state, coder, order, picture, pts]() mutable {
+        Result<ffmpeg::PacketPtr> packet = codeWith(*state->coders[coder], *picture, pts);
+        // The camera's buffer goes back to its pool as soon as its picture is coded.
+        picture.reset();
+        finished(*state, coder, order, std::move(packet));
+    });
+    return true;
+}
+
+void PictureCoders::codeHere(const PixelBuffer& picture, int64_t pts)
+{
+    size_t coder;
+    uint64_t order;
+    {
+        std::unique_lock lock(m_state->mutex);
+        m_state->changed.wait(lock, [&] { return !m_state->free.empty(); });
+        coder = m_state->free.back();
+        m_state->free.pop_back();
+        order = m_state->nextGiven++;
+    }
+    finished(*m_state, coder, order, codeWith(*m_state->coders[coder], picture, pts));
+}
+
+void PictureCoders::finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet)
+{
+    std::lock_guard lock(state.mutex);
+    state.coded.emplace(order, std::move(packet));
+    state.free.push_back(coder);
+    state.changed.notify_all();
+}
+
+Result<std::vector<ffmpeg::PacketPtr>> PictureCoders::take(bool all)
+{
+    std::unique_lock lock(m_state->mutex);
+    if (all)
+        m_state->changed.wait(lock, [&] { return m_state->free.size() == m_state->coders.size(); });
+    std::vector<ffmpeg::PacketPtr> packets;
+    for (auto next = m_state->coded.find(m_state->nextTaken); next != m_state->coded.end();
+         next = m_state->coded.find(m_state->nextTaken)) {
+        if (!next->second)
+            return next->second.error();
+        packets.push_back(std::move(*next->second));
+        m_state->coded.erase(next);
+        ++m_state->nextTaken;
+    }
+    return packets;
+}
+
+Result<ffmpeg::PacketPtr> PictureCoders::codeWith(Coder& coder, const PixelBuffer& picture, int64_t pts)
+{
+    Result<ffmpeg::FramePtr> frame = coder.frames.frame(*coder.context);
+    if (!frame)
+        return frame.error();
+    if (auto scaled = coder.scaler.scale(picture, **frame); !scaled)
+        return scaled.error();
+    (*frame)->pts = pts;
+    if (int status = avcodec_send_frame(coder.context.get(), frame->get()); status < 0)
+        return ffmpeg::error("video encoding failed", status);
+    ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+    if (!packet)
+        return makeError("out of memory for a packet");
+    if (int status = avcodec_receive_packet(coder.context.get(), packet.get()); status < 0)
+        return ffmpeg::error("video encoding failed", status);
+    return packet;
+}
+
+}

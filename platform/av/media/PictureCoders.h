@@ -1,0 +1,63 @@
+#pragma once
+#include "platform/av/media/CodecFramePool.h"
+#include "platform/av/media/FFmpegSupport.h"
+#include "platform/av/media/FrameScaler.h"
+#include "platform/av/media/PixelBuffer.h"
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace av {
+
+// Codes the pictures of an intra-only codec (Motion-JPEG) several at a time, each on a thread of the
+// high-priority global queue with a codec context, frame pool and scaler of its own, so that a stream whose
+// pictures take longer to code than the time between them keeps up on several cores. A picture is held, not
+// copied, until it is coded, and let go then; the packets come back in the order the pictures were given.
+class PictureCoders {
+public:
+    using OpenContext = std::function<Result<ffmpeg::CodecContextPtr>()>;
+    // `count` coders, each with a context from `openContext` (one that codes a picture into one packet at once).
+    static Result<std::unique_ptr<PictureCoders>> open(int count, const OpenContext& openContext);
+    // Waits for the pictures being coded.
+    ~PictureCoders();
+    PictureCoders(const PictureCoders&) = delete;
+    PictureCoders& operator=(const PictureCoders&) = delete;
+
+    // Every coder is busy.
+    bool isFull() const;
+    // Starts coding `picture` at `pts` on a free coder; false, and nothing started, when every coder is busy.
+    bool code(std::shared_ptr<const PixelBuffer> picture, int64_t pts);
+    // Codes `picture` on the calling thread once a coder is free; the caller keeps the picture.
+    void codeHere(const PixelBuffer& picture, int64_t pts);
+    // The packets of the pictures coded so far, in the order they were given, up to the first one still being
+    // coded; with `all`, after waiting for every one. A picture that could not be coded fails the call.
+    Result<std::vector<ffmpeg::PacketPtr>> take(bool all);
+
+private:
+    struct Coder {
+        ffmpeg::CodecContextPtr context;
+        CodecFramePool frames;
+        FrameScaler scaler;
+    };
+    // What the coders' threads share with this object; they keep it alive until they are done.
+    struct State {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::vector<std::unique_ptr<Coder>> coders;
+        std::vector<size_t> free;   // indexes of the coders not coding a picture
+        uint64_t nextGiven = 0;     // the order number of the next picture given
+        uint64_t nextTaken = 0;     // the order number of the next packet to hand out
+        std::map<uint64_t, Result<ffmpeg::PacketPtr>> coded;
+    };
+    explicit PictureCoders(std::shared_ptr<State> state) : m_state(std::move(state)) {}
+    static Result<ffmpeg::PacketPtr> codeWith(Coder& coder, const PixelBuffer& picture, int64_t pts);
+    static void finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet);
+
+    std::shared_ptr<State> m_state;
+};
+
+}

@@ -1,0 +1,163 @@
+#include "src/Classes/Capture/CaptureNavigator.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
+#include "src/Classes/AnalyticsEvents.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/TurboCapture.h"
+#include "src/Classes/DeviceClass.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/LibraryScreen.h"
+#include "src/Classes/ReviewScreen.h"
+#include "src/Classes/SettingsScreen.h"
+#include "src/Classes/SettingsTable.h"
+
+namespace {
+
+UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+bool isPad() { return ui::Device::current().isPad(); }
+
+void synchronize(const char* what)
+{
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::error(what, " not saved: ", saved.error().message);
+}
+
+}
+
+CaptureNavigator::CaptureNavigator(CaptureNeighbours neighbours, Host host)
+    : m_neighbours(std::move(neighbours)), m_host(std::move(host))
+{
+}
+
+std::shared_ptr<ReviewScreen> CaptureNavigator::review()
+{
+    if (!m_review && m_neighbours.makeReviewScreen)
+        m_review = m_neighbours.makeReviewScreen(localized(isPad() ? "reviewImages-iPad" : "reviewImages"));
+    return m_review;
+}
+
+std::shared_ptr<LibraryScreen> CaptureNavigator::library()
+{
+    if (!m_library && m_neighbours.makeLibraryScreen) {
+        m_library = m_neighbours.makeLibraryScreen("LibraryViewController");
+        if (m_library)
+            m_library->viewController()->view();
+    }
+    return m_library;
+}
+
+void CaptureNavigator::reviewPhotos()
+{
+    Analytics::shared().logEvent(kEventLibraryPressed);
+    m_host.showActivityIndicator();
+    m_host.releaseHolder();
+    if (m_host.runActive())
+        return;
+    dispatch::mainQueue().after(capturescreen::reviewOpeningDelay, [weak = weak_from_this()] {
+        auto navigator = weak.lock();
+        if (!navigator)
+            return;
+        if (settings::readBool(defaults(), keys::createFoldersIsOn))
+            navigator->openLibrary();
+        else
+            navigator->openReview();
+    });
+}
+
+void CaptureNavigator::presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                                           const std::function<void(ui::NavigationController&)>& style)
+{
+    auto navigation = std::make_shared<ui::NavigationController>();
+    navigation->pushViewController(screen, pushAnimated);
+    navigation->navigationBar().setTranslucent(true);
+    if (style)
+        style(*navigation);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    m_host.present(navigation);
+}
+
+void CaptureNavigator::openLibrary()
+{
+    defaults().setBool(true, keys::isReviewTapped);
+    synchronize("Review tapped");
+    auto screen = library();
+    if (!screen) {
+        zlog::warning("The Library screen is not available");
+        return m_host.hideActivityIndicator();
+    }
+    screen->aeSetupView(true);
+    presentInNavigation(screen->viewController(), false, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(true);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+    });
+    m_host.leaveForReview();
+}
+
+void CaptureNavigator::openReview()
+{
+    defaults().setBool(true, keys::isReviewTapped);
+    synchronize("Review tapped");
+    if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) {
+        m_host.present(nullptr);
+        m_neighbours.turbo->loadPreviewForTurboMode();
+        return m_host.leaveForReview();
+    }
+    auto screen = review();
+    if (!screen) {
+        zlog::warning("The review screen is not available");
+        return m_host.hideActivityIndicator();
+    }
+    screen->aeSetupView(true);
+    screen->updateWithFolderContents(false);
+    presentInNavigation(screen->viewController(), true, [](ui::NavigationController& navigation) {
+        navigation.setToolbarHidden(false);
+        navigation.navigationBar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setBarStyle(ui::BarStyle::Black);
+        navigation.toolbar().setTranslucent(true);
+    });
+    m_host.leaveForReview();
+}
+
+void CaptureNavigator::openSettings()
+{
+    Analytics::shared().logEvent(kEventOpenSettings);
+    if (!m_settings && m_neighbours.makeSettingsScreen)
+        m_settings = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
+    // Without a screen to open, nothing would start the camera again: it is left running.
+    if (!m_settings) {
+        zlog::warning("The Settings screen is not available");
+        return;
+    }
+    m_host.pauseForSettings();
+    const bool proRaw = deviceclass::takesProRAW(deviceClassForMachine(m_host.machine()));
+    m_settings->setIsProRawSupported(proRaw);
+    // Only a device that offers 48 MP may be switched to it.
+    if (m_host.launchIn48MP() && proRaw) {
+        defaults().setInteger(4, keys::resolutionScale);
+        defaults().setInteger(1, keys::resolutionChanged);
+        defaults().setInteger(1, keys::isRawPhotosOn);
+        synchronize("48 MP settings");
+    }
+    presentInNavigation(m_settings->viewController(), true, {});
+}
+
+void CaptureNavigator::openMore()
+{
+    if (!m_more && m_neighbours.makeMoreScreen)
+        m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
+    if (!m_more) {
+        zlog::warning("The More screen is not available");
+        return;
+    }
+    m_host.pauseForSettings();
+    auto navigation = std::make_shared<ui::NavigationController>(m_more);
+    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+    navigation->navigationBar().setTranslucent(true);
+    m_host.present(navigation);
+}

@@ -1,0 +1,57 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "src/Classes/Capture/CaptureNeighbours.h"
+
+namespace ui {
+class NavigationController;
+}
+
+// Opens the screens the capture screen leads to (review, Library, Settings, More), each made once on first use
+// from its neighbour, and the Turbo preview in Turbo mode. A missing neighbour leaves a log line. Main thread.
+class CaptureNavigator : public std::enable_shared_from_this<CaptureNavigator> {
+public:
+    // What opening a screen needs of the capture screen.
+    struct Host {
+        // Marks the capture screen covered and presents `screen` over it, animated.
+        std::function<void(std::shared_ptr<ui::ViewController> screen)> present;
+        std::function<void()> showActivityIndicator;
+        std::function<void()> hideActivityIndicator;
+        // Gives the preview holder its touches back, as the library button's touch ends.
+        std::function<void()> releaseHolder;
+        std::function<bool()> runActive;
+        // The review or Library is opening: the torch goes off for it.
+        std::function<void()> leaveForReview;
+        // The Settings or More screen is opening: a run pauses and the torch goes off.
+        std::function<void()> pauseForSettings;
+        std::function<std::string()> machine;
+        std::function<bool()> launchIn48MP;
+    };
+    CaptureNavigator(CaptureNeighbours neighbours, Host host);
+
+    // The review screen, made on first use; `made` without making one.
+    std::shared_ptr<ReviewScreen> review();
+    const std::shared_ptr<ReviewScreen>& made() const { return m_review; }
+    std::shared_ptr<LibraryScreen> library();
+
+    // The library button: the Library or the review a moment later, unless a run is active.
+    void reviewPhotos();
+    void openReview();
+    void openLibrary();
+    void openSettings();
+    void openMore();
+
+private:
+    // Full screen in a navigation controller with a translucent bar, styled further by `style`.
+    void presentInNavigation(const std::shared_ptr<ui::ViewController>& screen, bool pushAnimated,
+                             const std::function<void(ui::NavigationController&)>& style);
+
+    CaptureNeighbours m_neighbours;
+    Host m_host;
+    std::shared_ptr<ReviewScreen> m_review;
+    std::shared_ptr<LibraryScreen> m_library;
+    std::shared_ptr<SettingsScreen> m_settings;
+    std::shared_ptr<ui::ViewController> m_more;
+};

@@ -1,0 +1,65 @@
+#pragma once
+#include "src/Classes/Capture/TurboCapture.h"
+#include "src/Classes/TurboPreviewScreen.h"
+#include "src/Classes/ZTCaptureManagerDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class TurboHandOffHost;
+class ZTCaptureManager;
+
+namespace dispatch {
+class Timer;
+}
+
+// The capture screen's side of Turbo: starting and stopping recordings inside shooting runs, the recorded
+// frames in the screen's counts, the activity indicator while a sub-session ends, and opening the Turbo
+// preview with the recording (after "Process Last Session ?" when the last join failed). Main thread; the
+// recorder's messages come from its queues and are moved to main here.
+class TurboHandOff : public TurboCapture,
+                     public ZTCaptureManagerDelegate,
+                     public ZTTurboPreviewControllerDelegate,
+                     public std::enable_shared_from_this<TurboHandOff> {
+public:
+    TurboHandOff(std::shared_ptr<ZTCaptureManager> recorder,
+                 std::function<std::shared_ptr<TurboPreviewScreen>()> makeTurboPreview);
+
+    // TurboCapture
+    bool shouldStartBufferBasedCapture() const override;
+    void setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output) override;
+    std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() override;
+    void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) override;
+    int64_t framesCount() const override;
+    void setHost(std::weak_ptr<TurboHandOffHost> host) override { m_host = std::move(host); }
+    void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
+    void stopRecording() override;
+    // The movie, its join or its thumbnails are still being made.
+    bool isFinishingRecording() const override;
+    void loadPreviewForTurboMode() override;
+    void checkForResumeAndLoadLastSession() override;
+    void showTurboPreviewWindow() override;
+    void retryLastSubSessionExport() override;
+
+    // ZTCaptureManagerDelegate
+    void captureManagerDidCaptureOneImage() override;
+    void captureManagerDidStartMergingVideos() override;
+    void captureManagerDidFinishMergingVideos() override;
+    void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
+
+    // ZTTurboPreviewControllerDelegate
+    void turboPreviewControllerDidFinishWithCurrentSession() override;
+    void turboPreviewControllerDidPressBackButton() override;
+
+    const std::shared_ptr<TurboPreviewScreen>& turboPreviewController() const { return m_turboPreviewController; }
+
+private:
+    void openWhenThumbnailsAreMade();
+    void onMain(std::function<void(TurboHandOffHost&)> work);
+
+    std::shared_ptr<ZTCaptureManager> m_recorder;
+    std::function<std::shared_ptr<TurboPreviewScreen>()> m_makeTurboPreview;
+    std::weak_ptr<TurboHandOffHost> m_host;
+    std::shared_ptr<TurboPreviewScreen> m_turboPreviewController;
+    std::shared_ptr<dispatch::Timer> m_thumbnailWait;
+};

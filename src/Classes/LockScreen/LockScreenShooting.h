@@ -1,0 +1,99 @@
+#pragma once
+#include "platform/av/capture/PhotoCaptureDelegate.h"
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/LockScreen/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
+
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The shooting runs of the lock-screen capture screen: the shutter, the self-timer, one photo at a time from
+// the photo output, the decision about the next shot, and each photo written as a shot folder for the
+// application's import. Everything runs on the main thread; the photo output's callbacks are moved there.
+class LockScreenShooting : public av::PhotoCaptureDelegate, public std::enable_shared_from_this<LockScreenShooting> {
+public:
+    using CaptureMode = LockScreenCamera::CaptureMode;
+
+    struct Settings {
+        int64_t shootingMode = 0;   // 0 with delay, 1 without, 2 one photo, 3/4/5 runs of 5/10/25
+        int64_t timerSeconds = 0;   // the self-timer index
+        double delayBetweenCaptures = 0;
+        CaptureMode captureMode = CaptureMode::Standard;
+        bool frontCameraWithFlash = false;   // the front camera with the flash on: each decision waits 1 s
+    };
+
+    // What the screen does around the run.
+    struct Host {
+        // Asks the photo output for one photo of the mode; the live movie, if any, goes to `liveMovie`.
+        std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
+            capturePhoto;
+        std::function<void()> performCameraSwitch;
+        std::function<void(bool running)> runChanged;                 // capture button look, settings button
+        std::function<void(std::optional<int> seconds)> countDown;    // none: label cleared and hidden
+        std::function<void(int shots)> shotsChanged;                  // the badge
+        std::function<void(const plist::Data& photo)> photoWritten;   // the library button's thumbnail
+    };
+
+    static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings,
+                                                      Host host);
+    ~LockScreenShooting() override;
+
+    // The shutter: starts a run (through the self-timer where the mode has one) or ends the one going on.
+    void Stop();
+    // Starts shooting at once, as the automatic run after a launch from the widget or an intent does.
+    void startCapturingPhotos();
+    // A camera switch asked for while a photo is in flight: the next shot performs it instead of shooting.
+    void deferCameraSwitch() { m_switchingCamFlag = true; }
+    // After a camera switch: the next shot of a run that is on.
+    void resumeAfterCameraSwitch();
+
+    bool sessionRunning() const { return m_sessionRunning; }
+    bool takingPhoto() const { return m_takingPhoto; }
+    // Photos asked for (and live movies) the photo output has not delivered yet. In the continuous modes the
+    // next photo is asked for before the last is processed, so several may be on their way.
+    int photosInFlight() const { return m_photosInFlight; }
+    int countDown() const { return m_countDown; }
+    int iCount() const { return m_iCount; }
+    int savedImagesCount() const { return m_savedImagesCount; }
+    const Settings& settings() const { return m_settings; }
+    void setSettings(const Settings& settings) { m_settings = settings; }
+
+    void captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&) override;
+    void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto&,
+                                               const std::optional<Error>&) override;
+    void captureOutputDidFinishProcessingLivePhotoToMovieFile(av::PhotoOutput&, const std::filesystem::path&, MediaTime,
+                                                              MediaTime, const av::ResolvedPhotoSettings&,
+                                                              const std::optional<Error>&) override;
+    void captureOutputDidFinishCapture(av::PhotoOutput&, const av::ResolvedPhotoSettings&,
+                                       const std::optional<Error>&) override;
+
+private:
+    struct Token {};
+    LockScreenShooting(std::filesystem::path sessionFolder, Settings settings, Host host);
+    void checkForCountDown();
+    void startTimerWithCountDownValue(int seconds);
+    bool resetTimer();
+    void captureStillImage();
+    void checkForStopAndResume();
+    void scheduleDelayedShot();
+    void writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error);
+    void onMain(std::function<void(LockScreenShooting&)> work);
+
+    LockShotWriter m_writer;
+    Settings m_settings;
+    Host m_host;
+    bool m_sessionRunning = false;
+    bool m_takingPhoto = false;
+    int m_photosInFlight = 0;
+    bool m_switchingCamFlag = false;
+    int m_countDown = 0;
+    int m_manualCount = 0;
+    int m_savedImagesCount = 0;
+    int m_iCount = 0;
+    std::shared_ptr<dispatch::Timer> m_countDownTimer;
+    std::shared_ptr<dispatch::Timer> m_captureThreadTimer;
+    std::deque<std::filesystem::path> m_livePhotosPaths;
+};

@@ -1,0 +1,53 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui/AlertView.h"
+#include "src/Classes/FilterPhotoItem.h"
+#include "src/Classes/PhotoBrowser/PreviewEntry.h"
+
+class PhotoManager;
+
+// The review screen's deletion: the question before deleting the batch, the removal from the store, and the
+// erasing of the whole folder that Done does. A photo the store cannot remove stays, and an alert says so. Not
+// while a save run still reads the photos. Main thread.
+class ReviewDeletion {
+public:
+    using Batch = std::vector<std::shared_ptr<FilterPhotoItem>>;
+
+    // What deletion needs of the review screen.
+    struct Host {
+        std::function<bool()> saveRunning;
+        // The batch made from the browser's entries (the screen's selection without them).
+        std::function<const Batch&(const std::vector<PreviewEntry>* entries)> populateSelection;
+        std::function<const Batch&()> batch;
+        std::function<void(const std::string& text)> showPrompt;
+        std::function<void(const std::string& title, const std::string& message)> showErrorAlert;
+        std::function<void()> updateFolderTitle;
+        // The screen takes no touches and shows the progress popup with `message`.
+        std::function<void(const std::string& message)> deletionStarted;
+        // The photos are gone from the store: the screen shows what is left (or leaves when nothing is).
+        std::function<void()> deletionEnded;
+    };
+
+    ReviewDeletion(Host host, PhotoManager& store) : m_host(std::move(host)), m_store(store) {}
+
+    // The question is made anew each time the screen is set up, its answers going to `delegate`.
+    void setUp(std::weak_ptr<ui::AlertViewDelegate> delegate);
+    void reset();
+    ui::AlertView* alert() const { return m_alert.get(); }
+
+    // Asks before deleting the browser's entries (the selection without them).
+    void deleteWarning(const std::vector<PreviewEntry>* entries);
+    // Deletes the batch without asking.
+    void deletePhotos();
+    // Erases the folder on screen (every photo when the store shows no folder).
+    void eraseCurrentFolderContents();
+
+private:
+    Host m_host;
+    PhotoManager& m_store;
+    std::shared_ptr<ui::AlertView> m_alert;
+};

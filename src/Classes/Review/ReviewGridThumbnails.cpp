@@ -1,0 +1,84 @@
+#include "src/Classes/Review/ReviewGridThumbnails.h"
+
+#include <algorithm>
+
+#include "platform/dispatch/Dispatch.h"
+#include "src/Classes/PhotoManager/PhotoItem.h"
+#include "src/Classes/Review/ReviewFilters.h"
+
+void ReviewGridThumbnails::thumbnail(const std::shared_ptr<FilterItem>& filter, const std::shared_ptr<PhotoItem>& photo,
+                                     const std::vector<std::shared_ptr<PhotoItem>>& next, Done done)
+{
+    if (!photo) {
+        done(Image());
+        return;
+    }
+    // What was made ahead for another filter, or for photos the grid no longer means to ask for, is let go.
+    std::erase_if(m_entries, [&](const auto& entry) {
+        const auto& [key, made] = entry;
+        return made.image
+            && (key.first != filter
+                || (key.second != photo && std::find(next.begin(), next.end(), key.second) == next.end()));
+    });
+    const Key key{filter, photo};
+    if (auto found = m_entries.find(key); found != m_entries.end()) {
+        if (!found->second.image) {
+            found->second.waiting.push_back(std::move(done));
+            return;
+        }
+        Image image = std::move(*found->second.image);
+        m_entries.erase(found);
+        done(std::move(image));
+        return;
+    }
+    m_entries[key].waiting.push_back(std::move(done));
+    make(filter, photo);
+    for (const std::shared_ptr<PhotoItem>& ahead : next) {
+        if (!ahead || m_entries.count({filter, ahead}))
+            continue;
+        m_entries[{filter, ahead}];
+        make(filter, ahead);
+    }
+}
+
+void ReviewGridThumbnails::forgetMade()
+{
+    std::erase_if(m_entries, [](const auto& entry) { return entry.second.image.has_value(); });
+}
+
+void ReviewGridThumbnails::make(const std::shared_ptr<FilterItem>& filter, const std::shared_ptr<PhotoItem>& photo)
+{
+    std::weak_ptr<bool> alive = m_alive;
+    const bool plain = m_filters->isNoFilter(filter);
+    dispatch::globalQueue().async([this, alive, filter, photo, plain] {
+        Image thumb = photo->photoThumbCreateMissing(true);
+        // Decoded here, side by side with the others, rather than on the main thread or the pipeline's queue.
+        if (thumb && !thumb.bitmap())
+            thumb = Image();
+        dispatch::mainQueue().async([this, alive, key = Key{filter, photo}, plain, thumb = std::move(thumb)]() mutable {
+            if (alive.expired())
+                return;
+            if (plain || !thumb)
+                return made(key, std::move(thumb));
+            m_filters->convertThumbnail(key.first, std::move(thumb), [this, alive, key](Image image) {
+                if (!alive.expired())
+                    made(key, std::move(image));
+            });
+        });
+    });
+}
+
+void ReviewGridThumbnails::made(const Key& key, Image image)
+{
+    auto found = m_entries.find(key);
+    if (found == m_entries.end())
+        return;
+    if (found->second.waiting.empty()) {
+        found->second.image = std::move(image);
+        return;
+    }
+    std::vector<Done> waiting = std::move(found->second.waiting);
+    m_entries.erase(found);
+    for (const Done& done : waiting)
+        done(image);
+}

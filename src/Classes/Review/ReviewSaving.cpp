@@ -1,0 +1,245 @@
+#include "src/Classes/Review/ReviewSaving.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/PhotosError.h"
+#include "platform/services/Analytics.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/Review/ReviewSaveData.h"
+
+#include <cstdio>
+#include <filesystem>
+
+namespace {
+
+// The photo's own data is at fault, not the library: the others of the batch can still be saved.
+bool isDamagedPhoto(const Error& error) { return error.code == photos::WriteInvalidData; }
+
+}
+
+std::optional<std::pair<std::string, std::string>> ReviewSaving::saveErrorAlert(int code)
+{
+    switch (code) {
+    case photos::AccessUserDenied:
+    case photos::AccessGloballyDenied:
+        return std::pair{
+            localized("Privacy Access Denied"),
+            localized("Please launch Settings app, under Privacy->Photos, turn Zentrix ON, then come back and "
+                      "try saving photos again.")};
+    case photos::DataUnavailable:
+        return std::pair{localized("Error"),
+                         localized("Please launch Photos app, then come back and try saving photos again.")};
+    case photos::WriteDiskSpace:
+        return std::pair{localized("Error"),
+                         localized("There is not enough disk space to save photos. Please delete some "
+                                   "photos and try saving again.")};
+    default:
+        return std::pair{localized("Error"),
+                         localized("The photos could not be saved to your camera roll. Please try again.")};
+    }
+}
+
+void ReviewSaving::setUp(std::weak_ptr<ui::AlertViewDelegate> delegate)
+{
+    m_alert = std::make_shared<ui::AlertView>("", "", std::move(delegate), localized("CANCEL"),
+                                              std::vector<std::string>{localized("YES")});
+}
+
+void ReviewSaving::reset()
+{
+    if (m_alert && m_alert->isVisible())
+        m_alert->dismissWithClickedButtonIndex(-1, false);
+    m_alert.reset();
+}
+
+void ReviewSaving::saveImagesToCameraRoll()
+{
+    m_host.dismissShareSheet();
+    const Batch& batch = m_host.batch();
+    if (batch.empty()) {
+        m_host.batchFromSelection();
+        return savePhotos();
+    }
+    char message[256];
+    std::snprintf(
+        message, sizeof message,
+        localized("Are you sure you want to save\n%d images to your camera roll?\n(This can take up to 3 seconds\n"
+                  "for each high resolution image)")
+            .c_str(),
+        int(batch.size()));
+    m_alert->setTitle(localized("Save Images To Roll"));
+    m_alert->setMessage(message);
+    m_alert->show();
+}
+
+void ReviewSaving::savePhotos()
+{
+    m_run = m_host.batch();
+    const size_t count = m_run.size();
+    zlog::info("Selected Images Tag Array count ", count);
+    if (count == 0)
+        return m_host.showPrompt("Please Select Images\nto Save");
+    m_currentSaveCount = 0;
+    m_savedCount = 0;
+    m_damagedCount = 0;
+    m_saveRunning = true;
+    // The bars live outside the screen's view: Done or Delete now would erase photos the batch has yet to read.
+    m_host.blockTouches();
+    if (count == 1) {
+        m_host.addPopup(localized("Saving Photo to Camera Roll"), false);
+    } else {
+        m_savingPhotos = true;
+        char message[128];
+        std::snprintf(message, sizeof message, localized("Saving %d Photos to Camera Roll").c_str(), int(count));
+        m_host.addPopup(message, m_host.browserRequest());
+    }
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    dispatch::globalQueue().async([weak] {
+        if (auto saving = weak.lock())
+            saving->saveToRoll();
+    });
+}
+
+void ReviewSaving::saveToRoll()
+{
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    if (m_currentSaveCount >= m_run.size()) {
+        dispatch::mainQueue().async([weak] {
+            if (auto saving = weak.lock())
+                saving->finishSaveRun();
+        });
+        return;
+    }
+    const std::shared_ptr<FilterPhotoItem> item = m_run[m_currentSaveCount++];
+    std::error_code error;
+    const bool raw = std::filesystem::exists(item->rawPhotoPath(), error);
+    const bool live = !raw && std::filesystem::exists(item->livePhotoPath(), error);
+    const bool portrait = !raw && !live && std::filesystem::exists(item->portraitPhotoPath(), error);
+    if (!raw && !live && !portrait)
+        return savePlainPhoto(item);
+
+    // Carried as captured: no metadata rewrite, no date stamp, no filter.
+    std::optional<plist::Data> data;
+    if (!raw) {
+        data = item->photoFullData();
+        if (!data || data->empty())
+            return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
+    }
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [item, raw, live, data = std::move(data)] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            if (raw)
+                return request->addResourceWithType(photos::ResourceType::Photo, item->rawPhotoPath());
+            request->addResourceWithType(photos::ResourceType::Photo, *data);
+            if (live)
+                request->addResourceWithType(photos::ResourceType::PairedVideo, item->livePhotoPath());
+        },
+        [weak](Result<void> saved) {
+            if (auto saving = weak.lock())
+                saving->stepSaved(std::move(saved), false);
+        });
+}
+
+void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
+{
+    Result<reviewsave::PlainPhoto> photo =
+        reviewsave::readPlainPhoto(*item, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
+    if (!photo)
+        return stepSaved(photos::photosError(photos::WriteInvalidData, photo.error().message), false);
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    dispatch::mainQueue().async(
+        [weak, item, photo = std::make_shared<reviewsave::PlainPhoto>(std::move(photo.value()))] {
+            auto saving = weak.lock();
+            if (!saving)
+                return;
+            Image image = photo->image;
+            saving->m_host.applyFilter(item->filterItem(), std::move(image), [weak, photo](Image filtered, bool) {
+                auto saving = weak.lock();
+                if (!saving)
+                    return;
+                if (!filtered)
+                    return saving->stepSaved(photos::photosError(photos::WriteInvalidData, "the filter gave no image"),
+                                             true);
+                Result<plist::Data> jpeg = reviewsave::jpegForSaving(*photo, filtered);
+                if (!jpeg)
+                    return saving->stepSaved(photos::photosError(photos::WriteInvalidData, jpeg.error().message), true);
+                photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+                    [jpeg = std::move(jpeg.value())] {
+                        photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(
+                            photos::ResourceType::Photo, jpeg);
+                    },
+                    [weak](Result<void> saved) {
+                        if (auto saving = weak.lock())
+                            saving->stepSaved(std::move(saved), true);
+                    });
+            });
+        });
+}
+
+void ReviewSaving::stepSaved(Result<void> saved, bool pause)
+{
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    if (!saved) {
+        zlog::error("A photo was not saved: ", saved.error().message);
+        Analytics::shared().logEvent("save_photo_fail");
+        if (!isDamagedPhoto(saved.error())) {
+            dispatch::mainQueue().async([weak, error = saved.error()] {
+                if (auto saving = weak.lock())
+                    saving->handleSaveError(error);
+            });
+            return;
+        }
+        ++m_damagedCount;
+    } else {
+        Analytics::shared().logEvent("save_photo_suc");
+        ++m_savedCount;
+    }
+    auto next = [weak] {
+        dispatch::globalQueue().async([weak] {
+            if (auto saving = weak.lock())
+                saving->saveToRoll();
+        });
+    };
+    // Plain photos give the library a moment between writes.
+    if (pause)
+        dispatch::mainQueue().after(plainSavePause, next);
+    else
+        next();
+}
+
+void ReviewSaving::finishSaveRun()
+{
+    m_savingPhotos = false;
+    m_saveRunning = false;
+    m_savedInLastRun = m_savedCount;
+    zlog::info("review: ", m_savedCount, " of ", m_run.size(), " photos saved to the photo library",
+               m_run.empty() ? "" : ", the first through the filter " + m_host.filterName(m_run.front()->filterItem()));
+    if (m_damagedCount > 0) {
+        // A batch with a photo left out does not report success to the browser.
+        m_host.dropBrowserRequest();
+        char message[200];
+        std::snprintf(
+            message, sizeof message,
+            localized("%d photos could not be saved: their files are damaged. They are kept in the app.").c_str(),
+            int(m_damagedCount));
+        m_host.showErrorAlert(localized("Error"), message);
+    }
+    m_host.finished();
+}
+
+void ReviewSaving::handleSaveError(const Error& error)
+{
+    m_host.dropBrowserRequest();
+    if (error.code == photos::AccessUserDenied)
+        m_host.removePopup();
+    m_savedInLastRun = m_savedCount;
+    if (auto text = saveErrorAlert(error.code))
+        m_host.showErrorAlert(text->first, text->second);
+    m_savingPhotos = false;
+    m_saveRunning = false;
+    m_host.finished();
+}

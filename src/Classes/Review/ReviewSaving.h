@@ -1,0 +1,88 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertView.h"
+#include "src/Classes/FilterPhotoItem.h"
+
+// The review screen's saving to the photo library: the question before a batch, then one photo after the other
+// on a background thread (RAW, live and portrait photos as captured, plain photos through their filter with
+// their metadata rewritten), a damaged photo skipped and counted, any other failure ending the run with its
+// alert. Main thread, except the save steps, which come back to the main thread to report.
+class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
+public:
+    static constexpr double plainSavePause = 0.1;
+    using Batch = std::vector<std::shared_ptr<FilterPhotoItem>>;
+
+    // What saving needs of the review screen.
+    struct Host {
+        // The batch as it stands, and the batch made from the screen's selection.
+        std::function<const Batch&()> batch;
+        std::function<const Batch&()> batchFromSelection;
+        std::function<void()> dismissShareSheet;
+        // The screen and its bars take no touches while a run reads the photos.
+        std::function<void()> blockTouches;
+        // The progress popup: over the screen, or over the screen on top (the photo browser that asked).
+        std::function<void(const std::string& message, bool overTopScreen)> addPopup;
+        std::function<void()> removePopup;
+        std::function<void(const std::string& text)> showPrompt;
+        std::function<void(const std::string& title, const std::string& message)> showErrorAlert;
+        std::function<void(const std::shared_ptr<FilterItem>& filter, Image image,
+                           std::function<void(Image image, bool unchanged)> completion)>
+            applyFilter;
+        // The photo browser asked for this save; its request is dropped when the run cannot report success.
+        std::function<bool()> browserRequest;
+        std::function<void()> dropBrowserRequest;
+        std::function<std::string(const std::shared_ptr<FilterItem>& filter)> filterName;
+        // The run ended, well or not: the screen takes touches and reports again.
+        std::function<void()> finished;
+    };
+
+    explicit ReviewSaving(Host host) : m_host(std::move(host)) {}
+
+    // The question before a batch is made anew each time the screen is set up, its answers going to `delegate`.
+    void setUp(std::weak_ptr<ui::AlertViewDelegate> delegate);
+    void reset();
+    ui::AlertView* alert() const { return m_alert.get(); }
+
+    // Asks before saving the batch (the selection when there is none).
+    void saveImagesToCameraRoll();
+    // Saves the batch without asking.
+    void savePhotos();
+
+    // A run of more than one photo is under way.
+    bool savingPhotos() const { return m_savingPhotos; }
+    // A run is under way (any size): nothing may erase or delete the photos it still reads.
+    bool saveRunning() const { return m_saveRunning; }
+    // What the last finished run handed to the photo library.
+    size_t savedInLastRun() const { return m_savedInLastRun; }
+
+    // The alert a photo-library error leads to (title, message); none for codes without one.
+    static std::optional<std::pair<std::string, std::string>> saveErrorAlert(int code);
+
+private:
+    // One save step: the item at m_currentSaveCount, on a background thread.
+    void saveToRoll();
+    void savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item);
+    void stepSaved(Result<void> saved, bool pause);
+    void handleSaveError(const Error& error);
+    void finishSaveRun();
+
+    Host m_host;
+    std::shared_ptr<ui::AlertView> m_alert;
+    // The run's own copy of the batch: only its current step touches it and m_currentSaveCount.
+    Batch m_run;
+    size_t m_currentSaveCount = 0;
+    size_t m_savedCount = 0;
+    size_t m_damagedCount = 0;
+    size_t m_savedInLastRun = 0;
+    bool m_savingPhotos = false;
+    bool m_saveRunning = false;
+};

@@ -1,0 +1,80 @@
+#include "src/Classes/SettingsView/SettingsSupport.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/TableView.h"
+#include "src/Classes/AppInfo.h"
+#include "src/Classes/DiskStatistics.h"
+#include "src/Classes/MoreView/OtherAppStore.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/SettingsView/SettingsEvents.h"
+#include "src/Classes/SettingsView/SettingsSupportMail.h"
+#include "src/Classes/SupportMail.h"
+
+SettingsSupport::SettingsSupport(Host host, ui::ViewController& screen, ui::TableView& table)
+    : m_host(std::move(host)), m_screen(screen), m_table(table)
+{
+}
+
+void SettingsSupport::sendSupportMail()
+{
+    Analytics::shared().logEvent(kEventSupportEmail);
+    if (MailComposer::canSendMail())
+        displayComposerSheet();
+    else
+        launchMailAppOnDevice();
+}
+
+void SettingsSupport::displayComposerSheet()
+{
+    if (!MailComposer::canSendMail())
+        return;
+    const DiskStatistics disk = DiskStatistics::measure();
+    supportmail::Facts facts{AppInfo::main().shortVersion(),
+                             ui::Device::current().systemVersion(),
+                             m_host.deviceString().value_or("(null)"),
+                             disk.freeGB.value_or(0),
+                             disk.totalGB.value_or(0),
+                             disk.appGB,
+                             static_cast<long long>(PhotoManager::instance().allPhotos().size())};
+    auto sheet = std::make_shared<MailComposeViewController>();
+    MailComposer& mail = sheet->composer();
+    mail.setMailComposeDelegate(weak_from_this());
+    mail.setSubject(localized(settingsmail::subject));
+    mail.setMessageBody(supportmail::body(facts, Bundle::main()), true);
+    mail.setToRecipients({AppInfo::main().supportEmail()});
+    m_mailSheet = sheet;
+    m_screen.presentViewController(sheet, false);
+}
+
+void SettingsSupport::launchMailAppOnDevice()
+{
+    ui::Application::shared().openURL(
+        settingsmail::mailLink(AppInfo::main().supportEmail(), localized(settingsmail::subject)));
+}
+
+void SettingsSupport::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
+{
+    if (auto sheet = m_mailSheet.lock())
+        sheet->dismissViewController(true);
+}
+
+void SettingsSupport::reviewApp()
+{
+    Analytics::shared().logEvent(kEventReviewApp);
+    ui::Application::shared().openURL("itms-apps://itunes.apple.com/app/id" + AppInfo::main().appStoreIdentifier()
+                                      + "?mt=8&action=write-review");
+}
+
+void SettingsSupport::goToApp(const plist::Value& app)
+{
+    m_productSheet = otherappstore::openProductSheet(app, m_host.isReachable, weak_from_this());
+    // Unreachable, the row stays selected.
+    if (m_productSheet)
+        m_table.selectRow(std::nullopt);
+}
+
+void SettingsSupport::productViewControllerDidFinish(StoreProductSheet&) { m_productSheet.reset(); }

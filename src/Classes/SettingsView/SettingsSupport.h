@@ -1,0 +1,48 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform/foundation/PlistValue.h"
+#include "platform/services/MailComposer.h"
+#include "platform/services/StoreProductSheet.h"
+
+namespace ui {
+class TableView;
+class ViewController;
+}
+
+// The Settings screen's Support rows and other applications: the support mail (the composer, or the mail
+// application without one), the review page, and another application's store sheet. Main thread.
+class SettingsSupport : public StoreProductSheetDelegate,
+                        public MailComposerDelegate,
+                        public std::enable_shared_from_this<SettingsSupport> {
+public:
+    struct Host {
+        std::function<bool(const std::string& hostName)> isReachable;
+        // The device's model name for the mail; none when the model is unknown.
+        std::function<std::optional<std::string>()> deviceString;
+    };
+
+    // `screen` presents the composer.
+    SettingsSupport(Host host, ui::ViewController& screen, ui::TableView& table);
+
+    void sendSupportMail();
+    void reviewApp();
+    // The store sheet of `app` (a dictionary with "appleid"); unreachable, its row stays selected.
+    void goToApp(const plist::Value& app);
+
+    void productViewControllerDidFinish(StoreProductSheet&) override;
+    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
+
+private:
+    void displayComposerSheet();
+    void launchMailAppOnDevice();
+
+    Host m_host;
+    ui::ViewController& m_screen;
+    ui::TableView& m_table;
+    std::shared_ptr<StoreProductSheet> m_productSheet;
+    std::weak_ptr<ui::ViewController> m_mailSheet;
+};

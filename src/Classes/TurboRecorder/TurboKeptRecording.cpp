@@ -1,0 +1,74 @@
+#include "src/Classes/TurboRecorder/TurboKeptRecording.h"
+
+#include "platform/av/media/MovieFrameCount.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Keys.h"
+
+#include <numeric>
+
+namespace {
+
+UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+
+int64_t sumOfLengths(const std::vector<ZTSubSessionInfo>& list)
+{
+    return std::accumulate(list.begin(), list.end(), int64_t(0),
+                           [](int64_t sum, const ZTSubSessionInfo& info) { return sum + int64_t(info.length); });
+}
+
+void recoverUnrecordedFrames(const TurboRecordingFiles& files, turborecord::KeptRecording& kept)
+{
+    int64_t onDisk = 0;
+    for (const auto& movie : {files.previous, files.current}) {
+        if (!turbofiles::exists(movie))
+            continue;
+        if (Result<int64_t> frames = av::countVideoFrames(movie); frames)
+            onDisk += *frames;
+        else
+            zlog::warning("Turbo: ", frames.error().message);
+    }
+    if (onDisk <= kept.framesCount || sumOfLengths(kept.subSessionInfos) != kept.framesCount)
+        return;
+    kept.subSessionInfos.push_back(ZTSubSessionInfo{1, int64_t(kept.subSessionInfos.size()), uint64_t(kept.framesCount),
+                                                    uint64_t(onDisk - kept.framesCount)});
+    kept.framesCount = onDisk;
+    zlog::info("Turbo: recovered ", kept.subSessionInfos.back().length,
+               " frames of a sub-session that was never finished");
+    turborecord::save(files, kept.framesCount, kept.subSessionInfos);
+}
+
+}
+
+namespace turborecord {
+
+void save(const TurboRecordingFiles& files, int64_t framesCount, const std::vector<ZTSubSessionInfo>& list)
+{
+    defaults().setInteger(framesCount, keys::lastRecordingFramesCount);
+    (void)defaults().synchronize();
+    if (Result<void> written = subsessionlist::write(list, files.subSessionList); !written)
+        zlog::error("Turbo: sub-session list not written: ", written.error().message);
+}
+
+void forget()
+{
+    defaults().setInteger(0, keys::lastRecordingFramesCount);
+    (void)defaults().synchronize();
+}
+
+std::optional<KeptRecording> restore(const TurboRecordingFiles& files)
+{
+    if (!turbofiles::exists(files.current) && turbofiles::exists(files.previous))
+        turbofiles::move(files.previous, files.current);
+    if (!turbofiles::exists(files.current))
+        return std::nullopt;
+    KeptRecording kept;
+    kept.framesCount = defaults().integerForKey(keys::lastRecordingFramesCount);
+    kept.subSessionInfos =
+        subsessionlist::read(files.subSessionList, kept.framesCount).value_or(std::vector<ZTSubSessionInfo>{});
+    kept.lastExportFailed = turbofiles::exists(files.previous);
+    recoverUnrecordedFrames(files, kept);
+    return kept;
+}
+
+}
