@@ -13,7 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CaptureMetadata.h"
+#include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
         review->checkForSelectAllNone();
         review->showFilterPicker();
         const double start = now();
-        review->fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);
+        review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);
         if (!runLoop.runUntil([&] { return visibleCellsShown(*review); }, 600)) {
             std::fprintf(stderr, "the grid never showed its filtered thumbnails\n");
             return 1;
