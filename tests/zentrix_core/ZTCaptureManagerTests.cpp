@@ -526,12 +526,16 @@ TEST_F(ZTCaptureManagerTest, TheSimulatedCameraRecordsAPortraitMotionJpegMovieTh
     session->startRunning();
     start();
 
-    // One frame at a time, each handled before the next comes, so none is late.
+    // One frame at a time, each handled before the next comes, so none is late or refused.
     const int64_t first = session->frameCount();
     while (session->frameCount() - first < 16) {
+        // The first frame starts the movie; later ones come once the writer has room.
+        if (auto input = recorder->writerVideoInput(); input && session->frameCount() > first) {
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+        }
         dispatch::RunLoop::main().advance(1.0 / 240);
         const int64_t made = session->frameCount() - first;
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->frames.load() == made; }, 10));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->frames.load() == made; }));
     }
     stop();
     session->stopRunning();
