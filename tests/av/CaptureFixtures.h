@@ -15,11 +15,11 @@
 // Capture tests run one simulated phone on the manual clock, with camera access granted.
 namespace capturefixtures {
 
-// Waits for the camera give up after a short real time, so that a state that is not coming fails the test
-// instead of holding the binary. A live photo's movie is 90 frames encoded for real, which under the thread
-// sanitizer on a busy machine has taken over 20 s: that one wait is longer.
-inline constexpr double waitSeconds = 10;
-inline constexpr double movieWriteSeconds = 60;
+// Waits for the camera give up after a real time, so that a state that is not coming fails the test instead of
+// holding the binary. The limit only guards against hangs: a 12-megapixel photo coded as JPEG and HEIC under the
+// thread sanitizer beside other suites has taken over 10 s, and a live photo's movie (90 frames encoded for real)
+// over 20 s.
+inline constexpr double waitSeconds = 120;
 
 std::shared_ptr<av::CaptureDevice> camera(av::DeviceType type, av::DevicePosition position = av::DevicePosition::Back);
 // The camera's '420v' format of that size.

@@ -242,7 +242,7 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThro
     EXPECT_FALSE(recorder->log.contains("didFinishRecordingLiveMovie"));   // the clock has not moved on yet
 
     dispatch::RunLoop::main().advance(1.5);
-    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
     EXPECT_EQ(
         recorder->log.calls(),
         (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessing",
@@ -273,7 +273,7 @@ TEST_F(PhotoOutputTest, ALivePhotosMovieHasTheMicrophonesSoundWhenTheSessionHasA
     auto recorder = capture(settings);
     ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
     dispatch::RunLoop::main().advance(1.5);
-    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture", capturefixtures::movieWriteSeconds));
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
     ASSERT_FALSE(recorder->movieError) << recorder->movieError->message;
 
     auto asset = Asset::create(recorder->moviePath);

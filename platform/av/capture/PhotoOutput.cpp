@@ -305,9 +305,22 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
         pool = picturePoolLocked(dimensions);
         m_preparedCount = size_t(PhotoPipeline::defaultMaxInFlight());
     }
-    // The sensor's photo buffers are set up with the size, ahead of the first photo.
-    dispatch::globalQueue(dispatch::Priority::Background).async([pool] {
-        pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()));
+    // The sensor's photo buffers are set up with the size, ahead of the first photo; a size changed again
+    // meanwhile stops the filling, so quick changes never hold several pools' worth of full-size buffers.
+    auto weak = weak_from_this();
+    std::weak_ptr<PixelBufferPool> weakPool = pool;
+    pool.reset();
+    dispatch::globalQueue(dispatch::Priority::Background).async([weak, weakPool] {
+        auto pool = weakPool.lock();
+        if (!pool)
+            return;
+        pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()), [&] {
+            auto self = std::static_pointer_cast<PhotoOutput>(weak.lock());
+            if (!self)
+                return false;
+            std::lock_guard lock(self->m_mutex);
+            return self->m_picturePool == pool;
+        });
     });
 }
 

@@ -54,9 +54,9 @@ std::shared_ptr<PixelBuffer> PixelBufferPool::take(size_t threshold)
                                          });
 }
 
-void PixelBufferPool::prepare(size_t count)
+void PixelBufferPool::prepare(size_t count, const std::function<bool()>& wanted)
 {
-    for (;;) {
+    while (wanted()) {
         {
             std::lock_guard lock(m_shared->mutex);
             if (m_shared->free.size() + m_shared->inUse >= count || m_shared->free.size() >= m_shared->maximumFree)

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/av/media/PixelBuffer.h"
+#include <functional>
 
 #include <memory>
 #include <mutex>
@@ -26,8 +27,9 @@ public:
 
     // Makes buffers until `count` are free or in use (or the pool keeps no more free ones), their memory touched:
     // a picture drawn into fresh memory pays for each page as it draws, which for the first photos of a 12 MP
-    // burst, all at once, took seconds. Any thread; takes as long as that first use.
-    void prepare(size_t count);
+    // burst, all at once, took seconds. Any thread; takes as long as that first use. Stops before a buffer once
+    // `wanted` says the pool is no longer needed.
+    void prepare(size_t count, const std::function<bool()>& wanted);
 
     // Buffers waiting for reuse.
     size_t freeCount() const;
