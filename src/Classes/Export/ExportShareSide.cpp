@@ -2,7 +2,6 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
 #include "platform/services/ActivityViewController.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/ShareExtensions.h"
@@ -11,16 +10,27 @@
 #include "platform/ui/NavigationController.h"
 #include "src/Classes/Export/ActivityViewCustomActivity.h"
 #include "src/Classes/Export/ExportAnalytics.h"
-#include "src/Classes/Export/ExportPlayerViewController.h"
 #include "src/Classes/Export/SaveToRollCustomActivity.h"
 #include "src/Classes/Export/ServiceActivity.h"
 #include "src/Classes/Export/ShareItems.h"
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Review/ReviewImages.h"
-#include "src/Classes/ScreenPopup.h"
-#include "src/Classes/ZentrixAppDelegate.h"
 
-#include <algorithm>
+ExportShareSide::ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr)
+    : m_movieExport(std::make_shared<ShareMovieExport>(m_screen)),
+      m_handOffs(std::make_shared<ShareHandOffs>(m_screen, m_movieExport)),
+      m_mail(std::make_shared<ShareMail>(m_screen)),
+      m_facebook(std::make_shared<ShareFacebook>(m_screen, std::move(social))),
+      m_flickr(std::make_shared<ShareFlickr>(m_screen, std::move(flickr), [this](bool enabled) {
+          if (m_menu)
+              m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(enabled);
+      }))
+{
+    m_movieExport->setOpenIn([handOffs = std::weak_ptr<ShareHandOffs>(m_handOffs)](const std::filesystem::path& movie) {
+        if (auto owner = handOffs.lock())
+            owner->openMovie(movie);
+    });
+}
 
 const std::vector<std::string>& ExportShareSide::excludedActivityTypes()
 {
@@ -36,7 +46,7 @@ const std::vector<std::string>& ExportShareSide::excludedActivityTypes()
 
 void ExportShareSide::attach(ReviewImages& screen)
 {
-    m_screen = std::static_pointer_cast<ReviewImages>(screen.shared_from_this());
+    m_screen->attach(std::static_pointer_cast<ReviewImages>(screen.shared_from_this()));
 }
 
 void ExportShareSide::animateToShowExportView(ReviewImages& screen)
@@ -47,7 +57,7 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
     preparePhotosForSharePaneAndPopulateWithCount(0, [weak] {
         auto side = weak.lock();
-        auto review = side ? side->screen() : nullptr;
+        auto review = side ? side->m_screen->review() : nullptr;
         if (review)
             side->presentSheet(*review);
     });
@@ -56,7 +66,7 @@ void ExportShareSide::animateToShowExportView(ReviewImages& screen)
 void ExportShareSide::preparePhotosForSharePaneAndPopulateWithCount(size_t first,
                                                                     const std::function<void()>& completion)
 {
-    if (auto review = screen()) {
+    if (auto review = m_screen->review()) {
         const auto& selection = review->operatingItems();
         std::vector<shareitems::ShareItem> items =
             shareitems::preparePhotosForSharePane({selection.begin(), selection.end()}, first);
@@ -83,7 +93,7 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
         popover->permittedArrowDirections = 0;
     }
     // Closing the sheet without a choice drops a request of the photo browser.
-    std::weak_ptr<ReviewImages> weakScreen = m_screen;
+    std::weak_ptr<ReviewImages> weakScreen = m_screen->review();
     sheet->setCompletionWithItemsHandler([weakScreen](const std::optional<std::string>& type, bool) {
         if (auto review = weakScreen.lock(); review && !type)
             review->shareCancelled();
@@ -108,11 +118,11 @@ void ExportShareSide::installServiceExtensions()
                                   }});
     };
     // The services the application signs in to itself are there whenever it can sign in.
-    if (m_social)
+    if (m_facebook->available())
         entry("com.facebook.Facebook.ShareExtension", localized("Facebook"), "", &ExportShareSide::shareOnFacebook);
     else
         shareextensions::remove("com.facebook.Facebook.ShareExtension");
-    if (m_flickrSignIn)
+    if (m_flickr->available())
         entry("com.flickr.Flickr.ShareExtension", localized("Flickr"), "", &ExportShareSide::exportToFlickr);
     else
         shareextensions::remove("com.flickr.Flickr.ShareExtension");
@@ -133,7 +143,7 @@ ExportMenu::Layout ExportShareSide::menuLayout() const
     const ui::InterfaceOrientation orientation = ui::Application::shared().statusBarOrientation();
     layout.landscape = orientation == ui::InterfaceOrientation::LandscapeLeft
         || orientation == ui::InterfaceOrientation::LandscapeRight;
-    auto review = screen();
+    auto review = m_screen->review();
     if (review && review->picker())
         layout.selected = review->picker()->selectedIndexes().size();
     if (ui::NavigationController* navigation = review ? review->navigationController() : nullptr)
@@ -143,7 +153,7 @@ ExportMenu::Layout ExportShareSide::menuLayout() const
 
 void ExportShareSide::adjustCoordinates()
 {
-    auto review = screen();
+    auto review = m_screen->review();
     if (!review)
         return;
     if (!m_menu) {
@@ -155,7 +165,7 @@ void ExportShareSide::adjustCoordinates()
         review->view().addSubview(m_menu);
     }
     if (m_menu->adjustCoordinates(menuLayout()))
-        setBarsTouchable(false);
+        m_screen->setBarsTouchable(false);
 }
 
 void ExportShareSide::menuEntry(int tag)
@@ -177,25 +187,25 @@ void ExportShareSide::menuEntry(int tag)
 
 void ExportShareSide::dismissExportView()
 {
-    if (!screen())
+    if (!m_screen->review())
         return;
     if (!m_menu) {
-        setBarsTouchable(true);
+        m_screen->setBarsTouchable(true);
         return;
     }
     std::weak_ptr<ExportShareSide> weak = shared_from_this();
     m_menu->dismissExportView(menuLayout(), [weak] {
         if (auto side = weak.lock())
-            side->setBarsTouchable(true);
+            side->m_screen->setBarsTouchable(true);
     });
 }
 
 void ExportShareSide::cancelMenu()
 {
-    auto review = screen();
+    auto review = m_screen->review();
     if (review)
         review->shareCancelled();
-    setBarsTouchable(true);
+    m_screen->setBarsTouchable(true);
     if (m_menu)
         m_menu->button(ExportMenu::facebookTag)->setUserInteractionEnabled(true);
     dismissExportView();
@@ -203,7 +213,7 @@ void ExportShareSide::cancelMenu()
 
 void ExportShareSide::saveImagesToCameraRoll()
 {
-    if (auto review = screen())
+    if (auto review = m_screen->review())
         review->saveImagesToCameraRoll();
 }
 
@@ -214,302 +224,50 @@ void ExportShareSide::exportImagesAsVideo()
     performExportVideOperations();
 }
 
-ExportShareSide::Selection ExportShareSide::selection() const
-{
-    Selection chosen;
-    auto review = screen();
-    if (!review)
-        return chosen;
-    const std::vector<std::shared_ptr<FilterPhotoItem>> items = review->populateSelection(nullptr);
-    chosen.photos.assign(items.begin(), items.end());
-    // Each record of the batch is found again by its address, whatever order the export puts the photos in.
-    chosen.filter = [weak = m_screen, items](const PhotoItem& photo, Image picture, std::function<void(Image)> done) {
-        auto review = weak.lock();
-        auto item = std::find_if(items.begin(), items.end(), [&](const auto& each) { return each.get() == &photo; });
-        if (!review || item == items.end()) {
-            done(std::move(picture));
-            return;
-        }
-        review->applyFilter((*item)->filterItem(), std::move(picture),
-                            [done](Image image, bool) { done(std::move(image)); });
-    };
-    return chosen;
-}
-
-ExportVideoPanel& ExportShareSide::exportPanel()
-{
-    if (!m_panel) {
-        auto review = screen();
-        const Rect bounds = review ? review->view().bounds() : Rect{};
-        m_panel =
-            ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
-        if (review)
-            review->view().addSubview(m_panel);
-    }
-    return *m_panel;
-}
-
 void ExportShareSide::performExportVideOperations()
 {
-    if (!screen())
+    if (!m_screen->review())
         return;
     m_activityItems.clear();
-    Selection chosen = selection();
-    exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
+    m_movieExport->performExportVideOperations();
 }
 
-void ExportShareSide::shareOnFacebook()
+void ExportShareSide::emailImages()
 {
-    if (!m_social)
-        return;
-    if (!m_facebook)
-        m_facebook = FacebookUpload::create(m_social, shared_from_this());
-    Selection chosen = selection();
-    m_facebook->shareOnFacebook(std::move(chosen.photos), std::move(chosen.filter));
+    dismissExportView();
+    m_mail->emailImages();
 }
 
-AppHandOffs& ExportShareSide::handOffs()
-{
-    if (!m_handOffs)
-        m_handOffs = std::make_shared<AppHandOffs>(shared_from_this(), paths::library());
-    return *m_handOffs;
-}
+void ExportShareSide::shareOnFacebook() { m_facebook->shareOnFacebook(); }
+
+void ExportShareSide::exportToFlickr() { m_flickr->exportToFlickr(); }
 
 void ExportShareSide::exportWithInstagram()
 {
     dismissExportView();
-    Selection chosen = selection();
-    handOffs().exportWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
+    m_handOffs->exportWithInstagram();
 }
 
 void ExportShareSide::exportVideoWithInstagram()
 {
     dismissExportView();
-    Selection chosen = selection();
-    handOffs().exportVideoWithInstagram(std::move(chosen.photos), std::move(chosen.filter));
+    m_handOffs->exportVideoWithInstagram();
 }
 
 void ExportShareSide::exportWithVideoSharingApp()
 {
     dismissExportView();
-    Selection chosen = selection();
-    handOffs().exportWithVideoSharingApp(std::move(chosen.photos), std::move(chosen.filter));
+    m_handOffs->exportWithVideoSharingApp();
 }
 
 void ExportShareSide::openWithMoviary()
 {
     dismissExportView();
-    Selection chosen = selection();
-    handOffs().openWithMoviary(std::move(chosen.photos), std::move(chosen.filter));
+    m_handOffs->openWithMoviary();
 }
 
 void ExportShareSide::openWithClipora()
 {
     dismissExportView();
-    Selection chosen = selection();
-    handOffs().openWithClipora(std::move(chosen.photos), std::move(chosen.filter));
-}
-
-std::shared_ptr<ui::ViewController> ExportShareSide::handOffScreen() { return screen(); }
-
-void ExportShareSide::emailImages()
-{
-    dismissExportView();
-    Selection chosen = selection();
-    m_mail = PhotoMail::create(shared_from_this(), std::move(chosen.filter));
-    m_mail->performEmailOperations(std::move(chosen.photos));
-}
-
-const std::shared_ptr<FlickrUpload>& ExportShareSide::flickrUpload()
-{
-    if (!m_flickrUpload && m_flickrSignIn)
-        m_flickrUpload = FlickrUpload::create(weak_from_this(), m_flickrSignIn);
-    return m_flickrUpload;
-}
-
-void ExportShareSide::exportToFlickr()
-{
-    if (flickrUpload())
-        m_flickrUpload->exportToFlickr();
-}
-
-FlickrUploadHost::Batch ExportShareSide::flickrSelection()
-{
-    Selection chosen = selection();
-    return {std::move(chosen.photos), std::move(chosen.filter)};
-}
-
-void ExportShareSide::showSelectionPrompt()
-{
-    if (auto review = screen())
-        review->showPrompt("Please Select Images\nto Save");
-}
-
-void ExportShareSide::showFlickrUploading()
-{
-    auto review = screen();
-    if (!review)
-        return;
-    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-        app->addPopup(true, "", localized("Uploading to Flickr..."), review->view());
-    review->view().setUserInteractionEnabled(false);
-    setBarsTouchable(false);
-    if (m_menu)
-        m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(false);
-}
-
-void ExportShareSide::endFlickrUploading()
-{
-    removeShareIndicator();
-    if (auto review = screen())
-        review->view().setUserInteractionEnabled(true);
-    setBarsTouchable(true);
-    if (m_menu)
-        m_menu->button(ExportMenu::flickrTag)->setUserInteractionEnabled(true);
-}
-
-void ExportShareSide::dismissExportPopup()
-{
-    if (m_panel)
-        m_panel->dismissExportPopup();
-}
-
-void ExportShareSide::exportFinished()
-{
-    if (m_panel)
-        m_panel->exportFinished();
-}
-
-void ExportShareSide::playExportedVideo()
-{
-    if (m_panel && m_panel->expOptions())
-        m_panel->playExportedVideo(m_panel->expOptions()->movieURL());
-}
-
-void ExportShareSide::cancelExport()
-{
-    if (m_panel && m_panel->expOptions())
-        m_panel->expOptions()->cancelAndDismiss();
-}
-
-bool ExportShareSide::playingExportedVideo() const
-{
-    auto review = screen();
-    ui::ViewController* presenter = review
-        ? (review->navigationController() ? static_cast<ui::ViewController*>(review->navigationController())
-                                          : review.get())
-        : nullptr;
-    return presenter && dynamic_cast<ExportPlayerViewController*>(presenter->presentedViewController()) != nullptr;
-}
-
-void ExportShareSide::exportMiddleForVideoSharingApp()
-{
-    Selection chosen = selection();
-    if (chosen.photos.size() > videoSharingMaximum) {
-        const size_t start = (chosen.photos.size() - videoSharingMaximum) / 2;
-        chosen.photos = VideoRecorder::Photos(chosen.photos.begin() + long(start),
-                                              chosen.photos.begin() + long(start + videoSharingMaximum));
-    }
-    exportPanel().exportForSharing(std::move(chosen.photos), std::move(chosen.filter));
-}
-
-void ExportShareSide::showExportPopup()
-{
-    auto review = screen();
-    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!review || !app)
-        return;
-    app->addPopup(true, localized("Export in Progress"), "", review->view());
-    if (app->objScreenPopup())
-        app->objScreenPopup()->HideButton(false);
-}
-
-void ExportShareSide::hideExportPopup()
-{
-    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!app)
-        return;
-    if (app->objScreenPopup())
-        app->objScreenPopup()->HideButton(true);
-    app->removePopup();
-}
-
-void ExportShareSide::setBarsHidden(bool hidden)
-{
-    auto review = screen();
-    ui::NavigationController* navigation = review ? review->navigationController() : nullptr;
-    if (!navigation)
-        return;
-    navigation->setToolbarHidden(hidden);
-    navigation->setNavigationBarHidden(hidden);
-}
-
-void ExportShareSide::setBarsTouchable(bool touchable)
-{
-    auto review = screen();
-    if (!review)
-        return;
-    if (ui::NavigationController* navigation = review->navigationController()) {
-        navigation->toolbar().setUserInteractionEnabled(touchable);
-        navigation->navigationBar().setUserInteractionEnabled(touchable);
-    }
-    if (review->picker())
-        review->picker()->pickerView().setUserInteractionEnabled(touchable);
-}
-
-void ExportShareSide::presentPlayer(std::shared_ptr<ui::ViewController> player)
-{
-    auto review = screen();
-    if (!review)
-        return;
-    ui::ViewController* presenter = review->navigationController()
-        ? static_cast<ui::ViewController*>(review->navigationController())
-        : review.get();
-    presenter->presentViewController(std::move(player), true);
-}
-
-void ExportShareSide::openIn(const std::filesystem::path& movie) { handOffs().openMovie(movie); }
-
-void ExportShareSide::restoreLayout()
-{
-    if (auto review = screen())
-        review->adjustViewCoordinates();
-}
-
-void ExportShareSide::setBusyOverlayShown(bool shown)
-{
-    if (auto review = screen())
-        review->animatorView().setHidden(!shown);
-}
-
-void ExportShareSide::showPreparing()
-{
-    auto review = screen();
-    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (review && app)
-        app->addPopup(true, "", localized("Preparing...."), review->view());
-}
-
-void ExportShareSide::showUploading()
-{
-    auto review = screen();
-    if (!review)
-        return;
-    review->view().setUserInteractionEnabled(false);
-    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-        app->addPopup(true, "", localized("Uploading to Facebook...."), review->view());
-}
-
-void ExportShareSide::removeShareIndicator()
-{
-    if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-        app->removePopup();
-    if (auto review = screen())
-        review->view().setUserInteractionEnabled(true);
-}
-
-void ExportShareSide::presentComposer(std::shared_ptr<MailComposeViewController> composer)
-{
-    if (auto review = screen())
-        review->presentViewController(std::move(composer), true);
+    m_handOffs->openWithClipora();
 }

@@ -1,12 +1,13 @@
 #pragma once
 #include "platform/services/Activity.h"
-#include "src/Classes/Export/AppHandOffs.h"
 #include "src/Classes/Export/ExportMenu.h"
-#include "src/Classes/Export/ExportVideoPanel.h"
-#include "src/Classes/Export/FacebookUpload.h"
-#include "src/Classes/Export/FlickrUpload.h"
-#include "src/Classes/Export/PhotoMail.h"
 #include "src/Classes/Export/ReviewCustomActivity.h"
+#include "src/Classes/Export/ShareFacebook.h"
+#include "src/Classes/Export/ShareFlickr.h"
+#include "src/Classes/Export/ShareHandOffs.h"
+#include "src/Classes/Export/ShareMail.h"
+#include "src/Classes/Export/ShareMovieExport.h"
+#include "src/Classes/Export/ShareScreen.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 
 #include <memory>
@@ -20,23 +21,15 @@ class ReviewImages;
 // services (Facebook and Flickr when the application has their sign-ins, Instagram and the video applications
 // when installed) are listed as the installed applications' extensions are. The export menu (hidden, as the
 // screen sets it up) has a button for each path; the export's options panel sits on the screen and answers the
-// export.
+// export. Each sharing path lives in a part of its own (movie export, hand-offs, mail, Facebook, Flickr) that sees
+// the screen only through ShareScreen.
 class ExportShareSide : public ReviewShareSide,
                         public ReviewActivityDelegate,
-                        public ExportVideoHost,
-                        public PhotoMailHost,
-                        public FacebookUploadHost,
-                        public FlickrUploadHost,
-                        public AppHandOffsHost,
                         public std::enable_shared_from_this<ExportShareSide> {
 public:
-    ExportShareSide() = default;
-    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social,
-                             std::shared_ptr<FlickrSignIn> flickr = nullptr)
-        : m_social(std::move(social)), m_flickrSignIn(std::move(flickr))
-    {
-    }
-    explicit ExportShareSide(std::shared_ptr<FlickrSignIn> flickr) : m_flickrSignIn(std::move(flickr)) {}
+    explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social = nullptr,
+                             std::shared_ptr<FlickrSignIn> flickr = nullptr);
+    explicit ExportShareSide(std::shared_ptr<FlickrSignIn> flickr) : ExportShareSide(nullptr, std::move(flickr)) {}
 
     // The types of the system's activities the sheet never offers; its own "Save to Camera Roll" replaces the
     // system's save.
@@ -55,14 +48,15 @@ public:
     void adjustCoordinates() override;
     void cancelMenu();
     ExportMenu* exportMenu() const { return m_menu.get(); }
-    bool optionsPanelVisible() const override { return m_panel && !m_panel->isHidden(); }
-    void dismissExportPopup() override;
-    void exportFinished() override;
-    void playExportedVideo() override;
-    void cancelExport() override;
-    bool playingExportedVideo() const override;
-    void exportMiddleForVideoSharingApp() override;
-    static constexpr size_t videoSharingMaximum = 50;
+
+    // The export as video, answered by its part.
+    bool optionsPanelVisible() const override { return m_movieExport->optionsPanelVisible(); }
+    void dismissExportPopup() override { m_movieExport->dismissExportPopup(); }
+    void exportFinished() override { m_movieExport->exportFinished(); }
+    void playExportedVideo() override { m_movieExport->playExportedVideo(); }
+    void cancelExport() override { m_movieExport->cancelExport(); }
+    bool playingExportedVideo() const override { return m_movieExport->playingExportedVideo(); }
+    void exportMiddleForVideoSharingApp() override { m_movieExport->exportMiddleForVideoSharingApp(); }
 
     // ReviewActivityDelegate: the sheet's own activities.
     void performExportVideOperations() override;
@@ -79,58 +73,25 @@ public:
     void openWithClipora();
     void exportToFlickr();
 
-    ExportVideoPanel* panel() const { return m_panel.get(); }
-    const std::shared_ptr<FacebookUpload>& facebookUpload() const { return m_facebook; }
-    AppHandOffs& handOffs();
-
-    void showExportPopup() override;
-    void hideExportPopup() override;
-    void setBarsHidden(bool hidden) override;
-    void setBarsTouchable(bool touchable) override;
-    void presentPlayer(std::shared_ptr<ui::ViewController> player) override;
-    void openIn(const std::filesystem::path& movie) override;
-    void restoreLayout() override;
-    void setBusyOverlayShown(bool shown) override;
-
-    void showPreparing() override;
-    void removeShareIndicator() override;
-    void presentComposer(std::shared_ptr<MailComposeViewController> composer) override;
-
-    void showUploading() override;
-
-    std::shared_ptr<ui::ViewController> handOffScreen() override;
-    ExportVideoPanel& exportPanel() override;
-
-    Batch flickrSelection() override;
-    void showSelectionPrompt() override;
-    void showFlickrUploading() override;
-    void endFlickrUploading() override;
-    // Made on the first upload, and kept: it observes the sign-in.
-    const std::shared_ptr<FlickrUpload>& flickrUpload();
+    ExportVideoPanel* panel() const { return m_movieExport->panel(); }
+    const std::shared_ptr<FacebookUpload>& facebookUpload() const { return m_facebook->upload(); }
+    AppHandOffs& handOffs() { return m_handOffs->handOffs(); }
+    const std::shared_ptr<FlickrUpload>& flickrUpload() { return m_flickr->upload(); }
 
 private:
-    std::shared_ptr<ReviewImages> screen() const { return m_screen.lock(); }
     void presentSheet(ReviewImages& screen);
     // Lists the sharing services among the installed applications' share extensions.
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;
     void menuEntry(int tag);
-    // The selection rebuilt from the picker, and each photo's chosen filter drawn through the screen.
-    struct Selection {
-        VideoRecorder::Photos photos;
-        PhotoFilter filter;
-    };
-    Selection selection() const;
 
-    std::weak_ptr<ReviewImages> m_screen;
+    const std::shared_ptr<ShareScreen> m_screen = std::make_shared<ShareScreen>();
     std::vector<ActivityItem> m_activityItems;
     std::weak_ptr<ActivityViewController> m_sheet;
     std::shared_ptr<ExportMenu> m_menu;
-    std::shared_ptr<ExportVideoPanel> m_panel;
-    std::shared_ptr<PhotoMail> m_mail;
-    std::shared_ptr<SocialNetworkSignIn> m_social;
-    std::shared_ptr<FacebookUpload> m_facebook;
-    std::shared_ptr<AppHandOffs> m_handOffs;
-    const std::shared_ptr<FlickrSignIn> m_flickrSignIn;
-    std::shared_ptr<FlickrUpload> m_flickrUpload;
+    std::shared_ptr<ShareMovieExport> m_movieExport;
+    std::shared_ptr<ShareHandOffs> m_handOffs;
+    std::shared_ptr<ShareMail> m_mail;
+    std::shared_ptr<ShareFacebook> m_facebook;
+    std::shared_ptr<ShareFlickr> m_flickr;
 };
