@@ -3,24 +3,11 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/TableViewCell.h"
 #include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/Export/ExportPanelButton.h"
 #include "src/Classes/Export/ExportPlayerViewController.h"
-
-namespace {
-
-std::shared_ptr<ui::Button> panelButton(const Rect& frame, const std::string& title, const char* identifier)
-{
-    auto button = std::make_shared<ui::Button>(ui::ButtonType::System, frame);
-    button->setTitle(localized(title), ui::ControlState::Normal);
-    button->setAccessibilityIdentifier(identifier);
-    return button;
-}
-
-}
 
 ExportVideoPanel::ExportVideoPanel(const Rect& frame) : ui::View(frame) {}
 
@@ -47,31 +34,32 @@ void ExportVideoPanel::build()
     const double width = bounds().width();
     m_tableView = std::make_shared<ui::TableView>(Rect{0, 0, width, 3 * 44.0});
     m_tableView->setAccessibilityIdentifier("exportOptionsTable");
-    m_tableView->setDataSource(self());
-    m_tableView->setDelegate(self());
+    m_rows = std::make_shared<ExportOptionRows>([this](ExportVideoLists::List list) {
+        m_wheel->showList(list);
+        showSubView(true);
+    });
+    m_tableView->setDataSource(m_rows);
+    m_tableView->setDelegate(m_rows);
     addSubview(m_tableView);
-    m_btnSaveExport = panelButton({width / 2 + 10, 150, width / 2 - 30, 44}, "Export", "exportVideoButton");
+    m_btnSaveExport = exportPanelButton({width / 2 + 10, 150, width / 2 - 30, 44}, "Export", "exportVideoButton");
     m_btnSaveExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { saveVideoOptions(); });
-    m_btnCancelExport = panelButton({20, 150, width / 2 - 30, 44}, "Back", "exportBackButton");
+    m_btnCancelExport = exportPanelButton({20, 150, width / 2 - 30, 44}, "Back", "exportBackButton");
     m_btnCancelExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { cancelVideoOptions(); });
     addSubview(m_btnSaveExport);
     addSubview(m_btnCancelExport);
 
-    m_subView = std::make_shared<ui::View>(Rect{0, 140, width, 260});
-    m_subView->setBackgroundColor(Color::white(0.15, 1));
-    m_subView->setHidden(true);
-    m_pickerView = std::make_shared<ui::PickerView>(Rect{0, 44, width, 216});
-    m_pickerView->setAccessibilityIdentifier("exportOptionsPicker");
-    m_pickerView->setDataSource(self());
-    m_pickerView->setDelegate(self());
-    m_btnSubviewDone = panelButton({width - 100, 0, 90, 44}, "Done", "exportPickerDone");
-    m_btnSubviewCancel = panelButton({10, 0, 90, 44}, "Cancel", "exportPickerCancel");
-    for (auto& button : {m_btnSubviewDone, m_btnSubviewCancel})
-        button->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { clickOnSubView(); });
-    m_subView->addSubview(m_pickerView);
-    m_subView->addSubview(m_btnSubviewDone);
-    m_subView->addSubview(m_btnSubviewCancel);
-    addSubview(m_subView);
+    std::weak_ptr<ExportVideoPanel> weak = self();
+    m_wheel = ExportOptionWheel::create(
+        {0, 140, width, 260},
+        [weak] {
+            if (auto panel = weak.lock())
+                panel->m_tableView->reloadData();
+        },
+        [weak] {
+            if (auto panel = weak.lock())
+                panel->clickOnSubView();
+        });
+    addSubview(m_wheel);
 }
 
 void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
@@ -120,57 +108,9 @@ void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selecti
     setHidden(false);
 }
 
-int ExportVideoPanel::tableViewNumberOfRowsInSection(ui::TableView&, int) { return 3; }
-
-std::shared_ptr<ui::TableViewCell> ExportVideoPanel::tableViewCellForRowAtIndexPath(ui::TableView&,
-                                                                                    ui::IndexPath indexPath)
-{
-    using List = ExportVideoLists::List;
-    static const struct {
-        const char* title;
-        List list;
-    } rows[] = {
-        {"Resolution", List::Resolution}, {"Frame Rate", List::FrameRate}, {"Picture Sequence", List::PicSequence}};
-    const auto& row = rows[std::clamp(indexPath.row, 0, 2)];
-    auto cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Value1);
-    cell->setBackgroundColor(Color::black());
-    cell->textLabel().setText(localized(row.title));
-    cell->textLabel().setTextColor(Color::white(1, 1));
-    cell->detailTextLabel().setText(m_lists.texts(row.list)[size_t(m_lists.storedRow(row.list))]);
-    cell->detailTextLabel().setTextColor(Color::white(1, 1));
-    cell->setAccessoryType(ui::TableViewCellAccessoryType::DisclosureIndicator);
-    cell->setSelectionStyle(ui::TableViewCellSelectionStyle::None);
-    cell->setAccessibilityIdentifier(std::string("exportOption") + ExportVideoLists::key(row.list));
-    return cell;
-}
-
-void ExportVideoPanel::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
-{
-    using List = ExportVideoLists::List;
-    m_pickerType = indexPath.row == 0 ? List::Resolution : indexPath.row == 1 ? List::FrameRate : List::PicSequence;
-    m_pickerView->reloadAllComponents();
-    showSubView(true);
-}
-
-int ExportVideoPanel::pickerViewNumberOfRows(ui::PickerView&) { return int(m_lists.texts(m_pickerType).size()); }
-
-std::string ExportVideoPanel::pickerViewTitleForRow(ui::PickerView&, int row)
-{
-    return m_lists.texts(m_pickerType)[size_t(row)];
-}
-
-void ExportVideoPanel::pickerViewDidSelectRow(ui::PickerView&, int row)
-{
-    UserDefaults& defaults = UserDefaults::standardUserDefaults();
-    defaults.setInteger(row, ExportVideoLists::key(m_pickerType));
-    if (Result<void> saved = defaults.synchronize(); !saved)
-        zlog::warning("export options not saved: ", saved.error().message);
-    m_tableView->reloadData();
-}
-
 void ExportVideoPanel::showSubView(bool shown)
 {
-    m_subView->setHidden(!shown);
+    m_wheel->setHidden(!shown);
     m_btnSaveExport->setHidden(shown);
     m_btnCancelExport->setHidden(shown);
 }
@@ -180,7 +120,7 @@ void ExportVideoPanel::clickOnSubView() { showSubView(false); }
 void ExportVideoPanel::saveVideoOptions()
 {
     using List = ExportVideoLists::List;
-    m_subView->setHidden(true);
+    m_wheel->setHidden(true);
     if (!m_expOptions)
         return;
     m_expOptions->setValues(m_lists.resolutionCode(m_lists.storedRow(List::Resolution)),
@@ -191,7 +131,7 @@ void ExportVideoPanel::saveVideoOptions()
 
 void ExportVideoPanel::cancelVideoOptions()
 {
-    m_subView->setHidden(true);
+    m_wheel->setHidden(true);
     setHidden(true);
     if (auto host = m_host.lock()) {
         host->setBarsTouchable(true);

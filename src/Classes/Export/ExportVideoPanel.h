@@ -1,8 +1,9 @@
 #pragma once
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
-#include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
+#include "src/Classes/Export/ExportOptionRows.h"
+#include "src/Classes/Export/ExportOptionWheel.h"
 #include "src/Classes/Export/ExportOptions.h"
 #include "src/Classes/Export/ExportVideoLists.h"
 
@@ -31,13 +32,8 @@ public:
 
 // The options panel of an export of the selected photos as a movie: three rows (resolution, frame rate,
 // picture order) whose wheel stores each choice at once, Export and Back; then the export's progress popup,
-// its closing alerts, the player and the hand-off.
-class ExportVideoPanel : public ui::View,
-                         public ui::TableViewDataSource,
-                         public ui::TableViewDelegate,
-                         public ui::PickerViewDataSource,
-                         public ui::PickerViewDelegate,
-                         public ExportDelegate {
+// its closing alerts, the player and the hand-off. The rows and the wheel are parts of their own.
+class ExportVideoPanel : public ui::View, public ExportDelegate {
 public:
     static constexpr double restoreDelay = 2.0;
 
@@ -58,18 +54,11 @@ public:
 
     const std::shared_ptr<ExportOptions>& expOptions() const { return m_expOptions; }
     ui::TableView& tableView() { return *m_tableView; }
-    ui::PickerView& pickerView() { return *m_pickerView; }
-    ui::View& subView() { return *m_subView; }
+    ui::PickerView& pickerView() { return m_wheel->pickerView(); }
+    ui::View& subView() { return *m_wheel; }
     ui::Button& btnSaveExport() { return *m_btnSaveExport; }
     ui::Button& btnCancelExport() { return *m_btnCancelExport; }
     const std::shared_ptr<ui::AlertView>& promptAlert() const { return m_promptAlert; }
-
-    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    int pickerViewNumberOfRows(ui::PickerView&) override;
-    std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
-    void pickerViewDidSelectRow(ui::PickerView&, int row) override;
 
     void addPopup() override;
     void exportStarted() override;
@@ -90,12 +79,11 @@ private:
     std::weak_ptr<ExportVideoHost> m_host;
     std::weak_ptr<ui::ViewController> m_presenter;
     ExportVideoLists m_lists;
-    ExportVideoLists::List m_pickerType = ExportVideoLists::List::Resolution;
     std::shared_ptr<ExportOptions> m_expOptions;
     std::shared_ptr<ui::TableView> m_tableView;
-    std::shared_ptr<ui::View> m_subView;
-    std::shared_ptr<ui::PickerView> m_pickerView;
-    std::shared_ptr<ui::Button> m_btnSaveExport, m_btnCancelExport, m_btnSubviewDone, m_btnSubviewCancel;
+    std::shared_ptr<ExportOptionRows> m_rows;
+    std::shared_ptr<ExportOptionWheel> m_wheel;
+    std::shared_ptr<ui::Button> m_btnSaveExport, m_btnCancelExport;
     std::shared_ptr<ui::AlertView> m_promptAlert;
     uint64_t m_pendingRestore = 0;   // the run loop's id of the scheduled restore, 0 when none
 };

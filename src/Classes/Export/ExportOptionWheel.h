@@ -1,0 +1,36 @@
+#pragma once
+#include "platform/ui/Button.h"
+#include "platform/ui/PickerView.h"
+#include "src/Classes/Export/ExportVideoLists.h"
+
+#include <functional>
+#include <memory>
+
+// The wheel of one list of the export-as-video panel, with Done and Cancel above it: a turn of the wheel stores
+// the choice at once; either button closes it.
+class ExportOptionWheel : public ui::View, public ui::PickerViewDataSource, public ui::PickerViewDelegate {
+public:
+    // `chosen` follows each stored choice, `closed` either button.
+    static std::shared_ptr<ExportOptionWheel> create(const Rect& frame, std::function<void()> chosen,
+                                                     std::function<void()> closed);
+
+    // The wheel turned to the list of a touched row.
+    void showList(ExportVideoLists::List list);
+    ui::PickerView& pickerView() { return *m_pickerView; }
+
+    int pickerViewNumberOfRows(ui::PickerView&) override;
+    std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
+    void pickerViewDidSelectRow(ui::PickerView&, int row) override;
+
+    explicit ExportOptionWheel(const Rect& frame) : ui::View(frame) {}
+
+private:
+    void build();
+
+    std::function<void()> m_chosen;
+    std::function<void()> m_closed;
+    ExportVideoLists m_lists;
+    ExportVideoLists::List m_list = ExportVideoLists::List::Resolution;
+    std::shared_ptr<ui::PickerView> m_pickerView;
+    std::shared_ptr<ui::Button> m_btnDone, m_btnCancel;
+};
