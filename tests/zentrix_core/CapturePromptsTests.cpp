@@ -194,7 +194,7 @@ TEST_F(CapturePromptsTest, YesWritesTheMailOnlyWhenTheDeviceCanSendOne)
     EXPECT_TRUE(defaults().boolForKey("friend_mail_shown"));
     EXPECT_FALSE(visible);
 
-    prompts->mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
+    prompts->friendMail().mailComposeControllerDidFinish(sheet->composer(), MailComposeResult::Cancelled, std::nullopt);
     EXPECT_EQ(presented, nullptr);
     EXPECT_TRUE(visible);
 }
@@ -235,13 +235,13 @@ TEST_F(CapturePromptsTest, ThePromotionAnswerOpensTheStorePageOnlyForBuyingWhenT
         defaults().setInteger(7, keys::countv699);
         defaults().removeObjectForKey("promo_showed_pz");
         reachable = c.reachable;
-        prompts->promoSelectedOption(c.option);
+        prompts->promotion().promoSelectedOption(c.option);
         const auto& opened = ui::Application::shared().openedURLs();
         EXPECT_EQ(opened.size(), c.opens ? 1u : 0u);
         if (c.opens) {
             EXPECT_EQ(opened[0],
                       std::string("https://itunes.apple.com/WebObjects/MZStore.woa/wa/viewSoftware?id=")
-                          + CapturePrompts::promotedStoreIdentifier + "&mt=8");
+                          + CapturePromotion::promotedStoreIdentifier + "&mt=8");
         }
         EXPECT_EQ(defaults().integerForKey(keys::countv699), c.countRestarted ? 0 : 7);
         EXPECT_EQ(defaults().boolForKey("promo_showed_pz"), c.seen);

@@ -4,10 +4,8 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/services/MailComposeViewController.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/Application.h"
-#include "src/Classes/AppInfo.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
@@ -17,7 +15,6 @@ namespace {
 constexpr char friendMailShownKey[] = "friend_mail_shown";
 constexpr char reviewedKey[] = "Reviewed699";
 constexpr char updateNoticeShownKey[] = "Version3.2_First_Launch";
-constexpr char promoShownKey[] = "promo_showed_pz";
 
 UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
@@ -28,6 +25,15 @@ void store(const std::function<void(UserDefaults&)>& write, const char* what)
         zlog::error(what, " not saved: ", saved.error().message);
 }
 
+}
+
+CapturePrompts::CapturePrompts(Host host)
+    : m_host(std::move(host)),
+      m_friendMail(
+          std::make_shared<FriendMail>(FriendMail::Host{m_host.present, m_host.dismissPresented, m_host.setIsVisible})),
+      m_promotion(
+          std::make_shared<CapturePromotion>(CapturePromotion::Host{m_host.isReachable, m_host.dismissPresented}))
+{
 }
 
 std::shared_ptr<CapturePrompts> CapturePrompts::create(Host host)
@@ -113,34 +119,8 @@ void CapturePrompts::showMailToFriendPop()
 
 void CapturePrompts::showMailToFriendMail()
 {
-    if (!MailComposer::canSendMail())
-        return;
-    auto sheet = std::make_shared<MailComposeViewController>();
-    MailComposer& mail = sheet->composer();
-    mail.setMailComposeDelegate(weak_from_this());
-    mail.setSubject("Try Zentrix, you'll love it!");
-    mail.setMessageBody(
-        "Zentrix, the widely-popular iPhone app that allows you to shoot up to 60 high quality photos per second in "
-        "Turbo "
-        "Mode, preview in full-screen, then save only your favorites, is available NOW! Instantly export photos as a "
-        "high "
-        "quality video and share from within the app. Zentrix is rated 4.5 out of 5 stars with over 5,000 reviews!"
-        "<br/><br/><a href=\"https://itunes.apple.com/app/id"
-            + AppInfo::main().appStoreIdentifier() + "\">Install Zentrix for iOS</a>",
-        true);
-    if (m_host.present)
-        m_host.present(sheet);
-    if (m_host.setIsVisible)
-        m_host.setIsVisible(false);
-    saveMailFriendShown();
-}
-
-void CapturePrompts::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
-{
-    if (m_host.dismissPresented)
-        m_host.dismissPresented();
-    if (m_host.setIsVisible)
-        m_host.setIsVisible(true);
+    if (m_friendMail->compose())
+        saveMailFriendShown();
 }
 
 void CapturePrompts::saveMailFriendShown()
@@ -228,23 +208,4 @@ void CapturePrompts::alertViewClickedButtonAtIndex(ui::AlertView& alert, int but
         break;
     default: break;
     }
-}
-
-void CapturePrompts::promoSelectedOption(int option)
-{
-    zlog::info("promoSelectedOption ", option);
-    if (option == 1)
-        store([](UserDefaults& d) { d.setInteger(0, keys::countv699); }, "Launch count");
-    else
-        store([](UserDefaults& d) { d.setBool(true, promoShownKey); }, "Promotion answer");
-    if (option == 0 && m_host.isReachable && m_host.isReachable(storeWebHost))
-        ui::Application::shared().openURL(std::string("https://") + storeWebHost
-                                          + "/WebObjects/MZStore.woa/wa/viewSoftware?id=" + promotedStoreIdentifier
-                                          + "&mt=8");
-}
-
-void CapturePrompts::productViewControllerDidFinish(StoreProductSheet&)
-{
-    if (m_host.dismissPresented)
-        m_host.dismissPresented();
 }

@@ -1,8 +1,7 @@
 #pragma once
-#include "platform/services/MailComposer.h"
-#include "platform/services/StoreProductSheet.h"
 #include "platform/ui/AlertView.h"
-#include "src/Classes/PromoView/PromoView.h"
+#include "src/Classes/Capture/CapturePromotion.h"
+#include "src/Classes/Capture/FriendMail.h"
 
 #include <functional>
 #include <memory>
@@ -18,12 +17,8 @@ class ViewController;
 // What the capture screen asks of the user beyond shooting: the system's review request, the tell-a-friend mail
 // prompt, the rate prompt, the notice after an update, and the answer to the promotion dialog. Owned by the
 // capture screen, which calls the review request as it comes back on screen; its delayed checks run on the
-// main run loop's clock. Main thread.
-class CapturePrompts : public ui::AlertViewDelegate,
-                       public MailComposerDelegate,
-                       public PromoViewDelegate,
-                       public StoreProductSheetDelegate,
-                       public std::enable_shared_from_this<CapturePrompts> {
+// main run loop's clock. The friend mail and the promotion's answer are parts of their own. Main thread.
+class CapturePrompts : public ui::AlertViewDelegate, public std::enable_shared_from_this<CapturePrompts> {
 public:
     // What the prompts need of the capture screen and the application.
     struct Host {
@@ -45,8 +40,7 @@ public:
     static constexpr int updateNoticeTag = 147852;
     static constexpr double checkDelay = 1.0;
     static constexpr int promptAfterLaunches = 10;
-    static constexpr char storeWebHost[] = "itunes.apple.com";
-    static constexpr char promotedStoreIdentifier[] = "1460715530";
+    static constexpr const char* storeWebHost = CapturePromotion::storeWebHost;
 
     static std::shared_ptr<CapturePrompts> create(Host host);
 
@@ -71,13 +65,13 @@ public:
     bool friendDialogShown() const { return m_friendDialogShown; }
     bool reviewDialogShown() const { return m_reviewDialogShown; }
 
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
-    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
-    bool respondsToPromoSelectedOption() const override { return true; }
-    void promoSelectedOption(int option) override;
-    void productViewControllerDidFinish(StoreProductSheet& sheet) override;
+    // The composer of the tell-a-friend mail, and the answer to the promotion dialog and the store sheet.
+    FriendMail& friendMail() { return *m_friendMail; }
+    CapturePromotion& promotion() { return *m_promotion; }
 
-    explicit CapturePrompts(Host host) : m_host(std::move(host)) {}
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
+    explicit CapturePrompts(Host host);
 
 private:
     // The conditions both prompts share: on screen, active, not over an automatic run, no prompt up.
@@ -96,4 +90,6 @@ private:
     std::shared_ptr<dispatch::Timer> m_friendCheck;
     std::shared_ptr<dispatch::Timer> m_reviewCheck;
     std::shared_ptr<ui::AlertView> m_alert;
+    const std::shared_ptr<FriendMail> m_friendMail;
+    const std::shared_ptr<CapturePromotion> m_promotion;
 };
