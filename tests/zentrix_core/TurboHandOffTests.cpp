@@ -101,12 +101,13 @@ protected:
 
 TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
 {
-    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // makes it the recorder's delegate
+    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // gives the recorder its delegate
+    TurboRecorderReports* reports = &handOff->recorderReports();
     std::thread([&] {
-        handOff->captureManagerDidCaptureOneImage();
-        handOff->captureManagerDidStartMergingVideos();
-        handOff->captureManagerDidFinishMergingVideos();
-        handOff->captureManagerDidFinishRecordingAtPath("x");
+        reports->captureManagerDidCaptureOneImage();
+        reports->captureManagerDidStartMergingVideos();
+        reports->captureManagerDidFinishMergingVideos();
+        reports->captureManagerDidFinishRecordingAtPath("x");
     }).join();
     EXPECT_TRUE(host->calls.empty());
     dispatch::RunLoop::main().drain();

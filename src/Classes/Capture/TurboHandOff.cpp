@@ -18,6 +18,12 @@ TurboHandOff::TurboHandOff(std::shared_ptr<ZTCaptureManager> recorder,
 {
 }
 
+void TurboHandOff::setHost(std::weak_ptr<TurboHandOffHost> host)
+{
+    m_reports->setHost(host);
+    m_host = std::move(host);
+}
+
 bool TurboHandOff::shouldStartBufferBasedCapture() const { return ZTCaptureManager::shouldStartBufferBasedCapture(); }
 
 void TurboHandOff::setVideoDataOutput(std::shared_ptr<av::VideoDataOutput> output)
@@ -29,7 +35,7 @@ std::weak_ptr<av::VideoDataOutputDelegate> TurboHandOff::sampleBufferDelegate() 
 
 void TurboHandOff::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device)
 {
-    m_recorder->setDelegate(weak_from_this());
+    m_recorder->setDelegate(m_reports);
     m_recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
 }
 
@@ -141,51 +147,17 @@ void TurboHandOff::showTurboPreviewWindow()
     }
 }
 
-void TurboHandOff::onMain(std::function<void(TurboHandOffHost&)> work)
-{
-    std::weak_ptr<TurboHandOff> weak = weak_from_this();
-    dispatch::mainQueue().async([weak, work = std::move(work)] {
-        if (auto self = weak.lock())
-            if (auto host = self->m_host.lock())
-                work(*host);
-    });
-}
-
-void TurboHandOff::captureManagerDidCaptureOneImage()
-{
-    onMain([](TurboHandOffHost& host) { host.turboFrameRecorded(); });
-}
-
-void TurboHandOff::captureManagerDidStartMergingVideos()
-{
-    onMain([](TurboHandOffHost& host) {
-        host.showActivityIndicator();
-        host.setStopButtonHidden(true);
-    });
-}
-
-void TurboHandOff::captureManagerDidFinishMergingVideos()
-{
-    onMain([](TurboHandOffHost& host) {
-        host.hideActivityIndicator();
-        host.setStopButtonHidden(false);
-    });
-}
-
-void TurboHandOff::captureManagerDidFinishRecordingAtPath(const std::string&)
-{
-    onMain([](TurboHandOffHost& host) {
-        host.hideActivityIndicator();
-        zlog::info("Recording Finished");
-    });
-}
-
 void TurboHandOff::turboPreviewControllerDidFinishWithCurrentSession()
 {
     if (auto host = m_host.lock())
         host->updateCurrentFramesCountTo(0);
     m_recorder->deleteCurrentSessionData();
-    onMain([](TurboHandOffHost& host) { host.updateReviewButtonState(); });
+    std::weak_ptr<TurboHandOff> weak = weak_from_this();
+    dispatch::mainQueue().async([weak] {
+        if (auto self = weak.lock())
+            if (auto host = self->m_host.lock())
+                host->updateReviewButtonState();
+    });
 }
 
 void TurboHandOff::turboPreviewControllerDidPressBackButton()

@@ -1,7 +1,7 @@
 #pragma once
 #include "src/Classes/Capture/TurboCapture.h"
+#include "src/Classes/Capture/TurboRecorderReports.h"
 #include "src/Classes/TurboPreviewScreen.h"
-#include "src/Classes/ZTCaptureManagerDelegate.h"
 
 #include <functional>
 #include <memory>
@@ -16,9 +16,8 @@ class Timer;
 // The capture screen's side of Turbo: starting and stopping recordings inside shooting runs, the recorded
 // frames in the screen's counts, the activity indicator while a sub-session ends, and opening the Turbo
 // preview with the recording (after "Process Last Session ?" when the last join failed). Main thread; the
-// recorder's messages come from its queues and are moved to main here.
+// recorder's messages come from its queues and are moved to main by its reports part.
 class TurboHandOff : public TurboCapture,
-                     public ZTCaptureManagerDelegate,
                      public ZTTurboPreviewControllerDelegate,
                      public std::enable_shared_from_this<TurboHandOff> {
 public:
@@ -31,7 +30,7 @@ public:
     std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() override;
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) override;
     int64_t framesCount() const override;
-    void setHost(std::weak_ptr<TurboHandOffHost> host) override { m_host = std::move(host); }
+    void setHost(std::weak_ptr<TurboHandOffHost> host) override;
     void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
     void stopRecording() override;
     // The movie, its join or its thumbnails are still being made.
@@ -41,25 +40,22 @@ public:
     void showTurboPreviewWindow() override;
     void retryLastSubSessionExport() override;
 
-    // ZTCaptureManagerDelegate
-    void captureManagerDidCaptureOneImage() override;
-    void captureManagerDidStartMergingVideos() override;
-    void captureManagerDidFinishMergingVideos() override;
-    void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
-
     // ZTTurboPreviewControllerDelegate
     void turboPreviewControllerDidFinishWithCurrentSession() override;
     void turboPreviewControllerDidPressBackButton() override;
 
+    // The recorder's delegate, which moves its messages to the screen.
+    TurboRecorderReports& recorderReports() { return *m_reports; }
     const std::shared_ptr<TurboPreviewScreen>& turboPreviewController() const { return m_turboPreviewController; }
 
 private:
     void openWhenThumbnailsAreMade();
-    void onMain(std::function<void(TurboHandOffHost&)> work);
 
     std::shared_ptr<ZTCaptureManager> m_recorder;
     std::function<std::shared_ptr<TurboPreviewScreen>()> m_makeTurboPreview;
     std::weak_ptr<TurboHandOffHost> m_host;
     std::shared_ptr<TurboPreviewScreen> m_turboPreviewController;
     std::shared_ptr<dispatch::Timer> m_thumbnailWait;
+    // The recorder's delegate.
+    const std::shared_ptr<TurboRecorderReports> m_reports = std::make_shared<TurboRecorderReports>();
 };
