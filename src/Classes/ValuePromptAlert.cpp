@@ -12,10 +12,8 @@ ValuePromptAlert::ValuePromptAlert(const std::string& title, std::optional<std::
     : ui::AlertPanelView(title, "\n", std::move(cancelButtonTitle),
                          otherButtonTitle ? std::vector<std::string>{*otherButtonTitle} : std::vector<std::string>{}),
       m_tableView(std::make_shared<ui::TableView>(Rect{}, ui::TableViewStyle::Plain)),
-      m_titlePlaceholder(std::move(titlePlaceholder)),
-      m_securePlaceholder(std::move(securePlaceholder)),
-      m_shouldSecure(shouldSecure),
-      m_forLock(forLock)
+      m_fields(std::make_shared<ValuePromptFields>(std::move(titlePlaceholder), std::move(securePlaceholder), forLock,
+                                                   shouldSecure))
 {
 }
 
@@ -24,8 +22,8 @@ std::shared_ptr<ValuePromptAlert> ValuePromptAlert::finish(std::shared_ptr<Value
 {
     alert->setDelegate(std::move(delegate));
     ui::TableView& table = *alert->m_tableView;
-    table.setDataSource(std::static_pointer_cast<ui::TableViewDataSource>(alert));
-    table.setDelegate(std::static_pointer_cast<ui::TableViewDelegate>(alert));
+    table.setDataSource(alert->m_fields);
+    table.setDelegate(alert->m_fields);
     table.setScrollEnabled(false);
     table.layer().setCornerRadius(3);
     table.setEditing(true);
@@ -104,75 +102,6 @@ ValuePromptAlert::~ValuePromptAlert()
     m_tableView->setDelegate({});
 }
 
-std::shared_ptr<ui::TextField> ValuePromptAlert::makeField(const Rect& frame, const std::string& placeholder)
-{
-    auto field = std::make_shared<ui::TextField>(frame);
-    field->setContentVerticalAlignment(ui::ContentVerticalAlignment::Center);
-    field->setClearButtonMode(ui::TextFieldViewMode::WhileEditing);
-    field->setPlaceholder(placeholder);
-    field->setFont(Font::named("TradeGothicLTCom-BdCn20", 15));
-    field->setDelegate(std::dynamic_pointer_cast<ui::TextFieldDelegate>(shared_from_this()));
-    field->setBackgroundColor(Color::white(1));
-    field->setSecureTextEntry(m_shouldSecure);
-    return field;
-}
-
-// On every access: white placeholders over a black prompt, and no autocorrection.
-void ValuePromptAlert::touchField(ui::TextField& field)
-{
-    if (m_bgColor == Color::black())
-        field.setPlaceholderColor(Color::white(1));
-    field.setAutocorrectionType(ui::AutocorrectionType::No);
-}
-
-ui::TextField& ValuePromptAlert::plainTextField()
-{
-    if (!m_plainTextField)
-        m_plainTextField = makeField({6, 0, 118, 28}, m_titlePlaceholder);
-    touchField(*m_plainTextField);
-    return *m_plainTextField;
-}
-
-ui::TextField& ValuePromptAlert::secretTextField()
-{
-    if (!m_secretTextField)
-        m_secretTextField = makeField({142, 0, 118, 28}, m_securePlaceholder);
-    touchField(*m_secretTextField);
-    return *m_secretTextField;
-}
-
-std::shared_ptr<ui::TableViewCell> ValuePromptAlert::tableViewCellForRowAtIndexPath(ui::TableView& table, ui::IndexPath)
-{
-    auto cell = table.dequeueReusableCell(cellIdentifier);
-    if (!cell)
-        cell = std::make_shared<ui::TableViewCell>(ui::TableViewCellStyle::Subtitle, cellIdentifier);
-    cell->setBackgroundColor(Color::clear());
-    ui::View& content = cell->contentView();
-    if (!content.subviews().empty())
-        return cell;
-    Color strip = m_forLock ? Color::white(1) : m_bgColor.value_or(Color::clear());
-    for (Rect frame : {Rect{0, 0, 6, 28}, Rect{136, 0, 6, 28}}) {
-        auto margin = std::make_shared<ui::View>(frame);
-        margin->setBackgroundColor(strip);
-        content.addSubview(margin);
-    }
-    plainTextField();
-    content.addSubview(m_plainTextField);
-    if (!m_shouldSecure || !m_securePlaceholder.empty()) {
-        secretTextField();
-        content.addSubview(m_secretTextField);
-    }
-    return cell;
-}
-
-bool ValuePromptAlert::textFieldShouldChangeCharactersInRange(ui::TextField& field, ui::TextRange range,
-                                                              const std::string& replacement)
-{
-    if (m_shouldSecure)
-        return true;
-    return ui::utf16Length(field.text()) + ui::utf16Length(replacement) - range.length <= maximumLength;
-}
-
 void ValuePromptAlert::layoutSubviews()
 {
     ui::AlertPanelView::layoutSubviews();
@@ -194,17 +123,9 @@ void ValuePromptAlert::layoutSubviews()
 
 void ValuePromptAlert::orientationDidChange() { setNeedsLayout(); }
 
-void ValuePromptAlert::resignFields()
-{
-    if (m_plainTextField)
-        m_plainTextField->resignFirstResponder();
-    if (m_secretTextField)
-        m_secretTextField->resignFirstResponder();
-}
-
 void ValuePromptAlert::onButtonPress(ui::Button& button)
 {
-    resignFields();
+    m_fields->resignFields();
     ui::AlertPanelView::onButtonPress(button);
 }
 
@@ -214,6 +135,6 @@ void ValuePromptAlert::appGoingToBackground()
         return;
     setHidden(true);
     setDelegate({});
-    resignFields();
+    m_fields->resignFields();
     dismissWithClickedButtonIndex(-1, false);
 }
