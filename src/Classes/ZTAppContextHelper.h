@@ -2,39 +2,35 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "src/Classes/AppContextHelper.h"
-#include "src/Classes/LockScreen/LockScreenContentImporter.h"
+#include "src/Classes/LockScreen/LockScreenImports.h"
 #include "src/Classes/ZTCaptureContext.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <set>
 
 class PhotoManager;
 
 // The bridge between the application, the capture intent's app context and the lock-screen capture screen:
 // stores the application's settings for the lock screen, reads them back there, opens the application from
-// the lock screen's buttons, and imports the lock screen's shots into the photo store.
+// the lock screen's buttons, and has its imports part bring the lock screen's shots into the photo store.
 //
 // Stores run one after another on their own serial queue, in the order they were asked for, so the last
-// snapshot is the one that stays. Imports run on "com.example.captureProcessingQueue", one listener per
-// bridge; each folder is queued once at a time and the import's records make a second import of it add nothing.
+// snapshot is the one that stays.
 class ZTAppContextHelper : public AppContextHelper,
-                           public LockScreenContentImporter,
                            public ZTCaptureExtViewControllerDataSource,
                            public ZTCaptureExtViewControllerDelegate {
 public:
     // The photo store the shots go to; the process's one store when none is given.
     explicit ZTAppContextHelper(PhotoManager* store = nullptr);
-    ~ZTAppContextHelper() override;
 
     // The lock-screen session; set before the capture screen loads.
     void setSession(std::shared_ptr<LockedCameraCaptureSession> session) { m_session = std::move(session); }
     const std::shared_ptr<LockedCameraCaptureSession>& session() const { return m_session; }
 
     void updateAppContextWithContextObj(const ZTSettingContext& context) override;
-    void retrieveCapturedContentWithCompletion(std::function<void()> completion) override;
+    // The import of the lock screen's shots into the photo store.
+    const std::shared_ptr<LockScreenImports>& imports() const { return m_imports; }
     void fetchAppContextWithCompletion(FetchCompletion completion) override;
     // Empty without a session.
     std::filesystem::path getSessionContentUrl() const override;
@@ -53,10 +49,9 @@ public:
     void waitForPendingWork();
 
 private:
-    struct Imports;
     void openApplication(const char* buttonName);
 
     std::shared_ptr<LockedCameraCaptureSession> m_session;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
-    std::shared_ptr<Imports> m_imports;
+    const std::shared_ptr<LockScreenImports> m_imports;
 };

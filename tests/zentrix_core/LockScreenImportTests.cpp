@@ -300,8 +300,8 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     store.reloadData();
     {
         ZTAppContextHelper helper(&store);
-        helper.retrieveCapturedContentWithCompletion([] { FAIL() << "never called"; });
-        helper.retrieveCapturedContentWithCompletion([] {});
+        helper.imports()->retrieveCapturedContentWithCompletion([] { FAIL() << "never called"; });
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
         helper.waitForPendingWork();
         EXPECT_EQ(store.allPhotos().size(), 1u);
         EXPECT_TRUE(fs::exists(*running / "0001" / photofiles::kPhoto));
@@ -331,7 +331,7 @@ TEST_F(LockScreenImportTest, TheBridgeGoesOnlyOnceTheImportsItQueuedAreDone)
     std::vector<fs::path> sessions;
     {
         ZTAppContextHelper helper(store.get());
-        helper.retrieveCapturedContentWithCompletion([] {});
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
         for (int s = 0; s < 3; ++s) {
             Result<fs::path> ended = manager.beginSession();
             ASSERT_TRUE(ended);
@@ -371,7 +371,7 @@ TEST_F(LockScreenImportTest, ASessionLeftOpenByAProcessThatDiedIsImportedAtTheNe
         PhotoManager store(photosRoot());
         store.reloadData();
         ZTAppContextHelper helper(&store);
-        helper.retrieveCapturedContentWithCompletion([] {});
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
         helper.waitForPendingWork();
         EXPECT_EQ(store.allPhotos().size(), 2u);
         EXPECT_EQ(store.groups().size(), 1u);

@@ -113,7 +113,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
 {
     ZentrixAppDelegate::Neighbours neighbours;
     auto lockScreenBridge = std::make_shared<ZTAppContextHelper>();
-    neighbours.lockScreenImporter = lockScreenBridge;
+    neighbours.lockScreenImporter = lockScreenBridge->imports();
     auto social = std::make_shared<SocialNetworkSignIn>(std::move(socialNetwork));
     FlickrSignIn::Settings flickrSettings = FlickrSignIn::settingsFromAppInfo();
     if (const auto& base = options.flickrServer)
