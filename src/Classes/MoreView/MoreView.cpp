@@ -16,7 +16,6 @@
 #include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
-#include "src/Classes/MoreView/OtherAppStore.h"
 #include "src/Classes/OpenableLinks.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/qxapps/qxapps.h"
@@ -49,7 +48,12 @@ MoreView::Host MoreView::applicationHost()
     return host;
 }
 
-MoreView::MoreView(const std::string& nibName, Host host) : ui::ViewController(nibName), m_host(std::move(host)) {}
+MoreView::MoreView(const std::string& nibName, Host host)
+    : ui::ViewController(nibName),
+      m_host(std::move(host)),
+      m_otherAppSheet(std::make_shared<OtherAppSheet>(m_host.isReachable))
+{
+}
 
 uint32_t MoreView::supportedInterfaceOrientations() const { return ui::InterfaceOrientationMask::Portrait; }
 
@@ -256,8 +260,7 @@ void MoreView::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath in
 {
     zlog::info("didSelectRowAtIndexPath called...");
     if (indexPath.section == 2 && indexPath.row < int(m_apps.size())) {
-        m_productSheet = otherappstore::openProductSheet(m_apps[size_t(indexPath.row)], m_host.isReachable,
-                                                         std::static_pointer_cast<MoreView>(shared_from_this()));
+        m_otherAppSheet->open(m_apps[size_t(indexPath.row)]);
     } else if (indexPath.section == 1 && indexPath.row == 2) {
         openHelpScreen();
     } else if (indexPath.section == 0) {
@@ -285,5 +288,3 @@ void MoreView::openHelpScreen()
         HelpTextViewController::nibName(), HelpTextViewController::Opener::More, m_host.setCaptureScreenVisible);
     presentViewController(guide, true);
 }
-
-void MoreView::productViewControllerDidFinish(StoreProductSheet&) { m_productSheet.reset(); }

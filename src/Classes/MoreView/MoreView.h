@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
-#include "platform/services/StoreProductSheet.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
+#include "src/Classes/MoreView/OtherAppSheet.h"
 
 #include <functional>
 #include <memory>
@@ -15,11 +15,8 @@ class Button;
 
 // The More screen (MoreView): the promotion entry, the "Learn More" rows (demonstration video, the maker's
 // camera accessory, the user guide) and the maker's other applications. Made once per process; its rows are
-// built when its view loads. Main thread.
-class MoreView : public ui::ViewController,
-                 public ui::TableViewDataSource,
-                 public ui::TableViewDelegate,
-                 public StoreProductSheetDelegate {
+// built when its view loads; the store sheet of another application is a part of its own. Main thread.
+class MoreView : public ui::ViewController, public ui::TableViewDataSource, public ui::TableViewDelegate {
 public:
     struct Host {
         std::function<void(bool)> setCaptureScreenVisible;
@@ -61,7 +58,8 @@ public:
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
     std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
-    void productViewControllerDidFinish(StoreProductSheet&) override;
+    // The store sheet of the application last touched.
+    OtherAppSheet& otherAppSheet() { return *m_otherAppSheet; }
 
 private:
     std::string headerTitle(int section) const;
@@ -75,5 +73,5 @@ private:
     std::string m_promoText;
     plist::Value m_promoURL;
     plist::Array m_apps;
-    std::shared_ptr<StoreProductSheet> m_productSheet;
+    const std::shared_ptr<OtherAppSheet> m_otherAppSheet;
 };
