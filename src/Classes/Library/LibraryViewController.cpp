@@ -55,7 +55,10 @@ LibraryViewController::Host LibraryViewController::applicationHost()
 }
 
 LibraryViewController::LibraryViewController(const std::string& nibName, Host host, PhotoManager& store)
-    : ui::ViewController(nibName), m_host(std::move(host)), m_store(store)
+    : ui::ViewController(nibName),
+      m_host(std::move(host)),
+      m_store(store),
+      m_eraseQuestion(std::make_shared<LibraryEraseQuestion>(store, [this] { backClicked(); }))
 {
 }
 
@@ -106,7 +109,7 @@ void LibraryViewController::aeSetupView(bool show)
 {
     m_reFraming = false;
     m_performingLayout = false;
-    m_warningAlertView.reset();
+    m_eraseQuestion->reset();
     if (!show)
         return;
     if (isPad()) {
@@ -117,11 +120,7 @@ void LibraryViewController::aeSetupView(bool show)
         m_thumbnailWidth = m_thumbnailHeight = 75;
         m_padding = 4;
     }
-    m_warningAlertView = std::make_shared<ui::AlertView>(
-        localized("Finished?"),
-        localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"),
-        std::static_pointer_cast<ui::AlertViewDelegate>(self()), localized("Cancel"),
-        std::vector<std::string>{localized("Yes")});
+    m_eraseQuestion->prepare();
 }
 
 void LibraryViewController::viewWillAppear(bool)
@@ -371,20 +370,7 @@ void LibraryViewController::openCurrentFolder()
 void LibraryViewController::doneClicked()
 {
     zlog::info("Done clicked on Library screen..");
-    if (m_warningAlertView)
-        m_warningAlertView->show();
-}
-
-void LibraryViewController::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
-{
-    if (&alert != m_warningAlertView.get() || buttonIndex != alert.firstOtherButtonIndex())
-        return;
-    if (ui::NavigationController* navigation = navigationController())
-        navigation->toolbar().setUserInteractionEnabled(false);
-    if (Result<void> erased = m_store.removeAll(); !erased)
-        zlog::error("The photo store was not erased: ", erased.error().message);
-    m_animatorView->setHidden(false);
-    backClicked();
+    m_eraseQuestion->show();
 }
 
 void LibraryViewController::backClicked()

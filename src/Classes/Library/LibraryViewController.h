@@ -3,12 +3,12 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/AlertView.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/BarButtons.h"
+#include "src/Classes/Library/LibraryEraseQuestion.h"
 #include "src/Classes/LibraryScreen.h"
 
 class PhotoManager;
@@ -19,11 +19,9 @@ class Button;
 }
 
 // The Library: the shooting runs of the photo store as a grid of folder tiles with photo-count badges. A tile
-// opens the review screen on that run; Done asks "Finished?" and erases every stored photo. Main thread.
-class LibraryViewController : public ui::ViewController,
-                              public LibraryScreen,
-                              public ui::AlertViewDelegate,
-                              public ui::TextFieldDelegate {
+// opens the review screen on that run; Done asks "Finished?" (a part of its own) and erases every stored photo.
+// Main thread.
+class LibraryViewController : public ui::ViewController, public LibraryScreen, public ui::TextFieldDelegate {
 public:
     // Tags of a tile's parts.
     static constexpr int titleLabelTag = 9991;
@@ -65,7 +63,6 @@ public:
     void openCurrentFolder();
     void doneClicked();
     void backClicked();
-    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
     // A text field of the screen takes at most 20 characters, and typing adds only letters, digits and spaces
     // (an insertion with none of them is refused; deleting is always allowed within the limit).
@@ -76,7 +73,7 @@ public:
 
     ui::ScrollView& scrollView() const { return *m_scrollView; }
     ui::View& animatorView() const { return *m_animatorView; }
-    ui::AlertView* warningAlertView() const { return m_warningAlertView.get(); }
+    ui::AlertView* warningAlertView() const { return m_eraseQuestion->alertView(); }
     double padding() const { return m_padding; }
     double paddingTop() const { return m_paddingTop; }
     Size thumbnailSize() const { return {m_thumbnailWidth, m_thumbnailHeight}; }
@@ -95,7 +92,7 @@ private:
     PhotoManager& m_store;
     std::shared_ptr<ui::ScrollView> m_scrollView;
     std::shared_ptr<ui::View> m_animatorView;
-    std::shared_ptr<ui::AlertView> m_warningAlertView;
+    const std::shared_ptr<LibraryEraseQuestion> m_eraseQuestion;
     BarButtons m_bars;
     bool m_reFraming = false;
     bool m_performingLayout = false;
