@@ -13,7 +13,6 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/LockedCameraCapture.h"
-#include "platform/services/MailComposeViewController.h"
 #include "platform/services/MusicPlayerController.h"
 #include "platform/services/RemoteNotifications.h"
 #include "platform/services/VolumeView.h"
@@ -58,7 +57,11 @@ constexpr double phoneThumbnailPoints = 154;
 }
 
 ZentrixAppDelegate::ZentrixAppDelegate(Neighbours neighbours)
-    : m_neighbours(std::move(neighbours)), m_launchCounter(UserDefaults::standardUserDefaults())
+    : m_neighbours(std::move(neighbours)),
+      m_launchCounter(UserDefaults::standardUserDefaults()),
+      m_push(std::make_shared<AppPushNotifications>(m_neighbours.serverRequests, [this] {
+          return m_viewController && m_viewController->sessionRunning() && m_viewController->isVisible();
+      }))
 {
 }
 
@@ -82,7 +85,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     device.beginGeneratingDeviceOrientationNotifications();
     if (Result<void> configured = Analytics::shared().configure(); !configured)
         zlog::error("Analytics not configured: ", configured.error().message);
-    RemoteNotifications::shared().setDelegate(weak_from_this());
+    RemoteNotifications::shared().setDelegate(m_push);
     application.setStatusBarHidden(true);
     application.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
     av::AudioSession::sharedInstance().setCategory(av::AudioSession::categoryAmbient);
@@ -90,9 +93,9 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     net::URLCache::shared().setDiskCapacity(0);
 
     m_isAppActive = true;
-    m_fromViewController = false;
+    m_supportMail->resetForLaunch();
     m_isCountDownRunning = false;
-    m_gotPush = false;
+    m_push->setGotPush(false);
     m_cameraType = 0;
     m_isRetinaDisplay = screen.scale() >= 2;
 
@@ -116,9 +119,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
         auto self = weakSelf.lock();
         if (!self || options.empty())
             return;
-        self->m_gotPush = true;
-        if (self->m_neighbours.serverRequests)
-            self->m_neighbours.serverRequests->handleLaunchOptions(options);
+        self->m_push->handleLaunchOptions(options);
     });
 
     m_launchCounter.removeCountLock();
@@ -201,7 +202,7 @@ void ZentrixAppDelegate::applicationWillEnterForeground(ui::Application&)
         dispatch::mainQueue().async([capture] { capture->setPreviewLayerHidden(false); });
     });
     m_isAppActive = true;
-    m_gotPush = false;
+    m_push->setGotPush(false);
     zlog::info("applicationWillEnterForeground");
 
     // Back to the default camera: the back one was left active but the front is the default, or the reverse.
@@ -387,29 +388,7 @@ void ZentrixAppDelegate::showIssueMailView()
                              total,
                              app,
                              static_cast<long long>(PhotoManager::instance().allPhotos().size())};
-    const std::string body = supportmail::body(facts, Bundle::main());
-    if (!MailComposer::canSendMail())
-        return;
-
-    auto sheet = std::make_shared<MailComposeViewController>();
-    MailComposer& mail = sheet->composer();
-    mail.setMailComposeDelegate(weak_from_this());
-    mail.setToRecipients({AppInfo::main().supportEmail()});
-    mail.setSubject(localized(supportmail::subject));
-    mail.setMessageBody(localized(body), true);
-    m_fromViewController = true;
-    m_viewController->viewController()->presentViewController(sheet, true);
-}
-
-void ZentrixAppDelegate::mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&)
-{
-    std::shared_ptr<ui::ViewController> presenter;
-    if (m_fromViewController)
-        presenter = m_viewController->viewController();
-    else if (auto review = m_viewController->ric())
-        presenter = review->viewController();
-    if (presenter)
-        presenter->dismissViewController(true);
+    m_supportMail->show(m_viewController, facts);
 }
 
 void ZentrixAppDelegate::dismissExportPopupOfReviewScreen()
@@ -456,29 +435,6 @@ void ZentrixAppDelegate::gotoReviews()
 void ZentrixAppDelegate::registerForRemoteNotifications()
 {
     RemoteNotifications::shared().registerForRemoteNotifications();
-}
-
-void ZentrixAppDelegate::didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token)
-{
-    if (m_neighbours.serverRequests)
-        m_neighbours.serverRequests->didRegisterForRemoteNotificationsWithDeviceToken(token);
-}
-
-void ZentrixAppDelegate::didFailToRegisterForRemoteNotificationsWithError(const Error& error)
-{
-    zlog::warning("Failed to get token, error: ", error.message);
-}
-
-void ZentrixAppDelegate::didReceiveRemoteNotification(const plist::Dict& payload)
-{
-    m_gotPush = true;
-    if (m_viewController && m_viewController->sessionRunning() && m_viewController->isVisible()
-        && settings::readInteger(defaults(), keys::shootingMode) == 0) {
-        zlog::info("Notification dropped: a run is under way");
-        return;
-    }
-    if (m_neighbours.serverRequests)
-        m_neighbours.serverRequests->didReceiveRemoteNotification(payload);
 }
 
 void ZentrixAppDelegate::updateDB() { legacy::updateDB(defaults(), PhotoManager::instance(), paths::library()); }

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/services/MailComposer.h"
-#include "platform/services/RemoteNotifications.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/AppDelegate/AppPushNotifications.h"
+#include "src/Classes/AppDelegate/SupportMailSheet.h"
 #include "src/Classes/ExportPopupRoute.h"
 #include "src/Classes/LaunchCounter.h"
 
@@ -27,10 +27,8 @@ class Window;
 // The application delegate: runs the launch, owns the main window and the one capture screen for the life of
 // the process, answers the life-cycle events and the entry points (the "zentrix" URLs, the lock-screen
 // capture's hand-over), counts launches, migrates the photos of very old versions, and offers the services
-// other screens reach through it.
+// other screens reach through it. Push notifications and the support mail are parts of their own.
 class ZentrixAppDelegate : public ui::ApplicationDelegate,
-                           public MailComposerDelegate,
-                           public RemoteNotificationsDelegate,
                            public ExportPopupRoute,
                            public std::enable_shared_from_this<ZentrixAppDelegate> {
 public:
@@ -64,13 +62,9 @@ public:
     void applicationWillTerminate(ui::Application&) override;
     bool applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict& options) override;
     bool applicationContinueUserActivity(ui::Application&, const ui::UserActivity& activity) override;
-    void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
     void dismissExportPopupOfReviewScreen() override;
-    void didRegisterForRemoteNotificationsWithDeviceToken(const std::vector<uint8_t>& token) override;
-    void didFailToRegisterForRemoteNotificationsWithError(const Error& error) override;
-    // A notification while running: dropped during a run on the visible capture screen in single-shot mode,
-    // shown otherwise.
-    void didReceiveRemoteNotification(const plist::Dict& payload) override;
+    // The remote notifications' delegate.
+    AppPushNotifications& pushNotifications() { return *m_push; }
 
     // Services for other screens.
     const std::shared_ptr<CaptureScreen>& viewController() const { return m_viewController; }
@@ -113,8 +107,8 @@ public:
     void setInitialvolume(float volume) { m_initialvolume = volume; }
     bool captureDirectoryLoaded() const { return m_captureDirectoryLoaded; }
     void setCaptureDirectoryLoaded(bool loaded) { m_captureDirectoryLoaded = loaded; }
-    bool gotPush() const { return m_gotPush; }
-    void setGotPush(bool got) { m_gotPush = got; }
+    bool gotPush() const { return m_push->gotPush(); }
+    void setGotPush(bool got) { m_push->setGotPush(got); }
     LaunchCounter& launchCounter() { return m_launchCounter; }
 
 private:
@@ -129,6 +123,8 @@ private:
     std::shared_ptr<VolumeView> m_volumeView;   // made once, kept in the window
     std::shared_ptr<ScreenPopup> m_objScreenPopup;
     LaunchCounter m_launchCounter;
+    std::shared_ptr<AppPushNotifications> m_push;
+    const std::shared_ptr<SupportMailSheet> m_supportMail = std::make_shared<SupportMailSheet>();
 
     std::atomic<bool> m_isAppActive{false};   // the photo path reads it from its own queue
     bool m_isRetinaDisplay = false;
@@ -137,6 +133,4 @@ private:
     bool m_isCountDownRunning = false;
     bool m_captureDirectoryLoaded = false;
     float m_initialvolume = 0;
-    bool m_fromViewController = false;
-    bool m_gotPush = false;
 };
