@@ -29,9 +29,6 @@
 namespace {
 
 constexpr double controlsRotationDuration = 0.3;
-constexpr double frontFlashAlpha = 0.8;
-constexpr double dimViewAlpha = 0.95;
-constexpr double countDownFontSize = 150;
 // The wait for the photo in flight when the screen closes.
 constexpr double closingPhotoWait = 5;
 constexpr int lockScreenSystemVersion = 18;
@@ -443,26 +440,10 @@ void ZTCaptureExtViewController::buildControls()
     m_controls->createAndAddCaptureButton(root);
     m_controls->createBadgeLabel(root);
 
-    m_countDownLabel = std::make_shared<ui::Label>();
-    m_countDownLabel->setAccessibilityIdentifier("countDownLabel");
-    m_countDownLabel->setFont(Font::boldSystemFont(countDownFontSize));
-    m_countDownLabel->setTextColor(Color::white(1));
-    m_countDownLabel->setTextAlignment(TextAlignment::Center);
-    m_countDownLabel->layer().setShadowColor(Color::black());
-    m_countDownLabel->layer().setShadowOffset({2, 2});
-    m_countDownLabel->layer().setShadowOpacity(0.7);
-    m_countDownLabel->layer().setShadowRadius(2);
-    m_countDownLabel->setHidden(true);
-    m_countDownLabel->setUserInteractionEnabled(false);
-    m_countDownLabel->setTranslatesAutoresizingMaskIntoConstraints(false);
-    root.addSubview(m_countDownLabel);
-
-    m_frontFlashView = std::make_shared<ui::View>(root.bounds());
-    m_frontFlashView->setAccessibilityIdentifier("frontFlashView");
-    m_frontFlashView->setBackgroundColor(Color::white(1));
-    m_frontFlashView->setAlpha(frontFlashAlpha);
-    m_frontFlashView->setUserInteractionEnabled(false);
-    m_frontFlashView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    m_overlays = std::make_unique<LockScreenOverlays>(root, m_appContext->dimScreenModeEnabled, [screen] {
+        if (auto s = screen())
+            s->m_shooting->Stop();
+    });
 
     setupConstraintsForPortrait();
 }
@@ -496,8 +477,8 @@ void ZTCaptureExtViewController::setupConstraintsForPortrait()
         LayoutConstraint::equal(capture, LayoutAttribute::Bottom, root, LayoutAttribute::Bottom, -50),
         LayoutConstraint::equal(library, LayoutAttribute::Leading, root, LayoutAttribute::Leading, 20),
         LayoutConstraint::equal(library, LayoutAttribute::CenterY, capture, LayoutAttribute::CenterY),
-        LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
-        LayoutConstraint::equal(*m_countDownLabel, LayoutAttribute::CenterY, root, LayoutAttribute::CenterY),
+        LayoutConstraint::equal(m_overlays->countDownLabel(), LayoutAttribute::CenterX, root, LayoutAttribute::CenterX),
+        LayoutConstraint::equal(m_overlays->countDownLabel(), LayoutAttribute::CenterY, root, LayoutAttribute::CenterY),
     };
     const std::pair<ui::View*, double> squares[] = {{&info, side}, {&torch, side}, {&switchCamera, side},
                                                     {&lens, side}, {&capture, 70}, {&library, 50}};
@@ -531,22 +512,18 @@ void ZTCaptureExtViewController::runChanged(bool running)
         if (m_camera)
             m_camera->setPhotoOrientation(m_orientation);
         m_controls->animateCaptureButtonToRecordingState();
-        addStealthModeView();
+        m_overlays->addStealthModeView();
     } else {
         m_controls->animateCaptureButtonToIdleState();
-        removeStealthModeView();
+        m_overlays->removeStealthModeView();
     }
     m_controls->infoButton()->setEnabled(!running);
 }
 
 void ZTCaptureExtViewController::showCountDown(std::optional<int> seconds)
 {
-    if (seconds)
-        addStealthModeView();   // a run is on: the count-down runs under the dim view too
-    m_countDownLabel->setText(seconds ? std::to_string(*seconds) : std::string());
-    m_countDownLabel->setHidden(!seconds);
-    if (seconds)
-        view().bringSubviewToFront(*m_countDownLabel);
+    if (m_overlays)
+        m_overlays->showCountDown(seconds);
 }
 
 void ZTCaptureExtViewController::shotsChanged(int shots)
@@ -570,12 +547,8 @@ void ZTCaptureExtViewController::photoWritten(const plist::Data& photo)
 
 void ZTCaptureExtViewController::showFrontFlash(bool shown)
 {
-    if (shown) {
-        m_frontFlashView->setFrame(view().bounds());
-        view().insertSubviewAbove(m_frontFlashView, m_gridView ? static_cast<ui::View&>(*m_gridView) : *m_previewImage);
-    } else {
-        m_frontFlashView->removeFromSuperview();
-    }
+    if (m_overlays)
+        m_overlays->showFrontFlash(shown, m_gridView ? static_cast<ui::View&>(*m_gridView) : *m_previewImage);
 }
 
 void ZTCaptureExtViewController::applyBlurEffect(bool shown)
@@ -588,31 +561,6 @@ void ZTCaptureExtViewController::applyBlurEffect(bool shown)
         if (auto view = blur.lock())
             view->setAlpha(shown ? 1 : 0);
     });
-}
-
-void ZTCaptureExtViewController::addStealthModeView()
-{
-    if (!m_appContext->dimScreenModeEnabled || view().viewWithTag(dimViewTag))
-        return;
-    auto dim = ui::Button::create(ui::ButtonType::Custom, view().bounds());
-    dim->setTag(dimViewTag);
-    dim->setAccessibilityIdentifier("dimView");
-    dim->setBackgroundColor(Color::black());
-    dim->setAlpha(dimViewAlpha);
-    dim->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
-    std::weak_ptr<ViewController> weak = weak_from_this();
-    dim->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
-            screen->m_shooting->Stop();
-    });
-    view().addSubview(dim);
-    view().bringSubviewToFront(*dim);
-}
-
-void ZTCaptureExtViewController::removeStealthModeView()
-{
-    if (ui::View* dim = view().viewWithTag(dimViewTag))
-        dim->removeFromSuperview();
 }
 
 void ZTCaptureExtViewController::showRawAlert(const std::string& title, const std::string& message)
@@ -633,7 +581,7 @@ void ZTCaptureExtViewController::deviceOrientationDidChange()
     std::vector<ui::View*> turned = {m_controls->infoButton().get(),         m_controls->torchButton().get(),
                                      m_controls->switchCameraButton().get(), m_controls->teleWideButton().get(),
                                      m_controls->captureButton().get(),      m_controls->libraryButton().get(),
-                                     m_controls->badgeLabel().get(),         m_countDownLabel.get()};
+                                     m_controls->badgeLabel().get(),         &m_overlays->countDownLabel()};
     ui::animate(controlsRotationDuration, [turned, radians] {
         for (ui::View* view : turned)
             view->setTransform(AffineTransform::rotation(radians));

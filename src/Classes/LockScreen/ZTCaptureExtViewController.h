@@ -3,6 +3,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockScreenOverlays.h"
 #include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
 
 #include <memory>
@@ -37,7 +38,7 @@ class VideoPreviewLayer;
 // set. Main thread.
 class ZTCaptureExtViewController : public ui::ViewController {
 public:
-    static constexpr int dimViewTag = 1974;
+    static constexpr int dimViewTag = LockScreenOverlays::dimViewTag;
     static constexpr double blurDuration = 0.3;
     static constexpr double thumbnailSide = 100;
 
@@ -67,8 +68,9 @@ public:
     bool changingLens() const { return m_changingLens; }
     int64_t orientation() const { return m_orientation; }
     CameraGridView* gridView() const { return m_gridView.get(); }
-    ui::Label* countDownLabel() const { return m_countDownLabel.get(); }
-    ui::View* frontFlashView() const { return m_frontFlashView.get(); }
+    // The run's overlays, made with the controls.
+    ui::Label* countDownLabel() const { return m_overlays ? &m_overlays->countDownLabel() : nullptr; }
+    ui::View* frontFlashView() const { return m_overlays ? &m_overlays->frontFlashView() : nullptr; }
     ui::VisualEffectView* blurView() const { return m_blurView.get(); }
 
 private:
@@ -92,8 +94,6 @@ private:
     void photoWritten(const plist::Data& photo);
     void showFrontFlash(bool shown);
     void applyBlurEffect(bool shown);
-    void addStealthModeView();
-    void removeStealthModeView();
     void showRawAlert(const std::string& title, const std::string& message);
     void deviceOrientationDidChange();
 
@@ -118,8 +118,7 @@ private:
     std::shared_ptr<VideoPreviewLayer> m_previewLayer;
     std::shared_ptr<CameraGridView> m_gridView;
     std::unique_ptr<CaptureControls> m_controls;
-    std::shared_ptr<ui::Label> m_countDownLabel;
-    std::shared_ptr<ui::View> m_frontFlashView;
+    std::unique_ptr<LockScreenOverlays> m_overlays;
     std::shared_ptr<ui::VisualEffectView> m_blurView;
     std::optional<NotificationCenter::Token> m_orientationObserver;
 };
