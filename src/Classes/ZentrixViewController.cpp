@@ -462,16 +462,7 @@ void ZentrixViewController::deviceOrientationDidChange()
 
 void ZentrixViewController::rotateButtonsToAngle(double radians)
 {
-    CaptureControls& c = *m_controls;
-    std::vector<ui::View*> turned = {
-        c.infoButton().get(),          c.torchButton().get(),    c.switchCameraButton().get(),
-        c.manualControlButton().get(), c.teleWideButton().get(), c.captureButton().get(),
-        c.libraryButton().get(),       c.badgeLabel().get(),     m_nib.countDownImageView.get()};
-    ui::animate(rotationDuration, [turned, radians] {
-        for (ui::View* view : turned)
-            if (view)
-                view->setTransform(AffineTransform::rotation(radians));
-    });
+    m_controls->rotateButtonsToAngle(radians, m_nib.countDownImageView.get());
 }
 
 void ZentrixViewController::moveControlsToPreview(bool toPreview)
@@ -560,10 +551,8 @@ void ZentrixViewController::finishShootingBeforeQuit(double seconds)
 
 bool ZentrixViewController::shootingHasEnded()
 {
-    ShootingRun& run = m_shooting->run();
     const bool turboFinishing = m_neighbours.turbo && m_neighbours.turbo->isFinishingRecording();
-    return !run.sessionRunning() && !run.isCountingDown() && m_shooting->photos().idle()
-        && !m_shooting->autoSaveStarting() && !m_shooting->autoSaver().isSaving() && !turboFinishing;
+    return m_shooting->isIdle() && !turboFinishing;
 }
 
 bool ZentrixViewController::isCaptureSessionRunning() const

@@ -17,6 +17,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/ViewAnimation.h"
 #include "src/Classes/AnalyticsEvents.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
@@ -252,15 +253,34 @@ std::vector<std::shared_ptr<ui::Button>> CaptureControls::topButtons() const
     return {m_torchButton, m_switchCameraButton, m_manualControlButton, m_teleWideButton};
 }
 
-void CaptureControls::toggleTopButtonVisibility(bool hidden, ui::View* gridView)
+std::vector<ui::View*> CaptureControls::madeControls() const
 {
+    std::vector<ui::View*> made;
     for (ui::View* view :
          {static_cast<ui::View*>(m_infoButton.get()), static_cast<ui::View*>(m_teleWideButton.get()),
           static_cast<ui::View*>(m_manualControlButton.get()), static_cast<ui::View*>(m_switchCameraButton.get()),
           static_cast<ui::View*>(m_torchButton.get()), static_cast<ui::View*>(m_captureButton.get()),
           static_cast<ui::View*>(m_libraryButton.get()), static_cast<ui::View*>(m_badgeLabel.get())})
         if (view)
-            view->setHidden(hidden);
+            made.push_back(view);
+    return made;
+}
+
+void CaptureControls::rotateButtonsToAngle(double radians, ui::View* countDown)
+{
+    std::vector<ui::View*> turned = madeControls();
+    if (countDown)
+        turned.push_back(countDown);
+    ui::animate(capturescreen::rotationDuration, [turned, radians] {
+        for (ui::View* view : turned)
+            view->setTransform(AffineTransform::rotation(radians));
+    });
+}
+
+void CaptureControls::toggleTopButtonVisibility(bool hidden, ui::View* gridView)
+{
+    for (ui::View* view : madeControls())
+        view->setHidden(hidden);
     if (gridView && settings::readBool(UserDefaults::standardUserDefaults(), keys::grid))
         gridView->setHidden(hidden);
 }

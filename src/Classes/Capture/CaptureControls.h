@@ -69,6 +69,8 @@ public:
 
     // Hides or shows the buttons and the badge, and the grid when the grid setting is on.
     void toggleTopButtonVisibility(bool hidden, ui::View* gridView);
+    // Turns the buttons, the badge and the self-timer's `countDown` (when given) to the way the phone is held.
+    void rotateButtonsToAngle(double radians, ui::View* countDown);
 
     // `vholder` stops taking touches while the indicator turns; the review button hides while it turns and,
     // after, stays hidden while nothing is stored.
@@ -125,6 +127,8 @@ public:
     std::vector<std::shared_ptr<ui::Button>> topButtons() const;
 
 private:
+    // The buttons and the badge made so far.
+    std::vector<ui::View*> madeControls() const;
     std::shared_ptr<ui::Button> makeSystemButton(ui::View& root, const char* identifier, std::function<void()> action);
     void animateShutterDisc(double cornerRadius, const Rect& frame);
 

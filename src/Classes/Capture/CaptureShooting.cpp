@@ -101,6 +101,12 @@ bool CaptureShooting::isAppActive() const
     return !delegate || delegate->isAppActive();
 }
 
+bool CaptureShooting::isIdle()
+{
+    return !m_run.sessionRunning() && !m_run.isCountingDown() && m_photos->idle() && !m_autoSaveStarting
+        && !m_autoSaver.isSaving();
+}
+
 bool CaptureShooting::cameraReady() const
 {
     const auto& session = m_parts.session.captureSession();

@@ -69,6 +69,8 @@ public:
     PhotoAutoSaver& autoSaver() { return m_autoSaver; }
     // A stopped run's auto-save waits for its last photos to be stored.
     bool autoSaveStarting() const { return m_autoSaveStarting; }
+    // No run, count-down, photo in flight or auto-save is left.
+    bool isIdle();
 
     // ShootingRunHost
     bool requestPhoto() override;

@@ -28,7 +28,6 @@
 
 namespace {
 
-constexpr double controlsRotationDuration = 0.3;
 // The wait for the photo in flight when the screen closes.
 constexpr double closingPhotoWait = 5;
 constexpr int lockScreenSystemVersion = 18;
@@ -577,13 +576,6 @@ void ZTCaptureExtViewController::deviceOrientationDidChange()
     const ui::DeviceOrientation held = ui::Device::current().orientation();
     if (int64_t(held) >= 1 && int64_t(held) <= 4)
         m_orientation = int64_t(held);   // face up or down keeps the last
-    const double radians = previewgeometry::controlAngleForDeviceOrientation(held);
-    std::vector<ui::View*> turned = {m_controls->infoButton().get(),         m_controls->torchButton().get(),
-                                     m_controls->switchCameraButton().get(), m_controls->teleWideButton().get(),
-                                     m_controls->captureButton().get(),      m_controls->libraryButton().get(),
-                                     m_controls->badgeLabel().get(),         &m_overlays->countDownLabel()};
-    ui::animate(controlsRotationDuration, [turned, radians] {
-        for (ui::View* view : turned)
-            view->setTransform(AffineTransform::rotation(radians));
-    });
+    m_controls->rotateButtonsToAngle(previewgeometry::controlAngleForDeviceOrientation(held),
+                                     &m_overlays->countDownLabel());
 }
