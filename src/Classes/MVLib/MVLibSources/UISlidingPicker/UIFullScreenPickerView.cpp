@@ -223,7 +223,6 @@ std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtInde
     row->itemCells().clear();
     Size sp = orientedCellSpacing();
     Size cs = orientedCellSize();
-    auto self = std::static_pointer_cast<UIFullScreenPickerView>(shared_from_this());
     for (int k = 0; k < count; ++k) {
         Rect frame{m_leftMargin + (m_cellWidth + sp.width) * k, sp.height, m_cellWidth, cs.height};
         auto cell = makeItemCell(frame, m_titleHeight, m_aspect);
@@ -235,7 +234,7 @@ std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtInde
             cell->setTransform(AffineTransform::rotation(angle));
             cell->setFrame(frame);
         }
-        cell->setDelegate(std::static_pointer_cast<UIPickerViewCellDelegate>(self));
+        cell->setDelegate(m_cellEvents);
         IndexPath item{indexPath.section, first + k};
         cell->setIndexPath(item);
         const std::string place = std::to_string(item.section) + "." + std::to_string(item.row);
@@ -391,39 +390,6 @@ void UIFullScreenPickerView::showFrameViewItemAtIndexPath(std::optional<IndexPat
         cell->setSelected(true);
         m_cellBorderIndexPath = indexPath;
     }
-}
-
-template<typename Event>
-void UIFullScreenPickerView::forward(UIPickerViewCell& cell, Event event)
-{
-    auto delegate = m_delegate.lock();
-    if (delegate && cell.indexPath())
-        ((*delegate).*event)(*this, *cell.indexPath());
-}
-
-void UIFullScreenPickerView::toggleSelectCell(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewDidToggleSelectingItemAtIndexPath);
-}
-void UIFullScreenPickerView::selectCell(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewDidSelectItemAtIndexPath);
-}
-void UIFullScreenPickerView::actionCell(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewDidActionItemAtIndexPath);
-}
-void UIFullScreenPickerView::modeCell(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewDidModeItemAtIndexPath);
-}
-void UIFullScreenPickerView::removeCell(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewDidRemoveItemAtIndexPath);
-}
-void UIFullScreenPickerView::showMenu(UIPickerViewCell& cell)
-{
-    forward(cell, &UIFullScreenPickerViewDelegate::pickerViewShowMenuForItemAtIndexPath);
 }
 
 int UIFullScreenPickerView::numberOfIndexedCells()

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/ui/IndexedCells.h"
 #include "platform/ui/TableView.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerCellEvents.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerTableCell.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItem.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
@@ -39,16 +40,20 @@ public:
 // The picker's grid: a vertically scrolling table whose rows each show several item cells side by side, one
 // table section per group of items, titled when there are two groups or more. Every build of a row makes new
 // item cells, reporting the old ones removed first and the new ones added on the next turn of the main queue.
+// The item cells' events reach the owner through a part of their own.
 class UIFullScreenPickerView : public ui::View,
                                public ui::TableViewDataSource,
                                public ui::TableViewDelegate,
-                               public UIPickerViewCellDelegate,
                                public ui::IndexedCells {
 public:
     static std::shared_ptr<UIFullScreenPickerView> create(const Rect& frame, int64_t orientation);
 
     ui::TableView& holder() const { return *m_holder; }
-    void setDelegate(std::weak_ptr<UIFullScreenPickerViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    void setDelegate(std::weak_ptr<UIFullScreenPickerViewDelegate> delegate)
+    {
+        m_cellEvents->setOwner(delegate);
+        m_delegate = std::move(delegate);
+    }
 
     Size cellSize() const { return m_cellSize; }
     void setCellSize(Size size) { m_cellSize = size; }
@@ -119,13 +124,8 @@ public:
     void scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
 
-    // Cells
-    void toggleSelectCell(UIPickerViewCell& cell) override;
-    void selectCell(UIPickerViewCell& cell) override;
-    void actionCell(UIPickerViewCell& cell) override;
-    void modeCell(UIPickerViewCell& cell) override;
-    void removeCell(UIPickerViewCell& cell) override;
-    void showMenu(UIPickerViewCell& cell) override;
+    // The item cells' delegate.
+    PickerCellEvents& cellEvents() { return *m_cellEvents; }
 
     // Scripts: cells by flat item index.
     int numberOfIndexedCells() override;
@@ -140,8 +140,6 @@ private:
     int cellsInRow(int section, int row);
     double pitch() const;
     void settleOnRow();
-    template<typename Event>
-    void forward(UIPickerViewCell& cell, Event event);
 
     std::shared_ptr<ui::TableView> m_holder;
     std::vector<std::shared_ptr<UIPickerViewCell>> m_allCells;
@@ -149,6 +147,7 @@ private:
     float m_leftMargin = 0;
     double m_cellWidth = 50;   // the row layout's cell width (one item per row widens it)
     std::weak_ptr<UIFullScreenPickerViewDelegate> m_delegate;
+    const std::shared_ptr<PickerCellEvents> m_cellEvents = std::make_shared<PickerCellEvents>(*this);
     Size m_cellSize{50, 50};
     Size m_cellSpacing{5, 5};
     int m_thumbSize = 0;
