@@ -102,9 +102,10 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
              s = unsignedRationalValue(value, 2);
         if (!d || !m || !s)
             return std::nullopt;
-        // No latitude or longitude lies beyond 180 degrees; the writer keeps none that does.
+        // No latitude or longitude lies beyond 180 degrees either way (a crafted photo can store signed terms);
+        // the writer keeps none that does.
         const double degrees = *d + *m / 60 + *s / 3600;
-        if (!(degrees <= 180))
+        if (!(std::abs(degrees) <= 180))
             return std::nullopt;
         return plist::Value(degrees);
     }
