@@ -45,7 +45,7 @@ protected:
     }
     std::string detail(ExportVideoPanel& panel, int row)
     {
-        return panel.tableViewCellForRowAtIndexPath(panel.tableView(), {0, row})->detailTextLabel().text();
+        return panel.optionRows().tableViewCellForRowAtIndexPath(panel.tableView(), {0, row})->detailTextLabel().text();
     }
 
     std::shared_ptr<Host> host = std::make_shared<Host>();
@@ -94,7 +94,7 @@ TEST_F(ExportVideoPanelTest, ResolutionRowsMapToCodesThroughTheirTable)
         auto panel = makePanel();
         panel->performExportVideOperations(photos);
         EXPECT_EQ(detail(*panel, 0), c.shown) << c.stored;
-        panel->tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 0});
+        panel->optionRows().tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 0});
         EXPECT_EQ(panel->pickerView().numberOfRows(), c.rows);
         panel->saveVideoOptions();
         EXPECT_EQ(panel->expOptions()->videoRecorder()->vidResolution(), c.code) << c.stored;
@@ -109,10 +109,10 @@ TEST_F(ExportVideoPanelTest, ReverseChosenOnTheWheelIsStoredAtOnceWhicheverButto
         UserDefaults::standardUserDefaults().setInteger(0, "EXPORT_SEQ");
         auto panel = makePanel();
         panel->performExportVideOperations(photos);
-        panel->tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 2});
+        panel->optionRows().tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 2});
         EXPECT_FALSE(panel->subView().isHidden());
         EXPECT_TRUE(panel->btnSaveExport().isHidden());
-        panel->pickerViewDidSelectRow(panel->pickerView(), 1);
+        panel->optionWheel().pickerViewDidSelectRow(panel->pickerView(), 1);
         EXPECT_EQ(detail(*panel, 2), "Reverse");
         panel->clickOnSubView();
         EXPECT_FALSE(panel->btnSaveExport().isHidden());

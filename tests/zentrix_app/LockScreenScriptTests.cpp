@@ -66,7 +66,7 @@ TEST_F(LockScreenScriptTest, ShotsTakenOnTheLockScreenReachTheApplicationsStore)
     PhotoManager store(home / "Library" / "photos");
     store.reloadData();
     ZTAppContextHelper application(&store);
-    application.retrieveCapturedContentWithCompletion([] {});
+    application.imports()->retrieveCapturedContentWithCompletion([] {});
 
     EXPECT_FALSE(run("lockscreen shutter\n"));   // nothing open yet
     ASSERT_TRUE(run("lockscreen open\nlockscreen shutter\n").ok());

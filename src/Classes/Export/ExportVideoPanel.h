@@ -54,6 +54,9 @@ public:
 
     const std::shared_ptr<ExportOptions>& expOptions() const { return m_expOptions; }
     ui::TableView& tableView() { return *m_tableView; }
+    // The table's rows and the wheel, each a part of its own.
+    ExportOptionRows& optionRows() { return *m_rows; }
+    ExportOptionWheel& optionWheel() { return *m_wheel; }
     ui::PickerView& pickerView() { return m_wheel->pickerView(); }
     ui::View& subView() { return *m_wheel; }
     ui::Button& btnSaveExport() { return *m_btnSaveExport; }
