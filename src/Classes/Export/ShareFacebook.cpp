@@ -20,8 +20,4 @@ void ShareFacebook::showUploading()
     m_screen->showPopup("", localized("Uploading to Facebook...."));
 }
 
-void ShareFacebook::removeShareIndicator()
-{
-    m_screen->removePopup();
-    m_screen->setTouchable(true);
-}
+void ShareFacebook::removeShareIndicator() { m_screen->removeShareIndicator(); }

@@ -35,8 +35,7 @@ void ShareFlickr::showFlickrUploading()
 
 void ShareFlickr::endFlickrUploading()
 {
-    m_screen->removePopup();
-    m_screen->setTouchable(true);
+    m_screen->removeShareIndicator();
     m_screen->setBarsTouchable(true);
     m_setMenuEntryEnabled(true);
 }

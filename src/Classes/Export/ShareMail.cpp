@@ -12,11 +12,7 @@ void ShareMail::emailImages()
 
 void ShareMail::showPreparing() { m_screen->showPopup("", localized("Preparing....")); }
 
-void ShareMail::removeShareIndicator()
-{
-    m_screen->removePopup();
-    m_screen->setTouchable(true);
-}
+void ShareMail::removeShareIndicator() { m_screen->removeShareIndicator(); }
 
 void ShareMail::presentComposer(std::shared_ptr<MailComposeViewController> composer)
 {

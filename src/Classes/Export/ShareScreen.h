@@ -33,6 +33,12 @@ public:
     // The progress popup over the screen, with its Cancel button when `cancellable`; false without a screen.
     bool showPopup(const std::string& title, const std::string& message, bool cancellable = false);
     void removePopup(bool cancellable = false);
+    // The popup removed and the screen taking touches again.
+    void removeShareIndicator()
+    {
+        removePopup();
+        setTouchable(true);
+    }
     // The short prompt the screen shows over itself.
     void showPrompt(const std::string& text);
     // The screen's navigation controller when it has one, else the screen: what presents a player.
