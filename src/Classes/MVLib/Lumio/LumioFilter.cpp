@@ -585,6 +585,13 @@ void LumioFilter::setFloatArray(const GLfloat* values, size_t length, const std:
     setFloatArray(values, length, m_filterProgram->uniformIndex(uniformName), m_filterProgram);
 }
 
+GLint LumioFilter::declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program)
+{
+    const GLint location = (program ? program : m_filterProgram)->uniformIndex(name);
+    m_declaredUniforms.push_back({name, location});
+    return location;
+}
+
 void LumioFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>&,
                                                            std::function<void()> callback)
 {

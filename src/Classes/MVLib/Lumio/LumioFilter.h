@@ -123,6 +123,15 @@ public:
     void setFloatVec4(const LumioVector4& value, const std::string& uniformName);
     void setFloatArray(const GLfloat* values, size_t length, const std::string& uniformName);
 
+    // A uniform a kernel declares as a LumioUniform member: its location in `program` (the filter's own when
+    // null), -1 with an error logged for a name the shader texts do not declare. The filter lists it by name.
+    GLint declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program);
+    struct DeclaredUniform {
+        std::string name;
+        GLint location = -1;   // -1: undeclared, or dropped from the linked program for never being read
+    };
+    const std::vector<DeclaredUniform>& declaredUniforms() const { return m_declaredUniforms; }
+
     // Keeps `callback` for the location (replacing an earlier one) and runs it once now. On the queue.
     virtual void setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>& program,
                                                           std::function<void()> callback);
@@ -186,4 +195,7 @@ protected:
     bool m_currentlyReceivingMonochromeInput = false;
     std::map<GLint, std::function<void()>> m_uniformStateRestorationBlocks;
     bool m_preventRendering = false;
+
+private:
+    std::vector<DeclaredUniform> m_declaredUniforms;
 };
