@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioCrystallizeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputTexelStep.h"
 
 namespace {
@@ -33,15 +32,7 @@ void main()
 
 LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader)
 {
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);
-    setIntensity(0.2);
-}
-
-void LumioCrystallizeFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
 }
 
 void LumioCrystallizeFilter::setInputSize(Size newSize, int textureIndex)

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioExtrudeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_extrudeFragmentShader = R"(precision highp float;
@@ -33,15 +31,7 @@ void main()
 
 LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader)
 {
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
     m_texelStep.lookUpUniforms(*m_filterProgram);
-    setIntensity(0.2);
-}
-
-void LumioExtrudeFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
 }
 
 void LumioExtrudeFilter::setInputSize(Size newSize, int textureIndex)
