@@ -21,8 +21,6 @@ void main()
 
 LumioFalseColorFilter::LumioFalseColorFilter() : LumioFilter(s_falseColorFragmentShader)
 {
-    m_firstColorUniform = m_filterProgram->uniformIndex("firstColor");
-    m_secondColorUniform = m_filterProgram->uniformIndex("secondColor");
     setFirstColor(LumioVector4{0, 0, 0.5f, 1});
     setSecondColor(LumioVector4{1, 0, 0, 1});
 }
@@ -35,7 +33,7 @@ void LumioFalseColorFilter::setFirstColor(const LumioVector4& firstColor)
 
 void LumioFalseColorFilter::setFirstColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_firstColorUniform);
+    m_firstColorRGB.set({red, green, blue});
 }
 
 void LumioFalseColorFilter::setSecondColor(const LumioVector4& secondColor)
@@ -46,5 +44,5 @@ void LumioFalseColorFilter::setSecondColor(const LumioVector4& secondColor)
 
 void LumioFalseColorFilter::setSecondColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_secondColorUniform);
+    m_secondColorRGB.set({red, green, blue});
 }

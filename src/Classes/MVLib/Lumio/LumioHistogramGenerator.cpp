@@ -18,13 +18,9 @@ void main()
 
 }
 
-LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_histogramGeneratorFragmentShader)
-{
-    m_backgroundColorUniform = m_filterProgram->uniformIndex("backgroundColor");
-    setBackgroundColorRed(0, 0, 0, 0);
-}
+LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_histogramGeneratorFragmentShader) {}
 
 void LumioHistogramGenerator::setBackgroundColorRed(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
-    setVec4({red, green, blue, alpha}, m_backgroundColorUniform);
+    m_backgroundColor.set({red, green, blue, alpha});
 }
