@@ -124,8 +124,10 @@ public:
     void setFloatArray(const GLfloat* values, size_t length, const std::string& uniformName);
 
     // A uniform a kernel declares as a LumioUniform member: its location in `program` (the filter's own when
-    // null), -1 with an error logged for a name the shader texts do not declare. The filter lists it by name.
-    GLint declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program);
+    // null), -1 with an error logged for a name the shader texts do not declare. The filter lists it by name. An
+    // optional one (of a base class whose kernels' shaders do not all have it) that the texts do not declare is
+    // -1, silently, and not listed.
+    GLint declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program, bool optional = false);
     struct DeclaredUniform {
         std::string name;
         GLint location = -1;   // -1: undeclared, or dropped from the linked program for never being read

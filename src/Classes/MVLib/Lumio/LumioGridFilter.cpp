@@ -16,14 +16,10 @@ void main()
 
 }
 
-LumioGridFilter::LumioGridFilter() : LumioFilter(s_gridFragmentShader)
-{
-    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
-    setCount(3);
-}
+LumioGridFilter::LumioGridFilter() : LumioFilter(s_gridFragmentShader) { setCount(3); }
 
 void LumioGridFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setFloat(1.0f / GLfloat(count), m_mstepUniform);
+    m_mstep.set(1.0f / GLfloat(count));
 }

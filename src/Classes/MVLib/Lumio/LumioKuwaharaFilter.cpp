@@ -61,14 +61,10 @@ void main()
 
 }
 
-LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_kuwaharaFragmentShader)
-{
-    m_radiusUniform = m_filterProgram->uniformIndex("radius");
-    setRadius(3);
-}
+LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_kuwaharaFragmentShader) { setRadius(3); }
 
 void LumioKuwaharaFilter::setRadius(unsigned radius)
 {
     m_radius = radius;
-    setInteger(GLint(std::min(radius, 10u)), m_radiusUniform);
+    m_sampledRadius.set(GLint(std::min(radius, 10u)));
 }

@@ -26,9 +26,7 @@ void main()
 
 LumioLineGenerator::LumioLineGenerator() : LumioFilter(s_lineGeneratorVertexShader, s_lineGeneratorFragmentShader)
 {
-    m_lineColorUniform = m_filterProgram->uniformIndex("lineColor");
     setLineWidth(1.0);
-    setLineColorRed(0, 1, 0);
 }
 
 void LumioLineGenerator::setLineWidth(double lineWidth)
@@ -42,7 +40,7 @@ void LumioLineGenerator::setLineWidth(double lineWidth)
 
 void LumioLineGenerator::setLineColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_lineColorUniform);
+    m_lineColor.set({red, green, blue});
 }
 
 void LumioLineGenerator::renderLinesFromArray(const GLfloat* lines, size_t count, const MediaTime& frameTime)

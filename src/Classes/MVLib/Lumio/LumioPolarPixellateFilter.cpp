@@ -28,12 +28,4 @@ void main()
 LumioPolarPixellateFilter::LumioPolarPixellateFilter()
     : LumioCenteredDistortionFilter(s_polarPixellateFragmentShader, false)
 {
-    m_pixelSizeUniform = m_filterProgram->uniformIndex("pixelSize");
-    setPixelSize({0.05, 0.05});
-}
-
-void LumioPolarPixellateFilter::setPixelSize(Size pixelSize)
-{
-    m_pixelSize = pixelSize;
-    setSize(pixelSize, m_pixelSizeUniform);
 }

@@ -11,6 +11,10 @@ template<class T>
 using LumioShaderValue =
     std::conditional_t<std::is_floating_point_v<T>, GLfloat, std::conditional_t<std::is_integral_v<T>, GLint, T>>;
 
+// A uniform that every shader of the kernel declares, or one of a base class that only some of its kernels' shaders
+// declare (absent, its values go nowhere).
+enum class LumioUniformUse { Required, Optional };
+
 // One uniform of a kernel's shader, declared once as a member of the kernel with its name and first value:
 //
 //     LumioUniform<double> m_brightness{*this, "brightness", 0.0};
@@ -24,8 +28,11 @@ using LumioShaderValue =
 template<class T, class Shader = LumioShaderValue<T>>
 class LumioUniform {
 public:
-    LumioUniform(LumioFilter& filter, const char* name, T value = {}, std::shared_ptr<GLProgram> program = nullptr)
-        : m_filter(filter), m_program(std::move(program)), m_location(filter.declareUniform(name, m_program))
+    LumioUniform(LumioFilter& filter, const char* name, T value = {}, std::shared_ptr<GLProgram> program = nullptr,
+                 LumioUniformUse use = LumioUniformUse::Required)
+        : m_filter(filter),
+          m_program(std::move(program)),
+          m_location(filter.declareUniform(name, m_program, use == LumioUniformUse::Optional))
     {
         set(value);
     }
