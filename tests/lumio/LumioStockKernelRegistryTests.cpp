@@ -184,11 +184,12 @@ const char* const s_identityByDefault[] = {
     "LumioJFAVoronoiFilter", "LumioLowPassFilter",     "LumioUnsharpMaskFilter",
 };
 
-// Uniforms that a kernel's shader declares but never reads, so that the linked program drops them and their setters
-// change nothing: kept for the kernels' setters, listed so that no other uniform joins them unnoticed.
+// Uniforms that a kernel's shader declares but never reads, so that the linked program drops them and setting them
+// changes nothing; listed so that no other uniform joins them unnoticed.
 const char* const s_uniformsNeverRead[] = {
     "LumioCrystallizeFilter.intensity",
     "LumioExtrudeFilter.intensity",
+    "LumioExtrudeFilter.texHeight",   // the jitter is along the radius, in steps of the width
     "LumioGlowFilter2.threshold",
     "LumioGlowFilter2.quantizationLevels",
     "LumioSketchFilter2.threshold",

@@ -30,14 +30,11 @@ void main()
 
 }
 
-LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader)
-{
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-}
+LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader) {}
 
 void LumioCrystallizeFilter::setInputSize(Size newSize, int textureIndex)
 {
     Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+    m_texelStep.inputSizeChanged(previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

@@ -15,5 +15,5 @@ protected:
 
 private:
     LumioUniform<double> m_intensity{*this, "intensity", 0.2};
-    LumioInputTexelStep m_texelStep;
+    LumioInputTexelStep m_texelStep{*this};
 };

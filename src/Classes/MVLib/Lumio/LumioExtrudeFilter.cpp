@@ -29,14 +29,11 @@ void main()
 
 }
 
-LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader)
-{
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-}
+LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader) {}
 
 void LumioExtrudeFilter::setInputSize(Size newSize, int textureIndex)
 {
     Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+    m_texelStep.inputSizeChanged(previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

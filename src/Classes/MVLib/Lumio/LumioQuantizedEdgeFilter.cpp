@@ -1,13 +1,10 @@
 #include "src/Classes/MVLib/Lumio/LumioQuantizedEdgeFilter.h"
 
-LumioQuantizedEdgeFilter::LumioQuantizedEdgeFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
-{
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-}
+LumioQuantizedEdgeFilter::LumioQuantizedEdgeFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader) {}
 
 void LumioQuantizedEdgeFilter::setInputSize(Size newSize, int textureIndex)
 {
     Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+    m_texelStep.inputSizeChanged(previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

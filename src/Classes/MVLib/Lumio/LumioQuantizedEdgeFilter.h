@@ -20,5 +20,5 @@ protected:
 private:
     LumioUniform<double> m_threshold{*this, "threshold", 0.2};
     LumioUniform<double> m_quantizationLevels{*this, "quantizationLevels", 10.0};
-    LumioInputTexelStep m_texelStep;
+    LumioInputTexelStep m_texelStep{*this};
 };
