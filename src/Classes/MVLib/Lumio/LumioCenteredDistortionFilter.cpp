@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioCenteredDistortionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 LumioCenteredDistortionFilter::LumioCenteredDistortionFilter(const std::string& fragmentShader,

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 // Gamma is raised on components clamped at 0: a negative brightness can make one negative, and a power of a

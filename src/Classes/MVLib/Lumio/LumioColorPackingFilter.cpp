@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorPackingFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const std::string s_colorPackingFragmentShader =

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cstdint>
 
 namespace {

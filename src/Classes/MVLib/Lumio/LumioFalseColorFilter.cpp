@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_falseColorFragmentShader = R"(precision mediump float;

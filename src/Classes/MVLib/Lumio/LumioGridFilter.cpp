@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_gridFragmentShader = R"(precision highp float;

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHistogramGenerator.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_histogramGeneratorFragmentShader = R"(varying highp vec2 textureCoordinate;

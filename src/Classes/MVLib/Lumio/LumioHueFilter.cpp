@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHueFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cmath>
 #include <numbers>
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiSize.h"

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <algorithm>
 
 namespace {

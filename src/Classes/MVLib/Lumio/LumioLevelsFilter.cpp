@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioLevelsFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_levelsFragmentShader = R"(precision mediump float;

@@ -1,7 +1,6 @@
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioVertexArrayDraw.h"

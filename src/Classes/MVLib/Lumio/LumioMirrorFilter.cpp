@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cstdint>
 
 namespace {

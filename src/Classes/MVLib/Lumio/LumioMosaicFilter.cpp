@@ -5,7 +5,6 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioWeakTarget.h"
 

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_motionBlurVertexShader = R"(attribute vec4 position;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 namespace {

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPolarPixellateFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_polarPixellateFragmentShader = R"(precision highp float;

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSolidColorGenerator.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_transformVertexShader = R"(attribute vec4 position;

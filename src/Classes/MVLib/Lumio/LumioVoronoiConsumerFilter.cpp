@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioVoronoiConsumerFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiSize.h"
 
 namespace {

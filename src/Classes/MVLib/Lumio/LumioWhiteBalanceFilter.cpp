@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_whiteBalanceFragmentShader = R"(precision mediump float;
