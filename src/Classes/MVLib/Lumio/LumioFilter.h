@@ -22,9 +22,10 @@ using LumioMatrix4x4 = std::array<GLfloat, 16>;   // four rows of four
 
 // One shader pass: draws its input texture through its fragment shader into a framebuffer of its own and hands
 // the result to its targets. The base of every kernel. A kernel passes its fragment shader (reading
-// "inputImageTexture" at "textureCoordinate") to the constructor, looks its uniforms up with uniformIndex() and
-// sets them with the setters below, which keep each value and replay it before every draw: programs are shared
-// between filters with the same shader texts, so a value set on the program alone would leak to the others.
+// "inputImageTexture" at "textureCoordinate") to the constructor and declares each uniform once, as a LumioUniform
+// member, which stores its values with the setters below; they keep each value and replay it before every draw:
+// programs are shared between filters with the same shader texts, so a value set on the program alone would leak to
+// the others.
 //
 // The framebuffer has the input's size, capped for large inputs: a landscape input at least 1920 pixels wide fits
 // inside 1920 x 1444 and any other input at least 1444 pixels wide inside 1444 x 1920, keeping its aspect ratio
