@@ -178,6 +178,12 @@ protected:
         return false;
     }
 
+    // The pictures handed to the writer are coded and written.
+    void waitForCoding()
+    {
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !m_writingInput->isCodingPictures(); }));
+    }
+
     std::shared_ptr<av::VideoDataOutput> output = av::VideoDataOutput::create();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<ZTCaptureManager> recorder;
@@ -396,7 +402,9 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     int delivered = 25;
     for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
         deliver(1);
-    // The process ends: the writer is dropped unfinished, and nothing else runs.
+    // The process ends: the writer is dropped unfinished, and nothing else runs (the pictures being coded are
+    // let finish first, so that nothing reaches the file after it is read again).
+    waitForCoding();
     recorder.reset();
     EXPECT_TRUE(std::filesystem::exists(paths::documents() / "HighResRecordedFile_Previous.mov"));
 

@@ -607,6 +607,10 @@ void CaptureSession::frameTick()
         device = m_frameDevice;
         const double now = dispatch::RunLoop::main().now();
         const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
+        // A firing that comes early after a late one finds the frame of its time already made: the sensor makes
+        // each frame once, so no two frames share a time.
+        if (index <= m_lastFrameIndex)
+            return;
         const MediaTime start =
             MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
         presentationTime = start + m_frameDuration.multiply(int32_t(index));
