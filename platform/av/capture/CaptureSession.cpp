@@ -9,6 +9,7 @@
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/capture/FrameClock.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/media/FrameScaler.h"
@@ -73,6 +74,15 @@ CaptureDeviceFormatRef formatForPreset(const CaptureDevice& device, SessionPrese
 constexpr int previewLongSide = 1280;
 // Frames drawn for the preview alone beside a video-data output, at most this many a second (a screen's rate).
 constexpr double previewRate = 60;
+// Frames waiting to be drawn while an earlier one is: a read-out that falls behind for a moment (its thread
+// waiting for a core) catches up rather than losing frames; one further behind loses them.
+constexpr int maximumRendersPending = 3;
+// One frame of the sensor: its number, presentation time and the scene's time in it.
+struct SensorFrame {
+    int64_t number;
+    MediaTime time;
+    double sceneTime;
+};
 // What the sensor's frame buffers may hold at once; a frame that would need more is lost.
 constexpr size_t maximumFrameMemory = size_t(400) << 20;
 // The microphone's sound is handed out in buffers of this many samples.
@@ -569,7 +579,7 @@ void CaptureSession::startFramesLocked()
     m_frameStart = dispatch::RunLoop::main().now();
     m_lastFrameIndex = -1;
     std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_frameTimer = dispatch::Timer::scheduled(m_frameDuration.seconds(), true, [weak](dispatch::Timer&) {
+    m_frameTimer = FrameClock::start(m_frameDuration.seconds(), [weak] {
         if (auto self = weak.lock())
             self->frameTick();
     });
@@ -589,11 +599,10 @@ void CaptureSession::frameTick()
 {
     std::shared_ptr<CaptureDevice> device;
     Consumers consumers;
-    int64_t number;
-    MediaTime presentationTime, duration;
-    double sceneTime;
+    MediaTime duration;
     uint64_t generation;
     std::vector<MediaTime> missedTimes;
+    std::vector<SensorFrame> frames;
     {
         std::lock_guard lock(m_mutex);
         if (!m_frameTimer || !m_frameDevice)
@@ -613,14 +622,18 @@ void CaptureSession::frameTick()
             return;
         const MediaTime start =
             MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
-        presentationTime = start + m_frameDuration.multiply(int32_t(index));
-        // Firings the run loop could not keep to are frames the sensor made and nobody took: dropped.
-        for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed)
-            missedTimes.push_back(start + m_frameDuration.multiply(int32_t(missed)));
-        m_lastFrameIndex = std::max(m_lastFrameIndex, index);
+        // The sensor made the frames of the firings that came late too: the last few are read out now, at their
+        // own times; those of a longer stall are frames nobody took: dropped.
+        for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed) {
+            const MediaTime time = start + m_frameDuration.multiply(int32_t(missed));
+            if (index - missed > maximumRendersPending)
+                missedTimes.push_back(time);
+            else
+                frames.push_back({m_frameCount++, time, m_frameStart + double(missed) * m_frameDuration.seconds()});
+        }
+        frames.push_back({m_frameCount++, start + m_frameDuration.multiply(int32_t(index)), now});
+        m_lastFrameIndex = index;
         duration = m_frameDuration;
-        sceneTime = now;
-        number = m_frameCount++;
         generation = m_frameGeneration;
         for (const auto& connection : m_connections) {
             if (!connection->isEnabled() || connection->mediaType() != MediaType::Video)
@@ -640,30 +653,33 @@ void CaptureSession::frameTick()
     for (const MediaTime& missed : missedTimes)
         for (const auto& [output, connection] : consumers.outputs)
             output->dropFrame(missed, duration, connection);
-    if (dispatch::RunLoop::main().usesManualClock()) {
-        produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
-        return;
-    }
-    if (m_renderPending.exchange(true)) {
-        // The sensor cannot start a frame while the last one is still being read out: this one is lost.
-        for (const auto& [output, connection] : consumers.outputs)
-            output->dropFrame(presentationTime, duration, connection);
-        return;
-    }
-    std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_captureQueue->async([weak, device, consumers, number, presentationTime, duration, sceneTime, generation] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        bool current;
-        {
-            std::lock_guard lock(self->m_mutex);
-            current = generation == self->m_frameGeneration;
+    for (const SensorFrame& frame : frames) {
+        if (dispatch::RunLoop::main().usesManualClock()) {
+            produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
+            continue;
         }
-        if (current)
-            self->produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
-        self->m_renderPending = false;
-    });
+        if (++m_rendersPending > maximumRendersPending) {
+            // The sensor's read-out is that far behind: this frame is lost.
+            --m_rendersPending;
+            for (const auto& [output, connection] : consumers.outputs)
+                output->dropFrame(frame.time, duration, connection);
+            continue;
+        }
+        std::weak_ptr<CaptureSession> weak = weak_from_this();
+        m_captureQueue->async([weak, device, consumers, frame, duration, generation] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            bool current;
+            {
+                std::lock_guard lock(self->m_mutex);
+                current = generation == self->m_frameGeneration;
+            }
+            if (current)
+                self->produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
+            --self->m_rendersPending;
+        });
+    }
 }
 
 std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview)

@@ -159,13 +159,18 @@ Result<void> VideoEncoder::encode(std::shared_ptr<const PixelBuffer> buffer, int
     if (!m_coders->code(std::move(buffer), pts))
         return makeError("every picture coder is busy");
     (void)takeTime(pts);
+    // With a coded handler the coders' threads hand the packets on, so appending a frame writes nothing.
+    if (m_handsOnWhenCoded)
+        return {};
     return collectCoded(false, sink);
 }
 
 void VideoEncoder::setCodedHandler(std::function<void()> handler)
 {
-    if (m_coders)
-        m_coders->setCodedHandler(std::move(handler));
+    if (!m_coders)
+        return;
+    m_handsOnWhenCoded = bool(handler);
+    m_coders->setCodedHandler(std::move(handler));
 }
 
 Result<void> VideoEncoder::writeCoded(const PacketSink& sink)

@@ -59,6 +59,7 @@ private:
 
     ffmpeg::CodecContextPtr m_context;
     std::unique_ptr<PictureCoders> m_coders;   // Motion-JPEG pictures coded several at once, or none
+    bool m_handsOnWhenCoded = false;           // the coded handler, not the next frame, hands packets on
     CodecFramePool m_frames;
     FrameScaler m_scaler;
     std::vector<std::unique_ptr<FrameScaler>> m_bandScalers;   // large pictures convert in bands at once
