@@ -74,9 +74,14 @@ CaptureDeviceFormatRef formatForPreset(const CaptureDevice& device, SessionPrese
 constexpr int previewLongSide = 1280;
 // Frames drawn for the preview alone beside a video-data output, at most this many a second (a screen's rate).
 constexpr double previewRate = 60;
-// Frames waiting to be drawn while an earlier one is: a read-out that falls behind for a moment (its thread
-// waiting for a core) catches up rather than losing frames; one further behind loses them.
-constexpr int maximumRendersPending = 3;
+// How far the sensor's read-out may fall behind (its thread waiting for a core) and still catch up, drawing the
+// frames of that time late rather than losing them: this long, and at least three frames. Further behind, frames
+// are lost.
+constexpr double catchUpSeconds = 0.05;
+int maximumRendersPending(const MediaTime& frameDuration)
+{
+    return std::max(3, int(std::ceil(catchUpSeconds / frameDuration.seconds())));
+}
 // One frame of the sensor: its number, presentation time and the scene's time in it.
 struct SensorFrame {
     int64_t number;
@@ -626,7 +631,7 @@ void CaptureSession::frameTick()
         // own times; those of a longer stall are frames nobody took: dropped.
         for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed) {
             const MediaTime time = start + m_frameDuration.multiply(int32_t(missed));
-            if (index - missed > maximumRendersPending)
+            if (index - missed > maximumRendersPending(m_frameDuration))
                 missedTimes.push_back(time);
             else
                 frames.push_back({m_frameCount++, time, m_frameStart + double(missed) * m_frameDuration.seconds()});
@@ -658,7 +663,7 @@ void CaptureSession::frameTick()
             produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
             continue;
         }
-        if (++m_rendersPending > maximumRendersPending) {
+        if (++m_rendersPending > maximumRendersPending(duration)) {
             // The sensor's read-out is that far behind: this frame is lost.
             --m_rendersPending;
             for (const auto& [output, connection] : consumers.outputs)
