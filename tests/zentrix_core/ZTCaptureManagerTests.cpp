@@ -209,10 +209,20 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     EXPECT_EQ(recorder->framesCount(), 5);
     EXPECT_EQ(delegate->frames.load(), 5);
 
-    // An input that is not ready drops the frame without counting it.
+    // An input that is not ready drops the frame: not written, but counted as dropped, as are the frames the
+    // output dropped as late (of this output only).
+    EXPECT_EQ(recorder->droppedFramesCount(), 0);
     finishInput();
     deliver(2);
     EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
+    {
+        av::CaptureConnection connection(nullptr, output.get(), nullptr, av::VideoOrientation::Portrait);
+        const auto late = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+        recorder->captureOutputDidDropSampleBuffer(*output, late, connection);
+        recorder->captureOutputDidDropSampleBuffer(*av::VideoDataOutput::create(), late, connection);
+    }
+    EXPECT_EQ(recorder->droppedFramesCount(), 3);
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
