@@ -1,9 +1,12 @@
 // Turbo recording on the real clock: 10 s from the simulated camera of an iPhone 14 Pro Max at 1280x720@240,
 // 1920x1080@120 and 4032x3024@30 through the Turbo recorder. Prints, for each, the frames the camera made, the
-// frames delivered to the recorder, written to the movie and dropped as late by the output, the recorder's time
-// per frame, the frames written a second, and the rate at which the ffmpeg tool encodes the same frames to
-// Motion-JPEG at the same quality (quantiser scale 5) in one run, next to the aims: no frame dropped at 720p and
-// 1080p, at least 20 written a second at 12 MP. Exits non-zero when ffmpeg fails.
+// frames delivered to the recorder, written to the movie and dropped (lost by the camera, dropped as late by the
+// output, or refused by a busy writer), the recorder's time per frame on the capture queue and the frames written
+// a second, next to the aims: no frame dropped at 720p and 1080p, at least 20 written a second at 12 MP. Beside
+// them, like with like: the rate at which the recorder's Motion-JPEG writer codes the same frames of the scene,
+// appended from memory as fast as it takes them, and the rate at which the ffmpeg tool codes them (fed through a
+// pipe, at the same quality, quantiser scale 5, with its own threads), in one run, with the machine's load.
+// Exits non-zero when ffmpeg or our writer fails.
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
@@ -12,6 +15,8 @@
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -25,6 +30,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -32,7 +38,6 @@
 namespace {
 
 const double recordSeconds = benchSmoke() ? 0.5 : 10;
-const int toolFrames = benchSmoke() ? 4 : 48;
 
 using Clock = std::chrono::steady_clock;
 
@@ -72,8 +77,8 @@ public:
     std::atomic<bool> finished{false};
 };
 
-// Frames per second at which ffmpeg encodes portrait frames of the scene to Motion-JPEG, fed through a pipe.
-double toolRate(int width, int height)
+// Portrait frames of the scene, a quarter second apart.
+std::vector<std::shared_ptr<av::PixelBuffer>> sceneFrames(int width, int height)
 {
     std::vector<std::shared_ptr<av::PixelBuffer>> frames;
     for (int i = 0; i < 4; ++i) {
@@ -84,6 +89,52 @@ double toolRate(int width, int height)
         av::renderScene(*portrait, scene, ImageOrientation::Right);
         frames.push_back(portrait);
     }
+    return frames;
+}
+
+// Frames per second at which the recorder's writer (a real-time Motion-JPEG input, as the recorder sets it up)
+// codes and writes `count` of the frames into a movie, each appended as soon as it takes one; 0 when it fails.
+double writerRate(const std::vector<std::shared_ptr<av::PixelBuffer>>& frames, int count,
+                  const std::filesystem::path& movie)
+{
+    auto writer = av::AssetWriter::create(movie, av::FileType::QuickTimeMovie);
+    if (!writer)
+        return 0;
+    av::VideoSettings settings;
+    settings.codec = av::VideoCodec::JPEG;
+    settings.width = frames.front()->width();
+    settings.height = frames.front()->height();
+    settings.quality = 0.6;
+    auto input = av::AssetWriterInput::createVideo(settings);
+    input->setExpectsMediaDataInRealTime(true);
+    (*writer)->addInput(input);
+    const auto start = Clock::now();
+    if (!(*writer)->startWriting())
+        return 0;
+    (*writer)->startSessionAtSourceTime(MediaTime::zero());
+    for (int i = 0; i < count; ++i) {
+        while (!input->isReadyForMoreMediaData() && (*writer)->status() == av::AssetWriter::Status::Writing)
+            std::this_thread::yield();
+        auto sample = av::SampleBuffer::makeVideo(frames[size_t(i) % frames.size()], MediaTime::make(i, 30),
+                                                  MediaTime::make(1, 30));
+        if (!input->appendSampleBuffer(*sample))
+            return 0;
+    }
+    input->markAsFinished();
+    std::atomic<bool> finished{false};
+    (*writer)->finishWriting([&finished] { finished = true; });
+    while (!finished)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const double seconds = since(start);
+    std::error_code ignored;
+    std::filesystem::remove(movie, ignored);
+    return (*writer)->status() == av::AssetWriter::Status::Completed ? count / seconds : 0;
+}
+
+// Frames per second at which ffmpeg encodes `count` of the frames to Motion-JPEG, fed through a pipe.
+double toolRate(const std::vector<std::shared_ptr<av::PixelBuffer>>& frames, int count)
+{
+    const int width = frames.front()->width(), height = frames.front()->height();
     const std::string command = "ffmpeg -v error -y -f rawvideo -pix_fmt bgra -s " + std::to_string(width) + "x"
         + std::to_string(height) + " -r 30 -i pipe:0 -c:v mjpeg -q:v 5 -pix_fmt yuvj420p -f mov /dev/null";
     const auto start = Clock::now();
@@ -92,7 +143,7 @@ double toolRate(int width, int height)
         std::fprintf(stderr, "ffmpeg could not be started\n");
         std::exit(1);
     }
-    for (int i = 0; i < toolFrames; ++i) {
+    for (int i = 0; i < count; ++i) {
         const av::PixelBuffer& frame = *frames[size_t(i) % frames.size()];
         for (int y = 0; y < frame.height(); ++y)
             std::fwrite(frame.baseAddress() + size_t(y) * frame.bytesPerRow(), 1, size_t(frame.width()) * 4, tool);
@@ -101,7 +152,16 @@ double toolRate(int width, int height)
         std::fprintf(stderr, "ffmpeg failed to encode the frames\n");
         std::exit(1);
     }
-    return toolFrames / since(start);
+    return count / since(start);
+}
+
+// The machine's load over the last minute, as /proc/loadavg gives it.
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string oneMinute;
+    file >> oneMinute;
+    return oneMinute.empty() ? "unknown" : oneMinute;
 }
 
 struct Setting {
@@ -120,11 +180,12 @@ int main()
     av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
     av::CaptureSystem::instance().usePhoneModel("iPhone15,3");
 
-    std::printf("%.1f s of Turbo recording from the simulated camera (%u cores)\n", recordSeconds,
-                std::thread::hardware_concurrency());
+    std::printf("%.1f s of Turbo recording from the simulated camera (%u cores, load average %s)\n", recordSeconds,
+                std::thread::hardware_concurrency(), loadAverage().c_str());
     std::printf("%-16s %8s %8s %10s %8s %8s %10s %12s %12s %12s  %s\n", "setting", "wanted", "made", "delivered",
-                "written", "dropped", "ms/frame", "written/s", "writer fps", "ffmpeg fps", "aim");
+                "written", "dropped", "ms/frame", "written/s", "coding fps", "ffmpeg fps", "aim");
     bool peerFailed = false;
+    bool writerFailed = false;
     std::vector<Setting> settings = {{0, "1280x720@240"}, {1, "1920x1080@120"}, {3, "4032x3024@30"}};
     if (benchSmoke())
         settings.resize(1);
@@ -164,7 +225,12 @@ int main()
         const int64_t written = recorder->framesCount();
         const double perFrame =
             written > 0 ? double(counter->nanoseconds.load()) / 1e6 / double(counter->delivered.load()) : 0;
-        const double tool = toolRate(size.height, size.width);
+        const auto frames = sceneFrames(int(size.height), int(size.width));
+        // A second of the format's frames each, enough to take the writer's start out of the figure.
+        const int codedFrames = benchSmoke() ? 4 : int(size.fps);
+        const double coding = writerRate(frames, codedFrames, folder.path() / "coding.mov");
+        writerFailed = writerFailed || coding <= 0;
+        const double tool = toolRate(frames, codedFrames);
         peerFailed = peerFailed || tool <= 0;
         const bool twelveMegapixels = size.width * size.height > 4000000;
         const double writtenRate = double(written) / recordSeconds;
@@ -178,11 +244,12 @@ int main()
         std::printf("%-16s %8lld %8lld %10lld %8lld %8lld %10.2f %12.1f %12.1f %12.1f  %s\n", setting.name,
                     (long long)(recordSeconds * double(size.fps)), (long long)made,
                     (long long)counter->delivered.load(), (long long)written, (long long)counter->dropped.load(),
-                    perFrame, writtenRate, perFrame > 0 ? 1000 / perFrame : 0, tool, aim);
+                    perFrame, writtenRate, coding, tool, aim);
         std::fflush(stdout);
     }
-    if (peerFailed) {
-        std::fprintf(stderr, "error: ffmpeg did not encode the frames\n");
+    std::printf("load average (1 min) at the end: %s\n", loadAverage().c_str());
+    if (peerFailed || writerFailed) {
+        std::fprintf(stderr, "error: %s did not encode the frames\n", peerFailed ? "ffmpeg" : "our movie writer");
         return 1;
     }
     return 0;

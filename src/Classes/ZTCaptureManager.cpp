@@ -133,6 +133,12 @@ int64_t ZTCaptureManager::framesCount() const
     return m_framesCount;
 }
 
+int64_t ZTCaptureManager::droppedFramesCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_subSessionDroppedFrames;
+}
+
 int64_t ZTCaptureManager::selectedFps() const
 {
     std::lock_guard lock(m_mutex);
@@ -264,6 +270,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
             m_writerVideoInput = writer->second;
             m_subSessionOrientaiton = orientation;
             m_subSessionFrameCount = 0;
+            m_subSessionDroppedFrames = 0;
             ++m_subSessionCount;
             m_isRecording = true;
             m_startRecording = true;
@@ -328,8 +335,11 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                     ++m_framesCount;
                     ++m_subSessionFrameCount;
                     appended = true;
+                } else {
+                    ++m_subSessionDroppedFrames;
                 }
             } catch (const std::exception& exception) {
+                ++m_subSessionDroppedFrames;
                 zlog::error("Exception: ", exception.what());
             }
         }
@@ -346,6 +356,15 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
             target->captureManagerDidCaptureOneImage();
 }
 
+void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& output,
+                                                        const std::shared_ptr<av::SampleBuffer>&,
+                                                        av::CaptureConnection&)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get())
+        ++m_subSessionDroppedFrames;
+}
+
 void ZTCaptureManager::stopRecording()
 {
     std::shared_ptr<av::AssetWriter> writer;
@@ -354,6 +373,8 @@ void ZTCaptureManager::stopRecording()
     {
         std::lock_guard lock(m_mutex);
         started = m_isRecording && !m_startRecording;
+        if (started)
+            zlog::info("Turbo: ", m_subSessionFrameCount, " frames written, ", m_subSessionDroppedFrames, " dropped");
         m_isRecording = false;
         m_startRecording = false;
         ++m_generation;

@@ -64,6 +64,9 @@ public:
     void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                             const std::shared_ptr<av::SampleBuffer>& sample,
                                             av::CaptureConnection& connection) override;
+    // A frame the output dropped while a sub-session was writing: counted as dropped.
+    void captureOutputDidDropSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
+                                          av::CaptureConnection& connection) override;
     // Joins the last sub-session again after a failed join; adds no record.
     void retryLastSubSessionExport();
     // Forgets the kept recording: the next start begins a new one.
@@ -79,6 +82,9 @@ public:
     const std::filesystem::path& thumbsFolderPath() const { return m_files.thumbnails; }
     const std::filesystem::path& subSessionListPath() const { return m_files.subSessionList; }
     int64_t framesCount() const;
+    // Frames the camera made while the running or last sub-session was writing that did not reach its movie:
+    // dropped as late by the output, or refused by a writer that was still busy. Logged when it stops.
+    int64_t droppedFramesCount() const;
     int64_t selectedFps() const;
     // The rate of the movie being recorded, as chosen with the export size.
     int64_t currentFps() const { return selectedFps(); }
@@ -135,6 +141,7 @@ private:
     int64_t m_framesCount = 0;
     int64_t m_selectedFps = 0;
     int64_t m_subSessionFrameCount = 0;
+    int64_t m_subSessionDroppedFrames = 0;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

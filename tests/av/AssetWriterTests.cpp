@@ -291,3 +291,37 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesEveryFrameInOrderWhileCodi
     for (size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].time.convertScale(30), MediaTime::make(int64_t(i), 30)) << "frame " << i;
 }
+
+// Coded frames reach the file as they are coded, not with the next frame appended: a recording that stops
+// getting frames (or a process that ends) keeps every whole fragment coded so far.
+TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaitingForTheNextFrame)
+{
+    std::filesystem::create_directories(home());
+    const auto path = home() / "prompt.mov";
+    auto writer = *AssetWriter::create(path);
+    VideoSettings settings{VideoCodec::JPEG, 640, 480};
+    settings.quality = 0.6;
+    auto input = AssetWriterInput::createVideo(settings);
+    input->setExpectsMediaDataInRealTime(true);
+    writer->addInput(input);
+    writer->setMovieFragmentInterval(MediaTime::make(1, 2));
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    // Half a second is 15 frames; the 17th gives the 16th its duration, whose packet closes the first fragment.
+    const int frames = 17;
+    for (int i = 0; i < frames; ++i) {
+        auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
+        uint8_t blue, green, red;
+        fixtures::colourForIndex(i, blue, green, red);
+        picture->fill(blue, green, red, 255);
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+        ASSERT_TRUE(input->appendSampleBuffer(
+            *SampleBuffer::makeVideo(picture, MediaTime::make(i, 30), MediaTime::make(1, 30))));
+    }
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !input->isCodingPictures(); }));
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(15)) << "the first fragment is on disk";
+
+    input->markAsFinished();
+    ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(frames));
+}

@@ -178,6 +178,12 @@ protected:
         return false;
     }
 
+    // The pictures handed to the writer are coded and written.
+    void waitForCoding()
+    {
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !m_writingInput->isCodingPictures(); }));
+    }
+
     std::shared_ptr<av::VideoDataOutput> output = av::VideoDataOutput::create();
     std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
     std::shared_ptr<ZTCaptureManager> recorder;
@@ -203,10 +209,20 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     EXPECT_EQ(recorder->framesCount(), 5);
     EXPECT_EQ(delegate->frames.load(), 5);
 
-    // An input that is not ready drops the frame without counting it.
+    // An input that is not ready drops the frame: not written, but counted as dropped, as are the frames the
+    // output dropped as late (of this output only).
+    EXPECT_EQ(recorder->droppedFramesCount(), 0);
     finishInput();
     deliver(2);
     EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
+    {
+        av::CaptureConnection connection(nullptr, output.get(), nullptr, av::VideoOrientation::Portrait);
+        const auto late = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+        recorder->captureOutputDidDropSampleBuffer(*output, late, connection);
+        recorder->captureOutputDidDropSampleBuffer(*av::VideoDataOutput::create(), late, connection);
+    }
+    EXPECT_EQ(recorder->droppedFramesCount(), 3);
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
@@ -396,7 +412,9 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     int delivered = 25;
     for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
         deliver(1);
-    // The process ends: the writer is dropped unfinished, and nothing else runs.
+    // The process ends: the writer is dropped unfinished, and nothing else runs (the pictures being coded are
+    // let finish first, so that nothing reaches the file after it is read again).
+    waitForCoding();
     recorder.reset();
     EXPECT_TRUE(std::filesystem::exists(paths::documents() / "HighResRecordedFile_Previous.mov"));
 

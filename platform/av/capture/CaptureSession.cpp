@@ -10,6 +10,7 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/capture/FrameClock.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/media/FrameScaler.h"
 #include "platform/dispatch/Dispatch.h"

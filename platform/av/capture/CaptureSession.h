@@ -23,6 +23,7 @@ class CaptureDevice;
 class CaptureDeviceInput;
 class CaptureOutput;
 class CaptureInputPort;
+class FrameClock;
 class FrameScaler;
 class PixelBufferPool;
 class PreviewLayer;
@@ -148,7 +149,7 @@ private:
     int m_configurationDepth = 0;
     bool m_running = false;
     bool m_interrupted = false;
-    std::shared_ptr<dispatch::Timer> m_frameTimer;
+    std::unique_ptr<FrameClock> m_frameTimer;
     std::shared_ptr<CaptureDevice> m_frameDevice;
     double m_frameStart = 0;
     MediaTime m_frameDuration;
@@ -156,7 +157,7 @@ private:
     uint64_t m_frameGeneration = 0;   // bumped whenever frames stop, so renders of an older run are dropped
 
     std::shared_ptr<dispatch::SerialQueue> m_captureQueue;
-    std::atomic<bool> m_renderPending{false};
+    std::atomic<int> m_rendersPending{0};
     std::atomic<int64_t> m_frameCount{0};
     std::shared_ptr<PixelBufferPool> m_framePool;     // guarded by m_mutex
     std::shared_ptr<PixelBufferPool> m_previewPool;   // guarded by m_mutex

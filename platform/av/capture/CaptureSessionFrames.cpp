@@ -1,7 +1,7 @@
-// The capture session's frames: a timer at the camera's frame rate renders the synthetic scene once per firing
-// into the sensor's buffers and hands it to the video-data outputs and the preview layers, telling outputs of the
-// frames they missed. Apart from the graph and the run state because this is the session's one hot path, and
-// the only part that works off the main thread (on the capture queue, on the real clock).
+// The capture session's frames: a clock at the camera's frame rate (FrameClock) renders the synthetic scene once
+// per frame into the sensor's buffers and hands it to the video-data outputs and the preview layers, telling
+// outputs of the frames they missed. Apart from the graph and the run state because this is the session's one
+// hot path, and the only part that works off the main thread (on the capture queue, on the real clock).
 
 #include "platform/av/capture/CaptureSession.h"
 
@@ -11,6 +11,7 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureHardware.h"
+#include "platform/av/capture/FrameClock.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/av/media/FrameScaler.h"
@@ -27,6 +28,20 @@ namespace {
 constexpr int previewLongSide = 1280;
 // Frames drawn for the preview alone beside a video-data output, at most this many a second (a screen's rate).
 constexpr double previewRate = 60;
+// How far the sensor's read-out may fall behind (its thread waiting for a core) and still catch up, drawing the
+// frames of that time late rather than losing them: this long, and at least three frames. Further behind, frames
+// are lost.
+constexpr double catchUpSeconds = 0.05;
+int maximumRendersPending(const MediaTime& frameDuration)
+{
+    return std::max(3, int(std::ceil(catchUpSeconds / frameDuration.seconds())));
+}
+// One frame of the sensor: its number, presentation time and the scene's time in it.
+struct SensorFrame {
+    int64_t number;
+    MediaTime time;
+    double sceneTime;
+};
 // What the sensor's frame buffers may hold at once; a frame that would need more is lost.
 constexpr size_t maximumFrameMemory = size_t(400) << 20;
 
@@ -58,7 +73,7 @@ void CaptureSession::startFramesLocked()
     m_frameStart = dispatch::RunLoop::main().now();
     m_lastFrameIndex = -1;
     std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_frameTimer = dispatch::Timer::scheduled(m_frameDuration.seconds(), true, [weak](dispatch::Timer&) {
+    m_frameTimer = FrameClock::start(m_frameDuration.seconds(), [weak] {
         if (auto self = weak.lock())
             self->frameTick();
     });
@@ -78,11 +93,10 @@ void CaptureSession::frameTick()
 {
     std::shared_ptr<CaptureDevice> device;
     Consumers consumers;
-    int64_t number;
-    MediaTime presentationTime, duration;
-    double sceneTime;
+    MediaTime duration;
     uint64_t generation;
     std::vector<MediaTime> missedTimes;
+    std::vector<SensorFrame> frames;
     {
         std::lock_guard lock(m_mutex);
         if (!m_frameTimer || !m_frameDevice)
@@ -96,16 +110,24 @@ void CaptureSession::frameTick()
         device = m_frameDevice;
         const double now = dispatch::RunLoop::main().now();
         const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
+        // A firing that comes early after a late one finds the frame of its time already made: the sensor makes
+        // each frame once, so no two frames share a time.
+        if (index <= m_lastFrameIndex)
+            return;
         const MediaTime start =
             MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
-        presentationTime = start + m_frameDuration.multiply(int32_t(index));
-        // Firings the run loop could not keep to are frames the sensor made and nobody took: dropped.
-        for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed)
-            missedTimes.push_back(start + m_frameDuration.multiply(int32_t(missed)));
-        m_lastFrameIndex = std::max(m_lastFrameIndex, index);
+        // The sensor made the frames of the firings that came late too: the last few are read out now, at their
+        // own times; those of a longer stall are frames nobody took: dropped.
+        for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed) {
+            const MediaTime time = start + m_frameDuration.multiply(int32_t(missed));
+            if (index - missed > maximumRendersPending(m_frameDuration))
+                missedTimes.push_back(time);
+            else
+                frames.push_back({m_frameCount++, time, m_frameStart + double(missed) * m_frameDuration.seconds()});
+        }
+        frames.push_back({m_frameCount++, start + m_frameDuration.multiply(int32_t(index)), now});
+        m_lastFrameIndex = index;
         duration = m_frameDuration;
-        sceneTime = now;
-        number = m_frameCount++;
         generation = m_frameGeneration;
         for (const auto& connection : m_connections) {
             if (!connection->isEnabled() || connection->mediaType() != MediaType::Video)
@@ -125,30 +147,33 @@ void CaptureSession::frameTick()
     for (const MediaTime& missed : missedTimes)
         for (const auto& [output, connection] : consumers.outputs)
             output->dropFrame(missed, duration, connection);
-    if (dispatch::RunLoop::main().usesManualClock()) {
-        produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
-        return;
-    }
-    if (m_renderPending.exchange(true)) {
-        // The sensor cannot start a frame while the last one is still being read out: this one is lost.
-        for (const auto& [output, connection] : consumers.outputs)
-            output->dropFrame(presentationTime, duration, connection);
-        return;
-    }
-    std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_captureQueue->async([weak, device, consumers, number, presentationTime, duration, sceneTime, generation] {
-        auto self = weak.lock();
-        if (!self)
-            return;
-        bool current;
-        {
-            std::lock_guard lock(self->m_mutex);
-            current = generation == self->m_frameGeneration;
+    for (const SensorFrame& frame : frames) {
+        if (dispatch::RunLoop::main().usesManualClock()) {
+            produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
+            continue;
         }
-        if (current)
-            self->produceFrame(device, consumers, number, presentationTime, duration, sceneTime);
-        self->m_renderPending = false;
-    });
+        if (++m_rendersPending > maximumRendersPending(duration)) {
+            // The sensor's read-out is that far behind: this frame is lost.
+            --m_rendersPending;
+            for (const auto& [output, connection] : consumers.outputs)
+                output->dropFrame(frame.time, duration, connection);
+            continue;
+        }
+        std::weak_ptr<CaptureSession> weak = weak_from_this();
+        m_captureQueue->async([weak, device, consumers, frame, duration, generation] {
+            auto self = weak.lock();
+            if (!self)
+                return;
+            bool current;
+            {
+                std::lock_guard lock(self->m_mutex);
+                current = generation == self->m_frameGeneration;
+            }
+            if (current)
+                self->produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
+            --self->m_rendersPending;
+        });
+    }
 }
 
 std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview)

@@ -21,15 +21,17 @@ constexpr int32_t defaultVideoTimescale = 90000;
 const char* muxerName(FileType type) { return type == FileType::MPEG4 ? "mp4" : "mov"; }
 
 // A real-time source drops what an input is not ready for, so the pictures of one of VGA size or more are coded
-// on several cores: two at least, so that a frame waits for no other, and at most four, which keep up with a
-// 12-megapixel stream at 30 frames a second; each coder holds a picture of the source and, once used, some 70 MB
-// of its own at that size. A smaller picture codes faster than a camera delivers it.
+// on several cores: two at least, so that a frame waits for no other, and one fewer than the cores, so that a
+// 12-megapixel stream at 30 frames a second keeps up on a machine that other work shares. A coder holds a picture
+// of the source until it is coded (a camera's buffers are bounded, so its frames bound them) and codes a BGRA
+// picture where it lies, with nothing of its size of its own. A smaller picture codes faster than a camera
+// delivers it.
 int picturesAtOnce(const AssetWriterInput& input)
 {
     const VideoSettings& settings = input.videoSettings();
     if (!input.expectsMediaDataInRealTime() || int64_t(settings.width) * settings.height < 640 * 480)
         return 1;
-    return int(std::clamp(std::thread::hardware_concurrency(), 3u, 5u)) - 1;
+    return int(std::max(std::thread::hardware_concurrency(), 3u)) - 1;
 }
 }
 
@@ -153,6 +155,13 @@ Result<void> AssetWriter::openEncodersLocked()
             if (!encoder)
                 return encoder.error();
             input->m_videoEncoder = std::move(*encoder);
+            input->m_videoEncoder->setCodedHandler(
+                [weakWriter = weak_from_this(), weakInput = std::weak_ptr<AssetWriterInput>(input)] {
+                    auto writer = weakWriter.lock();
+                    auto input = weakInput.lock();
+                    if (writer && input)
+                        writer->writeCodedPackets(*input);
+                });
         } else {
             auto encoder = AudioEncoder::open(input->m_audioSettings, globalHeader);
             if (!encoder)
@@ -191,6 +200,22 @@ void AssetWriter::endSessionAtSourceTime(const MediaTime& time)
 bool AssetWriter::acceptsSamplesLocked() const
 {
     return m_status == Status::Writing && !m_finishing && m_sessionStart.isValid();
+}
+
+void AssetWriter::writeCodedPackets(AssetWriterInput& input)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_status != Status::Writing || m_finishing || !input.m_videoEncoder)
+        return;
+    auto written = input.m_videoEncoder->writeCoded(
+        [&](ffmpeg::PacketPtr packet) { return writePacketLocked(input, std::move(packet)); });
+    if (!written) {
+        failLocked(written.error());
+        return;
+    }
+    // A fragmented movie's muxer hands over whole fragments; they go to the file now, not when the buffer fills.
+    if (m_headerWritten)
+        avio_flush(m_context->pb);
 }
 
 Result<void> AssetWriter::writePacketLocked(AssetWriterInput& input, ffmpeg::PacketPtr packet)

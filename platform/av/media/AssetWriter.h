@@ -63,6 +63,8 @@ private:
     friend class AssetWriterInput;
     AssetWriter(std::filesystem::path path, FileType fileType, AVFormatContext* context);
 
+    // From a coder's thread: writes the packets of `input` coded so far, so that they reach the file promptly.
+    void writeCodedPackets(AssetWriterInput& input);
     // Everything below runs with m_mutex held.
     bool acceptsSamplesLocked() const;
     MediaTime sessionStartLocked() const { return m_sessionStart; }

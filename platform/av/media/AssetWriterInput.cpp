@@ -35,6 +35,12 @@ bool AssetWriterInput::isReadyForMoreMediaData() const
         && !(m_videoEncoder && m_videoEncoder->isFull());
 }
 
+bool AssetWriterInput::isCodingPictures() const
+{
+    // Not under the writer's lock, like the question above; the encoder lives as long as the input.
+    return m_videoEncoder && !m_videoEncoder->isIdle();
+}
+
 bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaTime& presentationTime)
 {
     return appendVideo(presentationTime, [&](VideoEncoder& encoder, int64_t pts, const VideoEncoder::PacketSink& sink) {

@@ -46,6 +46,8 @@ public:
 
     // YES while the writer is writing and the input has not been marked finished.
     bool isReadyForMoreMediaData() const;
+    // A real-time Motion-JPEG input is still coding (or writing) a picture appended to it.
+    bool isCodingPictures() const;
     // Appends a frame or audio at its presentation time. Refused (false) before the session has started, after
     // the input was marked finished, for a frame not later than the one before, while the input is not ready,
     // and once the writer failed. Frames are written in the order they are appended.

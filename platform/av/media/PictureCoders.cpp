@@ -1,12 +1,17 @@
 #include "platform/av/media/PictureCoders.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/graphics/JpegCodec.h"
+
+#include <cstring>
 
 namespace av {
 
-Result<std::unique_ptr<PictureCoders>> PictureCoders::open(int count, const OpenContext& openContext)
+Result<std::unique_ptr<PictureCoders>> PictureCoders::open(int count, double jpegQuality,
+                                                           const OpenContext& openContext)
 {
     auto state = std::make_shared<State>();
+    state->jpegQuality = jpegQuality;
     for (int i = 0; i < std::max(1, count); ++i) {
         Result<ffmpeg::CodecContextPtr> context = openContext();
         if (!context)
@@ -44,12 +49,30 @@ bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts
         order = m_state->nextGiven++;
     }
     dispatch::globalQueue(dispatch::Priority::High).async([state = m_state, coder, order, picture, pts]() mutable {
-        Result<ffmpeg::PacketPtr> packet = codeWith(*state->coders[coder], *picture, pts);
+        Result<ffmpeg::PacketPtr> packet = codeWith(*state->coders[coder], state->jpegQuality, *picture, pts);
         // The camera's buffer goes back to its pool as soon as its picture is coded.
         picture.reset();
-        finished(*state, coder, order, std::move(packet));
+        std::function<void()> handler = finished(*state, coder, order, std::move(packet), true);
+        if (!handler)
+            return;
+        handler();
+        std::lock_guard lock(state->mutex);
+        --state->handlersRunning;
+        state->changed.notify_all();
     });
     return true;
+}
+
+bool PictureCoders::isIdle() const
+{
+    std::lock_guard lock(m_state->mutex);
+    return m_state->free.size() == m_state->coders.size() && m_state->handlersRunning == 0;
+}
+
+void PictureCoders::setCodedHandler(std::function<void()> handler)
+{
+    std::lock_guard lock(m_state->mutex);
+    m_state->codedHandler = std::move(handler);
 }
 
 void PictureCoders::codeHere(const PixelBuffer& picture, int64_t pts)
@@ -63,15 +86,20 @@ void PictureCoders::codeHere(const PixelBuffer& picture, int64_t pts)
         m_state->free.pop_back();
         order = m_state->nextGiven++;
     }
-    finished(*m_state, coder, order, codeWith(*m_state->coders[coder], picture, pts));
+    finished(*m_state, coder, order, codeWith(*m_state->coders[coder], m_state->jpegQuality, picture, pts), false);
 }
 
-void PictureCoders::finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet)
+std::function<void()> PictureCoders::finished(State& state, size_t coder, uint64_t order,
+                                              Result<ffmpeg::PacketPtr> packet, bool withHandler)
 {
     std::lock_guard lock(state.mutex);
     state.coded.emplace(order, std::move(packet));
     state.free.push_back(coder);
     state.changed.notify_all();
+    if (!withHandler || !state.codedHandler)
+        return nullptr;
+    ++state.handlersRunning;
+    return state.codedHandler;
 }
 
 Result<std::vector<ffmpeg::PacketPtr>> PictureCoders::take(bool all)
@@ -91,8 +119,23 @@ Result<std::vector<ffmpeg::PacketPtr>> PictureCoders::take(bool all)
     return packets;
 }
 
-Result<ffmpeg::PacketPtr> PictureCoders::codeWith(Coder& coder, const PixelBuffer& picture, int64_t pts)
+Result<ffmpeg::PacketPtr> PictureCoders::codeWith(Coder& coder, double jpegQuality, const PixelBuffer& picture,
+                                                  int64_t pts)
 {
+    if (jpegQuality >= 0 && picture.pixelFormat() == PixelFormat::BGRA32 && picture.width() == coder.context->width
+        && picture.height() == coder.context->height) {
+        Result<plist::Data> coded = jpeg::encodePixels(picture.baseAddress(), picture.width(), picture.height(),
+                                                       picture.bytesPerRow(), true, jpegQuality);
+        if (!coded)
+            return coded.error();
+        ffmpeg::PacketPtr packet = ffmpeg::makePacket();
+        if (!packet || av_new_packet(packet.get(), int(coded->size())) < 0)
+            return makeError("out of memory for a packet");
+        std::memcpy(packet->data, coded->data(), coded->size());
+        packet->pts = packet->dts = pts;
+        packet->flags |= AV_PKT_FLAG_KEY;
+        return packet;
+    }
     Result<ffmpeg::FramePtr> frame = coder.frames.frame(*coder.context);
     if (!frame)
         return frame.error();

@@ -17,11 +17,15 @@ namespace av {
 // high-priority global queue with a codec context, frame pool and scaler of its own, so that a stream whose
 // pictures take longer to code than the time between them keeps up on several cores. A picture is held, not
 // copied, until it is coded, and let go then; the packets come back in the order the pictures were given.
+// A BGRA picture of the stream's size is coded by libjpeg-turbo straight from where it lies, which turns and
+// subsamples its colours on the way (about three times as fast as converting it for the codec first); other
+// pictures are converted and coded by the codec context.
 class PictureCoders {
 public:
     using OpenContext = std::function<Result<ffmpeg::CodecContextPtr>()>;
-    // `count` coders, each with a context from `openContext` (one that codes a picture into one packet at once).
-    static Result<std::unique_ptr<PictureCoders>> open(int count, const OpenContext& openContext);
+    // `count` coders, each with a context from `openContext` (one that codes a picture into one packet at once);
+    // `jpegQuality` (0 to 1) is the quality of the pictures coded by libjpeg-turbo, below 0 none is.
+    static Result<std::unique_ptr<PictureCoders>> open(int count, double jpegQuality, const OpenContext& openContext);
     // Waits for the pictures being coded.
     ~PictureCoders();
     PictureCoders(const PictureCoders&) = delete;
@@ -29,10 +33,15 @@ public:
 
     // Every coder is busy.
     bool isFull() const;
+    // No picture is being coded and no coded handler runs.
+    bool isIdle() const;
     // Starts coding `picture` at `pts` on a free coder; false, and nothing started, when every coder is busy.
     bool code(std::shared_ptr<const PixelBuffer> picture, int64_t pts);
     // Codes `picture` on the calling thread once a coder is free; the caller keeps the picture.
     void codeHere(const PixelBuffer& picture, int64_t pts);
+    // Runs on a coder's thread each time it has coded a picture given to code(), once its packet can be taken,
+    // so that packets reach the file as they are made, not only with the next picture. Set before coding.
+    void setCodedHandler(std::function<void()> handler);
     // The packets of the pictures coded so far, in the order they were given, up to the first one still being
     // coded; with `all`, after waiting for every one. A picture that could not be coded fails the call.
     Result<std::vector<ffmpeg::PacketPtr>> take(bool all);
@@ -52,10 +61,16 @@ private:
         uint64_t nextGiven = 0;     // the order number of the next picture given
         uint64_t nextTaken = 0;     // the order number of the next packet to hand out
         std::map<uint64_t, Result<ffmpeg::PacketPtr>> coded;
+        double jpegQuality = -1;
+        std::function<void()> codedHandler;
+        int handlersRunning = 0;
     };
     explicit PictureCoders(std::shared_ptr<State> state) : m_state(std::move(state)) {}
-    static Result<ffmpeg::PacketPtr> codeWith(Coder& coder, const PixelBuffer& picture, int64_t pts);
-    static void finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet);
+    static Result<ffmpeg::PacketPtr> codeWith(Coder& coder, double jpegQuality, const PixelBuffer& picture,
+                                              int64_t pts);
+    // Files the packet and frees the coder; the coded handler to run, when asked for and set.
+    static std::function<void()> finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet,
+                                          bool withHandler);
 
     std::shared_ptr<State> m_state;
 };

@@ -73,8 +73,8 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     std::unique_ptr<PictureCoders> coders;
     // Motion-JPEG pictures stand alone, so several can be coded at once, each by a single-threaded coder.
     if (picturesAtOnce > 1 && settings.codec == VideoCodec::JPEG) {
-        auto opened =
-            PictureCoders::open(picturesAtOnce, [&] { return openContext(settings, timescale, globalHeader, 1); });
+        auto opened = PictureCoders::open(picturesAtOnce, settings.quality,
+                                          [&] { return openContext(settings, timescale, globalHeader, 1); });
         if (!opened)
             return opened.error();
         coders = std::move(*opened);
@@ -159,6 +159,24 @@ Result<void> VideoEncoder::encode(std::shared_ptr<const PixelBuffer> buffer, int
     if (!m_coders->code(std::move(buffer), pts))
         return makeError("every picture coder is busy");
     (void)takeTime(pts);
+    // With a coded handler the coders' threads hand the packets on, so appending a frame writes nothing.
+    if (m_handsOnWhenCoded)
+        return {};
+    return collectCoded(false, sink);
+}
+
+void VideoEncoder::setCodedHandler(std::function<void()> handler)
+{
+    if (!m_coders)
+        return;
+    m_handsOnWhenCoded = bool(handler);
+    m_coders->setCodedHandler(std::move(handler));
+}
+
+Result<void> VideoEncoder::writeCoded(const PacketSink& sink)
+{
+    if (!m_coders)
+        return {};
     return collectCoded(false, sink);
 }
 

@@ -32,10 +32,17 @@ public:
 
     // Every picture coder is busy: a frame given by pointer now would be refused.
     bool isFull() const { return m_coders && m_coders->isFull(); }
+    // No picture given by pointer is still being coded or handed on.
+    bool isIdle() const { return !m_coders || m_coders->isIdle(); }
     // `pts` in timeBase(); it must come after the previous frame's. The picture is coded before this returns.
     Result<void> encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink);
     // As above, but an encoder of several pictures at once holds `buffer` (no copy) and returns while it is coded.
     Result<void> encode(std::shared_ptr<const PixelBuffer> buffer, int64_t pts, const PacketSink& sink);
+    // An encoder of several pictures at once runs `handler` on a coder's thread each time a picture given by
+    // pointer has been coded; writeCoded() then hands on what is ready.
+    void setCodedHandler(std::function<void()> handler);
+    // Hands on the packets of the pictures coded so far whose durations are known, in frame order.
+    Result<void> writeCoded(const PacketSink& sink);
     // Ends the stream; the last frame lasts until `endPts` when that is later than it, else as long as the one
     // before it.
     Result<void> finish(int64_t endPts, const PacketSink& sink);
@@ -52,6 +59,7 @@ private:
 
     ffmpeg::CodecContextPtr m_context;
     std::unique_ptr<PictureCoders> m_coders;   // Motion-JPEG pictures coded several at once, or none
+    bool m_handsOnWhenCoded = false;           // the coded handler, not the next frame, hands packets on
     CodecFramePool m_frames;
     FrameScaler m_scaler;
     std::vector<std::unique_ptr<FrameScaler>> m_bandScalers;   // large pictures convert in bands at once
