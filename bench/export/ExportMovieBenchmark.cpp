@@ -6,6 +6,7 @@
 // The export paces its photos 0.1 s apart on the main run loop; here the loop runs on a manual clock that is
 // moved on at once, so both sides are timed for their work alone.
 #include "bench/BenchFolder.h"
+#include "bench/MachineLoad.h"
 #include "bench/Smoke.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -143,9 +144,10 @@ int main()
 
     // On a busy machine the processor times tell the work apart better than the elapsed ones.
     std::printf("movie of %d photos (%dx%d) at %sx%s: export %.2f s (processor %.2f s), ffmpeg %.2f s (processor "
-                "%.2f s), ratio %.2f (processor %.2f; aim <= 1.30)%s\n",
+                "%.2f s), ratio %.2f (processor %.2f; aim <= 1.30; load %.1f)%s\n",
                 photoCount, photoWidth, photoHeight, w.c_str(), h.c_str(), ours, ourProcessor, theirs, theirProcessor,
-                ours / theirs, ourProcessor / theirProcessor, ourProcessor / theirProcessor <= 1.3 ? "" : "  MISSED");
+                ours / theirs, ourProcessor / theirProcessor, machineLoad(),
+                ourProcessor / theirProcessor <= 1.3 ? "" : "  MISSED");
     recorder.reset();
     paths::setHome({});
     paths::setPhotoLibrary({});

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/dispatch/Dispatch.h"
@@ -113,8 +114,8 @@ int main(int argc, char** argv)
     const double draw = std::max(0.0, read - decode - upload);
     const double readBack = std::max(0.0, conversion - read - encode);
     std::printf("%d frames of %dx%d with stereo AAC (%d s)\n", frames, width, height, seconds);
-    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
-                frames / conversion, conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
+    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= 2.00; load %.1f)%s\n", conversion,
+                frames / conversion, conversion / ffmpeg, machineLoad(), conversion / ffmpeg <= 2 ? "" : "  MISSED");
     std::printf("ffmpeg  %6.2f s  %6.1f frames/s  (decode, eq, libx264 and AAC re-encode)\n", ffmpeg, frames / ffmpeg);
     std::printf(
         "lumio's steps, each timed alone: decode %.2f s, upload %.2f s, draw %.2f s, read-back %.2f s, encode %.2f s\n",

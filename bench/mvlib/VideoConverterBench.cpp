@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <string>
 
+#include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
@@ -136,8 +137,9 @@ int main(int argc, char** argv)
         const double gl = std::max(0.0, read - decode);
         const double rest = std::max(0.0, conversion - read - encode - stretch);
         std::printf("speed %s (rate2Pow %d, times x %.1f):\n", speed.c_str(), rate2Pow, double(rate));
-        std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time (aim <= 2.00)%s\n", conversion,
-                    static_cast<long long>(written), conversion / ffmpeg, conversion / ffmpeg <= 2 ? "" : "  MISSED");
+        std::printf("  converter %6.2f s  %5lld frames written  %.2f x ffmpeg's time (aim <= 2.00; load %.1f)%s\n",
+                    conversion, static_cast<long long>(written), conversion / ffmpeg, machineLoad(),
+                    conversion / ffmpeg <= 2 ? "" : "  MISSED");
         std::printf(
             "  ffmpeg    %6.2f s  %5lld frames written  (eq, framerate's blends, setpts, atempo; libx264, PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));

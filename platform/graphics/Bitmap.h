@@ -7,12 +7,15 @@
 #include <vector>
 
 #include "platform/graphics/ImageOrientation.h"
+#include "platform/graphics/PictureMemory.h"
 
 // An allocator whose containers leave the elements they add without a value of their own, so that a buffer
 // about to be written whole is not first filled with zeros: for a full-size picture that is a pass over tens
-// of megabytes (and the page faults of fresh memory) for nothing.
+// of megabytes (and the page faults of fresh memory) for nothing. Picture-sized blocks are reused
+// (picturememory), so the next picture of the same size does not fault its memory in again.
 template<typename T>
 struct UninitialisedAllocator : std::allocator<T> {
+    using value_type = T;
     template<typename U>
     struct rebind {
         using other = UninitialisedAllocator<U>;
@@ -22,6 +25,13 @@ struct UninitialisedAllocator : std::allocator<T> {
     UninitialisedAllocator(const UninitialisedAllocator<U>&) noexcept
     {
     }
+    T* allocate(size_t count)
+    {
+        if (count > size_t(-1) / sizeof(T))
+            throw std::bad_array_new_length();
+        return static_cast<T*>(picturememory::allocate(count * sizeof(T)));
+    }
+    void deallocate(T* block, size_t count) noexcept { picturememory::release(block, count * sizeof(T)); }
     template<typename U>
     void construct(U* place) noexcept
     {

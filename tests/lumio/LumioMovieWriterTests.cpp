@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetReader.h"
 #include "platform/av/media/AssetTrack.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/LumioByteRing.h"
@@ -158,6 +159,49 @@ TEST_F(LumioMovieWriterTest, FrameTimesFollowRateOrderAndThinning)
         for (const auto& frame : fixtures::readVideoFrames(home() / "out.mov"))
             times.push_back(frame.time);
         EXPECT_EQ(times, c.out);
+    }
+}
+
+// A frame of the movie's size is read back as it stands and one of another size is drawn to the movie's size
+// first: either way the movie shows it upright, unmirrored, with its own colours.
+TEST_F(LumioMovieWriterTest, FramesOfAnySizeAreWrittenUprightWithTheirColours)
+{
+    const Rgba topLeft{220, 30, 30, 255}, topRight{30, 200, 30, 255}, bottomLeft{30, 30, 220, 255},
+        bottomRight{230, 230, 230, 255};
+    Pixels quadrants = Pixels::filled(64, 48, topLeft);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            if (x >= 32 || y >= 24)
+                quadrants.set(x, y, y < 24 ? topRight : x < 32 ? bottomLeft : bottomRight);
+    for (const Size size : {Size{64, 48}, Size{32, 24}}) {
+        SCOPED_TRACE(size.width);
+        std::filesystem::remove(home() / "out.mov");
+        auto movieWriter = makeLumio<LumioMovieWriter>(home() / "out.mov", size);
+        movieWriter->setEncodingLiveVideo(false);
+        auto source = std::make_shared<LumioMade<RawSource>>(quadrants);
+        source->addTarget(movieWriter);
+        movieWriter->startRecording();
+        source->push(MediaTime::make(0, 600));
+        std::atomic<bool> finished{false};
+        movieWriter->finishRecordingWithCompletionHandler([&] { finished = true; });
+        ASSERT_TRUE(waitFor(finished));
+
+        auto asset = av::Asset::create(home() / "out.mov");
+        auto reader = av::AssetReader::create(asset);
+        auto output = av::AssetReaderTrackOutput::createVideo(asset->tracksWithMediaType(av::MediaType::Video).front());
+        (*reader)->addOutput(output);
+        (*reader)->startReading();
+        auto sample = output->copyNextSampleBuffer();
+        ASSERT_TRUE(sample);
+        const int w = int(size.width), h = int(size.height);
+        const auto colourAt = [&](int x, int y) {
+            const uint32_t pixel = sample->imageBuffer()->bgraPixel(x, y);
+            return Rgba{int(pixel >> 16 & 255), int(pixel >> 8 & 255), int(pixel & 255), 255};
+        };
+        EXPECT_TRUE(near(colourAt(w / 4, h / 4), topLeft, 8));
+        EXPECT_TRUE(near(colourAt(3 * w / 4, h / 4), topRight, 8));
+        EXPECT_TRUE(near(colourAt(w / 4, 3 * h / 4), bottomLeft, 8));
+        EXPECT_TRUE(near(colourAt(3 * w / 4, 3 * h / 4), bottomRight, 8));
     }
 }
 

@@ -42,7 +42,13 @@ LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size,
 
 LumioMovieWriter::~LumioMovieWriter()
 {
-    runSynchronouslyOnVideoProcessingQueue([this] { m_movieDrawing.reset(); });
+    runSynchronouslyOnVideoProcessingQueue([this] {
+        m_movieDrawing.reset();
+        if (m_readFramebuffer) {
+            LumioOpenGLESContext::useImageProcessingContext();
+            m_readFramebuffer.reset();
+        }
+    });
 }
 
 void LumioMovieWriter::initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings)
@@ -346,8 +352,15 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
         zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
         return false;
     }
-    m_movieDrawing->draw(m_inputTextureForMovieRendering);
-    lumioReadFramebufferInto(*buffer);
+    LumioOpenGLESContext::useImageProcessingContext();
+    if (!m_readFramebuffer)
+        m_readFramebuffer = GLFramebufferName::generate();
+    // A frame of the movie's size is read as it stands; one of another size is drawn to the movie's size first.
+    if (m_inputTextureSize != m_videoSize
+        || !lumioReadTextureAsBGRAInto(m_inputTextureForMovieRendering, m_readFramebuffer.get(), *buffer)) {
+        m_movieDrawing->draw(m_inputTextureForMovieRendering);
+        lumioReadFramebufferInto(*buffer);
+    }
     startSessionIfNeeded(frameTime);
     m_prevFrameTime = frameTime;
     const FramePlacement placement{.time = frameTime,

@@ -11,6 +11,7 @@
 #include "platform/av/media/OutputSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/gl/GLName.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
 #include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
@@ -98,6 +99,8 @@ public:
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int) override { m_inputTextureForMovieRendering = texture; }
+    // Kept so that a texture of the movie's size is read back as it stands, without drawing it once more.
+    void setInputSize(Size size, int) override { m_inputTextureSize = size; }
     Size maximumOutputSize() override { return m_videoSize; }
     void endProcessing() override;
 
@@ -170,7 +173,9 @@ private:
 
     // Processing queue.
     std::unique_ptr<LumioOffscreenDrawing> m_movieDrawing;   // draws frames with their channels swizzled to BGRA
+    GLFramebufferName m_readFramebuffer;                     // reads input textures of the movie's size
     GLuint m_inputTextureForMovieRendering = 0;
+    Size m_inputTextureSize;
 
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();

@@ -82,18 +82,40 @@ GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture
     return texture;
 }
 
-void lumioReadFramebufferInto(av::PixelBuffer& buffer)
+namespace {
+
+void readFramebufferInto(av::PixelBuffer& buffer, GLenum format)
 {
     const int width = buffer.width(), height = buffer.height();
     const size_t packedRow = size_t(width) * 4;
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     if (buffer.bytesPerRow() == packedRow) {
-        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, buffer.baseAddress());
+        glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, buffer.baseAddress());
         return;
     }
     std::vector<uint8_t>& rows = scratch(packedRow * size_t(height));
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    glReadPixels(0, 0, width, height, format, GL_UNSIGNED_BYTE, rows.data());
     for (int y = 0; y < height; ++y)
         std::memcpy(buffer.baseAddress() + size_t(y) * buffer.bytesPerRow(), rows.data() + size_t(y) * packedRow,
                     packedRow);
+}
+
+}
+
+void lumioReadFramebufferInto(av::PixelBuffer& buffer) { readFramebufferInto(buffer, GL_RGBA); }
+
+bool lumioReadTextureAsBGRAInto(GLuint texture, GLuint framebuffer, av::PixelBuffer& buffer)
+{
+    // GL swaps the channels as it reads, which costs far less than drawing the picture once more to swap them.
+    static const bool readsBGRA = LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_read_format_bgra");
+    if (!readsBGRA || !texture)
+        return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    const bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (readable)
+        readFramebufferInto(buffer, GL_BGRA_EXT);
+    // Attached, the texture would outlive its owner's deleting it.
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
+    return readable;
 }

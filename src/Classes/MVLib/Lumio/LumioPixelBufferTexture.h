@@ -32,3 +32,9 @@ GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture
 // Reads the bound framebuffer's RGBA bytes, rows from the bottom of the viewport up, into the buffer as they come
 // (a program that drew the picture with its channels swizzled to BGRA leaves BGRA bytes).
 void lumioReadFramebufferInto(av::PixelBuffer& buffer);
+
+// Reads `texture`, which must be the buffer's size, into the BGRA buffer as it stands, texture rows in buffer rows
+// (the bytes a draw of it through the BGRA swizzling program would have read back), through `framebuffer`, which
+// is left bound with nothing attached. False, with nothing read, where GL cannot hand BGRA bytes back or cannot
+// draw into the texture (a luminance plane): the caller then draws it first.
+bool lumioReadTextureAsBGRAInto(GLuint texture, GLuint framebuffer, av::PixelBuffer& buffer);

@@ -64,6 +64,8 @@ MVVideoConverter::MVVideoConverter() : m_clearFilter(makeLumio<LumioClearFilter>
     m_clearFilter->setFrameProcessingCompletionBlock(
         [sender](LumioOutput&, const MediaTime&) { centre().post(gotNewClearFrameNotification, sender); });
     MVConverter::setFilter(FilterManager::instance().clearFilter());
+    // The movie's frame stays as it is until the filter has drawn from it: only a turn needs a copy.
+    m_clearFilter->setPassesFrames(true);
 }
 
 MVVideoConverter::~MVVideoConverter()
