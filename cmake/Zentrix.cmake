@@ -34,6 +34,10 @@ endfunction()
 # own so that a failure names it and suites run in parallel. PICTURES: its tests read the drawn pictures of the
 # build's bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which
 # builds and registers only such binaries.
+# Its sources compile in batches like a library's. Each test source therefore keeps its cases, helpers and
+# using-directives in a namespace named after the file, so that sources batched together neither clash nor
+# silently call each other's helpers; sources that define what a header of tests/ declares stay in the global
+# namespace and keep their helpers' names unique in the binary.
 function(zentrix_tests name)
   cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED" "DEPS" ${ARGN})
   if(NOT ARG_DIR)
@@ -48,9 +52,6 @@ function(zentrix_tests name)
     set(filter ${ARG_THREADED})
   endif()
   add_executable(${name} ${sources})
-  # Test sources each keep their helpers in an anonymous namespace under short common names; batching them
-  # would make those names clash.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ztestsupport ${ARG_DEPS})
   add_dependencies(${name} resources)
   add_dependencies(test_binaries ${name})

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace assetwritertests {
+
 using namespace av;
 
 namespace {
@@ -289,4 +291,6 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesEveryFrameInOrderWhileCodi
     EXPECT_EQ(fixtures::indexesOf(read), range(frames));
     for (size_t i = 0; i < read.size(); ++i)
         EXPECT_EQ(read[i].time.convertScale(30), MediaTime::make(int64_t(i), 30)) << "frame " << i;
+}
+
 }

@@ -13,6 +13,8 @@
 #include <random>
 #include <sys/stat.h>
 
+namespace damagedmovietests {
+
 using namespace av;
 
 namespace {
@@ -113,4 +115,6 @@ TEST_F(DamagedMovieTest, DamagedFrameDataEndsReadingWithoutHarm)
     generator->setRequestedTimeToleranceAfter(MediaTime::zero());
     for (int i = 0; i < 30; i += 7)
         (void)generator->copyImageAtTime(MediaTime::make(i, 10));
+}
+
 }

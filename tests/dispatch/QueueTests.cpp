@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace queuetests {
+
 using namespace dispatch;
 
 namespace {
@@ -260,4 +262,6 @@ TEST(Semaphore, CountsSignalsAndTimesOut)
     std::thread signaller([&] { semaphore.signal(); });
     EXPECT_TRUE(semaphore.wait(10));
     signaller.join();
+}
+
 }

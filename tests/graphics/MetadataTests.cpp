@@ -12,6 +12,8 @@
 
 #include <limits>
 
+namespace metadatatests {
+
 namespace IP = ImageProperty;
 
 namespace {
@@ -315,4 +317,6 @@ TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLongitude].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSVersion].isNull());
     EXPECT_NEAR(read[IP::GPSDictionary][IP::GPSAltitude].numberOr(0), 12.0, 1e-9);
+}
+
 }

@@ -11,6 +11,8 @@
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiopicturetests {
+
 namespace {
 
 // A 3 x 2 image: a red top row, a blue bottom row, a green pixel at the top right.
@@ -211,4 +213,6 @@ TEST(LumioReadBack, WithoutAnOrientationTheDeviceOrientationIsUsed)
     EXPECT_FALSE(makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{}, picture, nullptr)
                      ->currentFilteredFrame())
         << "no filters: no frame";
+}
+
 }

@@ -6,6 +6,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lumiostockkernelregistrytests {
+
 namespace {
 
 const char* const s_stockKernels[] = {
@@ -241,4 +243,6 @@ TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
     EXPECT_EQ(unchanged, std::vector<std::string>(std::begin(s_identityByDefault), std::end(s_identityByDefault)));
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("declare no uniform"), std::string::npos) << line;
+}
+
 }

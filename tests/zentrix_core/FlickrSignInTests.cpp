@@ -16,6 +16,8 @@
 #include <condition_variable>
 #include <sys/stat.h>
 
+namespace flickrsignintests {
+
 namespace {
 
 constexpr auto& apiKey = FakeFlickr::apiKey;
@@ -382,4 +384,6 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
     EXPECT_EQ(storedToken(), "");
     EXPECT_FALSE(std::filesystem::exists(SecretStore::standard().file()));
     expectNoSecretsLogged();
+}
+
 }

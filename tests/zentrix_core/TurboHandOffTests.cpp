@@ -15,6 +15,8 @@
 
 #include <thread>
 
+namespace turbohandofftests {
+
 namespace {
 
 class RecordingHost : public TurboHandOffHost, public ui::AlertViewDelegate {
@@ -200,4 +202,6 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return removed.load(); }, 5));
     EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+}
+
 }

@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace ztcaptureextviewcontrollertests {
+
 namespace {
 
 // The lock-screen session's side: the settings it hands over (none: the fetch fails) and the buttons pressed.
@@ -450,4 +452,6 @@ TEST_F(ZTCaptureExtViewControllerTest, CameraButtonTakesNoPhotoAndTheTorchIsOutD
     EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
     advance(LockScreenCameraSwitch::settleDelay);
     EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
 }
