@@ -51,7 +51,8 @@ bool measure(const char* what, const std::string& answer, size_t expected, doubl
     std::sort(reads.begin(), reads.end());
     std::sort(parses.begin(), parses.end());
     const double read = reads[reads.size() / 2], parse = parses[parses.size() / 2], ratio = read / parse;
-    const bool ok = count == expected && ratio <= aim;
+    // A smoke run's single sub-millisecond round is at the mercy of the scheduler: only its count is checked.
+    const bool ok = count == expected && (ratio <= aim || benchSmoke());
     std::printf("%-40s %9.3f ms   libxml2 parse %9.3f ms   ratio %.1f (aim <= %.0f)%s\n", what, read * 1e3, parse * 1e3,
                 ratio, aim, ok ? "" : "  MISSED");
     if (count != expected)

@@ -5,6 +5,7 @@
 #include "platform/av/media/Composition.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/av/MovieFixtures.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -25,7 +26,7 @@ protected:
     {
         dispatch::Semaphore done;
         session.exportAsynchronously([&done] { done.signal(); });
-        EXPECT_TRUE(done.wait(10));
+        EXPECT_TRUE(done.wait(hangLimit));
         return session.status();
     }
 };

@@ -4,6 +4,7 @@
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/av/MovieFixtures.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -247,7 +248,7 @@ TEST_F(AssetWriterTest, RequestedDataIsPulledOnTheQueueUntilFinished)
     });
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
-    ASSERT_TRUE(finished.wait(10));
+    ASSERT_TRUE(finished.wait(hangLimit));
     EXPECT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed);
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(25));
 }

@@ -5,6 +5,7 @@
 #include "platform/av/media/PlayerItem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/av/MovieFixtures.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -75,7 +76,7 @@ TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
         auto asset = Asset::create(path);
         dispatch::Semaphore loaded;
         asset->loadTracksAsynchronously([&loaded] { loaded.signal(); });
-        ASSERT_TRUE(loaded.wait(10));
+        ASSERT_TRUE(loaded.wait(hangLimit));
         EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
         EXPECT_FALSE(asset->loadError().message.empty());
         EXPECT_TRUE(asset->tracks().empty());

@@ -3,6 +3,7 @@
 #include "platform/av/media/AssetReader.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
+#include "tests/support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +37,7 @@ av::AssetWriter::Status finishAndWait(av::AssetWriter& writer)
 {
     dispatch::Semaphore done;
     writer.finishWriting([&done] { done.signal(); });
-    EXPECT_TRUE(done.wait(10));
+    EXPECT_TRUE(done.wait(hangLimit));
     return writer.status();
 }
 

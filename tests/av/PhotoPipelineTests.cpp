@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/capture/PhotoPipeline.h"
+#include "tests/support/HangLimit.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -40,7 +41,7 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
                          [&, i] {
                              std::unique_lock lock(mutex);
                              if (i == 0)
-                                 changed.wait_for(lock, std::chrono::seconds(5), [&] { return released; });
+                                 changed.wait_for(lock, hangLimitDuration, [&] { return released; });
                              ++processedCount;
                              if (processedCount == maxInFlight - 1)
                                  released = true;   // the other photos in flight are done
@@ -52,7 +53,7 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
                              done.leave();
                          });
     }
-    ASSERT_TRUE(done.wait(10));
+    ASSERT_TRUE(done.wait(hangLimit));
 
     std::vector<std::string> delivered;
     for (const std::string& event : events)

@@ -1,5 +1,6 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -145,7 +146,7 @@ TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
         mainQueue().sync([&] { events.push_back(isMainThread() ? "sync on main" : "sync elsewhere"); });
         done = true;
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }, 10));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return done.load(); }));
     worker.join();
     EXPECT_EQ(events, (std::vector<std::string>{"async", "sync on main"}));
 
@@ -211,7 +212,7 @@ TEST(GlobalQueue, GroupNotifiesOnceEveryBlockHasFinished)
         seenByNotify = finished;
         notified = true;
     });
-    EXPECT_TRUE(RunLoop::main().runUntil([&] { return notified; }, 10));
+    EXPECT_TRUE(RunLoop::main().runUntil([&] { return notified; }));
     EXPECT_EQ(seenByNotify, 40);
     EXPECT_TRUE(group.wait(0));
 }
@@ -223,7 +224,7 @@ TEST(Group, EnterLeaveWaitAndNotifyWhenEmpty)
     group.enter();
     EXPECT_FALSE(group.wait(0.01));
     globalQueue().async([&] { group.leave(); });
-    EXPECT_TRUE(group.wait(10));
+    EXPECT_TRUE(group.wait(hangLimit));
 
     bool notified = false;
     group.notify(mainQueue(), [&] { notified = true; });
@@ -260,7 +261,7 @@ TEST(Semaphore, CountsSignalsAndTimesOut)
     EXPECT_TRUE(semaphore.wait(0));
     EXPECT_FALSE(semaphore.wait(0.01));
     std::thread signaller([&] { semaphore.signal(); });
-    EXPECT_TRUE(semaphore.wait(10));
+    EXPECT_TRUE(semaphore.wait(hangLimit));
     signaller.join();
 }
 

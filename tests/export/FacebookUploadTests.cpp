@@ -62,7 +62,7 @@ protected:
     void settle(bool uploadExpected = true)
     {
         if (uploadExpected) {
-            EXPECT_TRUE(runUntil([&] { return host->shown > 0 && !host->popupUp(); }, 5));
+            EXPECT_TRUE(runUntil([&] { return host->shown > 0 && !host->popupUp(); }));
         }
         for (int i = 0; i < 5; ++i) {
             dispatch::RunLoop::main().advance(0.05);

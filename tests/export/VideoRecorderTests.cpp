@@ -221,7 +221,7 @@ TEST_F(VideoRecorderTest, MoviesGoToCliporaAndToThePhotoLibraryByFile)
     EXPECT_NE(std::find(opened.begin(), opened.end(), "clipora://"), opened.end());
 
     VideoRecorder::saveFileInCameraRoll(movie);
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return libraryAssets() == before + 1; }, 20));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return libraryAssets() == before + 1; }));
 }
 
 // Raw BGRA frames make a movie of their own: the first at its start, the others at the time passed since, in

@@ -189,7 +189,7 @@ TEST_F(FilterManagerTest, ThumbnailRequestsFiredTogetherEachCompleteOnce)
                 return false;
         return true;
     };
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(allDone, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(allDone));
     runSynchronouslyOnVideoProcessingQueue([] {});   // a second completion would be posted by now
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(setups, int(completions.size()));
@@ -216,7 +216,7 @@ TEST_F(FilterManagerTest, AReviewThumbnailKeepsTheClearThumbnailsOrientation)
         manager().filterItemWithFID(100000), true, [](MVFilter&) {}, [&](Image image) { review = image; });
     manager().getImageForFilterItem(
         manager().filterItemWithFID(100000), false, [](MVFilter&) {}, [&](Image image) { plain = image; });
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return review && plain; }, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return review && plain; }));
     EXPECT_EQ(review.orientation(), ImageOrientation::Right);
     EXPECT_EQ(review.size(), turned.size());
     EXPECT_LE(largestDifference(Image(bitmapApplyingOrientation(*review.bitmap().value(), review.orientation())),
@@ -242,7 +242,7 @@ TEST_F(FilterManagerTest, OverlayPresetsDrawTheirThumbnailFromTheirPreviewForm)
         Image thumbnail;
         manager().getImageForFilterItem(
             item, false, [](MVFilter&) {}, [&](Image image) { thumbnail = image; });
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail); }, 10));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail); }));
         const Image preview = filtered(*classes.makeFilter(item->className(), true), manager().clearThumb());
         const Image full = filtered(*classes.makeFilter(item->className(), false), manager().clearThumb());
         // The thumbnail and the preview form's own output are drawn by two paths a few levels apart.
@@ -262,7 +262,7 @@ TEST_F(FilterManagerTest, TheSetupBlockShapesTheThumbnail)
     manager().getImageForFilterItem(
         manager().itemAtIndex(0), false, [](MVFilter& filter) { filter.adjustFilter()->setSaturation(0); },
         [&](Image image) { grey = image; });
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return plain && grey; }, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return plain && grey; }));
     auto p = pixelAt(grey, 3, 3);
     EXPECT_NEAR(p[0], p[1], 2);
     EXPECT_NEAR(p[1], p[2], 2);
@@ -312,7 +312,7 @@ TEST_F(FilterManagerTest, ThumbnailsByPositionRenderTheItemThereOrNothing)
                 EXPECT_FALSE(answer);
                 continue;
             }
-            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return completions > 0; }, 10));
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return completions > 0; }));
             runSynchronouslyOnVideoProcessingQueue([] {});
             dispatch::RunLoop::main().drain();
             EXPECT_EQ(completions, 1);

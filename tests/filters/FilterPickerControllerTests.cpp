@@ -127,7 +127,7 @@ TEST_F(FilterPickerControllerTest, OnlyItsOwnGridsThumbnailQuestionsAreAnswered)
     ASSERT_FALSE(thumbnail(5));
     controller->fullPickerGetThumbForItemAtIndex(*other, 5, 0);
     controller->fullPickerGetThumbForItemAtIndex(*controller->picker(), 2, 0);
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail(2)); }, 10));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail(2)); }));
     runSynchronouslyOnVideoProcessingQueue([] {});
     dispatch::RunLoop::main().drain();
     EXPECT_FALSE(thumbnail(5));
@@ -184,7 +184,7 @@ TEST_F(FilterPickerControllerTest, TheChosenVariantIsFramedAndThumbnailsCarryThe
                     adjust->setBrightness(double(variant->adjustBrightness()));
             },
             [&](Image image) { drawn = image; });
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(drawn); }, 10));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return bool(drawn); }));
         if (leftOut < 0)
             EXPECT_LE(largestDifference(thumbnail(), drawn), 1);
         else

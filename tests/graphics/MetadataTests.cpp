@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace metadatatests {
 
@@ -270,17 +271,41 @@ TEST(ImageProperties, AnOrientationOutsideTheEightIsNone)
     EXPECT_EQ(propertiesOf(*jpeg)[IP::Orientation], plist::Value(6));
 }
 
-// No latitude or longitude lies beyond 180 degrees: such a coordinate is none, rather than one a copy drops.
+// No latitude or longitude lies beyond 180 degrees either way: such a coordinate is none, rather than one a copy
+// drops. A crafted photo can store the terms as signed numbers.
 TEST(ImageProperties, ACoordinateBeyond180DegreesIsNone)
 {
-    Exiv2::ExifData exif;
-    exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
-    exif["Exif.GPSInfo.GPSLongitude"] = "4294967295/1 0/1 0/1";
-    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
-    ASSERT_TRUE(jpeg.ok());
-    plist::Value gps = propertiesOf(*jpeg)[IP::GPSDictionary];
-    EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
-    EXPECT_TRUE(gps[IP::GPSLongitude].isNull());
+    struct Case {
+        Exiv2::TypeId type;
+        const char* stored;
+        std::optional<double> read;
+    };
+    for (auto [type, stored, read] :
+         std::initializer_list<Case>{{Exiv2::unsignedRational, "4294967295/1 0/1 0/1", std::nullopt},
+                                     {Exiv2::signedRational, "-181/1 0/1 0/1", std::nullopt},
+                                     {Exiv2::signedLong, "-561968 0 0", std::nullopt},
+                                     {Exiv2::signedRational, "-179/1 30/1 0/1", -178.5}}) {
+        SCOPED_TRACE(stored);
+        Exiv2::ExifData exif;
+        exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
+        auto longitude = Exiv2::Value::create(type);
+        ASSERT_EQ(longitude->read(stored), 0);
+        exif.add(Exiv2::ExifKey("Exif.GPSInfo.GPSLongitude"), longitude.get());
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value properties = propertiesOf(*jpeg);
+        plist::Value gps = properties[IP::GPSDictionary];
+        EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
+        if (!read) {
+            EXPECT_TRUE(gps[IP::GPSLongitude].isNull());
+            continue;
+        }
+        EXPECT_NEAR(gps[IP::GPSLongitude].numberOr(0), *read, 1e-9);
+        // What is read is kept by a copy.
+        auto copy = imageDataWithProperties(plainJpeg(), *properties.dictPtr());
+        ASSERT_TRUE(copy.ok()) << copy.error().message;
+        EXPECT_FALSE(propertiesOf(*copy)[IP::GPSDictionary][IP::GPSLongitude].isNull());
+    }
 }
 
 TEST(ImageProperties, WhatIsReadCanBeStoredAsAPropertyList)

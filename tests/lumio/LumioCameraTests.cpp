@@ -213,10 +213,10 @@ TEST_F(LumioCameraTest, APhotoAskedForWhileOneIsUnderWayIsRefusedAtOnce)
             && error->domain == "AVFoundationErrorDomain" && image.isNull();
     });
     EXPECT_TRUE(refused);   // answered before the call returned, while the first photo is still under way
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 1; }, 30));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 1; }));
     // The refusal left the frame semaphore as it was: the next photo is taken.
     camera->capturePhotoAsImageProcessedUpToFilter(filter, take);
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 2; }, 30));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return taken == 2; }));
 
     // With the camera paused the photo cannot reach the filters: a failure, not the filters' older picture.
     camera->pauseCameraCapture();

@@ -111,12 +111,10 @@ TEST_F(LumioFramerTest, AStartOnTheLoadingThreadAndReadsOnTheCallersThreadDoNotR
         }
     }
     // Once the last start has its movie open, a time past the end finishes the run.
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(
-        [&] {
-            framer->readVideoFrameWithTime(MediaTime::make(5, 1));
-            return count() > 0 && framer->videoEncodingIsFinished();
-        },
-        30));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] {
+        framer->readVideoFrameWithTime(MediaTime::make(5, 1));
+        return count() > 0 && framer->videoEncodingIsFinished();
+    }));
 }
 
 // The stream framer shows the newest loaded frame: half a second before the end of the loaded movie (all of it,

@@ -137,12 +137,12 @@ TEST_F(LumioMovieTest, ReadOnItsOwnAtTheMoviesPaceOnTheRunLoopClock)
     movie->startProcessing();
 
     auto framesSeen = [&] { return readOnVideoProcessingQueue([&] { return target->m_frames.size(); }); };
-    EXPECT_TRUE(runLoop.runUntil([&] { return framesSeen() == 1; }, 5.0));
+    EXPECT_TRUE(runLoop.runUntil([&] { return framesSeen() == 1; }));
     runLoop.advance(0.05);
     EXPECT_EQ(framesSeen(), 1u);
     for (size_t due = 2; due <= 5; ++due) {
         runLoop.advance(0.1);
-        EXPECT_TRUE(runLoop.runUntil([&] { return framesSeen() == due; }, 5.0)) << "frame " << due;
+        EXPECT_TRUE(runLoop.runUntil([&] { return framesSeen() == due; })) << "frame " << due;
     }
     EXPECT_TRUE(waitFor(delegate->m_completed));
     EXPECT_EQ(target->m_endProcessingCount, 1);

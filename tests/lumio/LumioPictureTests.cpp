@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/LumioLowPassFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
+#include "tests/support/HangLimit.h"
 
 namespace lumiopicturetests {
 
@@ -56,13 +57,13 @@ TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
     dispatch::Semaphore frameStarted, releaseFrame;
     target->m_onFrame = [&](const RecordingTarget::Frame&) {
         frameStarted.signal();
-        releaseFrame.wait(10);
+        releaseFrame.wait(hangLimit);
     };
     picture->addTarget(target);
 
     dispatch::Semaphore firstDone;
     EXPECT_TRUE(picture->processImageWithCompletionHandler([&] { firstDone.signal(); }));
-    ASSERT_TRUE(frameStarted.wait(10));
+    ASSERT_TRUE(frameStarted.wait(hangLimit));
     bool secondRan = false;
     const std::thread::id caller = std::this_thread::get_id();
     std::thread::id secondRanOn;
@@ -74,7 +75,7 @@ TEST(LumioPicture, ABusyPictureAnswersNoAndRunsItsCallbackAtOnce)
     EXPECT_EQ(secondRanOn, caller);
 
     releaseFrame.signal();
-    ASSERT_TRUE(firstDone.wait(10));
+    ASSERT_TRUE(firstDone.wait(hangLimit));
     target->m_onFrame = nullptr;
     EXPECT_TRUE(picture->processImageWithCompletionHandler(nullptr)) << "free again once the first is through";
     onQueue([] {});

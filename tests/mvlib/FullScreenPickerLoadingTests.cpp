@@ -169,7 +169,7 @@ TEST_F(FullScreenPickerTest, BackgroundQuestionsComeOffTheMainThreadAndAnswersLa
     picker->setBackgroundLoad(true);
     showItems(30);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-        [&] { return picker->itemAtIndex(0)->image() && picker->requests().outstanding().empty(); }, 5));
+        [&] { return picker->itemAtIndex(0)->image() && picker->requests().outstanding().empty(); }));
     EXPECT_TRUE(background->offMain);
 }
 

@@ -58,7 +58,7 @@ Image convert(const std::shared_ptr<MVPhotoConverter>& converter, Image image, i
             ++*calls;
         result = std::move(converted);
     });
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return result.has_value(); }, 30));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return result.has_value(); }));
     return result.value_or(Image());
 }
 
@@ -94,7 +94,7 @@ TEST_F(MVPhotoConverterTest, ThumbnailsHandedInARowComeBackEachAsItsOwnConversio
     for (size_t i = 0; i < sources.size(); ++i)
         converter->convertThumbnail(sources[i], [&results, i](Image image) { results[i] = std::move(image); });
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-        [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); }, 30));
+        [&] { return std::all_of(results.begin(), results.end(), [](const auto& r) { return r.has_value(); }); }));
 
     EXPECT_FALSE(*results.back());
     for (size_t i = 0; i + 1 < sources.size(); ++i) {

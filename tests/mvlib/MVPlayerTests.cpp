@@ -65,7 +65,7 @@ protected:
         player->setDelegate(recorder);
         player->setAutoPlay(false);
         player->load();
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     }
     double playerSeconds() const { return player->player()->currentTime().seconds(); }
     // The frame index the preview shows at its centre, read through the invert filter.
@@ -103,7 +103,7 @@ TEST_F(MVPlayerTest, LoadsTheMovieInTheTemporaryFolderAndRefusesOneThatDoesNotRe
     std::ofstream(input(), std::ios::trunc) << "not a movie";
     recorder->loaded.clear();
     player->load();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     EXPECT_EQ(recorder->loaded, std::vector<bool>{false});
     EXPECT_FALSE(player->loaded());
     player->setProgress(0.5f);
@@ -116,7 +116,7 @@ TEST_F(MVPlayerTest, AutoPlayStartsAtOnceAndAMissingMovieIsReported)
     player = MVPlayer::create();
     player->setDelegate(recorder);
     player->load();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     EXPECT_TRUE(player->isPlaying());
     EXPECT_FLOAT_EQ(player->player()->rate(), 1.0f);
 
@@ -124,7 +124,7 @@ TEST_F(MVPlayerTest, AutoPlayStartsAtOnceAndAMissingMovieIsReported)
     recorder->loaded.clear();
     player->load();
     EXPECT_FALSE(player->isPlaying()) << "a new load stops the old movie";
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     EXPECT_EQ(recorder->loaded, std::vector<bool>{false});
     EXPECT_FALSE(player->play());
 }
@@ -279,7 +279,7 @@ TEST_F(MVPlayerTest, ThumbnailSourceIsTheUnfilteredFrameCoveringTheThumbSize)
     player->setFilter(makeLumio<LumioColorInvertFilter>());
     player->setProgress(0.3f);
     player->getFiltersPreviewImages();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }));
 
     const Image thumb = FilterManager::instance().clearThumb();
     ASSERT_TRUE(thumb);
@@ -314,7 +314,7 @@ TEST_F(MVPlayerTest, GeometryAndThumbnailFollowTheMovieTurnedUpright)
     fixtures::writeMovie(input(), {.transform = {0, 1, -1, 0, 48, 0}});
     recorder->loaded.clear();
     player->load();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->loaded.empty(); }));
     EXPECT_EQ(player->videoSize(), (Size{48, 64}));
     EXPECT_EQ(player->previewView()->inputImageSize(), (Size{48, 64}));
     EXPECT_FLOAT_EQ(player->getVideoAspect(), 0.75f);
@@ -325,7 +325,7 @@ TEST_F(MVPlayerTest, GeometryAndThumbnailFollowTheMovieTurnedUpright)
     EXPECT_EQ(player->getOptimalProcessingSize(), (Size{std::min(48.0, 15 * scale), std::min(64.0, 20 * scale)}));
 
     player->getFiltersPreviewImages();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }));
     const double side = 100 * scale;
     EXPECT_EQ(FilterManager::instance().clearThumb().size(), (Size{side, std::round(side * 64 / 48)}));
 }

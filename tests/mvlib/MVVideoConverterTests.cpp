@@ -118,7 +118,7 @@ protected:
     // Runs the main run loop until the job has ended, then a little longer to show it ends only once.
     static int waitForEnd(Job& running)
     {
-        EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->results.empty(); }, 60));
+        EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->results.empty(); }));
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
         EXPECT_EQ(running.recorder->results.size(), 1u);
         return running.recorder->results.empty() ? -1 : running.recorder->results.front();
@@ -258,11 +258,11 @@ TEST_F(MVVideoConverterTest, CancelAtEveryStageLeavesNoFile)
             running.converter->cancel();
         if (stage == Priming) {
             // The graph and the writer are there; reading has not begun.
-            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return running.converter->isConverting(); }, 30));
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return running.converter->isConverting(); }));
             running.converter->cancel();
         }
         if (stage == Recording) {
-            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->progress.empty(); }, 30));
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !running.recorder->progress.empty(); }));
             EXPECT_TRUE(running.converter->isConverting());
             running.converter->cancel();
             running.converter->cancel();

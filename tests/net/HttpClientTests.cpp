@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/URLCache.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/LoopbackHttpServer.h"
 
 #include <gtest/gtest.h>
@@ -84,7 +85,7 @@ TEST(HttpClient, ASilentServerTimesOut)
 {
     dispatch::Semaphore release;
     LoopbackHttpServer server([&](const auto&) {
-        release.wait(10);
+        release.wait(hangLimit);
         return LoopbackHttpServer::Reply{};
     });
     HttpRequest request(server.url("/slow"));

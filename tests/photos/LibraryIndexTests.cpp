@@ -4,6 +4,7 @@
 #include "platform/photos/PhotosError.h"
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
+#include "tests/support/HangLimit.h"
 
 #include <gtest/gtest.h>
 
@@ -106,7 +107,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        alarm(10);
+        alarm(unsigned(hangLimit));
         std::vector<PreparedAsset> change(2);
         for (int i = 0; i < 2; ++i) {
             change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
@@ -141,7 +142,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     const pid_t second = fork();
     ASSERT_GE(second, 0);
     if (second == 0) {
-        alarm(10);
+        alarm(unsigned(hangLimit));
         std::vector<PreparedAsset> change(1);
         change[0].localIdentifier = "L/0";
         change[0].files.push_back({ResourceType::Photo, "JPG", photo});
@@ -179,7 +180,7 @@ TEST_F(LibraryIndex, ProcessesSavingAtOnceKeepEveryRecord)
         ASSERT_GE(child, 0);
         if (child == 0) {
             // No run loop or queue here: the folder is written directly, as another process writes it.
-            alarm(10);
+            alarm(unsigned(hangLimit));
             close(go[1]);
             char start;
             if (read(go[0], &start, 1) < 0)

@@ -2,6 +2,7 @@
 
 #include "platform/net/OAuth1.h"
 #include "platform/services/FlickrResponse.h"
+#include "tests/support/HangLimit.h"
 
 #include <chrono>
 
@@ -227,7 +228,7 @@ FakeFlickr::Reply FakeFlickr::answer(const Request& request)
         // The file is not signed; every other part is.
         check("upload", upload->fields);
         m_uploads.push_back(*upload);
-        m_released.wait_for(lock, std::chrono::seconds(5), [this] { return !m_held; });
+        m_released.wait_for(lock, hangLimitDuration, [this] { return !m_held; });
         if (m_uploadReply)
             return *m_uploadReply;
         return Reply{200, {}, ok + "<photoid>" + std::to_string(m_nextPhotoID++) + "</photoid></rsp>"};

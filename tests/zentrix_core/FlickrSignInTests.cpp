@@ -9,6 +9,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/SignIns.h"
 #include "src/Classes/ZentrixAppDelegate.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/FakeFlickr.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
@@ -115,7 +116,7 @@ protected:
                 return Reply{401, {}, "oauth_problem=token_rejected"};
         } else if (path == "/services/rest") {
             tokenSecret = storedSecret();
-            m_released.wait_for(lock, std::chrono::seconds(5), [this] { return !holdRest; });
+            m_released.wait_for(lock, hangLimitDuration, [this] { return !holdRest; });
             reply = restReply;
         }
         if (!verify(request, oauth, tokenSecret))
@@ -154,7 +155,7 @@ protected:
 
     bool waitForUpdates(int count)
     {
-        return dispatch::RunLoop::main().runUntil([&] { return updates >= count; }, 5);
+        return dispatch::RunLoop::main().runUntil([&] { return updates >= count; });
     }
 
     // Starts a sign-in and waits until the authorisation page is opened.
@@ -163,7 +164,7 @@ protected:
         app.resetForTesting();
         app.setDelegate(shell);
         flickr->beginAuthorization();
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return flickr->isAuthorizationPending(); }, 5));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return flickr->isAuthorizationPending(); }));
     }
 
     void storeToken()
@@ -358,7 +359,7 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
         clearLog();
         const int before = updates;
         flickr->beginAuthorization();
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Flickr request failed"); }, 5));
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Flickr request failed"); }));
         EXPECT_FALSE(flickr->isAuthorizationPending());
         EXPECT_TRUE(app.openedURLs().empty());
         EXPECT_TRUE(flickr->flickrRequest()->sessionInfo().empty());

@@ -122,7 +122,7 @@ TEST_F(LibraryTest, EachFolderOpensUnfilteredWhateverTheLastOneWasShownThrough)
     openFolder(0);
     select({0});
     review->showFilterPicker();
-    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
     ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
 
     navigation->popViewController(false);

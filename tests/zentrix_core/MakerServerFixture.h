@@ -68,7 +68,7 @@ protected:
     // Waits (on the main run loop, a few seconds at most) until the server has had `count` requests.
     bool waitForRequests(size_t count)
     {
-        return dispatch::RunLoop::main().runUntil([&] { return server->requests().size() >= count; }, 5);
+        return dispatch::RunLoop::main().runUntil([&] { return server->requests().size() >= count; });
     }
 
     // The path of a request and its query's pairs, decoded.

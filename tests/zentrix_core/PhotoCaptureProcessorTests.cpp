@@ -11,6 +11,7 @@
 #include "src/Classes/Capture/ShootingRun.h"
 #include "src/Classes/Keys.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 #include "tests/zentrix_core/ShootingDoubles.h"
 
@@ -36,7 +37,7 @@ struct RecordingClient : PhotoCaptureClient {
 
 // Real time the photo path may take for a few small photos before a test gives up (sanitizer builds on a busy
 // machine encode slowly).
-constexpr double storeTimeout = 10;
+constexpr double storeTimeout = hangLimit;
 
 // The shooting run and the photo path on the simulated camera's photo output, with a recording screen.
 class PhotoCaptureProcessorTest : public CaptureScreenTest {

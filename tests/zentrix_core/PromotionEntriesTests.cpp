@@ -70,7 +70,7 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
         return Reply{200, {}, iconPng};
     });
     promotions->getPromoLinks();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !iconOnDisk(Which::First).empty(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !iconOnDisk(Which::First).empty(); }));
     EXPECT_EQ(stored(Which::First), (Entry{"Clipora 2", iconAddress("a.png"), "https://tessaro.example/clipora"}));
     EXPECT_EQ(iconOnDisk(Which::First), iconPng);
     EXPECT_EQ(promotions->iconFile(Which::First), paths::documents() / "PromoIcon@@2x.png");
@@ -79,7 +79,7 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
     net::URLCache::shared().removeAllCachedResponses();
     setAnswer([&](const Request&) { return Reply{200, {}, std::string(MakerServer::maxAnswerBytes + 1, 'x')}; });
     promotions->getPromoLinks();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Promotion answer of /promo/ refused"); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Promotion answer of /promo/ refused"); }));
     EXPECT_EQ(stored(Which::First).text, "Clipora 2");
 
     answer(Which::Second, "Ignored text|" + iconAddress("b.png") + "|itms-apps://itunes.apple.com/app/id1");

@@ -147,7 +147,7 @@ TEST_F(QxappsTest, ARefreshStoresTheListAndCachesEachIconUnderItsNumber)
     serve("<apps>" + appXml("1", "Slow Motion", "1001", "2") + appXml("2", "Time Lapse", "1002", "1") + "</apps>");
     apps->updateApps();
     ASSERT_TRUE(
-        dispatch::RunLoop::main().runUntil([&] { return apps->getAppIcon("1001") && apps->getAppIcon("1002"); }, 5));
+        dispatch::RunLoop::main().runUntil([&] { return apps->getAppIcon("1001") && apps->getAppIcon("1002"); }));
     EXPECT_EQ(storeIdentifiers(qxapps::getApps()), (std::vector<std::string>{"1002", "1001"}));
     EXPECT_TRUE(defaults().boolForKey("Key_UpdateIconsOnceOnVersionUpdate"));
     EXPECT_EQ(*apps->getAppIcon("1001"), paths::documents() / "1001@2x.png");

@@ -639,7 +639,7 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
     open();
     select({0});
     review->showFilterPicker();
-    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
     ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
     select({0});
     review->saveImagesToCameraRoll();
@@ -685,7 +685,7 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
 
     select({0});
     review->showFilterPicker();
-    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the first variant with a filter
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
     ASSERT_TRUE(runUntil([&] { return !filters->held.empty(); }));
     const PickerRange loaded = review->picker()->loadedRange();
     ASSERT_GT(loaded.length, 4);

@@ -14,6 +14,17 @@
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
+// The picker position of the first random variant that filters, once the filter picker has drawn its variants:
+// "None" can be drawn as a variant too, so position 1 is not always one.
+inline unsigned firstFilteringVariant()
+{
+    CatalogueReviewFilters filters;
+    unsigned index = 1;
+    while (index < filters.randomsCount() && filters.isNoFilter(filters.randomItemAtIndex(index)))
+        ++index;
+    return index;
+}
+
 // The review screen on a phone, shown in its own navigation over a presenter, on a store of its own.
 class ReviewScreenTest : public CaptureScreenTest {
 protected:

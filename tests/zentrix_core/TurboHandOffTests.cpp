@@ -9,6 +9,7 @@
 #include "src/Classes/Capture/TurboHandOffHost.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ZTCaptureManager.h"
+#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -121,7 +122,7 @@ TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheReco
 {
     UserDefaults::standardUserDefaults().setInteger(12, keys::lastRecordingFramesCount);
     auto gate = std::make_shared<dispatch::Semaphore>(0);
-    recorder->generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([gate] { gate->wait(5); });
+    recorder->generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([gate] { gate->wait(hangLimit); });
 
     handOff->loadPreviewForTurboMode();
     dispatch::RunLoop::main().advance(0.35);
@@ -129,7 +130,7 @@ TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheReco
     EXPECT_TRUE(made.empty());
 
     gate->signal();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }));
     dispatch::RunLoop::main().advance(0.1);
     EXPECT_EQ(take(), (std::vector<std::string>{"spinner off", "invisible", "present"}));
     ASSERT_EQ(made.size(), 1u);
@@ -172,7 +173,7 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
         return made.back();
     });
     handOff->setHost(host);
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }));
     ASSERT_TRUE(recorder->isLastExportFailed());
 
     handOff->checkForResumeAndLoadLastSession();
@@ -199,7 +200,7 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
     EXPECT_FALSE(recorder->isLastExportFailed());
     std::atomic<bool> removed{false};
     recorder->afterQueuedSteps([&] { removed = true; });
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return removed.load(); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return removed.load(); }));
     EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
 }

@@ -44,7 +44,7 @@ Fetched fetch(ZTAppContextHelper& helper)
             fetched->context = context;
             fetched->error = error;
         });
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return fetched->calls > 0; }, 5));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return fetched->calls > 0; }));
     dispatch::RunLoop::main().drain();
     return *fetched;
 }
@@ -194,12 +194,10 @@ TEST_F(ZTAppContextHelperTest, ButtonsOpenTheApplicationOnlyWithASession)
         }));
     EXPECT_EQ(helper.getSessionContentUrl(), home() / "content");
     helper.settingsButtonPressed();
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil(
-        [&] {
-            std::lock_guard lock(mutex);
-            return !opened.empty();
-        },
-        5));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] {
+        std::lock_guard lock(mutex);
+        return !opened.empty();
+    }));
     std::lock_guard lock(mutex);
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].activityType, userActivityTypeLockedCameraCapture);

@@ -18,6 +18,7 @@
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreen/LockScreenShooting.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
 #include <chrono>
@@ -94,7 +95,7 @@ protected:
     // time, so a loaded machine or a sanitizer build is slow here rather than failing.
     bool shootUntil(const std::function<bool()>& done)
     {
-        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+        const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
         for (int step = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++step) {
             dispatch::RunLoop::main().runUntil(done, 0.05);
             if (step < 400)

@@ -98,7 +98,7 @@ protected:
         std::atomic<bool> done{false};
         recorder->afterQueuedSteps([&] { done = true; });
         ASSERT_TRUE(
-            dispatch::RunLoop::main().runUntil([&] { return done.load() && !recorder->isGeneratingThumbnails(); }, 20));
+            dispatch::RunLoop::main().runUntil([&] { return done.load() && !recorder->isGeneratingThumbnails(); }));
     }
 
     void start()
@@ -147,7 +147,7 @@ protected:
         const size_t finished = delegate->finishedCount();
         recorder->stopRecording();
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-            [&] { return delegate->finishedCount() > finished || recorder->isLastExportFailed(); }, 20));
+            [&] { return delegate->finishedCount() > finished || recorder->isLastExportFailed(); }));
         settle();
     }
 
@@ -289,7 +289,7 @@ TEST_F(ZTCaptureManagerTest, AWriterThatCannotStartTakesNoFrame)
     EXPECT_FALSE(recorder->isRecording());
     settle();
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"finish merging", "finished"}));
 }
 
@@ -332,7 +332,7 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
     stop();
     EXPECT_TRUE(recorder->isLastExportFailed());
     EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }, 5));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
     EXPECT_EQ(delegate->take(),
               (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
     repairPreviousMovie();
@@ -346,7 +346,7 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
 
     // The retry runs off the main thread and only joins.
     recorder->retryLastSubSessionExport();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }, 20));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
     settle();
     EXPECT_FALSE(recorder->isLastExportFailed());
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 4}}));
@@ -413,7 +413,7 @@ TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLa
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
 
     recorder->retryLastSubSessionExport();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }, 20));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
     settle();
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
 }

@@ -39,6 +39,7 @@
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
+#include "tests/support/HangLimit.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -723,7 +724,7 @@ TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosA
             return;
         held = true;
         changed.notify_all();
-        changed.wait_for(lock, std::chrono::seconds(20), [&] { return screenGoing; });
+        changed.wait_for(lock, hangLimitDuration, [&] { return screenGoing; });
     });
     struct AtTheEnd {
         std::function<void()> run;

@@ -1,26 +1,23 @@
+// The photo output itself and what it supports: the phone's and the camera's abilities, the switches a client
+// turns on, the largest photo size and the pool of sensor pictures made for it. Taking a photo has its own files
+// (PhotoOutputRequest.h lists them).
+
 #include "platform/av/capture/PhotoOutput.h"
 
-#include "platform/av/capture/PhotoPipeline.h"
-
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureHardware.h"
-#include "platform/av/capture/CaptureSession.h"
-#include "platform/av/capture/StillPhotoEncoder.h"
-#include "platform/av/media/LivePhotoMovieWriter.h"
+#include "platform/av/capture/PhotoOutputRequest.h"
+#include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/media/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"
-#include "platform/foundation/UUID.h"
 
 namespace av {
 
-namespace {
+namespace photooutput {
 
 [[noreturn]] void raise(const std::string& reason)
 {
@@ -33,44 +30,10 @@ bool contains(const std::vector<Dimensions>& list, Dimensions d)
     return std::find(list.begin(), list.end(), d) != list.end();
 }
 
-// Live-photo movies are at most this long on their longer side.
-constexpr int liveMovieLongSide = 1440;
-
-Dimensions scaledToLongSide(Dimensions d, int longSide)
-{
-    double scale = std::min(1.0, double(longSide) / std::max(d.width, d.height));
-    // H.264 wants even sides.
-    return {std::max(2, int(d.width * scale) & ~1), std::max(2, int(d.height * scale) & ~1)};
 }
 
-double secondsSince1970()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-}
-
-struct PhotoOutput::Request {
-    Request(PhotoSettings s, std::weak_ptr<PhotoCaptureDelegate> d) : settings(std::move(s)), delegate(std::move(d)) {}
-    PhotoSettings settings;
-    std::weak_ptr<PhotoCaptureDelegate> delegate;
-    ResolvedPhotoSettings resolved;
-    std::optional<Error> error;
-    SceneFrame frame;
-    StillDescription still;
-    std::optional<PhotoCodec> codec;
-    uint32_t rawFormat = 0;
-    bool depth = false;
-    bool matte = false;
-    Dimensions depthDimensions;
-    double runLoopTime = 0;
-    std::string contentIdentifier;
-    std::shared_ptr<PixelBufferPool> picturePool;
-    // Made by the pipeline's worker, handed back in order.
-    std::vector<CapturePhoto> photos;
-    std::optional<Error> failure;
-};
+using photooutput::contains;
+using photooutput::raise;
 
 std::shared_ptr<PhotoOutput> PhotoOutput::create() { return std::shared_ptr<PhotoOutput>(new PhotoOutput()); }
 
@@ -351,295 +314,6 @@ size_t PhotoOutput::pictureBufferAllocations() const
 {
     std::lock_guard lock(m_mutex);
     return m_retiredPoolAllocations + (m_picturePool ? m_picturePool->allocationCount() : 0);
-}
-
-// Requests -----------------------------------------------------------------------------------------------
-
-void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
-{
-    auto connection = connectionWithMediaType(MediaType::Video);
-    auto owner = session();
-    if (!connection || !connection->isEnabled() || !owner || !owner->isRunning())
-        raise("No active and enabled video connection");
-    auto camera = connection->device();
-    auto format = camera->activeFormat();
-
-    auto request = std::make_shared<Request>(settings, std::move(delegate));
-    request->codec = settings.processedCodec();
-    request->rawFormat = settings.rawPhotoPixelFormatType();
-    if (!request->codec && !request->rawFormat)
-        raise("The settings ask for no photo");
-    if (request->codec) {
-        auto codecs = availablePhotoCodecTypes();
-        if (std::find(codecs.begin(), codecs.end(), *request->codec) == codecs.end())
-            raise("Unsupported photo codec " + photoCodecName(*request->codec) + " - use availablePhotoCodecTypes");
-    }
-    if (request->rawFormat) {
-        auto raws = availableRawPhotoPixelFormatTypes();
-        if (std::find(raws.begin(), raws.end(), request->rawFormat) == raws.end())
-            raise("Unsupported RAW pixel format " + fourCCString(request->rawFormat)
-                  + " - use availableRawPhotoPixelFormatTypes");
-    }
-    auto flashModes = supportedFlashModes();
-    if (std::find(flashModes.begin(), flashModes.end(), settings.flashMode()) == flashModes.end())
-        raise("Unsupported flash mode - use supportedFlashModes");
-    if (settings.livePhotoMovieFileURL() && !isLivePhotoCaptureEnabled())
-        raise("livePhotoMovieFileURL may only be set when livePhotoCaptureEnabled is YES");
-    if (settings.livePhotoMovieFileURL() && !request->codec)
-        raise("A live photo needs a processed photo");
-    if (settings.isDepthDataDeliveryEnabled() && !isDepthDataDeliveryEnabled())
-        raise("depthDataDeliveryEnabled may only be set when the photo output's depthDataDeliveryEnabled is YES");
-    if (settings.isPortraitEffectsMatteDeliveryEnabled() && !isPortraitEffectsMatteDeliveryEnabled())
-        raise("portraitEffectsMatteDeliveryEnabled may only be set when the photo output's is YES");
-    if (settings.photoQualityPrioritization() > maxPhotoQualityPrioritization())
-        raise("photoQualityPrioritization may not exceed the photo output's maxPhotoQualityPrioritization");
-
-    // Dimensions: the settings' own, else the output's, else the format's first; never above the output's.
-    const std::vector<Dimensions> supported =
-        format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
-    const Dimensions outputMaximum = maxPhotoDimensions();
-    Dimensions dimensions = settings.maxPhotoDimensions();
-    if (!dimensions.isZero()) {
-        if (!contains(supported, dimensions))
-            raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
-        if (!outputMaximum.isZero()
-            && int64_t(dimensions.width) * dimensions.height > int64_t(outputMaximum.width) * outputMaximum.height)
-            raise("settings.maxPhotoDimensions may not exceed the photo output's maxPhotoDimensions");
-    } else if (!outputMaximum.isZero() && contains(supported, outputMaximum)) {
-        dimensions = outputMaximum;
-    } else if (!supported.empty()) {
-        dimensions = supported.front();
-    } else {
-        raise("The camera's active format takes no photos");
-    }
-
-    {
-        std::lock_guard lock(m_mutex);
-        if (!m_usedSettings.insert(settings.uniqueID()).second)
-            raise("Settings may not be re-used: make a new settings object with photoSettingsFromPhotoSettings");
-        request->error = std::exchange(m_nextError, std::nullopt);
-    }
-
-    const CaptureDevice::Exposure exposure = camera->currentExposure();
-    const bool flash = camera->hasFlash()
-        && (settings.flashMode() == FlashMode::On
-            || (settings.flashMode() == FlashMode::Auto && exposure.ISO >= 0.75f * format->maxISO()));
-    ResolvedPhotoSettings& resolved = request->resolved;
-    resolved.uniqueID = settings.uniqueID();
-    resolved.photoDimensions = request->codec ? dimensions : Dimensions{};
-    resolved.rawPhotoDimensions = request->rawFormat ? dimensions : Dimensions{};
-    resolved.isFlashEnabled = flash;
-    resolved.isStillImageStabilizationEnabled = settings.isAutoStillImageStabilizationEnabled() && !flash;
-    resolved.expectedPhotoCount = (request->codec && request->rawFormat) ? 2 : 1;
-    if (settings.livePhotoMovieFileURL())
-        resolved.livePhotoMovieDimensions = scaledToLongSide(format->dimensions(), liveMovieLongSide);
-    request->depth = settings.isDepthDataDeliveryEnabled();
-    request->matte = settings.isPortraitEffectsMatteDeliveryEnabled();
-    if (request->depth)
-        request->depthDimensions = format->supportedDepthDataFormats().back()->dimensions();
-    if (request->matte)
-        resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
-
-    const PhoneModel model = CaptureHardware::current().model();
-    const double frameSeconds = std::max(0.0, camera->activeVideoMinFrameDuration().seconds());
-    const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
-    {
-        std::lock_guard lock(m_mutex);
-        request->picturePool = picturePoolLocked(pictureSize);
-    }
-    request->frame = {0, owner->frameCount(), camera->position(), exposure, true};
-    if (flash)
-        request->frame.exposure.brightness *= 2;
-    StillDescription& still = request->still;
-    still.orientation = connection->frameOrientation();
-    still.model = model.marketingName;
-    const CameraDescription& lens = camera->description();
-    char lensModel[128];
-    std::snprintf(lensModel, sizeof lensModel, "%s %s camera %.2fmm f/%.2f", model.marketingName.c_str(),
-                  camera->position() == DevicePosition::Front ? "front" : "back", double(lens.focalLength),
-                  double(lens.fNumber));
-    still.lensModel = lensModel;
-    still.fNumber = lens.fNumber;
-    still.focalLength = lens.focalLength;
-    still.exposureSeconds = exposure.exposureSeconds;
-    still.ISO = exposure.ISO;
-    still.exposureBias = camera->exposureTargetBias();
-    still.flashFired = flash;
-    still.gains = exposure.gains;
-    request->contentIdentifier = newUUIDString();
-
-    std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-    m_pipeline->submit(
-        [weak, request, frameSeconds] {
-            // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
-            const double now = dispatch::RunLoop::main().now();
-            if (auto self = weak.lock()) {
-                std::lock_guard lock(self->m_mutex);
-                request->runLoopTime = std::max(now, self->m_lastPhotoFrameTime + frameSeconds);
-                self->m_lastPhotoFrameTime = request->runLoopTime;
-            } else {
-                request->runLoopTime = now;
-            }
-            request->frame.time = request->runLoopTime;
-            request->still.captureTime = secondsSince1970() + (request->runLoopTime - now);
-            return request->runLoopTime;
-        },
-        [weak, request] {
-            if (auto self = weak.lock())
-                self->captured(*request);
-        },
-        [request] { process(*request); },
-        [weak, request] {
-            if (auto self = weak.lock())
-                self->deliver(request);
-        });
-}
-
-void PhotoOutput::tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call)
-{
-    if (auto delegate = request.delegate.lock())
-        call(*delegate);
-}
-
-void PhotoOutput::captured(const Request& request)
-{
-    const ResolvedPhotoSettings& resolved = request.resolved;
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
-}
-
-void PhotoOutput::process(Request& request)
-{
-    const ResolvedPhotoSettings& resolved = request.resolved;
-    const MediaTime timestamp = MediaTime::makeWithSeconds(request.runLoopTime, 1000000000);
-    auto add = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
-        CapturePhoto::Fields fields;
-        fields.fileData = std::move(data);
-        fields.isRawPhoto = raw;
-        fields.timestamp = timestamp;
-        fields.resolvedSettings = resolved;
-        fields.photoCount = count;
-        Dimensions size = raw ? resolved.rawPhotoDimensions : resolved.photoDimensions;
-        if (!error)
-            fields.metadata = stillMetadata(request.still, size.width, size.height);
-        if (!raw && !error && request.depth) {
-            Dimensions d = request.depthDimensions;
-            fields.depthData = DepthData{pixelformat::DepthFloat16, d,
-                                         CaptureHardware::current().renderSceneDepth(d.width, d.height, request.frame)};
-        }
-        if (!raw && !error && request.matte) {
-            Dimensions d = resolved.portraitEffectsMatteDimensions;
-            fields.portraitEffectsMatte =
-                PortraitEffectsMatte{d, CaptureHardware::current().renderSceneMatte(d.width, d.height, request.frame)};
-        }
-        request.photos.emplace_back(std::move(fields));
-    };
-
-    if (request.error) {
-        add(request.rawFormat != 0, std::nullopt, request.error, 1);
-        return;
-    }
-
-    auto picture = request.picturePool ? request.picturePool->createPixelBuffer() : nullptr;
-    if (!picture) {
-        request.failure = makeError("the photo has no picture size");
-        add(request.rawFormat != 0, std::nullopt, request.failure, 1);
-        return;
-    }
-    CaptureHardware::current().renderScene(*picture, request.frame);
-    int count = 0;
-    if (request.rawFormat) {
-        auto data = encodeRawPhoto(*picture, request.still, PhotoOutput::isAppleProRAWPixelFormat(request.rawFormat));
-        if (!data)
-            request.failure = data.error();
-        add(true, data ? std::optional(std::move(data.value())) : std::nullopt, request.failure, ++count);
-    }
-    if (request.codec) {
-        auto data = encodeProcessedPhoto(*picture, request.still, *request.codec);
-        if (!data)
-            request.failure = data.error();
-        add(false, data ? std::optional(std::move(data.value())) : std::nullopt,
-            data ? std::nullopt : std::optional(data.error()), ++count);
-    }
-}
-
-void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
-{
-    const ResolvedPhotoSettings& resolved = request->resolved;
-    for (const CapturePhoto& photo : request->photos) {
-        const std::optional<Error> error = request->error ? request->error
-            : photo.fileDataRepresentation()              ? std::nullopt
-                                                          : request->failure;
-        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
-    }
-    request->photos.clear();
-
-    if (request->error) {
-        if (request->settings.livePhotoMovieFileURL())
-            tell(*request, [&](PhotoCaptureDelegate& d) {
-                d.captureOutputDidFinishProcessingLivePhotoToMovieFile(
-                    *this, *request->settings.livePhotoMovieFileURL(), MediaTime::invalid(), MediaTime::invalid(),
-                    resolved, request->error);
-            });
-        tell(*request,
-             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
-        return;
-    }
-    if (request->settings.livePhotoMovieFileURL()) {
-        // The platform records the movie on for as long after the photo as before it.
-        std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-        m_callbackQueue->at(request->runLoopTime + 1.5, [weak, request] {
-            if (auto self = weak.lock())
-                self->finishLivePhoto(request);
-        });
-        return;
-    }
-    tell(*request,
-         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
-}
-
-void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
-{
-    const ResolvedPhotoSettings& resolved = request->resolved;
-    const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
-    tell(*request,
-         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
-
-    LivePhotoMovie movie;
-    movie.path = path;
-    movie.width = resolved.livePhotoMovieDimensions.width;
-    movie.height = resolved.livePhotoMovieDimensions.height;
-    movie.drawFrame = [&frame = request->frame, &movie](PixelBuffer& picture, int index) {
-        SceneFrame moment = frame;
-        moment.time = frame.time - movie.halfLength + double(index) / movie.framesPerSecond;
-        moment.frameNumber = frame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + index;
-        CaptureHardware::current().renderScene(picture, moment);
-    };
-    movie.orientation = request->still.orientation;
-    movie.contentIdentifier = request->contentIdentifier;
-    // The platform records the movie's sound when the session has a microphone input.
-    if (const auto microphone = connectionWithMediaType(MediaType::Audio); microphone && microphone->isEnabled()) {
-        movie.soundRate = microphoneSampleRate();
-        const int64_t first = microphoneSampleAt(request->frame.time - movie.halfLength, movie.soundRate);
-        movie.sound = [first, rate = movie.soundRate](int64_t sample, size_t count) {
-            return CaptureHardware::current().microphoneSound(first + sample, count, rate);
-        };
-    }
-    auto written = writeLivePhotoMovie(movie);
-    std::optional<Error> error;
-    MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();
-    if (written) {
-        duration = written.value();
-        displayTime = MediaTime::makeWithSeconds(movie.halfLength, 600);
-    } else {
-        error = written.error();
-        zlog::warning("photo output: the live-photo movie failed: ", error->message);
-    }
-    tell(*request, [&](PhotoCaptureDelegate& d) {
-        d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, path, duration, displayTime, resolved, error);
-    });
-    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
 }
 
 }

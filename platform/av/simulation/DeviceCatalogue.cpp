@@ -1,329 +1,16 @@
+// Building the simulated phones' cameras and formats from the rows of the phone table (DeviceCatalogueTable.h).
+
 #include "platform/av/simulation/DeviceCatalogue.h"
 
 #include <algorithm>
 
+#include "platform/av/simulation/DeviceCatalogueTable.h"
+
 namespace av {
 
+namespace catalogue {
+
 namespace {
-
-// The main (back wide) sensor of a generation.
-enum class Sensor { VGA, P07, P2, P3, P5, P8, P8Slow120, P8Slow240, P12, P48 };
-// What sits at the front.
-enum class Front { None, VGA, P12HD, P5, P7, TrueDepth7, TrueDepth12 };
-// The back cameras beyond the wide one.
-enum class Back { None, Wide, Dual, DualWide, Triple };
-
-enum Feature : unsigned {
-    Flash = 1 << 0,
-    Manual = 1 << 1,   // custom exposure, lens position and gains
-    Hevc = 1 << 2,
-    Live = 1 << 3,
-    Raw = 1 << 4,
-    ProRaw = 1 << 5,
-    Matte = 1 << 6,
-    ZeroLag = 1 << 7,
-    Responsive = 1 << 8,
-    UltraAF = 1 << 9,   // the ultra-wide camera focuses (macro)
-    FrontAF = 1 << 10,
-};
-
-struct SensorSpec {
-    Dimensions photo;
-    int max720;   // highest rate at 1280x720, 0 when the sensor records no such video
-    int max1080;
-    float minISO;
-    float maxISO;
-};
-
-SensorSpec sensorSpec(Sensor sensor)
-{
-    switch (sensor) {
-    case Sensor::VGA: return {{640, 480}, 0, 0, 50, 800};
-    case Sensor::P07: return {{960, 720}, 30, 0, 50, 800};
-    case Sensor::P2: return {{1600, 1200}, 0, 0, 50, 800};
-    case Sensor::P3: return {{2048, 1536}, 0, 0, 50, 800};
-    case Sensor::P5: return {{2592, 1936}, 30, 0, 50, 800};
-    case Sensor::P8: return {{3264, 2448}, 30, 30, 32, 1600};
-    case Sensor::P8Slow120: return {{3264, 2448}, 120, 30, 32, 1600};
-    case Sensor::P8Slow240: return {{3264, 2448}, 240, 60, 32, 1600};
-    case Sensor::P12: return {{4032, 3024}, 240, 240, 25, 2400};
-    case Sensor::P48: return {{4032, 3024}, 240, 240, 32, 6144};
-    }
-    return {};
-}
-
-struct Row {
-    std::vector<std::string> identifiers;
-    std::string name;
-    Sensor sensor;
-    Back back;
-    double tele;   // magnification of the telephoto camera, 0 without one
-    Front front;
-    unsigned features;
-};
-
-// In the device-class table's order.
-const std::vector<Row>& rows()
-{
-    static const std::vector<Row> table = {
-        {{"iPhone1,2"}, "iPhone 3G", Sensor::P2, Back::Wide, 0, Front::None, 0},
-        {{"iPhone2,1"}, "iPhone 3GS", Sensor::P3, Back::Wide, 0, Front::None, 0},
-        {{"iPhone3,1", "iPhone3,2", "iPhone3,3"}, "iPhone 4", Sensor::P5, Back::Wide, 0, Front::VGA, Flash},
-        {{"iPhone4,1"}, "iPhone 4S", Sensor::P8, Back::Wide, 0, Front::VGA, Flash},
-        {{"iPhone5,1", "iPhone5,2"}, "iPhone 5", Sensor::P8, Back::Wide, 0, Front::P12HD, Flash},
-        {{"iPhone6,1", "iPhone6,2"}, "iPhone 5s", Sensor::P8Slow120, Back::Wide, 0, Front::P12HD, Flash | Manual},
-        {{"iPhone7,2"}, "iPhone 6", Sensor::P8Slow240, Back::Wide, 0, Front::P12HD, Flash | Manual},
-        {{"iPhone7,1"}, "iPhone 6 Plus", Sensor::P8Slow240, Back::Wide, 0, Front::P12HD, Flash | Manual},
-        {{"iPhone8,1"}, "iPhone 6s", Sensor::P12, Back::Wide, 0, Front::P5, Flash | Manual | Live | Raw},
-        {{"iPhone8,4"}, "iPhone SE", Sensor::P12, Back::Wide, 0, Front::P12HD, Flash | Manual | Live | Raw},
-        {{"iPhone8,2"}, "iPhone 6s Plus", Sensor::P12, Back::Wide, 0, Front::P5, Flash | Manual | Live | Raw},
-        {{"iPhone5,3", "iPhone5,4"}, "iPhone 5c", Sensor::P8, Back::Wide, 0, Front::P12HD, Flash},
-        {{"iPod1,1"}, "iPod touch", Sensor::VGA, Back::None, 0, Front::None, 0},
-        {{"iPod2,1", "iPod2,2"}, "iPod touch (2nd generation)", Sensor::VGA, Back::None, 0, Front::None, 0},
-        {{"iPod3,1"}, "iPod touch (3rd generation)", Sensor::VGA, Back::None, 0, Front::None, 0},
-        {{"iPod4,1"}, "iPod touch (4th generation)", Sensor::P07, Back::Wide, 0, Front::VGA, 0},
-        {{"iPod5,1"}, "iPod touch (5th generation)", Sensor::P5, Back::Wide, 0, Front::P12HD, Flash},
-        {{"iPod7,1"}, "iPod touch (6th generation)", Sensor::P8Slow120, Back::Wide, 0, Front::P12HD, Flash | Manual},
-        {{"iPad1,1"}, "iPad", Sensor::VGA, Back::None, 0, Front::None, 0},
-        {{"iPad2,1"}, "iPad 2", Sensor::P07, Back::Wide, 0, Front::VGA, 0},
-        {{"iPad2,5", "iPad2,6", "iPad2,7", "iPad4,4", "iPad4,5"},
-         "iPad mini",
-         Sensor::P5,
-         Back::Wide,
-         0,
-         Front::P12HD,
-         0},
-        {{"iPad3,1"}, "iPad (3rd generation)", Sensor::P5, Back::Wide, 0, Front::VGA, 0},
-        {{"iPad3,5", "iPad3,6"}, "iPad (4th generation)", Sensor::P5, Back::Wide, 0, Front::P12HD, 0},
-        {{"iPad4,1", "iPad4,2"}, "iPad Air", Sensor::P5, Back::Wide, 0, Front::P12HD, 0},
-        {{"iPad5,3", "iPad5,4"}, "iPad Air 2", Sensor::P8Slow120, Back::Wide, 0, Front::P12HD, Manual},
-        {{"iPad6,3", "iPad6,4"},
-         "iPad Pro (9.7-inch)",
-         Sensor::P12,
-         Back::Wide,
-         0,
-         Front::P5,
-         Flash | Manual | Live | Raw},
-        {{"iPhone9,1", "iPhone9,3"},
-         "iPhone 7",
-         Sensor::P12,
-         Back::Wide,
-         0,
-         Front::P7,
-         Flash | Manual | Hevc | Live | Raw},
-        {{"iPhone9,2", "iPhone9,4"},
-         "iPhone 7 Plus",
-         Sensor::P12,
-         Back::Dual,
-         2,
-         Front::P7,
-         Flash | Manual | Hevc | Live | Raw},
-        {{"iPhone10,1", "iPhone10,4"},
-         "iPhone 8",
-         Sensor::P12,
-         Back::Wide,
-         0,
-         Front::P7,
-         Flash | Manual | Hevc | Live | Raw},
-        {{"iPhone10,2", "iPhone10,5"},
-         "iPhone 8 Plus",
-         Sensor::P12,
-         Back::Dual,
-         2,
-         Front::P7,
-         Flash | Manual | Hevc | Live | Raw},
-        {{"iPhone10,3", "iPhone10,6"},
-         "iPhone X",
-         Sensor::P12,
-         Back::Dual,
-         2,
-         Front::TrueDepth7,
-         Flash | Manual | Hevc | Live | Raw},
-        {{"iPhone11,2"},
-         "iPhone XS",
-         Sensor::P12,
-         Back::Dual,
-         2,
-         Front::TrueDepth7,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone11,4", "iPhone11,6"},
-         "iPhone XS Max",
-         Sensor::P12,
-         Back::Dual,
-         2,
-         Front::TrueDepth7,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone11,8"},
-         "iPhone XR",
-         Sensor::P12,
-         Back::Wide,
-         0,
-         Front::TrueDepth7,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone12,1"},
-         "iPhone 11",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone12,3"},
-         "iPhone 11 Pro",
-         Sensor::P12,
-         Back::Triple,
-         2,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone12,5"},
-         "iPhone 11 Pro Max",
-         Sensor::P12,
-         Back::Triple,
-         2,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone13,1"},
-         "iPhone 12 mini",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone13,2"},
-         "iPhone 12",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag},
-        {{"iPhone13,3"},
-         "iPhone 12 Pro",
-         Sensor::P12,
-         Back::Triple,
-         2,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag},
-        {{"iPhone13,4"},
-         "iPhone 12 Pro Max",
-         Sensor::P12,
-         Back::Triple,
-         2.5,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag},
-        {{"iPhone14,4"},
-         "iPhone 13 mini",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive},
-        {{"iPhone14,5"},
-         "iPhone 13",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive},
-        {{"iPhone14,2"},
-         "iPhone 13 Pro",
-         Sensor::P12,
-         Back::Triple,
-         3,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF},
-        {{"iPhone14,3"},
-         "iPhone 13 Pro Max",
-         Sensor::P12,
-         Back::Triple,
-         3,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF},
-        {{"iPhone14,7"},
-         "iPhone 14",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | FrontAF},
-        {{"iPhone14,8"},
-         "iPhone 14 Plus",
-         Sensor::P12,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | FrontAF},
-        {{"iPhone15,2"},
-         "iPhone 14 Pro",
-         Sensor::P48,
-         Back::Triple,
-         3,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone15,3"},
-         "iPhone 14 Pro Max",
-         Sensor::P48,
-         Back::Triple,
-         3,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone15,4"},
-         "iPhone 15",
-         Sensor::P48,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | FrontAF},
-        {{"iPhone15,5"},
-         "iPhone 15 Plus",
-         Sensor::P48,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | FrontAF},
-        {{"iPhone16,1"},
-         "iPhone 15 Pro",
-         Sensor::P48,
-         Back::Triple,
-         3,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone16,2"},
-         "iPhone 15 Pro Max",
-         Sensor::P48,
-         Back::Triple,
-         5,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone17,3"},
-         "iPhone 16",
-         Sensor::P48,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone17,4"},
-         "iPhone 16 Plus",
-         Sensor::P48,
-         Back::DualWide,
-         0,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone17,1"},
-         "iPhone 16 Pro",
-         Sensor::P48,
-         Back::Triple,
-         5,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-        {{"iPhone17,2"},
-         "iPhone 16 Pro Max",
-         Sensor::P48,
-         Back::Triple,
-         5,
-         Front::TrueDepth12,
-         Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
-    };
-    return table;
-}
 
 struct FormatOptions {
     bool depth = false;
@@ -410,20 +97,6 @@ size_t defaultFormatIndex(const std::vector<CaptureDeviceFormatRef>& formats)
             && formats[i]->highestFrameRate() >= 30)
             chosen = i;
     return chosen;
-}
-
-SensorSpec frontSensor(Front front)
-{
-    switch (front) {
-    case Front::VGA: return {{640, 480}, 0, 0, 50, 800};
-    case Front::P12HD: return {{1280, 960}, 30, 0, 34, 1000};
-    case Front::P5: return {{2576, 1932}, 30, 30, 34, 1500};
-    case Front::P7:
-    case Front::TrueDepth7: return {{3088, 2320}, 30, 60, 34, 2000};
-    case Front::TrueDepth12: return {{4032, 3024}, 120, 120, 25, 2000};
-    case Front::None: break;
-    }
-    return {};
 }
 
 std::string videoID(size_t index)
@@ -577,18 +250,20 @@ PhoneModel unknownModel(const std::string& identifier)
 
 }
 
+}
+
 PhoneModel DeviceCatalogue::model(const std::string& machineIdentifier)
 {
-    for (const Row& row : rows())
+    for (const catalogue::Row& row : catalogue::rows())
         if (std::find(row.identifiers.begin(), row.identifiers.end(), machineIdentifier) != row.identifiers.end())
-            return build(machineIdentifier, row);
-    return unknownModel(machineIdentifier);
+            return catalogue::build(machineIdentifier, row);
+    return catalogue::unknownModel(machineIdentifier);
 }
 
 std::vector<std::string> DeviceCatalogue::knownMachineIdentifiers()
 {
     std::vector<std::string> identifiers;
-    for (const Row& row : rows())
+    for (const catalogue::Row& row : catalogue::rows())
         identifiers.insert(identifiers.end(), row.identifiers.begin(), row.identifiers.end());
     return identifiers;
 }

@@ -39,8 +39,8 @@ protected:
     // Waits for the batch to end and for its closing alert.
     void finishBatch()
     {
-        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-            [&] { return !preview->saver().isSaving() && !alertTitles().empty(); }, 10));
+        ASSERT_TRUE(
+            dispatch::RunLoop::main().runUntil([&] { return !preview->saver().isSaving() && !alertTitles().empty(); }));
         settle();
     }
 };
@@ -59,21 +59,19 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
     choose("Single");
     // When the success shows, the library has written the photo.
     bool writtenWhenSaid = false;
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-        [&] {
-            if (alertTitles() != std::vector<std::string>{"Saved Successfully"})
-                return false;
-            writtenWhenSaid = written.load();
-            return true;
-        },
-        10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] {
+        if (alertTitles() != std::vector<std::string>{"Saved Successfully"})
+            return false;
+        writtenWhenSaid = written.load();
+        return true;
+    }));
     EXPECT_TRUE(writtenWhenSaid);
     EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{15, ImageOrientation::Left}}));
     answer("OK");
 
     goTo(frames);   // the last frame too
     choose("Single");
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
     EXPECT_EQ(saved().back(), std::pair(23, ImageOrientation::Left));
     library().setWriteCheckForTesting({});
 }
@@ -84,7 +82,7 @@ TEST_F(TurboFrameSavingTest, AFailedSingleSaveShowsOnlyTheError)
     library().setWriteCheckForTesting(
         [](const std::filesystem::path&) -> Result<void> { return makeError("disk full"); });
     choose("Single");
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }, 10));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
     settle();
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
     EXPECT_TRUE(library().fetchAssets().empty());

@@ -76,7 +76,7 @@ TurboMovieFixture TurboMovieFixture::write(const std::filesystem::path& folder, 
     input->markAsFinished();
     std::atomic<bool> finished{false};
     (*writer)->finishWriting([&] { finished = true; });
-    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return finished.load(); }, 10));
+    EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return finished.load(); }));
     EXPECT_EQ((*writer)->status(), av::AssetWriter::Status::Completed);
 
     for (int i = 0; i < 8; ++i) {

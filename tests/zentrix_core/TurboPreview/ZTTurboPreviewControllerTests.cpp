@@ -222,7 +222,7 @@ TEST_F(TurboPreviewTest, ExportAsVideoSavesTheBurstMovie)
     photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
     open();
     preview->exportAsVideo();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([] { return !ui::AlertPanelView::visibleAlerts().empty(); }, 20));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([] { return !ui::AlertPanelView::visibleAlerts().empty(); }));
     auto* alert = dynamic_cast<ui::AlertView*>(ui::AlertPanelView::visibleAlerts().back().get());
     ASSERT_NE(alert, nullptr);
     EXPECT_EQ(alert->title(), "Video Export");

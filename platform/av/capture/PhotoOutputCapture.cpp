@@ -1,0 +1,183 @@
+// Taking a photo: a request is checked against what the output and its camera support, its settings are resolved
+// (dimensions, flash, live movie, depth and matte) and the photo's description is taken from the camera, then it
+// goes to the pipeline. Apart from the delivery (PhotoOutputDelivery.cpp) because this runs on the caller's
+// thread and throws on misuse, where the delivery runs on the pipeline's queues and only reports.
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/PhotoOutputRequest.h"
+#include "platform/av/capture/PhotoPipeline.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UUID.h"
+
+namespace av {
+
+namespace {
+
+// Live-photo movies are at most this long on their longer side.
+constexpr int liveMovieLongSide = 1440;
+
+Dimensions scaledToLongSide(Dimensions d, int longSide)
+{
+    double scale = std::min(1.0, double(longSide) / std::max(d.width, d.height));
+    // H.264 wants even sides.
+    return {std::max(2, int(d.width * scale) & ~1), std::max(2, int(d.height * scale) & ~1)};
+}
+
+double secondsSince1970()
+{
+    using namespace std::chrono;
+    return duration<double>(system_clock::now().time_since_epoch()).count();
+}
+
+}
+
+using photooutput::contains;
+using photooutput::raise;
+
+void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
+{
+    auto connection = connectionWithMediaType(MediaType::Video);
+    auto owner = session();
+    if (!connection || !connection->isEnabled() || !owner || !owner->isRunning())
+        raise("No active and enabled video connection");
+    auto camera = connection->device();
+    auto format = camera->activeFormat();
+
+    auto request = std::make_shared<Request>(settings, std::move(delegate));
+    request->codec = settings.processedCodec();
+    request->rawFormat = settings.rawPhotoPixelFormatType();
+    if (!request->codec && !request->rawFormat)
+        raise("The settings ask for no photo");
+    if (request->codec) {
+        auto codecs = availablePhotoCodecTypes();
+        if (std::find(codecs.begin(), codecs.end(), *request->codec) == codecs.end())
+            raise("Unsupported photo codec " + photoCodecName(*request->codec) + " - use availablePhotoCodecTypes");
+    }
+    if (request->rawFormat) {
+        auto raws = availableRawPhotoPixelFormatTypes();
+        if (std::find(raws.begin(), raws.end(), request->rawFormat) == raws.end())
+            raise("Unsupported RAW pixel format " + fourCCString(request->rawFormat)
+                  + " - use availableRawPhotoPixelFormatTypes");
+    }
+    auto flashModes = supportedFlashModes();
+    if (std::find(flashModes.begin(), flashModes.end(), settings.flashMode()) == flashModes.end())
+        raise("Unsupported flash mode - use supportedFlashModes");
+    if (settings.livePhotoMovieFileURL() && !isLivePhotoCaptureEnabled())
+        raise("livePhotoMovieFileURL may only be set when livePhotoCaptureEnabled is YES");
+    if (settings.livePhotoMovieFileURL() && !request->codec)
+        raise("A live photo needs a processed photo");
+    if (settings.isDepthDataDeliveryEnabled() && !isDepthDataDeliveryEnabled())
+        raise("depthDataDeliveryEnabled may only be set when the photo output's depthDataDeliveryEnabled is YES");
+    if (settings.isPortraitEffectsMatteDeliveryEnabled() && !isPortraitEffectsMatteDeliveryEnabled())
+        raise("portraitEffectsMatteDeliveryEnabled may only be set when the photo output's is YES");
+    if (settings.photoQualityPrioritization() > maxPhotoQualityPrioritization())
+        raise("photoQualityPrioritization may not exceed the photo output's maxPhotoQualityPrioritization");
+
+    // Dimensions: the settings' own, else the output's, else the format's first; never above the output's.
+    const std::vector<Dimensions> supported =
+        format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
+    const Dimensions outputMaximum = maxPhotoDimensions();
+    Dimensions dimensions = settings.maxPhotoDimensions();
+    if (!dimensions.isZero()) {
+        if (!contains(supported, dimensions))
+            raise("maxPhotoDimensions must be one of the active format's supportedMaxPhotoDimensions");
+        if (!outputMaximum.isZero()
+            && int64_t(dimensions.width) * dimensions.height > int64_t(outputMaximum.width) * outputMaximum.height)
+            raise("settings.maxPhotoDimensions may not exceed the photo output's maxPhotoDimensions");
+    } else if (!outputMaximum.isZero() && contains(supported, outputMaximum)) {
+        dimensions = outputMaximum;
+    } else if (!supported.empty()) {
+        dimensions = supported.front();
+    } else {
+        raise("The camera's active format takes no photos");
+    }
+
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_usedSettings.insert(settings.uniqueID()).second)
+            raise("Settings may not be re-used: make a new settings object with photoSettingsFromPhotoSettings");
+        request->error = std::exchange(m_nextError, std::nullopt);
+    }
+
+    const CaptureDevice::Exposure exposure = camera->currentExposure();
+    const bool flash = camera->hasFlash()
+        && (settings.flashMode() == FlashMode::On
+            || (settings.flashMode() == FlashMode::Auto && exposure.ISO >= 0.75f * format->maxISO()));
+    ResolvedPhotoSettings& resolved = request->resolved;
+    resolved.uniqueID = settings.uniqueID();
+    resolved.photoDimensions = request->codec ? dimensions : Dimensions{};
+    resolved.rawPhotoDimensions = request->rawFormat ? dimensions : Dimensions{};
+    resolved.isFlashEnabled = flash;
+    resolved.isStillImageStabilizationEnabled = settings.isAutoStillImageStabilizationEnabled() && !flash;
+    resolved.expectedPhotoCount = (request->codec && request->rawFormat) ? 2 : 1;
+    if (settings.livePhotoMovieFileURL())
+        resolved.livePhotoMovieDimensions = scaledToLongSide(format->dimensions(), liveMovieLongSide);
+    request->depth = settings.isDepthDataDeliveryEnabled();
+    request->matte = settings.isPortraitEffectsMatteDeliveryEnabled();
+    if (request->depth)
+        request->depthDimensions = format->supportedDepthDataFormats().back()->dimensions();
+    if (request->matte)
+        resolved.portraitEffectsMatteDimensions = {dimensions.width / 2, dimensions.height / 2};
+
+    const PhoneModel model = CaptureHardware::current().model();
+    const double frameSeconds = std::max(0.0, camera->activeVideoMinFrameDuration().seconds());
+    const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
+    {
+        std::lock_guard lock(m_mutex);
+        request->picturePool = picturePoolLocked(pictureSize);
+    }
+    request->frame = {0, owner->frameCount(), camera->position(), exposure, true};
+    if (flash)
+        request->frame.exposure.brightness *= 2;
+    StillDescription& still = request->still;
+    still.orientation = connection->frameOrientation();
+    still.model = model.marketingName;
+    const CameraDescription& lens = camera->description();
+    char lensModel[128];
+    std::snprintf(lensModel, sizeof lensModel, "%s %s camera %.2fmm f/%.2f", model.marketingName.c_str(),
+                  camera->position() == DevicePosition::Front ? "front" : "back", double(lens.focalLength),
+                  double(lens.fNumber));
+    still.lensModel = lensModel;
+    still.fNumber = lens.fNumber;
+    still.focalLength = lens.focalLength;
+    still.exposureSeconds = exposure.exposureSeconds;
+    still.ISO = exposure.ISO;
+    still.exposureBias = camera->exposureTargetBias();
+    still.flashFired = flash;
+    still.gains = exposure.gains;
+    request->contentIdentifier = newUUIDString();
+
+    std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
+    m_pipeline->submit(
+        [weak, request, frameSeconds] {
+            // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
+            const double now = dispatch::RunLoop::main().now();
+            if (auto self = weak.lock()) {
+                std::lock_guard lock(self->m_mutex);
+                request->runLoopTime = std::max(now, self->m_lastPhotoFrameTime + frameSeconds);
+                self->m_lastPhotoFrameTime = request->runLoopTime;
+            } else {
+                request->runLoopTime = now;
+            }
+            request->frame.time = request->runLoopTime;
+            request->still.captureTime = secondsSince1970() + (request->runLoopTime - now);
+            return request->runLoopTime;
+        },
+        [weak, request] {
+            if (auto self = weak.lock())
+                self->captured(*request);
+        },
+        [request] { process(*request); },
+        [weak, request] {
+            if (auto self = weak.lock())
+                self->deliver(request);
+        });
+}
+
+}

@@ -1,0 +1,161 @@
+// The pipeline's stages for a photo request: the capture callbacks, the photo's processing on a worker (the
+// scene rendered into a sensor picture, coded with its metadata, depth and matte), the hand-back in order, and a
+// live photo's movie once the clock has passed it. Every outcome, failures included, is told to the delegate.
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/PhotoOutputRequest.h"
+#include "platform/av/media/LivePhotoMovieWriter.h"
+#include "platform/av/media/PixelBufferPool.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+
+namespace av {
+
+void PhotoOutput::tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call)
+{
+    if (auto delegate = request.delegate.lock())
+        call(*delegate);
+}
+
+void PhotoOutput::captured(const Request& request)
+{
+    const ResolvedPhotoSettings& resolved = request.resolved;
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
+}
+
+void PhotoOutput::process(Request& request)
+{
+    const ResolvedPhotoSettings& resolved = request.resolved;
+    const MediaTime timestamp = MediaTime::makeWithSeconds(request.runLoopTime, 1000000000);
+    auto add = [&](bool raw, std::optional<plist::Data> data, std::optional<Error> error, int count) {
+        CapturePhoto::Fields fields;
+        fields.fileData = std::move(data);
+        fields.isRawPhoto = raw;
+        fields.timestamp = timestamp;
+        fields.resolvedSettings = resolved;
+        fields.photoCount = count;
+        Dimensions size = raw ? resolved.rawPhotoDimensions : resolved.photoDimensions;
+        if (!error)
+            fields.metadata = stillMetadata(request.still, size.width, size.height);
+        if (!raw && !error && request.depth) {
+            Dimensions d = request.depthDimensions;
+            fields.depthData = DepthData{pixelformat::DepthFloat16, d,
+                                         CaptureHardware::current().renderSceneDepth(d.width, d.height, request.frame)};
+        }
+        if (!raw && !error && request.matte) {
+            Dimensions d = resolved.portraitEffectsMatteDimensions;
+            fields.portraitEffectsMatte =
+                PortraitEffectsMatte{d, CaptureHardware::current().renderSceneMatte(d.width, d.height, request.frame)};
+        }
+        request.photos.emplace_back(std::move(fields));
+    };
+
+    if (request.error) {
+        add(request.rawFormat != 0, std::nullopt, request.error, 1);
+        return;
+    }
+
+    auto picture = request.picturePool ? request.picturePool->createPixelBuffer() : nullptr;
+    if (!picture) {
+        request.failure = makeError("the photo has no picture size");
+        add(request.rawFormat != 0, std::nullopt, request.failure, 1);
+        return;
+    }
+    CaptureHardware::current().renderScene(*picture, request.frame);
+    int count = 0;
+    if (request.rawFormat) {
+        auto data = encodeRawPhoto(*picture, request.still, PhotoOutput::isAppleProRAWPixelFormat(request.rawFormat));
+        if (!data)
+            request.failure = data.error();
+        add(true, data ? std::optional(std::move(data.value())) : std::nullopt, request.failure, ++count);
+    }
+    if (request.codec) {
+        auto data = encodeProcessedPhoto(*picture, request.still, *request.codec);
+        if (!data)
+            request.failure = data.error();
+        add(false, data ? std::optional(std::move(data.value())) : std::nullopt,
+            data ? std::nullopt : std::optional(data.error()), ++count);
+    }
+}
+
+void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
+{
+    const ResolvedPhotoSettings& resolved = request->resolved;
+    for (const CapturePhoto& photo : request->photos) {
+        const std::optional<Error> error = request->error ? request->error
+            : photo.fileDataRepresentation()              ? std::nullopt
+                                                          : request->failure;
+        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
+    }
+    request->photos.clear();
+
+    if (request->error) {
+        if (request->settings.livePhotoMovieFileURL())
+            tell(*request, [&](PhotoCaptureDelegate& d) {
+                d.captureOutputDidFinishProcessingLivePhotoToMovieFile(
+                    *this, *request->settings.livePhotoMovieFileURL(), MediaTime::invalid(), MediaTime::invalid(),
+                    resolved, request->error);
+            });
+        tell(*request,
+             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
+        return;
+    }
+    if (request->settings.livePhotoMovieFileURL()) {
+        // The platform records the movie on for as long after the photo as before it.
+        std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
+        m_callbackQueue->at(request->runLoopTime + 1.5, [weak, request] {
+            if (auto self = weak.lock())
+                self->finishLivePhoto(request);
+        });
+        return;
+    }
+    tell(*request,
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
+}
+
+void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
+{
+    const ResolvedPhotoSettings& resolved = request->resolved;
+    const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
+    tell(*request,
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
+
+    LivePhotoMovie movie;
+    movie.path = path;
+    movie.width = resolved.livePhotoMovieDimensions.width;
+    movie.height = resolved.livePhotoMovieDimensions.height;
+    movie.drawFrame = [&frame = request->frame, &movie](PixelBuffer& picture, int index) {
+        SceneFrame moment = frame;
+        moment.time = frame.time - movie.halfLength + double(index) / movie.framesPerSecond;
+        moment.frameNumber = frame.frameNumber - int64_t(movie.halfLength * movie.framesPerSecond) + index;
+        CaptureHardware::current().renderScene(picture, moment);
+    };
+    movie.orientation = request->still.orientation;
+    movie.contentIdentifier = request->contentIdentifier;
+    // The platform records the movie's sound when the session has a microphone input.
+    if (const auto microphone = connectionWithMediaType(MediaType::Audio); microphone && microphone->isEnabled()) {
+        movie.soundRate = microphoneSampleRate();
+        const int64_t first = microphoneSampleAt(request->frame.time - movie.halfLength, movie.soundRate);
+        movie.sound = [first, rate = movie.soundRate](int64_t sample, size_t count) {
+            return CaptureHardware::current().microphoneSound(first + sample, count, rate);
+        };
+    }
+    auto written = writeLivePhotoMovie(movie);
+    std::optional<Error> error;
+    MediaTime duration = MediaTime::invalid(), displayTime = MediaTime::invalid();
+    if (written) {
+        duration = written.value();
+        displayTime = MediaTime::makeWithSeconds(movie.halfLength, 600);
+    } else {
+        error = written.error();
+        zlog::warning("photo output: the live-photo movie failed: ", error->message);
+    }
+    tell(*request, [&](PhotoCaptureDelegate& d) {
+        d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, path, duration, displayTime, resolved, error);
+    });
+    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
+}
+
+}
