@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
 #include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
@@ -185,6 +186,20 @@ const char* const s_identityByDefault[] = {
     "LumioJFAVoronoiFilter", "LumioLowPassFilter",     "LumioUnsharpMaskFilter",
 };
 
+// Uniforms that a kernel's shader declares but never reads, so that the linked program drops them and setting them
+// changes nothing; listed so that no other uniform joins them unnoticed.
+const char* const s_uniformsNeverRead[] = {
+    "LumioCrystallizeFilter.intensity",
+    "LumioExtrudeFilter.intensity",
+    "LumioExtrudeFilter.texHeight",   // the jitter is along the radius, in steps of the width
+    "LumioGlowFilter2.threshold",
+    "LumioGlowFilter2.quantizationLevels",
+    "LumioSketchFilter2.threshold",
+    "LumioSketchFilter2.quantizationLevels",
+    "LumioSobelEdgeDetectionFilter2.threshold",
+    "LumioSobelEdgeDetectionFilter2.quantizationLevels",
+};
+
 // A picture with detail at every scale: ramps of colour, every other pixel darker, opaque.
 Pixels detailedPicture()
 {
@@ -196,14 +211,26 @@ Pixels detailedPicture()
         }
     return pixels;
 }
+
+// The uniforms of `output` and, for a group, of every stage in it that its shaders do not have, as
+// "Kernel.uniform".
+void collectMissingUniforms(const LumioOutput& output, const std::string& kernel, std::vector<std::string>& missing)
+{
+    if (auto* group = dynamic_cast<const LumioFilterGroup*>(&output))
+        for (int index = 0; index < group->filterCount(); ++index)
+            collectMissingUniforms(*group->filterAtIndex(size_t(index)), kernel, missing);
+    if (auto* filter = dynamic_cast<const LumioFilter*>(&output))
+        for (const LumioFilter::DeclaredUniform& uniform : filter->declaredUniforms())
+            if (uniform.location == -1)
+                missing.push_back(kernel + "." + uniform.name);
+}
 }
 
 // Each stock class is made by name, its shaders link, and a frame pushed through it (both inputs for the blends)
 // reaches its target changed, unless its defaults are an identity: a kernel that drew nothing, or only its
-// input, fails here, and so does one that looks up a uniform its shader texts do not declare.
+// input, fails here.
 TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
 {
-    LogCapture log;
     const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
     std::vector<const char*> names(std::begin(s_stockKernels), std::end(s_stockKernels));
     names.insert(names.end(), std::begin(s_stockKernelsII), std::end(s_stockKernelsII));
@@ -241,6 +268,22 @@ TEST(LumioStockKernels, TheRegistryMakesEveryOneAndEachDraws)
             unchanged.push_back(name);
     }
     EXPECT_EQ(unchanged, std::vector<std::string>(std::begin(s_identityByDefault), std::end(s_identityByDefault)));
+}
+
+// Every class the registry makes, and each stage of a group, finds every uniform it declares in its linked
+// programs: a name mistyped against the shader text, or one the shader never reads (so its setter does nothing),
+// fails here; so does a lookup by name that the shader texts do not declare.
+TEST(LumioStockKernels, EveryRegisteredKernelFindsItsUniforms)
+{
+    LogCapture log;
+    const LumioFilterRegistry& registry = LumioFilterRegistry::standard();
+    std::vector<std::string> missing;
+    for (const std::string& name : registry.classNames()) {
+        std::shared_ptr<LumioOutput> made = registry.makeFilter(name);
+        ASSERT_TRUE(made) << name;
+        collectMissingUniforms(*made, name, missing);
+    }
+    EXPECT_EQ(missing, std::vector<std::string>(std::begin(s_uniformsNeverRead), std::end(s_uniformsNeverRead)));
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("declare no uniform"), std::string::npos) << line;
 }

@@ -122,7 +122,7 @@ GLuint GLProgram::attributeIndex(const std::string& name) const
 GLint GLProgram::uniformIndex(const std::string& name) const
 {
     // An array's element ("weights[3]") is declared by its array's name.
-    if (!m_declaredUniforms.contains(name.substr(0, name.find('[')))) {
+    if (!declaresUniform(name.substr(0, name.find('[')))) {
         zlog::error("GLProgram: the shader texts declare no uniform \"", name, "\"");
         return -1;
     }

@@ -32,6 +32,8 @@ public:
     // The same, silent for an undeclared name: for a base class's uniform that some of its kernels' shaders
     // leave out (a generator reads no input texture, a second stage no second input).
     GLint optionalUniformIndex(const std::string& name) const;
+    // Whether the shader texts declare the uniform (an array by its name), used or not.
+    bool declaresUniform(const std::string& name) const { return m_declaredUniforms.contains(name); }
 
     bool link();
     void use();

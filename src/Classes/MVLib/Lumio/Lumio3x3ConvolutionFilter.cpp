@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/Lumio3x3ConvolutionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 // The rows go up as the matrix's columns, so convolutionMatrix[0] is the top row.
@@ -28,12 +26,4 @@ void main()
 
 Lumio3x3ConvolutionFilter::Lumio3x3ConvolutionFilter() : Lumio3x3TextureSamplingFilter(s_3x3ConvolutionFragmentShader)
 {
-    m_convolutionMatrixUniform = m_filterProgram->uniformIndex("convolutionMatrix");
-    setConvolutionKernel({0, 0, 0, 0, 1, 0, 0, 0, 0});
-}
-
-void Lumio3x3ConvolutionFilter::setConvolutionKernel(const LumioMatrix3x3& kernel)
-{
-    m_convolutionKernel = kernel;
-    setMatrix3f(kernel, m_convolutionMatrixUniform);
 }

@@ -16,5 +16,5 @@ protected:
     explicit Lumio3x3TextureSamplingFilter(const std::string& fragmentShader);
     Lumio3x3TextureSamplingFilter(const std::string& vertexShader, const std::string& fragmentShader);
 
-    LumioTexelSize m_texelSize;
+    LumioTexelSize m_texelSize{*this};
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 #include <string>
@@ -19,14 +18,4 @@ void main()
 
 }
 
-LumioAlphaBlendFilter::LumioAlphaBlendFilter() : LumioTwoInputFilter(s_alphaBlendFragmentShader)
-{
-    m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
-    setMix(0.5);
-}
-
-void LumioAlphaBlendFilter::setMix(double mix)
-{
-    m_mix = mix;
-    setFloat(GLfloat(mix), m_mixturePercentUniform);
-}
+LumioAlphaBlendFilter::LumioAlphaBlendFilter() : LumioTwoInputFilter(s_alphaBlendFragmentShader) {}

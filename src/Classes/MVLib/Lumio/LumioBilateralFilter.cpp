@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioBilateralFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_bilateralFragmentShader = R"(precision highp float;
@@ -34,15 +32,11 @@ void main()
 LumioBilateralFilter::LumioBilateralFilter()
     : LumioGaussianBlurFilter({}, s_bilateralFragmentShader, {}, s_bilateralFragmentShader)
 {
-    m_firstDistanceNormalizationFactorUniform = m_filterProgram->uniformIndex("distanceNormalizationFactor");
-    m_secondDistanceNormalizationFactorUniform = m_secondFilterProgram->uniformIndex("distanceNormalizationFactor");
-    setDistanceNormalizationFactor(8.0);
     setBlurSize(4.0);
 }
 
 void LumioBilateralFilter::setDistanceNormalizationFactor(double factor)
 {
-    m_distanceNormalizationFactor = factor;
-    setFloat(GLfloat(factor), m_firstDistanceNormalizationFactorUniform, m_filterProgram);
-    setFloat(GLfloat(factor), m_secondDistanceNormalizationFactorUniform, m_secondFilterProgram);
+    m_firstDistanceNormalizationFactor.set(factor);
+    m_secondDistanceNormalizationFactor.set(factor);
 }

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_brightnessFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioBrightnessFilter::LumioBrightnessFilter() : LumioFilter(s_brightnessFragmentShader)
-{
-    m_brightnessUniform = m_filterProgram->uniformIndex("brightness");
-    setBrightness(0.0);
-}
-
-void LumioBrightnessFilter::setBrightness(double brightness)
-{
-    m_brightness = brightness;
-    setFloat(GLfloat(brightness), m_brightnessUniform);
-}
+LumioBrightnessFilter::LumioBrightnessFilter() : LumioFilter(s_brightnessFragmentShader) {}

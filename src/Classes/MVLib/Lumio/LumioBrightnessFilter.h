@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Adds the brightness to every colour component.
 class LumioBrightnessFilter : public LumioFilter {
 public:
-    void setBrightness(double brightness);
-    double brightness() const { return m_brightness; }
+    void setBrightness(double brightness) { m_brightness.set(brightness); }
+    double brightness() const { return m_brightness.value(); }
 
 protected:
     LumioBrightnessFilter();
 
 private:
-    GLint m_brightnessUniform = -1;
-    double m_brightness = {};
+    LumioUniform<double> m_brightness{*this, "brightness"};
 };

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // The shared part of the distortions that work around a centre: `center` given upright and sent mapped through
 // the input's rotation (again when the rotation changes); `radius`, `scale` and `aspectRatio` for the kernels whose
@@ -9,12 +9,12 @@ class LumioCenteredDistortionFilter : public LumioFilter {
 public:
     void setCenter(Point center);
     Point center() const { return m_center; }
-    void setRadius(double radius);
-    double radius() const { return m_radius; }
-    void setScale(double scale);
-    double scale() const { return m_scale; }
-    void setAspectRatio(double aspectRatio);
-    double aspectRatio() const { return m_aspectRatio; }
+    void setRadius(double radius) { m_radius.set(radius); }
+    double radius() const { return m_radius.value(); }
+    void setScale(double scale) { m_scale.set(scale); }
+    double scale() const { return m_scale.value(); }
+    void setAspectRatio(double aspectRatio) { m_aspectRatio.set(aspectRatio); }
+    double aspectRatio() const { return m_aspectRatio.value(); }
 
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     void setInputSize(Size newSize, int textureIndex) override;
@@ -23,13 +23,10 @@ protected:
     LumioCenteredDistortionFilter(const std::string& fragmentShader, bool followsInputAspectRatio);
 
 private:
-    GLint m_centerUniform = -1;
-    GLint m_radiusUniform = -1;
-    GLint m_scaleUniform = -1;
-    GLint m_aspectRatioUniform = -1;
     Point m_center;
-    double m_radius = 0;
-    double m_scale = 0;
-    double m_aspectRatio = 0;
+    LumioUniform<Point> m_rotatedCenter{*this, "center"};
+    LumioUniform<double> m_radius{*this, "radius", 0.0, nullptr, LumioUniformUse::Optional};
+    LumioUniform<double> m_scale{*this, "scale", 0.0, nullptr, LumioUniformUse::Optional};
+    LumioUniform<double> m_aspectRatio{*this, "aspectRatio", 1.0, nullptr, LumioUniformUse::Optional};
     bool m_followsInputAspectRatio = false;
 };

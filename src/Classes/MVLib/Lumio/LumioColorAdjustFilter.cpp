@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 // Gamma is raised on components clamped at 0: a negative brightness can make one negative, and a power of a
@@ -39,21 +37,7 @@ const char* const s_colorAdjustFragmentShader =
 
 }
 
-LumioColorAdjustFilter::LumioColorAdjustFilter() : LumioFilter(s_colorAdjustFragmentShader)
-{
-    m_contrastUniform = m_filterProgram->uniformIndex("contrast");
-    m_contrastEnabledUniform = m_filterProgram->uniformIndex("contrastEnabled");
-    m_brightnessUniform = m_filterProgram->uniformIndex("brightness");
-    m_brightnessEnabledUniform = m_filterProgram->uniformIndex("brightnessEnabled");
-    m_saturationUniform = m_filterProgram->uniformIndex("saturation");
-    m_saturationEnabledUniform = m_filterProgram->uniformIndex("saturationEnabled");
-    m_gammaUniform = m_filterProgram->uniformIndex("gamma");
-    m_gammaEnabledUniform = m_filterProgram->uniformIndex("gammaEnabled");
-    setContrast(0);
-    setBrightness(0);
-    setSaturation(1);
-    setGamma(0);
-}
+LumioColorAdjustFilter::LumioColorAdjustFilter() : LumioFilter(s_colorAdjustFragmentShader) {}
 
 double LumioColorAdjustFilter::factorForSetting(double setting)
 {
@@ -63,29 +47,29 @@ double LumioColorAdjustFilter::factorForSetting(double setting)
 void LumioColorAdjustFilter::setContrast(double contrast)
 {
     m_contrast = std::clamp(contrast, -1.0, 1.0);
-    setInteger(m_contrast != 0 ? 1 : 0, m_contrastEnabledUniform);
-    setFloat(GLfloat(factorForSetting(m_contrast)), m_contrastUniform);
+    m_contrastEnabled.set(m_contrast != 0);
+    m_contrastFactor.set(GLfloat(factorForSetting(m_contrast)));
 }
 
 void LumioColorAdjustFilter::setBrightness(double brightness)
 {
     m_brightness = std::clamp(brightness, -1.0, 1.0);
-    setInteger(m_brightness != 0 ? 1 : 0, m_brightnessEnabledUniform);
-    setFloat(GLfloat(m_brightness), m_brightnessUniform);
+    m_brightnessEnabled.set(m_brightness != 0);
+    m_brightnessFactor.set(GLfloat(m_brightness));
 }
 
 void LumioColorAdjustFilter::setSaturation(double saturation)
 {
     m_saturation = std::clamp(saturation, 0.0, 2.0);
-    setInteger(m_saturation != 1 ? 1 : 0, m_saturationEnabledUniform);
-    setFloat(GLfloat(m_saturation), m_saturationUniform);
+    m_saturationEnabled.set(m_saturation != 1);
+    m_saturationFactor.set(GLfloat(m_saturation));
 }
 
 void LumioColorAdjustFilter::setGamma(double gamma)
 {
     m_gamma = std::clamp(gamma, -1.0, 1.0);
-    setInteger(m_gamma != 0 ? 1 : 0, m_gammaEnabledUniform);
-    setFloat(GLfloat(factorForSetting(m_gamma)), m_gammaUniform);
+    m_gammaEnabled.set(m_gamma != 0);
+    m_gammaFactor.set(GLfloat(factorForSetting(m_gamma)));
 }
 
 bool LumioColorAdjustFilter::canPassFrame()

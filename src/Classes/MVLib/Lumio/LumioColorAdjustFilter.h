@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // The last stage of every preset filter: brightness, contrast, saturation and gamma in one pass, in that order,
 // each switched on only while it differs from its neutral value. Settings are clamped: contrast, brightness and
@@ -31,18 +31,19 @@ protected:
     LumioColorAdjustFilter();
 
 private:
-    GLint m_contrastUniform = -1;
-    GLint m_contrastEnabledUniform = -1;
+    // The settings, and what the shader gets: each factor with a flag that switches its step on.
     double m_contrast = 0;
-    GLint m_brightnessUniform = -1;
-    GLint m_brightnessEnabledUniform = -1;
     double m_brightness = 0;
-    GLint m_saturationUniform = -1;
-    GLint m_saturationEnabledUniform = -1;
     double m_saturation = 1;
-    GLint m_gammaUniform = -1;
-    GLint m_gammaEnabledUniform = -1;
     double m_gamma = 0;
+    LumioUniform<GLfloat> m_contrastFactor{*this, "contrast", 1};
+    LumioUniform<bool> m_contrastEnabled{*this, "contrastEnabled"};
+    LumioUniform<GLfloat> m_brightnessFactor{*this, "brightness"};
+    LumioUniform<bool> m_brightnessEnabled{*this, "brightnessEnabled"};
+    LumioUniform<GLfloat> m_saturationFactor{*this, "saturation", 1};
+    LumioUniform<bool> m_saturationEnabled{*this, "saturationEnabled"};
+    LumioUniform<GLfloat> m_gammaFactor{*this, "gamma", 1};
+    LumioUniform<bool> m_gammaEnabled{*this, "gammaEnabled"};
     double m_temperature = 0;
     double m_tint = 0;
 };

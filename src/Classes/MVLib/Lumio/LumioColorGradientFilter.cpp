@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorGradientFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 #include <string>
@@ -28,12 +27,4 @@ void main()
 LumioColorGradientFilter::LumioColorGradientFilter()
     : LumioTintFilter(s_colorGradientFragmentShader, 1.0, LumioVector4{0.6f, 0.45f, 0.3f, 1})
 {
-    m_endPointUniform = m_filterProgram->uniformIndex("endPoint");
-    setEndPoint(0.5);
-}
-
-void LumioColorGradientFilter::setEndPoint(double endPoint)
-{
-    m_endPoint = endPoint;
-    setFloat(GLfloat(endPoint), m_endPointUniform);
 }

@@ -1,16 +1,16 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A radial glow of the filter colour from the top centre, laid on by the overlay blend; alpha 1.
 class LumioColorGradientFilter : public LumioTintFilter {
 public:
-    void setEndPoint(double endPoint);
-    double endPoint() const { return m_endPoint; }
+    void setEndPoint(double endPoint) { m_endPoint.set(endPoint); }
+    double endPoint() const { return m_endPoint.value(); }
 
 protected:
     LumioColorGradientFilter();
 
 private:
-    GLint m_endPointUniform = -1;
-    double m_endPoint = {};
+    LumioUniform<double> m_endPoint{*this, "endPoint", 0.5};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_colorMatrixFragmentShader = R"(precision mediump float;
@@ -19,22 +17,4 @@ void main()
 
 }
 
-LumioColorMatrixFilter::LumioColorMatrixFilter() : LumioFilter(s_colorMatrixFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_colorMatrixUniform = m_filterProgram->uniformIndex("colorMatrix");
-    setColorMatrix({1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1});
-    setIntensity(1.0);
-}
-
-void LumioColorMatrixFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
-
-void LumioColorMatrixFilter::setColorMatrix(const LumioMatrix4x4& colorMatrix)
-{
-    m_colorMatrix = colorMatrix;
-    setMatrix4f(colorMatrix, m_colorMatrixUniform);
-}
+LumioColorMatrixFilter::LumioColorMatrixFilter() : LumioFilter(s_colorMatrixFragmentShader) {}

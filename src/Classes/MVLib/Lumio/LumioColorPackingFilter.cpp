@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioColorPackingFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const std::string s_colorPackingFragmentShader =
@@ -20,23 +18,14 @@ const std::string s_colorPackingFragmentShader =
 LumioColorPackingFilter::LumioColorPackingFilter()
     : LumioFilter(kLumioFourCornerSamplingVertexShaderString, s_colorPackingFragmentShader)
 {
-    m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
-    m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");
 }
 
 void LumioColorPackingFilter::setupFilterForSize(Size)
 {
     if (m_inputTextureSize.isEmpty())
         return;
-    m_texelWidth = GLfloat(0.5 / m_inputTextureSize.width);
-    m_texelHeight = GLfloat(0.5 / m_inputTextureSize.height);
-}
-
-void LumioColorPackingFilter::setUniformsForProgramAtIndex(unsigned programIndex)
-{
-    LumioFilter::setUniformsForProgramAtIndex(programIndex);
-    glUniform1f(m_texelWidthUniform, m_texelWidth);
-    glUniform1f(m_texelHeightUniform, m_texelHeight);
+    m_texelWidth.set(GLfloat(0.5 / m_inputTextureSize.width));
+    m_texelHeight.set(GLfloat(0.5 / m_inputTextureSize.height));
 }
 
 Size LumioColorPackingFilter::sizeOfFBO()

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Packs the red intensities of four neighbouring pixels into the four channels of one pixel of a half-size
 // output (upper left, upper right, lower left, lower right).
@@ -7,7 +7,6 @@ class LumioColorPackingFilter : public LumioFilter {
 public:
     // The step comes from the input size, whatever the framebuffer's.
     void setupFilterForSize(Size filterFrameSize) override;
-    void setUniformsForProgramAtIndex(unsigned programIndex) override;
     Size sizeOfFBO() override;
     Size outputFrameSize() const override;
 
@@ -15,8 +14,6 @@ protected:
     LumioColorPackingFilter();
 
 private:
-    GLint m_texelWidthUniform = -1;
-    GLint m_texelHeightUniform = -1;
-    GLfloat m_texelWidth = 0;
-    GLfloat m_texelHeight = 0;
+    LumioUniform<GLfloat> m_texelWidth{*this, "texelWidth"};
+    LumioUniform<GLfloat> m_texelHeight{*this, "texelHeight"};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioContrastFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_contrastFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioContrastFilter::LumioContrastFilter() : LumioFilter(s_contrastFragmentShader)
-{
-    m_contrastUniform = m_filterProgram->uniformIndex("contrast");
-    setContrast(1.0);
-}
-
-void LumioContrastFilter::setContrast(double contrast)
-{
-    m_contrast = contrast;
-    setFloat(GLfloat(contrast), m_contrastUniform);
-}
+LumioContrastFilter::LumioContrastFilter() : LumioFilter(s_contrastFragmentShader) {}

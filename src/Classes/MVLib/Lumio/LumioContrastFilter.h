@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Scales the colour about mid-grey.
 class LumioContrastFilter : public LumioFilter {
 public:
-    void setContrast(double contrast);
-    double contrast() const { return m_contrast; }
+    void setContrast(double contrast) { m_contrast.set(contrast); }
+    double contrast() const { return m_contrast.value(); }
 
 protected:
     LumioContrastFilter();
 
 private:
-    GLint m_contrastUniform = -1;
-    double m_contrast = {};
+    LumioUniform<double> m_contrast{*this, "contrast", 1.0};
 };

@@ -37,21 +37,11 @@ void main()
 LumioCrosshairGenerator::LumioCrosshairGenerator()
     : LumioFilter(s_crosshairGeneratorVertexShader, s_crosshairGeneratorFragmentShader)
 {
-    m_crosshairWidthUniform = m_filterProgram->uniformIndex("crosshairWidth");
-    m_crosshairColorUniform = m_filterProgram->uniformIndex("crosshairColor");
-    setCrosshairWidth(5.0);
-    setCrosshairColorRed(0, 1, 0);
-}
-
-void LumioCrosshairGenerator::setCrosshairWidth(double width)
-{
-    m_crosshairWidth = width;
-    setFloat(GLfloat(width), m_crosshairWidthUniform);
 }
 
 void LumioCrosshairGenerator::setCrosshairColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_crosshairColorUniform);
+    m_crosshairColor.set({red, green, blue});
 }
 
 void LumioCrosshairGenerator::renderCrosshairsFromArray(const GLfloat* points, size_t count, const MediaTime& frameTime)

@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_crosshatchFragmentShader = R"(precision highp float;
@@ -32,23 +30,10 @@ void main()
 
 }
 
-LumioCrosshatchFilter::LumioCrosshatchFilter() : LumioFilter(s_crosshatchFragmentShader)
-{
-    m_crossHatchSpacingUniform = m_filterProgram->uniformIndex("crossHatchSpacing");
-    m_lineWidthUniform = m_filterProgram->uniformIndex("lineWidth");
-    setCrossHatchSpacing(0.03);
-    setLineWidth(0.003);
-}
+LumioCrosshatchFilter::LumioCrosshatchFilter() : LumioFilter(s_crosshatchFragmentShader) { setCrossHatchSpacing(0.03); }
 
 void LumioCrosshatchFilter::setCrossHatchSpacing(double spacing)
 {
     const double texel = m_inputTextureSize.width > 0 ? 1 / m_inputTextureSize.width : 1.0 / 2048;
-    m_crossHatchSpacing = std::max(spacing, texel);
-    setFloat(GLfloat(m_crossHatchSpacing), m_crossHatchSpacingUniform);
-}
-
-void LumioCrosshatchFilter::setLineWidth(double lineWidth)
-{
-    m_lineWidth = lineWidth;
-    setFloat(GLfloat(lineWidth), m_lineWidthUniform);
+    m_crossHatchSpacing.set(std::max(spacing, texel));
 }

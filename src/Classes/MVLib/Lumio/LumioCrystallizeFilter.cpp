@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioCrystallizeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputTexelStep.h"
 
 namespace {
@@ -31,22 +30,11 @@ void main()
 
 }
 
-LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-    setIntensity(0.2);
-}
-
-void LumioCrystallizeFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
+LumioCrystallizeFilter::LumioCrystallizeFilter() : LumioFilter(s_crystallizeFragmentShader) {}
 
 void LumioCrystallizeFilter::setInputSize(Size newSize, int textureIndex)
 {
     Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+    m_texelStep.inputSizeChanged(previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

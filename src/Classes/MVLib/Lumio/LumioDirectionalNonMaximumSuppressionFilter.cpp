@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioDirectionalNonMaximumSuppressionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_directionalNonMaximumSuppressionFragmentShader = R"(precision mediump float;
@@ -28,12 +26,6 @@ void main()
 LumioDirectionalNonMaximumSuppressionFilter::LumioDirectionalNonMaximumSuppressionFilter()
     : LumioFilter(s_directionalNonMaximumSuppressionFragmentShader)
 {
-    m_texelWidthUniform = m_filterProgram->uniformIndex("texelWidth");
-    m_texelHeightUniform = m_filterProgram->uniformIndex("texelHeight");
-    m_upperThresholdUniform = m_filterProgram->uniformIndex("upperThreshold");
-    m_lowerThresholdUniform = m_filterProgram->uniformIndex("lowerThreshold");
-    setUpperThreshold(0.5);
-    setLowerThreshold(0.1);
 }
 
 // The step goes through the uniform table like every other value, so filters sharing the program keep their own.
@@ -41,34 +33,18 @@ void LumioDirectionalNonMaximumSuppressionFilter::setupFilterForSize(Size filter
 {
     if (m_hasOverriddenImageSizeFactor || filterFrameSize.isEmpty())
         return;
-    m_texelWidth = 1 / filterFrameSize.width;
-    m_texelHeight = 1 / filterFrameSize.height;
-    setFloat(GLfloat(m_texelWidth), m_texelWidthUniform);
-    setFloat(GLfloat(m_texelHeight), m_texelHeightUniform);
+    m_texelWidth.set(1 / filterFrameSize.width);
+    m_texelHeight.set(1 / filterFrameSize.height);
 }
 
 void LumioDirectionalNonMaximumSuppressionFilter::setTexelWidth(double texelWidth)
 {
     m_hasOverriddenImageSizeFactor = true;
-    m_texelWidth = texelWidth;
-    setFloat(GLfloat(texelWidth), m_texelWidthUniform);
+    m_texelWidth.set(texelWidth);
 }
 
 void LumioDirectionalNonMaximumSuppressionFilter::setTexelHeight(double texelHeight)
 {
     m_hasOverriddenImageSizeFactor = true;
-    m_texelHeight = texelHeight;
-    setFloat(GLfloat(texelHeight), m_texelHeightUniform);
-}
-
-void LumioDirectionalNonMaximumSuppressionFilter::setUpperThreshold(double threshold)
-{
-    m_upperThreshold = threshold;
-    setFloat(GLfloat(threshold), m_upperThresholdUniform);
-}
-
-void LumioDirectionalNonMaximumSuppressionFilter::setLowerThreshold(double threshold)
-{
-    m_lowerThreshold = threshold;
-    setFloat(GLfloat(threshold), m_lowerThresholdUniform);
+    m_texelHeight.set(texelHeight);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Thins edges: reads a magnitude in red and a packed direction in green and blue (as
 // LumioDirectionalSobelEdgeDetectionFilter writes them) and keeps a pixel that is at least both neighbours along its
@@ -9,12 +9,12 @@ public:
     // A step set here stays: later framebuffers no longer set it.
     void setTexelWidth(double texelWidth);
     void setTexelHeight(double texelHeight);
-    double texelWidth() const { return m_texelWidth; }
-    double texelHeight() const { return m_texelHeight; }
-    void setUpperThreshold(double threshold);
-    double upperThreshold() const { return m_upperThreshold; }
-    void setLowerThreshold(double threshold);
-    double lowerThreshold() const { return m_lowerThreshold; }
+    double texelWidth() const { return m_texelWidth.value(); }
+    double texelHeight() const { return m_texelHeight.value(); }
+    void setUpperThreshold(double threshold) { m_upperThreshold.set(threshold); }
+    double upperThreshold() const { return m_upperThreshold.value(); }
+    void setLowerThreshold(double threshold) { m_lowerThreshold.set(threshold); }
+    double lowerThreshold() const { return m_lowerThreshold.value(); }
 
     void setupFilterForSize(Size filterFrameSize) override;
 
@@ -22,13 +22,9 @@ protected:
     LumioDirectionalNonMaximumSuppressionFilter();
 
 private:
-    GLint m_texelWidthUniform = -1;
-    GLint m_texelHeightUniform = -1;
-    GLint m_upperThresholdUniform = -1;
-    GLint m_lowerThresholdUniform = -1;
     bool m_hasOverriddenImageSizeFactor = false;
-    double m_texelWidth = 0;
-    double m_texelHeight = 0;
-    double m_upperThreshold = 0;
-    double m_lowerThreshold = 0;
+    LumioUniform<double> m_texelWidth{*this, "texelWidth"};
+    LumioUniform<double> m_texelHeight{*this, "texelHeight"};
+    LumioUniform<double> m_upperThreshold{*this, "upperThreshold", 0.5};
+    LumioUniform<double> m_lowerThreshold{*this, "lowerThreshold", 0.1};
 };

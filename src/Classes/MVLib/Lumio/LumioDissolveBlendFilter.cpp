@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 #include <string>
@@ -19,23 +18,13 @@ void main()
 
 }
 
-LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_dissolveBlendFragmentShader)
-{
-    m_mixturePercentUniform = m_filterProgram->uniformIndex("mixturePercent");
-    setMix(0.5);
-}
-
-void LumioDissolveBlendFilter::setMix(double mix)
-{
-    m_mix = mix;
-    setFloat(GLfloat(mix), m_mixturePercentUniform);
-}
+LumioDissolveBlendFilter::LumioDissolveBlendFilter() : LumioTwoInputFilter(s_dissolveBlendFragmentShader) {}
 
 void LumioDissolveBlendFilter::drawBothInputsAtTime(const MediaTime& frameTime)
 {
     const bool whole =
-        (m_mix == 0.0 || m_mix == 1.0) && m_inputRotation == LumioNoRotation && m_inputRotation2 == LumioNoRotation;
-    const GLuint input = m_mix == 0.0 ? m_filterSourceTexture : m_filterSourceTexture2;
+        (mix() == 0.0 || mix() == 1.0) && m_inputRotation == LumioNoRotation && m_inputRotation2 == LumioNoRotation;
+    const GLuint input = mix() == 0.0 ? m_filterSourceTexture : m_filterSourceTexture2;
     if (m_passesWholeInputs && whole && input != 0) {
         m_outputTextureRetainCount = m_targets.size();
         passTextureAtTime(input, frameTime);

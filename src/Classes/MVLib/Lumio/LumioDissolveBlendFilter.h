@@ -1,11 +1,12 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Mixes the two inputs by a fixed amount, alpha included.
 class LumioDissolveBlendFilter : public LumioTwoInputFilter {
 public:
-    void setMix(double mix);
-    double mix() const { return m_mix; }
+    void setMix(double mix) { m_mix.set(mix); }
+    double mix() const { return m_mix.value(); }
     // At a mix of 0 the blend is its first input, at 1 its second: set, it hands that input on without drawing.
     // Only for inputs of one size (the output has the first input's size) whose textures outlive the targets' use
     // of them.
@@ -16,7 +17,6 @@ protected:
     void drawBothInputsAtTime(const MediaTime& frameTime) override;
 
 private:
-    GLint m_mixturePercentUniform = -1;
-    double m_mix = {};
+    LumioUniform<double> m_mix{*this, "mixturePercent", 0.5};
     bool m_passesWholeInputs = false;
 };

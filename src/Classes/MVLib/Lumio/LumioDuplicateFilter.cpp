@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioDuplicateFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cstdint>
 
 namespace {
@@ -27,22 +26,10 @@ void main()
 
 }
 
-LumioDuplicateFilter::LumioDuplicateFilter() : LumioFilter(s_duplicateFragmentShader)
-{
-    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
-    m_leftUniform = m_filterProgram->uniformIndex("left");
-    setCount(1);
-    setLeft(true);
-}
+LumioDuplicateFilter::LumioDuplicateFilter() : LumioFilter(s_duplicateFragmentShader) { setCount(1); }
 
 void LumioDuplicateFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setFloat(1.0f / GLfloat(2 * count + 1), m_mstepUniform);
-}
-
-void LumioDuplicateFilter::setLeft(bool left)
-{
-    m_left = left;
-    setInteger(left ? 1 : 0, m_leftUniform);
+    m_mstep.set(1.0f / GLfloat(2 * count + 1));
 }

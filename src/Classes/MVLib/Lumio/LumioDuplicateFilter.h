@@ -1,22 +1,21 @@
 #pragma once
 #include <cstdint>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Repeats the middle strip of the picture 2 x count + 1 times across x (left) or y.
 class LumioDuplicateFilter : public LumioFilter {
 public:
     void setCount(uint64_t count);
     uint64_t count() const { return m_count; }
-    void setLeft(bool left);
-    bool left() const { return m_left; }
+    void setLeft(bool left) { m_left.set(left); }
+    bool left() const { return m_left.value(); }
 
 protected:
     LumioDuplicateFilter();
 
 private:
-    GLint m_mstepUniform = -1;
-    GLint m_leftUniform = -1;
     uint64_t m_count = 0;
-    bool m_left = true;
+    LumioUniform<GLfloat> m_mstep{*this, "mstep"};
+    LumioUniform<bool> m_left{*this, "left", true};
 };

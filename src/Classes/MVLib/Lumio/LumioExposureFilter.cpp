@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioExposureFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_exposureFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioExposureFilter::LumioExposureFilter() : LumioFilter(s_exposureFragmentShader)
-{
-    m_exposureUniform = m_filterProgram->uniformIndex("exposure");
-    setExposure(0.0);
-}
-
-void LumioExposureFilter::setExposure(double exposure)
-{
-    m_exposure = exposure;
-    setFloat(GLfloat(exposure), m_exposureUniform);
-}
+LumioExposureFilter::LumioExposureFilter() : LumioFilter(s_exposureFragmentShader) {}

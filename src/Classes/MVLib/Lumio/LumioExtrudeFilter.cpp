@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioExtrudeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_extrudeFragmentShader = R"(precision highp float;
@@ -31,22 +29,11 @@ void main()
 
 }
 
-LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_texelStep.lookUpUniforms(*m_filterProgram);
-    setIntensity(0.2);
-}
-
-void LumioExtrudeFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
+LumioExtrudeFilter::LumioExtrudeFilter() : LumioFilter(s_extrudeFragmentShader) {}
 
 void LumioExtrudeFilter::setInputSize(Size newSize, int textureIndex)
 {
     Size previous = m_inputTextureSize;
     LumioFilter::setInputSize(newSize, textureIndex);
-    m_texelStep.inputSizeChanged(*this, previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
+    m_texelStep.inputSizeChanged(previous, newSize.isEmpty() ? newSize : m_inputTextureSize);
 }

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioFalseColorFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_falseColorFragmentShader = R"(precision mediump float;
@@ -21,8 +19,6 @@ void main()
 
 LumioFalseColorFilter::LumioFalseColorFilter() : LumioFilter(s_falseColorFragmentShader)
 {
-    m_firstColorUniform = m_filterProgram->uniformIndex("firstColor");
-    m_secondColorUniform = m_filterProgram->uniformIndex("secondColor");
     setFirstColor(LumioVector4{0, 0, 0.5f, 1});
     setSecondColor(LumioVector4{1, 0, 0, 1});
 }
@@ -35,7 +31,7 @@ void LumioFalseColorFilter::setFirstColor(const LumioVector4& firstColor)
 
 void LumioFalseColorFilter::setFirstColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_firstColorUniform);
+    m_firstColorRGB.set({red, green, blue});
 }
 
 void LumioFalseColorFilter::setSecondColor(const LumioVector4& secondColor)
@@ -46,5 +42,5 @@ void LumioFalseColorFilter::setSecondColor(const LumioVector4& secondColor)
 
 void LumioFalseColorFilter::setSecondColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_secondColorUniform);
+    m_secondColorRGB.set({red, green, blue});
 }

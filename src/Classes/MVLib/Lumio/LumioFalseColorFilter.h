@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Maps the luminance onto a ramp between two colours.
 class LumioFalseColorFilter : public LumioFilter {
@@ -15,8 +15,8 @@ protected:
     LumioFalseColorFilter();
 
 private:
-    GLint m_firstColorUniform = -1;
     LumioVector4 m_firstColor = {};
-    GLint m_secondColorUniform = -1;
+    LumioUniform<LumioVector3> m_firstColorRGB{*this, "firstColor"};
     LumioVector4 m_secondColor = {};
+    LumioUniform<LumioVector3> m_secondColorRGB{*this, "secondColor"};
 };

@@ -585,6 +585,16 @@ void LumioFilter::setFloatArray(const GLfloat* values, size_t length, const std:
     setFloatArray(values, length, m_filterProgram->uniformIndex(uniformName), m_filterProgram);
 }
 
+GLint LumioFilter::declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program, bool optional)
+{
+    const GLProgram& target = *(program ? program : m_filterProgram);
+    if (optional && !target.declaresUniform(name))
+        return -1;
+    const GLint location = target.uniformIndex(name);
+    m_declaredUniforms.push_back({name, location});
+    return location;
+}
+
 void LumioFilter::setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>&,
                                                            std::function<void()> callback)
 {

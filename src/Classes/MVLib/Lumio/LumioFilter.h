@@ -22,9 +22,10 @@ using LumioMatrix4x4 = std::array<GLfloat, 16>;   // four rows of four
 
 // One shader pass: draws its input texture through its fragment shader into a framebuffer of its own and hands
 // the result to its targets. The base of every kernel. A kernel passes its fragment shader (reading
-// "inputImageTexture" at "textureCoordinate") to the constructor, looks its uniforms up with uniformIndex() and
-// sets them with the setters below, which keep each value and replay it before every draw: programs are shared
-// between filters with the same shader texts, so a value set on the program alone would leak to the others.
+// "inputImageTexture" at "textureCoordinate") to the constructor and declares each uniform once, as a LumioUniform
+// member, which stores its values with the setters below; they keep each value and replay it before every draw:
+// programs are shared between filters with the same shader texts, so a value set on the program alone would leak to
+// the others.
 //
 // The framebuffer has the input's size, capped for large inputs: a landscape input at least 1920 pixels wide fits
 // inside 1920 x 1444 and any other input at least 1444 pixels wide inside 1444 x 1920, keeping its aspect ratio
@@ -123,6 +124,17 @@ public:
     void setFloatVec4(const LumioVector4& value, const std::string& uniformName);
     void setFloatArray(const GLfloat* values, size_t length, const std::string& uniformName);
 
+    // A uniform a kernel declares as a LumioUniform member: its location in `program` (the filter's own when
+    // null), -1 with an error logged for a name the shader texts do not declare. The filter lists it by name. An
+    // optional one (of a base class whose kernels' shaders do not all have it) that the texts do not declare is
+    // -1, silently, and not listed.
+    GLint declareUniform(const std::string& name, const std::shared_ptr<GLProgram>& program, bool optional = false);
+    struct DeclaredUniform {
+        std::string name;
+        GLint location = -1;   // -1: undeclared, or dropped from the linked program for never being read
+    };
+    const std::vector<DeclaredUniform>& declaredUniforms() const { return m_declaredUniforms; }
+
     // Keeps `callback` for the location (replacing an earlier one) and runs it once now. On the queue.
     virtual void setAndExecuteUniformStateCallbackAtIndex(GLint uniform, const std::shared_ptr<GLProgram>& program,
                                                           std::function<void()> callback);
@@ -186,4 +198,7 @@ protected:
     bool m_currentlyReceivingMonochromeInput = false;
     std::map<GLint, std::function<void()>> m_uniformStateRestorationBlocks;
     bool m_preventRendering = false;
+
+private:
+    std::vector<DeclaredUniform> m_declaredUniforms;
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioFrameFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <algorithm>
 #include <cstdint>
 
@@ -31,22 +30,10 @@ void main()
 
 }
 
-LumioFrameFilter::LumioFrameFilter() : LumioFilter(s_frameFragmentShader)
-{
-    m_sizeUniform = m_filterProgram->uniformIndex("size");
-    m_countUniform = m_filterProgram->uniformIndex("count");
-    setCount(2);
-    setSize(0.15f);
-}
-
-void LumioFrameFilter::setSize(float size)
-{
-    m_size = size;
-    setFloat(GLfloat(size), m_sizeUniform);
-}
+LumioFrameFilter::LumioFrameFilter() : LumioFilter(s_frameFragmentShader) { setCount(2); }
 
 void LumioFrameFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setInteger(GLint(std::min<uint64_t>(count, 64)), m_countUniform);
+    m_drawnCount.set(GLint(std::min<uint64_t>(count, 64)));
 }

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioFullPolarizerFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_fullPolarizerFragmentShader = R"(precision mediump float;
@@ -21,14 +19,4 @@ void main()
 
 }
 
-LumioFullPolarizerFilter::LumioFullPolarizerFilter() : LumioFilter(s_fullPolarizerFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    setIntensity(1.2);
-}
-
-void LumioFullPolarizerFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
+LumioFullPolarizerFilter::LumioFullPolarizerFilter() : LumioFilter(s_fullPolarizerFragmentShader) {}

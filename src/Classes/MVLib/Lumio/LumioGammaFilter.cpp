@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGammaFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_gammaFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioGammaFilter::LumioGammaFilter() : LumioFilter(s_gammaFragmentShader)
-{
-    m_gammaUniform = m_filterProgram->uniformIndex("gamma");
-    setGamma(1.0);
-}
-
-void LumioGammaFilter::setGamma(double gamma)
-{
-    m_gamma = gamma;
-    setFloat(GLfloat(gamma), m_gammaUniform);
-}
+LumioGammaFilter::LumioGammaFilter() : LumioFilter(s_gammaFragmentShader) {}

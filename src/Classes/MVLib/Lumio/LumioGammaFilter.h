@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Raises every colour component to the gamma.
 class LumioGammaFilter : public LumioFilter {
 public:
-    void setGamma(double gamma);
-    double gamma() const { return m_gamma; }
+    void setGamma(double gamma) { m_gamma.set(gamma); }
+    double gamma() const { return m_gamma.value(); }
 
 protected:
     LumioGammaFilter();
 
 private:
-    GLint m_gammaUniform = -1;
-    double m_gamma = {};
+    LumioUniform<double> m_gamma{*this, "gamma", 1.0};
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurPositionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 namespace {
@@ -47,15 +46,6 @@ LumioGaussianBlurPositionFilter::LumioGaussianBlurPositionFilter(const std::stri
         lumioShaderOrDefault(secondStageFragmentShader, s_gaussianBlurPositionFragmentShader))
 {
     setBlurSize(1.0);
-    setBlurRadius(1.0);
-    setBlurCenter({0.5, 0.5});
-    setAspectRatio(1.0);
-}
-
-void LumioGaussianBlurPositionFilter::setOnBothPasses(GLfloat value, const char* uniformName)
-{
-    setFloat(value, m_filterProgram->uniformIndex(uniformName), m_filterProgram);
-    setFloat(value, m_secondFilterProgram->uniformIndex(uniformName), m_secondFilterProgram);
 }
 
 void LumioGaussianBlurPositionFilter::setBlurSize(double blurSize)
@@ -67,21 +57,20 @@ void LumioGaussianBlurPositionFilter::setBlurSize(double blurSize)
 
 void LumioGaussianBlurPositionFilter::setBlurCenter(Point center)
 {
-    m_blurCenter = center;
-    setPoint(center, m_filterProgram->uniformIndex("blurCenter"), m_filterProgram);
-    setPoint(center, m_secondFilterProgram->uniformIndex("blurCenter"), m_secondFilterProgram);
+    m_firstBlurCenter.set(center);
+    m_secondBlurCenter.set(center);
 }
 
 void LumioGaussianBlurPositionFilter::setBlurRadius(double radius)
 {
-    m_blurRadius = radius;
-    setOnBothPasses(GLfloat(radius), "blurRadius");
+    m_firstBlurRadius.set(radius);
+    m_secondBlurRadius.set(radius);
 }
 
 void LumioGaussianBlurPositionFilter::setAspectRatio(double aspectRatio)
 {
-    m_aspectRatio = aspectRatio;
-    setOnBothPasses(GLfloat(aspectRatio), "aspectRatio");
+    m_firstAspectRatio.set(aspectRatio);
+    m_secondAspectRatio.set(aspectRatio);
 }
 
 void LumioGaussianBlurPositionFilter::setInputSize(Size newSize, int textureIndex)

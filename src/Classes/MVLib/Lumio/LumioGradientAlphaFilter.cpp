@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGradientAlphaFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_gradientAlphaFragmentShader = R"(precision mediump float;
@@ -36,38 +34,4 @@ void main()
 
 }
 
-LumioGradientAlphaFilter::LumioGradientAlphaFilter() : LumioFilter(s_gradientAlphaFragmentShader)
-{
-    m_endPointTopUniform = m_filterProgram->uniformIndex("endPointTop");
-    m_endPointBottomUniform = m_filterProgram->uniformIndex("endPointBottom");
-    m_weightUniform = m_filterProgram->uniformIndex("weight");
-    m_mixTypeUniform = m_filterProgram->uniformIndex("mixType");
-    setEndPointTop(0.3);
-    setEndPointBottom(1.0);
-    setWeight(0.7);
-    setMixType(1);
-}
-
-void LumioGradientAlphaFilter::setEndPointTop(double endPointTop)
-{
-    m_endPointTop = endPointTop;
-    setFloat(GLfloat(endPointTop), m_endPointTopUniform);
-}
-
-void LumioGradientAlphaFilter::setEndPointBottom(double endPointBottom)
-{
-    m_endPointBottom = endPointBottom;
-    setFloat(GLfloat(endPointBottom), m_endPointBottomUniform);
-}
-
-void LumioGradientAlphaFilter::setWeight(double weight)
-{
-    m_weight = weight;
-    setFloat(GLfloat(weight), m_weightUniform);
-}
-
-void LumioGradientAlphaFilter::setMixType(GLint mixType)
-{
-    m_mixType = mixType;
-    setInteger(mixType, m_mixTypeUniform);
-}
+LumioGradientAlphaFilter::LumioGradientAlphaFilter() : LumioFilter(s_gradientAlphaFragmentShader) {}

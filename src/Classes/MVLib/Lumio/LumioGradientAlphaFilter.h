@@ -1,28 +1,24 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Darkens towards the top and the bottom edge, linearly (mix type 0) or smoothly (1).
 class LumioGradientAlphaFilter : public LumioFilter {
 public:
-    void setEndPointTop(double endPointTop);
-    double endPointTop() const { return m_endPointTop; }
-    void setEndPointBottom(double endPointBottom);
-    double endPointBottom() const { return m_endPointBottom; }
-    void setWeight(double weight);
-    double weight() const { return m_weight; }
-    void setMixType(GLint mixType);
-    GLint mixType() const { return m_mixType; }
+    void setEndPointTop(double endPointTop) { m_endPointTop.set(endPointTop); }
+    double endPointTop() const { return m_endPointTop.value(); }
+    void setEndPointBottom(double endPointBottom) { m_endPointBottom.set(endPointBottom); }
+    double endPointBottom() const { return m_endPointBottom.value(); }
+    void setWeight(double weight) { m_weight.set(weight); }
+    double weight() const { return m_weight.value(); }
+    void setMixType(GLint mixType) { m_mixType.set(mixType); }
+    GLint mixType() const { return m_mixType.value(); }
 
 protected:
     LumioGradientAlphaFilter();
 
 private:
-    GLint m_endPointTopUniform = -1;
-    double m_endPointTop = {};
-    GLint m_endPointBottomUniform = -1;
-    double m_endPointBottom = {};
-    GLint m_weightUniform = -1;
-    double m_weight = {};
-    GLint m_mixTypeUniform = -1;
-    GLint m_mixType = {};
+    LumioUniform<double> m_endPointTop{*this, "endPointTop", 0.3};
+    LumioUniform<double> m_endPointBottom{*this, "endPointBottom", 1.0};
+    LumioUniform<double> m_weight{*this, "weight", 0.7};
+    LumioUniform<GLint> m_mixType{*this, "mixType", 1};
 };

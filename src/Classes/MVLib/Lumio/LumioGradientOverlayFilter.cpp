@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGradientOverlayFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
 #include <string>
@@ -23,22 +22,4 @@ void main()
 
 }
 
-LumioGradientOverlayFilter::LumioGradientOverlayFilter() : LumioFilter(s_gradientOverlayFragmentShader)
-{
-    m_endPointUniform = m_filterProgram->uniformIndex("endPoint");
-    m_weightUniform = m_filterProgram->uniformIndex("weight");
-    setEndPoint(0.5);
-    setWeight(1.0);
-}
-
-void LumioGradientOverlayFilter::setEndPoint(double endPoint)
-{
-    m_endPoint = endPoint;
-    setFloat(GLfloat(endPoint), m_endPointUniform);
-}
-
-void LumioGradientOverlayFilter::setWeight(double weight)
-{
-    m_weight = weight;
-    setFloat(GLfloat(weight), m_weightUniform);
-}
+LumioGradientOverlayFilter::LumioGradientOverlayFilter() : LumioFilter(s_gradientOverlayFragmentShader) {}

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGrainFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_grainFragmentShader = R"(precision mediump float;
@@ -26,14 +24,4 @@ void main()
 
 }
 
-LumioGrainFilter::LumioGrainFilter() : LumioFilter(s_grainFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    setIntensity(0.2);
-}
-
-void LumioGrainFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
+LumioGrainFilter::LumioGrainFilter() : LumioFilter(s_grainFragmentShader) {}

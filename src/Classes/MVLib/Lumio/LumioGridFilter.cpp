@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioGridFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_gridFragmentShader = R"(precision highp float;
@@ -16,14 +14,10 @@ void main()
 
 }
 
-LumioGridFilter::LumioGridFilter() : LumioFilter(s_gridFragmentShader)
-{
-    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
-    setCount(3);
-}
+LumioGridFilter::LumioGridFilter() : LumioFilter(s_gridFragmentShader) { setCount(3); }
 
 void LumioGridFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setFloat(1.0f / GLfloat(count), m_mstepUniform);
+    m_mstep.set(1.0f / GLfloat(count));
 }

@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Tiles the whole picture count x count times.
 class LumioGridFilter : public LumioFilter {
@@ -14,6 +14,6 @@ protected:
     LumioGridFilter();
 
 private:
-    GLint m_mstepUniform = -1;
     uint64_t m_count = 0;
+    LumioUniform<GLfloat> m_mstep{*this, "mstep"};
 };

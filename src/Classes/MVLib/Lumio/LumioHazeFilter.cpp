@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHazeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_hazeFragmentShader = R"(precision mediump float;
@@ -19,22 +17,4 @@ void main()
 
 }
 
-LumioHazeFilter::LumioHazeFilter() : LumioFilter(s_hazeFragmentShader)
-{
-    m_distanceUniform = m_filterProgram->uniformIndex("distance");
-    m_slopeUniform = m_filterProgram->uniformIndex("slope");
-    setDistance(0.2);
-    setSlope(0.0);
-}
-
-void LumioHazeFilter::setDistance(double distance)
-{
-    m_distance = distance;
-    setFloat(GLfloat(distance), m_distanceUniform);
-}
-
-void LumioHazeFilter::setSlope(double slope)
-{
-    m_slope = slope;
-    setFloat(GLfloat(slope), m_slopeUniform);
-}
+LumioHazeFilter::LumioHazeFilter() : LumioFilter(s_hazeFragmentShader) {}

@@ -1,20 +1,18 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Removes (or adds) a haze that grows along y, alpha included.
 class LumioHazeFilter : public LumioFilter {
 public:
-    void setDistance(double distance);
-    double distance() const { return m_distance; }
-    void setSlope(double slope);
-    double slope() const { return m_slope; }
+    void setDistance(double distance) { m_distance.set(distance); }
+    double distance() const { return m_distance.value(); }
+    void setSlope(double slope) { m_slope.set(slope); }
+    double slope() const { return m_slope.value(); }
 
 protected:
     LumioHazeFilter();
 
 private:
-    GLint m_distanceUniform = -1;
-    double m_distance = {};
-    GLint m_slopeUniform = -1;
-    double m_slope = {};
+    LumioUniform<double> m_distance{*this, "distance", 0.2};
+    LumioUniform<double> m_slope{*this, "slope", 0.0};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHighlightShadowFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_highlightShadowFragmentShader = R"(precision mediump float;
@@ -21,22 +19,4 @@ void main()
 
 }
 
-LumioHighlightShadowFilter::LumioHighlightShadowFilter() : LumioFilter(s_highlightShadowFragmentShader)
-{
-    m_shadowsUniform = m_filterProgram->uniformIndex("shadows");
-    m_highlightsUniform = m_filterProgram->uniformIndex("highlights");
-    setShadows(0.0);
-    setHighlights(0.0);
-}
-
-void LumioHighlightShadowFilter::setShadows(double shadows)
-{
-    m_shadows = shadows;
-    setFloat(GLfloat(shadows), m_shadowsUniform);
-}
-
-void LumioHighlightShadowFilter::setHighlights(double highlights)
-{
-    m_highlights = highlights;
-    setFloat(GLfloat(highlights), m_highlightsUniform);
-}
+LumioHighlightShadowFilter::LumioHighlightShadowFilter() : LumioFilter(s_highlightShadowFragmentShader) {}

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHistogramGenerator.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_histogramGeneratorFragmentShader = R"(varying highp vec2 textureCoordinate;
@@ -18,13 +16,9 @@ void main()
 
 }
 
-LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_histogramGeneratorFragmentShader)
-{
-    m_backgroundColorUniform = m_filterProgram->uniformIndex("backgroundColor");
-    setBackgroundColorRed(0, 0, 0, 0);
-}
+LumioHistogramGenerator::LumioHistogramGenerator() : LumioFilter(s_histogramGeneratorFragmentShader) {}
 
 void LumioHistogramGenerator::setBackgroundColorRed(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
-    setVec4({red, green, blue, alpha}, m_backgroundColorUniform);
+    m_backgroundColor.set({red, green, blue, alpha});
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Draws a histogram (LumioHistogramFilter's output) as a bar chart: the bar of each bin grows from the bottom in
 // the colour of its channel, over the background colour.
@@ -12,5 +12,5 @@ protected:
     LumioHistogramGenerator();
 
 private:
-    GLint m_backgroundColorUniform = -1;
+    LumioUniform<LumioVector4> m_backgroundColor{*this, "backgroundColor"};
 };

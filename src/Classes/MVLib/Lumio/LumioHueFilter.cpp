@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioHueFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cmath>
 #include <numbers>
 
@@ -29,15 +28,10 @@ void main()
 
 }
 
-LumioHueFilter::LumioHueFilter() : LumioFilter(s_hueFragmentShader)
-{
-    m_hueAdjustUniform = m_filterProgram->uniformIndex("hueAdjust");
-    setHue(90);
-}
+LumioHueFilter::LumioHueFilter() : LumioFilter(s_hueFragmentShader) { setHue(90); }
 
 void LumioHueFilter::setHue(double degrees)
 {
     // The remainder in single precision keeps the sign of a negative angle.
-    m_hue = double(std::fmod(float(degrees), 360.0f)) * std::numbers::pi / 180;
-    setFloat(GLfloat(m_hue), m_hueAdjustUniform);
+    m_hue.set(double(std::fmod(float(degrees), 360.0f)) * std::numbers::pi / 180);
 }

@@ -1,17 +1,16 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Turns the hue in YIQ space by an angle.
 class LumioHueFilter : public LumioFilter {
 public:
     // Degrees in; kept (and answered) in radians.
     void setHue(double degrees);
-    double hue() const { return m_hue; }
+    double hue() const { return m_hue.value(); }
 
 protected:
     LumioHueFilter();
 
 private:
-    GLint m_hueAdjustUniform = -1;
-    double m_hue = 0;
+    LumioUniform<double> m_hue{*this, "hueAdjust"};
 };

@@ -1,19 +1,18 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/gl/GLES2.h"
-
-class GLProgram;
-class LumioFilter;
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // The step to the next input texel ("texWidth" = 1 / width, "texHeight" = 1 / height) for kernels that sample
 // their neighbours in the input: recomputed when the input size changes, skipped for an empty size.
 class LumioInputTexelStep {
 public:
-    void lookUpUniforms(const GLProgram& program);
+    explicit LumioInputTexelStep(LumioFilter& filter) : m_texWidth(filter, "texWidth"), m_texHeight(filter, "texHeight")
+    {
+    }
     // After the filter has stored `current` as its input size.
-    void inputSizeChanged(LumioFilter& filter, Size previous, Size current);
+    void inputSizeChanged(Size previous, Size current);
 
 private:
-    GLint m_texWidthUniform = -1;
-    GLint m_texHeightUniform = -1;
+    LumioUniform<GLfloat> m_texWidth;
+    LumioUniform<GLfloat> m_texHeight;
 };

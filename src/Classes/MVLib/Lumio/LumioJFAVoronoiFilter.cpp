@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiSize.h"
@@ -96,14 +95,7 @@ void useNearestSampling(GLuint texture)
 
 }
 
-LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_JFAVoronoiVertexShader, s_JFAVoronoiFragmentShader)
-{
-    m_sizeUniform = m_filterProgram->uniformIndex("size");
-    m_sampleStepUniform = m_filterProgram->uniformIndex("sampleStep");
-    // The program is shared with every other Voronoi filter and keeps the size the last of them set: this one
-    // draws with its own. With no seed size yet every seed lies infinitely far, and the picture passes as it is.
-    setSize(Size{}, m_sizeUniform);
-}
+LumioJFAVoronoiFilter::LumioJFAVoronoiFilter() : LumioFilter(s_JFAVoronoiVertexShader, s_JFAVoronoiFragmentShader) {}
 
 LumioJFAVoronoiFilter::~LumioJFAVoronoiFilter() { destroyFilterFBO(); }
 
@@ -111,7 +103,7 @@ void LumioJFAVoronoiFilter::setSizeInPixels(Size size)
 {
     m_sizeInPixels = size;
     if (lumioVoronoiSizeIsValid(size, "Voronoi point texture must be a power of 2.  Texture size: "))
-        setSize(size, m_sizeUniform);
+        m_size.set(size);
 }
 
 GLuint LumioJFAVoronoiFilter::textureForOutput() const
@@ -168,7 +160,7 @@ void LumioJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices,
         glBindFramebuffer(GL_FRAMEBUFFER, intoSecond ? m_secondFilterFramebuffer : m_filterFramebuffer);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        glUniform1f(m_sampleStepUniform, GLfloat(std::pow(2.0, -double(std::max<uint64_t>(pass, 1)))));
+        m_sampleStep.set(GLfloat(std::pow(2.0, -double(std::max<uint64_t>(pass, 1)))));
         const GLuint readFrom = pass == 0 ? sourceTexture : intoSecond ? m_outputTexture : m_secondFilterOutputTexture;
         drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices,
                  pass == 0 ? textureCoordinates : textureCoordinatesForRotation(LumioNoRotation),

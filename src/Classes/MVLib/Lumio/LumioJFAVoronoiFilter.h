@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A Voronoi diagram by jump flooding: from a square, power-of-two seed texture (a seed pixel has alpha 1 and
 // encodes its own position in red, green and blue) each pixel ends holding the encoded position of its nearest
@@ -30,8 +30,10 @@ private:
     // Whether the last pass drew into the second framebuffer (an odd pass count).
     bool lastPassWroteSecond() const { return m_numPasses % 2 == 1; }
 
-    GLint m_sizeUniform = -1;
-    GLint m_sampleStepUniform = -1;
+    // The program is shared with every other Voronoi filter and keeps the size the last of them set: this one
+    // draws with its own. With no seed size yet every seed lies infinitely far, and the picture passes as it is.
+    LumioUniform<Size> m_size{*this, "size"};
+    LumioUniform<GLfloat> m_sampleStep{*this, "sampleStep"};   // set for each pass
     GLuint m_secondFilterOutputTexture = 0;
     GLuint m_secondFilterFramebuffer = 0;
     uint64_t m_numPasses = 0;

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <algorithm>
 
 namespace {
@@ -61,14 +60,10 @@ void main()
 
 }
 
-LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_kuwaharaFragmentShader)
-{
-    m_radiusUniform = m_filterProgram->uniformIndex("radius");
-    setRadius(3);
-}
+LumioKuwaharaFilter::LumioKuwaharaFilter() : LumioFilter(s_kuwaharaFragmentShader) { setRadius(3); }
 
 void LumioKuwaharaFilter::setRadius(unsigned radius)
 {
     m_radius = radius;
-    setInteger(GLint(std::min(radius, 10u)), m_radiusUniform);
+    m_sampledRadius.set(GLint(std::min(radius, 10u)));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Kuwahara smoothing: each pixel takes the mean of the least varied of the four quadrants around it, with a fixed
 // step of (1/768, 1/1024) whatever the picture's size.
@@ -13,6 +13,6 @@ protected:
     LumioKuwaharaFilter();
 
 private:
-    GLint m_radiusUniform = -1;
     unsigned m_radius = 0;
+    LumioUniform<GLint> m_sampledRadius{*this, "radius"};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioLevelsFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_levelsFragmentShader = R"(precision mediump float;
@@ -22,36 +20,28 @@ void main()
 
 }
 
-LumioLevelsFilter::LumioLevelsFilter() : LumioFilter(s_levelsFragmentShader)
-{
-    m_minUniform = m_filterProgram->uniformIndex("levelMinimum");
-    m_midUniform = m_filterProgram->uniformIndex("levelMiddle");
-    m_maxUniform = m_filterProgram->uniformIndex("levelMaximum");
-    m_minOutputUniform = m_filterProgram->uniformIndex("minOutput");
-    m_maxOutputUniform = m_filterProgram->uniformIndex("maxOutput");
-    setRedMin(0, 1, 1, 0, 1);
-    setGreenMin(0, 1, 1, 0, 1);
-    setBlueMin(0, 1, 1, 0, 1);
-}
+LumioLevelsFilter::LumioLevelsFilter() : LumioFilter(s_levelsFragmentShader) {}
 
 void LumioLevelsFilter::setChannel(size_t channel, GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut,
                                    GLfloat maxOut)
 {
-    m_minVector[channel] = min;
-    m_midVector[channel] = gamma;
-    m_maxVector[channel] = max;
-    m_minOutputVector[channel] = minOut;
-    m_maxOutputVector[channel] = maxOut;
-    updateUniforms();
+    const auto setComponent = [channel](LumioUniform<LumioVector3>& uniform, GLfloat value) {
+        LumioVector3 vector = uniform.value();
+        vector[channel] = value;
+        uniform.set(vector);
+    };
+    setComponent(m_minVector, min);
+    setComponent(m_midVector, gamma);
+    setComponent(m_maxVector, max);
+    setComponent(m_minOutputVector, minOut);
+    setComponent(m_maxOutputVector, maxOut);
 }
 
 void LumioLevelsFilter::updateUniforms()
 {
-    setVec3(m_minVector, m_minUniform);
-    setVec3(m_midVector, m_midUniform);
-    setVec3(m_maxVector, m_maxUniform);
-    setVec3(m_minOutputVector, m_minOutputUniform);
-    setVec3(m_maxOutputVector, m_maxOutputUniform);
+    for (LumioUniform<LumioVector3>* uniform :
+         {&m_minVector, &m_midVector, &m_maxVector, &m_minOutputVector, &m_maxOutputVector})
+        uniform->set(uniform->value());
 }
 
 void LumioLevelsFilter::setMin(GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut, GLfloat maxOut)

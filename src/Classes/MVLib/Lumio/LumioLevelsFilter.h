@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Photo-editor levels per channel: input black and white points, a midtone exponent and an output range.
 class LumioLevelsFilter : public LumioFilter {
@@ -19,14 +19,9 @@ protected:
 
 private:
     void setChannel(size_t channel, GLfloat min, GLfloat gamma, GLfloat max, GLfloat minOut, GLfloat maxOut);
-    GLint m_minUniform = -1;
-    GLint m_midUniform = -1;
-    GLint m_maxUniform = -1;
-    GLint m_minOutputUniform = -1;
-    GLint m_maxOutputUniform = -1;
-    LumioVector3 m_minVector = {};
-    LumioVector3 m_midVector = {};
-    LumioVector3 m_maxVector = {};
-    LumioVector3 m_minOutputVector = {};
-    LumioVector3 m_maxOutputVector = {};
+    LumioUniform<LumioVector3> m_minVector{*this, "levelMinimum", {0, 0, 0}};
+    LumioUniform<LumioVector3> m_midVector{*this, "levelMiddle", {1, 1, 1}};
+    LumioUniform<LumioVector3> m_maxVector{*this, "levelMaximum", {1, 1, 1}};
+    LumioUniform<LumioVector3> m_minOutputVector{*this, "minOutput", {0, 0, 0}};
+    LumioUniform<LumioVector3> m_maxOutputVector{*this, "maxOutput", {1, 1, 1}};
 };

@@ -1,7 +1,6 @@
 #include "src/Classes/MVLib/Lumio/LumioLineGenerator.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioVertexArrayDraw.h"
@@ -26,9 +25,7 @@ void main()
 
 LumioLineGenerator::LumioLineGenerator() : LumioFilter(s_lineGeneratorVertexShader, s_lineGeneratorFragmentShader)
 {
-    m_lineColorUniform = m_filterProgram->uniformIndex("lineColor");
     setLineWidth(1.0);
-    setLineColorRed(0, 1, 0);
 }
 
 void LumioLineGenerator::setLineWidth(double lineWidth)
@@ -42,7 +39,7 @@ void LumioLineGenerator::setLineWidth(double lineWidth)
 
 void LumioLineGenerator::setLineColorRed(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_lineColorUniform);
+    m_lineColor.set({red, green, blue});
 }
 
 void LumioLineGenerator::renderLinesFromArray(const GLfloat* lines, size_t count, const MediaTime& frameTime)

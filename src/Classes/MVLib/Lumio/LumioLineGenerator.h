@@ -1,7 +1,7 @@
 #pragma once
 #include <vector>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Draws lines given as (slope, intercept) pairs in clip coordinates, in the form the line detector reports, added
 // onto transparent black; input frames draw nothing. A slope above 9000 is a vertical line at x = intercept. The
@@ -24,7 +24,7 @@ protected:
     LumioLineGenerator();
 
 private:
-    GLint m_lineColorUniform = -1;
+    LumioUniform<LumioVector3> m_lineColor{*this, "lineColor", {0, 1, 0}};
     double m_lineWidth = 0;
     std::vector<GLfloat> m_lineCoordinates;
 };

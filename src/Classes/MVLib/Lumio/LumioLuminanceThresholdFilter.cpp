@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioLuminanceThresholdFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_luminanceThresholdFragmentShader = R"(precision mediump float;
@@ -18,14 +16,4 @@ void main()
 
 }
 
-LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter() : LumioFilter(s_luminanceThresholdFragmentShader)
-{
-    m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
-    setThreshold(0.5);
-}
-
-void LumioLuminanceThresholdFilter::setThreshold(double threshold)
-{
-    m_threshold = threshold;
-    setFloat(GLfloat(threshold), m_thresholdUniform);
-}
+LumioLuminanceThresholdFilter::LumioLuminanceThresholdFilter() : LumioFilter(s_luminanceThresholdFragmentShader) {}

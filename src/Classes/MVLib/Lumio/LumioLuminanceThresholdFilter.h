@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // White where the luminance reaches the threshold, else black.
 class LumioLuminanceThresholdFilter : public LumioFilter {
 public:
-    void setThreshold(double threshold);
-    double threshold() const { return m_threshold; }
+    void setThreshold(double threshold) { m_threshold.set(threshold); }
+    double threshold() const { return m_threshold.value(); }
 
 protected:
     LumioLuminanceThresholdFilter();
 
 private:
-    GLint m_thresholdUniform = -1;
-    double m_threshold = {};
+    LumioUniform<double> m_threshold{*this, "threshold", 0.5};
 };

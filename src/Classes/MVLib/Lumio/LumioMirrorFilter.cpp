@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioMirrorFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include <cstdint>
 
 namespace {
@@ -29,22 +28,10 @@ void main()
 
 }
 
-LumioMirrorFilter::LumioMirrorFilter() : LumioFilter(s_mirrorFragmentShader)
-{
-    m_mstepUniform = m_filterProgram->uniformIndex("mstep");
-    m_leftUniform = m_filterProgram->uniformIndex("left");
-    setCount(2);
-    setLeft(true);
-}
+LumioMirrorFilter::LumioMirrorFilter() : LumioFilter(s_mirrorFragmentShader) { setCount(2); }
 
 void LumioMirrorFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setFloat(GLfloat(1.0 / double(count)), m_mstepUniform);
-}
-
-void LumioMirrorFilter::setLeft(bool left)
-{
-    m_left = left;
-    setInteger(left ? 1 : 0, m_leftUniform);
+    m_mstep.set(GLfloat(1.0 / double(count)));
 }

@@ -5,7 +5,6 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "src/Classes/MVLib/Lumio/LumioWeakTarget.h"
 
@@ -39,13 +38,7 @@ Size clampedToUnit(Size size) { return {std::clamp(size.width, 0.0, 1.0), std::c
 
 }
 
-LumioMosaicFilter::LumioMosaicFilter() : LumioTwoInputFilter(s_mosaicFragmentShader)
-{
-    setDisplayTileSize(m_displayTileSize);
-    setInputTileSize(m_inputTileSize);
-    setNumTiles(m_numTiles);
-    setColorOn(m_colorOn);
-}
+LumioMosaicFilter::LumioMosaicFilter() : LumioTwoInputFilter(s_mosaicFragmentShader) {}
 
 void LumioMosaicFilter::setTileSet(const std::string& tileSet)
 {
@@ -68,26 +61,6 @@ void LumioMosaicFilter::setTileSet(const std::string& tileSet)
     m_pic->processImage();
 }
 
-void LumioMosaicFilter::setInputTileSize(Size size)
-{
-    m_inputTileSize = clampedToUnit(size);
-    setSize(m_inputTileSize, "inputTileSize");
-}
+void LumioMosaicFilter::setInputTileSize(Size size) { m_inputTileSize.set(clampedToUnit(size)); }
 
-void LumioMosaicFilter::setDisplayTileSize(Size size)
-{
-    m_displayTileSize = clampedToUnit(size);
-    setSize(m_displayTileSize, "displayTileSize");
-}
-
-void LumioMosaicFilter::setNumTiles(double numTiles)
-{
-    m_numTiles = float(numTiles);
-    setFloat(m_numTiles, "numTiles");
-}
-
-void LumioMosaicFilter::setColorOn(bool colorOn)
-{
-    m_colorOn = colorOn;
-    setInteger(colorOn ? 1 : 0, "colorOn");
-}
+void LumioMosaicFilter::setDisplayTileSize(Size size) { m_displayTileSize.set(clampedToUnit(size)); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 class LumioPicture;
 
@@ -20,13 +21,13 @@ public:
 
     // Each component clamped to [0, 1].
     void setInputTileSize(Size size);
-    Size inputTileSize() const { return m_inputTileSize; }
+    Size inputTileSize() const { return m_inputTileSize.value(); }
     void setDisplayTileSize(Size size);
-    Size displayTileSize() const { return m_displayTileSize; }
-    void setNumTiles(double numTiles);
-    double numTiles() const { return m_numTiles; }
-    void setColorOn(bool colorOn);
-    bool colorOn() const { return m_colorOn; }
+    Size displayTileSize() const { return m_displayTileSize.value(); }
+    void setNumTiles(double numTiles) { m_numTiles.set(float(numTiles)); }
+    double numTiles() const { return m_numTiles.value(); }
+    void setColorOn(bool colorOn) { m_colorOn.set(colorOn); }
+    bool colorOn() const { return m_colorOn.value(); }
 
 protected:
     LumioMosaicFilter();
@@ -34,8 +35,8 @@ protected:
 private:
     std::shared_ptr<LumioPicture> m_pic;
     int m_tileSetIndex = 0;
-    bool m_colorOn = true;
-    float m_numTiles = 64;
-    Size m_inputTileSize{0.125, 0.125};
-    Size m_displayTileSize{0.025, 0.025};
+    LumioUniform<bool> m_colorOn{*this, "colorOn", true};
+    LumioUniform<float> m_numTiles{*this, "numTiles", 64};
+    LumioUniform<Size> m_inputTileSize{*this, "inputTileSize", {0.125, 0.125}};
+    LumioUniform<Size> m_displayTileSize{*this, "displayTileSize", {0.025, 0.025}};
 };

@@ -3,8 +3,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_motionBlurVertexShader = R"(attribute vec4 position;
@@ -64,9 +62,6 @@ void main()
 
 LumioMotionBlurFilter::LumioMotionBlurFilter() : LumioFilter(s_motionBlurVertexShader, s_motionBlurFragmentShader)
 {
-    m_directionalTexelStepUniform = m_filterProgram->uniformIndex("directionalTexelStep");
-    m_blurSize = 2.5;
-    m_blurAngle = 0;
     recalculateTexelOffsets();
 }
 
@@ -109,5 +104,5 @@ void LumioMotionBlurFilter::recalculateTexelOffsets()
         else
             step = {m_blurSize * std::cos(angle) * (h / w) / w, m_blurSize * std::sin(angle) / w};
     }
-    setPoint(step, m_directionalTexelStepUniform);
+    m_directionalTexelStep.set(step);
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A blur along one direction: nine taps along the angle (degrees, 0 along the width), blurSize texels apart.
 class LumioMotionBlurFilter : public LumioFilter {
@@ -18,7 +18,7 @@ protected:
 private:
     void recalculateTexelOffsets();
 
-    GLint m_directionalTexelStepUniform = -1;
-    double m_blurSize = 0;
+    double m_blurSize = 2.5;
     double m_blurAngle = 0;
+    LumioUniform<Point> m_directionalTexelStep{*this, "directionalTexelStep"};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioOpacityFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_opacityFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioOpacityFilter::LumioOpacityFilter() : LumioFilter(s_opacityFragmentShader)
-{
-    m_opacityUniform = m_filterProgram->uniformIndex("opacity");
-    setOpacity(1.0);
-}
-
-void LumioOpacityFilter::setOpacity(double opacity)
-{
-    m_opacity = opacity;
-    setFloat(GLfloat(opacity), m_opacityUniform);
-}
+LumioOpacityFilter::LumioOpacityFilter() : LumioFilter(s_opacityFragmentShader) {}

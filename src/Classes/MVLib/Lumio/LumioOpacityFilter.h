@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Scales the alpha.
 class LumioOpacityFilter : public LumioFilter {
 public:
-    void setOpacity(double opacity);
-    double opacity() const { return m_opacity; }
+    void setOpacity(double opacity) { m_opacity.set(opacity); }
+    double opacity() const { return m_opacity.value(); }
 
 protected:
     LumioOpacityFilter();
 
 private:
-    GLint m_opacityUniform = -1;
-    double m_opacity = {};
+    LumioUniform<double> m_opacity{*this, "opacity", 1.0};
 };

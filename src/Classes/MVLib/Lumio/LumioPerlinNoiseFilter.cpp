@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPerlinNoiseFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 // Classic gradient noise in the permutation-polynomial form (mod 289), quintic fade.
@@ -66,30 +64,4 @@ void main()
 
 }
 
-LumioPerlinNoiseFilter::LumioPerlinNoiseFilter() : LumioFilter(s_perlinNoiseFragmentShader)
-{
-    m_scaleUniform = m_filterProgram->uniformIndex("scale");
-    m_colorStartUniform = m_filterProgram->uniformIndex("colorStart");
-    m_colorFinishUniform = m_filterProgram->uniformIndex("colorFinish");
-    setScale(8.0f);
-    setColorStart({0, 0, 0, 1});
-    setColorFinish({1, 1, 1, 1});
-}
-
-void LumioPerlinNoiseFilter::setScale(float scale)
-{
-    m_scale = scale;
-    setFloat(scale, m_scaleUniform);
-}
-
-void LumioPerlinNoiseFilter::setColorStart(const LumioVector4& color)
-{
-    m_colorStart = color;
-    setVec4(color, m_colorStartUniform);
-}
-
-void LumioPerlinNoiseFilter::setColorFinish(const LumioVector4& color)
-{
-    m_colorFinish = color;
-    setVec4(color, m_colorFinishUniform);
-}
+LumioPerlinNoiseFilter::LumioPerlinNoiseFilter() : LumioFilter(s_perlinNoiseFragmentShader) {}

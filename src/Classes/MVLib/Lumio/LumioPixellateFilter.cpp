@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 namespace {
@@ -25,22 +24,13 @@ LumioPixellateFilter::LumioPixellateFilter() : LumioPixellateFilter(s_pixellateF
 
 LumioPixellateFilter::LumioPixellateFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader)
 {
-    m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
-    m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");
     setFractionalWidthOfAPixel(0.05);
 }
 
 void LumioPixellateFilter::setFractionalWidthOfAPixel(double fraction)
 {
     const double texel = m_inputTextureSize.width > 0 ? 1 / m_inputTextureSize.width : 1.0 / 2048;
-    m_fractionalWidthOfAPixel = std::max(fraction, texel);
-    setFloat(GLfloat(m_fractionalWidthOfAPixel), m_fractionalWidthOfPixelUniform);
-}
-
-void LumioPixellateFilter::setAspectRatio(double aspectRatio)
-{
-    m_aspectRatio = aspectRatio;
-    setFloat(GLfloat(aspectRatio), m_aspectRatioUniform);
+    m_fractionalWidthOfAPixel.set(std::max(fraction, texel));
 }
 
 void LumioPixellateFilter::setInputSize(Size newSize, int textureIndex)

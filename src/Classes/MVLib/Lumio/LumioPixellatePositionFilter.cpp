@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInputAspectRatio.h"
 
 namespace {
@@ -32,39 +31,13 @@ void main()
 
 LumioPixellatePositionFilter::LumioPixellatePositionFilter() : LumioFilter(s_pixellatePositionFragmentShader)
 {
-    m_fractionalWidthOfPixelUniform = m_filterProgram->uniformIndex("fractionalWidthOfPixel");
-    m_pixelateCenterUniform = m_filterProgram->uniformIndex("pixelateCenter");
-    m_pixelateRadiusUniform = m_filterProgram->uniformIndex("pixelateRadius");
-    m_aspectRatioUniform = m_filterProgram->uniformIndex("aspectRatio");
     setFractionalWidthOfAPixel(0.05);
-    setAspectRatio(1.0);
-    setCenter({0.5, 0.5});
-    setRadius(0.25);
 }
 
 void LumioPixellatePositionFilter::setFractionalWidthOfAPixel(double fraction)
 {
     const double texel = m_inputTextureSize.width > 0 ? 1 / m_inputTextureSize.width : 1.0 / 2048;
-    m_fractionalWidthOfAPixel = std::max(fraction, texel);
-    setFloat(GLfloat(m_fractionalWidthOfAPixel), m_fractionalWidthOfPixelUniform);
-}
-
-void LumioPixellatePositionFilter::setCenter(Point center)
-{
-    m_center = center;
-    setPoint(center, m_pixelateCenterUniform);
-}
-
-void LumioPixellatePositionFilter::setRadius(double radius)
-{
-    m_radius = radius;
-    setFloat(GLfloat(radius), m_pixelateRadiusUniform);
-}
-
-void LumioPixellatePositionFilter::setAspectRatio(double aspectRatio)
-{
-    m_aspectRatio = aspectRatio;
-    setFloat(GLfloat(aspectRatio), m_aspectRatioUniform);
+    m_fractionalWidthOfAPixel.set(std::max(fraction, texel));
 }
 
 void LumioPixellatePositionFilter::setInputSize(Size newSize, int textureIndex)

@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
@@ -44,20 +43,12 @@ void main()
 LumioPoissonBlendFilter::LumioPoissonBlendFilter()
     : LumioTwoInputCrossTextureSamplingFilter(s_poissonBlendFragmentShader)
 {
-    m_mixUniform = m_filterProgram->uniformIndex("mixturePercent");
-    setMix(0.5);
     setNumIterations(10);
 }
 
 LumioPoissonBlendFilter::~LumioPoissonBlendFilter()
 {
     runSynchronouslyOnVideoProcessingQueue([this] { destroyScratch(); });
-}
-
-void LumioPoissonBlendFilter::setMix(double mix)
-{
-    m_mix = mix;
-    setFloat(GLfloat(mix), m_mixUniform);
 }
 
 void LumioPoissonBlendFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,

@@ -1,4 +1,5 @@
 #pragma once
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 #include <cstdint>
 
 #include "src/Classes/MVLib/Lumio/LumioTwoInputCrossTextureSamplingFilter.h"
@@ -9,8 +10,8 @@
 // arranged so that the last pass writes the output: targets and read-back both get the final result.
 class LumioPoissonBlendFilter : public LumioTwoInputCrossTextureSamplingFilter {
 public:
-    void setMix(double mix);
-    double mix() const { return m_mix; }
+    void setMix(double mix) { m_mix.set(mix); }
+    double mix() const { return m_mix.value(); }
     // 0 and 1 both draw one pass.
     void setNumIterations(uint64_t iterations) { m_numIterations = iterations; }
     uint64_t numIterations() const { return m_numIterations; }
@@ -29,8 +30,7 @@ private:
     void renderIntoScratch(const GLfloat* vertices, const GLfloat* textureCoordinates, GLuint sourceTexture);
     void destroyScratch();
 
-    GLint m_mixUniform = -1;
-    double m_mix = 0;
+    LumioUniform<double> m_mix{*this, "mixturePercent", 0.5};
     uint64_t m_numIterations = 0;
     GLuint m_scratchFramebuffer = 0;
     GLuint m_scratchTexture = 0;

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPolarPixellateFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_polarPixellateFragmentShader = R"(precision highp float;
@@ -28,12 +26,4 @@ void main()
 LumioPolarPixellateFilter::LumioPolarPixellateFilter()
     : LumioCenteredDistortionFilter(s_polarPixellateFragmentShader, false)
 {
-    m_pixelSizeUniform = m_filterProgram->uniformIndex("pixelSize");
-    setPixelSize({0.05, 0.05});
-}
-
-void LumioPolarPixellateFilter::setPixelSize(Size pixelSize)
-{
-    m_pixelSize = pixelSize;
-    setSize(pixelSize, m_pixelSizeUniform);
 }

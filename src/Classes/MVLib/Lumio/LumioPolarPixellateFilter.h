@@ -4,13 +4,12 @@
 // Blocks in polar coordinates around the centre: rings pixelSize x wide, sectors pixelSize y radians wide.
 class LumioPolarPixellateFilter : public LumioCenteredDistortionFilter {
 public:
-    void setPixelSize(Size pixelSize);
-    Size pixelSize() const { return m_pixelSize; }
+    void setPixelSize(Size pixelSize) { m_pixelSize.set(pixelSize); }
+    Size pixelSize() const { return m_pixelSize.value(); }
 
 protected:
     LumioPolarPixellateFilter();
 
 private:
-    GLint m_pixelSizeUniform = -1;
-    Size m_pixelSize;
+    LumioUniform<Size> m_pixelSize{*this, "pixelSize", {0.05, 0.05}};
 };

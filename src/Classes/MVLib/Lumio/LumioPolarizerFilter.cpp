@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPolarizerFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_polarizerFragmentShader = R"(precision mediump float;
@@ -26,28 +24,14 @@ void main()
 
 }
 
-LumioPolarizerFilter::LumioPolarizerFilter() : LumioFilter(s_polarizerFragmentShader)
-{
-    m_intensityUniform = m_filterProgram->uniformIndex("intensity");
-    m_filterColor1Uniform = m_filterProgram->uniformIndex("filterColor1");
-    m_filterColor2Uniform = m_filterProgram->uniformIndex("filterColor2");
-    setIntensity(1.2);
-    setColor1Red(0, 0, 1);
-    setColor2Red(1, 0, 0);
-}
-
-void LumioPolarizerFilter::setIntensity(double intensity)
-{
-    m_intensity = intensity;
-    setFloat(GLfloat(intensity), m_intensityUniform);
-}
+LumioPolarizerFilter::LumioPolarizerFilter() : LumioFilter(s_polarizerFragmentShader) {}
 
 void LumioPolarizerFilter::setColor1Red(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_filterColor1Uniform);
+    m_filterColor1.set({red, green, blue});
 }
 
 void LumioPolarizerFilter::setColor2Red(GLfloat red, GLfloat green, GLfloat blue)
 {
-    setVec3({red, green, blue}, m_filterColor2Uniform);
+    m_filterColor2.set({red, green, blue});
 }

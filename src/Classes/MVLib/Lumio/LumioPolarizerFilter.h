@@ -1,11 +1,11 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Splits the colours between the first key colour and the second colour.
 class LumioPolarizerFilter : public LumioFilter {
 public:
-    void setIntensity(double intensity);
-    double intensity() const { return m_intensity; }
+    void setIntensity(double intensity) { m_intensity.set(intensity); }
+    double intensity() const { return m_intensity.value(); }
     void setColor1Red(GLfloat red, GLfloat green, GLfloat blue);
     void setColor2Red(GLfloat red, GLfloat green, GLfloat blue);
 
@@ -13,8 +13,7 @@ protected:
     LumioPolarizerFilter();
 
 private:
-    GLint m_intensityUniform = -1;
-    double m_intensity = {};
-    GLint m_filterColor1Uniform = -1;
-    GLint m_filterColor2Uniform = -1;
+    LumioUniform<double> m_intensity{*this, "intensity", 1.2};
+    LumioUniform<LumioVector3> m_filterColor1{*this, "filterColor1", {0, 0, 1}};
+    LumioUniform<LumioVector3> m_filterColor2{*this, "filterColor2", {1, 0, 0}};
 };

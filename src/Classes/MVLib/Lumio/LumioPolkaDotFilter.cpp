@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPolkaDotFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_polkaDotFragmentShader = R"(precision highp float;
@@ -24,14 +22,4 @@ void main()
 
 }
 
-LumioPolkaDotFilter::LumioPolkaDotFilter() : LumioPixellateFilter(s_polkaDotFragmentShader)
-{
-    m_dotScalingUniform = m_filterProgram->uniformIndex("dotScaling");
-    setDotScaling(0.9);
-}
-
-void LumioPolkaDotFilter::setDotScaling(double dotScaling)
-{
-    m_dotScaling = dotScaling;
-    setFloat(GLfloat(dotScaling), m_dotScalingUniform);
-}
+LumioPolkaDotFilter::LumioPolkaDotFilter() : LumioPixellateFilter(s_polkaDotFragmentShader) {}

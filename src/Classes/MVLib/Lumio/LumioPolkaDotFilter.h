@@ -1,16 +1,16 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Coloured round dots on black: one per cell, in the colour at the cell's centre, dotScaling of the cell wide.
 class LumioPolkaDotFilter : public LumioPixellateFilter {
 public:
-    void setDotScaling(double dotScaling);
-    double dotScaling() const { return m_dotScaling; }
+    void setDotScaling(double dotScaling) { m_dotScaling.set(dotScaling); }
+    double dotScaling() const { return m_dotScaling.value(); }
 
 protected:
     LumioPolkaDotFilter();
 
 private:
-    GLint m_dotScalingUniform = -1;
-    double m_dotScaling = 0;
+    LumioUniform<double> m_dotScaling{*this, "dotScaling", 0.9};
 };

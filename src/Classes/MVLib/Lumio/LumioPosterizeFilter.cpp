@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioPosterizeFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_posterizeFragmentShader = R"(precision mediump float;
@@ -17,14 +15,4 @@ void main()
 
 }
 
-LumioPosterizeFilter::LumioPosterizeFilter() : LumioFilter(s_posterizeFragmentShader)
-{
-    m_colorLevelsUniform = m_filterProgram->uniformIndex("colorLevels");
-    setColorLevels(10);
-}
-
-void LumioPosterizeFilter::setColorLevels(unsigned colorLevels)
-{
-    m_colorLevels = colorLevels;
-    setFloat(GLfloat(colorLevels), m_colorLevelsUniform);
-}
+LumioPosterizeFilter::LumioPosterizeFilter() : LumioFilter(s_posterizeFragmentShader) {}

@@ -1,24 +1,21 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Scales each colour channel; alpha becomes 1.
 class LumioRGBFilter : public LumioFilter {
 public:
-    void setRed(double red);
-    double red() const { return m_red; }
-    void setGreen(double green);
-    double green() const { return m_green; }
-    void setBlue(double blue);
-    double blue() const { return m_blue; }
+    void setRed(double red) { m_red.set(red); }
+    double red() const { return m_red.value(); }
+    void setGreen(double green) { m_green.set(green); }
+    double green() const { return m_green.value(); }
+    void setBlue(double blue) { m_blue.set(blue); }
+    double blue() const { return m_blue.value(); }
 
 protected:
     LumioRGBFilter();
 
 private:
-    GLint m_redUniform = -1;
-    double m_red = {};
-    GLint m_greenUniform = -1;
-    double m_green = {};
-    GLint m_blueUniform = -1;
-    double m_blue = {};
+    LumioUniform<double> m_red{*this, "red", 1.0};
+    LumioUniform<double> m_green{*this, "green", 1.0};
+    LumioUniform<double> m_blue{*this, "blue", 1.0};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSaturationFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_saturationFragmentShader = R"(precision mediump float;
@@ -19,14 +17,4 @@ void main()
 
 }
 
-LumioSaturationFilter::LumioSaturationFilter() : LumioFilter(s_saturationFragmentShader)
-{
-    m_saturationUniform = m_filterProgram->uniformIndex("saturation");
-    setSaturation(1.0);
-}
-
-void LumioSaturationFilter::setSaturation(double saturation)
-{
-    m_saturation = saturation;
-    setFloat(GLfloat(saturation), m_saturationUniform);
-}
+LumioSaturationFilter::LumioSaturationFilter() : LumioFilter(s_saturationFragmentShader) {}

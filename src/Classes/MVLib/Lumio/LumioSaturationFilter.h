@@ -1,16 +1,15 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Moves each colour towards (below 1) or away from (above 1) its luminance.
 class LumioSaturationFilter : public LumioFilter {
 public:
-    void setSaturation(double saturation);
-    double saturation() const { return m_saturation; }
+    void setSaturation(double saturation) { m_saturation.set(saturation); }
+    double saturation() const { return m_saturation.value(); }
 
 protected:
     LumioSaturationFilter();
 
 private:
-    GLint m_saturationUniform = -1;
-    double m_saturation = {};
+    LumioUniform<double> m_saturation{*this, "saturation", 1.0};
 };

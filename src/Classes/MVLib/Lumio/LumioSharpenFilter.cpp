@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSharpenFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_sharpenVertexShader = R"(attribute vec4 position;
@@ -54,33 +52,13 @@ void main()
 
 }
 
-LumioSharpenFilter::LumioSharpenFilter() : LumioFilter(s_sharpenVertexShader, s_sharpenFragmentShader)
-{
-    m_sharpnessUniform = m_filterProgram->uniformIndex("sharpness");
-    m_imageWidthFactorUniform = m_filterProgram->uniformIndex("imageWidthFactor");
-    m_imageHeightFactorUniform = m_filterProgram->uniformIndex("imageHeightFactor");
-    setSharpness(0.0);
-}
-
-void LumioSharpenFilter::setSharpness(double sharpness)
-{
-    m_sharpness = sharpness;
-    setFloat(GLfloat(sharpness), m_sharpnessUniform);
-}
+LumioSharpenFilter::LumioSharpenFilter() : LumioFilter(s_sharpenVertexShader, s_sharpenFragmentShader) {}
 
 void LumioSharpenFilter::setupFilterForSize(Size filterFrameSize)
 {
     if (filterFrameSize.isEmpty())
         return;
     const bool swapped = lumioRotationSwapsWidthAndHeight(m_inputRotation);
-    m_imageWidthFactor = GLfloat(1 / (swapped ? filterFrameSize.height : filterFrameSize.width));
-    m_imageHeightFactor = GLfloat(1 / (swapped ? filterFrameSize.width : filterFrameSize.height));
-}
-
-void LumioSharpenFilter::setUniformsForProgramAtIndex(unsigned programIndex)
-{
-    LumioFilter::setUniformsForProgramAtIndex(programIndex);
-    // Written before each draw, so filters sharing the program keep their own step.
-    glUniform1f(m_imageWidthFactorUniform, m_imageWidthFactor);
-    glUniform1f(m_imageHeightFactorUniform, m_imageHeightFactor);
+    m_imageWidthFactor.set(GLfloat(1 / (swapped ? filterFrameSize.height : filterFrameSize.width)));
+    m_imageHeightFactor.set(GLfloat(1 / (swapped ? filterFrameSize.width : filterFrameSize.height)));
 }

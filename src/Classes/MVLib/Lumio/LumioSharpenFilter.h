@@ -1,23 +1,20 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Unsharp-style sharpening from the four direct neighbours, one framebuffer texel apart.
 class LumioSharpenFilter : public LumioFilter {
 public:
-    void setSharpness(double sharpness);
-    double sharpness() const { return m_sharpness; }
+    void setSharpness(double sharpness) { m_sharpness.set(sharpness); }
+    double sharpness() const { return m_sharpness.value(); }
 
     void setupFilterForSize(Size filterFrameSize) override;
-    void setUniformsForProgramAtIndex(unsigned programIndex) override;
 
 protected:
     LumioSharpenFilter();
 
 private:
-    GLint m_sharpnessUniform = -1;
-    GLint m_imageWidthFactorUniform = -1;
-    GLint m_imageHeightFactorUniform = -1;
-    double m_sharpness = 0;
-    GLfloat m_imageWidthFactor = 0;
-    GLfloat m_imageHeightFactor = 0;
+    LumioUniform<double> m_sharpness{*this, "sharpness", 0.0};
+    // One framebuffer texel, kept in the uniform table so that filters sharing the program keep their own step.
+    LumioUniform<GLfloat> m_imageWidthFactor{*this, "imageWidthFactor"};
+    LumioUniform<GLfloat> m_imageHeightFactor{*this, "imageHeightFactor"};
 };

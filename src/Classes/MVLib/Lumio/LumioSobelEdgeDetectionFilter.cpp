@@ -48,14 +48,6 @@ LumioSobelEdgeDetectionFilter::LumioSobelEdgeDetectionFilter(const std::string& 
 {
     m_texelWidthUniform = m_secondFilterProgram->uniformIndex("texelWidth");
     m_texelHeightUniform = m_secondFilterProgram->uniformIndex("texelHeight");
-    m_edgeStrengthUniform = m_secondFilterProgram->optionalUniformIndex("edgeStrength");
-    setEdgeStrength(1.0);
-}
-
-void LumioSobelEdgeDetectionFilter::setEdgeStrength(double edgeStrength)
-{
-    m_edgeStrength = edgeStrength;
-    setFloat(GLfloat(edgeStrength), m_edgeStrengthUniform, m_secondFilterProgram);
 }
 
 void LumioSobelEdgeDetectionFilter::setTexelWidth(double texelWidth)

@@ -1,13 +1,14 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioTwoPassFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Edge strength: the first pass turns the picture to luminance, the second takes the Sobel magnitude of its
 // eight neighbours (one framebuffer texel apart unless a caller sets the step) times the edge strength, as grey
 // with alpha 1. With monochrome input the first pass is skipped.
 class LumioSobelEdgeDetectionFilter : public LumioTwoPassFilter {
 public:
-    void setEdgeStrength(double edgeStrength);
-    double edgeStrength() const { return m_edgeStrength; }
+    void setEdgeStrength(double edgeStrength) { m_edgeStrength.set(edgeStrength); }
+    double edgeStrength() const { return m_edgeStrength.value(); }
     // A step set here stays: later framebuffers no longer set it.
     void setTexelWidth(double texelWidth);
     void setTexelHeight(double texelHeight);
@@ -30,9 +31,9 @@ protected:
 private:
     GLint m_texelWidthUniform = -1;
     GLint m_texelHeightUniform = -1;
-    GLint m_edgeStrengthUniform = -1;
-    double m_edgeStrength = 0;
     double m_texelWidth = 0;
     double m_texelHeight = 0;
     bool m_hasOverriddenImageSizeFactor = false;
+    // Of the second pass; a second pass of another kernel may leave it out.
+    LumioUniform<double> m_edgeStrength{*this, "edgeStrength", 1.0, m_secondFilterProgram, LumioUniformUse::Optional};
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSolidColorGenerator.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
@@ -18,11 +17,7 @@ void main()
 
 }
 
-LumioSolidColorGenerator::LumioSolidColorGenerator() : LumioFilter(s_solidColorGeneratorFragmentShader)
-{
-    m_colorUniform = m_filterProgram->uniformIndex("color");
-    setColorRed(0, 0, 0.5f, 1);
-}
+LumioSolidColorGenerator::LumioSolidColorGenerator() : LumioFilter(s_solidColorGeneratorFragmentShader) {}
 
 void LumioSolidColorGenerator::setColorRed(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
@@ -31,8 +26,7 @@ void LumioSolidColorGenerator::setColorRed(GLfloat red, GLfloat green, GLfloat b
 
 void LumioSolidColorGenerator::setColor(const LumioVector4& color)
 {
-    m_color = color;
-    setVec4(color, m_colorUniform);
+    m_color.set(color);
     if (hasOutputSize())
         renderNow();
 }

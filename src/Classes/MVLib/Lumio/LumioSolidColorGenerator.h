@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // One colour everywhere. A new colour is drawn and delivered at once when an output size is known (forced, or
 // from an input), and a target added late is handed the colour too.
@@ -7,7 +7,7 @@ class LumioSolidColorGenerator : public LumioFilter {
 public:
     void setColorRed(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha);
     void setColor(const LumioVector4& color);
-    const LumioVector4& color() const { return m_color; }
+    const LumioVector4& color() const { return m_color.value(); }
 
     void forceProcessingAtSize(Size frameSize) override;
     void addTarget(const std::shared_ptr<LumioInput>& target, int textureLocation) override;
@@ -20,6 +20,5 @@ private:
     bool hasOutputSize() const;
     void renderNow();
 
-    GLint m_colorUniform = -1;
-    LumioVector4 m_color = {};
+    LumioUniform<LumioVector4> m_color{*this, "color", {0, 0, 0.5f, 1}};
 };

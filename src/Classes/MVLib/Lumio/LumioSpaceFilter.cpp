@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 // GLSL ES 1.00 loops need a constant bound, hence the fixed 64 with an early exit.
@@ -30,22 +28,10 @@ void main()
 
 }
 
-LumioSpaceFilter::LumioSpaceFilter() : LumioFilter(s_spaceFragmentShader)
-{
-    m_countUniform = m_filterProgram->uniformIndex("count");
-    m_sizeUniform = m_filterProgram->uniformIndex("size");
-    setCount(2);
-    setSize(0.4f);
-}
+LumioSpaceFilter::LumioSpaceFilter() : LumioFilter(s_spaceFragmentShader) { setCount(2); }
 
 void LumioSpaceFilter::setCount(uint64_t count)
 {
     m_count = count;
-    setInteger(GLint(std::min<uint64_t>(count, 64)), m_countUniform);
-}
-
-void LumioSpaceFilter::setSize(float size)
-{
-    m_size = size;
-    setFloat(size, m_sizeUniform);
+    m_drawnCount.set(GLint(std::min<uint64_t>(count, 64)));
 }

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSphereRefractionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_sphereRefractionFragmentShader = R"(precision highp float;
@@ -34,13 +32,5 @@ LumioSphereRefractionFilter::LumioSphereRefractionFilter()
 LumioSphereRefractionFilter::LumioSphereRefractionFilter(const std::string& fragmentShader)
     : LumioCenteredDistortionFilter(fragmentShader, true)
 {
-    m_refractiveIndexUniform = m_filterProgram->uniformIndex("refractiveIndex");
     setRadius(0.25);
-    setRefractiveIndex(0.71);
-}
-
-void LumioSphereRefractionFilter::setRefractiveIndex(double refractiveIndex)
-{
-    m_refractiveIndex = refractiveIndex;
-    setFloat(GLfloat(refractiveIndex), m_refractiveIndexUniform);
 }

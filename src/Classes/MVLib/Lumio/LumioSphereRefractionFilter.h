@@ -1,11 +1,12 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioCenteredDistortionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A glass ball: the picture seen through a refracting sphere of the radius, transparent black around it.
 class LumioSphereRefractionFilter : public LumioCenteredDistortionFilter {
 public:
-    void setRefractiveIndex(double refractiveIndex);
-    double refractiveIndex() const { return m_refractiveIndex; }
+    void setRefractiveIndex(double refractiveIndex) { m_refractiveIndex.set(refractiveIndex); }
+    double refractiveIndex() const { return m_refractiveIndex.value(); }
 
 protected:
     LumioSphereRefractionFilter();
@@ -13,6 +14,5 @@ protected:
     explicit LumioSphereRefractionFilter(const std::string& fragmentShader);
 
 private:
-    GLint m_refractiveIndexUniform = -1;
-    double m_refractiveIndex = 0;
+    LumioUniform<double> m_refractiveIndex{*this, "refractiveIndex", 0.71};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioSwirlFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_swirlFragmentShader = R"(precision mediump float;
@@ -27,32 +25,12 @@ void main()
 
 }
 
-LumioSwirlFilter::LumioSwirlFilter() : LumioFilter(s_swirlFragmentShader)
-{
-    m_radiusUniform = m_filterProgram->uniformIndex("radius");
-    m_angleUniform = m_filterProgram->uniformIndex("angle");
-    m_centerUniform = m_filterProgram->uniformIndex("center");
-    setCenter({0.5, 0.5});
-    setRadius(0.5);
-    setAngle(1.0);
-}
-
-void LumioSwirlFilter::setRadius(double radius)
-{
-    m_radius = radius;
-    setFloat(GLfloat(radius), m_radiusUniform);
-}
-
-void LumioSwirlFilter::setAngle(double angle)
-{
-    m_angle = angle;
-    setFloat(GLfloat(angle), m_angleUniform);
-}
+LumioSwirlFilter::LumioSwirlFilter() : LumioFilter(s_swirlFragmentShader) { setCenter({0.5, 0.5}); }
 
 void LumioSwirlFilter::setCenter(Point center)
 {
     m_center = center;
-    setPoint(rotatedPoint(center, m_inputRotation), m_centerUniform);
+    m_rotatedCenter.set(rotatedPoint(center, m_inputRotation));
 }
 
 void LumioSwirlFilter::setInputRotation(LumioRotationMode rotation, int textureIndex)

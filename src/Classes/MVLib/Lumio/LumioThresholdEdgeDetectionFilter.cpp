@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioThresholdEdgeDetectionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const std::string s_thresholdEdgeDetectionFragmentShader = std::string("precision highp float;\n")
@@ -27,12 +25,4 @@ LumioThresholdEdgeDetectionFilter::LumioThresholdEdgeDetectionFilter()
 LumioThresholdEdgeDetectionFilter::LumioThresholdEdgeDetectionFilter(const std::string& fragmentShader)
     : LumioSobelEdgeDetectionFilter(fragmentShader)
 {
-    m_thresholdUniform = m_secondFilterProgram->uniformIndex("threshold");
-    setThreshold(0.9);
-}
-
-void LumioThresholdEdgeDetectionFilter::setThreshold(double threshold)
-{
-    m_threshold = threshold;
-    setFloat(GLfloat(threshold), m_thresholdUniform, m_secondFilterProgram);
 }

@@ -1,11 +1,12 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // White where the Sobel magnitude of the luminance reaches the threshold, black elsewhere.
 class LumioThresholdEdgeDetectionFilter : public LumioSobelEdgeDetectionFilter {
 public:
-    void setThreshold(double threshold);
-    double threshold() const { return m_threshold; }
+    void setThreshold(double threshold) { m_threshold.set(threshold); }
+    double threshold() const { return m_threshold.value(); }
 
 protected:
     LumioThresholdEdgeDetectionFilter();
@@ -13,6 +14,5 @@ protected:
     explicit LumioThresholdEdgeDetectionFilter(const std::string& fragmentShader);
 
 private:
-    GLint m_thresholdUniform = -1;
-    double m_threshold = 0;
+    LumioUniform<double> m_threshold{*this, "threshold", 0.9, m_secondFilterProgram};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioThresholdedNonMaximumSuppressionFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const std::string s_thresholdedNonMaximumSuppressionFragmentShader =
@@ -27,12 +25,4 @@ void main()
 LumioThresholdedNonMaximumSuppressionFilter::LumioThresholdedNonMaximumSuppressionFilter()
     : Lumio3x3TextureSamplingFilter(s_thresholdedNonMaximumSuppressionFragmentShader)
 {
-    m_thresholdUniform = m_filterProgram->uniformIndex("threshold");
-    setThreshold(0.9);
-}
-
-void LumioThresholdedNonMaximumSuppressionFilter::setThreshold(double threshold)
-{
-    m_threshold = threshold;
-    setFloat(GLfloat(threshold), m_thresholdUniform);
 }

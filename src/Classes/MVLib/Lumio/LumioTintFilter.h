@@ -1,14 +1,14 @@
 #pragma once
 #include <string>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A kernel tinted by a filter colour at an intensity; its shader declares "intensity" and the colour's red, green
 // and blue as "filterColor". color() answers the four floats last given to setColor().
 class LumioTintFilter : public LumioFilter {
 public:
-    void setIntensity(double intensity);
-    double intensity() const { return m_intensity; }
+    void setIntensity(double intensity) { m_intensity.set(intensity); }
+    double intensity() const { return m_intensity.value(); }
     void setColor(const LumioVector4& color);
     void setColorRed(GLfloat red, GLfloat green, GLfloat blue);
     const LumioVector4& color() const { return m_color; }
@@ -17,8 +17,7 @@ protected:
     LumioTintFilter(const std::string& fragmentShader, double intensity, const LumioVector4& color);
 
 private:
-    GLint m_intensityUniform = -1;
-    double m_intensity = {};
-    GLint m_filterColorUniform = -1;
+    LumioUniform<double> m_intensity{*this, "intensity"};
+    LumioUniform<LumioVector3> m_filterColor{*this, "filterColor"};
     LumioVector4 m_color = {};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_transformVertexShader = R"(attribute vec4 position;
@@ -25,7 +23,6 @@ LumioTransformFilter::Transform3D LumioTransformFilter::identityTransform3D()
 LumioTransformFilter::LumioTransformFilter()
     : LumioFilter(s_transformVertexShader, kLumioPassthroughFragmentShaderString)
 {
-    m_transformMatrixUniform = m_filterProgram->uniformIndex("transformOrthographicMatrix");
     setTransform3D(identityTransform3D());
 }
 
@@ -48,7 +45,7 @@ void LumioTransformFilter::applyMatrix()
         for (size_t j = 0; j < 4; ++j)
             for (size_t k = 0; k < 4; ++k)
                 product[i * 4 + j] += GLfloat(m_transform3D[i * 4 + k]) * m_orthographicMatrix[k * 4 + j];
-    setMatrix4f(product, m_transformMatrixUniform);
+    m_transformOrthographicMatrix.set(product);
 }
 
 void LumioTransformFilter::setTransform3D(const Transform3D& transform)

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // The picture drawn through a 3-D (or affine) transform, in a frame that keeps its aspect ratio unless told not
 // to, anchored at the centre or at the top left.
@@ -29,9 +29,10 @@ private:
     void loadOrthoMatrix(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat near, GLfloat far);
     void applyMatrix();
 
-    GLint m_transformMatrixUniform = -1;
     Transform3D m_transform3D = identityTransform3D();
     LumioMatrix4x4 m_orthographicMatrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
     bool m_ignoreAspectRatio = false;
     bool m_anchorTopLeft = false;
+    // The transform times the orthographic matrix.
+    LumioUniform<LumioMatrix4x4> m_transformOrthographicMatrix{*this, "transformOrthographicMatrix"};
 };

@@ -15,5 +15,5 @@ public:
 protected:
     explicit LumioTwoInputCrossTextureSamplingFilter(const std::string& fragmentShader);
 
-    LumioTexelSize m_texelSize;
+    LumioTexelSize m_texelSize{*this};
 };

@@ -1,6 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioVoronoiConsumerFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioVoronoiSize.h"
 
 namespace {
@@ -20,17 +19,11 @@ void main()
 
 }
 
-LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_voronoiConsumerFragmentShader)
-{
-    m_sizeUniform = m_filterProgram->uniformIndex("size");
-    // The program is shared with every other consumer and keeps the size the last of them set: this one draws
-    // with its own.
-    setSize(Size{}, m_sizeUniform);
-}
+LumioVoronoiConsumerFilter::LumioVoronoiConsumerFilter() : LumioTwoInputFilter(s_voronoiConsumerFragmentShader) {}
 
 void LumioVoronoiConsumerFilter::setSizeInPixels(Size size)
 {
     m_sizeInPixels = size;
     if (lumioVoronoiSizeIsValid(size, "Voronoi point texture must be a power of 2.  Texture size "))
-        setSize(size, m_sizeUniform);
+        m_size.set(size);
 }

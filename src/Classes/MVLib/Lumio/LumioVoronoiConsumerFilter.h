@@ -1,5 +1,6 @@
 #pragma once
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Colours a Voronoi diagram (input 1, as LumioJFAVoronoiFilter makes it) from a picture (input 0): every cell takes
 // the picture's colour at its seed.
@@ -13,6 +14,8 @@ protected:
     LumioVoronoiConsumerFilter();
 
 private:
-    GLint m_sizeUniform = -1;
     Size m_sizeInPixels;
+    // The program is shared with every other consumer and keeps the size the last of them set: this one draws
+    // with its own.
+    LumioUniform<Size> m_size{*this, "size"};
 };

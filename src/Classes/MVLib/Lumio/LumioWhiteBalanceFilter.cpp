@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_whiteBalanceFragmentShader = R"(precision mediump float;
@@ -30,8 +28,6 @@ void main()
 
 LumioWhiteBalanceFilter::LumioWhiteBalanceFilter() : LumioFilter(s_whiteBalanceFragmentShader)
 {
-    m_temperatureUniform = m_filterProgram->uniformIndex("temperature");
-    m_tintUniform = m_filterProgram->uniformIndex("tint");
     setTemperature(5000);
     setTint(0);
 }
@@ -40,11 +36,11 @@ void LumioWhiteBalanceFilter::setTemperature(GLint kelvin)
 {
     m_temperature = kelvin;
     const float difference = float(kelvin) - 5000.0f;
-    setFloat(GLfloat(double(difference) * (kelvin < 5000 ? 0.0004 : 0.00006)), m_temperatureUniform);
+    m_temperatureShift.set(GLfloat(double(difference) * (kelvin < 5000 ? 0.0004 : 0.00006)));
 }
 
 void LumioWhiteBalanceFilter::setTint(GLint tint)
 {
     m_tint = tint;
-    setFloat(GLfloat(tint / 100.0), m_tintUniform);
+    m_tintShift.set(GLfloat(tint / 100.0));
 }

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // Warms or cools the picture from a colour temperature in kelvin (neutral 5000) and shifts its tint.
 class LumioWhiteBalanceFilter : public LumioFilter {
@@ -13,8 +13,8 @@ protected:
     LumioWhiteBalanceFilter();
 
 private:
-    GLint m_temperatureUniform = -1;
-    GLint m_tintUniform = -1;
     GLint m_temperature = 0;
     GLint m_tint = 0;
+    LumioUniform<GLfloat> m_temperatureShift{*this, "temperature"};
+    LumioUniform<GLfloat> m_tintShift{*this, "tint"};
 };

@@ -1,7 +1,5 @@
 #include "src/Classes/MVLib/Lumio/LumioZoomBlurFilter.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
-
 namespace {
 
 const char* const s_zoomBlurFragmentShader = R"(varying highp vec2 textureCoordinate;
@@ -26,24 +24,12 @@ void main()
 
 }
 
-LumioZoomBlurFilter::LumioZoomBlurFilter() : LumioFilter(s_zoomBlurFragmentShader)
-{
-    m_blurSizeUniform = m_filterProgram->uniformIndex("blurSize");
-    m_blurCenterUniform = m_filterProgram->uniformIndex("blurCenter");
-    setBlurSize(1.0);
-    setBlurCenter({0.5, 0.5});
-}
-
-void LumioZoomBlurFilter::setBlurSize(double blurSize)
-{
-    m_blurSize = blurSize;
-    setFloat(GLfloat(blurSize), m_blurSizeUniform);
-}
+LumioZoomBlurFilter::LumioZoomBlurFilter() : LumioFilter(s_zoomBlurFragmentShader) { setBlurCenter({0.5, 0.5}); }
 
 void LumioZoomBlurFilter::setBlurCenter(Point center)
 {
     m_blurCenter = center;
-    setPoint(rotatedPoint(center, m_inputRotation), m_blurCenterUniform);
+    m_rotatedBlurCenter.set(rotatedPoint(center, m_inputRotation));
 }
 
 void LumioZoomBlurFilter::setInputRotation(LumioRotationMode rotation, int textureIndex)

@@ -1,12 +1,12 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioUniform.h"
 
 // A blur towards a centre: nine taps along the line to the centre, further apart the further the pixel is; the
 // centre itself stays sharp.
 class LumioZoomBlurFilter : public LumioFilter {
 public:
-    void setBlurSize(double blurSize);
-    double blurSize() const { return m_blurSize; }
+    void setBlurSize(double blurSize) { m_blurSize.set(blurSize); }
+    double blurSize() const { return m_blurSize.value(); }
     // Given upright; the shader gets it mapped through the input's rotation.
     void setBlurCenter(Point center);
     Point blurCenter() const { return m_blurCenter; }
@@ -16,8 +16,7 @@ protected:
     LumioZoomBlurFilter();
 
 private:
-    GLint m_blurSizeUniform = -1;
-    GLint m_blurCenterUniform = -1;
-    double m_blurSize = 0;
+    LumioUniform<double> m_blurSize{*this, "blurSize", 1.0};
     Point m_blurCenter;
+    LumioUniform<Point> m_rotatedBlurCenter{*this, "blurCenter"};
 };
