@@ -4,7 +4,8 @@
 # run in parallel and a failure still names its suite (and GoogleTest's output, its case).
 #
 # Set by the include file that zentrix_tests writes: ZT_BINARY (the test program), ZT_NAME (the binary's name),
-# ZT_FILTER (the gtest filter of the cases to run), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a suite may
+# ZT_FILTER (the gtest filter of the cases to run), ZT_CASE_BY_CASE (suites, without an instantiation's prefix,
+# whose cases each run in a process of their own), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a suite may
 # take), ZT_RESOURCES and ZT_SOURCE_DIR (the environment every case needs).
 
 if(NOT EXISTS "${ZT_BINARY}")
@@ -37,7 +38,7 @@ foreach(line IN LISTS lines)
   string(REGEX REPLACE " *#.*$" "" line "${line}")
   if(line MATCHES "^  ([^ ]+)$")
     if(suite)
-      list(APPEND cases_${suite} "${suite}.${CMAKE_MATCH_1}")
+      list(APPEND cases_${suite} "${name_${suite}}.${CMAKE_MATCH_1}")
     endif()
   elseif(line MATCHES "^([^ ]+)\\.$")
     # Parameterised suites carry a prefix and slashes, which a CTest name keeps but a variable name cannot.
@@ -49,6 +50,17 @@ foreach(line IN LISTS lines)
 endforeach()
 
 foreach(suite IN LISTS suites)
+  string(REGEX REPLACE "^.*/" "" bare_name "${name_${suite}}")
+  list(FIND ZT_CASE_BY_CASE "${bare_name}" case_by_case)
+  if(NOT case_by_case EQUAL -1)
+    foreach(case IN LISTS cases_${suite})
+      add_test("${ZT_NAME}.${case}" "${ZT_BINARY}" "--gtest_filter=${case}" ${ZT_ARGS})
+      set_tests_properties("${ZT_NAME}.${case}" PROPERTIES
+        ENVIRONMENT "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}"
+        TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
+    endforeach()
+    continue()
+  endif()
   if(ZT_FILTER STREQUAL "*")
     set(filter "${name_${suite}}.*")
   else()

@@ -29,13 +29,18 @@ function(zentrix_library name)
   endif()
 endfunction()
 
-# zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>])
+# zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>] [CASE_BY_CASE <suites...>])
 # One test binary for a library: every .cpp in its folder, GoogleTest, each suite registered with CTest on its
 # own so that a failure names it and suites run in parallel. PICTURES: its tests read the drawn pictures of the
 # build's bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which
-# builds and registers only such binaries.
+# builds and registers only such binaries. CASE_BY_CASE: suites whose cases each take seconds; each of their
+# cases is a CTest test of its own (named <binary>.<Suite>.<case>), so that they run side by side.
+# Its sources compile in batches like a library's. Each test source therefore keeps its cases, helpers and
+# using-directives in a namespace named after the file, so that sources batched together neither clash nor
+# silently call each other's helpers; sources that define what a header of tests/ declares stay in the global
+# namespace and keep their helpers' names unique in the binary.
 function(zentrix_tests name)
-  cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED" "DEPS;CASE_BY_CASE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
   endif()
@@ -48,9 +53,6 @@ function(zentrix_tests name)
     set(filter ${ARG_THREADED})
   endif()
   add_executable(${name} ${sources})
-  # Test sources each keep their helpers in an anonymous namespace under short common names; batching them
-  # would make those names clash.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   target_link_libraries(${name} PRIVATE ztestsupport ${ARG_DEPS})
   add_dependencies(${name} resources)
   add_dependencies(test_binaries ${name})
@@ -63,6 +65,7 @@ function(zentrix_tests name)
   file(GENERATE OUTPUT ${include_file} CONTENT "set(ZT_BINARY [==[$<TARGET_FILE:${name}>]==])
 set(ZT_NAME [==[${name}]==])
 set(ZT_FILTER [==[${filter}]==])
+set(ZT_CASE_BY_CASE [==[${ARG_CASE_BY_CASE}]==])
 set(ZT_ARGS --gtest_brief=1)
 set(ZT_TIMEOUT 1200)
 set(ZT_RESOURCES [==[${ZENTRIX_BUNDLE_DIR}]==])

@@ -19,9 +19,11 @@
 
 namespace {
 
-constexpr int width = 1920;
-constexpr int height = 1080;
+// The smoke run encodes a few small frames once: it shows that both sides still run, and its figures mean nothing.
+const int width = benchSmoke() ? 640 : 1920;
+const int height = benchSmoke() ? 360 : 1080;
 const int frameCount = benchSmoke() ? 5 : 300;
+const int rounds = benchSmoke() ? 1 : 2;
 constexpr int framesPerSecond = 30;
 constexpr double jpegQuality = 0.6;
 constexpr int jpegScale = 5;
@@ -120,13 +122,14 @@ int main()
     dispatch::RunLoop::main().bindToCurrentThread();
     const BenchFolder scratch("zentrix-media-bench");
     const std::filesystem::path& folder = scratch.path();
-    std::printf("%d frames of %dx%d BGRA at %d fps; best of two rounds\n", frameCount, width, height, framesPerSecond);
+    std::printf("%d frames of %dx%d BGRA at %d fps; %s\n", frameCount, width, height, framesPerSecond,
+                rounds == 1 ? "one round" : "best of two rounds");
     std::printf("%-12s %12s %12s %8s %14s %14s\n", "codec", "writer (s)", "ffmpeg (s)", "ratio", "writer bytes",
                 "ffmpeg bytes");
     for (av::VideoCodec codec : {av::VideoCodec::H264, av::VideoCodec::JPEG}) {
         const char* name = codec == av::VideoCodec::H264 ? "H.264" : "Motion-JPEG";
         double writer = 1e9, tool = 1e9;
-        for (int round = 0; round < 2; ++round) {
+        for (int round = 0; round < rounds; ++round) {
             double w = encodeWithWriter(codec, folder / "writer.mov");
             double t = encodeWithTool(codec, folder / "ffmpeg.mov");
             if (w < 0 || t < 0)

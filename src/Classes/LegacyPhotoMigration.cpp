@@ -5,6 +5,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 #include <optional>
@@ -51,13 +52,6 @@ plist::Dict metadataFor(const std::string& photoName, const plist::Dict& timesta
         return {{photofiles::kMetadataTimeKey, stamp->second.numberOr(0)}};
     return {};
 }
-
-void synchronize(UserDefaults& defaults)
-{
-    if (Result<void> saved = defaults.synchronize(); !saved)
-        zlog::error("Legacy photo lists not saved: ", saved.error().message);
-}
-
 }
 
 MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs::path& libraryFolder,
@@ -84,13 +78,13 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
         folders = *storedFolders->arrayPtr();
         if (!settings::readBool(defaults, keys::createFoldersIsOn) && folders.size() > 1) {
             defaults.setBool(true, keys::createFoldersIsOn);
-            synchronize(defaults);
+            synchronizeDefaults("Legacy photo lists", defaults);
         }
     } else {
         if (!names.empty())
             folders.push_back(plist::Dict{{startNameKey, names.front()}, {endNameKey, names.back()}});
         defaults.removeObjectForKey(keys::foldersArray);
-        synchronize(defaults);
+        synchronizeDefaults("Legacy photo lists", defaults);
     }
 
     std::vector<bool> tried(names.size(), false);   // each name once, though overlapping folders name it twice
@@ -167,7 +161,7 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
         if (hasFolderList)
             defaults.setObject(keptFolders, keys::foldersArrayNew);
     }
-    synchronize(defaults);
+    synchronizeDefaults("Legacy photo lists", defaults);
     store.reloadData();
     return outcome;
 }

@@ -3,8 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
-
-#include <chrono>
+#include "src/Classes/WallClock.h"
 
 namespace reviewprompt {
 
@@ -23,9 +22,5 @@ void updateLastReviewRequestDate(UserDefaults& defaults, double now)
         zlog::error("Review request date not saved: ", saved.error().message);
 }
 
-double currentTime()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
+double currentTime() { return secondsSince1970(); }
 }

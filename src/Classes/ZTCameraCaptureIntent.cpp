@@ -4,7 +4,7 @@
 
 namespace {
 
-const AppContextStore& store()
+const AppContextStore& contextStore()
 {
     static const AppContextStore stored("ZTCameraCaptureIntent");
     return stored;
@@ -20,7 +20,7 @@ const std::string& ZTCameraCaptureIntent::title() const
 
 Result<std::optional<ZTCaptureContext>> ZTCameraCaptureIntent::appContext()
 {
-    Result<std::optional<plist::Dict>> stored = store().read();
+    Result<std::optional<plist::Dict>> stored = contextStore().read();
     if (!stored)
         return stored.error();
     if (!*stored)
@@ -33,5 +33,5 @@ Result<std::optional<ZTCaptureContext>> ZTCameraCaptureIntent::appContext()
 
 Result<void> ZTCameraCaptureIntent::updateAppContext(const ZTCaptureContext& context)
 {
-    return store().write(context.encode());
+    return contextStore().write(context.encode());
 }

@@ -36,12 +36,14 @@
 #include "src/Classes/Capture/PreviewGeometry.h"
 #include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/Capture/VideoPreviewLayer.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/StandardDefaults.h"
 #include "src/Classes/ZTSettingContext.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 
@@ -50,15 +52,6 @@
 namespace {
 
 using namespace capturescreen;
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-bool isPad() { return ui::Device::current().isPad(); }
-
-void synchronize(const char* what)
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error(what, " not saved: ", saved.error().message);
-}
 
 bool hasCameraAt(av::DevicePosition position)
 {
@@ -223,7 +216,7 @@ void ZentrixViewController::applyDefaultResolution()
     if (settings::readInteger(defaults(), keys::resolutionChanged) != 0)
         return;
     defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice), keys::resolutionScale);
-    synchronize("Default resolution");
+    synchronizeDefaults("Default resolution");
 }
 
 void ZentrixViewController::setCaptureMode()

@@ -23,11 +23,11 @@
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/ReviewScreen.h"
+#include "src/Classes/StandardDefaults.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 
 namespace {
 using namespace capturescreen;
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 }
 
 // The capture screen's parts: making them, what each may ask of the rest of the screen, and the operations of

@@ -12,6 +12,7 @@
 #include "src/Classes/AppInfo.h"
 #include "src/Classes/OpenableLinks.h"
 #include "src/Classes/ReviewPrompt.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,14 +22,6 @@ namespace {
 constexpr char moreAppsKey[] = "MoreApps";
 constexpr char lastUpdateKey[] = "LastUpdate";
 constexpr char iconsUpdatedKey[] = "Key_UpdateIconsOnceOnVersionUpdate";
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-
-void synchronize(const char* what)
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error(what, " not saved: ", saved.error().message);
-}
 }
 
 std::shared_ptr<qxapps> qxapps::sharedqxapps()
@@ -74,7 +67,7 @@ void qxapps::startUpdate()
     defaults().setObject(list, moreAppsKey);
     defaults().setObject(plist::Date{reviewprompt::currentTime()}, lastUpdateKey);
     defaults().setBool(true, iconsUpdatedKey);
-    synchronize("Other applications");
+    synchronizeDefaults("Other applications");
     for (const plist::Value& record : list)
         dispatch::globalQueue(dispatch::Priority::Background)
             .async(
@@ -112,7 +105,7 @@ plist::Array qxapps::getApps()
         return {};
     }
     defaults().setObject(*list, moreAppsKey);
-    synchronize("Other applications");
+    synchronizeDefaults("Other applications");
     return *list->arrayPtr();
 }
 

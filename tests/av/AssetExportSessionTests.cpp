@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <numeric>
 
+namespace assetexportsessiontests {
+
 using namespace av;
 
 namespace {
@@ -217,4 +219,6 @@ TEST_F(AssetExportSessionTest, AVideoCompositionDrawsTheChosenPartOfEachFrame)
 
     // Coding again takes an asset: a composition of stretches is exported as stored only.
     EXPECT_FALSE(AssetExportSession::create(MutableComposition::create(), AssetExportSession::presetHighestQuality));
+}
+
 }

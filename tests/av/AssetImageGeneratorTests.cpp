@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace assetimagegeneratortests {
+
 using namespace av;
 
 namespace {
@@ -108,4 +110,6 @@ TEST(ApplyTransform, TurnsAndMirrorsPixels)
         EXPECT_EQ(turned->baseAddress()[0], first);
     }
     EXPECT_FALSE(applyTransform(*image, AffineTransform::rotation(0.3)));
+}
+
 }

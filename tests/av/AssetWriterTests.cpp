@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <numeric>
 
+namespace assetwritertests {
+
 using namespace av;
 
 namespace {
@@ -324,4 +326,6 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaiti
     input->markAsFinished();
     ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(frames));
+}
+
 }

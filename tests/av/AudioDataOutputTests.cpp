@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace audiodataoutputtests {
+
 using namespace av;
 
 namespace {
@@ -85,4 +87,6 @@ TEST_F(AudioDataOutputTest, TheMicrophonesSoundComesAtItsRateWhileTheSessionRuns
     dispatch::RunLoop::main().advance(0.5);
     EXPECT_EQ(recorder->buffers.size(), heard);
     running.session->stopRunning();
+}
+
 }

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace bgratoyuv420tests {
+
 using namespace av;
 
 namespace {
@@ -57,4 +59,6 @@ TEST(BgraToYuv420, MatchesTheJpegFormulaPerPixelAndPerBlockUpToOddEdges)
             EXPECT_NEAR(cr[blocks[k]], crOf(single[k]), 1) << "block " << blocks[k];
         }
     }
+}
+
 }

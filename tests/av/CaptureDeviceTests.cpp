@@ -8,6 +8,8 @@
 #include <cmath>
 #include <functional>
 
+namespace capturedevicetests {
+
 using namespace av;
 
 namespace {
@@ -282,4 +284,6 @@ TEST_F(CaptureDeviceTest, ANewFormatBringsItsOwnFrameRates)
     EXPECT_EQ(wide->activeVideoMinFrameDuration(), MediaTime::make(1, 30));
     EXPECT_THROW(wide->setActiveVideoMinFrameDuration(MediaTime::make(1, 240)), PlatformException);
     wide->unlockForConfiguration();
+}
+
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace capturesessiontests {
+
 using namespace av;
 
 namespace {
@@ -199,4 +201,6 @@ TEST_F(CaptureSessionTest, AccessIsAskedOnceWhileUndecided)
     EXPECT_FALSE(granted);
     EXPECT_EQ(CaptureAuthorization::requestCount(MediaType::Video), 1);
     EXPECT_EQ(CaptureDevice::authorizationStatusForMediaType(MediaType::Video), AuthorizationStatus::Denied);
+}
+
 }

@@ -14,6 +14,8 @@
 #include <random>
 #include <sys/stat.h>
 
+namespace damagedmovietests {
+
 using namespace av;
 
 namespace {
@@ -114,4 +116,6 @@ TEST_F(DamagedMovieTest, DamagedFrameDataEndsReadingWithoutHarm)
     generator->setRequestedTimeToleranceAfter(MediaTime::zero());
     for (int i = 0; i < 30; i += 7)
         (void)generator->copyImageAtTime(MediaTime::make(i, 10));
+}
+
 }

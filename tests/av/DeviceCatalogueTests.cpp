@@ -6,6 +6,8 @@
 
 #include <set>
 
+namespace devicecataloguetests {
+
 using namespace av;
 
 namespace {
@@ -172,4 +174,6 @@ TEST_F(DeviceCatalogueTest, FormatsServeTheResolutionSettingAndTurboRates)
     for (const auto& format : capturefixtures::camera(DeviceType::BuiltInWideAngleCamera)->formats())
         for (auto d : format->supportedMaxPhotoDimensions())
             EXPECT_NE(d.width, 8064);
+}
+
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+namespace mediatimetests {
+
 TEST(MediaTime, ConvertsScaleWithEachRounding)
 {
     using R = MediaTime::Rounding;
@@ -98,4 +100,6 @@ TEST(MediaTimeRange, IntersectsAndContains)
     EXPECT_EQ(range.intersection({MediaTime::make(2, 1), MediaTime::make(5, 1)}),
               (MediaTimeRange{MediaTime::make(2, 1), MediaTime::make(1, 1)}));
     EXPECT_TRUE(range.intersection({MediaTime::make(4, 1), MediaTime::make(1, 1)}).isEmpty());
+}
+
 }

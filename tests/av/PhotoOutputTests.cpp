@@ -18,6 +18,8 @@
 #include <fstream>
 #include <tiffio.h>
 
+namespace photooutputtests {
+
 using namespace av;
 
 namespace {
@@ -486,4 +488,6 @@ TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
         EXPECT_NE(pixels, previous);   // the shapes have moved and the clock has changed
         previous = std::move(pixels);
     }
+}
+
 }

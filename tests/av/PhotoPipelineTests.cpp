@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace photopipelinetests {
+
 namespace {
 
 // The first photo's processing is held until the others are processed, so they finish out of order.
@@ -68,6 +70,8 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
     // How many are between capture and hand-back at once depends on how fast the delivery queue runs; only the
     // bound is certain.
     EXPECT_LE(mostInFlight.load(), maxInFlight);
+}
+
 }
 
 }

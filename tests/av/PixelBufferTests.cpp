@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pixelbuffertests {
+
 using namespace av;
 
 TEST(PixelBufferPool, ReusesTheMemoryOfBuffersThatWentAway)
@@ -100,4 +102,6 @@ TEST(AudioSession, HardwareRateFollowsThePreferredRateWhileActive)
     EXPECT_EQ(session.sampleRate(), 48000);
     session.setActive(false);
     session.setPreferredSampleRate(0);
+}
+
 }

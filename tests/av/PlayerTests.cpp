@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace playertests {
+
 using namespace av;
 
 namespace {
@@ -185,4 +187,6 @@ TEST_F(PlayerTest, OutputReportsNewMediaDataOncePerRequestAndSeeksAsFlushes)
     player->seekToTime(MediaTime::make(1, 2));
     loop.drain();
     EXPECT_EQ(reports->flushes, 1);
+}
+
 }

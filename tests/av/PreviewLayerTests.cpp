@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace previewlayertests {
+
 using namespace av;
 
 namespace {
@@ -69,4 +71,6 @@ TEST_F(PreviewLayerTest, FramesReachTheLayerUprightAndTheHandlerOnMain)
     ASSERT_TRUE(frame);
     EXPECT_EQ(frame->width(), 480);
     EXPECT_EQ(frame->height(), 640);
+}
+
 }

@@ -9,6 +9,8 @@
 
 #include <atomic>
 
+namespace videodataoutputtests {
+
 using namespace av;
 
 namespace {
@@ -300,4 +302,6 @@ TEST_F(VideoDataOutputTest, FramesComeInThePixelFormatAsked)
         EXPECT_GT(cb, 128);   // blue
     }
     running.session->stopRunning();
+}
+
 }

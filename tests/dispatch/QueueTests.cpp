@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace queuetests {
+
 using namespace dispatch;
 
 namespace {
@@ -261,4 +263,6 @@ TEST(Semaphore, CountsSignalsAndTimesOut)
     std::thread signaller([&] { semaphore.signal(); });
     EXPECT_TRUE(semaphore.wait(hangLimit));
     signaller.join();
+}
+
 }

@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+namespace timertests {
+
 using namespace dispatch;
 
 namespace {
@@ -128,4 +130,6 @@ TEST_F(TimersOnManualClock, AfterDispatchesToItsQueueOnceTheDelayHasPassed)
     RunLoop::main().advance(0.1);
     queue->sync([] {});
     EXPECT_TRUE(ranOnQueue);
+}
+
 }

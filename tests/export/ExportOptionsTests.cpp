@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+namespace exportoptionstests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -176,4 +178,6 @@ TEST_F(ExportOptionsTest, MovieMailIsAQuickTimeAttachment)
     EXPECT_EQ(mail.attachments[0].mimeType, "video/quicktime");
     EXPECT_EQ(mail.attachments[0].fileName, "Video.mov");
     EXPECT_EQ(mail.attachments[0].data.size(), fs::file_size(made->movieURL()));
+}
+
 }

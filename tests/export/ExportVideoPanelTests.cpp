@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace exportvideopaneltests {
+
 namespace {
 
 class Host : public ExportVideoHost {
@@ -183,4 +185,6 @@ TEST_F(ExportVideoPanelTest, EmptySelectionPromptsForOneSecond)
     EXPECT_TRUE(panel->isHidden());
     dispatch::RunLoop::main().advance(1.5);
     EXPECT_FALSE(panel->promptAlert()->isVisible());
+}
+
 }

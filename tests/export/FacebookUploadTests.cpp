@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace facebookuploadtests {
+
 namespace {
 
 class Host : public FacebookUploadHost {
@@ -264,4 +266,6 @@ TEST_F(FacebookUploadTest, ASecondStartWhileUploadingIsIgnored)
     settle();
     EXPECT_EQ(network->uploads().size(), 3u);
     EXPECT_EQ(host->shown, 1);
+}
+
 }

@@ -7,6 +7,8 @@
 
 #include <numbers>
 
+namespace imagetransformstests {
+
 using exportfixture::markedBitmap;
 using exportfixture::quarters;
 using exportfixture::storedFor;
@@ -139,4 +141,6 @@ TEST(ImageTransforms, MinimumSizeFillsStretchingShowsAllAndRadiansTurnAsDegrees)
     EXPECT_EQ(quarters(*stretched), "RGBW");
     EXPECT_EQ(quarters(*ImageTransforms::imageRotatedByRadians(upright, std::numbers::pi / 2)),
               quarters(*ImageTransforms::imageRotatedByDegrees(upright, 90)));
+}
+
 }

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace photomailtests {
+
 namespace {
 
 class Host : public PhotoMailHost {
@@ -104,4 +106,6 @@ TEST_F(PhotoMailTest, NoAccountShowsTheAlertAndStillCounts)
     EXPECT_EQ(host->calls, "");
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("Count2"), 4);
     EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey("Shared"));
+}
+
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace shareitemstests {
+
 namespace {
 
 // "stamped", "bytes" or "picture" for each item.
@@ -61,4 +63,6 @@ TEST_F(ShareItemsTest, FromTheFirstIndexInOrderLeavingOutUnreadablePhotos)
     auto items = shareitems::preparePhotosForSharePane(photos, 1);
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(std::get<plist::Data>(items[0]), *photos[2]->photoFullData());
+}
+
 }

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <fstream>
 
+namespace videorecordertests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -263,4 +265,6 @@ TEST_F(VideoRecorderTest, APictureFillsANewBufferFromItsTopLeftOverBlack)
     EXPECT_EQ(buffer->bgraPixel(2, 1), 0xff000000u);
     EXPECT_EQ(buffer->bgraPixel(0, 2), 0xff000000u);
     EXPECT_FALSE(VideoRecorder::pixelBufferFromCGImage(Image(Bitmap(1, 1)), {0, 3}));
+}
+
 }

@@ -6,6 +6,8 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "tests/support/TempHome.h"
 
+namespace filtercataloguetests {
+
 namespace {
 
 // Every catalogue entry in order, as "group | title | class | fid".
@@ -262,4 +264,6 @@ TEST_F(FilterCatalogueTest, NavigationWrapsAndMovesBetweenGroups)
     EXPECT_EQ(manager().indexOfItem(manager().favoritesGroup()), FilterManager::kNotFound);
     EXPECT_TRUE(manager().itemFavoriteAtIndex(22));
     EXPECT_FALSE(manager().itemFavoriteAtIndex(91));
+}
+
 }

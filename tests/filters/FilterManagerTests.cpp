@@ -14,6 +14,8 @@
 #include "tests/filters/FilterTestSupport.h"
 #include "tests/support/TempHome.h"
 
+namespace filtermanagertests {
+
 namespace {
 
 class FilterManagerTest : public TempHome {
@@ -327,4 +329,6 @@ TEST_F(FilterManagerTest, ThumbnailsByPositionRenderTheItemThereOrNothing)
     EXPECT_FALSE(m.getImageForGroupAtIndex(beyond));
     EXPECT_TRUE(m.getImageForGroupAtIndex(0));
     EXPECT_FALSE(m.getImageForCurrentItemAtIndex(beyond));
+}
+
 }

@@ -17,6 +17,8 @@
 #include "tests/filters/FilterTestSupport.h"
 #include "tests/support/TempHome.h"
 
+namespace filterpickercontrollertests {
+
 namespace {
 
 struct ChoiceRecorder : UIFullScreenFilterPickerControllerDelegate {
@@ -211,4 +213,6 @@ TEST_F(FilterPickerControllerTest, TheCornerButtonChoosesTheVariantForTheLibrary
     dispatch::RunLoop::main().advance(1);
     EXPECT_EQ(controller->picker()->animationState(), UIFullScreenPicker::AnimationState::Hidden);
     EXPECT_EQ(recorder->hidden, 1);
+}
+
 }

@@ -10,6 +10,8 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "tests/filters/FilterTestSupport.h"
 
+namespace mvfiltertests {
+
 namespace {
 
 template<class T>
@@ -120,4 +122,6 @@ TEST(MVFilter, OverlayUpdateCompletesOnceWithOnePictureOrNone)
     auto plain = MVFilter::make();
     plain->updateOverlayWithCompletion([&] { ++completions; });
     EXPECT_EQ(completions, 2);
+}
+
 }

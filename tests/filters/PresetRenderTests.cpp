@@ -8,6 +8,8 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/PresetBuilder.h"
 #include "tests/filters/FilterTestSupport.h"
 
+namespace presetrendertests {
+
 namespace {
 
 // Presets whose curves move the ramp by a few levels only: they must still change it, but little.
@@ -112,4 +114,6 @@ TEST(PresetRender, MissingOverlayPicturesLeaveThePhotoShowing)
     const auto p = pixelAt(out, 5, 5);
     EXPECT_NEAR(p[0], p[1], 2);
     EXPECT_GT(p[0], 40);
+}
+
 }

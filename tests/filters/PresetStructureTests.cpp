@@ -26,6 +26,8 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/MVBleachBypassFilter04Base.h"
 
+namespace presetstructuretests {
+
 namespace {
 
 std::shared_ptr<MVFilter> preset(const std::string& className, bool forPreview = false)
@@ -226,4 +228,6 @@ TEST(PresetStructure, SingleEffects)
     auto freeze = preset("MVFreezeFilter");
     EXPECT_EQ(freeze->filterCount(), 7);
     EXPECT_DOUBLE_EQ(stage<LumioSaturationFilter>(*freeze, 3)->saturation(), 0.3);
+}
+
 }

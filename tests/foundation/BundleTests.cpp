@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+namespace bundletests {
+
 namespace {
 
 std::span<const uint8_t> bytesOf(const std::string& s)
@@ -98,4 +100,6 @@ TEST(Bundle, MainBundleReadsTheProjectResources)
 {
     EXPECT_TRUE(std::filesystem::exists(Bundle::main().resourcePath() / "en.lproj/text.strings"));
     EXPECT_EQ(localized("An English text without an entry"), "An English text without an entry");
+}
+
 }

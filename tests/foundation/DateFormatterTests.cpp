@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace dateformattertests {
+
 TEST(DateFormatter, FormatsThePlatformPatternsInUtc)
 {
     const double march5 = 1'709'647'629.129;   // 2024-03-05 14:07:09.129 UTC
@@ -31,4 +33,6 @@ TEST(DateFormatter, ParsesWholeTextsOnly)
     EXPECT_EQ(exif.dateFromString("2024:03:05 14:07:09"), 1'709'647'629);
     for (const char* bad : {"2024:13:45 99:00:00", "2024:03:05 14:07:09 and more", "", "yesterday"})
         EXPECT_FALSE(exif.dateFromString(bad)) << bad;
+}
+
 }

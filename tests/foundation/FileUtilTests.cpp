@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <thread>
 
+namespace fileutiltests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -132,4 +134,6 @@ TEST_F(FileUtil, ATreeIsRemovedWhileOtherThreadsReplaceFilesInIt)
         ASSERT_TRUE(removed) << removed.error().message;
         fs::remove_all(base / "tree");
     }
+}
+
 }

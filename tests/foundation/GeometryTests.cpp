@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+namespace geometrytests {
+
 TEST(Geometry, AspectFitCentresTheLargestRectangle)
 {
     struct Case {
@@ -33,4 +35,6 @@ TEST(Geometry, TransformConcatenationAppliesInOrderAndInverts)
     Point r = AffineTransform::rotation(std::numbers::pi / 2).apply(Point{1, 0});
     EXPECT_NEAR(r.x, 0, 1e-12);
     EXPECT_NEAR(r.y, 1, 1e-12);
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace keyedarchivetests {
+
 using Type = ArchiveValue::Type;
 
 namespace {
@@ -159,4 +161,6 @@ TEST(KeyedArchive, SharedArraysCannotExpandFarBeyondTheArchive)
     auto refused = KeyedUnarchiver({}).unarchive(bomb);
     ASSERT_FALSE(refused);
     EXPECT_NE(refused.error().message.find("expand"), std::string::npos) << refused.error().message;
+}
+
 }

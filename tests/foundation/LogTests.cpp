@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace logtests {
+
 // Text from a server or a file reaches log lines: a line break in it must not start a line of its own.
 TEST(LogTests, ControlCharactersAreWrittenAsEscapes)
 {
@@ -26,4 +28,6 @@ TEST(LogTests, ControlCharactersAreWrittenAsEscapes)
     ASSERT_EQ(lines.size(), std::size(cases));
     for (size_t i = 0; i < lines.size(); ++i)
         EXPECT_EQ(lines[i], cases[i].written) << i;
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace machineidentifiertests {
+
 TEST(MachineIdentifier, TheEnvironmentNamesTheDeviceElseUname)
 {
     const char* before = std::getenv("ZENTRIX_MACHINE");
@@ -20,4 +22,6 @@ TEST(MachineIdentifier, TheEnvironmentNamesTheDeviceElseUname)
 
     if (before)
         setenv("ZENTRIX_MACHINE", saved.c_str(), 1);
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <thread>
 
+namespace notificationcentertests {
+
 TEST(NotificationCenter, DeliversByNameAndSenderInOrder)
 {
     NotificationCenter center;
@@ -63,4 +65,6 @@ TEST(NotificationCenter, DeliversOnThePostingThread)
     poster.join();
     center.removeObserver(token);
     EXPECT_EQ(deliveredOn, postedOn);
+}
+
 }

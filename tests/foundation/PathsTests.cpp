@@ -8,6 +8,8 @@
 #include <fstream>
 #include <optional>
 
+namespace pathstests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -76,4 +78,6 @@ TEST_F(Paths, PhotoLibraryFollowsTheVariablesThenTheUsersPicturesFolder)
     }
     paths::setPhotoLibrary("/elsewhere");
     EXPECT_EQ(paths::photoLibrary(), "/elsewhere");
+}
+
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <string>
 
+namespace propertylisttests {
+
 using namespace plist;
 
 namespace {
@@ -278,4 +280,6 @@ TEST_F(TempHome, AFileItsReaderWouldRefuseIsNotWritten)
     Array copies(200, std::string(256 * 1024, 'x'));
     EXPECT_FALSE(writeFile(path, copies, Format::Binary));
     EXPECT_EQ(*readFile(path), Value(Dict{{"kept", 1}}));
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <sys/stat.h>
 
+namespace secretstoretests {
+
 using SecretStoreTest = TempHome;
 
 TEST_F(SecretStoreTest, SecretsAreKeptTogetherInAFileOnlyTheUserCanRead)
@@ -44,4 +46,6 @@ TEST_F(SecretStoreTest, ADamagedFileIsSetAsideNotOverwritten)
     auto kept = files::readFile(store.file().string() + ".damaged");
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
+}
+
 }

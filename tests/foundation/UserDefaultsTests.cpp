@@ -9,6 +9,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace userdefaultstests {
+
 namespace {
 
 std::string contentsOf(const std::filesystem::path& file)
@@ -210,4 +212,6 @@ TEST_F(UserDefaultsTest, CorruptFileIsSetAsideAndTheStoreStartsEmpty)
     UserDefaults second(file);
     EXPECT_EQ(filesIn(home()).size(), 2u);
     EXPECT_FALSE(std::filesystem::exists(file));
+}
+
 }

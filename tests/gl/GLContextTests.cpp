@@ -7,6 +7,8 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLSharegroup.h"
 
+namespace glcontexttests {
+
 TEST(GLContext, IsATrueES2ContextCurrentOnOneThreadAtATime)
 {
     auto context = GLContext::create();
@@ -61,4 +63,6 @@ TEST(GLContext, ListsExtensionsWithoutEmptyNames)
     EXPECT_TRUE((*context)->supportsExtension("GL_OES_rgb8_rgba8"));
     EXPECT_FALSE((*context)->supportsExtension("GL_OES_rgb8"));
     GLContext::clearCurrent();
+}
+
 }

@@ -3,6 +3,8 @@
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLDrawable.h"
 
+namespace gldrawabletests {
+
 TEST(GLDrawable, PresentedFrameReadsTopRowFirst)
 {
     auto context = GLContext::create();
@@ -51,4 +53,6 @@ TEST(GLDrawable, PresentedFrameReadsTopRowFirst)
     glBindRenderbuffer(GL_RENDERBUFFER, plain);
     EXPECT_FALSE((*context)->presentRenderbuffer(GL_RENDERBUFFER)) << "no drawable behind it";
     GLContext::clearCurrent();
+}
+
 }

@@ -7,6 +7,8 @@
 #include "platform/gl/GLTextureCache.h"
 #include "platform/gl/PixelBuffer.h"
 
+namespace gltexturecachetests {
+
 namespace {
 
 class GLTextureCacheTest : public testing::Test {
@@ -145,4 +147,6 @@ TEST_F(GLTextureCacheTest, BindsBothPlanesOfABiPlanarBuffer)
         m_cache->createTextureFromImage(*buffer, GL_TEXTURE_2D, GL_LUMINANCE, 5, 3, GL_LUMINANCE, GL_UNSIGNED_BYTE, 2)
             .ok())
         << "no third plane";
+}
+
 }

@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 
+namespace codectests {
+
 namespace {
 
 double meanDifference(const Bitmap& a, const Bitmap& b)
@@ -216,4 +218,6 @@ TEST(ImageCodecs, PicturesBeyondTheLimitAreRefusedBeforeTheirPixelsAreMade)
     }
     // The largest sensor of the catalogue is well inside the limit.
     EXPECT_TRUE(decodelimits::checkPictureSize("JPEG", 8064, 6048));
+}
+
 }

@@ -9,6 +9,8 @@
 
 #include <functional>
 
+namespace drawingtests {
+
 namespace {
 
 const ImageOrientation kAllOrientations[] = {ImageOrientation::Up,           ImageOrientation::Down,
@@ -270,4 +272,6 @@ TEST(Scaling, FitUprightTurnsAndNeverEnlarges)
     EXPECT_EQ(unchanged->pixelHeight(), 400);
     EXPECT_EQ((*unchanged->bitmap())->pixels,
               bitmapApplyingOrientation(**right.bitmap(), ImageOrientation::Right).pixels);
+}
+
 }

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <string>
 
+namespace heifboxeditortests {
+
 namespace {
 
 // A TIFF-structured block with no entries, told apart by its tail.
@@ -304,4 +306,6 @@ TEST(HeifBoxEditor, DamagedFilesAreRefusedAndTheRewriteFallsBack)
     expectSamePixels(decoded(*rewritten), bitmapApplyingOrientation(decoded(original), ImageOrientation::Down),
                      "fallback");
     EXPECT_EQ(heif::readMetadata(*rewritten)->exifBlock, exifBlock("z"));
+}
+
 }

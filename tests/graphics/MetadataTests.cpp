@@ -13,6 +13,8 @@
 #include <limits>
 #include <optional>
 
+namespace metadatatests {
+
 namespace IP = ImageProperty;
 
 namespace {
@@ -340,4 +342,6 @@ TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLongitude].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSVersion].isNull());
     EXPECT_NEAR(read[IP::GPSDictionary][IP::GPSAltitude].numberOr(0), 12.0, 1e-9);
+}
+
 }

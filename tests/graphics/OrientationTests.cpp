@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace orientationtests {
+
 namespace {
 
 // The stored 3 x 2 fixture, one letter per pixel:  a b c
@@ -64,4 +66,6 @@ TEST(Orientation, ExifNumbersMatchThePlatformsValues)
     }
     EXPECT_EQ(imageOrientationFromExif(0), ImageOrientation::Up);
     EXPECT_EQ(imageOrientationFromExif(9), ImageOrientation::Up);
+}
+
 }

@@ -17,6 +17,8 @@
 #include "src/Classes/MVLib/Lumio/LumioShiTomasiFeatureDetectionFilter.h"
 #include "tests/lumio/LumioKernelReferences.h"
 
+namespace lumioanalysiskerneltests {
+
 namespace {
 
 const Rgba s_black{0, 0, 0, 255};
@@ -401,4 +403,6 @@ TEST(LumioAnalysisKernels, MosaicAndItsTileSetGoTogether)
     onQueue([] {});
     EXPECT_TRUE(weakMosaic.expired());
     EXPECT_TRUE(weakTileSet.expired());
+}
+
 }

@@ -29,6 +29,8 @@
 #include "src/Classes/MVLib/Lumio/LumioSourceOverBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioSubtractBlendFilter.h"
 
+namespace lumioblendkerneltests {
+
 namespace {
 
 using Rule = std::function<double(double b, double ba, double o, double oa)>;
@@ -374,4 +376,6 @@ TEST(LumioBlendKernels, PoissonDeliversItsLastPass)
             }
         }
     }
+}
+
 }

@@ -18,6 +18,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lumiocameratests {
+
 namespace {
 
 // Records each frame it is told of, with how many frames the target had been given at that moment.
@@ -399,4 +401,6 @@ TEST_F(LumioCameraTest, AMovieRecordedFromTheCameraCarriesTheMicrophonesSound)
     EXPECT_FALSE(camera->microphone());
     for (const auto& input : camera->captureSession()->inputs())
         EXPECT_NE(input->device()->mediaType(), av::MediaType::Audio);
+}
+
 }

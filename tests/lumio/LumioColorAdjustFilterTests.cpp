@@ -5,6 +5,8 @@
 #include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiocoloradjustfiltertests {
+
 TEST(LumioColorAdjustFilter, AdjustsInOrderWithClampedSettings)
 {
     struct Case {
@@ -81,4 +83,6 @@ TEST(LumioColorAdjustFilter, StoresClampedSettingsAndKnowsWhenItIsTheIdentity)
     filter->setSaturation(1);
     filter->setGamma(0);
     EXPECT_TRUE(filter->canPassFrame());
+}
+
 }

@@ -19,6 +19,8 @@
 #include "src/Classes/MVLib/Lumio/LumioSaturationFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioVignetteFilter.h"
 
+namespace lumiocolourkerneltests {
+
 namespace {
 
 double chromaDistance(const Colour& c, const Colour& key)
@@ -157,4 +159,6 @@ TEST(LumioColourKernels, EdgeCasesOfTheirRules)
         source->push();
         EXPECT_TRUE(near(readFramebuffer(*filter).at(1, 1), c.expected)) << c.name;
     }
+}
+
 }

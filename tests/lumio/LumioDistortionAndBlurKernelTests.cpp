@@ -29,6 +29,8 @@
 #include "src/Classes/MVLib/Lumio/LumioZoomBlurFilter.h"
 #include "tests/lumio/LumioKernelReferences.h"
 
+namespace lumiodistortionandblurkerneltests {
+
 namespace {
 
 using Sampler = std::function<Colour(double)>;
@@ -424,4 +426,6 @@ TEST(LumioBlurKernels, LowPassAveragesFramesAndHighPassFadesOnAStillScene)
         last = red;
     }
     EXPECT_LE(last, 2) << "a still scene fades to black";
+}
+
 }

@@ -5,6 +5,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiofiltergrouptests {
+
 namespace {
 
 class CountingTextureDelegate : public LumioTextureDelegate {
@@ -113,4 +115,6 @@ TEST(LumioFilterGroup, FollowsItsTerminalStage)
     EXPECT_EQ(newRuns, 1);
     EXPECT_EQ(oldRuns, 1) << "the old stage keeps its block";
     EXPECT_TRUE(group->wantsMonochromeInput()) << "no initial stages";
+}
+
 }

@@ -4,6 +4,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFilterPipeline.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiofilterpipelinetests {
+
 namespace {
 
 plist::Dict configuration(const std::string& filterName, plist::Dict attributes)
@@ -87,4 +89,6 @@ TEST(LumioFilterPipeline, ParsesTypedArguments)
     ASSERT_TRUE(text.ok());
     EXPECT_EQ(std::get<std::string>(*text), "hello");
     EXPECT_FALSE(LumioFilterPipeline::parseArgument(plist::Value("CGPoint(0.5)"), Type::Point).ok());
+}
+
 }

@@ -4,6 +4,8 @@
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiofiltertests {
+
 namespace {
 
 // A kernel whose output is its "level" uniform in red, and the sum of its "weights" array in green.
@@ -174,4 +176,6 @@ TEST(LumioFilter, AForcedSizeHoldsUntilItIsLifted)
     filter->forceProcessingAtSizeRespectingAspectRatio({});
     source->push();
     EXPECT_EQ(filter->outputFrameSize(), (Size{4, 2}));
+}
+
 }

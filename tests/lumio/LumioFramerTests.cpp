@@ -13,6 +13,8 @@
 
 #include <thread>
 
+namespace lumioframertests {
+
 namespace {
 
 struct Shown {
@@ -139,6 +141,8 @@ TEST_F(LumioFramerTest, StreamFramerShowsTheFrameHalfASecondBeforeTheLoadedEnd)
     EXPECT_EQ(last(), newest);
     framer->endProcessing();
     EXPECT_EQ(m_end->m_endProcessingCount, 1);
+}
+
 }
 
 }

@@ -24,6 +24,8 @@
 #include "src/Classes/MVLib/Lumio/LumioTransformFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioWhiteBalanceFilter.h"
 
+namespace lumiogeometrickerneltests {
+
 namespace {
 
 Colour at(double u, double v) { return sampleBase(u, v); }
@@ -166,7 +168,7 @@ double stepAt(double position)
     return mixOf(i >= 16 ? 1 : 0, i + 1 >= 16 ? 1 : 0, f);
 }
 
-Pixels render(const std::shared_ptr<LumioFilter>& filter, const Pixels& input)
+Pixels renderFilter(const std::shared_ptr<LumioFilter>& filter, const Pixels& input)
 {
     auto source = std::make_shared<RawSource>(input);
     source->addTarget(filter);
@@ -191,7 +193,7 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
         auto blur = makeLumio<LumioGaussianBlurFilter>();
         blur->setBlurSize(size);
         expectRow(
-            render(blur, stepEdge()),
+            renderFilter(blur, stepEdge()),
             [&](int x) {
                 double sum = 0;
                 for (int k = -4; k <= 4; ++k)
@@ -210,7 +212,7 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
         return sum;
     };
     expectRow(
-        render(fast, stepEdge()), [&](int x) { return fastRow(stepAt, x + 0.5); }, "fast");
+        renderFilter(fast, stepEdge()), [&](int x) { return fastRow(stepAt, x + 0.5); }, "fast");
     // A second pass blurs the first pass's (stored) result again.
     fast->setBlurPasses(2);
     std::vector<double> once(32);
@@ -222,7 +224,7 @@ TEST(LumioBlurKernels, AStepEdgeBecomesARampOfTheBlursWidth)
         return mixOf(once[size_t(i)], once[size_t(std::min(i + 1, 31))], p - i);
     };
     expectRow(
-        render(fast, stepEdge()), [&](int x) { return fastRow(onceAt, x + 0.5); }, "fast twice");
+        renderFilter(fast, stepEdge()), [&](int x) { return fastRow(onceAt, x + 0.5); }, "fast twice");
 }
 
 TEST(LumioBlurKernels, TheSelectiveBlurKeepsItsCircleSharp)
@@ -245,28 +247,29 @@ TEST(LumioBlurKernels, TheSelectiveBlurKeepsItsCircleSharp)
 TEST(LumioEdgeKernels, SobelFindsAStepEdgeAndSketchDrawsIt)
 {
     auto sobel = makeLumio<LumioSobelEdgeDetectionFilter>();
-    const Pixels edges = render(sobel, stepEdge());
+    const Pixels edges = renderFilter(sobel, stepEdge());
     auto sketch = makeLumio<LumioSketchFilter>();
-    const Pixels drawn = render(sketch, stepEdge());
+    const Pixels drawn = renderFilter(sketch, stepEdge());
     for (int x = 0; x < 32; ++x) {
         const int expected = x == 15 || x == 16 ? 255 : 0;
         EXPECT_TRUE(near(edges.at(x, 4), {expected, expected, expected, 255})) << x;
         EXPECT_TRUE(near(drawn.at(x, 4), {255 - expected, 255 - expected, 255 - expected, 255})) << x;
     }
     sobel->setEdgeStrength(0.1);
-    EXPECT_TRUE(near(render(sobel, stepEdge()).at(16, 4), {102, 102, 102, 255})) << "strength scales the magnitude";
+    EXPECT_TRUE(near(renderFilter(sobel, stepEdge()).at(16, 4), {102, 102, 102, 255}))
+        << "strength scales the magnitude";
 }
 
 TEST(LumioEdgeKernels, ToonBlackensEdgesAndKuwaharaKeepsFlatColour)
 {
     auto toon = makeLumio<LumioToonFilter>();
-    const Pixels toned = render(toon, stepEdge());
+    const Pixels toned = renderFilter(toon, stepEdge());
     EXPECT_TRUE(near(toned.at(15, 4), {0, 0, 0, 255}));
     EXPECT_TRUE(near(toned.at(16, 4), {0, 0, 0, 255}));
     EXPECT_TRUE(near(toned.at(24, 4), {255, 255, 255, 255}));
 
     auto kuwahara = makeLumio<LumioKuwaharaFilter>();
-    EXPECT_TRUE(near(render(kuwahara, Pixels::filled(8, 8, {90, 140, 30, 120})).at(3, 3), {90, 140, 30, 255}));
+    EXPECT_TRUE(near(renderFilter(kuwahara, Pixels::filled(8, 8, {90, 140, 30, 120})).at(3, 3), {90, 140, 30, 255}));
 }
 
 TEST(LumioColourKernels, HueIsStoredInRadians)
@@ -279,7 +282,7 @@ TEST(LumioColourKernels, HueIsStoredInRadians)
     EXPECT_NEAR(hue->hue(), -std::numbers::pi / 2, 1e-6);
     auto balance = makeLumio<LumioWhiteBalanceFilter>();
     const Rgba colour{70, 140, 210, 255};
-    EXPECT_TRUE(near(render(balance, Pixels::filled(4, 4, colour)).at(1, 1), colour, 3)) << "5000 K is neutral";
+    EXPECT_TRUE(near(renderFilter(balance, Pixels::filled(4, 4, colour)).at(1, 1), colour, 3)) << "5000 K is neutral";
 }
 
 TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
@@ -298,7 +301,7 @@ TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
     auto crop = makeLumio<LumioCropFilter>();
     EXPECT_TRUE(crop->canPassFrame());
     crop->setCropRegion({0.25, 0.5, 0.5, 0.25});
-    const Pixels cropped = render(crop, input);
+    const Pixels cropped = renderFilter(crop, input);
     ASSERT_EQ(cropped.width, 4);
     ASSERT_EQ(cropped.height, 2);
     for (int y = 0; y < 2; ++y)
@@ -306,7 +309,7 @@ TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
             EXPECT_TRUE(near(cropped.at(x, y), input.at(x + 2, y + 4))) << x << ", " << y;
 
     auto packing = makeLumio<LumioColorPackingFilter>();
-    const Pixels packed = render(packing, input);
+    const Pixels packed = renderFilter(packing, input);
     ASSERT_EQ(packed.width, 4);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 4; ++x) {
@@ -318,11 +321,11 @@ TEST(LumioGeometryKernels, SizeRulesOfPixellateCropPackingAndTransform)
 
     auto transform = makeLumio<LumioTransformFilter>();
     EXPECT_TRUE(transform->canPassFrame());
-    EXPECT_TRUE(near(render(transform, input).at(5, 2), input.at(5, 2))) << "the identity draws the picture";
+    EXPECT_TRUE(near(renderFilter(transform, input).at(5, 2), input.at(5, 2))) << "the identity draws the picture";
     transform->setAffineTransform(AffineTransform::scale(0.5, 0.5));
     EXPECT_FALSE(transform->canPassFrame());
     EXPECT_EQ(transform->affineTransform(), AffineTransform::scale(0.5, 0.5));
-    const Pixels shrunk = render(transform, input);
+    const Pixels shrunk = renderFilter(transform, input);
     EXPECT_TRUE(near(shrunk.at(0, 0), {0, 0, 0, 0})) << "outside the shrunken picture";
     // Output pixel 3 sits at -0.125 in device space, so it shows the picture at -0.25, texture coordinate 0.375.
     const Colour inside = sampleLinear(input, 0.375, 0.375);
@@ -343,4 +346,6 @@ TEST(LumioGrayscaleFilter, HandsMonochromeInputOnUndrawn)
     ASSERT_EQ(target->m_frames.size(), 1u);
     EXPECT_EQ(target->m_texture, source->textureForOutput());
     EXPECT_EQ(target->m_sizes.back(), (Size{8, 4}));
+}
+
 }

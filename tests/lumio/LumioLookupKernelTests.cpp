@@ -8,6 +8,8 @@
 #include "src/Classes/MVLib/Lumio/LumioWarmLookupFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiolookupkerneltests {
+
 namespace {
 
 // Every colour level of each channel somewhere, opaque and half transparent.
@@ -118,4 +120,6 @@ TEST(LumioFilterPictures, OverlaysAreMostlyTransparent)
                 clear += bitmap->pixel(x, y)[3] == 0;
         EXPECT_GT(clear, size_t(bitmap->width) * size_t(bitmap->height) / 2) << name;
     }
+}
+
 }

@@ -15,6 +15,8 @@
 #include "src/Classes/MVLib/Lumio/LumioLinearLightFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPolarizerFilter.h"
 
+namespace lumiomakerskerneltests {
+
 namespace {
 
 double overlayRule(double b, double ba, double o, double oa)
@@ -214,4 +216,6 @@ TEST(LumioMakersKernels, GrainStaysWithinHalfItsIntensityAndVaries)
         }
     }
     EXPECT_GT(changed, input.width * input.height);
+}
+
 }

@@ -12,6 +12,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/TempHome.h"
 
+namespace lumiomovietests {
+
 namespace {
 
 class LumioMovieTest : public TempHome {
@@ -203,4 +205,6 @@ TEST_F(LumioMovieTest, PausedReadingReadsNothingUntilResumed)
     EXPECT_TRUE(delegate->m_completed);
     EXPECT_EQ(framesSeen(), 5u);
     runLoop.useRealClock();
+}
+
 }

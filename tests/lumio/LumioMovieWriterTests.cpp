@@ -15,6 +15,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/TempHome.h"
 
+namespace lumiomoviewritertests {
+
 namespace {
 
 class LumioMovieWriterTest : public TempHome {
@@ -477,4 +479,6 @@ TEST(LumioMovieWriterPixelBuffers, AClearBufferIsWhiteGreyAndABGRABufferMakesIts
     EXPECT_EQ(picture.bitmap().value()->pixels.back(), 255);   // opaque
     EXPECT_EQ(picture.bitmap().value()->pixels[0], 30);        // red first
     EXPECT_TRUE(LumioMovieWriter::imageFromPixelBuffer(*clear).isNull());
+}
+
 }

@@ -36,6 +36,8 @@
 #include "src/Classes/MVLib/Lumio/LumioXYDerivativeFilter.h"
 #include "tests/lumio/LumioKernelReferences.h"
 
+namespace lumioneighbourhoodkerneltests {
+
 namespace {
 
 Colour grey(double value, double alpha = 1) { return {value, value, value, alpha}; }
@@ -456,4 +458,6 @@ TEST(LumioNeighbourhoodKernels, CannyAndTheSmoothToonGroup)
     EXPECT_DOUBLE_EQ(toon->quantizationLevels(), 10.0);
     EXPECT_EQ(render(toon, stepEdge()).at(2, 4)[0], 0);
     EXPECT_EQ(render(toon, stepEdge()).at(13, 4)[0], 255);
+}
+
 }

@@ -13,6 +13,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lumioopenglescontexttests {
+
 TEST(LumioProcessingQueue, RunsInlineFromTheQueueAndInOrderFromOutside)
 {
     std::vector<int> order;
@@ -122,4 +124,6 @@ TEST(LumioOpenGLESContext, AShaderThatDoesNotLinkIsThrownToTheCaller)
     previous = zlog::setSink([](zlog::Level, std::string_view) {});
     EXPECT_THROW(makeLumio<LumioFilter>(broken), LumioShaderLinkError);
     zlog::setSink(previous);
+}
+
 }

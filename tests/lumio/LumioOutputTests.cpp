@@ -6,6 +6,8 @@
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiooutputtests {
+
 // shared_from_this would throw for an object outside a shared pointer, so none can be made that way.
 static_assert(!std::is_constructible_v<LumioFilter>);
 static_assert(!std::is_constructible_v<LumioPicture, const Image&>);
@@ -84,4 +86,6 @@ TEST(LumioOutput, FreesItsImageOnlyOnceEveryTargetHasReleasedIt)
     EXPECT_NE(framebufferAfterFirstRelease, 0u) << "one target still holds the image";
     EXPECT_EQ(first->filterFramebuffer(), 0u);
     EXPECT_NE(end->filterFramebuffer(), 0u) << "the end of a chain keeps its framebuffer for read-back";
+}
+
 }

@@ -12,6 +12,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/HangLimit.h"
 
+namespace lumiopicturetests {
+
 namespace {
 
 // A 3 x 2 image: a red top row, a blue bottom row, a green pixel at the top right.
@@ -212,4 +214,6 @@ TEST(LumioReadBack, WithoutAnOrientationTheDeviceOrientationIsUsed)
     EXPECT_FALSE(makeLumio<LumioFilterPipeline>(std::vector<std::shared_ptr<LumioOutput>>{}, picture, nullptr)
                      ->currentFilteredFrame())
         << "no filters: no frame";
+}
+
 }

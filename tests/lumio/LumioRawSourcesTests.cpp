@@ -12,6 +12,8 @@
 #include "src/Classes/MVLib/Lumio/LumioUIElement.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiorawsourcestests {
+
 namespace {
 
 constexpr Rgba red{255, 0, 0, 255}, green{0, 255, 0, 255}, blue{0, 0, 255, 255};
@@ -176,6 +178,8 @@ TEST(LumioUIElement, PushesTheViewsPicture)
     const Pixels read = readFramebuffer(*filter);
     EXPECT_EQ(read.width, int(element->layerSizeInPixels().width));
     EXPECT_TRUE(near(read.at(1, 1), green));
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/LogCapture.h"
 
+namespace lumiostockkernelregistrytests {
+
 namespace {
 
 const char* const s_stockKernels[] = {
@@ -284,4 +286,6 @@ TEST(LumioStockKernels, EveryRegisteredKernelFindsItsUniforms)
     EXPECT_EQ(missing, std::vector<std::string>(std::begin(s_uniformsNeverRead), std::end(s_uniformsNeverRead)));
     for (const std::string& line : log.lines())
         EXPECT_EQ(line.find("declare no uniform"), std::string::npos) << line;
+}
+
 }

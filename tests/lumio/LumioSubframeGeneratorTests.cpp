@@ -10,6 +10,8 @@
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/TempHome.h"
 
+namespace lumiosubframegeneratortests {
+
 namespace {
 
 class LumioSubframeGeneratorTest : public TempHome {
@@ -135,6 +137,8 @@ TEST_F(LumioSubframeGeneratorTest, EveryStepEndsOnItsSourceFrame)
         EXPECT_EQ(frames[2 * source].index, int(source));
         EXPECT_NEAR(frames[2 * source].time.seconds(), 0.2 * double(source), 1e-6) << source;
     }
+}
+
 }
 
 }

@@ -7,6 +7,8 @@
 #include "src/Classes/MVLib/Lumio/LumioToneCurveFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiotonecurvefiltertests {
+
 namespace {
 
 using Points = LumioToneCurveFilter::ControlPoints;
@@ -158,4 +160,6 @@ TEST(LumioACVFile, RefusesShortAndHostileFiles)
     }
     LumioACVFile missing(std::filesystem::path("/nonexistent/curves.acv"));
     EXPECT_TRUE(missing.rgbCompositeCurvePoints().empty());
+}
+
 }

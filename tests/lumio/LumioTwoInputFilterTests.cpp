@@ -4,6 +4,8 @@
 #include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiotwoinputfiltertests {
+
 namespace {
 
 // Red from the first input, green from the second.
@@ -104,4 +106,6 @@ TEST(Lumio3x3TextureSamplingFilter, KeepsItsOwnTexelStepAlongTheRotatedAxes)
     wide->push();
     EXPECT_DOUBLE_EQ(eighth->texelWidth(), 1.0 / 16);
     EXPECT_TRUE(near(readFramebuffer(*eighth).at(0, 0), {16, 0, 0, 255}));
+}
+
 }

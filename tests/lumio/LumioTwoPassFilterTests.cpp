@@ -6,6 +6,8 @@
 #include "src/Classes/MVLib/Lumio/LumioTwoPassTextureSamplingFilter.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumiotwopassfiltertests {
+
 namespace {
 
 // First pass: inverted red, its own level in green. Second: the first's green and red swapped, its level in blue.
@@ -124,4 +126,6 @@ TEST(LumioTwoPassTextureSamplingFilter, StepsAlongTheHeightFirstThenTheWidth)
         source->push();
         EXPECT_TRUE(near(readFramebuffer(*sampler).at(0, 0), c.expected)) << c.what;
     }
+}
+
 }

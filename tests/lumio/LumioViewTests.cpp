@@ -9,6 +9,8 @@
 #include "src/Classes/MVLib/Lumio/LumioView.h"
 #include "tests/lumio/LumioTestSupport.h"
 
+namespace lumioviewtests {
+
 namespace {
 
 // Two rows: red on top, blue below.
@@ -166,4 +168,6 @@ TEST(LumioView, OverlaySublayersTakeTheOverlaySizeOnAFrameOrTransformChange)
             EXPECT_EQ(view->maximumOutputSize(), (Size{30, 20}));
         }
     }
+}
+
 }

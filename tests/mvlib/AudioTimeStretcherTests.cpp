@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace audiotimestretchertests {
+
 namespace {
 
 constexpr double rate = 44100;
@@ -298,4 +300,6 @@ TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
             EXPECT_GT(double(s.size()), 0.95 * double(frames) * c.ratio) << c.ratio;   // it runs on, a little short
         }
     }
+}
+
 }

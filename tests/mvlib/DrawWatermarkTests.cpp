@@ -12,6 +12,8 @@
 #include <cairo.h>
 #include <dlfcn.h>
 
+namespace drawwatermarktests {
+
 namespace {
 
 // Runs before each line of text is drawn into a picture, while a test sets it.
@@ -188,4 +190,6 @@ TEST(DrawWatermark, TheSourceIsLetGoBeforeTheTextIsDrawn)
     ASSERT_FALSE(stamped.isNull());
     EXPECT_GT(texts, 0);
     EXPECT_FALSE(sourceAliveAtText);
+}
+
 }

@@ -1,5 +1,7 @@
 #include "tests/mvlib/FullScreenPickerFixture.h"
 
+namespace fullscreenpickerloadingtests {
+
 using namespace ui;
 
 // The owner view shows one row of ten 32-point cells, so a scroll position of 32 x r shows items 10r .. 10r + 9.
@@ -189,4 +191,6 @@ TEST_F(FullScreenPickerTest, AnEmptyAnswerClearsTheThumbnailAndFreesItsPlace)
     EXPECT_TRUE(cell->imageView().image().isNull());
     EXPECT_TRUE(picker->itemAtIndex(size_t(second))->image().isNull());
     EXPECT_GT(delegate->asked.size(), 2u);   // the empty answer still let the next request go out
+}
+
 }

@@ -6,6 +6,8 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
+namespace fullscreenpickertests {
+
 using namespace ui;
 using State = UIFullScreenPicker::AnimationState;
 
@@ -234,4 +236,6 @@ TEST_F(FullScreenPickerTest, ASecondActionOnThePlayingCellOnlyStopsIt)
     picker->pickerViewDidActionItemAtIndexPath(picker->pickerView(), IndexPath{0, 0});
     advance(0.3);
     EXPECT_EQ(picker->playingCell(), nullptr);
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include "tests/support/UiTest.h"
 
+namespace horizontaltableviewtests {
+
 using namespace ui;
 
 namespace {
@@ -92,4 +94,6 @@ TEST(HorizontalTable, WithoutADelegateThereAreNoColumns)
     table->refreshData();
     table->layoutIfNeeded();
     EXPECT_TRUE(table->pageViews().empty());
+}
+
 }

@@ -16,6 +16,8 @@
 #include <fstream>
 #include <unistd.h>
 
+namespace mvconvertqueuetests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -434,6 +436,8 @@ TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)
     queue.reset();
     dispatch::RunLoop::main().drain();
     dispatch::RunLoop::main().useRealClock();
+}
+
 }
 
 }

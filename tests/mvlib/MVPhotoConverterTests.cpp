@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+namespace mvphotoconvertertests {
+
 namespace {
 
 // Eight distinct colours in a 4 x 2 bitmap, so that any turn or flip shows.
@@ -204,6 +206,8 @@ TEST_F(MVPhotoConverterTest, AnAssetWithoutVideoIsOneByOneAndUpright)
     EXPECT_EQ(AVAssetUtils::orientationOfAsset(*asset), 1);
     EXPECT_EQ(AVAssetUtils::transformOfAsset(*asset), AffineTransform::identity());
     EXPECT_TRUE(AVAssetUtils::metadataOfAsset(*asset).empty());
+}
+
 }
 
 }

@@ -20,6 +20,8 @@
 #include "tests/av/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 
+namespace mvplayertests {
+
 namespace {
 
 struct Recorder : MVPlayerDelegate {
@@ -326,4 +328,6 @@ TEST_F(MVPlayerTest, GeometryAndThumbnailFollowTheMovieTurnedUpright)
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return recorder->thumbs == 1; }));
     const double side = 100 * scale;
     EXPECT_EQ(FilterManager::instance().clearThumb().size(), (Size{side, std::round(side * 64 / 48)}));
+}
+
 }

@@ -16,6 +16,8 @@
 #include <cmath>
 #include <fstream>
 
+namespace mvvideoconvertertests {
+
 namespace {
 
 class Recorder : public MVConverterDelegate {
@@ -392,6 +394,8 @@ TEST_F(MVVideoConverterTest, ProgressComesAtMostEveryHalfSecondAndOnlyWhileActiv
         EXPECT_EQ(waitForEnd(running), 0);
         EXPECT_EQ(running.recorder->progress.size(), active ? 1u : 0u);
     }
+}
+
 }
 
 }

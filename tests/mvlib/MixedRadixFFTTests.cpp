@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace mixedradixffttests {
+
 namespace {
 
 using Complex = std::complex<double>;
@@ -189,4 +191,6 @@ TEST(MixedRadixFFT, RealTransformGivesUnscaledBinsAndComesBackExactly)
         for (int j = 0; j < samples; ++j)
             ASSERT_NEAR(data[j], original[j], 2e-3) << "n " << n << " sample " << j;
     }
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <initializer_list>
 
+namespace nsstringexttests {
+
 using namespace NSStringExt;
 
 TEST(NSStringExt, AddingPrivateRootTestsOnlyTheBeginning)
@@ -66,4 +68,6 @@ TEST(NSStringExt, FullPathStaysWithinTheBaseFolder)
              {"/etc/passwd", "/private/var/x", std::nullopt}}) {
         EXPECT_EQ(stringWithFullPathRelativeTo(path, folder), expected) << path << " in " << folder;
     }
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace phasevocoderclocktests {
+
 namespace {
 
 // The stretcher's clock at ratio 0.5: window 1024, hops 128 in and 64 out.
@@ -55,4 +57,6 @@ TEST(PhaseVocoderClock, AShortHopLocatesTheEnd)
     }
     EXPECT_EQ(clock.in_needed(), 0);
     EXPECT_LT(takes, 512);   // only what is left of the window's reach past the end
+}
+
 }

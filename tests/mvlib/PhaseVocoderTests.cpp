@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+namespace phasevocodertests {
+
 namespace {
 
 bool initStreaming(phasevocoder& pv, long fftlen, float scale, pvoc_scaletype scaletype = pvoc_scale_time,
@@ -222,4 +224,6 @@ TEST(PhaseVocoder, AnalysisThenSynthesisAtEqualHopsGivesTheInputBack)
         energy += tone[t] * tone[t];
     }
     EXPECT_LT(std::sqrt(err / energy), 0.04);
+}
+
 }

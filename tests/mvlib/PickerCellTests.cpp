@@ -5,6 +5,8 @@
 #include "platform/ui/ImageView.h"
 #include "tests/support/UiTest.h"
 
+namespace pickercelltests {
+
 using namespace ui;
 
 namespace {
@@ -149,4 +151,6 @@ TEST_F(PickerCellTest, BadgeFollowsTheSelection)
         EXPECT_EQ(cell->selected(), selected);
         EXPECT_EQ(pixelsOf(dynamic_cast<ImageView&>(*badge).image()), selected ? check : empty);
     }
+}
+
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/Device.h"
 #include "tests/support/UiTest.h"
 
+namespace pickergridtests {
+
 using namespace ui;
 
 namespace {
@@ -163,4 +165,6 @@ TEST_F(PickerGridTest, ScriptsRevealACellByItsFlatIndex)
     EXPECT_EQ(cell->accessibilityIdentifier(), "pickerCell.1.150");
     EXPECT_EQ(grid->numberOfIndexedCells(), 204);
     EXPECT_EQ(grid->revealCellAtIndex(204), nullptr);
+}
+
 }

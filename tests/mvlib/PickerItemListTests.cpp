@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace pickeritemlisttests {
+
 using namespace pickeritems;
 
 namespace {
@@ -95,4 +97,6 @@ TEST(PickerItemList, WritingASelectionGivesItsTotals)
     EXPECT_EQ(elements[0], plist::Value(plist::Dict{{itemURLKey, "/home/app/x"}}));
     EXPECT_EQ(elements[1][itemIsVideoKey], plist::Value(true));
     EXPECT_EQ(elements[1][itemCroppingKey], plist::Value(1));
+}
+
 }

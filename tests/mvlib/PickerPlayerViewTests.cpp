@@ -8,6 +8,8 @@
 
 #include <fstream>
 
+namespace pickerplayerviewtests {
+
 using namespace ui;
 
 namespace {
@@ -101,4 +103,6 @@ TEST_F(UiTest, TouchesOnTheHoldersEmptyAreaReachTheViewBelow)
     window->addSubview(holder);
     EXPECT_EQ(EventInjector::viewAtScreenPoint({200, 200}), below.get());
     EXPECT_EQ(EventInjector::viewAtScreenPoint({20, 20}), button.get());
+}
+
 }

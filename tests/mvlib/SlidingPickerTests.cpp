@@ -3,6 +3,8 @@
 #include "platform/ui/Button.h"
 #include "tests/support/UiTest.h"
 
+namespace slidingpickertests {
+
 using namespace ui;
 using State = UISlidingPicker::AnimationState;
 
@@ -217,4 +219,6 @@ TEST_F(SlidingPickerTest, AnAnimatedHideDuringTheShowIsIgnoredAndTheCloseButtonS
     picker->showWithRect({10, 100, 330, 100}, *host, 2, 0);
     advance(1);
     EXPECT_EQ(picker->animationState(), State::Shown);
+}
+
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/EventInjector.h"
 #include "tests/support/UiTest.h"
 
+namespace uibuttonexttests {
+
 using namespace ui;
 
 namespace {
@@ -70,4 +72,6 @@ TEST_F(ButtonHelpers, TheReadyMadeButtonIsInsetAndActs)
     ASSERT_TRUE(EventInjector::tap(*button));
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(UIButtonExt::buttonWithFrame({}, 0, {}, "", Image(), {}, false, true)->backgroundColor(), Color::clear());
+}
+
 }

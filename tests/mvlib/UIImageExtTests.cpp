@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace uiimageexttests {
+
 namespace {
 
 class BundleImages : public TempHome {
@@ -144,4 +146,6 @@ TEST(UIImageExt, ExifOrientationNumbers)
              {0, 1}, {1, 3}, {2, 8}, {3, 6}, {4, 2}, {5, 4}, {6, 5}, {7, 7}, {8, 0}, {-1, 0}, {100, 0}}) {
         EXPECT_EQ(UIImageExt::exifOrientationFromImageOrientation(orientation), exif) << orientation;
     }
+}
+
 }

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <initializer_list>
 
+namespace utilitiestests {
+
 class UtilitiesTest : public TempHome {};
 
 TEST_F(UtilitiesTest, FileSizesAreSixtyFourBit)
@@ -45,4 +47,6 @@ TEST(Utilities, EmailAddressAnywhereInTheText)
                                                           {"", false}}) {
         EXPECT_EQ(Utilities::isValidEmailAddress(text), valid) << text;
     }
+}
+
 }

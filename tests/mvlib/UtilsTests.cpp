@@ -1,9 +1,16 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "tests/support/UiTest.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <thread>
+
+namespace utilstests {
 
 TEST(Utils, BlockRunsAtOnceOnTheMainThreadAndLaterFromElsewhere)
 {
@@ -30,11 +37,6 @@ TEST(Utils, BlockRunsAtOnceOnTheMainThreadAndLaterFromElsewhere)
     EXPECT_FALSE(ranBeforeReturn);
 }
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/EventInjector.h"
-#include "tests/support/UiTest.h"
-
 using UtilsOnScreen = UiTest;
 
 TEST_F(UtilsOnScreen, TheOKAlertHasOneButtonAndNoOneToAnswer)
@@ -55,4 +57,6 @@ TEST_F(UtilsOnScreen, LabelFontBySize)
     EXPECT_EQ(Utils::defaultFontForMainScreenLabels().pointSize(), 12);
     ui::DeviceModel::apply(*ui::DeviceModel::find("iPad7,5"));
     EXPECT_EQ(Utils::defaultFontForMainScreenLabels().pointSize(), 20);
+}
+
 }

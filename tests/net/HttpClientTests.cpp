@@ -10,6 +10,8 @@
 #include <optional>
 #include <vector>
 
+namespace httpclienttests {
+
 using net::HttpClient;
 using net::HttpRequest;
 
@@ -188,4 +190,6 @@ TEST(HttpClient, ALargeBodyArrivesWholeWithItsProgressClimbingToItsSize)
     EXPECT_EQ(progress.back(), std::make_pair(uint64_t(post.body.size()), uint64_t(post.body.size())));
     for (size_t i = 1; i < progress.size(); ++i)
         EXPECT_GT(progress[i].first, progress[i - 1].first);
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace oauth1tests {
+
 using namespace net;
 
 // The worked examples of RFC 5849.
@@ -64,4 +66,6 @@ TEST(PercentEncoding, EachValueStaysItselfThroughAQuery)
 
     for (const char* bad : {"a=%4", "a=%zz", "novalue", "a=1&&b=2"})
         EXPECT_FALSE(parseQuery(bad)) << bad;
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace reachabilitytests {
+
 using net::NetworkStatus;
 using net::Reachability;
 
@@ -29,4 +31,6 @@ TEST(Reachability, NamesThatDoNotResolveOrAreNoHostNamesAreNotReachable)
         reachability.setTimeout(1.0);
         EXPECT_EQ(reachability.currentReachabilityStatus(), NetworkStatus::NotReachable) << name;
     }
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace urlcachetests {
+
 TEST(URLCache, KeepsOnlySuccessfulAnswersAndDropsTheLeastRecentlyUsedFirst)
 {
     net::URLCache cache;
@@ -24,4 +26,6 @@ TEST(URLCache, KeepsOnlySuccessfulAnswersAndDropsTheLeastRecentlyUsedFirst)
     cache.setMemoryCapacity(0);
     EXPECT_EQ(cache.currentMemoryUsage(), 0u);
     EXPECT_FALSE(cache.cachedResponse("a"));
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace urltests {
+
 TEST(Url, ParsesTheApplicationsOwnAndWebAddresses)
 {
     struct Case {
@@ -33,4 +35,6 @@ TEST(Url, AnAddressWithANulByteIsMalformed)
 {
     EXPECT_FALSE(net::Url::parse(std::string("https://www.example.com/\0zentrix://ztintent", 43)));
     EXPECT_FALSE(net::Url::parse(std::string("https://www.example.com\0", 24)));
+}
+
 }

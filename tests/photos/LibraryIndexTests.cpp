@@ -12,6 +12,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace libraryindextests {
+
 namespace fs = std::filesystem;
 using namespace photos;
 
@@ -215,4 +217,6 @@ TEST_F(LibraryIndex, ProcessesSavingAtOnceKeepEveryRecord)
     }
     EXPECT_EQ(identifiers.size(), size_t(processes * savesEach));
     EXPECT_EQ(files.size(), size_t(processes * savesEach));
+}
+
 }

@@ -14,6 +14,8 @@
 #include <cerrno>
 #include <chrono>
 
+namespace photolibrarytests {
+
 namespace fs = std::filesystem;
 using namespace photos;
 
@@ -397,4 +399,6 @@ TEST_F(PhotoLibrary_, TheIndexRecordsWhenAndWhereEachAssetWasTaken)
     EXPECT_LE(clip->creationDate, after + 0.001);
     EXPECT_FALSE(clip->location);
     EXPECT_EQ(assets.front().localIdentifier, fromRequest) << "oldest first";
+}
+
 }

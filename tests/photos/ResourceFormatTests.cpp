@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace resourceformattests {
+
 using photos::MediaType;
 
 TEST(ResourceFormat, NamesEachKindByItsContentNotByWhatTheCallerSays)
@@ -41,4 +43,6 @@ TEST(ResourceFormat, NamesEachKindByItsContentNotByWhatTheCallerSays)
             EXPECT_EQ(format->mediaType, c.mediaType);
         }
     }
+}
+
 }

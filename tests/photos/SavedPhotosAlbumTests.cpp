@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace savedphotosalbumtests {
+
 using namespace photos;
 
 using SavedPhotosAlbum = PhotoLibraryFixture;
@@ -38,4 +40,6 @@ TEST_F(SavedPhotosAlbum, ReportsEachSaveOnTheMainQueue)
         EXPECT_TRUE(outcome.sameImage);
     }
     EXPECT_EQ(fileNames(), std::vector<std::string>{"IMG_0001.JPG"});
+}
+
 }

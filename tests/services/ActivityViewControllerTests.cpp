@@ -14,6 +14,8 @@
 #include "tests/support/TestImages.h"
 #include "tests/support/UiTest.h"
 
+namespace activityviewcontrollertests {
+
 namespace {
 
 // An application's own activity that records what the sheet asked of it.
@@ -257,4 +259,6 @@ TEST_F(ActivityViewControllerTest, OnAPadThePopoverIsCentredOnItsSourceWithoutAn
     EXPECT_NEAR(panel.midX(), bounds.width() / 2, 1);
     EXPECT_NEAR(panel.midY(), bounds.height() / 2, 1);
     EXPECT_EQ(panel.width(), ActivityViewController::popoverWidth);
+}
+
 }

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace analyticstests {
+
 namespace {
 
 class AnalyticsTest : public TempHome {
@@ -76,4 +78,6 @@ TEST_F(AnalyticsTest, ADisabledServiceWritesNothingAndAFileOutsideTheHomeIsRefus
     for (const char* outside : {"/tmp/events.jsonl", "../events.jsonl", "Library/../../events.jsonl"})
         EXPECT_FALSE(Analytics::shared().configure(writeConfiguration({{"EVENTS_FILE", outside}}))) << outside;
     EXPECT_FALSE(Analytics::shared().configure(home() / "missing.plist"));
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <string>
 
+namespace flickrresponsetests {
+
 namespace {
 
 Result<plist::Dict> parse(const std::string& xml)
@@ -41,4 +43,6 @@ TEST(FlickrResponseTests, RepeatedElementsBecomeOneListInDocumentOrder)
     ASSERT_EQ(mixed.arrayPtr()->size(), 2u);
     EXPECT_EQ(mixed.arrayPtr()->at(0).stringOr(""), "attribute");
     EXPECT_EQ(idAt(mixed, 1), "child");
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace jsonwritertests {
+
 TEST(JsonWriter, WritesPropertyListValuesAsJson)
 {
     struct Case {
@@ -33,4 +35,6 @@ TEST(JsonWriter, ValuesJsonCannotCarryAreErrorsNamingWhere)
         ASSERT_FALSE(json);
         EXPECT_NE(json.error().message.find("$.k"), std::string::npos) << json.error().message;
     }
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace locationmanagertests {
+
 using namespace services;
 using dispatch::RunLoop;
 
@@ -110,4 +112,6 @@ TEST_F(LocationManagerTest, AScriptedTrackIsFollowedOnTheRunLoopClockUntilStoppe
     RunLoop::main().advance(6);
     ASSERT_EQ(recorder->fixes.size(), 5u);
     EXPECT_EQ(recorder->fixes.back().coordinate.latitude, 12);
+}
+
 }

@@ -8,6 +8,8 @@
 #include <optional>
 #include <tuple>
 
+namespace mailcomposertests {
+
 namespace {
 
 struct RecordingMailDelegate : MailComposerDelegate {
@@ -214,4 +216,6 @@ TEST_F(MailComposerTest, TheDelegateHearsTheOutcomeOnce)
     draft.saveDraft();
     EXPECT_EQ(delegate->results.back(), MailComposeResult::Saved);
     EXPECT_EQ(draft.writtenFile().parent_path(), MailComposer::draftsFolder());
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace motionmanagertests {
+
 using namespace services;
 using dispatch::RunLoop;
 
@@ -62,4 +64,6 @@ TEST(MotionManager, SamplesComeAtTheIntervalOnTheGivenQueue)
     }
     MotionSimulation::instance().reset();
     RunLoop::main().useRealClock();
+}
+
 }

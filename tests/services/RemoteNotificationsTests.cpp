@@ -3,6 +3,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "tests/support/TempHome.h"
 
+namespace remotenotificationstests {
+
 namespace {
 
 struct RecordingPushDelegate : RemoteNotificationsDelegate {
@@ -63,4 +65,6 @@ TEST_F(RemoteNotificationsTest, ARegistrationCanFailAndPayloadsReachTheDelegate)
     EXPECT_FALSE(RemoteNotifications::shared().isRegisteredForRemoteNotifications());
     ASSERT_EQ(delegate->payloads.size(), 1u);
     EXPECT_EQ(delegate->payloads[0], payload);
+}
+
 }

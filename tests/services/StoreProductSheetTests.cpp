@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace storeproductsheettests {
+
 namespace {
 struct ClosingDelegate : StoreProductSheetDelegate {
     int finished = 0;
@@ -24,4 +26,6 @@ TEST(StoreProductSheet, LoadsStoreNumbersRecordsThemAndTellsTheDelegateWhenClose
 
     sheet.done();
     EXPECT_EQ(delegate->finished, 1);
+}
+
 }

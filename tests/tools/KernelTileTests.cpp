@@ -6,6 +6,8 @@
 #include "tests/support/TestImages.h"
 #include "tools/kernelsheet/KernelTile.h"
 
+namespace kerneltiletests {
+
 namespace {
 
 // A photo with crisp shapes on a smooth ground, so that a moved copy differs clearly from it.
@@ -89,4 +91,6 @@ TEST(KernelTile, KernelsFedTheirOwnInputShowTheirWork)
         }
     }
     EXPECT_FALSE(kernelTile("LumioNoSuchFilter", sources));
+}
+
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace alerttests {
+
 using namespace ui;
 
 namespace {
@@ -150,4 +152,6 @@ TEST_F(Alerts, AnAlertControllersHandlerRunsOnceItIsDismissed)
     EXPECT_TRUE(handled);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_TRUE(root->isAppeared());   // presented over the full screen: the presenter never left
+}
+
 }

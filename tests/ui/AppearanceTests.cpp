@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace appearancetests {
+
 using namespace ui;
 
 namespace {
@@ -141,4 +143,6 @@ TEST_F(Appearance, NavigationPushAndPopTellBothControllersAndFollowThePresentati
     // Dismissing the navigation controller takes its top controller with it.
     first->dismissViewController(false);
     EXPECT_EQ(take(), (Log{"N1 willDisappear", "A willAppear", "A didAppear", "N1 didDisappear"}));
+}
+
 }

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace applicationtests {
+
 using namespace ui;
 
 namespace {
@@ -157,4 +159,6 @@ TEST_F(ApplicationLife, AnimationsApplyTheirEndAtOnceAndFinishOnTheClock)
     advance(0.2);
     EXPECT_TRUE(finishedFlag);
     EXPECT_EQ(view->layer().animationForKey("imageAppear"), nullptr);
+}
+
 }

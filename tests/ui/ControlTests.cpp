@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace controltests {
+
 using namespace ui;
 
 namespace {
@@ -144,4 +146,6 @@ TEST_F(Controls, TextFieldsAskTheirDelegateBeforeEachChange)
     EXPECT_EQ(field->displayedText(), "\u2022\u2022");
     field->resignFirstResponder();
     EXPECT_EQ(limit->calls, (std::vector<std::string>{"begin", "end"}));
+}
+
 }

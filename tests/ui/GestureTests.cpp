@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace gesturetests {
+
 using namespace ui;
 
 namespace {
@@ -191,4 +193,6 @@ TEST_F(Gestures, PinchAndSwipe)
     ASSERT_TRUE(EventInjector::drag(*area, {300, 300}, {100, 310}));   // leftwards
     ASSERT_TRUE(EventInjector::drag(*area, {100, 300}, {300, 300}));   // the wrong way
     EXPECT_EQ(swipes, 1);
+}
+
 }

@@ -4,6 +4,8 @@
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
 
+namespace hittesttests {
+
 using namespace ui;
 
 namespace {
@@ -85,4 +87,6 @@ TEST_F(HitTesting, LabelsTakeNoTouchesButButtonsDo)
     EXPECT_EQ(at(65, 65), inner.get());
     inner->addSubview(button);
     EXPECT_EQ(at(65, 65), button.get());
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Label.h"
 
+namespace layouttests {
+
 using namespace ui;
 using A = LayoutAttribute;
 
@@ -119,4 +121,6 @@ TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
     view->setFrame({5, 5, 20, 20});   // moving without resizing asks for nothing
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(view->passes, 2);
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <unistd.h>
 
+namespace playerviewtests {
+
 using namespace ui;
 
 TEST_F(UiTest, PlayerViewShowsTheFramePlayingNowAndKeepsItsLayerOnItsBounds)
@@ -28,4 +30,6 @@ TEST_F(UiTest, PlayerViewShowsTheFramePlayingNowAndKeepsItsLayerOnItsBounds)
     view->setFrame({10, 10, 200, 100});
     EXPECT_EQ(view->playerLayer()->frame(), (Rect{0, 0, 200, 100}));
     std::filesystem::remove_all(folder);
+}
+
 }

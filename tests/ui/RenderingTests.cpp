@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+namespace renderingtests {
+
 using namespace ui;
 
 namespace {
@@ -225,4 +227,6 @@ TEST_F(Rendering, AMaskShowsOnlyWhatLiesInsideItsOutline)
 
     view->layer().setMask(nullptr);
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 0, 0), red);
+}
+
 }

@@ -2,6 +2,8 @@
 #include "platform/ui/ScrollView.h"
 #include "tests/support/UiTest.h"
 
+namespace scrollviewtests {
+
 using namespace ui;
 
 namespace {
@@ -116,4 +118,6 @@ TEST_F(ScrollViewTest, ZoomScalesTheZoomingViewWithinLimits)
     recorder->zooming.reset();
     scroll->setZoomScale(1);   // no zooming view: nothing changes
     EXPECT_EQ(scroll->zoomScale(), 3);
+}
+
 }

@@ -2,6 +2,8 @@
 #include "platform/ui/TextMetrics.h"
 #include "tests/support/UiTest.h"
 
+namespace tableviewtests {
+
 using namespace ui;
 
 namespace {
@@ -152,4 +154,6 @@ TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
         EXPECT_DOUBLE_EQ(cell->textLabel().frame().maxX(), c.titleRight);
         EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().x(), c.detailLeft);
     }
+}
+
 }

@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 #include <sstream>
 
+namespace ztwidgetbundletests {
+
 TEST(ZTWidget, TimelineHasFiveHourlyEntriesRenewedAtTheEnd)
 {
     const double quarterPastTen = 1'700'000'000 + 15 * 60;
@@ -106,4 +108,6 @@ TEST_F(WidgetRecordTest, TheWidgetBuildReadsTheApplicationsRecord)
     ASSERT_TRUE(read);
     ASSERT_TRUE(*read);
     EXPECT_EQ(**read, written);
+}
+
 }

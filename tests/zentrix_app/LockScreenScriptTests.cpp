@@ -9,6 +9,8 @@
 
 #include <sstream>
 
+namespace lockscreenscripttests {
+
 namespace {
 
 class LockScreenScriptTest : public UiTest {
@@ -91,4 +93,6 @@ TEST_F(LockScreenScriptTest, TheWidgetsControlOpensTheLockScreenCaptureShootingA
     EXPECT_TRUE(run("widget control\n").ok());   // a second tap while it is open keeps the one capture
     ASSERT_TRUE(run("lockscreen close\n").ok());
     EXPECT_TRUE(intentsystem::takeCaptureExtensionRequests()->empty());
+}
+
 }

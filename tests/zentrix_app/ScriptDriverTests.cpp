@@ -18,6 +18,8 @@
 #include <filesystem>
 #include <sstream>
 
+namespace scriptdrivertests {
+
 namespace {
 
 class RecordingDelegate : public ui::ApplicationDelegate {
@@ -345,4 +347,6 @@ TEST_F(ScriptDriverTest, MailCommandsRefuseWhatCannotBeDone)
     Result<void> waited = driver.runCommand("waitfor mail 0.1");
     ASSERT_FALSE(waited);
     EXPECT_EQ(waited.error().message, "gave up after 0.1 s: no mail composer opened");
+}
+
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace zentrixlaunchertests {
+
 TEST(ZentrixLauncher, ReadsDeviceHomeAndScript)
 {
     auto options = launcher::parseArguments({"--device", "iPhone12,1", "--home", "/tmp/h", "--script", "-", "--flickr",
@@ -28,4 +30,6 @@ TEST(ZentrixLauncher, RefusesUnknownOptionsMissingValuesAndUnknownDevices)
     LaunchOptions unknownDevice;
     unknownDevice.device = "Nokia3310";
     EXPECT_FALSE(launcher::prepareProcess(unknownDevice).ok());
+}
+
 }

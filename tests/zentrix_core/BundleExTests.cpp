@@ -4,6 +4,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_core/GermanGridBundle.h"
 
+namespace bundleextests {
+
 class BundleExTest : public TempHome {};
 
 TEST_F(BundleExTest, AttachesAnExistingLanguageFolderOnly)
@@ -23,4 +25,6 @@ TEST_F(BundleExTest, AttachesAnExistingLanguageFolderOnly)
     EXPECT_TRUE(BundleEx::setLanguage("de", bundle));
     EXPECT_FALSE(BundleEx::setLanguage(std::nullopt, bundle));
     EXPECT_EQ(bundle.language(), systemLanguage);
+}
+
 }

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace callbackalerttests {
+
 using namespace ui;
 
 namespace {
@@ -91,4 +93,6 @@ TEST_F(CallbackAlertTest, BackgroundDismissesOnlyWhenAsked)
         }
         advance(1);
     }
+}
+
 }

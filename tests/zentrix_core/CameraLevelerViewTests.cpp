@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace cameralevelerviewtests {
+
 namespace {
 
 services::DeviceMotion withGravity(services::Vector3 gravity)
@@ -61,4 +63,6 @@ TEST_F(CameraLevelerMonitoringTest, MonitoringFollowsTheSimulatedMotionOnlyWhenT
     dispatch::RunLoop::main().drain();
     EXPECT_NE(level->filteredRollAngle(), 0);   // held upright: gravity along -y
     level->stopMonitoring();
+}
+
 }

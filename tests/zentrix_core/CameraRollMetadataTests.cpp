@@ -11,6 +11,8 @@
 
 #include <optional>
 
+namespace camerarollmetadatatests {
+
 namespace IP = ImageProperty;
 
 namespace {
@@ -99,4 +101,6 @@ TEST(CameraRollMetadata, WithoutStoredTimeOrFixThePhotosOwnAreKept)
     EXPECT_EQ(properties[IP::TIFFDictionary][IP::TIFFMake], plist::Value("Tessaro"));
 
     EXPECT_FALSE(camerarollmetadata::dataForSaving(plist::Data{'n', 'o', 'p', 'e'}, plist::Dict{}, 1));
+}
+
 }

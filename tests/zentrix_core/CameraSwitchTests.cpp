@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+namespace cameraswitchtests {
+
 namespace {
 
 // The camera controls over a simulated phone's cameras (no running session), with the rest of the screen
@@ -391,4 +393,6 @@ TEST_F(CameraSwitchTest, TorchLensAndCameraChoicesAreReportedToTheAnalytics)
                   R"("event":"camera_flipped","parameters":{"camera_mode":"ToBack"})",
                   R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
               }));
+}
+
 }

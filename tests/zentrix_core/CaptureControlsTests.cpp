@@ -16,6 +16,8 @@
 #include "src/Classes/SettingsTable.h"
 #include "tests/support/TestImages.h"
 
+namespace capturecontrolstests {
+
 namespace {
 
 class CaptureControlsTest : public CaptureScreenTest {
@@ -215,4 +217,6 @@ TEST_F(CaptureControlsTest, TheLongestOpticalZoomNeedsTheTripleCamerasWideAngleC
     triple->setConstituents(telephotoOnly);
     EXPECT_EQ(CaptureControls::getMaxOpticalZoom(), 1);
     usePhone("iPhone15,2");   // the phone's cameras as they were
+}
+
 }

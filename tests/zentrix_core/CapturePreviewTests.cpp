@@ -20,6 +20,8 @@
 
 #include <numbers>
 
+namespace capturepreviewtests {
+
 namespace {
 
 class CapturePreviewTest : public CaptureScreenTest {
@@ -179,4 +181,6 @@ TEST_F(CapturePreviewTest, ThePreviewLayerFillsThePreviewAndShowsTheCamera)
     ASSERT_FALSE(shown.isNull());
     EXPECT_LT(shown.size().width, shown.size().height);   // turned upright for the portrait screen
     manager->captureSession()->stopRunning();
+}
+
 }

@@ -7,6 +7,8 @@
 #include "src/Classes/Keys.h"
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 
+namespace capturepromptstests {
+
 namespace {
 
 class CapturePromptsTest : public CaptureScreenTest {
@@ -246,4 +248,6 @@ TEST_F(CapturePromptsTest, ThePromotionAnswerOpensTheStorePageOnlyForBuyingWhenT
         EXPECT_EQ(defaults().integerForKey(keys::countv699), c.countRestarted ? 0 : 7);
         EXPECT_EQ(defaults().boolForKey("promo_showed_pz"), c.seen);
     }
+}
+
 }

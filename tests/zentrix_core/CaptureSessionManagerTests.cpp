@@ -17,6 +17,8 @@
 #include <mutex>
 #include <vector>
 
+namespace capturesessionmanagertests {
+
 using av::DeviceType;
 
 namespace {
@@ -313,4 +315,6 @@ TEST_F(CaptureSessionManagerTest, ConnectionLookupTakesTheFirstWithAPortOfTheMed
     EXPECT_EQ(video->inputPorts().front()->mediaType(), av::MediaType::Video);
     EXPECT_EQ(CaptureSessionManager::connectionWithMediaType(av::MediaType::Audio, connections), nullptr);
     EXPECT_EQ(CaptureSessionManager::connectionWithMediaType(av::MediaType::Video, {}), nullptr);
+}
+
 }

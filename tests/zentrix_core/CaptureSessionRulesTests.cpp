@@ -5,6 +5,8 @@
 
 #include <set>
 
+namespace capturesessionrulestests {
+
 using av::SessionPreset;
 
 TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLaunchForcesRaw)
@@ -91,4 +93,6 @@ TEST(CaptureSessionRules, DefaultResolutionByDevice)
                                               {"iPad7,5", 1},
                                               {"x86_64", 1}})
         EXPECT_EQ(capturerules::defaultResolutionScale(c.machine), c.scale) << c.machine;
+}
+
 }

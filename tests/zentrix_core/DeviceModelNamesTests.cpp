@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace devicemodelnamestests {
+
 TEST(DeviceModelNames, NamesKnownIdentifiersAndPassesOthersThrough)
 {
     struct Case {
@@ -19,4 +21,6 @@ TEST(DeviceModelNames, NamesKnownIdentifiersAndPassesOthersThrough)
                                                      {"x86_64", "x86_64"},
                                                      {"", ""}})
         EXPECT_EQ(deviceModelName(c.identifier), c.name) << c.identifier;
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace diskstatisticstests {
+
 using DiskStatisticsTest = TempHome;
 
 TEST_F(DiskStatisticsTest, TheApplicationsShareIsWhatItsHomeHolds)
@@ -22,4 +24,6 @@ TEST_F(DiskStatisticsTest, TheApplicationsShareIsWhatItsHomeHolds)
     EXPECT_LE(*statistics.freeGB, *statistics.totalGB);
     ASSERT_TRUE(DiskStatistics::last());
     EXPECT_EQ(DiskStatistics::last()->appGB, statistics.appGB);
+}
+
 }

@@ -13,6 +13,8 @@
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
+namespace exportsharesidetests {
+
 namespace {
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
@@ -412,4 +414,6 @@ TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
     review->willResignActive();
     EXPECT_FALSE(review->saveAlertView()->isVisible());
     EXPECT_EQ(libraryCount(), 0u);
+}
+
 }

@@ -8,6 +8,8 @@
 #include <initializer_list>
 #include <string>
 
+namespace firstrundefaultstests {
+
 using namespace settings;
 
 class FirstRunDefaultsTest : public TempHome {
@@ -69,4 +71,6 @@ TEST_F(FirstRunDefaultsTest, FirstLaunchWritesOnceAndSynchronises)
     EXPECT_FALSE(*again);
     EXPECT_FALSE(reread.boolForKey(keys::autoFocus));
     EXPECT_EQ(reread.integerForKey(keys::manualControlsFocusX), 10);
+}
+
 }

@@ -17,6 +17,8 @@
 #include <condition_variable>
 #include <sys/stat.h>
 
+namespace flickrsignintests {
+
 namespace {
 
 constexpr auto& apiKey = FakeFlickr::apiKey;
@@ -383,4 +385,6 @@ TEST_F(FlickrSignInTest, MalformedTokenAnswersAreRefusedAndChangeNothing)
     EXPECT_EQ(storedToken(), "");
     EXPECT_FALSE(std::filesystem::exists(SecretStore::standard().file()));
     expectNoSecretsLogged();
+}
+
 }

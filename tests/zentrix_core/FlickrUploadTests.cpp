@@ -10,6 +10,8 @@
 #include "tests/zentrix_core/FakeFlickr.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
+namespace flickruploadtests {
+
 namespace {
 
 constexpr char uploaded[] = R"(<?xml version="1.0" encoding="utf-8" ?><rsp stat="ok">)";
@@ -260,4 +262,6 @@ TEST_F(FlickrUploadTest, StartsDuringAnUploadAreIgnored)
     advance(2);
     EXPECT_EQ(flickr->uploads().size(), 2u);
     EXPECT_TRUE(flickr->faults().empty()) << flickr->faults().front();
+}
+
 }

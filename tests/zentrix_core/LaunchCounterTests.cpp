@@ -8,6 +8,8 @@
 #include <array>
 #include <optional>
 
+namespace launchcountertests {
+
 namespace {
 
 class LaunchCounterTest : public TempHome {
@@ -76,4 +78,6 @@ TEST_F(LaunchCounterTest, ANewLockReplacesThePendingUnlock)
     EXPECT_FALSE(counter.isLocked());
     counter.saveCountIfNotLocked();
     EXPECT_EQ(defaults().integerForKey(keys::count), 3);
+}
+
 }

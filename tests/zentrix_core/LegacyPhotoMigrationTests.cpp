@@ -10,6 +10,8 @@
 #include <fstream>
 #include <map>
 
+namespace legacyphotomigrationtests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -216,4 +218,6 @@ TEST_F(LegacyPhotoMigrationTest, WithoutLegacyDataTheStoreIsOnlyReloaded)
     const auto outcome = legacy::updateDB(defaults(), other, library);
     EXPECT_FALSE(outcome.hadLegacyData);
     EXPECT_EQ(other.allPhotos().size(), 1u);
+}
+
 }

@@ -8,6 +8,8 @@
 #include "src/Classes/Review/ReviewImages.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
+namespace libraryviewcontrollertests {
+
 namespace {
 
 // The review screen as the Library opens it.
@@ -174,4 +176,6 @@ TEST(LibraryTextField, AcceptsShortEditsWithLettersDigitsOrSpaces)
         EXPECT_EQ(LibraryViewController::acceptsEdit(c.length, c.range, c.replacement), c.accepted)
             << c.length << " " << c.range.location << "+" << c.range.length << " \"" << c.replacement << "\"";
     }
+}
+
 }

@@ -9,6 +9,8 @@
 #include "src/Classes/Capture/LivePhotoPairing.h"
 #include "tests/support/TempHome.h"
 
+namespace livephotopairingtests {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -85,6 +87,8 @@ TEST_F(LivePhotoPairingTest, AFailedRequestDropsItsMovie)
     pairing.flush();
     EXPECT_FALSE(fs::exists(orphan));
     EXPECT_FALSE(fs::exists(photoFolder(7)));
+}
+
 }
 
 }

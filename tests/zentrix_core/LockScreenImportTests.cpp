@@ -14,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace lockscreenimporttests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -396,4 +398,6 @@ TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)
     fs::create_directories(session / "9999");
     EXPECT_EQ(writer.writeShot(photoBytes(2), 6)->filename(), "10000");
     fs::remove_all(session);
+}
+
 }

@@ -14,6 +14,8 @@
 
 #include <fstream>
 
+namespace lockscreenshootingtests {
+
 namespace fs = std::filesystem;
 
 class LockScreenShootingTest : public TempHome {
@@ -292,4 +294,6 @@ TEST(LockScreenTorch, CyclesFourStatesAndTheFrontFlashGivesBackTheBrightness)
         torch.torchButtonTapped();
     EXPECT_EQ(calls.back(), "torch on");
     EXPECT_DOUBLE_EQ(brightness, 0.4);
+}
+
 }

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace manualcontrolsmathtests {
+
 using namespace shuttercurve;
 
 TEST(ShutterCurveTest, PositionsAndDurationsConvertBothWays)
@@ -65,4 +67,6 @@ TEST(ManualControlsInfoTest, TextFormRoundTripsAndShortTextPadsWithZero)
               (ManualControlsInfo{0.1f, 0.2f, 0, 0, 0, 0}));
     EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString("1,2,3,4,5,6,7").tint, 6);
     EXPECT_EQ(ManualControlsInfo::manualControlObjectFromString(""), ManualControlsInfo{});
+}
+
 }

@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace manualcontrolsviewtests {
+
 namespace {
 
 struct RecordingPanelDelegate : ManualControlsViewDelegate {
@@ -277,4 +279,6 @@ TEST_F(ManualControlsViewTest, PopulatedInfoShowsInTheSlidersWithoutTouchingTheC
 
     panel->populateWithManualControlsInfo(std::nullopt);   // nothing to show: the sliders stay
     EXPECT_NEAR(panel->slider(C::ISO).value(), 200, 1e-6);
+}
+
 }

@@ -12,6 +12,8 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/MoreView/MoreView.h"
 
+namespace moreviewtests {
+
 namespace {
 
 class MoreViewTest : public CaptureScreenTest {
@@ -182,4 +184,6 @@ TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
     EXPECT_NE(text.find("USING THE REVIEW & PREVIEW SCREENS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Continuous\u2014 shoots"), std::string::npos);
     EXPECT_EQ(ui::WebView::textOfHTML("<p>a<br/>b</p><p></p><p></p><p>c &lt;d&gt;</p>"), "a\nb\n\nc <d>");
+}
+
 }

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+namespace pzalertviewtests {
+
 using namespace ui;
 
 namespace {
@@ -196,4 +198,6 @@ TEST_F(QueuedAlerts, PictureAlertsRotateByTheirPicturesShape)
     ASSERT_TRUE(EventInjector::pressButton("Yes.png"));
     EXPECT_EQ(told->indexes, (std::vector<int>{1}));   // at once, not 0.1 s later
     std::filesystem::remove_all(folder);
+}
+
 }

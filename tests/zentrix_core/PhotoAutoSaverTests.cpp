@@ -21,6 +21,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 
+namespace photoautosavertests {
+
 namespace {
 
 namespace IP = ImageProperty;
@@ -277,6 +279,8 @@ TEST_F(PhotoAutoSaverTest, TimestampsSaveTheStampedImage)
     EXPECT_NE(plain, stamped);
     const plist::Dict properties = copyImageProperties(stamped).value();
     EXPECT_EQ(stringAt(dictAt(properties, IP::TIFFDictionary), "Make"), "Tessaro");
+}
+
 }
 
 }

@@ -15,6 +15,8 @@
 #include "tests/zentrix_core/CaptureScreenFixtures.h"
 #include "tests/zentrix_core/ShootingDoubles.h"
 
+namespace photocaptureprocessortests {
+
 namespace {
 
 struct RecordingClient : PhotoCaptureClient {
@@ -248,4 +250,6 @@ TEST_F(PhotoCaptureProcessorTest, AFailedRawShotAsksForNoNextShotAtItsFinish)
     EXPECT_FALSE(run->sessionRunning());
     EXPECT_TRUE(client.stored.empty());
 }
+}
+
 }

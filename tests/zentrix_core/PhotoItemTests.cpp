@@ -13,6 +13,8 @@
 #include <fstream>
 #include <initializer_list>
 
+namespace photoitemtests {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -201,4 +203,6 @@ TEST_F(PhotoItemTest, RecordWithoutAGroupNamesNoFiles)
     EXPECT_TRUE(loose.photoFullPath().empty());
     EXPECT_TRUE(loose.photoFull().isNull());
     EXPECT_FALSE(loose.photoMetadata());
+}
+
 }

@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+namespace photomanagertests {
+
 namespace fs = std::filesystem;
 using ItemPtr = PhotoManager::ItemPtr;
 using GroupPtr = PhotoManager::GroupPtr;
@@ -523,4 +525,6 @@ TEST_F(PhotoManagerTest, OneStoreUnderTheLibraryFolder)
     EXPECT_EQ(&one, &PhotoManager::instance());
     EXPECT_EQ(one.photosPath(), paths::library() / "photos");
     PhotoManager::destroyInstance();
+}
+
 }

@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+namespace pointboxestests {
+
 namespace {
 
 // The point boxes and taps over a 393 x 852 screen: the manual button's bottom at 84, the preview from 100
@@ -299,4 +301,6 @@ TEST_F(PointBoxesTest, TheWhiteBalanceViewLocksTheCameraAndClosesTheBox)
     EXPECT_TRUE(boxes->wbView()->isHidden());
     EXPECT_EQ(boxes->btnWb(), nullptr);
     EXPECT_FALSE(boxes->anyBoxOut());
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <numbers>
 
+namespace previewgeometrytests {
+
 using namespace previewgeometry;
 
 namespace {
@@ -110,4 +112,6 @@ TEST(PreviewGeometry, PointOfInterestWithAspectFitAndResize)
 
     expectPoint(pointOfInterest({100, 211}, {400, 844}, false, av::VideoGravity::Resize, std::nullopt), {0.25, 0.75});
     expectPoint(pointOfInterest({100, 211}, {400, 844}, false, fit, std::nullopt), {0.5, 0.5});   // no video port
+}
+
 }

@@ -9,6 +9,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 
+namespace promoviewtests {
+
 namespace {
 
 class Answers : public PromoViewDelegate {
@@ -86,4 +88,6 @@ TEST_F(PromoViewTest, HidingRightAfterShowingEndsRemoved)
     ASSERT_TRUE(weak.lock());   // kept for its animation
     dispatch::RunLoop::main().advance(PromoView::fadeDuration);
     EXPECT_TRUE(weak.expired());
+}
+
 }

@@ -9,6 +9,8 @@
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
+namespace promotionentriestests {
+
 using Which = PromotionEntries::Which;
 using Entry = PromotionEntries::Entry;
 
@@ -135,4 +137,6 @@ TEST_F(PromotionEntriesTest, AnIconIsReplacedOnlyByAnImageThatCameWith200)
         answer(Which::First, good, 200, icon);
         EXPECT_EQ(iconOnDisk(Which::First), iconPng) << icon.status << " " << icon.body.size();
     }
+}
+
 }

@@ -10,6 +10,8 @@
 #include "src/Classes/Keys.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
+namespace pushnotificationstests {
+
 namespace {
 
 class PushNotificationsTest : public MakerServerTest {
@@ -151,4 +153,6 @@ TEST_F(PushNotificationsTest, ATokenIsTwoUpperCaseDigitsPerByte)
 {
     EXPECT_EQ(PushNotifications::stringWithDeviceToken({}), "");
     EXPECT_EQ(PushNotifications::stringWithDeviceToken({0x00, 0x01, 0xab, 0xff}), "0001ABFF");
+}
+
 }

@@ -3,6 +3,8 @@
 #include "platform/ui/Device.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
+namespace qxtrackertests {
+
 using QxTrackerTest = MakerServerTest;
 
 TEST_F(QxTrackerTest, ATagIsPostedAsAFormWithEachDetailEscapedOnItsOwn)
@@ -28,4 +30,6 @@ TEST_F(QxTrackerTest, ATagIsPostedAsAFormWithEachDetailEscapedOnItsOwn)
     EXPECT_EQ((*form)[2].second,
               "Bob|Ann's & = iPad|" + device.model() + "|iOS|" + device.systemVersion() + "|"
                   + device.identifierForVendor());
+}
+
 }

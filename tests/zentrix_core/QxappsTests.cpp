@@ -9,6 +9,8 @@
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
+namespace qxappstests {
+
 namespace {
 
 std::string appXml(const std::string& appid, const std::string& name, const std::string& appleID,
@@ -204,4 +206,6 @@ TEST_F(QxappsTest, TheBundledListStandsInOnceAndTheStoredCopyIsKept)
     EXPECT_EQ(defaults().arrayForKey("MoreApps"), bundled);
     defaults().setObject(plist::Array{plist::Dict{{"appleid", "5"}}}, "MoreApps");
     EXPECT_EQ(storeIdentifiers(qxapps::getApps()), std::vector<std::string>{"5"});
+}
+
 }

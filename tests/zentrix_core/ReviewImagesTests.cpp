@@ -20,6 +20,8 @@
 #include <cstdio>
 #include <fstream>
 
+namespace reviewimagestests {
+
 namespace {
 
 namespace IP = ImageProperty;
@@ -699,6 +701,8 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
         EXPECT_EQ(shown.pixelWidth(), 7) << index;
     }
     EXPECT_TRUE(filters->held.empty());
+}
+
 }
 
 }

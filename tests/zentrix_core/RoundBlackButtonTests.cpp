@@ -3,6 +3,8 @@
 #include "platform/ui/Device.h"
 #include "tests/support/UiTest.h"
 
+namespace roundblackbuttontests {
+
 using namespace ui;
 
 namespace {
@@ -57,4 +59,6 @@ TEST_F(RoundBlackButtonTest, IconsByType)
     EXPECT_EQ(pad->imageEdgeInsets().top, 10.5);
     EXPECT_EQ(pad->layer().borderWidth(), 2);
     EXPECT_NEAR(pad->layer().cornerRadius(), 14, 1e-6);
+}
+
 }

@@ -4,6 +4,8 @@
 #include "src/Classes/ExportPopupRoute.h"
 #include "tests/support/UiTest.h"
 
+namespace screenpopuptests {
+
 using namespace ui;
 
 namespace {
@@ -36,4 +38,6 @@ TEST_F(ScreenPopupTest, CancelStartsHiddenKeepsItsLastStateAndReachesTheExport)
 
     popup->HideButton(true);
     EXPECT_FALSE(EventInjector::tap(popup->btnCancel()));
+}
+
 }

@@ -11,6 +11,8 @@
 #include <fstream>
 #include <map>
 
+namespace settingsrowstests {
+
 using namespace settingsrows;
 
 namespace {
@@ -253,4 +255,6 @@ TEST_F(SettingsConflictsTest, TurboAsksOneQuestionPerConflictInOrder)
     // Only leaving RAW for another mode makes 48 MP impossible; accepting RAW keeps it.
     EXPECT_TRUE(settingsconflicts::accept(tag::portrait, defaults()));
     EXPECT_FALSE(settingsconflicts::accept(tag::raw, defaults()));
+}
+
 }

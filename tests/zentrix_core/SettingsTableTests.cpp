@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 
+namespace settingstabletests {
+
 using namespace settings;
 
 class SettingsTableTest : public TempHome {
@@ -139,4 +141,6 @@ TEST(SettingsTable, EachKeyHasOneEntry)
         EXPECT_EQ(entry(e.key), &e);
     }
     EXPECT_EQ(entry("NotATableKey"), nullptr);
+}
+
 }

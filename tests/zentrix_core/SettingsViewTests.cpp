@@ -26,6 +26,8 @@
 #include <chrono>
 #include <fstream>
 
+namespace settingsviewtests {
+
 namespace {
 
 namespace tag = settingsconflicts::tag;
@@ -483,4 +485,6 @@ TEST_F(SettingsViewTest, EachSectionIsARoundedCardAndIconsHaveRoundedCorners)
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(app->imageView().layer().cornerRadius(), 5);
     EXPECT_TRUE(app->imageView().layer().masksToBounds());
+}
+
 }

@@ -12,6 +12,8 @@
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_core/ShootingDoubles.h"
 
+namespace shootingruntests {
+
 namespace {
 
 class ShootingRunTest : public TempHome {
@@ -475,6 +477,8 @@ TEST(ShootingRunDelayString, Parses)
     };
     for (const auto& [text, seconds] : cases)
         EXPECT_NEAR(ShootingRun::timeIntervalFromDelayString(text), seconds, 1e-6) << text;
+}
+
 }
 
 }

@@ -8,6 +8,8 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "tests/zentrix_core/MakerServerFixture.h"
 
+namespace socialnetworksignintests {
+
 namespace {
 
 class SocialNetworkSignInTest : public MakerServerTest {
@@ -161,4 +163,6 @@ TEST_F(SocialNetworkSignInTest, ThePostsOutcomeAlert)
     ASSERT_TRUE(frontAlert());
     EXPECT_EQ(frontAlert()->title(), "Error");
     EXPECT_EQ(frontAlert()->message(), "The network is down");
+}
+
 }

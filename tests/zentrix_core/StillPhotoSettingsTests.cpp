@@ -10,6 +10,8 @@
 
 #include <filesystem>
 
+namespace stillphotosettingstests {
+
 namespace {
 
 // A photo output on the simulated phone's back or front wide-angle camera.
@@ -52,6 +54,8 @@ TEST(StillPhotoSettingsTest, TheFlashIsAskedForOnlyOfACameraThatHasOne)
         const av::PhotoSettings settings = stillPhotoSettings(*output, request, std::filesystem::temp_directory_path());
         EXPECT_EQ(settings.flashMode(), c.expected) << int(c.position) << " " << int(c.asked);
     }
+}
+
 }
 
 }

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+namespace supportmailtests {
+
 namespace {
 
 // A bundle whose English table translates the support mail's template as given.
@@ -54,4 +56,6 @@ TEST_F(SupportMailTest, ATranslationWithOtherPlaceholdersIsNotUsed)
         const std::string body = supportmail::body(facts, bundleTranslatingTemplate(home(), c.translation));
         EXPECT_TRUE(body.starts_with(c.expectedStart)) << c.translation << " -> " << body;
     }
+}
+
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace turboformattests {
+
 using av::CaptureDeviceFormat;
 using av::CaptureDeviceFormatRef;
 using av::FrameRateRange;
@@ -138,4 +140,6 @@ TEST(TurboThumbnails, AreUprightForEveryOrientation)
         EXPECT_GT((*pixels)->pixel(int(c.red.x), int(c.red.y))[0], 200);
         EXPECT_GT((*pixels)->pixel(int(c.blue.x), int(c.blue.y))[2], 200);
     }
+}
+
 }

@@ -16,6 +16,8 @@
 
 #include <thread>
 
+namespace turbohandofftests {
+
 namespace {
 
 class RecordingHost : public TurboHandOffHost, public ui::AlertViewDelegate {
@@ -202,4 +204,6 @@ TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecor
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return removed.load(); }));
     EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+}
+
 }

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace valuepromptalerttests {
+
 using namespace ui;
 
 namespace {
@@ -118,4 +120,6 @@ TEST_F(ValuePrompt, EachPromptKeepsOrientationNotificationsOnForItsLife)
         EXPECT_TRUE(device.isGeneratingDeviceOrientationNotifications());
     }
     EXPECT_FALSE(device.isGeneratingDeviceOrientationNotifications());
+}
+
 }

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace ztappcontexthelpertests {
+
 namespace {
 
 ZTCaptureContext oddRecord()
@@ -200,4 +202,6 @@ TEST_F(ZTAppContextHelperTest, ButtonsOpenTheApplicationOnlyWithASession)
     ASSERT_EQ(opened.size(), 1u);
     EXPECT_EQ(opened[0].activityType, userActivityTypeLockedCameraCapture);
     EXPECT_EQ(opened[0].userInfo, (plist::Dict{{"buttonPressed", "settingsButton"}}));
+}
+
 }

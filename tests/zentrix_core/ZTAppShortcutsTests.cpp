@@ -5,6 +5,8 @@
 #include "src/Classes/Keys.h"
 #include "tests/support/TempHome.h"
 
+namespace ztappshortcutstests {
+
 TEST(ShortcutsProvider, ThreeShortcutsInOrderEachOpeningTheApplication)
 {
     const std::vector<AppShortcut> shortcuts = ShortcutsProvider::appShortcuts();
@@ -41,4 +43,6 @@ TEST_F(AppIntentBridgeTest, ExecuteFeatureMarksTheNextActivation)
 {
     AppIntentBridge::sharedInstance().executeFeatureWithInfo("control");
     EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(keys::launchedFromLockOrControlCenter), 1);
+}
+
 }

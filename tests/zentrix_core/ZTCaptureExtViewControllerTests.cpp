@@ -23,7 +23,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
+
+namespace ztcaptureextviewcontrollertests {
 
 namespace {
 
@@ -348,85 +349,91 @@ TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenSteps
     EXPECT_EQ(lens.currentTitle(), "1x");
 }
 
+// A capture mode and what the lock screen's session and shot look like in it.
+struct CaptureModeCase {
+    const char* name;
+    std::function<void(ZTSettingContext&)> change;
+    int width;               // the photo's longer side; 0 where the mode keeps no size
+    const char* companion;   // the copy of the photo beside "p.im"
+    bool microphone;
+    bool fastCapture;
+
+    friend void PrintTo(const CaptureModeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const CaptureModeCase captureModeCases[] = {
+    {"standard", [](ZTSettingContext& s) { s.rearCamResolution = 3; }, 4032, nullptr, false, true},
+    {"standardAt1440", [](ZTSettingContext& s) { s.rearCamResolution = 0; }, 1440, nullptr, false, true},
+    {"live",
+     [](ZTSettingContext& s) {
+         s.livePhotosEnabled = true;
+         s.rawPhotosEnabled = true;
+     },
+     0, "live.mov", true, false},
+    {"RAW",
+     [](ZTSettingContext& s) {
+         s.rawPhotosEnabled = true;
+         s.rearCamResolution = 3;
+     },
+     4032, "raw.dng", false, true},
+    // The depth camera's format for the width is one with depth data; its photos keep that format's size.
+    {"portrait",
+     [](ZTSettingContext& s) {
+         s.portraitDepthEnabled = true;
+         s.livePhotosEnabled = true;
+         s.rearCamResolution = 3;
+     },
+     0, "portrait.dt", false, false},
+};
+
+// Each mode shoots full-size photos, which takes seconds: each is a case of its own, and CTest runs them side by
+// side (cmake/Zentrix.cmake, CASE_BY_CASE).
+class ZTCaptureExtCaptureModeTest : public ZTCaptureExtViewControllerTest,
+                                    public testing::WithParamInterface<CaptureModeCase> {};
+
 // Each capture mode sets the session up its own way and writes its own kind of shot, at the width the rear
 // resolution asks for wherever the mode keeps a size.
-TEST_F(ZTCaptureExtViewControllerTest, CaptureModesSetUpTheSessionAndShootTheirKindAtTheChosenWidth)
+TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenWidth)
 {
-    struct Case {
-        const char* name;
-        std::function<void(ZTSettingContext&)> change;
-        int width;               // the photo's longer side; 0 where the mode keeps no size
-        const char* companion;   // the copy of the photo beside "p.im"
-        bool microphone;
-        bool fastCapture;
-    };
-    const Case cases[] = {
-        {"standard", [](ZTSettingContext& s) { s.rearCamResolution = 3; }, 4032, nullptr, false, true},
-        {"standard at 1440", [](ZTSettingContext& s) { s.rearCamResolution = 0; }, 1440, nullptr, false, true},
-        {"live",
-         [](ZTSettingContext& s) {
-             s.livePhotosEnabled = true;
-             s.rawPhotosEnabled = true;
-         },
-         0, "live.mov", true, false},
-        {"RAW",
-         [](ZTSettingContext& s) {
-             s.rawPhotosEnabled = true;
-             s.rearCamResolution = 3;
-         },
-         4032, "raw.dng", false, true},
-        // The depth camera's format for the width is one with depth data; its photos keep that format's size.
-        {"portrait",
-         [](ZTSettingContext& s) {
-             s.portraitDepthEnabled = true;
-             s.livePhotosEnabled = true;
-             s.rearCamResolution = 3;
-         },
-         0, "portrait.dt", false, false},
-    };
-    int shot = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        open(settingsWith([&](ZTSettingContext& s) {
-            s.shootingMode = 2;   // one photo
-            c.change(s);
-        }));
-        LockScreenCamera& camera = *screen->camera();
-        av::PhotoOutput& output = *camera.photoOutput();
-        bool hasMicrophone = false;
-        for (const auto& input : camera.session()->inputs())
-            hasMicrophone = hasMicrophone || input->device()->hasMediaType(av::MediaType::Audio);
-        EXPECT_EQ(hasMicrophone, c.microphone);
-        EXPECT_EQ(output.isLivePhotoCaptureEnabled(), std::string(c.name) == "live");
-        EXPECT_EQ(output.isDepthDataDeliveryEnabled(), std::string(c.name) == "portrait");
-        EXPECT_EQ(output.isZeroShutterLagEnabled(), c.fastCapture && output.isZeroShutterLagSupported());
-        EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name) == "RAW" && output.isAppleProRAWSupported());
+    const CaptureModeCase& c = GetParam();
+    open(settingsWith([&](ZTSettingContext& s) {
+        s.shootingMode = 2;   // one photo
+        c.change(s);
+    }));
+    LockScreenCamera& camera = *screen->camera();
+    av::PhotoOutput& output = *camera.photoOutput();
+    bool hasMicrophone = false;
+    for (const auto& input : camera.session()->inputs())
+        hasMicrophone = hasMicrophone || input->device()->hasMediaType(av::MediaType::Audio);
+    EXPECT_EQ(hasMicrophone, c.microphone);
+    EXPECT_EQ(output.isLivePhotoCaptureEnabled(), std::string(c.name) == "live");
+    EXPECT_EQ(output.isDepthDataDeliveryEnabled(), std::string(c.name) == "portrait");
+    EXPECT_EQ(output.isZeroShutterLagEnabled(), c.fastCapture && output.isZeroShutterLagSupported());
+    EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name) == "RAW" && output.isAppleProRAWSupported());
 
-        ASSERT_TRUE(tap("captureButton"));
-        ++shot;
-        char name[16];
-        std::snprintf(name, sizeof name, "%04d", shot);
-        const std::filesystem::path folder = home() / "content" / name;
-        ASSERT_TRUE(shootUntil([&] {
-            return !run().sessionRunning() && !run().takingPhoto()
-                && (!c.companion || std::filesystem::exists(folder / c.companion));
-        }));
-        Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
-        ASSERT_TRUE(photo);
-        if (c.companion && std::string(c.companion) != "live.mov") {
-            EXPECT_EQ(*files::readFile(folder / c.companion), *photo);
-        }
-        if (c.width) {
-            EXPECT_EQ(output.maxPhotoDimensions().width, c.width);
-        }
-        if (c.width && !c.companion) {
-            Result<Image> decoded = Image::decode(*photo);
-            ASSERT_TRUE(decoded);
-            EXPECT_EQ(std::max(decoded->size().width, decoded->size().height), c.width);
-        }
-        screen->close();
+    ASSERT_TRUE(tap("captureButton"));
+    const std::filesystem::path folder = home() / "content" / "0001";
+    ASSERT_TRUE(shootUntil([&] {
+        return !run().sessionRunning() && !run().takingPhoto()
+            && (!c.companion || std::filesystem::exists(folder / c.companion));
+    }));
+    Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+    ASSERT_TRUE(photo);
+    if (c.companion && std::string(c.companion) != "live.mov") {
+        EXPECT_EQ(*files::readFile(folder / c.companion), *photo);
+    }
+    if (c.width) {
+        EXPECT_EQ(output.maxPhotoDimensions().width, c.width);
+    }
+    if (c.width && !c.companion) {
+        Result<Image> decoded = Image::decode(*photo);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::max(decoded->size().width, decoded->size().height), c.width);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZTCaptureExtCaptureModeTest, testing::ValuesIn(captureModeCases),
+                         [](const testing::TestParamInfo<CaptureModeCase>& info) { return info.param.name; });
 
 // The hardware camera button reaches the screen and takes no photo; the camera switch puts the torch out for
 // the flip and lights it again on the other side.
@@ -451,4 +458,6 @@ TEST_F(ZTCaptureExtViewControllerTest, CameraButtonTakesNoPhotoAndTheTorchIsOutD
     EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
     advance(LockScreenCameraSwitch::settleDelay);
     EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
 }

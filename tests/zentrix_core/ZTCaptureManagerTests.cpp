@@ -28,6 +28,8 @@
 #include <mutex>
 #include <thread>
 
+namespace ztcapturemanagertests {
+
 namespace {
 
 // The recorder's messages, in order, from any thread.
@@ -616,4 +618,6 @@ TEST_F(ZTCaptureManagerTest, ASynchronousExportHasTheResultAndItsProgressTimerOn
     const int afterExport = reports;
     dispatch::RunLoop::main().advance(1.0);
     EXPECT_EQ(reports.load(), afterExport);
+}
+
 }

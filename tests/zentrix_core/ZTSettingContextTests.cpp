@@ -5,6 +5,8 @@
 #include "src/Classes/SettingsTable.h"
 #include "tests/support/TempHome.h"
 
+namespace ztsettingcontexttests {
+
 class ZTSettingContextTest : public TempHome {};
 
 TEST(ZTSettingContext, DefaultValuesDifferFromThePlainRecordInFourFields)
@@ -77,4 +79,6 @@ TEST_F(ZTSettingContextTest, FilledFromTheStoreAsItHoldsThem)
     expected.createFolders = true;
     expected.pictureLimit = 0;   // as stored
     EXPECT_EQ(ZTSettingContext::fromUserDefaults(defaults, 0.25), expected);
+}
+
 }

@@ -25,6 +25,8 @@
 
 #include <cstdlib>
 
+namespace zentrixappdelegatetests {
+
 using Calls = std::vector<std::string>;
 
 namespace {
@@ -655,4 +657,6 @@ TEST_F(ShellTest, ARegistrationHandsTheTokenToTheServerRequestsAndAFailureIsOnly
     dispatch::RunLoop::main().drain();
     RemoteNotifications::shared().resetForTesting();
     EXPECT_TRUE(logged("Failed to get token, error: no network"));
+}
+
 }

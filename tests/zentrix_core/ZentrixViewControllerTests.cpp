@@ -47,6 +47,8 @@
 #include <numbers>
 #include <thread>
 
+namespace zentrixviewcontrollertests {
+
 namespace {
 
 class ZentrixViewControllerTest : public CaptureScreenTest {
@@ -816,4 +818,6 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
     EXPECT_TRUE(nib.btnStop->isUserInteractionEnabled());
     EXPECT_EQ(saver.queuedCount(), 0u);
     ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
+}
+
 }

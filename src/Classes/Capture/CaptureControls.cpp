@@ -18,6 +18,7 @@
 #include "platform/ui/ViewAnimation.h"
 #include "src/Classes/AnalyticsEvents.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsTable.h"
@@ -44,7 +45,6 @@ constexpr double shutterDiscRecordingRadius = 10;
 constexpr std::array<const char*, 4> torchSymbols = {"bolt.slash.fill", "bolt.badge.automatic", "bolt.fill",
                                                      "bolt.badge.checkmark"};
 
-bool isPad() { return ui::Device::current().isPad(); }
 double bySize(double pad, double phone) { return isPad() ? pad : phone; }
 
 // "%@" of a number: whole numbers without a fraction.

@@ -3,10 +3,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-
-namespace {
-bool isPad() { return ui::Device::current().isPad(); }
-}
+#include "src/Classes/DeviceIdiom.h"
 
 void CaptureHolderLabels::show(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)
 {

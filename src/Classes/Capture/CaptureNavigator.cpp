@@ -11,24 +11,13 @@
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/DeviceClass.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LibraryScreen.h"
 #include "src/Classes/ReviewScreen.h"
 #include "src/Classes/SettingsScreen.h"
 #include "src/Classes/SettingsTable.h"
-
-namespace {
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-bool isPad() { return ui::Device::current().isPad(); }
-
-void synchronize(const char* what)
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error(what, " not saved: ", saved.error().message);
-}
-
-}
+#include "src/Classes/StandardDefaults.h"
 
 CaptureNavigator::CaptureNavigator(CaptureNeighbours neighbours, Host host)
     : m_neighbours(std::move(neighbours)), m_host(std::move(host))
@@ -85,7 +74,7 @@ void CaptureNavigator::presentInNavigation(const std::shared_ptr<ui::ViewControl
 void CaptureNavigator::openLibrary()
 {
     defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
+    synchronizeDefaults("Review tapped");
     auto screen = library();
     if (!screen) {
         zlog::warning("The Library screen is not available");
@@ -102,7 +91,7 @@ void CaptureNavigator::openLibrary()
 void CaptureNavigator::openReview()
 {
     defaults().setBool(true, keys::isReviewTapped);
-    synchronize("Review tapped");
+    synchronizeDefaults("Review tapped");
     if (m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture()) {
         m_host.present(nullptr);
         m_neighbours.turbo->loadPreviewForTurboMode();
@@ -142,7 +131,7 @@ void CaptureNavigator::openSettings()
         defaults().setInteger(4, keys::resolutionScale);
         defaults().setInteger(1, keys::resolutionChanged);
         defaults().setInteger(1, keys::isRawPhotosOn);
-        synchronize("48 MP settings");
+        synchronizeDefaults("48 MP settings");
     }
     presentInNavigation(m_settings->viewController(), true, {});
 }

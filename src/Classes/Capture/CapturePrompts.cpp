@@ -9,6 +9,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/ReviewPrompt.h"
 #include "src/Classes/SettingsTable.h"
+#include "src/Classes/StandardDefaults.h"
 
 namespace {
 
@@ -16,13 +17,10 @@ constexpr char friendMailShownKey[] = "friend_mail_shown";
 constexpr char reviewedKey[] = "Reviewed699";
 constexpr char updateNoticeShownKey[] = "Version3.2_First_Launch";
 
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-
 void store(const std::function<void(UserDefaults&)>& write, const char* what)
 {
     write(defaults());
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error(what, " not saved: ", saved.error().message);
+    synchronizeDefaults(what);
 }
 
 }

@@ -19,5 +19,7 @@ inline constexpr double launchGPSDuration = 1.0;
 inline constexpr double rotationDuration = 0.3;
 // The system version from which the lock-screen side keeps a settings snapshot.
 inline constexpr int appContextSystemVersion = 18;
-
+// The system version from which the photo output offers zero shutter lag and responsive capture, on the capture
+// screen and on the lock screen alike.
+inline constexpr int fastCaptureSystemVersion = 17;
 }

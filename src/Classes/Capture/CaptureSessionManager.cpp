@@ -15,20 +15,13 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "src/Classes/AnalyticsEvents.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/CaptureSessionRules.h"
 #include "src/Classes/Capture/CaptureState.h"
 #include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
-
-namespace {
-
-// The system version from which the photo output offers zero shutter lag and responsive capture.
-constexpr int fastCaptureSystemVersion = 17;
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-
-}
+#include "src/Classes/StandardDefaults.h"
 
 CaptureSessionManager::CaptureSessionManager(const CaptureState& screen, std::weak_ptr<CaptureSessionDelegate> delegate,
                                              std::shared_ptr<TurboCapture> turbo)
@@ -272,7 +265,7 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
         setDeviceActiveFormat();
     if (!m_flags.isLivePhotoMode && !m_flags.isPortraitMode
-        && ui::Device::current().systemMajorVersion() >= fastCaptureSystemVersion)
+        && ui::Device::current().systemMajorVersion() >= capturescreen::fastCaptureSystemVersion)
         enableFastCaptureOptions();
     if (resolutionScale() == 4 || m_flags.launchIn48MP || m_flags.currentCaptureMode == CaptureSessionFlags::modeRAW)
         m_stillPhotoOutput->setAppleProRAWEnabled(m_stillPhotoOutput->isAppleProRAWSupported());

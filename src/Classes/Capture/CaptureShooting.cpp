@@ -22,11 +22,10 @@
 #include "src/Classes/Capture/CaptureSessionManager.h"
 #include "src/Classes/Capture/TurboCapture.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/StandardDefaults.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 
 namespace {
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 constexpr double photoWriteTimeout = 30;
 // Under Library: the photos an auto-save still has to save, kept so that one cut short by the end of the process

@@ -1,22 +1,12 @@
 #include "src/Classes/Capture/PhotoCaptureProcessor.h"
 
 #include <algorithm>
-#include <chrono>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/Capture/ShootingRun.h"
-
-namespace {
-
-double secondsSince1970()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
-
-}
+#include "src/Classes/WallClock.h"
 
 std::shared_ptr<PhotoCaptureProcessor> PhotoCaptureProcessor::create(ShootingRun& run, PhotoCaptureClient& client,
                                                                      PhotoManager& store)

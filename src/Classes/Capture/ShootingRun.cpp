@@ -9,6 +9,7 @@
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/StandardDefaults.h"
 
 namespace {
 
@@ -16,8 +17,6 @@ constexpr double bytesPerGiB = 1073741824.0;
 constexpr char eventCapturePressed[] = "Capture_pressed";
 constexpr char paramCaptureState[] = "capture_state";
 constexpr char eventCaptureException[] = "capture_exc_stuck";
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 bool isSlowOldDevice(const std::string& machine)
 {

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -22,8 +23,6 @@
 #include <cstdio>
 
 namespace {
-
-bool isPad() { return ui::Device::current().isPad(); }
 
 std::shared_ptr<ui::Label> tileLabel(const Rect& frame, int tag, const std::string& text, bool hidden)
 {

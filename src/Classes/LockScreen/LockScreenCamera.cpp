@@ -7,6 +7,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
 #include "src/Classes/Capture/CapturePreview.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/CaptureSessionManager.h"
 #include "src/Classes/Capture/CaptureSessionRules.h"
 #include "src/Classes/Capture/StillPhotoSettings.h"
@@ -15,8 +16,6 @@
 
 namespace {
 
-// Zero shutter lag and responsive capture came with this system.
-constexpr int fastCaptureSystemVersion = 17;
 constexpr int64_t proRAWResolution = 4;
 
 }
@@ -91,7 +90,7 @@ Result<std::shared_ptr<LockScreenCamera>> LockScreenCamera::open(std::shared_ptr
     if (config.captureMode != CaptureMode::Live)
         camera->setDeviceActiveFormat();
     if (config.captureMode != CaptureMode::Live && config.captureMode != CaptureMode::Portrait
-        && ui::Device::current().systemMajorVersion() >= fastCaptureSystemVersion) {
+        && ui::Device::current().systemMajorVersion() >= capturescreen::fastCaptureSystemVersion) {
         if (photo.isZeroShutterLagSupported())
             photo.setZeroShutterLagEnabled(true);
         if (photo.isResponsiveCaptureSupported())

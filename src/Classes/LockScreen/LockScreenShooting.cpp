@@ -5,9 +5,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UUID.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/Classes/WallClock.h"
 
 #include <algorithm>
-#include <chrono>
 
 namespace {
 
@@ -24,12 +24,6 @@ int runSize(int64_t mode)
     default: return 1;
     }
 }
-
-double secondsSince1970()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
-
 }
 
 std::shared_ptr<LockScreenShooting> LockScreenShooting::create(std::filesystem::path sessionFolder, Settings settings,

@@ -51,7 +51,7 @@ constexpr double numberFieldHeight = 32;
 // The shutter's typed value is the denominator of 1/v seconds.
 constexpr ManualControlsView::Range shutterDenominators{1, 1000};
 
-std::string format(const char* pattern, double value)
+std::string formatNumber(const char* pattern, double value)
 {
     char text[64];
     std::snprintf(text, sizeof text, pattern, value);
@@ -236,14 +236,14 @@ void ManualControlsView::setDefaultValuesToSliders()
     if (!camera)
         return;
     slider(Focus).setValue(camera->lensPosition());
-    setButtonTitle(Focus, format("%0.2f", slider(Focus).value()));
+    setButtonTitle(Focus, formatNumber("%0.2f", slider(Focus).value()));
     const double duration = camera->exposureDuration().seconds();
     slider(Shutter).setValue(shuttercurve::positionForDuration(duration, shutterLimits()));
     setButtonTitle(Shutter, shuttercurve::durationLabel(duration));
     slider(ISO).setValue(camera->ISO());
     setButtonTitle(ISO, integerText(camera->ISO()));
     slider(Bias).setValue(camera->exposureTargetBias());
-    setButtonTitle(Bias, format("%.1f", camera->exposureTargetBias()));
+    setButtonTitle(Bias, formatNumber("%.1f", camera->exposureTargetBias()));
     const av::TemperatureAndTint light =
         camera->temperatureAndTintValuesForDeviceWhiteBalanceGains(camera->deviceWhiteBalanceGains());
     slider(Temperature).setValue(light.temperature);
@@ -271,12 +271,12 @@ ManualControlsInfo ManualControlsView::manualControlsInfo()
 
 void ManualControlsView::updateValueText()
 {
-    setButtonTitle(Focus, format("%0.2f", slider(Focus).value()));
+    setButtonTitle(Focus, formatNumber("%0.2f", slider(Focus).value()));
     setButtonTitle(
         Shutter,
         shuttercurve::durationLabel(shuttercurve::durationForPosition(slider(Shutter).value(), shutterLimits())));
     setButtonTitle(ISO, integerText(slider(ISO).value()));
-    setButtonTitle(Bias, format("%.1f", slider(Bias).value()));
+    setButtonTitle(Bias, formatNumber("%.1f", slider(Bias).value()));
     setButtonTitle(Temperature, integerText(slider(Temperature).value()));
     setButtonTitle(Tint, integerText(slider(Tint).value()));
 }
@@ -330,7 +330,7 @@ bool ManualControlsView::updateLensPosition(float position)
         return false;
     if (!underLock(*camera, "", [&] { camera->setFocusModeLockedWithLensPosition(position); }))
         return false;
-    setButtonTitle(Focus, format("%0.2f", position));
+    setButtonTitle(Focus, formatNumber("%0.2f", position));
     updateStateToLockedControls();
     return true;
 }
@@ -376,7 +376,7 @@ bool ManualControlsView::updateBiasWithValue(float bias)
         return false;
     if (!underLock(*camera, "", [&] { camera->setExposureTargetBias(bias); }))
         return false;
-    setButtonTitle(Bias, format("%.1f", camera->exposureTargetBias()));
+    setButtonTitle(Bias, formatNumber("%.1f", camera->exposureTargetBias()));
     updateStateToLockedControls();
     return true;
 }

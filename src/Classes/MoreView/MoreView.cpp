@@ -14,6 +14,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/OpenableLinks.h"
@@ -21,8 +22,6 @@
 #include "src/qxapps/qxapps.h"
 
 namespace {
-
-bool isPad() { return ui::Device::current().isPad(); }
 
 double textHeight(const std::string& text, const Font& font, double width, double maxHeight)
 {

@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr double symbolSize = 24;
+constexpr double browserSymbolSize = 24;
 constexpr double unfilteredArrowDelay = 0.05;
 constexpr double filteredArrowDelay = 0.2;
 
@@ -131,7 +131,7 @@ void NewPhotoBrowser::viewWillAppear(bool)
         m_filterButton = ui::Button::create(ui::ButtonType::Custom, {5, 100, 44, 44});
         m_filterButton->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin
                                             | ui::Autoresizing::FlexibleBottomMargin);
-        const Image symbol = ui::systemSymbolImage("camera.filters", symbolSize);
+        const Image symbol = ui::systemSymbolImage("camera.filters", browserSymbolSize);
         m_filterButton->setImage(symbol, ui::ControlState::Normal);
         m_filterButton->setImage(symbol, ui::ControlState::Highlighted);
         m_filterButton->setTintColor(Color::white(1));
@@ -185,8 +185,8 @@ std::shared_ptr<ui::Button> NewPhotoBrowser::makeToolbarButton(const std::string
                                                                std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
-    button->setImage(ui::systemSymbolImage(symbol, symbolSize), ui::ControlState::Normal);
-    button->setImage(ui::systemSymbolImage(symbol + ".fill", symbolSize), ui::ControlState::Highlighted);
+    button->setImage(ui::systemSymbolImage(symbol, browserSymbolSize), ui::ControlState::Normal);
+    button->setImage(ui::systemSymbolImage(symbol + ".fill", browserSymbolSize), ui::ControlState::Highlighted);
     button->setTintColor(Color::white(1));
     button->setAccessibilityIdentifier(identifier);
     button->addAction(ui::ControlEvent::TouchUpInside, [action = std::move(action)](ui::Control&) { action(); });
@@ -215,7 +215,7 @@ void NewPhotoBrowser::setupNavBarAndToolBar()
         || m_arrayPhotos[size_t(m_currentIndex)].isSelected;
     m_selectButton =
         ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
-    m_selectButton->setImage(ui::systemSymbolImage(selected ? "checkmark.circle.fill" : "circle", symbolSize),
+    m_selectButton->setImage(ui::systemSymbolImage(selected ? "checkmark.circle.fill" : "circle", browserSymbolSize),
                              ui::ControlState::Normal);
     m_selectButton->setTintColor(Color::white(1));
     m_selectButton->setSelected(selected);
@@ -378,7 +378,7 @@ void NewPhotoBrowser::selectUnselect()
     changed.isSelected = !changed.isSelected;
     if (m_selectButton) {
         m_selectButton->setImage(
-            ui::systemSymbolImage(changed.isSelected ? "checkmark.circle.fill" : "circle", symbolSize),
+            ui::systemSymbolImage(changed.isSelected ? "checkmark.circle.fill" : "circle", browserSymbolSize),
             ui::ControlState::Normal);
         m_selectButton->setSelected(changed.isSelected);
     }

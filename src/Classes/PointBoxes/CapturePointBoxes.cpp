@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 #include <cmath>
@@ -26,8 +27,6 @@ constexpr double wbButtonSide = 44;
 const Rect wbViewFrame{20, 90, 2 * wbButtonSide, wbButtonSide};
 constexpr const char* wbLockedPicture = "028-wb-locked.png";
 constexpr const char* wbUnlockedPicture = "028-wb-unlocked.png";
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 // A box dropped beyond the picture still reports; the camera refuses (raises on) a point outside its frame.
 Point insidePicture(Point point) { return {std::clamp(point.x, 0.0, 1.0), std::clamp(point.y, 0.0, 1.0)}; }

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr double symbolSize = 22;
+constexpr double barSymbolSize = 22;
 constexpr double dimmedAlpha = 0.4;
 
 std::shared_ptr<ui::Button> textButton(const std::string& title, const std::string& identifier,
@@ -40,8 +40,8 @@ std::shared_ptr<ui::Button> toolbarButton(const std::string& symbol, const std::
                                           std::function<void()> action)
 {
     auto button = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
-    button->setImage(ui::systemSymbolImage(symbol, symbolSize), ui::ControlState::Normal);
-    button->setImage(ui::systemSymbolImage(otherSymbol, symbolSize), otherState);
+    button->setImage(ui::systemSymbolImage(symbol, barSymbolSize), ui::ControlState::Normal);
+    button->setImage(ui::systemSymbolImage(otherSymbol, barSymbolSize), otherState);
     button->setTintColor(Color::white(1));
     button->setTitle(title, ui::ControlState::Normal);
     button->setAccessibilityIdentifier(identifier);

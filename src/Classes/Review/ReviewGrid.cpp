@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/View.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -15,8 +16,6 @@
 #include <cmath>
 
 namespace {
-
-bool isPad() { return ui::Device::current().isPad(); }
 
 std::shared_ptr<UIPickerItem> groupOf(const std::string& name, size_t count)
 {

@@ -12,6 +12,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewDeletion.h"
@@ -21,14 +22,8 @@
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/Review/ReviewTurboTable.h"
 #include "src/Classes/ScreenPopup.h"
+#include "src/Classes/StandardDefaults.h"
 #include "src/Classes/ZentrixAppDelegate.h"
-
-namespace {
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-bool isPad() { return ui::Device::current().isPad(); }
-
-}
 
 ReviewImages::Host ReviewImages::applicationHost()
 {

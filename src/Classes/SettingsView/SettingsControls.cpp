@@ -12,24 +12,17 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextMetrics.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <map>
 
 namespace {
 
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-
-void synchronize()
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error("Settings not saved: ", saved.error().message);
-}
-
-bool isPad() { return ui::Device::current().isPad(); }
 bool languageIs(std::initializer_list<const char*> languages)
 {
     const std::string current = Bundle::main().language();
@@ -307,7 +300,7 @@ void SettingsControls::plainChange(const ControlRow& row, ui::Control& control)
             Analytics::shared().logEvent(row.event, {{row.parameter, index}});
         defaults().setInteger(index, key);
     }
-    synchronize();
+    synchronizeDefaults("Settings");
 }
 
 void SettingsControls::storeResolution(int index)
@@ -316,7 +309,7 @@ void SettingsControls::storeResolution(int index)
         Analytics::shared().logEvent(kEventChangeCameraResolution, {{kParamResolution, index}});
     defaults().setInteger(index, keys::resolutionScale);
     defaults().setInteger(1, keys::resolutionChanged);
-    synchronize();
+    synchronizeDefaults("Settings");
     if (m_resolutionSegment)
         m_resolutionSegment->setSelectedSegmentIndex(index);
 }
@@ -339,12 +332,12 @@ void SettingsControls::turboModeChanged(bool on)
     logToggle(kEventToggleTurboMode, on);
     if (!on) {
         defaults().setInteger(0, keys::isTurboModeOn);
-        return synchronize();
+        return synchronizeDefaults("Settings");
     }
     auto questions = settingsconflicts::questions(settingsconflicts::Change::TurboOn, defaults());
     if (questions.empty()) {
         defaults().setInteger(1, keys::isTurboModeOn);
-        return synchronize();
+        return synchronizeDefaults("Settings");
     }
     askQuestions(questions);
 }
@@ -358,7 +351,7 @@ void SettingsControls::modeChanged(settingsconflicts::Change change, const char*
             return askQuestions(questions);
     }
     defaults().setInteger(on ? 1 : 0, key);
-    synchronize();
+    synchronizeDefaults("Settings");
 }
 
 void SettingsControls::updateRawModeTo(bool on)
@@ -369,7 +362,7 @@ void SettingsControls::updateRawModeTo(bool on)
         if (!questions.empty())
             return askQuestions(questions);
         defaults().setInteger(1, keys::isRawPhotosOn);
-        synchronize();
+        synchronizeDefaults("Settings");
         if (m_resolutionBefore48MP) {
             m_resolutionBefore48MP.reset();
             storeResolution(settingsrows::proRawResolutionIndex);
@@ -377,7 +370,7 @@ void SettingsControls::updateRawModeTo(bool on)
         return;
     }
     defaults().setInteger(0, keys::isRawPhotosOn);
-    synchronize();
+    synchronizeDefaults("Settings");
     if (settings::readInteger(defaults(), keys::resolutionScale) == settingsrows::proRawResolutionIndex)
         storeResolution(3);
 }
@@ -391,7 +384,7 @@ void SettingsControls::defaultCameraChanged(int index)
             return askQuestions(questions);
     }
     defaults().setInteger(index, keys::defaultCamera);
-    synchronize();
+    synchronizeDefaults("Settings");
 }
 
 void SettingsControls::createFoldersChanged(bool on)
@@ -399,11 +392,11 @@ void SettingsControls::createFoldersChanged(bool on)
     logToggle(kEventToggleCreateFolders, on);
     if (!settings::readBool(defaults(), keys::isTurboModeOn)) {
         defaults().setBool(on, keys::createFoldersIsOn);
-        return synchronize();
+        return synchronizeDefaults("Settings");
     }
     m_host.showAlert("Not Supported", "Folders are currently not supported in Turbo Mode.", std::nullopt, "OK", {});
     defaults().setBool(false, keys::createFoldersIsOn);
-    synchronize();
+    synchronizeDefaults("Settings");
     reloadTable();
 }
 
@@ -417,7 +410,7 @@ void SettingsControls::gpsChanged(bool on)
                       "coordinates. Location Data access permission for Zentrix is required."),
             gpsAlertTag, localized("OK"), {});
     defaults().setBool(on, keys::isGPSOn);
-    synchronize();
+    synchronizeDefaults("Settings");
     m_locPermission = true;
 }
 
@@ -432,7 +425,7 @@ void SettingsControls::dimScreenChanged(bool on)
                       "tap the screen or hit any Volume button. Please turn the MUTE button to ON before starting."),
             dimScreenAlertTag, localized("OK"), {});
     defaults().setBool(on, keys::stealthModeIsOn);
-    synchronize();
+    synchronizeDefaults("Settings");
 }
 
 // Questions -----------------------------------------------------------------------------------------------
@@ -510,7 +503,7 @@ void SettingsControls::answerQuestion(int tag, bool accepted)
     bool check = false;
     for (int answered : tags)
         check = settingsconflicts::accept(answered, defaults()) || check;
-    synchronize();
+    synchronizeDefaults("Settings");
     if (tag == settingsconflicts::tag::raw && m_resolutionBefore48MP) {
         m_resolutionBefore48MP.reset();
         storeResolution(settingsrows::proRawResolutionIndex);

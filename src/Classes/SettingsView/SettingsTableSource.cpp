@@ -6,6 +6,7 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextMetrics.h"
+#include "src/Classes/DeviceIdiom.h"
 
 #include <cctype>
 #include <set>
@@ -20,7 +21,6 @@ void roundIconCorners(ui::ImageView& icon)
     icon.layer().setBorderWidth(0);
 }
 
-bool isPad() { return ui::Device::current().isPad(); }
 std::string language() { return Bundle::main().language(); }
 bool phoneIn(std::initializer_list<const char*> languages)
 {

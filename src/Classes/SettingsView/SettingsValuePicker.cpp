@@ -7,18 +7,11 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 
 namespace {
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
-
-void synchronize()
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error("Settings not saved: ", saved.error().message);
-}
 
 const std::vector<std::string>* listFor(const std::string& title)
 {
@@ -93,12 +86,12 @@ void SettingsValuePicker::pickerViewDidSelectRow(ui::PickerView&, int index)
     if (r->titleKey == "Delay Between Pics") {
         r->detail = entry;
         defaults().setString(entry, keys::delayString);
-        synchronize();
+        synchronizeDefaults("Settings");
         Analytics::shared().logEvent(kEventSelectDelay, {{kParamDelay, entry}});
     } else if (r->titleKey == "Picture Limit") {
         r->detail = entry;
         defaults().setInteger(std::stoll(entry), keys::photosLimit);
-        synchronize();
+        synchronizeDefaults("Settings");
         Analytics::shared().logEvent(kEventChangePictureLimit, {{kParamPictureLimit, entry}});
     } else {
         shootingModeChosen(index);
@@ -119,7 +112,7 @@ void SettingsValuePicker::shootingModeChosen(int index)
     if (auto path = m_host.indexPathOfRow("Shooting Mode"))
         m_host.row(*path)->detail = settingsrows::shootingModeName(index);
     defaults().setInteger(index, keys::shootingMode);
-    synchronize();
+    synchronizeDefaults("Settings");
     Analytics::shared().logEvent(kEventSelectShootingMode, {{kParamShootingMode, index}});
 }
 
@@ -129,7 +122,7 @@ void SettingsValuePicker::burstAnswered(bool cancelled)
         if (auto path = m_host.indexPathOfRow("Shooting Mode"))
             m_host.row(*path)->detail = "Continuous";
         defaults().setInteger(0, keys::shootingMode);
-        synchronize();
+        synchronizeDefaults("Settings");
         m_table.reloadData();
     }
     close();

@@ -25,6 +25,7 @@
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsValuePicker.h"
+#include "src/Classes/StandardDefaults.h"
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/qxapps/qxapps.h"
 
@@ -282,11 +283,7 @@ void SettingsView::layoutViews()
     m_animatorView->setFrame(b);
 }
 
-void SettingsView::synchronize()
-{
-    if (Result<void> saved = defaults().synchronize(); !saved)
-        zlog::error("Settings not saved: ", saved.error().message);
-}
+void SettingsView::synchronize() { synchronizeDefaults("Settings", defaults()); }
 
 void SettingsView::showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
                              const std::string& cancel, std::vector<std::string> others)

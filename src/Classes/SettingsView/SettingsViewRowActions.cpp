@@ -13,21 +13,14 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 #include "src/Classes/SettingsView/SettingsLanguages.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsValuePicker.h"
-
-#include <chrono>
-
-namespace {
-
-bool isPad() { return ui::Device::current().isPad(); }
-double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
-
-}
+#include "src/Classes/WallClock.h"
 
 void SettingsView::rowSelected(ui::IndexPath indexPath)
 {
@@ -104,7 +97,7 @@ void SettingsView::setupDatePickerForReminder()
 void SettingsView::openReminder()
 {
     setupDatePickerForReminder();
-    m_reminderDate->setDate(now() + reminderPreset, true);
+    m_reminderDate->setDate(secondsSince1970() + reminderPreset, true);
     m_reminderPanel->setHidden(false);
     m_table->setUserInteractionEnabled(false);
     if (m_doneButton)
@@ -122,7 +115,7 @@ void SettingsView::cancelReminder()
 void SettingsView::selectReminder()
 {
     const double fireDate = m_reminderDate->date();
-    if (fireDate <= now()) {
+    if (fireDate <= secondsSince1970()) {
         showAlert(localized("Reminder Not Set"), localized("Please select a future reminder time."), std::nullopt,
                   localized("OK"));
         return;

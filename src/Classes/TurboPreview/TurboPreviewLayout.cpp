@@ -8,6 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PlayerView.h"
 #include "platform/ui/ViewAnimation.h"
+#include "src/Classes/DeviceIdiom.h"
 #include "src/Classes/TurboPreview/ZTTimelineThumbsCell.h"
 
 #include <cmath>
@@ -17,7 +18,6 @@ namespace {
 
 constexpr double slideDuration = 0.2;
 
-bool isPad() { return ui::Device::current().isPad(); }
 double stripSide() { return isPad() ? 80 : 40; }
 double chromeBorder() { return isPad() ? 4 : 2; }
 double chromeCorner() { return isPad() ? 10 : 5; }

@@ -4,12 +4,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/StandardDefaults.h"
 
 #include <numeric>
 
 namespace {
-
-UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
 int64_t sumOfLengths(const std::vector<ZTSubSessionInfo>& list)
 {

@@ -1,6 +1,8 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
 #include "tests/zentrix_core/ReviewScreenFixture.h"
 
+namespace reviewturbotabletests {
+
 namespace {
 class ReviewTurboTableTest : public ReviewScreenTest {};
 }
@@ -22,4 +24,6 @@ TEST_F(ReviewTurboTableTest, TheReviewScreenPlacesTheTurboTableAndStopsItsLoadin
     auto* row = dynamic_cast<ZTTurboThumbsRow*>(turbo->table().cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(row);
     EXPECT_TRUE(row->thumbInfos().empty());
+}
+
 }

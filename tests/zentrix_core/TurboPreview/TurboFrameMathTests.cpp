@@ -4,6 +4,8 @@
 
 #include <set>
 
+namespace turboframemathtests {
+
 TEST(TurboFrameMath, FrameTimesAreExactSoNoTwoFramesShareOne)
 {
     struct Case {
@@ -125,4 +127,6 @@ TEST(TurboFrameMath, CropTransformTurnsUprightAndMovesTheRectangleToTheOrigin)
     }
     EXPECT_FALSE(turboframes::uprightTransform(7, stored));
     EXPECT_FALSE(turboframes::cropTransform(7, stored, {0, 0, 1, 1}));
+}
+
 }

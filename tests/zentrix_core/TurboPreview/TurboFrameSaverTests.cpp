@@ -6,6 +6,8 @@
 
 #include <atomic>
 
+namespace turboframesavertests {
+
 namespace {
 
 class TurboFrameSavingTest : public TurboPreviewFixture {
@@ -181,4 +183,6 @@ TEST_F(TurboFrameSavingTest, NothingMarkedOrCancelledSavesNothing)
     EXPECT_TRUE(alertTitles().empty());
     EXPECT_FALSE(preview->saver().isSaving());
     EXPECT_TRUE(library().fetchAssets().empty());
+}
+
 }

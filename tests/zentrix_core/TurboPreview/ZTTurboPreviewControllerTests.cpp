@@ -13,6 +13,8 @@
 #include <fstream>
 #include <numbers>
 
+namespace ztturbopreviewcontrollertests {
+
 namespace {
 
 class TurboPreviewTest : public TurboPreviewFixture {
@@ -285,4 +287,6 @@ TEST_F(TurboPreviewTest, TheCropHelperExportsTheRectangleOverTheChosenFrames)
     EXPECT_EQ(idle->status(), av::AssetExportSession::Status::Unknown);
     dispatch::RunLoop::main().advance(1);
     EXPECT_FALSE(called);
+}
+
 }

@@ -3,6 +3,8 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
 #include "tests/support/UiTest.h"
 
+namespace ztturbothumbsrowtests {
+
 namespace {
 
 class RecordingRowDelegate : public ZTTurboThumbsRowDelegate {
@@ -109,4 +111,6 @@ TEST_F(TurboThumbsRowTest, TheTurboTableFillsRowsFromTheThumbnailFolder)
     auto* first = dynamic_cast<ZTTurboThumbsRow*>(table->table().cellForRowAtIndexPath({0, 0}));
     ASSERT_TRUE(first);
     EXPECT_TRUE(first->thumbInfos().empty());
+}
+
 }
