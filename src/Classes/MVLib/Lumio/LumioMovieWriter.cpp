@@ -175,6 +175,7 @@ void LumioMovieWriter::resumeRecording()
     m_pauses.back().duration = paused;
     m_isPaused = false;
     m_videoFrameAdded = false;
+    ++m_resumes;
 }
 
 void LumioMovieWriter::cancelRecording()
@@ -368,7 +369,8 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
                                    .firstAfterResume = !m_videoFrameAdded,
                                    .paused = m_isPaused,
                                    .timeInPause = m_timeInPause,
-                                   .first = frameTime == m_startTime};
+                                   .first = frameTime == m_startTime,
+                                   .resumes = m_resumes};
     m_encodingQueue->async([self = shared_from_this(), buffer, placement] { self->encodeFrame(buffer, placement); });
     // The frame has reached the writer: the source may read the next one.
     m_imageUpdateSemaphore.signal();
@@ -413,7 +415,7 @@ void LumioMovieWriter::addFrame(av::PixelBuffer& buffer, const FramePlacement& p
         const bool notLater = m_prevAddedFrameTime.isValid() && m_prevAddedFrameTime >= outputTime;
         if (!tooClose && !notLater) {
             m_prevAddedFrameTime = outputTime;
-            if (m_assetWriterPixelBufferInput->appendPixelBuffer(buffer, outputTime))
+            if (m_assetWriterPixelBufferInput->appendPixelBuffer(buffer, outputTime) && placement.resumes == m_resumes)
                 m_videoFrameAdded = true;
         }
     }

@@ -147,7 +147,8 @@ private:
         bool firstAfterResume = false;
         bool paused = false;
         MediaTime timeInPause;
-        bool first = false;   // the movie starts with this frame
+        bool first = false;     // the movie starts with this frame
+        unsigned resumes = 0;   // the resumes before this frame was read back
     };
     void encodeFrame(const std::shared_ptr<av::PixelBuffer>& buffer, const FramePlacement& placement);
     void addFrame(av::PixelBuffer& buffer, const FramePlacement& placement);
@@ -188,6 +189,9 @@ private:
     std::atomic<bool> m_cancelled{false};   // only cancelRecording sets it: a finish never cancels
     std::atomic<bool> m_isPaused{false};
     std::atomic<bool> m_videoFrameAdded{true};   // set on the encoding queue, read with the audio
+    // A frame read back before the latest resume may still be encoding after it: its being written must not let
+    // through the sound that comes before the first frame after the resume.
+    std::atomic<unsigned> m_resumes{0};
 
     std::unique_ptr<LumioByteRing> m_circularBuffer;
     std::shared_ptr<av::SampleBuffer> m_lastRealBuffer;
