@@ -1,12 +1,14 @@
 # Run by CTest before it runs the tests of one binary (see zentrix_tests in cmake/Zentrix.cmake): lists the
-# binary's cases and registers one CTest test per suite, named <binary>.<Suite>. A suite's cases then share one
-# process, so the process and GL start-up is paid once per suite rather than once per case, while suites still
-# run in parallel and a failure still names its suite (and GoogleTest's output, its case).
+# binary's cases and registers them with CTest in shards, named <binary>.shard<i>of<n> (or <binary> when the
+# binary is one shard). GoogleTest deals the cases out to the shards in turn, so the cases of a long suite are
+# spread over shards that run in parallel, while the process and GL start-up is paid once per shard rather than
+# once per suite or case. A failure names its shard in CTest's summary and its case in GoogleTest's output.
 #
 # Set by the include file that zentrix_tests writes: ZT_BINARY (the test program), ZT_NAME (the binary's name),
-# ZT_FILTER (the gtest filter of the cases to run), ZT_CASE_BY_CASE (suites, without an instantiation's prefix,
-# whose cases each run in a process of their own), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a suite may
-# take), ZT_RESOURCES and ZT_SOURCE_DIR (the environment every case needs).
+# ZT_FILTER (the gtest filter of the cases to run), ZT_SHARDS (how many shards at most), ZT_CASE_BY_CASE
+# (suites, without an instantiation's prefix, whose cases each run in a process of their own, outside the
+# shards), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a shard may take), ZT_RESOURCES and ZT_SOURCE_DIR (the
+# environment every case needs).
 
 if(NOT EXISTS "${ZT_BINARY}")
   # Not built (a sanitizer build builds only some binaries): one failing test says so.
@@ -49,26 +51,52 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+set(environment "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}")
+set(sharded_cases 0)
+set(excluded "")
 foreach(suite IN LISTS suites)
   string(REGEX REPLACE "^.*/" "" bare_name "${name_${suite}}")
   list(FIND ZT_CASE_BY_CASE "${bare_name}" case_by_case)
-  if(NOT case_by_case EQUAL -1)
-    foreach(case IN LISTS cases_${suite})
-      add_test("${ZT_NAME}.${case}" "${ZT_BINARY}" "--gtest_filter=${case}" ${ZT_ARGS})
-      set_tests_properties("${ZT_NAME}.${case}" PROPERTIES
-        ENVIRONMENT "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}"
-        TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
-    endforeach()
+  if(case_by_case EQUAL -1)
+    list(LENGTH cases_${suite} count)
+    math(EXPR sharded_cases "${sharded_cases} + ${count}")
     continue()
   endif()
-  if(ZT_FILTER STREQUAL "*")
-    set(filter "${name_${suite}}.*")
+  list(APPEND excluded "${name_${suite}}.*")
+  foreach(case IN LISTS cases_${suite})
+    add_test("${ZT_NAME}.${case}" "${ZT_BINARY}" "--gtest_filter=${case}" ${ZT_ARGS})
+    set_tests_properties("${ZT_NAME}.${case}" PROPERTIES
+      ENVIRONMENT "${environment}" TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
+  endforeach()
+endforeach()
+
+if(sharded_cases EQUAL 0)
+  return()
+endif()
+set(filter "${ZT_FILTER}")
+if(excluded)
+  list(JOIN excluded ":" excluded)
+  if(filter MATCHES "-")
+    string(APPEND filter ":${excluded}")
   else()
-    list(JOIN cases_${suite} ":" filter)
+    string(APPEND filter "-${excluded}")
   endif()
-  set(test "${ZT_NAME}.${name_${suite}}")
+endif()
+set(shards ${ZT_SHARDS})
+if(shards GREATER sharded_cases)
+  set(shards ${sharded_cases})
+endif()
+if(shards EQUAL 1)
+  add_test("${ZT_NAME}" "${ZT_BINARY}" "--gtest_filter=${filter}" ${ZT_ARGS})
+  set_tests_properties("${ZT_NAME}" PROPERTIES ENVIRONMENT "${environment}" TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
+  return()
+endif()
+math(EXPR last "${shards} - 1")
+foreach(index RANGE ${last})
+  math(EXPR number "${index} + 1")
+  set(test "${ZT_NAME}.shard${number}of${shards}")
   add_test("${test}" "${ZT_BINARY}" "--gtest_filter=${filter}" ${ZT_ARGS})
   set_tests_properties("${test}" PROPERTIES
-    ENVIRONMENT "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}"
+    ENVIRONMENT "${environment};GTEST_TOTAL_SHARDS=${shards};GTEST_SHARD_INDEX=${index}"
     TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
 endforeach()

@@ -29,20 +29,26 @@ function(zentrix_library name)
   endif()
 endfunction()
 
-# zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>] [CASE_BY_CASE <suites...>])
-# One test binary for a library: every .cpp in its folder, GoogleTest, each suite registered with CTest on its
-# own so that a failure names it and suites run in parallel. PICTURES: its tests read the drawn pictures of the
-# build's bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which
-# builds and registers only such binaries. CASE_BY_CASE: suites whose cases each take seconds; each of their
-# cases is a CTest test of its own (named <binary>.<Suite>.<case>), so that they run side by side.
+# zentrix_tests(NAME [DIR <folder>] DEPS <targets...> [PICTURES] [THREADED <gtest filter>] [SHARDS <count>]
+#               [CASE_BY_CASE <suites...>])
+# One test binary for a library: every .cpp in its folder, GoogleTest, its cases registered with CTest in shards
+# that run in parallel (cmake/TestSuites.cmake). PICTURES: its tests read the drawn pictures of the build's
+# bundle. THREADED: the cases (a gtest filter, "*" for all) that run in the thread-sanitizer build, which builds
+# and registers only such binaries. SHARDS: how many processes share the binary's cases (1 when not given): a
+# binary whose cases take more than a few seconds in all takes about one shard per five seconds of them, so that
+# no shard holds up the run while each still pays its start-up once for many cases. CASE_BY_CASE: suites whose
+# cases each take seconds; each of their cases is a CTest test of its own (named <binary>.<Suite>.<case>).
 # Its sources compile in batches like a library's. Each test source therefore keeps its cases, helpers and
 # using-directives in a namespace named after the file, so that sources batched together neither clash nor
 # silently call each other's helpers; sources that define what a header of tests/ declares stay in the global
 # namespace and keep their helpers' names unique in the binary.
 function(zentrix_tests name)
-  cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED" "DEPS;CASE_BY_CASE" ${ARGN})
+  cmake_parse_arguments(ARG "PICTURES" "DIR;THREADED;SHARDS" "DEPS;CASE_BY_CASE" ${ARGN})
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+  endif()
+  if(NOT ARG_SHARDS)
+    set(ARG_SHARDS 1)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   set(filter "*")
@@ -65,6 +71,7 @@ function(zentrix_tests name)
   file(GENERATE OUTPUT ${include_file} CONTENT "set(ZT_BINARY [==[$<TARGET_FILE:${name}>]==])
 set(ZT_NAME [==[${name}]==])
 set(ZT_FILTER [==[${filter}]==])
+set(ZT_SHARDS ${ARG_SHARDS})
 set(ZT_CASE_BY_CASE [==[${ARG_CASE_BY_CASE}]==])
 set(ZT_ARGS --gtest_brief=1)
 set(ZT_TIMEOUT 1200)

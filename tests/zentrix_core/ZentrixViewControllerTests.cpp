@@ -81,6 +81,10 @@ protected:
         delegate.reset();
         screen.reset();
         ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        // A turn of the interface finishes after its animation on the run loop's clock, holding the screens that
+        // turned until then: let it finish, or this screen would live on into the next case and answer its
+        // application's notifications.
+        dispatch::RunLoop::main().advance(1);
         CaptureScreenTest::TearDown();
     }
 
