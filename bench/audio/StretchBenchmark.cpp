@@ -1,6 +1,7 @@
 // Stretches a generated 60-second 44.1 kHz stereo WAV by 0.5 and 2.0 with the audio time stretcher (read, stretch
 // in 1024-frame buffers, write) and times rubberband and soundstretch on the same file. Each is run three times
-// and its best wall and processor (user + system) times kept; prints both and our times over theirs.
+// and its best wall and processor (user + system) times kept; prints both and our times over theirs. A run that
+// fails, ours or a peer's, ends it with an error and a non-zero exit.
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "bench/audio/WavFile.h"
@@ -38,12 +39,12 @@ double seconds(const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) /
 
 double cpuSeconds(const rusage& usage) { return seconds(usage.ru_utime) + seconds(usage.ru_stime); }
 
-// The best of three runs of a timed action, each field on its own; nothing if a run failed.
+// The best of three runs of a timed action (one in the smoke run), each field on its own; nothing if a run failed.
 template<typename Action>
 std::optional<Timing> bestOfThree(Action action)
 {
     std::optional<Timing> best;
-    for (int run = 0; run < 3; ++run) {
+    for (int run = 0; run < (benchSmoke() ? 1 : 3); ++run) {
         auto timing = action();
         if (!timing)
             return std::nullopt;
@@ -140,14 +141,20 @@ std::optional<Timing> timeOurs(const std::string& input, const std::string& outp
     return Timing{wall, cpuSeconds(after) - cpuSeconds(before)};
 }
 
-void report(const char* tool, float ratio, const std::optional<Timing>& ours, const std::optional<Timing>& theirs)
+// Prints one comparison; false, with an error, when either side failed.
+bool report(const char* tool, float ratio, const std::optional<Timing>& ours, const std::optional<Timing>& theirs)
 {
-    if (!theirs || !ours) {
-        std::printf("%-26s %4.1f   failed\n", tool, ratio);
-        return;
+    if (!ours) {
+        std::fprintf(stderr, "the audio time stretcher failed at %.1f\n", ratio);
+        return false;
+    }
+    if (!theirs) {
+        std::fprintf(stderr, "%s failed at %.1f (is it installed?)\n", tool, ratio);
+        return false;
     }
     std::printf("%-26s %4.1f %8.3f %8.3f %6.2f   %8.3f %8.3f %6.2f\n", tool, ratio, ours->wall, theirs->wall,
                 ours->wall / theirs->wall, ours->cpu, theirs->cpu, ours->cpu / theirs->cpu);
+    return true;
 }
 
 }
@@ -172,9 +179,14 @@ int main()
         auto timed = [](std::vector<std::string> arguments) {
             return bestOfThree([&] { return timeProgram(arguments); });
         };
-        report("rubberband (default, R2)", ratio, ours, timed({"rubberband", "-q", "-t", time, input, output}));
-        report("rubberband --fine (R3)", ratio, ours, timed({"rubberband", "-q", "-3", "-t", time, input, output}));
-        report("soundstretch", ratio, ours, timed({"soundstretch", input, output, tempo}));
+        bool passed =
+            report("rubberband (default, R2)", ratio, ours, timed({"rubberband", "-q", "-t", time, input, output}));
+        passed =
+            report("rubberband --fine (R3)", ratio, ours, timed({"rubberband", "-q", "-3", "-t", time, input, output}))
+            && passed;
+        passed = report("soundstretch", ratio, ours, timed({"soundstretch", input, output, tempo})) && passed;
+        if (!passed)
+            return 1;
     }
     return 0;
 }

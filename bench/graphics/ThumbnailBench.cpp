@@ -89,7 +89,8 @@ void startVips()
 double medianMilliseconds(const std::function<void()>& work, int runs)
 {
     std::vector<double> times;
-    work();   // warm the caches and the page cache
+    if (!benchSmoke())
+        work();   // warm the caches and the page cache; the smoke run's figures mean nothing
     for (int i = 0; i < runs; ++i) {
         auto start = std::chrono::steady_clock::now();
         work();

@@ -46,6 +46,10 @@ Bitmap testBitmap()
 
 double runVips(const std::string& command, const std::filesystem::path& input, const std::filesystem::path& output)
 {
+    // The smoke run's figures mean nothing: one run shows the command still works, and each further vips
+    // process costs a start-up that dwarfs the tiny picture.
+    if (benchSmoke())
+        return std::max(timeCommand("vips " + withPaths(command, input, output)), 1e-6);
     const std::filesystem::path crop = input.parent_path() / ("crop-" + input.filename().string());
     if (!std::filesystem::exists(crop))
         timeCommand("vips crop '" + input.string() + "' '" + crop.string() + "' 0 0 64 64");

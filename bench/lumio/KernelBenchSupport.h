@@ -21,7 +21,8 @@ double secondsSince(Clock::time_point start);
 Bitmap testBitmap();
 // Seconds of `vips <command>` with IN and OUT replaced by the paths, warm: the same command on a 64x64 crop of
 // IN (the process's start-up and the operation's set-up, next to no pixels) is taken off, as our kernels are timed
-// after a warm-up. A vips that fails ends the benchmark with a message and a non-zero exit.
+// after a warm-up (the smoke run runs the command once, start-up included). A vips that fails ends the benchmark
+// with a message and a non-zero exit.
 double runVips(const std::string& command, const std::filesystem::path& input, const std::filesystem::path& output);
 // What runVips says in the results.
 inline constexpr const char* vipsTiming =
