@@ -7,6 +7,7 @@
 // Aim: every step of the second pass filled within one frame of 60 Hz; the first pass's rate at least
 // vipsthumbnail's.
 #include "bench/BenchFolder.h"
+#include "bench/Smoke.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/DeviceModel.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -127,7 +128,9 @@ int main(int argc, char** argv)
     store.setThumbDim(512);
     store.setScreenDim(1024);
     std::printf("making %d photos of the synthetic scene...\n", photos);
-    if (auto made = addScenePhotos(store, photos); !made) {
+    // The smoke run's photos are a quarter of the camera's pixels, still larger than the thumbnails made of them.
+    const int width = benchSmoke() ? 540 : 1080, height = benchSmoke() ? 720 : 1440;
+    if (auto made = addScenePhotos(store, photos, width, height); !made) {
         std::fprintf(stderr, "%s\n", made.error().message.c_str());
         return 1;
     }
