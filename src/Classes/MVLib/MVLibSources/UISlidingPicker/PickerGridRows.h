@@ -11,9 +11,9 @@ class UIFullScreenPickerView;
 class UIFullScreenPickerViewDelegate;
 
 // The picker grid's rows as its table asks for them: how many sections and rows there are, and each row built
-// anew with item cells placed by the row layout. It owns the layout and every item cell the rows hold. A rebuilt
-// row's old cells are reported removed to the grid's owner at once; the grid reports the new ones added once the
-// table has placed the row.
+// anew with item cells placed by the row layout. It owns the layout, every item cell the rows hold and the part
+// that tells the cells' events to the owner (PickerCellEvents). A rebuilt row's old cells are reported removed
+// to the grid's owner at once; the grid reports the new ones added once the table has placed the row.
 class PickerGridRows : public ui::TableViewDataSource {
 public:
     // `grid` is the sender the owner is told about and gives the cells their look; it outlives this.
