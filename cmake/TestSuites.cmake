@@ -63,10 +63,12 @@ foreach(suite IN LISTS suites)
     continue()
   endif()
   list(APPEND excluded "${name_${suite}}.*")
+  # Each of these cases takes seconds: a cost above the others' starts them first even in a build folder whose
+  # CTest has not yet measured them, so that none of them is left to run alone at the end.
   foreach(case IN LISTS cases_${suite})
     add_test("${ZT_NAME}.${case}" "${ZT_BINARY}" "--gtest_filter=${case}" ${ZT_ARGS})
     set_tests_properties("${ZT_NAME}.${case}" PROPERTIES
-      ENVIRONMENT "${environment}" TIMEOUT "${ZT_TIMEOUT}" LABELS tests)
+      ENVIRONMENT "${environment}" TIMEOUT "${ZT_TIMEOUT}" COST 100 LABELS tests)
   endforeach()
 endforeach()
 
