@@ -111,21 +111,21 @@ TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
             capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
 
         // The delegate holds the first frame while nine more come: discarding, the output keeps the frames of a
-        // tenth of a second (three at 30 a second) for it.
+        // quarter second (eight at 30 a second) for it.
         dispatch::RunLoop::main().advance(10.0 / 30);
         for (int i = 0; i < 10; ++i)
             recorder->gate->signal();
-        const size_t expected = discard ? 3 : 10;
+        const size_t expected = discard ? 8 : 10;
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-            [&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 7 : 0); }));
+            [&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 2 : 0); }));
         running.session->stopRunning();
         queue->sync([] {});
         EXPECT_EQ(recorder->delivered(), expected);
     }
 }
 
-// A delegate on a concurrent queue whose thread waits for a core while a fast camera goes on (a tenth of a second
-// is 24 frames at 240 a second) loses none of those frames and gets them one at a time, in order; a frame beyond
+// A delegate on a concurrent queue whose thread waits for a core while a fast camera goes on (a quarter second is
+// 60 frames at 240 a second) loses none of those frames and gets them one at a time, in order; a frame beyond
 // that is dropped as late.
 TEST_F(VideoDataOutputTest, ADelegateBehindByAFewFramesGetsThemAllInOrder)
 {
@@ -135,7 +135,7 @@ TEST_F(VideoDataOutputTest, ADelegateBehindByAFewFramesGetsThemAllInOrder)
     output->setSampleBufferDelegate(recorder, dispatch::globalQueue(dispatch::Priority::Background));
     auto connection = std::make_shared<CaptureConnection>(nullptr, output.get(), nullptr, VideoOrientation::Portrait);
     const MediaTime duration = MediaTime::make(1, 240);
-    const int kept = 24, sent = 30;
+    const int kept = 60, sent = 66;
     for (int i = 0; i < sent; ++i) {
         EXPECT_EQ(output->wantsFrame(duration), i < kept) << i;
         output->deliverFrame(PixelBuffer::create(8, 8, PixelFormat::BGRA32), MediaTime::make(i, 240), duration,

@@ -181,7 +181,7 @@ std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int heig
 {
     // The sensor's buffers: enough for the consumers' queues (the frames an output keeps for a delegate that is
     // behind, and those its writer's coders hold), bounded in memory.
-    const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 48);
+    const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 128);
     std::lock_guard lock(m_mutex);
     std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool
         : format == PixelFormat::BGRA32                 ? m_framePool

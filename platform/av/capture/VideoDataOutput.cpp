@@ -12,7 +12,7 @@ namespace av {
 namespace {
 
 // How far a delegate discarding late frames may fall behind: the frames of this long, and at least two.
-constexpr double lateFrameSeconds = 0.1;
+constexpr double lateFrameSeconds = 0.25;
 int framesAtDelegateAtMost(MediaTime duration)
 {
     const double seconds = duration.isNumeric() ? duration.seconds() : 0;

@@ -33,9 +33,10 @@ public:
 // format (BGRA, or bi-planar 4:2:0 in video or full range) turned and mirrored as its connection says (the sensor's own
 // orientation is LandscapeRight; the simulated sensor draws each frame in the connection's orientation, so no frame is
 // copied). Frames and drop reports reach the delegate one at a time, in the order the camera made them, on any
-// queue. With late frames discarded (the default), a frame that comes while the delegate is a few frames behind (the
-// frames of 50 ms, and at least two, not yet handled: as a camera's output holds a few buffers, so that a delegate
-// whose thread waits a moment for a core loses nothing) is dropped and reported as dropped; otherwise frames wait.
+// queue. With late frames discarded (the default), a frame that comes while the delegate has not yet handled the
+// frames of a quarter second (and at least two) before it is dropped and reported as dropped; up to then the
+// camera keeps its buffers for them, so that a delegate whose thread waits a while for a core loses nothing.
+// Otherwise frames wait.
 class VideoDataOutput : public CaptureOutput {
 public:
     static std::shared_ptr<VideoDataOutput> create();
