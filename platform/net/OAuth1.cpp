@@ -1,6 +1,7 @@
 #include "platform/net/OAuth1.h"
 
 #include "platform/foundation/Base64.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/net/Url.h"
 
 #include <openssl/evp.h>
@@ -8,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <chrono>
 #include <random>
 
 namespace net::oauth1 {
@@ -129,11 +129,7 @@ std::string authorizationHeader(const std::string& method, const std::string& ur
     return header;
 }
 
-std::string currentTimestamp()
-{
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-}
+std::string currentTimestamp() { return std::to_string(int64_t(secondsSince1970())); }
 
 std::string randomNonce()
 {

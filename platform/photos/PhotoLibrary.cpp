@@ -1,10 +1,10 @@
 #include "platform/photos/PhotoLibrary.h"
 
-#include <chrono>
 #include <cstdlib>
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/photos/AssetChangeRequest.h"
 #include "platform/photos/ChangeTransaction.h"
 #include "platform/photos/PhotosError.h"
@@ -13,11 +13,6 @@
 namespace photos {
 
 namespace {
-
-double secondsSince1970()
-{
-    return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
-}
 
 AuthorizationStatus statusFromEnvironment()
 {

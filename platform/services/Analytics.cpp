@@ -4,13 +4,13 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/services/JsonWriter.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -101,7 +101,7 @@ void Analytics::logEvent(const std::string& name, const plist::Dict& parameters)
     if (!m_enabled)
         return;
 
-    const double now = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const double now = secondsSince1970();
     Result<std::string> line =
         json::write(plist::Dict{{"app", m_appID}, {"time", now}, {"event", name}, {"parameters", parameters}});
     if (!line) {

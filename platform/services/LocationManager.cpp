@@ -1,19 +1,12 @@
 #include "platform/services/LocationManager.h"
 
-#include <chrono>
-
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WallClock.h"
 
 namespace services {
 
 namespace {
-
-double secondsSince1970()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
-}
 
 bool allows(LocationAuthorizationStatus status)
 {

@@ -3,12 +3,12 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WallClock.h"
 
 #include <gmime/gmime.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstring>
 #include <mutex>
 #include <string_view>
@@ -94,9 +94,7 @@ std::string oneLine(std::string text)
 std::string uniqueFileName()
 {
     static std::atomic<unsigned> counter{0};
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    return std::to_string(std::chrono::duration_cast<std::chrono::microseconds>(now).count()) + "-"
-        + std::to_string(counter++) + ".eml";
+    return std::to_string(microsecondsSince1970()) + "-" + std::to_string(counter++) + ".eml";
 }
 
 }

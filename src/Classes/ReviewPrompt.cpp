@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WallClock.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/WallClock.h"
 
 namespace reviewprompt {
 

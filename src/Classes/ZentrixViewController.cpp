@@ -232,6 +232,7 @@ void ZentrixViewController::setCaptureMode()
 void ZentrixViewController::viewWillAppear(bool)
 {
     zlog::info("viewWillAppear");
+    m_session->screenShown();
     toggleTopButtonVisibility(false);
     performViewWillAppearOps();
 
@@ -303,8 +304,9 @@ void ZentrixViewController::performViewWillAppearOps()
 void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session)
 {
     std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::globalQueue(dispatch::Priority::Background).async([weak, session] {
-        CaptureSessionManager::startRunning(*session);
+    dispatch::globalQueue(dispatch::Priority::Background).async([weak, session, manager = m_session] {
+        if (!manager->startRunning(*session))
+            return;   // covered again meanwhile: the preview stays hidden until the next appearance
         dispatch::mainQueue().async([weak] {
             auto screen = weak.lock();
             if (!screen)
@@ -415,10 +417,8 @@ void ZentrixViewController::viewWillDisappear(bool)
 {
     m_shooting->run().setStartWhenSessionReady(false);
     toggleTopButtonVisibility(true);
-    if (auto session = m_session->captureSession(); session && session->isRunning()) {
-        session->stopRunning();
+    if (m_session->stopWhileCovered())
         setPreviewLayerHidden(true);
-    }
     ui::Device::current().endGeneratingDeviceOrientationNotifications();
     if (m_orientationObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
@@ -566,7 +566,7 @@ void ZentrixViewController::startCaptureSessionRunning()
     auto session = m_session->captureSession();
     if (!session)
         return;
-    CaptureSessionManager::startRunning(*session);
+    m_session->startRunning(*session);
     // A capture asked for at launch waits for the camera: tell the screen it runs, as the screen's own start does.
     if (!session->isRunning())
         return;

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace picturememorytests {
+
 // A stream of pictures of one size reuses the memory of the one before, so that no picture faults its memory in
 // afresh; what is kept stays bounded.
 TEST(PictureMemory, APictureOfTheSameSizeReusesTheLastOnesMemoryAndKeptBlocksStayBounded)
@@ -37,4 +39,6 @@ TEST(PictureMemory, APictureOfTheSameSizeReusesTheLastOnesMemoryAndKeptBlocksSta
     void* newest = picturememory::allocate(pictureBytes + 4096);
     EXPECT_EQ(newest, other);
     picturememory::release(newest, pictureBytes + 4096);
+}
+
 }

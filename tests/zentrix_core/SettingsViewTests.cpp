@@ -5,6 +5,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/MailComposeViewController.h"
+#include "platform/services/StoreProductSheet.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/DatePicker.h"
@@ -35,6 +36,7 @@ namespace tag = settingsconflicts::tag;
 class SettingsViewTest : public CaptureScreenTest {
 protected:
     std::vector<std::string> calls;
+    bool reachable = false;   // the store
     std::shared_ptr<ui::Window> window;
     std::shared_ptr<ui::ViewController> presenter;
     std::shared_ptr<SettingsView> settings;
@@ -61,7 +63,7 @@ protected:
         h.setLaunchIn48MP = [this](bool launch) { calls.push_back(launch ? "48MP" : "no48MP"); };
         h.captureSessionNeedsRefresh = [this] { calls.push_back("refresh"); };
         h.startLocationUpdates = [this] { calls.push_back("gps"); };
-        h.isReachable = [](const std::string&) { return false; };
+        h.isReachable = [this](const std::string&) { return reachable; };
         h.otherApps = [] { return plist::Array{plist::Dict{{"appname", "Other"}, {"appleid", "123"}}}; };
         h.registerForNotifications = [this] { calls.push_back("register"); };
         return h;
@@ -422,6 +424,19 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
     ASSERT_FALSE(ui::Application::shared().openedURLs().empty());
     EXPECT_EQ(ui::Application::shared().openedURLs().back().rfind("mailto:", 0), 0u);
     MailComposer::setCanSendMail(true);
+}
+
+TEST_F(SettingsViewTest, AnotherAppsStoreSheetNeedsTheStore)
+{
+    open();
+    StoreProductSheet::clearRecordsForTesting();
+    const plist::Value app = plist::Dict{{"appname", "Other"}, {"appleid", "123"}};
+    settings->support().goToApp(app);
+    EXPECT_TRUE(StoreProductSheet::loadedIdentifiers().empty());
+    reachable = true;
+    settings->support().goToApp(app);
+    EXPECT_EQ(StoreProductSheet::loadedIdentifiers(), std::vector<std::string>{"123"});
+    StoreProductSheet::clearRecordsForTesting();
 }
 
 TEST_F(SettingsViewTest, AnalyticsCountRealResolutionChangesAndTheWidgetToggleState)

@@ -305,6 +305,10 @@ TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
     EXPECT_FALSE(screen->isCaptureSessionRunning());
     EXPECT_TRUE(screen->preview().previewLayer()->isHidden());
     EXPECT_TRUE(controls().captureButton()->isHidden());
+    // A start queued on another thread before the screen went away (the application's becoming active queues
+    // one at launch) may come only now: it leaves the camera off.
+    EXPECT_FALSE(screen->session().startRunning(*screen->session().captureSession()));
+    EXPECT_FALSE(screen->isCaptureSessionRunning());
 
     other->dismissViewController(false);
     ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));

@@ -4,7 +4,6 @@
 // thread and throws on misuse, where the delivery runs on the pipeline's queues and only reports.
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 #include "platform/av/capture/CaptureConnection.h"
@@ -14,6 +13,7 @@
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UUID.h"
+#include "platform/foundation/WallClock.h"
 
 namespace av {
 
@@ -27,12 +27,6 @@ Dimensions scaledToLongSide(Dimensions d, int longSide)
     double scale = std::min(1.0, double(longSide) / std::max(d.width, d.height));
     // H.264 wants even sides.
     return {std::max(2, int(d.width * scale) & ~1), std::max(2, int(d.height * scale) & ~1)};
-}
-
-double secondsSince1970()
-{
-    using namespace std::chrono;
-    return duration<double>(system_clock::now().time_since_epoch()).count();
 }
 
 }

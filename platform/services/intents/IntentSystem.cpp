@@ -3,9 +3,9 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UUID.h"
+#include "platform/foundation/WallClock.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 
 namespace intentsystem {
@@ -23,10 +23,9 @@ Result<void> requestCaptureExtension(const std::string& title)
     if (error)
         return makeError("cannot keep the request to open the capture extension: " + error.message());
     // Named by the time asked, so the oldest request sorts first.
-    const auto now =
-        std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::system_clock::now().time_since_epoch());
+    const int64_t now = microsecondsSince1970();
     char stamp[32];
-    std::snprintf(stamp, sizeof stamp, "%020lld", static_cast<long long>(now.count()));
+    std::snprintf(stamp, sizeof stamp, "%020lld", static_cast<long long>(now));
     plist::Dict request;
     request[titleKey] = plist::Value(title);
     return plist::writeFile(requestsFolder() / (std::string(stamp) + "-" + newUUIDString() + ".plist"),

@@ -2,18 +2,16 @@
 
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/services/intents/IntentSystem.h"
 #include "platform/services/widgets/WidgetRendering.h"
 
-#include <chrono>
 #include <iostream>
 
 namespace widgetkit {
 
 namespace {
-
-double now() { return std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count(); }
 
 std::string dateText(double date)
 {
@@ -36,14 +34,14 @@ Result<void> runWidget(const WidgetDescription& widget, const std::vector<std::s
         if (arguments.size() != 3)
             return makeError(command + " needs a widget kind and a picture file");
         if (command == "placeholder")
-            return savePicture(widget, widget.placeholder(now()), arguments[2]);
+            return savePicture(widget, widget.placeholder(secondsSince1970()), arguments[2]);
         std::optional<TimelineEntry> snapshot;
-        widget.snapshot(now(), [&snapshot](TimelineEntry entry) { snapshot = entry; });
+        widget.snapshot(secondsSince1970(), [&snapshot](TimelineEntry entry) { snapshot = entry; });
         if (!snapshot)
             return makeError("the widget gave no snapshot");
         return savePicture(widget, *snapshot, arguments[2]);
     }
-    const Timeline timeline = widget.timeline(now());
+    const Timeline timeline = widget.timeline(secondsSince1970());
     for (const TimelineEntry& entry : timeline.entries) {
         out << dateText(entry.date) << ":";
         for (const std::string& line : widget.view(entry).lines)

@@ -99,9 +99,9 @@ void CameraSwitch::secondStage()
 
     std::weak_ptr<CameraSwitch> weak = weak_from_this();
     auto capture = m_session.captureSession();
-    dispatch::globalQueue(dispatch::Priority::High).async([weak, capture] {
+    dispatch::globalQueue(dispatch::Priority::High).async([weak, capture, manager = m_session.shared_from_this()] {
         if (capture)
-            CaptureSessionManager::startRunning(*capture);
+            manager->startRunning(*capture);
         dispatch::mainQueue().async([weak] {
             auto self = weak.lock();
             if (!self)

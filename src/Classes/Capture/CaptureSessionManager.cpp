@@ -403,7 +403,9 @@ void CaptureSessionManager::startCapturSession()
         return;
     std::weak_ptr<CaptureSessionManager> weak = weak_from_this();
     dispatch::globalQueue(dispatch::Priority::Background).async([weak, session] {
-        startRunning(*session);
+        auto manager = weak.lock();
+        if (!manager || !manager->startRunning(*session))
+            return;
         dispatch::mainQueue().async([weak] {
             auto self = weak.lock();
             if (!self)
@@ -414,14 +416,35 @@ void CaptureSessionManager::startCapturSession()
     });
 }
 
-void CaptureSessionManager::startRunning(av::CaptureSession& session)
+bool CaptureSessionManager::startRunning(av::CaptureSession& session)
 {
+    std::lock_guard lock(m_coverMutex);
+    if (m_screenCovered)
+        return false;
     // A reconfiguration may have begun on the main thread since this start was queued; the next one starts it.
     try {
         session.startRunning();
     } catch (const PlatformException& exception) {
         zlog::warning("Capture session not started: ", exception.what());
     }
+    return true;
+}
+
+bool CaptureSessionManager::stopWhileCovered()
+{
+    std::lock_guard lock(m_coverMutex);
+    m_screenCovered = true;
+    auto session = captureSession();
+    if (!session || !session->isRunning())
+        return false;
+    session->stopRunning();
+    return true;
+}
+
+void CaptureSessionManager::screenShown()
+{
+    std::lock_guard lock(m_coverMutex);
+    m_screenCovered = false;
 }
 
 std::shared_ptr<av::CaptureConnection>

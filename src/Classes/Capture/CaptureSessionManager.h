@@ -103,8 +103,14 @@ public:
     const std::optional<int64_t>& resolutionScaleOverride() const { return m_resolutionScaleOverride; }
     // Starts the session off the main thread, unless it is being reconfigured.
     void startCapturSession();
-    // Starts a session on the calling thread; a start that meets a reconfiguration is logged and left.
-    static void startRunning(av::CaptureSession& session);
+    // Starts a session on the calling thread; a start that meets a reconfiguration is logged and left. While the
+    // capture screen is covered the session stays off and this answers false.
+    bool startRunning(av::CaptureSession& session);
+    // The capture screen goes behind another screen: the camera stops, and a start queued on another thread
+    // before then, which may come late, leaves it off until the screen shows again. True when it was running.
+    bool stopWhileCovered();
+    // The capture screen shows again: the camera may start.
+    void screenShown();
     // The first video device at the position, or null.
     static std::shared_ptr<av::CaptureDevice> getCameraWithPosition(av::DevicePosition position);
 
@@ -149,6 +155,8 @@ private:
     std::shared_ptr<TurboCapture> m_turbo;
 
     mutable std::mutex m_sessionMutex;   // guards m_captureSession, which the shell reads from other queues
+    std::mutex m_coverMutex;             // held by a start and while the screen is covered or shown
+    bool m_screenCovered = false;        // guarded by m_coverMutex
     std::shared_ptr<av::CaptureSession> m_captureSession;
     std::shared_ptr<av::PhotoOutput> m_stillPhotoOutput;
     std::shared_ptr<av::VideoDataOutput> m_videoDataOutput;

@@ -4,9 +4,9 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
+#include "platform/foundation/WallClock.h"
 #include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/Capture/ShootingRun.h"
-#include "src/Classes/WallClock.h"
 
 std::shared_ptr<PhotoCaptureProcessor> PhotoCaptureProcessor::create(ShootingRun& run, PhotoCaptureClient& client,
                                                                      PhotoManager& store)

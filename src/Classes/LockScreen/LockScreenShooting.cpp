@@ -4,8 +4,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UUID.h"
+#include "platform/foundation/WallClock.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
-#include "src/Classes/WallClock.h"
 
 #include <algorithm>
 

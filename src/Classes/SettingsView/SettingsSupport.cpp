@@ -8,14 +8,16 @@
 #include "platform/ui/TableView.h"
 #include "src/Classes/AppInfo.h"
 #include "src/Classes/DiskStatistics.h"
-#include "src/Classes/MoreView/OtherAppStore.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 #include "src/Classes/SettingsView/SettingsSupportMail.h"
 #include "src/Classes/SupportMail.h"
 
 SettingsSupport::SettingsSupport(Host host, ui::ViewController& screen, ui::TableView& table)
-    : m_host(std::move(host)), m_screen(screen), m_table(table)
+    : m_host(std::move(host)),
+      m_screen(screen),
+      m_table(table),
+      m_otherAppSheet(std::make_shared<OtherAppSheet>(m_host.isReachable))
 {
 }
 
@@ -71,10 +73,8 @@ void SettingsSupport::reviewApp()
 
 void SettingsSupport::goToApp(const plist::Value& app)
 {
-    m_productSheet = otherappstore::openProductSheet(app, m_host.isReachable, weak_from_this());
+    m_otherAppSheet->open(app);
     // Unreachable, the row stays selected.
-    if (m_productSheet)
+    if (m_otherAppSheet->sheet())
         m_table.selectRow(std::nullopt);
 }
-
-void SettingsSupport::productViewControllerDidFinish(StoreProductSheet&) { m_productSheet.reset(); }

@@ -6,7 +6,7 @@
 
 #include "platform/foundation/PlistValue.h"
 #include "platform/services/MailComposer.h"
-#include "platform/services/StoreProductSheet.h"
+#include "src/Classes/MoreView/OtherAppSheet.h"
 
 namespace ui {
 class TableView;
@@ -15,9 +15,7 @@ class ViewController;
 
 // The Settings screen's Support rows and other applications: the support mail (the composer, or the mail
 // application without one), the review page, and another application's store sheet. Main thread.
-class SettingsSupport : public StoreProductSheetDelegate,
-                        public MailComposerDelegate,
-                        public std::enable_shared_from_this<SettingsSupport> {
+class SettingsSupport : public MailComposerDelegate, public std::enable_shared_from_this<SettingsSupport> {
 public:
     struct Host {
         std::function<bool(const std::string& hostName)> isReachable;
@@ -33,7 +31,6 @@ public:
     // The store sheet of `app` (a dictionary with "appleid"); unreachable, its row stays selected.
     void goToApp(const plist::Value& app);
 
-    void productViewControllerDidFinish(StoreProductSheet&) override;
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
 
 private:
@@ -43,6 +40,6 @@ private:
     Host m_host;
     ui::ViewController& m_screen;
     ui::TableView& m_table;
-    std::shared_ptr<StoreProductSheet> m_productSheet;
+    const std::shared_ptr<OtherAppSheet> m_otherAppSheet;
     std::weak_ptr<ui::ViewController> m_mailSheet;
 };

@@ -6,6 +6,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/WallClock.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
@@ -20,7 +21,6 @@
 #include "src/Classes/SettingsView/SettingsLanguages.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsValuePicker.h"
-#include "src/Classes/WallClock.h"
 
 void SettingsView::rowSelected(ui::IndexPath indexPath)
 {

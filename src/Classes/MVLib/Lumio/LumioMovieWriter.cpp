@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
 
 #include "platform/av/media/AssetWriterInput.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
@@ -11,11 +10,8 @@
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "src/Classes/MVLib/Lumio/LumioByteRing.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieWriterDelegate.h"
-#include "src/Classes/MVLib/Lumio/LumioOffscreenDrawing.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
-#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 
 namespace {
@@ -31,25 +27,13 @@ LumioMovieWriter::LumioMovieWriter(std::filesystem::path movieURL, Size size,
                                    std::optional<av::VideoSettings> outputSettings)
     : m_movieURL(std::move(movieURL)),
       m_videoSize(size),
+      m_frameReader(size),
       m_encodingQueue(dispatch::SerialQueue::create("LumioMovieWriter encoding"))
 {
-    runSynchronouslyOnVideoProcessingQueue([&] {
-        m_movieDrawing =
-            std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
-    });
     initializeMovieWithOutputSettings(std::move(outputSettings));
 }
 
-LumioMovieWriter::~LumioMovieWriter()
-{
-    runSynchronouslyOnVideoProcessingQueue([this] {
-        m_movieDrawing.reset();
-        if (m_readFramebuffer) {
-            LumioOpenGLESContext::useImageProcessingContext();
-            m_readFramebuffer.reset();
-        }
-    });
-}
+LumioMovieWriter::~LumioMovieWriter() = default;
 
 void LumioMovieWriter::initializeMovieWithOutputSettings(std::optional<av::VideoSettings> settings)
 {
@@ -234,10 +218,7 @@ void LumioMovieWriter::updateToSize(Size size)
     if (size == m_videoSize)
         return;
     m_videoSize = size;
-    runSynchronouslyOnVideoProcessingQueue([&] {
-        m_movieDrawing =
-            std::make_unique<LumioOffscreenDrawing>(size, kLumioBGRASwizzlingFragmentShaderString, "LumioMovieWriter");
-    });
+    m_frameReader.resize(size);
     initializeMovieWithOutputSettings(std::nullopt);
     setHasAudioTrack(m_hasAudioTrack);
 }
@@ -353,15 +334,7 @@ bool LumioMovieWriter::readBackFrame(const MediaTime& frameTime)
         zlog::warning("LumioMovieWriter: no pixel buffer for the frame at ", frameTime.description());
         return false;
     }
-    LumioOpenGLESContext::useImageProcessingContext();
-    if (!m_readFramebuffer)
-        m_readFramebuffer = GLFramebufferName::generate();
-    // A frame of the movie's size is read as it stands; one of another size is drawn to the movie's size first.
-    if (m_inputTextureSize != m_videoSize
-        || !lumioReadTextureAsBGRAInto(m_inputTextureForMovieRendering, m_readFramebuffer.get(), *buffer)) {
-        m_movieDrawing->draw(m_inputTextureForMovieRendering);
-        lumioReadFramebufferInto(*buffer);
-    }
+    m_frameReader.readInto(*buffer);
     startSessionIfNeeded(frameTime);
     m_prevFrameTime = frameTime;
     const FramePlacement placement{.time = frameTime,
@@ -440,91 +413,12 @@ void LumioMovieWriter::processAudioBuffer(const std::shared_ptr<av::SampleBuffer
             processAdjustedAudioBuffer(*buffer);
         return;
     }
-    if (!m_circularBuffer) {
-        Result<std::unique_ptr<LumioByteRing>> ring = LumioByteRing::create();
-        if (!ring.ok()) {
-            zlog::error("LumioMovieWriter: no ring for the audio: ", ring.error().message);
-            return;
-        }
-        m_circularBuffer = std::move(*ring);
-    }
-    if (!buffer) {
-        // The end of the source's audio: everything still queued is written.
-        while (m_circularBuffer->fillCount() > 0 && m_lastRealBuffer)
-            consumeChunk();
-        return;
-    }
-    const std::shared_ptr<av::AudioBuffer>& audio = buffer->audioBuffer();
-    if (!audio || audio->channels < 1) {
-        zlog::warning("LumioMovieWriter: an audio buffer without audio at ", buffer->presentationTime().description(),
-                      " is left out");
-        return;
-    }
-    if (m_lastRealBuffer && m_lastRealBuffer->audioBuffer()->channels != audio->channels)
-        while (m_circularBuffer->fillCount() > 0)
-            consumeChunk();
-    if (m_circularBuffer->fillCount() == 0)
-        m_ringTailTime = buffer->presentationTime();
-    m_lastRealBuffer = buffer;
-    // A buffer larger than the free space goes in piece by piece, chunks drained in between to make room.
-    const size_t frameBytes = size_t(audio->channels) * sizeof(int16_t);
-    const auto* bytes = reinterpret_cast<const uint8_t*>(audio->samples.data());
-    size_t remaining = audio->byteCount();
-    while (remaining > 0) {
-        size_t available = 0;
-        uint8_t* head = m_circularBuffer->head(available);
-        const size_t piece = std::min(available, remaining) / frameBytes * frameBytes;
-        if (piece == 0) {
-            const size_t before = m_circularBuffer->fillCount();
-            consumeChunk();
-            if (m_circularBuffer->fillCount() == before) {
-                zlog::error("LumioMovieWriter: ", remaining, " bytes of audio at ",
-                            buffer->presentationTime().description(), " found no room and are lost");
-                return;
-            }
-            continue;
-        }
-        std::memcpy(head, bytes, piece);
-        m_circularBuffer->produce(piece);
-        bytes += piece;
-        remaining -= piece;
-    }
-    if (hasNotWrittenAudio())
-        consumeNotWrittenAudioBlock();
+    m_audioRing.append(buffer);
 }
 
-bool LumioMovieWriter::hasNotWrittenAudio() const
-{
-    return m_circularBuffer && m_circularBuffer->fillCount() >= audioChunkBytes;
-}
+bool LumioMovieWriter::hasNotWrittenAudio() const { return m_audioRing.hasChunk(); }
 
-void LumioMovieWriter::consumeNotWrittenAudioBlock() { consumeChunk(); }
-
-void LumioMovieWriter::consumeChunk()
-{
-    if (!m_circularBuffer || !m_lastRealBuffer)
-        return;
-    const av::AudioBuffer& format = *m_lastRealBuffer->audioBuffer();
-    const size_t channels = size_t(std::max(1, format.channels));
-    const size_t frameBytes = channels * sizeof(int16_t);
-    size_t filled = 0;
-    const uint8_t* tail = m_circularBuffer->tail(filled);
-    const size_t bytes = std::min(filled, audioChunkBytes) / frameBytes * frameBytes;
-    if (bytes == 0) {
-        m_circularBuffer->clear();
-        return;
-    }
-    auto chunk = std::make_shared<av::AudioBuffer>();
-    chunk->sampleRate = format.sampleRate;
-    chunk->channels = int(channels);
-    chunk->samples.resize(bytes / sizeof(int16_t));
-    std::memcpy(chunk->samples.data(), tail, bytes);
-    m_circularBuffer->consume(bytes);
-    const MediaTime chunkTime = m_ringTailTime;
-    if (format.sampleRate > 0)
-        m_ringTailTime = m_ringTailTime + MediaTime::make(int64_t(bytes / frameBytes), int32_t(format.sampleRate));
-    processAdjustedAudioBuffer(*av::SampleBuffer::makeAudio(std::move(chunk), chunkTime));
-}
+void LumioMovieWriter::consumeNotWrittenAudioBlock() { m_audioRing.consumeChunk(); }
 
 void LumioMovieWriter::processAdjustedAudioBuffer(const av::SampleBuffer& buffer)
 {

@@ -11,9 +11,10 @@
 #include "platform/av/media/OutputSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
-#include "platform/gl/GLName.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioAudioEncodingTarget.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieAudioRing.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieFrameReader.h"
 #include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
 
 namespace av {
@@ -22,14 +23,12 @@ class AssetWriterInput;
 class AssetWriterInputPixelBufferAdaptor;
 struct AudioBuffer;
 }
-class LumioByteRing;
-class LumioOffscreenDrawing;
 class LumioMovieWriterDelegate;
 
 // The sink of the graph: draws every frame that reaches it into a BGRA pixel buffer and appends it to a
 // QuickTime movie as H.264 (one-second fragments), with the audio its source hands over, as 16-bit PCM
 // (passthrough) or AAC at 64000 bit/s. `rate` stretches the movie's times (above 1: slow motion), the audio
-// through the delegate's time-stretch request, its bytes queued in a byte ring and stretched in chunks. Bound to
+// through the delegate's time-stretch request, its bytes queued in a ring and stretched in chunks. Bound to
 // a movie source, it pulls the source's frames and audio whenever its inputs can take more; while in-between
 // frames are owed it posts "MovieWriterReadyForNewFrame" (object: the writer) instead.
 //
@@ -98,9 +97,9 @@ public:
 
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
-    void setInputTexture(GLuint texture, int) override { m_inputTextureForMovieRendering = texture; }
+    void setInputTexture(GLuint texture, int) override { m_frameReader.setInputTexture(texture); }
     // Kept so that a texture of the movie's size is read back as it stands, without drawing it once more.
-    void setInputSize(Size size, int) override { m_inputTextureSize = size; }
+    void setInputSize(Size size, int) override { m_frameReader.setInputSize(size); }
     Size maximumOutputSize() override { return m_videoSize; }
     void endProcessing() override;
 
@@ -156,8 +155,6 @@ private:
     void drainEncoding();
     void processAdjustedAudioBuffer(const av::SampleBuffer& buffer);
     void appendRetimedAudio(const av::SampleBuffer& buffer);
-    // Moves up to one chunk from the ring to the audio input.
-    void consumeChunk();
     void checkCancel();
     // Has the input run the holder (read each time) whenever it can take more.
     void requestMediaData(av::AssetWriterInput& input, std::function<void()> LumioMovieWriter::*holder);
@@ -172,11 +169,7 @@ private:
     std::shared_ptr<av::AssetWriterInputPixelBufferAdaptor> m_assetWriterPixelBufferInput;
     std::shared_ptr<av::AssetWriterInput> m_assetWriterAudioInput;
 
-    // Processing queue.
-    std::unique_ptr<LumioOffscreenDrawing> m_movieDrawing;   // draws frames with their channels swizzled to BGRA
-    GLFramebufferName m_readFramebuffer;                     // reads input textures of the movie's size
-    GLuint m_inputTextureForMovieRendering = 0;
-    Size m_inputTextureSize;
+    LumioMovieFrameReader m_frameReader;   // read on the processing queue
 
     MediaTime m_startTime = MediaTime::invalid();
     MediaTime m_prevFrameTime = MediaTime::negativeInfinity();
@@ -193,9 +186,9 @@ private:
     // through the sound that comes before the first frame after the resume.
     std::atomic<unsigned> m_resumes{0};
 
-    std::unique_ptr<LumioByteRing> m_circularBuffer;
-    std::shared_ptr<av::SampleBuffer> m_lastRealBuffer;
-    MediaTime m_ringTailTime = MediaTime::invalid();   // source time of the ring's oldest byte
+    // Re-timed audio on its way to the audio input, a chunk at a time (the source's audio's thread).
+    LumioMovieAudioRing m_audioRing{audioChunkBytes,
+                                    [this](const av::SampleBuffer& chunk) { processAdjustedAudioBuffer(chunk); }};
 
     bool m_hasAudioTrack = false;
     bool m_stereoAudio = false;

@@ -11,12 +11,13 @@ using namespace ui;
 
 namespace {
 
-double rotationFor(int64_t orientation, bool forCell)
+// The grid turns with how the picker was opened; its item cells turn back (PickerGridRows).
+double gridRotation(int64_t orientation)
 {
     switch (orientation) {
     case 2: return std::numbers::pi;
-    case 3: return forCell ? std::numbers::pi / 2 : -std::numbers::pi / 2;
-    case 4: return forCell ? -std::numbers::pi / 2 : std::numbers::pi / 2;
+    case 3: return -std::numbers::pi / 2;
+    case 4: return std::numbers::pi / 2;
     default: return 0;
     }
 }
@@ -39,7 +40,7 @@ UIFullScreenPickerView::UIFullScreenPickerView(const Rect& frame, int64_t orient
 
 void UIFullScreenPickerView::build()
 {
-    if (double angle = rotationFor(m_orientation, false); angle != 0)
+    if (double angle = gridRotation(m_orientation); angle != 0)
         setTransform(AffineTransform::rotation(angle));
     m_holder->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     m_holder->setPagingEnabled(false);
@@ -49,7 +50,7 @@ void UIFullScreenPickerView::build()
     m_holder->setAccessibilityIdentifier("pickerGrid");
     auto self = std::static_pointer_cast<UIFullScreenPickerView>(shared_from_this());
     m_holder->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
-    m_holder->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
+    m_holder->setDataSource(m_rows);
     addSubview(m_holder);
 }
 
@@ -84,17 +85,8 @@ double UIFullScreenPickerView::pitch() const
 
 void UIFullScreenPickerView::updateTableParams()
 {
-    double width = m_holder->bounds().width();
     Size cs = orientedCellSize(), sp = orientedCellSpacing();
-    if (m_scrollableGroups)
-        m_itemCountInCellMax = 10000;
-    else if (m_thumbSize == 2)
-        m_itemCountInCellMax = 1;
-    else
-        m_itemCountInCellMax = std::max(1, int(std::floor(float((width + sp.width) / (cs.width + sp.width)))));
-    m_cellWidth = m_thumbSize == 2 ? width - 2 * sp.width : cs.width;
-    double rowWidth = m_itemCountInCellMax * (m_cellWidth + sp.width) - sp.width;
-    m_leftMargin = float(std::max(0.0, std::floor((width - rowWidth) / 2)));
+    m_rows->setLayout(PickerRowLayout::forWidth(m_holder->bounds().width(), cs, sp, m_thumbSize, m_scrollableGroups));
     m_holder->setContentInset({m_startMargin, 0, m_endMargin, 0});
     m_holder->setRowHeight(cs.height + 2 * sp.height);
 }
@@ -111,7 +103,7 @@ void UIFullScreenPickerView::reloadDataFromBeginning()
     auto framed = m_cellBorderIndexPath;
     reloadData();
     if (framed && m_holder->numberOfSections() > framed->section) {
-        IndexPath row{framed->section, framed->row / m_itemCountInCellMax};
+        IndexPath row = m_rows->layout().rowOf(*framed);
         if (row.row < m_holder->numberOfRowsInSection(row.section)) {
             m_holder->scrollToRowAtIndexPath(row, TableViewScrollPosition::Middle, false);
             return;
@@ -125,7 +117,7 @@ void UIFullScreenPickerView::reloadDataFromEnding()
     auto framed = m_cellBorderIndexPath;
     reloadData();
     if (framed && m_holder->numberOfSections() > framed->section) {
-        IndexPath row{framed->section, framed->row / m_itemCountInCellMax};
+        IndexPath row = m_rows->layout().rowOf(*framed);
         if (row.row < m_holder->numberOfRowsInSection(row.section)) {
             m_holder->scrollToRowAtIndexPath(row, TableViewScrollPosition::Middle, false);
             return;
@@ -140,36 +132,9 @@ float UIFullScreenPickerView::position() const { return float(m_holder->contentO
 
 void UIFullScreenPickerView::setScrollPosition(float position) { m_holder->setContentOffset({0, position}); }
 
-int UIFullScreenPickerView::itemsIn(int section)
+std::optional<double> UIFullScreenPickerView::tableViewHeightForHeaderInSection(TableView&, int)
 {
-    auto delegate = m_delegate.lock();
-    return delegate ? std::max(0, delegate->pickerViewItemsCountInSection(*this, unsigned(section))) : 0;
-}
-
-int UIFullScreenPickerView::cellsInRow(int section, int row)
-{
-    int items = itemsIn(section);
-    if (items == 0)
-        return 0;
-    int rows = (items + m_itemCountInCellMax - 1) / m_itemCountInCellMax;
-    int rest = items % m_itemCountInCellMax;
-    return row == rows - 1 && rest > 0 ? rest : m_itemCountInCellMax;
-}
-
-int UIFullScreenPickerView::numberOfSectionsInTableView(TableView&)
-{
-    auto delegate = m_delegate.lock();
-    return delegate ? delegate->numberOfSectionsInPicker(*this) : 0;
-}
-
-int UIFullScreenPickerView::tableViewNumberOfRowsInSection(TableView&, int section)
-{
-    return (itemsIn(section) + m_itemCountInCellMax - 1) / m_itemCountInCellMax;
-}
-
-std::optional<double> UIFullScreenPickerView::tableViewHeightForHeaderInSection(TableView& table, int)
-{
-    if (!m_showGroupsTitles || numberOfSectionsInTableView(table) < 2)
+    if (!m_showGroupsTitles || m_rows->sections() < 2)
         return 0;
     return Device::current().isPad() ? 30 : 20;
 }
@@ -200,57 +165,6 @@ std::shared_ptr<UIPickerViewCell> UIFullScreenPickerView::makeItemCell(const Rec
                                                                        float aspect)
 {
     return UIPickerViewCell::create(frame, titleHeight, aspect);
-}
-
-std::shared_ptr<TableViewCell> UIFullScreenPickerView::tableViewCellForRowAtIndexPath(TableView& table,
-                                                                                      IndexPath indexPath)
-{
-    auto delegate = m_delegate.lock();
-    int count = cellsInRow(indexPath.section, indexPath.row);
-    int first = indexPath.row * m_itemCountInCellMax;
-    auto row = std::static_pointer_cast<UIFullScreenPickerTableCell>(
-        table.dequeueReusableCell(UIFullScreenPickerTableCell::reuseIdentifier));
-    if (!row)
-        row = std::make_shared<UIFullScreenPickerTableCell>();
-    row->setFrame({0, 0, table.bounds().width(), table.rowHeight()});
-    row->layoutIfNeeded();
-    for (auto& old : row->itemCells()) {
-        if (delegate && old->indexPath())
-            delegate->pickerViewRemovedCell(*this, *old, *old->indexPath());
-        old->removeFromSuperview();
-        std::erase(m_allCells, old);
-    }
-    row->itemCells().clear();
-    Size sp = orientedCellSpacing();
-    Size cs = orientedCellSize();
-    for (int k = 0; k < count; ++k) {
-        Rect frame{m_leftMargin + (m_cellWidth + sp.width) * k, sp.height, m_cellWidth, cs.height};
-        auto cell = makeItemCell(frame, m_titleHeight, m_aspect);
-        cell->setAutoresizingMask(Autoresizing::FlexibleRightMargin | Autoresizing::FlexibleBottomMargin);
-        cell->setShowActionMenu(m_showActionMenu);
-        cell->setTableCell(row.get());
-        setupCell(*cell);
-        if (double angle = rotationFor(m_orientation, true); angle != 0) {
-            cell->setTransform(AffineTransform::rotation(angle));
-            cell->setFrame(frame);
-        }
-        cell->setDelegate(m_cellEvents);
-        IndexPath item{indexPath.section, first + k};
-        cell->setIndexPath(item);
-        const std::string place = std::to_string(item.section) + "." + std::to_string(item.row);
-        cell->setAccessibilityIdentifier("pickerCell." + place);
-        cell->closeImageView().setAccessibilityIdentifier("pickerCorner." + place);
-        row->holder().addSubview(cell);
-        row->itemCells().push_back(cell);
-        m_allCells.push_back(cell);
-    }
-    row->holder().setScrollEnabled(m_scrollableGroups);
-    if (m_scrollableGroups)
-        row->holder().setContentSize({(count - 1) * sp.width + count * m_cellWidth + 2 * m_leftMargin, 0});
-    else
-        row->holder().setContentSize({0, 0});
-    row->holder().setContentOffset({0, 0});
-    return row;
 }
 
 void UIFullScreenPickerView::tableViewWillDisplayCell(TableView&, TableViewCell& tableCell, IndexPath)
@@ -300,8 +214,8 @@ UIPickerViewCell* UIFullScreenPickerView::getCellAtIndexPath(std::optional<Index
 {
     if (!indexPath || indexPath->row < 0)
         return nullptr;
-    IndexPath rowPath{indexPath->section, indexPath->row / m_itemCountInCellMax};
-    size_t column = size_t(indexPath->row % m_itemCountInCellMax);
+    IndexPath rowPath = m_rows->layout().rowOf(*indexPath);
+    size_t column = m_rows->layout().columnOf(*indexPath);
     auto visible = m_holder->indexPathsForVisibleRows();
     if (std::find(visible.begin(), visible.end(), rowPath) == visible.end())
         return nullptr;
@@ -377,7 +291,7 @@ void UIFullScreenPickerView::setImage(const Image& image, std::optional<IndexPat
 
 void UIFullScreenPickerView::clearCellImages()
 {
-    for (auto& cell : m_allCells)
+    for (auto& cell : m_rows->allCells())
         cell->imageView().setImage({});
 }
 
@@ -395,8 +309,8 @@ void UIFullScreenPickerView::showFrameViewItemAtIndexPath(std::optional<IndexPat
 int UIFullScreenPickerView::numberOfIndexedCells()
 {
     int total = 0;
-    for (int section = 0; section < numberOfSectionsInTableView(*m_holder); ++section)
-        total += itemsIn(section);
+    for (int section = 0; section < m_rows->sections(); ++section)
+        total += m_rows->itemsIn(section);
     return total;
 }
 
@@ -404,13 +318,12 @@ View* UIFullScreenPickerView::revealCellAtIndex(int index)
 {
     if (index < 0)
         return nullptr;
-    for (int section = 0; section < numberOfSectionsInTableView(*m_holder); ++section) {
-        int items = itemsIn(section);
+    for (int section = 0; section < m_rows->sections(); ++section) {
+        int items = m_rows->itemsIn(section);
         if (index < items) {
             IndexPath item{section, index};
             if (!getCellAtIndexPath(item)) {
-                m_holder->scrollToRowAtIndexPath({section, index / m_itemCountInCellMax},
-                                                 TableViewScrollPosition::Middle, false);
+                m_holder->scrollToRowAtIndexPath(m_rows->layout().rowOf(item), TableViewScrollPosition::Middle, false);
                 dispatch::RunLoop::main().drain();   // the added-cell reports of the rows that came in
             }
             return getCellAtIndexPath(item);

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/ui/IndexedCells.h"
 #include "platform/ui/TableView.h"
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerCellEvents.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerGridRows.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerTableCell.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItem.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
@@ -40,18 +40,16 @@ public:
 // The picker's grid: a vertically scrolling table whose rows each show several item cells side by side, one
 // table section per group of items, titled when there are two groups or more. Every build of a row makes new
 // item cells, reporting the old ones removed first and the new ones added on the next turn of the main queue.
-// The item cells' events reach the owner through a part of their own.
-class UIFullScreenPickerView : public ui::View,
-                               public ui::TableViewDataSource,
-                               public ui::TableViewDelegate,
-                               public ui::IndexedCells {
+// The rows and their item cells are built by a part of their own, the table's data source, which also owns the
+// row layout that the lookup of an item's cell reads.
+class UIFullScreenPickerView : public ui::View, public ui::TableViewDelegate, public ui::IndexedCells {
 public:
     static std::shared_ptr<UIFullScreenPickerView> create(const Rect& frame, int64_t orientation);
 
     ui::TableView& holder() const { return *m_holder; }
     void setDelegate(std::weak_ptr<UIFullScreenPickerViewDelegate> delegate)
     {
-        m_cellEvents->setOwner(delegate);
+        m_rows->setOwner(delegate);
         m_delegate = std::move(delegate);
     }
 
@@ -79,8 +77,8 @@ public:
     bool showActionMenu() const { return m_showActionMenu; }
     void setShowActionMenu(bool show) { m_showActionMenu = show; }
     int selectedIndex() const { return m_selectedIndex; }
-    int lineSize() const { return m_itemCountInCellMax; }
-    float leftMargin() const { return m_leftMargin; }
+    int lineSize() const { return m_rows->layout().perRow; }
+    float leftMargin() const { return m_rows->layout().leftMargin; }
 
     void setFrame(const Rect& frame) override;
     void reloadData();
@@ -106,16 +104,13 @@ public:
     void clearCellImages();
     void showFrameViewItemAtIndexPath(std::optional<ui::IndexPath> indexPath);
     // Every item cell the table's rows hold now.
-    const std::vector<std::shared_ptr<UIPickerViewCell>>& allCells() const { return m_allCells; }
+    const std::vector<std::shared_ptr<UIPickerViewCell>>& allCells() const { return m_rows->allCells(); }
 
     // Where subclasses change the cells.
     virtual std::shared_ptr<UIPickerViewCell> makeItemCell(const Rect& frame, float titleHeight, float aspect);
     virtual void setupCell(UIPickerViewCell&) {}
 
     // Table
-    int numberOfSectionsInTableView(ui::TableView&) override;
-    int tableViewNumberOfRowsInSection(ui::TableView&, int section) override;
-    std::shared_ptr<ui::TableViewCell> tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
     std::optional<double> tableViewHeightForHeaderInSection(ui::TableView&, int section) override;
     std::optional<double> tableViewHeightForFooterInSection(ui::TableView&, int) override { return 0; }
     std::shared_ptr<ui::View> tableViewViewForHeaderInSection(ui::TableView&, int section) override;
@@ -123,9 +118,6 @@ public:
     void scrollViewDidScroll(ui::ScrollView&) override;
     void scrollViewDidEndDragging(ui::ScrollView&, bool willDecelerate) override;
     void scrollViewDidEndDecelerating(ui::ScrollView&) override;
-
-    // The item cells' delegate.
-    PickerCellEvents& cellEvents() { return *m_cellEvents; }
 
     // Scripts: cells by flat item index.
     int numberOfIndexedCells() override;
@@ -136,18 +128,12 @@ protected:
 
 private:
     void build();
-    int itemsIn(int section);
-    int cellsInRow(int section, int row);
     double pitch() const;
     void settleOnRow();
 
     std::shared_ptr<ui::TableView> m_holder;
-    std::vector<std::shared_ptr<UIPickerViewCell>> m_allCells;
-    int m_itemCountInCellMax = 4;
-    float m_leftMargin = 0;
-    double m_cellWidth = 50;   // the row layout's cell width (one item per row widens it)
     std::weak_ptr<UIFullScreenPickerViewDelegate> m_delegate;
-    const std::shared_ptr<PickerCellEvents> m_cellEvents = std::make_shared<PickerCellEvents>(*this);
+    const std::shared_ptr<PickerGridRows> m_rows = std::make_shared<PickerGridRows>(*this);
     Size m_cellSize{50, 50};
     Size m_cellSpacing{5, 5};
     int m_thumbSize = 0;
