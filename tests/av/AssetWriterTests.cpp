@@ -332,8 +332,8 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaiti
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(frames));
 }
 
-// Coders whose threads wait for a core are busy: a picture appended meanwhile waits for one (as many as there are
-// coders) instead of being refused, and every one is written in order once they run. Here every thread of the
+// Coders whose threads wait for a core are busy: a picture appended meanwhile waits for one (small pictures up to
+// 128 MB of them) instead of being refused, and every one is written in order once they run. Here every thread of the
 // high-priority queue the coders run on is held, so none of them can start.
 TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitForAThread)
 {
@@ -354,7 +354,7 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitF
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
     int appended = 0;
-    for (; input->isReadyForMoreMediaData() && appended < 64; ++appended) {
+    for (; input->isReadyForMoreMediaData() && appended < 1000; ++appended) {
         auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
         uint8_t blue, green, red;
         fixtures::colourForIndex(appended, blue, green, red);
@@ -362,14 +362,20 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitF
         ASSERT_TRUE(input->appendSampleBuffer(
             *SampleBuffer::makeVideo(picture, MediaTime::make(appended, 30), MediaTime::make(1, 30))));
     }
-    // Two coders at least, each with a picture and one waiting for it.
+    // Two coders at least, each with a picture, and 128 MB of pictures waiting for them.
     const int coders = std::max(int(std::thread::hardware_concurrency()), 3) - 1;
-    EXPECT_EQ(appended, 2 * coders);
+    const size_t pictureBytes = 640 * 4 * 480;
+    const size_t waitingBytes = size_t(128) << 20;
+    EXPECT_EQ(appended, coders + std::max(coders, int((waitingBytes + pictureBytes - 1) / pictureBytes)));
 
     for (int i = 0; i < queueThreads; ++i)
         gate->signal();
     input->markAsFinished();
     ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
-    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), range(appended));
+    // The fixture's colours repeat after 64 pictures.
+    std::vector<int> expected = range(appended);
+    for (int& index : expected)
+        index %= 64;
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), expected);
 }
 }

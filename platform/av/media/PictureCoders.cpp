@@ -30,10 +30,31 @@ PictureCoders::~PictureCoders()
     m_state->changed.wait(lock, [&] { return m_state->free.size() == m_state->coders.size(); });
 }
 
+namespace {
+
+// Small pictures may wait beyond one per coder up to this much memory, so that a stream of many small pictures
+// rides out a longer wait of its coders for a core; large ones stop at one per coder.
+constexpr size_t waitingBytesBeyondOnePerCoder = size_t(128) << 20;
+
+size_t bytesOf(const PixelBuffer& picture)
+{
+    size_t bytes = 0;
+    for (int plane = 0; plane < picture.planeCount(); ++plane)
+        bytes += picture.bytesPerRowOfPlane(plane) * size_t(picture.heightOfPlane(plane));
+    return bytes;
+}
+
+}
+
+bool PictureCoders::State::waitingIsFull() const
+{
+    return waiting.size() >= coders.size() && waitingBytes >= waitingBytesBeyondOnePerCoder;
+}
+
 bool PictureCoders::isFull() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->free.empty() && m_state->waiting.size() >= m_state->coders.size();
+    return m_state->free.empty() && m_state->waitingIsFull();
 }
 
 bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts)
@@ -43,9 +64,10 @@ bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts
     {
         std::lock_guard lock(m_state->mutex);
         if (m_state->free.empty()) {
-            if (m_state->waiting.size() >= m_state->coders.size())
+            if (m_state->waitingIsFull())
                 return false;
             given.order = m_state->nextGiven++;
+            m_state->waitingBytes += bytesOf(*given.picture);
             m_state->waiting.push_back(std::move(given));
             return true;
         }
@@ -126,6 +148,7 @@ std::function<void()> PictureCoders::finished(State& state, size_t coder, uint64
     if (!state.waiting.empty()) {
         next = std::move(state.waiting.front());
         state.waiting.pop_front();
+        state.waitingBytes -= bytesOf(*next->picture);
     } else {
         state.free.push_back(coder);
     }

@@ -18,12 +18,12 @@ namespace av {
 // Codes the pictures of an intra-only codec (Motion-JPEG) several at a time, each on a thread of the
 // high-priority global queue with a codec context, frame pool and scaler of its own, so that a stream whose
 // pictures take longer to code than the time between them keeps up on several cores. A picture given while every
-// coder is busy waits for the first coder free, up to as many pictures as there are coders, so that coders whose
-// threads wait a moment for a core lose no picture. A picture is held, not copied, until it is coded, and let go
-// then; the packets come back in the order the pictures were given.
-// A BGRA picture of the stream's size is coded by libjpeg-turbo straight from where it lies, which turns and
-// subsamples its colours on the way (about three times as fast as converting it for the codec first); other
-// pictures are converted and coded by the codec context.
+// coder is busy waits for the first coder free, up to as many pictures as there are coders or, for small
+// pictures, up to 128 MB of them, so that coders whose threads wait a moment for a core lose no picture. A picture is
+// held, not copied, until it is coded, and let go then; the packets come back in the order the pictures were given. A
+// BGRA picture of the stream's size is coded by libjpeg-turbo straight from where it lies, which turns and subsamples
+// its colours on the way (about three times as fast as converting it for the codec first); other pictures are converted
+// and coded by the codec context.
 class PictureCoders {
 public:
     using OpenContext = std::function<Result<ffmpeg::CodecContextPtr>()>;
@@ -69,13 +69,16 @@ private:
         std::condition_variable changed;
         std::vector<std::unique_ptr<Coder>> coders;
         std::vector<size_t> free;      // indexes of the coders not coding a picture
-        std::deque<Picture> waiting;   // pictures given while every coder was busy, at most one per coder
-        uint64_t nextGiven = 0;     // the order number of the next picture given
-        uint64_t nextTaken = 0;     // the order number of the next packet to hand out
+        std::deque<Picture> waiting;   // pictures given while every coder was busy
+        size_t waitingBytes = 0;       // the memory of the pictures that wait
+        uint64_t nextGiven = 0;        // the order number of the next picture given
+        uint64_t nextTaken = 0;        // the order number of the next packet to hand out
         std::map<uint64_t, Result<ffmpeg::PacketPtr>> coded;
         double jpegQuality = -1;
         std::function<void()> codedHandler;
         int handlersRunning = 0;
+        // As many pictures wait as there are coders, and they hold enough memory: no more may wait.
+        bool waitingIsFull() const;
     };
     explicit PictureCoders(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     static Result<ffmpeg::PacketPtr> codeWith(Coder& coder, double jpegQuality, const PixelBuffer& picture,
