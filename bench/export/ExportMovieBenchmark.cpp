@@ -7,6 +7,7 @@
 // moved on at once, so both sides are timed for their work alone.
 #include "bench/BenchFolder.h"
 #include "bench/MachineLoad.h"
+#include "bench/ProcessorTime.h"
 #include "bench/Smoke.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
@@ -21,7 +22,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <sys/resource.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -56,15 +56,6 @@ public:
     void didFailRecording() override { done = 2; }
     std::atomic<int> done{0};
 };
-
-// Processor time (user and system) of this process, or of its finished children.
-double processorSeconds(int who)
-{
-    rusage usage{};
-    getrusage(who, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec)
-        + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 double seconds(std::chrono::steady_clock::time_point start)
 {

@@ -4,7 +4,9 @@
 // 16-bit PCM sound; against ffmpeg doing the same work (`eq`, at half the length `framerate` for the blended
 // in-between frames, `setpts`, `atempo`) and encoding with the same settings, in one run. Each conversion's time is
 // split into its steps by timing each one alone: decode, upload and draw (GL), encode and the stretcher; what the
-// conversion leaves over is read-back, the blends and the hand-offs.
+// conversion leaves over is read-back, the blends and the hand-offs. The processor time of each side is printed
+// too: on a shared machine it says how much work each did, where the wall times also say how much of the machine
+// each got.
 // Usage: mvlib_video_converter_bench [seconds]
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 
 #include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
+#include "bench/ProcessorTime.h"
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
@@ -111,12 +114,15 @@ int main(int argc, char** argv)
                 frames, width, height, seconds);
     for (int rate2Pow : {-1, 1}) {
         const float rate = std::ldexp(1.0f, rate2Pow);
+        const double ourProcessorStart = processorSeconds(RUSAGE_SELF);
         const double conversion = timeConversion(input, ours, rate2Pow);
+        const double ourProcessor = processorSeconds(RUSAGE_SELF) - ourProcessorStart;
         const int64_t written = av::countVideoFrames(ours).valueOr(0);
         const double encode = timeEncode(encoded, written, seconds * rate, std::nullopt);
         const double stretch = timeStretch(sound, rate);
 
         const std::string speed = std::to_string(1 / rate).substr(0, 3);
+        const double theirProcessorStart = processorSeconds(RUSAGE_CHILDREN);
         const Clock::time_point start = Clock::now();
         if (!run("ffmpeg -y -i '" + input.string() + "' -vf eq=brightness=0.1," + ffmpegRetiming(rate2Pow)
                  + " -af atempo=" + speed
@@ -126,6 +132,7 @@ int main(int argc, char** argv)
             return 1;
         }
         const double ffmpeg = secondsSince(start);
+        const double theirProcessor = processorSeconds(RUSAGE_CHILDREN) - theirProcessorStart;
         const int64_t theirFrames = av::countVideoFrames(theirs).valueOr(0);
         // ffmpeg's blending may add one frame at the end; more than that is not the same work.
         if (std::abs(written - theirFrames) > 1) {
@@ -143,6 +150,8 @@ int main(int argc, char** argv)
         std::printf(
             "  ffmpeg    %6.2f s  %5lld frames written  (eq, framerate's blends, setpts, atempo; libx264, PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));
+        std::printf("  processor time: converter %.2f s, ffmpeg %.2f s, %.2f x ffmpeg's\n", ourProcessor,
+                    theirProcessor, ourProcessor / theirProcessor);
         std::printf(
             "  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"
             " read-back, blends and hand-offs %.2f s\n",

@@ -1,12 +1,12 @@
 // Turbo recording on the real clock: 10 s from the simulated camera of an iPhone 14 Pro Max at 1280x720@240,
 // 1920x1080@120 and 4032x3024@30 through the Turbo recorder. Prints, for each, the frames the camera made, the
-// frames delivered to the recorder, written to the movie and dropped (lost by the camera, dropped as late by the
-// output, or refused by a busy writer), the recorder's time per frame on the capture queue and the frames written
-// a second, next to the aims: no frame dropped at 720p and 1080p, at least 20 written a second at 12 MP. Beside
-// them, like with like: the rate at which the recorder's Motion-JPEG writer codes the same frames of the scene,
-// appended from memory as fast as it takes them, and the rate at which the ffmpeg tool codes them (fed through a
-// pipe, at the same quality, quantiser scale 5, with its own threads), in one run, with the machine's load.
-// Exits non-zero when ffmpeg or our writer fails.
+// frames delivered to the recorder, written to the movie and dropped, by reason (dropped by the output as late,
+// for want of a sensor buffer, or not read out by the sensor in time, or refused by the writer), the recorder's time
+// per frame on the capture queue and the frames written a second, next to the aims: no frame dropped at 720p and 1080p,
+// at least 20 written a second at 12 MP. Beside them, like with like: the rate at which the recorder's Motion-JPEG
+// writer codes the same frames of the scene, appended from memory as fast as it takes them, and the rate at which the
+// ffmpeg tool codes them (fed through a pipe, at the same quality, quantiser scale 5, with its own threads), in one
+// run, with the machine's load. Exits non-zero when ffmpeg or our writer fails.
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/av/capture/CaptureAuthorization.h"
@@ -57,14 +57,13 @@ public:
         nanoseconds += std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
         ++delivered;
     }
-    void captureOutputDidDropSampleBuffer(av::VideoDataOutput&, const std::shared_ptr<av::SampleBuffer>&,
-                                          av::CaptureConnection&) override
+    void captureOutputDidDropSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
+                                          av::CaptureConnection& connection) override
     {
-        ++dropped;
+        m_recorder->captureOutputDidDropSampleBuffer(output, sample, connection);
     }
 
     std::atomic<int64_t> delivered{0};
-    std::atomic<int64_t> dropped{0};
     std::atomic<int64_t> nanoseconds{0};
 
 private:
@@ -182,8 +181,8 @@ int main()
 
     std::printf("%.1f s of Turbo recording from the simulated camera (%u cores, load average %s)\n", recordSeconds,
                 std::thread::hardware_concurrency(), loadAverage().c_str());
-    std::printf("%-16s %8s %8s %10s %8s %8s %10s %12s %12s %12s  %s\n", "setting", "wanted", "made", "delivered",
-                "written", "dropped", "ms/frame", "written/s", "coding fps", "ffmpeg fps", "aim");
+    std::printf("%-16s %7s %7s %9s %7s %7s %15s %8s %9s %10s %10s  %s\n", "setting", "wanted", "made", "delivered",
+                "written", "dropped", "late/buf/rd/wr", "ms/frame", "written/s", "coding fps", "ffmpeg fps", "aim");
     bool peerFailed = false;
     bool writerFailed = false;
     std::vector<Setting> settings = {{0, "1280x720@240"}, {1, "1920x1080@120"}, {3, "4032x3024@30"}};
@@ -234,16 +233,21 @@ int main()
         peerFailed = peerFailed || tool <= 0;
         const bool twelveMegapixels = size.width * size.height > 4000000;
         const double writtenRate = double(written) / recordSeconds;
-        // Dropped: lost by the sensor or the output, or delivered and not written.
-        const int64_t dropped = counter->dropped.load() + (counter->delivered.load() - written);
+        // Dropped while the recorder wrote, as it counts them: by the output (late, out of buffers, not read out by
+        // the sensor), or refused by the writer.
+        const TurboDroppedFrames dropped = recorder->droppedFrames();
+        char reasons[64];
+        std::snprintf(reasons, sizeof reasons, "%lld/%lld/%lld/%lld", (long long)dropped.late,
+                      (long long)dropped.outOfBuffers, (long long)dropped.notReadOut,
+                      (long long)dropped.refusedByWriter);
         char aim[64];
         if (twelveMegapixels)
             std::snprintf(aim, sizeof aim, ">= 20 written/s: %s", writtenRate >= 20 ? "met" : "MISSED");
         else
-            std::snprintf(aim, sizeof aim, "no drops: %s", dropped == 0 && written > 0 ? "met" : "MISSED");
-        std::printf("%-16s %8lld %8lld %10lld %8lld %8lld %10.2f %12.1f %12.1f %12.1f  %s\n", setting.name,
+            std::snprintf(aim, sizeof aim, "no drops: %s", dropped.total() == 0 && written > 0 ? "met" : "MISSED");
+        std::printf("%-16s %7lld %7lld %9lld %7lld %7lld %15s %8.2f %9.1f %10.1f %10.1f  %s\n", setting.name,
                     (long long)(recordSeconds * double(size.fps)), (long long)made,
-                    (long long)counter->delivered.load(), (long long)written, (long long)counter->dropped.load(),
+                    (long long)counter->delivered.load(), (long long)written, (long long)dropped.total(), reasons,
                     perFrame, writtenRate, coding, tool, aim);
         std::fflush(stdout);
     }

@@ -133,7 +133,9 @@ int64_t ZTCaptureManager::framesCount() const
     return m_framesCount;
 }
 
-int64_t ZTCaptureManager::droppedFramesCount() const
+int64_t ZTCaptureManager::droppedFramesCount() const { return droppedFrames().total(); }
+
+TurboDroppedFrames ZTCaptureManager::droppedFrames() const
 {
     std::lock_guard lock(m_mutex);
     return m_subSessionDroppedFrames;
@@ -270,7 +272,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
             m_writerVideoInput = writer->second;
             m_subSessionOrientaiton = orientation;
             m_subSessionFrameCount = 0;
-            m_subSessionDroppedFrames = 0;
+            m_subSessionDroppedFrames = {};
             ++m_subSessionCount;
             m_isRecording = true;
             m_startRecording = true;
@@ -336,10 +338,10 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                     ++m_subSessionFrameCount;
                     appended = true;
                 } else {
-                    ++m_subSessionDroppedFrames;
+                    ++m_subSessionDroppedFrames.refusedByWriter;
                 }
             } catch (const std::exception& exception) {
-                ++m_subSessionDroppedFrames;
+                ++m_subSessionDroppedFrames.refusedByWriter;
                 zlog::error("Exception: ", exception.what());
             }
         }
@@ -357,12 +359,12 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
 }
 
 void ZTCaptureManager::captureOutputDidDropSampleBuffer(av::VideoDataOutput& output,
-                                                        const std::shared_ptr<av::SampleBuffer>&,
+                                                        const std::shared_ptr<av::SampleBuffer>& sample,
                                                         av::CaptureConnection&)
 {
     std::lock_guard lock(m_mutex);
     if (m_isRecording && !m_startRecording && &output == m_videoDataOutput.get())
-        ++m_subSessionDroppedFrames;
+        m_subSessionDroppedFrames.countDroppedByOutput(sample->droppedFrameReason());
 }
 
 void ZTCaptureManager::stopRecording()
@@ -374,7 +376,8 @@ void ZTCaptureManager::stopRecording()
         std::lock_guard lock(m_mutex);
         started = m_isRecording && !m_startRecording;
         if (started)
-            zlog::info("Turbo: ", m_subSessionFrameCount, " frames written, ", m_subSessionDroppedFrames, " dropped");
+            zlog::info("Turbo: ", m_subSessionFrameCount, " frames written, ", m_subSessionDroppedFrames.total(),
+                       " dropped (", m_subSessionDroppedFrames.description(), ")");
         m_isRecording = false;
         m_startRecording = false;
         ++m_generation;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/av/capture/VideoDataOutput.h"
 #include "platform/dispatch/Dispatch.h"
+#include "src/Classes/TurboRecorder/TurboDroppedFrames.h"
 #include "src/Classes/TurboRecorder/TurboFormat.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/ZTCaptureManagerDelegate.h"
@@ -64,7 +65,7 @@ public:
     void captureOutputDidOutputSampleBuffer(av::VideoDataOutput& output,
                                             const std::shared_ptr<av::SampleBuffer>& sample,
                                             av::CaptureConnection& connection) override;
-    // A frame the output dropped while a sub-session was writing: counted as dropped.
+    // A frame the output dropped while a sub-session was writing: counted as dropped, by the output's reason.
     void captureOutputDidDropSampleBuffer(av::VideoDataOutput& output, const std::shared_ptr<av::SampleBuffer>& sample,
                                           av::CaptureConnection& connection) override;
     // Joins the last sub-session again after a failed join; adds no record.
@@ -83,8 +84,10 @@ public:
     const std::filesystem::path& subSessionListPath() const { return m_files.subSessionList; }
     int64_t framesCount() const;
     // Frames the camera made while the running or last sub-session was writing that did not reach its movie:
-    // dropped as late by the output, or refused by a writer that was still busy. Logged when it stops.
+    // dropped by the output (late, out of buffers, not read out), or refused by a writer that was still busy.
+    // Logged, by reason, when it stops.
     int64_t droppedFramesCount() const;
+    TurboDroppedFrames droppedFrames() const;
     int64_t selectedFps() const;
     // The rate of the movie being recorded, as chosen with the export size.
     int64_t currentFps() const { return selectedFps(); }
@@ -141,7 +144,7 @@ private:
     int64_t m_framesCount = 0;
     int64_t m_selectedFps = 0;
     int64_t m_subSessionFrameCount = 0;
-    int64_t m_subSessionDroppedFrames = 0;
+    TurboDroppedFrames m_subSessionDroppedFrames;
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

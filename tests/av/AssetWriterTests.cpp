@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <thread>
 
 namespace assetwritertests {
 
@@ -19,6 +20,17 @@ using namespace av;
 namespace {
 
 class AssetWriterTest : public TempHome {};
+
+// A real-time Motion-JPEG input of VGA pictures, as the Turbo recorder makes one, added to `writer`.
+std::shared_ptr<AssetWriterInput> addRealTimeJpegInput(AssetWriter& writer)
+{
+    VideoSettings settings{VideoCodec::JPEG, 640, 480};
+    settings.quality = 0.6;
+    auto input = AssetWriterInput::createVideo(settings);
+    input->setExpectsMediaDataInRealTime(true);
+    writer.addInput(input);
+    return input;
+}
 
 std::vector<int> range(int count)
 {
@@ -259,11 +271,7 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesEveryFrameInOrderWhileCodi
 {
     std::filesystem::create_directories(home());
     auto writer = *AssetWriter::create(home() / "realtime.mov");
-    VideoSettings settings{VideoCodec::JPEG, 640, 480};
-    settings.quality = 0.6;
-    auto input = AssetWriterInput::createVideo(settings);
-    input->setExpectsMediaDataInRealTime(true);
-    writer->addInput(input);
+    auto input = addRealTimeJpegInput(*writer);
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
     const int frames = 40;
@@ -301,11 +309,7 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaiti
     std::filesystem::create_directories(home());
     const auto path = home() / "prompt.mov";
     auto writer = *AssetWriter::create(path);
-    VideoSettings settings{VideoCodec::JPEG, 640, 480};
-    settings.quality = 0.6;
-    auto input = AssetWriterInput::createVideo(settings);
-    input->setExpectsMediaDataInRealTime(true);
-    writer->addInput(input);
+    auto input = addRealTimeJpegInput(*writer);
     writer->setMovieFragmentInterval(MediaTime::make(1, 2));
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
@@ -328,4 +332,50 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaiti
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(path)), range(frames));
 }
 
+// Coders whose threads wait for a core are busy: a picture appended meanwhile waits for one (small pictures up to
+// 128 MB of them) instead of being refused, and every one is written in order once they run. Here every thread of the
+// high-priority queue the coders run on is held, so none of them can start.
+TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitForAThread)
+{
+    constexpr int queueThreads = 16;   // the most threads a global queue starts
+    auto started = std::make_shared<dispatch::Semaphore>(0);
+    auto gate = std::make_shared<dispatch::Semaphore>(0);
+    for (int i = 0; i < queueThreads; ++i)
+        dispatch::globalQueue(dispatch::Priority::High).async([started, gate] {
+            started->signal();
+            gate->wait();
+        });
+    for (int i = 0; i < queueThreads; ++i)
+        started->wait();
+
+    std::filesystem::create_directories(home());
+    auto writer = *AssetWriter::create(home() / "waiting.mov");
+    auto input = addRealTimeJpegInput(*writer);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    int appended = 0;
+    for (; input->isReadyForMoreMediaData() && appended < 1000; ++appended) {
+        auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
+        uint8_t blue, green, red;
+        fixtures::colourForIndex(appended, blue, green, red);
+        picture->fill(blue, green, red, 255);
+        ASSERT_TRUE(input->appendSampleBuffer(
+            *SampleBuffer::makeVideo(picture, MediaTime::make(appended, 30), MediaTime::make(1, 30))));
+    }
+    // Two coders at least, each with a picture, and 128 MB of pictures waiting for them.
+    const int coders = std::max(int(std::thread::hardware_concurrency()), 3) - 1;
+    const size_t pictureBytes = 640 * 4 * 480;
+    const size_t waitingBytes = size_t(128) << 20;
+    EXPECT_EQ(appended, coders + std::max(coders, int((waitingBytes + pictureBytes - 1) / pictureBytes)));
+
+    for (int i = 0; i < queueThreads; ++i)
+        gate->signal();
+    input->markAsFinished();
+    ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
+    // The fixture's colours repeat after 64 pictures.
+    std::vector<int> expected = range(appended);
+    for (int& index : expected)
+        index %= 64;
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), expected);
+}
 }

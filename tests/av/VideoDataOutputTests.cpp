@@ -22,16 +22,21 @@ public:
     void captureOutputDidOutputSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
                                             CaptureConnection&) override
     {
+        const int at = ++inside;
+        maxInside = std::max(maxInside.load(), at);
         if (gate)
             gate->wait();
         std::lock_guard lock(mutex);
         times.push_back(sample->presentationTime());
         last = sample;
+        --inside;
     }
-    void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>&,
+    void captureOutputDidDropSampleBuffer(VideoDataOutput&, const std::shared_ptr<SampleBuffer>& sample,
                                           CaptureConnection&) override
     {
-        ++dropped;
+        EXPECT_FALSE(sample->imageBuffer());
+        if (sample->droppedFrameReason() == DroppedFrameReason::FrameWasLate)
+            ++dropped;
     }
     size_t delivered()
     {
@@ -41,7 +46,9 @@ public:
     std::mutex mutex;
     std::vector<MediaTime> times;
     std::shared_ptr<SampleBuffer> last;
-    std::atomic<int> dropped{0};
+    std::atomic<int> dropped{0};   // as late
+    std::atomic<int> inside{0};
+    std::atomic<int> maxInside{0};   // the most frames the delegate was handling at once
     std::shared_ptr<dispatch::Semaphore> gate;
 };
 
@@ -103,17 +110,45 @@ TEST_F(VideoDataOutputTest, LateFramesAreDroppedOnlyWhenAsked)
         auto running =
             capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output});
 
-        // The delegate holds the first frame while nine more come.
+        // The delegate holds the first frame while nine more come: discarding, the output keeps the frames of a
+        // quarter second (eight at 30 a second) for it.
         dispatch::RunLoop::main().advance(10.0 / 30);
         for (int i = 0; i < 10; ++i)
             recorder->gate->signal();
-        const size_t expected = discard ? 1 : 10;
+        const size_t expected = discard ? 8 : 10;
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
-            [&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 9 : 0); }));
+            [&] { return recorder->delivered() == expected && recorder->dropped == (discard ? 2 : 0); }));
         running.session->stopRunning();
         queue->sync([] {});
         EXPECT_EQ(recorder->delivered(), expected);
     }
+}
+
+// A delegate on a concurrent queue whose thread waits for a core while a fast camera goes on (a quarter second is
+// 60 frames at 240 a second) loses none of those frames and gets them one at a time, in order; a frame beyond
+// that is dropped as late.
+TEST_F(VideoDataOutputTest, ADelegateBehindByAFewFramesGetsThemAllInOrder)
+{
+    auto output = VideoDataOutput::create();
+    auto recorder = std::make_shared<FrameRecorder>();
+    recorder->gate = std::make_shared<dispatch::Semaphore>(0);
+    output->setSampleBufferDelegate(recorder, dispatch::globalQueue(dispatch::Priority::Background));
+    auto connection = std::make_shared<CaptureConnection>(nullptr, output.get(), nullptr, VideoOrientation::Portrait);
+    const MediaTime duration = MediaTime::make(1, 240);
+    const int kept = 60, sent = 66;
+    for (int i = 0; i < sent; ++i) {
+        EXPECT_EQ(output->wantsFrame(duration), i < kept) << i;
+        output->deliverFrame(PixelBuffer::create(8, 8, PixelFormat::BGRA32), MediaTime::make(i, 240), duration,
+                             connection);
+    }
+    for (int i = 0; i < kept; ++i)
+        recorder->gate->signal();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+        [&] { return recorder->delivered() == size_t(kept) && recorder->dropped == sent - kept; }));
+    for (int i = 0; i < kept; ++i)
+        EXPECT_EQ(recorder->times[size_t(i)], MediaTime::make(i, 240)) << i;
+    EXPECT_EQ(recorder->maxInside.load(), 1);
+    EXPECT_TRUE(output->wantsFrame(duration));
 }
 
 TEST(SceneRenderer, ExposureAndWhiteBalanceTintThePicture)

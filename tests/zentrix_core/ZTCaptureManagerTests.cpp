@@ -220,11 +220,17 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
     EXPECT_EQ(recorder->droppedFramesCount(), 2);
     {
         av::CaptureConnection connection(nullptr, output.get(), nullptr, av::VideoOrientation::Portrait);
-        const auto late = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
-        recorder->captureOutputDidDropSampleBuffer(*output, late, connection);
-        recorder->captureOutputDidDropSampleBuffer(*av::VideoDataOutput::create(), late, connection);
+        for (auto reason : {av::DroppedFrameReason::FrameWasLate, av::DroppedFrameReason::OutOfBuffers,
+                            av::DroppedFrameReason::Discontinuity, av::DroppedFrameReason::Discontinuity}) {
+            const auto dropped = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+            dropped->setDroppedFrameReason(reason);
+            recorder->captureOutputDidDropSampleBuffer(*output, dropped, connection);
+            recorder->captureOutputDidDropSampleBuffer(*av::VideoDataOutput::create(), dropped, connection);
+        }
     }
-    EXPECT_EQ(recorder->droppedFramesCount(), 3);
+    EXPECT_EQ(recorder->droppedFramesCount(), 6);
+    EXPECT_EQ(recorder->droppedFrames().description(),
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer");
 
     stop();
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));

@@ -29,9 +29,10 @@ constexpr int previewLongSide = 1280;
 // Frames drawn for the preview alone beside a video-data output, at most this many a second (a screen's rate).
 constexpr double previewRate = 60;
 // How far the sensor's read-out may fall behind (its thread waiting for a core) and still catch up, drawing the
-// frames of that time late rather than losing them: this long, and at least three frames. Further behind, frames
-// are lost.
-constexpr double catchUpSeconds = 0.05;
+// frames of that time late rather than losing them: the frames of this long, and at least three. Further behind,
+// frames are lost. Frames not yet drawn hold no buffer, so a loaded machine's stalls of a few scheduler periods
+// cost no memory and no frame.
+constexpr double catchUpSeconds = 0.25;
 int maximumRendersPending(const MediaTime& frameDuration)
 {
     return std::max(3, int(std::ceil(catchUpSeconds / frameDuration.seconds())));
@@ -146,7 +147,7 @@ void CaptureSession::frameTick()
         return;
     for (const MediaTime& missed : missedTimes)
         for (const auto& [output, connection] : consumers.outputs)
-            output->dropFrame(missed, duration, connection);
+            output->dropFrame(missed, duration, DroppedFrameReason::Discontinuity, connection);
     for (const SensorFrame& frame : frames) {
         if (dispatch::RunLoop::main().usesManualClock()) {
             produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
@@ -156,7 +157,7 @@ void CaptureSession::frameTick()
             // The sensor's read-out is that far behind: this frame is lost.
             --m_rendersPending;
             for (const auto& [output, connection] : consumers.outputs)
-                output->dropFrame(frame.time, duration, connection);
+                output->dropFrame(frame.time, duration, DroppedFrameReason::Discontinuity, connection);
             continue;
         }
         std::weak_ptr<CaptureSession> weak = weak_from_this();
@@ -178,8 +179,9 @@ void CaptureSession::frameTick()
 
 std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview)
 {
-    // The sensor's buffers: enough for the consumers' queues, bounded in memory.
-    const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 24);
+    // The sensor's buffers: enough for the consumers' queues (the frames an output keeps for a delegate that is
+    // behind, and those its writer's coders hold), bounded in memory.
+    const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 128);
     std::lock_guard lock(m_mutex);
     std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool
         : format == PixelFormat::BGRA32                 ? m_framePool
@@ -200,8 +202,8 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
     std::shared_ptr<const PixelBuffer> sensorFrame;
     for (const auto& [output, connection] : consumers.outputs) {
         // A frame the output would drop is reported as dropped without being drawn.
-        if (!output->wantsFrame()) {
-            output->dropFrame(presentationTime, duration, connection);
+        if (!output->wantsFrame(duration)) {
+            output->dropFrame(presentationTime, duration, DroppedFrameReason::FrameWasLate, connection);
             continue;
         }
         const ImageOrientation shownAs = connection->frameOrientation();
@@ -212,7 +214,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
         auto planar = wanted == PixelFormat::BGRA32 || !frame ? frame : takeFrameBuffer(width, height, wanted, false);
         if (!frame || !planar) {
             // Every buffer of the sensor is still held downstream: the frame is lost.
-            output->dropFrame(presentationTime, duration, connection);
+            output->dropFrame(presentationTime, duration, DroppedFrameReason::OutOfBuffers, connection);
             continue;
         }
         CaptureHardware::current().renderScene(*frame, scene, shownAs);
@@ -223,7 +225,7 @@ void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, 
         if (planar != frame) {
             if (auto converted = m_planarConverter->convert(*frame, *planar); !converted) {
                 zlog::error("capture session: a frame could not be converted: ", converted.error().message);
-                output->dropFrame(presentationTime, duration, connection);
+                output->dropFrame(presentationTime, duration, DroppedFrameReason::Discontinuity, connection);
                 continue;
             }
         }

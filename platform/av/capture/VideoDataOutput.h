@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <utility>
@@ -31,8 +32,11 @@ public:
 // Hands every camera frame to its delegate, on the delegate's queue, as a sample buffer in the output's pixel
 // format (BGRA, or bi-planar 4:2:0 in video or full range) turned and mirrored as its connection says (the sensor's own
 // orientation is LandscapeRight; the simulated sensor draws each frame in the connection's orientation, so no frame is
-// copied). With late frames discarded (the default), a frame that arrives while the delegate still holds an earlier one
-// is dropped and reported as dropped; otherwise frames wait on the queue.
+// copied). Frames and drop reports reach the delegate one at a time, in the order the camera made them, on any
+// queue. With late frames discarded (the default), a frame that comes while the delegate has not yet handled the
+// frames of a quarter second (and at least two) before it is dropped and reported as dropped; up to then the
+// camera keeps its buffers for them, so that a delegate whose thread waits a while for a core loses nothing.
+// Otherwise frames wait.
 class VideoDataOutput : public CaptureOutput {
 public:
     static std::shared_ptr<VideoDataOutput> create();
@@ -56,32 +60,32 @@ public:
     VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::LandscapeRight; }
     bool acceptsMediaType(MediaType mediaType) const override { return mediaType == MediaType::Video; }
 
-    // From the session, before it draws a frame: whether the frame would reach the delegate. A frame that
-    // would be dropped is reported with dropFrame and never drawn.
-    bool wantsFrame() const;
+    // From the session, before it draws a frame lasting `duration`: whether the frame would reach the delegate. A
+    // frame that would be dropped is reported with dropFrame and never drawn.
+    bool wantsFrame(MediaTime duration) const;
     // From the session: one frame of the sensor, already turned and mirrored as the connection delivers it
     // (the sensor draws it so), handed on as it is.
     void deliverFrame(const std::shared_ptr<PixelBuffer>& frame, MediaTime presentationTime, MediaTime duration,
                       const std::shared_ptr<CaptureConnection>& connection);
-    // From the session: a frame of the sensor that could not be made in time, reported to the delegate as
-    // dropped (its sample has the times but no picture).
-    void dropFrame(MediaTime presentationTime, MediaTime duration,
+    // From the session: a frame of the sensor that could not be made, reported to the delegate as dropped (its
+    // sample has the times and the reason but no picture).
+    void dropFrame(MediaTime presentationTime, MediaTime duration, DroppedFrameReason reason,
                    const std::shared_ptr<CaptureConnection>& connection);
 
 private:
+    struct Delivery;
     VideoDataOutput() = default;
-    // The delegate and its queue, or nothing when either is gone.
-    std::pair<std::weak_ptr<VideoDataOutputDelegate>, dispatch::Queue::Dispatcher> target() const;
-    void reportDrop(const dispatch::Queue::Dispatcher& dispatcher,
-                    const std::weak_ptr<VideoDataOutputDelegate>& delegate, const std::shared_ptr<SampleBuffer>& sample,
-                    const std::shared_ptr<CaptureConnection>& connection);
+    // The way to the delegate on its queue, or nothing when either is gone.
+    std::shared_ptr<Delivery> delivery() const;
+    // Puts a frame or a drop report in line for the delegate, and has the queue hand them on when it is not already.
+    void send(const std::shared_ptr<Delivery>& delivery, std::shared_ptr<SampleBuffer> sample,
+              std::shared_ptr<CaptureConnection> connection);
+    void handOn(const std::shared_ptr<Delivery>& delivery);
 
     std::atomic<bool> m_discardsLateFrames{true};
     std::atomic<uint32_t> m_pixelFormat{pixelformat::BGRA32};
-    mutable std::mutex m_mutex;   // guards the delegate and its dispatcher
-    std::weak_ptr<VideoDataOutputDelegate> m_delegate;
-    dispatch::Queue::Dispatcher m_dispatcher;
-    std::shared_ptr<std::atomic<int>> m_framesAtDelegate = std::make_shared<std::atomic<int>>(0);
+    mutable std::mutex m_mutex;             // guards the delivery
+    std::shared_ptr<Delivery> m_delivery;   // a new one with each delegate
 };
 
 }

@@ -24,7 +24,8 @@ class AssetWriter;
 // One track of a movie being written: video encoded from pixel buffers, or audio from 16-bit interleaved PCM.
 // Encoding is synchronous, so an input of a writer that is writing is ready for more data, except a real-time
 // Motion-JPEG input: it codes the pictures of appended sample buffers several at once, each on a core of its own,
-// holding each picture (no copy) until it is coded, and is not ready while every one of its coders is busy.
+// holding each picture (no copy) until it is coded, and is not ready while every one of its coders is busy and as
+// many pictures wait for them.
 class AssetWriterInput : public std::enable_shared_from_this<AssetWriterInput> {
 public:
     static std::shared_ptr<AssetWriterInput> createVideo(const VideoSettings& settings);

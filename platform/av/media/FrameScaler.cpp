@@ -28,14 +28,13 @@ bool isFullRange(AVPixelFormat format, AVColorRange range)
         || format == AV_PIX_FMT_YUVJ444P;
 }
 
-// A BGRA picture into a full-range 4:2:0 frame of its size (what a Motion-JPEG frame needs) is converted by our own
+// A BGRA picture into a 4:2:0 frame of its size (what Motion-JPEG and H.264 frames need) is converted by our own
 // code, which does it several times faster than FFmpeg's scaler.
 bool convertsDirectly(const PixelBuffer& source, const AVFrame& frame)
 {
     const auto format = AVPixelFormat(frame.format);
     return source.pixelFormat() == PixelFormat::BGRA32 && source.width() == frame.width
-        && source.height() == frame.height
-        && (format == AV_PIX_FMT_YUVJ420P || (format == AV_PIX_FMT_YUV420P && frame.color_range == AVCOL_RANGE_JPEG));
+        && source.height() == frame.height && (format == AV_PIX_FMT_YUVJ420P || format == AV_PIX_FMT_YUV420P);
 }
 
 void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int rowCount)
@@ -43,8 +42,9 @@ void convertRows(const PixelBuffer& source, AVFrame& frame, int firstRow, int ro
     uint8_t* const planes[3] = {frame.data[0] + ptrdiff_t(firstRow) * frame.linesize[0],
                                 frame.data[1] + ptrdiff_t(firstRow / 2) * frame.linesize[1],
                                 frame.data[2] + ptrdiff_t(firstRow / 2) * frame.linesize[2]};
-    convertBgraToFullRangeYuv420(source.baseAddress() + size_t(firstRow) * source.bytesPerRow(), source.bytesPerRow(),
-                                 source.width(), rowCount, planes, frame.linesize);
+    convertBgraToYuv420(source.baseAddress() + size_t(firstRow) * source.bytesPerRow(), source.bytesPerRow(),
+                        source.width(), rowCount, isFullRange(AVPixelFormat(frame.format), frame.color_range), planes,
+                        frame.linesize);
 }
 }
 

@@ -30,37 +30,78 @@ PictureCoders::~PictureCoders()
     m_state->changed.wait(lock, [&] { return m_state->free.size() == m_state->coders.size(); });
 }
 
+namespace {
+
+// Small pictures may wait beyond one per coder up to this much memory, so that a stream of many small pictures
+// rides out a longer wait of its coders for a core; large ones stop at one per coder.
+constexpr size_t waitingBytesBeyondOnePerCoder = size_t(128) << 20;
+
+size_t bytesOf(const PixelBuffer& picture)
+{
+    size_t bytes = 0;
+    for (int plane = 0; plane < picture.planeCount(); ++plane)
+        bytes += picture.bytesPerRowOfPlane(plane) * size_t(picture.heightOfPlane(plane));
+    return bytes;
+}
+
+}
+
+bool PictureCoders::State::waitingIsFull() const
+{
+    return waiting.size() >= coders.size() && waitingBytes >= waitingBytesBeyondOnePerCoder;
+}
+
 bool PictureCoders::isFull() const
 {
     std::lock_guard lock(m_state->mutex);
-    return m_state->free.empty();
+    return m_state->free.empty() && m_state->waitingIsFull();
 }
 
 bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts)
 {
     size_t coder;
-    uint64_t order;
+    Picture given{std::move(picture), pts, 0};
     {
         std::lock_guard lock(m_state->mutex);
-        if (m_state->free.empty())
-            return false;
+        if (m_state->free.empty()) {
+            if (m_state->waitingIsFull())
+                return false;
+            given.order = m_state->nextGiven++;
+            m_state->waitingBytes += bytesOf(*given.picture);
+            m_state->waiting.push_back(std::move(given));
+            return true;
+        }
         coder = m_state->free.back();
         m_state->free.pop_back();
-        order = m_state->nextGiven++;
+        given.order = m_state->nextGiven++;
     }
-    dispatch::globalQueue(dispatch::Priority::High).async([state = m_state, coder, order, picture, pts]() mutable {
-        Result<ffmpeg::PacketPtr> packet = codeWith(*state->coders[coder], state->jpegQuality, *picture, pts);
-        // The camera's buffer goes back to its pool as soon as its picture is coded.
-        picture.reset();
-        std::function<void()> handler = finished(*state, coder, order, std::move(packet), true);
-        if (!handler)
-            return;
-        handler();
-        std::lock_guard lock(state->mutex);
-        --state->handlersRunning;
-        state->changed.notify_all();
+    dispatch::globalQueue(dispatch::Priority::High).async([state = m_state, coder, given = std::move(given)]() mutable {
+        codeOnThread(state, coder, std::move(given));
     });
     return true;
+}
+
+void PictureCoders::codeOnThread(const std::shared_ptr<State>& state, size_t coder, Picture first)
+{
+    std::optional<Picture> next = std::move(first);
+    std::function<void()> handler;
+    while (next) {
+        Picture picture = std::move(*next);
+        next.reset();
+        Result<ffmpeg::PacketPtr> packet =
+            codeWith(*state->coders[coder], state->jpegQuality, *picture.picture, picture.pts);
+        // The camera's buffer goes back to its pool as soon as its picture is coded.
+        picture.picture.reset();
+        handler = finished(*state, coder, picture.order, std::move(packet), true, next);
+    }
+    // The handler runs once the coder is free (it writes every packet ready by then): the writer, finishing, holds
+    // its lock while it waits for every coder to be free.
+    if (!handler)
+        return;
+    handler();
+    std::lock_guard lock(state->mutex);
+    --state->handlersRunning;
+    state->changed.notify_all();
 }
 
 bool PictureCoders::isIdle() const
@@ -86,17 +127,33 @@ void PictureCoders::codeHere(const PixelBuffer& picture, int64_t pts)
         m_state->free.pop_back();
         order = m_state->nextGiven++;
     }
-    finished(*m_state, coder, order, codeWith(*m_state->coders[coder], m_state->jpegQuality, picture, pts), false);
+    std::optional<Picture> next;
+    finished(*m_state, coder, order, codeWith(*m_state->coders[coder], m_state->jpegQuality, picture, pts), false,
+             next);
+    // A picture given meanwhile waits for this coder: it is coded on a thread of its own.
+    if (next)
+        dispatch::globalQueue(dispatch::Priority::High)
+            .async([state = m_state, coder, next = std::move(*next)]() mutable {
+                codeOnThread(state, coder, std::move(next));
+            });
 }
 
 std::function<void()> PictureCoders::finished(State& state, size_t coder, uint64_t order,
-                                              Result<ffmpeg::PacketPtr> packet, bool withHandler)
+                                              Result<ffmpeg::PacketPtr> packet, bool withHandler,
+                                              std::optional<Picture>& next)
 {
     std::lock_guard lock(state.mutex);
     state.coded.emplace(order, std::move(packet));
-    state.free.push_back(coder);
+    // A picture that waits keeps the coder busy: it is coded next.
+    if (!state.waiting.empty()) {
+        next = std::move(state.waiting.front());
+        state.waiting.pop_front();
+        state.waitingBytes -= bytesOf(*next->picture);
+    } else {
+        state.free.push_back(coder);
+    }
     state.changed.notify_all();
-    if (!withHandler || !state.codedHandler)
+    if (!withHandler || !state.codedHandler || next)
         return nullptr;
     ++state.handlersRunning;
     return state.codedHandler;

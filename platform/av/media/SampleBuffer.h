@@ -8,6 +8,11 @@
 
 namespace av {
 
+// Why a camera's output dropped a frame: the frame came while its delegate was still busy with frames before it
+// (late), every buffer of the sensor was held downstream (out of buffers), or the sensor itself could not read it
+// out in time (a discontinuity in the stream).
+enum class DroppedFrameReason { None, FrameWasLate, OutOfBuffers, Discontinuity };
+
 // One timed piece of media: a video frame (a pixel buffer) or a run of audio frames, with its presentation time,
 // decode time and duration (invalid where unknown).
 class SampleBuffer {
@@ -41,6 +46,9 @@ public:
     MediaTime decodeTime() const { return m_decodeTime; }
     MediaTime duration() const { return m_duration; }
     void setDecodeTime(MediaTime time) { m_decodeTime = time; }
+    // A dropped frame's sample (times, no picture) says why it was dropped.
+    DroppedFrameReason droppedFrameReason() const { return m_droppedFrameReason; }
+    void setDroppedFrameReason(DroppedFrameReason reason) { m_droppedFrameReason = reason; }
 
     // Frames of audio, or 1 for a video frame.
     size_t numSamples() const { return m_audio ? m_audio->frameCount() : (m_image ? 1 : 0); }
@@ -51,6 +59,7 @@ private:
     MediaTime m_presentationTime = MediaTime::invalid();
     MediaTime m_decodeTime = MediaTime::invalid();
     MediaTime m_duration = MediaTime::invalid();
+    DroppedFrameReason m_droppedFrameReason = DroppedFrameReason::None;
 };
 
 }
