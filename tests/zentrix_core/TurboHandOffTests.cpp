@@ -150,9 +150,14 @@ TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheReco
 TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToBeFinished)
 {
     handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // makes it the recorder's delegate
+    // The recorder's queue is held until the preview has been asked for, so the finishing is still under way then
+    // however soon the queue would otherwise get to it.
+    auto gate = std::make_shared<dispatch::Semaphore>(0);
+    recorder->afterQueuedSteps([gate] { gate->wait(hangLimit); });
     handOff->stopRecording();   // nothing recorded: the recorder finishes on its queue
     handOff->loadPreviewForTurboMode();
     EXPECT_TRUE(made.empty());
+    gate->signal();
     // The recorder's finishing message comes from its queue; the wait polls on the run loop's clock.
     for (int i = 0; i < 100 && made.empty(); ++i) {
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
