@@ -2,6 +2,8 @@
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioShaders.h"
+#include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
 #include "tests/lumio/LumioTestSupport.h"
 
 namespace lumiofiltertests {
@@ -176,6 +178,73 @@ TEST(LumioFilter, AForcedSizeHoldsUntilItIsLifted)
     filter->forceProcessingAtSizeRespectingAspectRatio({});
     source->push();
     EXPECT_EQ(filter->outputFrameSize(), (Size{4, 2}));
+}
+
+TEST(LumioFilter, OnlyProgramsThatReadAtTheDrawnPixelCountAsSuch)
+{
+    const std::string reads = "varying highp vec2 textureCoordinate; varying highp vec2 textureCoordinate2; "
+                              "uniform sampler2D inputImageTexture; uniform sampler2D inputImageTexture2; ";
+    struct Case {
+        const char* vertex;
+        std::string fragment;
+        bool atDrawnPixel;
+    };
+    for (const auto& [vertex, fragment, atDrawnPixel] : std::initializer_list<Case>{
+             {kLumioVertexShaderString, kLumioPassthroughFragmentShaderString, true},
+             {kLumioTwoInputTextureVertexShaderString,
+              reads
+                  + "void main() { gl_FragColor = mix(texture2D(inputImageTexture, textureCoordinate), "
+                    "texture2D( inputImageTexture2 , textureCoordinate2 ), 0.5); }",
+              true},
+             // A lookup table read at a computed point, a neighbour, a projective read, a local hiding the varying.
+             {kLumioVertexShaderString,
+              reads
+                  + "void main() { lowp vec4 c = texture2D(inputImageTexture, textureCoordinate); "
+                    "gl_FragColor = texture2D(inputImageTexture2, vec2(c.r, 0.5)); }",
+              false},
+             {kLumioVertexShaderString,
+              reads + "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate + vec2(0.01)); }",
+              false},
+             {kLumioVertexShaderString,
+              reads + "void main() { gl_FragColor = texture2DProj(inputImageTexture, vec3(textureCoordinate, 1.0)); }",
+              false},
+             {kLumioVertexShaderString,
+              reads
+                  + "void main() { highp vec2 textureCoordinate = vec2(0.5); "
+                    "gl_FragColor = texture2D(inputImageTexture, textureCoordinate); }",
+              false},
+             // The coordinates are the vertex shader's own work.
+             {kLumioNearbyTexelSamplingVertexShaderString, kLumioPassthroughFragmentShaderString, false}}) {
+        EXPECT_EQ(lumioSamplesAtDrawnPixel(vertex, fragment), atDrawnPixel) << fragment;
+    }
+}
+
+// A filter that lays its input texel for pixel samples it at its nearest texel for that draw only: a filter
+// drawing the same texture at another size still gets it filtered.
+TEST(LumioFilter, SamplingTexelForPixelLeavesTheTexturesFilteringToOthers)
+{
+    Pixels input = Pixels::filled(2, 1, {0, 0, 0, 255});
+    input.set(1, 0, {255, 255, 255, 255});
+    auto source = std::make_shared<RawSource>(input);
+    auto head = makeLumio<LumioFilter>();   // its output texture is known to be the size it tells
+    auto texelForPixel = makeLumio<LumioFilter>();
+    auto scaling = makeLumio<LumioFilter>();
+    source->addTarget(head);
+    head->addTarget(texelForPixel);
+    head->addTarget(scaling);
+    scaling->forceProcessingAtSize({4, 1});
+    source->push();
+
+    const Pixels same = readFramebuffer(*texelForPixel);
+    ASSERT_EQ(same.width, 2);
+    EXPECT_TRUE(near(same.at(0, 0), {0, 0, 0, 255}, 0));
+    EXPECT_TRUE(near(same.at(1, 0), {255, 255, 255, 255}, 0));
+    const Pixels scaled = readFramebuffer(*scaling);
+    ASSERT_EQ(scaled.width, 4);
+    for (int x : {1, 2}) {
+        EXPECT_GT(scaled.at(x, 0)[0], 30) << x;
+        EXPECT_LT(scaled.at(x, 0)[0], 225) << x;
+    }
 }
 
 }

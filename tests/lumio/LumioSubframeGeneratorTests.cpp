@@ -126,6 +126,23 @@ TEST_F(LumioSubframeGeneratorTest, QuarterSpeedConversionInterpolatesEveryStep)
     }
 }
 
+TEST_F(LumioSubframeGeneratorTest, EveryInBetweenFrameIsTheCrossFadeOfItsStep)
+{
+    // After a step's last frame, handed on as its buffer stands, the next step's blends must reach the writer.
+    convert(4, 2, 2);
+
+    const auto frames = written();
+    ASSERT_EQ(frames.size(), 7u);
+    for (int step = 1; step < 4; ++step) {
+        uint8_t b0, g0, r0, b1, g1, r1;
+        fixtures::colourForIndex(step - 1, b0, g0, r0);
+        fixtures::colourForIndex(step, b1, g1, r1);
+        const Rgba halfway{(r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, 255};
+        EXPECT_TRUE(near(frames[size_t(2 * step - 1)].second, halfway, 6)) << step;
+        EXPECT_TRUE(near(frames[size_t(2 * step)].second, {r1, g1, b1, 255}, 6)) << step;
+    }
+}
+
 TEST_F(LumioSubframeGeneratorTest, EveryStepEndsOnItsSourceFrame)
 {
     // Buffers alternate between source frames: a dozen steps go through both more than once.

@@ -12,10 +12,14 @@ public:
     bool passesFrames() const { return m_passesFrames; }
     void setPassesFrames(bool passes) { m_passesFrames = passes; }
     bool canPassFrame() override;
+    void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                     GLuint sourceTexture) override;
 
 protected:
     LumioClearFilter();
 
 private:
+    bool copyTexture(GLuint sourceTexture);
+
     bool m_passesFrames = false;
 };

@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLCacheTexture.h"
@@ -10,6 +11,7 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ constexpr double s_capAspectTolerance = 0.01;
 
 LumioFilter::LumioFilter(const std::string& vertexShader, const std::string& fragmentShader,
                          const std::vector<std::string>& extraAttributes)
+    : m_samplesAtDrawnPixel(lumioSamplesAtDrawnPixel(vertexShader, fragmentShader))
 {
     runSynchronouslyOnVideoProcessingQueue([&] {
         m_filterProgram = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().setUpProgram(
@@ -80,8 +83,20 @@ void LumioFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLf
     if (m_preventRendering)
         return;
     prepareFirstPass();
+    const LumioNearestSampling sampling({drawsTexelsOneToOne(vertices, textureCoordinates, m_inputRotation,
+                                                             m_inputTextureSize, m_inputSizeIsTextureSize)
+                                             ? sourceTexture
+                                             : 0});
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
              m_filterInputTextureUniform, sourceTexture, 2);
+}
+
+bool LumioFilter::drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                      LumioRotationMode rotation, Size rotatedTextureSize, bool sizeIsTextureSize)
+{
+    // A forced processing size is the output's, not the texture's: that draw scales.
+    return m_samplesAtDrawnPixel && sizeIsTextureSize && !m_overrideInputSize && vertices == s_imageVertices
+        && textureCoordinates == textureCoordinatesForRotation(rotation) && sizeOfFBO() == rotatedTextureSize;
 }
 
 void LumioFilter::prepareFirstPass()
@@ -113,15 +128,21 @@ void LumioFilter::informTargetsAboutNewFrameAtTime(const MediaTime& frameTime)
 void LumioFilter::handFrameToTargets(const MediaTime& frameTime)
 {
     releaseInputTexturesIfNeeded();
+    // Only the output texture this class made is known to have the size its targets are told.
+    const bool outputSizeIsTextureSize = m_filterFramebuffer != 0 && m_filterFramebufferSize == outputFrameSize();
+    // A frame handed on unrendered left the targets reading that texture: this one is in the output texture.
+    const bool targetsHoldPassedTexture = std::exchange(m_targetsHoldPassedTexture, false);
     // Copies: a target may change this filter's graph while it draws.
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;
     const std::vector<int> indices = m_targetTextureIndices;
     for (size_t i = 0; i < targets.size(); ++i) {
         if (isTargetToIgnore(targets[i]))
             continue;
-        if (m_preparedToCaptureImage)
+        if (m_preparedToCaptureImage || targetsHoldPassedTexture)
             setInputTextureForTarget(*targets[i], indices[i]);
         targets[i]->setInputSize(outputFrameSize(), indices[i]);
+        if (outputSizeIsTextureSize)
+            targets[i]->setInputSizeIsTextureSize(indices[i]);
         targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
     }
 }
@@ -129,6 +150,9 @@ void LumioFilter::handFrameToTargets(const MediaTime& frameTime)
 void LumioFilter::passTextureAtTime(GLuint texture, const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
+    const bool sizeIsTextureSize =
+        texture == m_filterSourceTexture && m_inputSizeIsTextureSize && outputFrameSize() == m_inputTextureSize;
+    m_targetsHoldPassedTexture = true;
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;
     const std::vector<int> indices = m_targetTextureIndices;
     for (size_t i = 0; i < targets.size(); ++i) {
@@ -136,6 +160,8 @@ void LumioFilter::passTextureAtTime(GLuint texture, const MediaTime& frameTime)
             continue;
         targets[i]->setInputTexture(texture, indices[i]);
         targets[i]->setInputSize(outputFrameSize(), indices[i]);
+        if (sizeIsTextureSize)
+            targets[i]->setInputSizeIsTextureSize(indices[i]);
         targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
     }
 }
@@ -162,6 +188,7 @@ void LumioFilter::setInputRotation(LumioRotationMode rotation, int) { m_inputRot
 
 void LumioFilter::setInputSize(Size newSize, int textureIndex)
 {
+    m_inputSizeIsTextureSize = false;
     if (m_preventRendering)
         return;
     if (m_overrideInputSize) {
@@ -177,6 +204,8 @@ void LumioFilter::setInputSize(Size newSize, int textureIndex)
         recreateFilterFBO();
     }
 }
+
+void LumioFilter::setInputSizeIsTextureSize(int) { m_inputSizeIsTextureSize = true; }
 
 Size LumioFilter::rotatedSize(Size sizeToRotate, int) { return lumioRotatedSize(sizeToRotate, m_inputRotation); }
 
@@ -306,6 +335,7 @@ void LumioFilter::createFilterFBOofSize(Size currentFBOSize)
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
         createFramebuffer(m_filterFramebuffer, m_outputTexture, currentFBOSize, m_preparedToCaptureImage, __FILE__);
+        m_filterFramebufferSize = currentFBOSize;
     });
 }
 
@@ -337,6 +367,7 @@ void LumioFilter::destroyFilterFBO()
         LumioOpenGLESContext::useImageProcessingContext();
         glDeleteFramebuffers(1, &m_filterFramebuffer);
         m_filterFramebuffer = 0;
+        m_filterFramebufferSize = {};
         releasePixelBufferRenderTexture(m_outputTexture);
     });
 }

@@ -46,6 +46,7 @@ public:
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override { return 0; }
     void setInputSize(Size size, int textureIndex) override;
+    void setInputSizeIsTextureSize(int textureIndex) override;
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     Size maximumOutputSize() override;
     void endProcessing() override;
@@ -159,6 +160,11 @@ protected:
     // The start of a one-pass draw: the filter's program active, its framebuffer bound, its uniforms replayed,
     // the background cleared.
     void prepareFirstPass();
+    // Whether a draw of the standard quad at these texture coordinates lays each texel of a texture of that size
+    // (as turned by `rotation`; known to be the texture's own) on exactly one output pixel, and the program reads
+    // only there.
+    bool drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates, LumioRotationMode rotation,
+                             Size rotatedTextureSize, bool sizeIsTextureSize);
     // Binds `framebuffer` with the viewport of sizeOfFBO(), made first by `create` (then setupFilterForSize).
     void bindFramebuffer(const GLuint& framebuffer, const std::function<void(Size)>& create);
     // Makes `framebuffer` drawing into `texture` of `size`: a pixel buffer's texture (onPixelBuffer) or plain
@@ -198,7 +204,11 @@ protected:
     bool m_currentlyReceivingMonochromeInput = false;
     std::map<GLint, std::function<void()>> m_uniformStateRestorationBlocks;
     bool m_preventRendering = false;
+    bool m_inputSizeIsTextureSize = false;
 
 private:
     std::vector<DeclaredUniform> m_declaredUniforms;
+    bool m_samplesAtDrawnPixel = false;
+    bool m_targetsHoldPassedTexture = false;
+    Size m_filterFramebufferSize;   // of the output texture, while the framebuffer lives
 };

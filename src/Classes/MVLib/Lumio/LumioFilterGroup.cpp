@@ -169,6 +169,12 @@ void LumioFilterGroup::setInputSize(Size size, int textureIndex)
         input->setInputSize(size, textureIndex);
 }
 
+void LumioFilterGroup::setInputSizeIsTextureSize(int textureIndex)
+{
+    for (const std::shared_ptr<LumioInput>& input : initialInputs())
+        input->setInputSizeIsTextureSize(textureIndex);
+}
+
 void LumioFilterGroup::setInputRotation(LumioRotationMode rotation, int textureIndex)
 {
     for (const std::shared_ptr<LumioInput>& input : initialInputs())

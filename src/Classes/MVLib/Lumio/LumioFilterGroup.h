@@ -44,6 +44,7 @@ public:
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override { return 0; }
     void setInputSize(Size size, int textureIndex) override;
+    void setInputSizeIsTextureSize(int textureIndex) override;
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     Size maximumOutputSize() override { return m_cachedMaximumOutputSize; }
     void endProcessing() override;

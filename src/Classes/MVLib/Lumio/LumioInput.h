@@ -21,6 +21,9 @@ public:
     // The index under which the next source should attach.
     virtual int nextAvailableTextureIndex() = 0;
     virtual void setInputSize(Size size, int textureIndex) = 0;
+    // That input's texture is exactly the size last given (a source may give a picture's size for a larger
+    // texture). Said after setInputSize, which forgets it; a filter may then sample that texture texel for pixel.
+    virtual void setInputSizeIsTextureSize(int) {}
     virtual void setInputRotation(LumioRotationMode rotation, int textureIndex) = 0;
     // The largest output the target wants (0 x 0 for no limit).
     virtual Size maximumOutputSize() = 0;

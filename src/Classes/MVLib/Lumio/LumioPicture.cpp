@@ -58,6 +58,7 @@ void LumioPicture::upload(const Bitmap& bitmap)
         sizeToDraw = {nextPowerOfTwo(m_pixelSizeOfImage.width), nextPowerOfTwo(m_pixelSizeOfImage.height)};
 
     const int width = int(sizeToDraw.width), height = int(sizeToDraw.height);
+    m_textureIsImageSize = sizeToDraw == m_pixelSizeOfImage;
     Bitmap redrawn;
     const Bitmap* pixels = &bitmap;
     if (width != bitmap.width || height != bitmap.height) {
@@ -96,6 +97,8 @@ bool LumioPicture::processImageWithCompletionHandler(std::function<void()> compl
         for (size_t i = 0; i < targets.size(); ++i) {
             targets[i]->setCurrentlyReceivingMonochromeInput(false);
             targets[i]->setInputSize(self->m_pixelSizeOfImage, indices[i]);
+            if (self->m_textureIsImageSize)
+                targets[i]->setInputSizeIsTextureSize(indices[i]);
             targets[i]->newFrameReadyAtTime(MediaTime::indefinite(), indices[i]);
         }
         self->m_imageUpdateSemaphore.signal();
@@ -113,6 +116,8 @@ void LumioPicture::addTarget(const std::shared_ptr<LumioInput>& target, int text
     // The catch-up frame draws: it runs where the GL context is current.
     runSynchronouslyOnVideoProcessingQueue([&] {
         target->setInputSize(m_pixelSizeOfImage, textureLocation);
+        if (m_textureIsImageSize)
+            target->setInputSizeIsTextureSize(textureLocation);
         target->newFrameReadyAtTime(MediaTime::indefinite(), textureLocation);
     });
 }

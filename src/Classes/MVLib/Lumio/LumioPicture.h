@@ -41,6 +41,7 @@ private:
     void upload(const Bitmap& bitmap);
 
     Size m_pixelSizeOfImage;
+    bool m_textureIsImageSize = false;   // not scaled up to powers of two for smooth scaling
     std::atomic<bool> m_hasProcessedImage = false;
     dispatch::Semaphore m_imageUpdateSemaphore{1};   // held while a processing is under way; never waited on
 };

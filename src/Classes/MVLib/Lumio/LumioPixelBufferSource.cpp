@@ -44,6 +44,7 @@ void LumioPixelBufferSource::processMovieFrame(const av::PixelBuffer& image, con
     std::weak_ptr<LumioTextureDelegate> self = weak_from_this();
     for (size_t i = 0; i < targets.size(); ++i) {
         targets[i]->setInputSize(size, indices[i]);
+        targets[i]->setInputSizeIsTextureSize(indices[i]);
         targets[i]->setInputTexture(m_outputTexture, indices[i]);
         targets[i]->setTextureDelegate(self, indices[i]);
         targets[i]->newFrameReadyAtTime(frameTime, indices[i]);

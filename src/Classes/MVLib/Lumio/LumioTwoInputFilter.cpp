@@ -3,6 +3,7 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
 
 namespace {
 
@@ -53,11 +54,20 @@ void LumioTwoInputFilter::renderToTextureWithVertices(const GLfloat* vertices, c
     if (m_preventRendering)
         return;
     prepareFirstPass();
+    const GLfloat* secondCoordinates = textureCoordinatesForRotation(m_inputRotation2);
+    const LumioNearestSampling sampling({drawsTexelsOneToOne(vertices, textureCoordinates, m_inputRotation,
+                                                             m_inputTextureSize, m_inputSizeIsTextureSize)
+                                             ? sourceTexture
+                                             : 0,
+                                         drawsTexelsOneToOne(vertices, secondCoordinates, m_inputRotation2,
+                                                             m_secondInputSize, m_secondInputSizeIsTextureSize)
+                                             ? m_filterSourceTexture2
+                                             : 0});
     glActiveTexture(GL_TEXTURE3);
     glBindTexture(GL_TEXTURE_2D, m_filterSourceTexture2);
     glUniform1i(m_filterInputTextureUniform2, 3);
     glVertexAttribPointer(GLuint(m_filterSecondTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
-                          textureCoordinatesForRotation(m_inputRotation2));
+                          secondCoordinates);
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
              m_filterInputTextureUniform, sourceTexture, 2);
 }
@@ -102,11 +112,22 @@ void LumioTwoInputFilter::setTextureDelegate(std::weak_ptr<LumioTextureDelegate>
 
 void LumioTwoInputFilter::setInputSize(Size size, int textureIndex)
 {
-    if (textureIndex != 0)
+    if (textureIndex != 0) {
+        m_secondInputSize = rotatedSize(size, textureIndex);
+        m_secondInputSizeIsTextureSize = false;
         return;
+    }
     LumioFilter::setInputSize(size, textureIndex);
     if (size == Size{})
         m_hasSetFirstTexture = false;
+}
+
+void LumioTwoInputFilter::setInputSizeIsTextureSize(int textureIndex)
+{
+    if (textureIndex == 0)
+        LumioFilter::setInputSizeIsTextureSize(textureIndex);
+    else
+        m_secondInputSizeIsTextureSize = true;
 }
 
 void LumioTwoInputFilter::setInputRotation(LumioRotationMode rotation, int textureIndex)

@@ -18,6 +18,7 @@ public:
     int nextAvailableTextureIndex() override;
     void setInputTexture(GLuint texture, int textureIndex) override;
     void setInputSize(Size size, int textureIndex) override;
+    void setInputSizeIsTextureSize(int textureIndex) override;
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     Size rotatedSize(Size sizeToRotate, int textureIndex) override;
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
@@ -35,6 +36,8 @@ protected:
     GLint m_filterInputTextureUniform2 = -1;
     LumioRotationMode m_inputRotation2 = LumioNoRotation;
     GLuint m_filterSourceTexture2 = 0;
+    Size m_secondInputSize;   // as turned by its rotation
+    bool m_secondInputSizeIsTextureSize = false;
     MediaTime m_firstFrameTime = MediaTime::invalid();
     MediaTime m_secondFrameTime = MediaTime::invalid();
     bool m_hasSetFirstTexture = false;

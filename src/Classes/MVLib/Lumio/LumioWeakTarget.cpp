@@ -30,6 +30,12 @@ void LumioWeakTarget::setInputSize(Size size, int textureIndex)
         target->setInputSize(size, textureIndex);
 }
 
+void LumioWeakTarget::setInputSizeIsTextureSize(int textureIndex)
+{
+    if (auto target = m_target.lock())
+        target->setInputSizeIsTextureSize(textureIndex);
+}
+
 void LumioWeakTarget::setInputRotation(LumioRotationMode rotation, int textureIndex)
 {
     if (auto target = m_target.lock())

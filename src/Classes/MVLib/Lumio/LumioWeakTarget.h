@@ -15,6 +15,7 @@ public:
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int textureIndex) override;
     int nextAvailableTextureIndex() override;
     void setInputSize(Size size, int textureIndex) override;
+    void setInputSizeIsTextureSize(int textureIndex) override;
     void setInputRotation(LumioRotationMode rotation, int textureIndex) override;
     Size maximumOutputSize() override;
     void endProcessing() override;
