@@ -818,12 +818,23 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
             << title;
     }
     EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
-    EXPECT_FALSE(nib.btnStop->isUserInteractionEnabled());
-    EXPECT_FALSE(controls().switchCameraButton()->isUserInteractionEnabled());
+    // No control a person sees takes a touch while the save reads the run's photos: the shutter would start a
+    // run and the library button open the review, where the photos could be erased before they are saved.
+    const std::vector<std::pair<const char*, ui::View*>> held{
+        {"btnStop", nib.btnStop.get()},
+        {"captureButton", controls().captureButton().get()},
+        {"libraryButton", controls().libraryButton().get()},
+        {"settingsButton", controls().infoButton().get()},
+        {"switchCameraButton", controls().switchCameraButton().get()},
+        {"torchButton", controls().torchButton().get()},
+        {"moreButton", nib.moreButton.get()}};
+    for (const auto& [name, view] : held)
+        EXPECT_FALSE(view->isUserInteractionEnabled()) << name;
 
     ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
     EXPECT_TRUE(nib.viewTSClone->isHidden());
-    EXPECT_TRUE(nib.btnStop->isUserInteractionEnabled());
+    for (const auto& [name, view] : held)
+        EXPECT_TRUE(view->isUserInteractionEnabled()) << name;
     EXPECT_EQ(saver.queuedCount(), 0u);
     ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
 }
