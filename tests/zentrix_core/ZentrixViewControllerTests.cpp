@@ -626,6 +626,23 @@ TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadT
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
 }
 
+TEST_F(ZentrixViewControllerTest, TheLibraryButtonDuringARunOpensNothingAndLeavesNoSpinnerTurning)
+{
+    launchWithoutFrames();
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its 30 s count-down
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->reviewPhotos();
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
 TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 {
     defaults().setBool(true, keys::isGPSOn);
