@@ -14,6 +14,7 @@
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
@@ -46,6 +47,7 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <typeinfo>
 
 namespace zentrixviewcontrollertests {
 
@@ -210,6 +212,23 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
     EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, EveryControlAPersonCanTouchHasAnAccessibilityIdentifier)
+{
+    launchWithoutFrames();
+    advance(3);   // the manual-controls panel is made a moment after the screen
+    std::vector<std::string> unnamed;
+    std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+        const bool touchable = dynamic_cast<const ui::Control*>(&view) || !view.gestureRecognizers().empty();
+        if (touchable && view.isUserInteractionEnabled() && view.accessibilityIdentifier().empty())
+            unnamed.push_back(std::string(typeid(view).name()) + " under \""
+                              + (view.superview() ? view.superview()->accessibilityIdentifier() : "") + "\"");
+        for (const auto& subview : view.subviews())
+            walk(*subview);
+    };
+    walk(screen->view());
+    EXPECT_EQ(unnamed, std::vector<std::string>{});
 }
 
 TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
