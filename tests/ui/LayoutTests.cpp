@@ -100,6 +100,26 @@ TEST_F(Layout, ChangingAConstantLaysOutAgainAtTheEndOfThePass)
     EXPECT_TRUE(view->constraints().size() == 1);
 }
 
+TEST_F(Layout, ATurnedViewKeepsItsOwnSizeAndTurnsAboutThePlaceItsConstraintsGive)
+{
+    // A count badge turned with the device, then widened for a longer count: it stays as wide as its
+    // constraint says along its own text, and stands across its anchor as before.
+    auto view = add();
+    view->setTranslatesAutoresizingMaskIntoConstraints(false);
+    auto width = LayoutConstraint::fixed(*view, A::Width, 24);
+    LayoutConstraint::activate({width, LayoutConstraint::fixed(*view, A::Height, 24),
+                                LayoutConstraint::equal(*view, A::CenterX, *root, A::Left, 70),
+                                LayoutConstraint::equal(*view, A::CenterY, *root, A::Top, 700)});
+    dispatch::RunLoop::main().drain();
+    view->setTransform(AffineTransform::rotation(-1.5707963267948966));
+    width->setConstant(40);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(view->bounds().size, (Size{40, 24}));
+    EXPECT_EQ(view->center(), (Point{70, 700}));
+    view->setTransform(AffineTransform::identity());
+    EXPECT_EQ(view->frame(), (Rect{50, 688, 40, 24}));
+}
+
 TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)
 {
     struct Counting : View {
