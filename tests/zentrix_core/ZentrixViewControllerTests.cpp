@@ -75,6 +75,22 @@ protected:
         defaults().setInteger(0, keys::resolutionScale);
     }
 
+    // The controls under the screen's view that a finger could touch but no accessibility identifier names.
+    std::vector<std::string> unnamedControls() const
+    {
+        std::vector<std::string> unnamed;
+        std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+            const bool touchable = dynamic_cast<const ui::Control*>(&view) || !view.gestureRecognizers().empty();
+            if (touchable && view.isUserInteractionEnabled() && view.accessibilityIdentifier().empty())
+                unnamed.push_back(std::string(typeid(view).name()) + " under \""
+                                  + (view.superview() ? view.superview()->accessibilityIdentifier() : "") + "\"");
+            for (const auto& subview : view.subviews())
+                walk(*subview);
+        };
+        walk(screen->view());
+        return unnamed;
+    }
+
     void TearDown() override
     {
         if (screen)
@@ -218,17 +234,24 @@ TEST_F(ZentrixViewControllerTest, EveryControlAPersonCanTouchHasAnAccessibilityI
 {
     launchWithoutFrames();
     advance(3);   // the manual-controls panel is made a moment after the screen
-    std::vector<std::string> unnamed;
-    std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
-        const bool touchable = dynamic_cast<const ui::Control*>(&view) || !view.gestureRecognizers().empty();
-        if (touchable && view.isUserInteractionEnabled() && view.accessibilityIdentifier().empty())
-            unnamed.push_back(std::string(typeid(view).name()) + " under \""
-                              + (view.superview() ? view.superview()->accessibilityIdentifier() : "") + "\"");
-        for (const auto& subview : view.subviews())
-            walk(*subview);
-    };
-    walk(screen->view());
-    EXPECT_EQ(unnamed, std::vector<std::string>{});
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+}
+
+TEST_F(ZentrixViewControllerTest, TheDimmedScreenOfAStealthRunIsNamedAndATapOnItStopsTheRun)
+{
+    launchWithoutFrames();
+    defaults().setBool(true, keys::stealthModeIsOn);
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its count-down under the dimmed screen
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+    ui::View* overlay = ui::EventInjector::findView("stealthOverlay");
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(ui::EventInjector::reaches(*controls().captureButton()));
+    ASSERT_TRUE(ui::EventInjector::tap(*overlay).ok());
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(ui::EventInjector::findView("stealthOverlay"));
 }
 
 TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
