@@ -890,6 +890,14 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
     for (const auto& [name, view] : held)
         EXPECT_FALSE(view->isUserInteractionEnabled()) << name;
 
+    // Leaving the application takes the panel down; coming back to a save still running brings it back, with
+    // its Cancel, rather than controls that wait for no reason shown.
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillResignActiveNotification);
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+    ASSERT_TRUE(saver.isSaving());
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
+
     ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
     EXPECT_TRUE(nib.viewTSClone->isHidden());
     for (const auto& [name, view] : held)
