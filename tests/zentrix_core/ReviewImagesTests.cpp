@@ -245,6 +245,31 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
     EXPECT_FALSE(captureVisible.has_value());
 }
 
+// Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
+TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
+{
+    storeRun(2);
+    storeRun(1);
+    defaults().setBool(true, keys::createFoldersIsOn);
+    auto library = std::make_shared<ui::ViewController>();
+    library->setTitle("Library");
+    navigation = std::make_shared<ui::NavigationController>(library);
+    presenter->presentViewController(navigation, false);
+    advance(1);
+    store->setCurrentGroupIndex(0);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    navigation->pushViewController(review, false);
+    advance(1);
+    review->selectAllOrNone();
+    review->deleteWarning(nullptr);
+    press("Yes");
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), library.get());
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Library");
+    EXPECT_EQ(store->allPhotos().size(), 1u);
+}
+
 // Saving ------------------------------------------------------------------------------------------------------
 
 TEST_F(ReviewImagesTest, PreviewAskedForWhileTheScreenIsStillComingInOpensOnceItIsIn)
@@ -568,6 +593,7 @@ TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
     press("Yes");
     advance(1);
     EXPECT_EQ(browser->barTitle(), "2 of 2");
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "2 of 2");   // not the review screen's count
     EXPECT_EQ(store->allPhotos().size(), 2u);
     EXPECT_EQ(navigation->topViewController(), browser.get());
     // The bars are still the browser's: its Back, none of the review's buttons.
