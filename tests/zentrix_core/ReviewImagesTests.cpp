@@ -245,6 +245,28 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
     EXPECT_FALSE(captureVisible.has_value());
 }
 
+// The grid stops at the screen's bars, so the first row's top and the last row's badges are in reach, and the
+// picker shows no bar of its own, not even while the movie options hide the screen's bars.
+TEST_F(ReviewImagesTest, TheGridLiesBetweenTheBarsWithoutABarOfItsOwn)
+{
+    storeRun(30);
+    open();
+    const auto& table = review->picker()->pickerView().holder();
+    auto inWindow = [](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    ASSERT_FALSE(navigation->navigationBar().isHidden());
+    ASSERT_FALSE(navigation->toolbar().isHidden());
+    EXPECT_EQ(inWindow(table).minY(), inWindow(navigation->navigationBar()).maxY());
+    EXPECT_EQ(inWindow(table).maxY(), inWindow(navigation->toolbar()).minY());
+    for (bool barsHidden : {false, true}) {
+        navigation->setNavigationBarHidden(barsHidden);
+        navigation->setToolbarHidden(barsHidden);
+        advance(1);
+        for (const char* own : {"pickerClose", "pickerThumbSize"})
+            EXPECT_FALSE(ui::EventInjector::findView(own)) << own << (barsHidden ? " without the bars" : "");
+    }
+    EXPECT_EQ(inWindow(table), ui::Screen::main().bounds());
+}
+
 // Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
 TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
 {
