@@ -662,6 +662,11 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2}));
     review->picker()->setItemSelected(true, 3);
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2, 3}));
+    // Delete acts on photos only: with variants chosen it looks as unavailable as it is.
+    const ui::Button& remove = *review->toolbarButtons()[2];
+    EXPECT_EQ(remove.accessibilityIdentifier(), "review-delete");
+    EXPECT_FALSE(remove.isEnabled());
+    EXPECT_DOUBLE_EQ(remove.alpha(), 0.4);
     const auto& batch = review->populateSelection(nullptr);
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[0]->photoFullPath(), run[1]->photoFullPath());

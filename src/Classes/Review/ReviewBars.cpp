@@ -98,13 +98,12 @@ bool ReviewBars::place()
     for (const auto& button : m_toolbarButtons) {
         if (button->tag() == selectAllTag)
             continue;
-        button->setEnabled(anySelected);
-        button->setUserInteractionEnabled(anySelected);
-        button->setAlpha(anySelected ? 1.0 : dimmedAlpha);
+        // Delete acts on photos only, and looks so beside the filter variants.
+        const bool usable = anySelected && (button != remove || state.selectingPhotos);
+        button->setEnabled(usable);
+        button->setUserInteractionEnabled(usable);
+        button->setAlpha(usable ? 1.0 : dimmedAlpha);
     }
-    // Delete acts on photos only.
-    if (!state.selectingPhotos)
-        remove->setEnabled(false);
     return true;
 }
 
