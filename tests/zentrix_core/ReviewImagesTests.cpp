@@ -624,6 +624,26 @@ TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
         EXPECT_FALSE(ui::EventInjector::findView(review)) << review;
 }
 
+// A finger swiping across the photo pages the browser, past either end to the other.
+TEST_F(PhotoBrowserTest, SwipesPageAndWrapAtBothEnds)
+{
+    auto browser = browse(3);
+    const Rect bounds = browser->scrollView().bounds();
+    auto swipe = [&](double dx) {
+        const Point centre = bounds.center();
+        ASSERT_TRUE(ui::EventInjector::drag(browser->scrollView(), centre, {centre.x + dx, centre.y}));
+        advance(1);
+    };
+    struct Case {
+        double dx;
+        const char* title;
+    };
+    for (auto [dx, title] : std::initializer_list<Case>{{150, "3 of 3"}, {-150, "1 of 3"}, {-150, "2 of 3"}}) {
+        swipe(dx);
+        EXPECT_EQ(browser->barTitle(), title) << dx;
+    }
+}
+
 TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
 {
     auto browser = browse(2);
