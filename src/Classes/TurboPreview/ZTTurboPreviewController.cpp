@@ -267,10 +267,7 @@ void ZTTurboPreviewController::updateThumbsHeadPosition()
 
 void ZTTurboPreviewController::updateArrowButtons()
 {
-    if (ui::Button* previous = m_bars.previousButton())
-        previous->setEnabled(m_positions.currentFrame() > 1);
-    if (ui::Button* next = m_bars.nextButton())
-        next->setEnabled(m_positions.currentFrame() < m_positions.framesInMode());
+    m_bars.enableArrows(m_positions.currentFrame() > 1, m_positions.currentFrame() < m_positions.framesInMode());
     if (ui::Button* select = m_bars.selectButton())
         select->setSelected(m_positions.framesInMode() > 0 && isFrameMarked(shownFrameNumber()));
 }
