@@ -445,5 +445,8 @@ void ZTTurboPreviewController::saveMarkedFrames()
         m_alerts->showNoImagesSelected();
         return;
     }
-    m_saver->saveFrames(burst(), std::move(frames), viewPointer());
+    // The whole screen, its bars too, takes no touches while the frames are saved: Done or Back would take the
+    // recording away from under the save.
+    ui::NavigationController* navigation = navigationController();
+    m_saver->saveFrames(burst(), std::move(frames), navigation ? navigation->viewPointer() : viewPointer());
 }

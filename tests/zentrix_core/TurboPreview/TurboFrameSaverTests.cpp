@@ -98,9 +98,12 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
     }
     choose("All Selected");
     EXPECT_TRUE(preview->saver().isSaving());
-    EXPECT_FALSE(preview->view().isUserInteractionEnabled());
+    // Nothing, Done and Back included, takes a touch until the batch ends.
+    EXPECT_FALSE(navigation->view().isUserInteractionEnabled());
+    EXPECT_FALSE(ui::EventInjector::tap(*preview->bars().doneButton()).ok());
+    EXPECT_FALSE(ui::EventInjector::tap(*preview->bars().backButton()).ok());
     ASSERT_TRUE(preview->saver().progressView());
-    EXPECT_EQ(preview->saver().progressView()->superview(), &preview->view());
+    EXPECT_EQ(preview->saver().progressView()->superview(), &navigation->view());
     finishBatch();
     EXPECT_EQ(saved(),
               (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up},
@@ -108,7 +111,7 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
                                                              {14, ImageOrientation::Left},
                                                              {23, ImageOrientation::Left}}));
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 
@@ -150,7 +153,7 @@ TEST_F(TurboFrameSavingTest, FramesThatCannotBeReadAreSkippedAndTheBatchStillEnd
     EXPECT_TRUE(library().fetchAssets().empty());
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
     EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("3 of the selected frames"), std::string::npos);
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 
@@ -169,7 +172,7 @@ TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
     library().setWriteCheckForTesting({});
     EXPECT_EQ(library().fetchAssets().size(), 2u);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 
