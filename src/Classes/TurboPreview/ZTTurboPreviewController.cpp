@@ -421,7 +421,8 @@ void ZTTurboPreviewController::doneButtonPressed() { m_alerts->askFinished(); }
 
 void ZTTurboPreviewController::showSaveWarning()
 {
-    if (m_positions.framesCount() <= 1)
+    // A burst of one frame is saved like any other: Done would erase it.
+    if (m_positions.framesCount() < 1)
         return;
     m_alerts->askSingleOrAllSelected();
 }

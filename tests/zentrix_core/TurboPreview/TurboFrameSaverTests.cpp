@@ -76,6 +76,15 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
     library().setWriteCheckForTesting({});
 }
 
+TEST_F(TurboFrameSavingTest, ABurstOfOneFrameCanBeSavedToo)
+{
+    open(TurboMovieFixture::write(home() / "one", 1, {{.orientation = 1, .index = 0, .location = 0, .length = 1}}));
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up}}));
+}
+
 TEST_F(TurboFrameSavingTest, AFailedSingleSaveShowsOnlyTheError)
 {
     open();
