@@ -18,6 +18,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "src/Classes/ZTAppShortcuts.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>
@@ -263,6 +264,19 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         "lockscreen needs open, shutter, switch, torch, lens, library, settings, camerabutton, waitfor or close");
 }
 
+Result<void> ScriptDriver::runShortcut(const std::string& shortTitle)
+{
+    for (const AppShortcut& shortcut : ShortcutsProvider::appShortcuts())
+        if (shortcut.shortTitle == shortTitle) {
+            if (Result<void> ran = intentsystem::run(*shortcut.intent); !ran)
+                return ran;
+            // The intent opens its URL on the main queue.
+            dispatch::RunLoop::main().drain();
+            return {};
+        }
+    return makeError("no shortcut titled \"" + shortTitle + "\"");
+}
+
 Result<void> ScriptDriver::widget(const std::string& argument)
 {
     auto [request, file] = split(argument);
@@ -365,6 +379,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             return url.error();
         if (!ui::Application::shared().openURLFromSystem(*url))
             return makeError("the application did not open " + *url);
+    } else if (command == "shortcut") {
+        done = runShortcut(argument);
     } else if (command == "background" || command == "foreground") {
         if (!argument.empty())
             return makeError(command + " takes no argument");
