@@ -246,9 +246,8 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (!m_lockScreen)
         return makeError("the lock-screen capture is not open");
     if (argument == "close") {
-        // Read before the session ends: the application may take the folders away at once.
-        const std::string shots = m_lockScreen->shotsReport();
-        m_lockScreen->close();
+        // Every shot has landed, and the folders are read before the application may take them away.
+        const std::string shots = m_lockScreen->close();
         std::printf("lock-screen shots: %d\n%s", m_lockScreen->shotCount(), shots.c_str());
         m_lockScreen.reset();
         return {};
