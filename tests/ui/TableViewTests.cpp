@@ -1,3 +1,4 @@
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextMetrics.h"
 #include "tests/support/UiTest.h"
@@ -153,6 +154,41 @@ TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
         EXPECT_DOUBLE_EQ(cell->textLabel().frame().x(), 15);
         EXPECT_DOUBLE_EQ(cell->textLabel().frame().maxX(), c.titleRight);
         EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().x(), c.detailLeft);
+    }
+}
+
+// A row that leads somewhere shows its chevron at the right; a checked row its tick; the detail stays clear of it.
+TEST(TableViewCellLayout, AnAccessoryIsDrawnAtTheRightAndTheDetailMakesRoomForIt)
+{
+    const double detailWidth = std::ceil(measureText("Continuous", Font::systemFont(17)).width);
+    struct Case {
+        const char* name;
+        TableViewCellAccessoryType accessory;
+        bool drawn;
+        double detailRight;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"none", TableViewCellAccessoryType::None, false, 375},
+             {"disclosure indicator", TableViewCellAccessoryType::DisclosureIndicator, true, 345},
+             {"checkmark", TableViewCellAccessoryType::Checkmark, true, 345},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1);
+        cell->setFrame({0, 0, 390, 44});
+        cell->textLabel().setText("Shooting Mode");
+        cell->detailTextLabel().setText("Continuous");
+        cell->setAccessoryType(c.accessory);
+        cell->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().maxX(), c.detailRight);
+        EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().width(), detailWidth);
+        cell->detailTextLabel().setText("");   // only the accessory may mark its place
+        const Image drawn = Renderer::renderView(*cell, 1);
+        const Bitmap& bitmap = **drawn.bitmap();
+        int marked = 0;   // pixels of the accessory's place that are not the white background
+        for (int y = 10; y < 34; ++y)
+            for (int x = 362; x < 386; ++x)
+                marked += bitmap.pixel(x, y)[0] < 230;
+        EXPECT_EQ(marked > 10, c.drawn) << marked;
     }
 }
 
