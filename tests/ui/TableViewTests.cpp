@@ -126,6 +126,26 @@ TEST_F(TableViewTest, ContentInsetLetsTheFirstRowSitBelowTheTop)
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->convertPointTo({0, 0}, nullptr), (Point{0, 40}));
 }
 
+// With a bar over the top and a panel over the bottom, a row scrolled to a position lies in the part left in view.
+TEST_F(TableViewTest, ScrollToRowPlacesItWithinTheAreaTheInsetsLeave)
+{
+    table->setContentInset({40, 0, 260, 0});   // 180 points of 480 in view, from 40 down
+    struct Case {
+        IndexPath row;
+        TableViewScrollPosition position;
+        double offset;
+    };
+    for (auto [row, position, offset] :
+         std::initializer_list<Case>{{{0, 10}, TableViewScrollPosition::Top, 500 - 40},
+                                     {{0, 10}, TableViewScrollPosition::Middle, 525 - 90 - 40},
+                                     {{0, 10}, TableViewScrollPosition::Bottom, 550 - 180 - 40},
+                                     {{0, 0}, TableViewScrollPosition::Top, -40},
+                                     {{2, 19}, TableViewScrollPosition::Bottom, 3060 - 180 - 40}}) {
+        table->scrollToRowAtIndexPath(row, position, false);
+        EXPECT_EQ(table->contentOffset().y, offset) << row.section << "/" << row.row;
+    }
+}
+
 TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
 {
     const std::string title = "Turbo Mode Session Size";
