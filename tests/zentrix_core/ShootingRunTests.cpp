@@ -194,6 +194,27 @@ TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
     EXPECT_EQ(host.requests, 0);
 }
 
+TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAndShootsOnce)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 1);
+    makeRun();
+    run->Stop();
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(run->pauseForOtherScreen());   // Settings opens mid-count
+    EXPECT_FALSE(run->isCountingDown());
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(host.requests, 0);   // no shot while the other screen is up
+
+    ASSERT_TRUE(run->resumeAfterOtherScreen());
+    run->checkForCountDown();   // as the capture screen does when it is back
+    EXPECT_EQ(run->countDown(), 3);
+    dispatch::RunLoop::main().advance(3);
+    EXPECT_EQ(host.requests, 1);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(host.requests, 1);
+}
+
 TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
