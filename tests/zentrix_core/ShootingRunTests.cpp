@@ -39,6 +39,14 @@ protected:
         state->currentDevice = machine;
         run = std::make_unique<ShootingRun>(host, *state);
     }
+    // One photo behind the self-timer of this setting (1 to 4: 3, 5, 10 or 30 s), started.
+    void startTimedPhoto(int64_t timer)
+    {
+        set(keys::shootingMode, ShootingRun::modeOnePhoto);
+        set(keys::timer, timer);
+        makeRun();
+        run->Stop();
+    }
     // The photo output answers the pending request: captured, then stored.
     void capture()
     {
@@ -157,10 +165,7 @@ TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
 
 TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
 {
-    set(keys::shootingMode, ShootingRun::modeOnePhoto);
-    set(keys::timer, 4);
-    makeRun();
-    run->Stop();
+    startTimedPhoto(4);
     dispatch::RunLoop::main().advance(29.5);
     EXPECT_EQ(host.requests, 0);
     EXPECT_EQ(run->countDown(), 1);
@@ -183,10 +188,7 @@ TEST_F(ShootingRunTest, EveryCountDownPictureIsInTheBundle)
 
 TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
 {
-    set(keys::shootingMode, ShootingRun::modeOnePhoto);
-    set(keys::timer, 1);
-    makeRun();
-    run->Stop();
+    startTimedPhoto(1);
     dispatch::RunLoop::main().advance(1);
     run->cancelCountDown();
     EXPECT_FALSE(run->sessionRunning());
@@ -196,10 +198,7 @@ TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
 
 TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAndShootsOnce)
 {
-    set(keys::shootingMode, ShootingRun::modeOnePhoto);
-    set(keys::timer, 1);
-    makeRun();
-    run->Stop();
+    startTimedPhoto(1);
     dispatch::RunLoop::main().advance(1.5);
     ASSERT_TRUE(run->pauseForOtherScreen());   // Settings opens mid-count
     EXPECT_FALSE(run->isCountingDown());
