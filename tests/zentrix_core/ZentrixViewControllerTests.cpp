@@ -466,6 +466,23 @@ TEST_F(ZentrixViewControllerTest, TurboModeHidesTheCameraSwitchAndOpensTheTurboP
     EXPECT_FALSE(log->contains("makeReviewScreen:reviewImages"));
 }
 
+// The first frames of a Turbo run come from a connection that was portrait before the run: at launch and after
+// the session is built again.
+TEST_F(ZentrixViewControllerTest, TurboFramesArePortraitFromTheSessionsFirstFrame)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto videoConnection = [&] {
+        return screen->session().videoDataOutput()->connectionWithMediaType(av::MediaType::Video);
+    };
+    ASSERT_TRUE(videoConnection());
+    EXPECT_EQ(videoConnection()->videoOrientation(), av::VideoOrientation::Portrait);
+    screen->session().configureSessionInputsAndOutputs();
+    ASSERT_TRUE(videoConnection());
+    EXPECT_EQ(videoConnection()->videoOrientation(), av::VideoOrientation::Portrait);
+    screen->stopCaptureSessionRunning();
+}
+
 TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsFrames)
 {
     turbo = std::make_shared<FakeTurbo>(log);
