@@ -142,6 +142,20 @@ protected:
 
 }
 
+// The guide pushed over Settings darkens the bar for itself; back on Settings the bar is the screen's own again.
+TEST_F(SettingsViewTest, BackFromTheGuideTheBarIsTheScreensOwn)
+{
+    open();
+    tapRow("Zentrix Quick User Guide");
+    advance(1);
+    EXPECT_EQ(navigation->navigationBar().barStyle(), ui::BarStyle::Black);
+    navigation->popViewController(true);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), settings.get());
+    EXPECT_EQ(navigation->navigationBar().barStyle(), ui::BarStyle::Default);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Settings");
+}
+
 TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
 {
     open();
