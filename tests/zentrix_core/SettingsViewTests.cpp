@@ -156,6 +156,23 @@ TEST_F(SettingsViewTest, BackFromTheGuideTheBarIsTheScreensOwn)
     EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Settings");
 }
 
+// The Support rows that lead out of the application carry their pictures; the plain "Support" row none.
+TEST_F(SettingsViewTest, TheSupportRowsThatActCarryTheirPictures)
+{
+    open();
+    for (const auto& [title, pictured] :
+         {std::pair{"Support", false}, std::pair{"Email Comments", true}, std::pair{"Review Zentrix", true}}) {
+        SCOPED_TRACE(title);
+        auto path = settings->indexPathOfRow(title);
+        ASSERT_TRUE(path);
+        settings->tableView().scrollToRowAtIndexPath(*path, ui::TableViewScrollPosition::Middle, false);
+        settings->tableView().layoutIfNeeded();
+        auto* cell = settings->tableView().cellForRowAtIndexPath(*path);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(!cell->imageView().image().isNull(), pictured);
+    }
+}
+
 TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
 {
     open();
