@@ -30,6 +30,13 @@ ui::ViewController* topOf(ui::ViewController* shown)
 
 class ExportShareSideTest : public ReviewScreenTest {
 protected:
+    void SetUp() override
+    {
+        ReviewScreenTest::SetUp();
+        // The records are the process's: a case of another suite in this shard may have left some.
+        DocumentInteractionController::clearRecordsForTesting();
+        StoreProductSheet::clearRecordsForTesting();
+    }
     void openWithSelection(size_t photos, std::initializer_list<int> selected)
     {
         storeRun(photos);
