@@ -416,7 +416,6 @@ TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
     EXPECT_EQ(libraryCount(), 0u);
 }
 
-
 // The export menu slides away as the save starts; its end must not free the bars while the save still reads the
 // photos (Done would erase them), and once the save is over they take touches again.
 TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
@@ -440,5 +439,4 @@ TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
     EXPECT_EQ(libraryCount(), 12u);
     EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
 }
-
 }
