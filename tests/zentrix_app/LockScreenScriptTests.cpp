@@ -7,6 +7,7 @@
 #include "src/Classes/ZTCameraCaptureIntent.h"
 #include "tests/support/UiTest.h"
 
+#include <cstdio>
 #include <sstream>
 
 namespace lockscreenscripttests {
@@ -77,6 +78,28 @@ TEST_F(LockScreenScriptTest, ShotsTakenOnTheLockScreenReachTheApplicationsStore)
     application.waitForPendingWork();
     EXPECT_EQ(store.allPhotos().size(), 5u);
     EXPECT_EQ(store.groups().size(), 1u);
+}
+
+// Closed during a run without a pause, the listing holds every shot the count says, the last ones landing on the
+// way out too.
+TEST_F(LockScreenScriptTest, ClosingDuringARunListsEveryShotItCounts)
+{
+    ZTCaptureContext settings;
+    settings.shootingMode = 1;
+    settings.defaultCameraIsRear = 0;
+    ASSERT_TRUE(ZTCameraCaptureIntent::updateAppContext(settings));
+    ASSERT_TRUE(run("lockscreen open\nlockscreen shutter\n").ok());
+    ASSERT_GE(shootUntil(2), 2u);
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(run("lockscreen close\n").ok());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    int counted = -1;
+    ASSERT_EQ(std::sscanf(printed.c_str(), "lock-screen shots: %d", &counted), 1) << printed;
+    size_t listed = 0;
+    for (size_t at = printed.find("lock-screen shot "); at != std::string::npos;
+         at = printed.find("lock-screen shot ", at + 1))
+        ++listed;
+    EXPECT_EQ(listed, size_t(counted)) << printed;
 }
 
 // The widget extension runs in its own process: its control's tap reaches the system, which opens the

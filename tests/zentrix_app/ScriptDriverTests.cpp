@@ -214,6 +214,18 @@ TEST_F(ScriptDriverTest, UrlsLifeCycleAndRotationGoThroughTheSystem)
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
 }
 
+// A shortcut runs its intent, which has the application open its own URL.
+TEST_F(ScriptDriverTest, ShortcutsRunTheirIntentsByShortTitle)
+{
+    auto delegate = std::make_shared<RecordingDelegate>();
+    ui::Application::shared().setDelegate(delegate);
+    ui::Application::shared().setOwnURLScheme("zentrix", "com.example.zentrix");
+    ASSERT_TRUE(run("shortcut Capture at Launch\nshortcut 48MP Mode").ok());
+    EXPECT_EQ(delegate->events,
+              (std::vector<std::string>{"open zentrix://openCaptureAtLaunch", "open zentrix://open48MP"}));
+    EXPECT_FALSE(run("shortcut Open Camera").ok());
+}
+
 TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
 {
     const auto folder = std::filesystem::temp_directory_path() / ("zentrix-shots-" + std::to_string(getpid()));

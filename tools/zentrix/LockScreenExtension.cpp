@@ -181,12 +181,14 @@ std::string LockScreenExtension::shotsReport() const
     return report;
 }
 
-void LockScreenExtension::close()
+std::string LockScreenExtension::close()
 {
     if (m_closed)
-        return;
+        return {};
     m_closed = true;
     m_screen->close();
+    std::string report = shotsReport();
     m_window->setHidden(true);
     LockedCameraCaptureManager::shared().endSession(m_folder);
+    return report;
 }

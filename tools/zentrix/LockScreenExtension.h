@@ -30,8 +30,9 @@ public:
     // a frame), shots <N> (written), countdown <N> (the self-timer shows N), run-ended (no run, no photo in
     // flight); each with an optional limit in seconds.
     Result<void> waitFor(const std::string& argument) const;
-    // Stops any run and ends the session.
-    void close();
+    // Stops any run, lets every photo on its way land and ends the session; answers the shots as handed over
+    // (`shotsReport`, read before the application can take them away), or nothing when already closed.
+    std::string close();
 
     int shotCount() const;
     // One line a shot folder: its name, the photo's kind and size, and the files beside it.

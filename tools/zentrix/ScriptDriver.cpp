@@ -18,6 +18,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
+#include "src/Classes/ZTAppShortcuts.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>
@@ -245,9 +246,8 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
     if (!m_lockScreen)
         return makeError("the lock-screen capture is not open");
     if (argument == "close") {
-        // Read before the session ends: the application may take the folders away at once.
-        const std::string shots = m_lockScreen->shotsReport();
-        m_lockScreen->close();
+        // Every shot has landed, and the folders are read before the application may take them away.
+        const std::string shots = m_lockScreen->close();
         std::printf("lock-screen shots: %d\n%s", m_lockScreen->shotCount(), shots.c_str());
         m_lockScreen.reset();
         return {};
@@ -261,6 +261,19 @@ Result<void> ScriptDriver::lockScreen(const std::string& argument)
         return ui::EventInjector::tap(*button);
     return makeError(
         "lockscreen needs open, shutter, switch, torch, lens, library, settings, camerabutton, waitfor or close");
+}
+
+Result<void> ScriptDriver::runShortcut(const std::string& shortTitle)
+{
+    for (const AppShortcut& shortcut : ShortcutsProvider::appShortcuts())
+        if (shortcut.shortTitle == shortTitle) {
+            if (Result<void> ran = intentsystem::run(*shortcut.intent); !ran)
+                return ran;
+            // The intent opens its URL on the main queue.
+            dispatch::RunLoop::main().drain();
+            return {};
+        }
+    return makeError("no shortcut titled \"" + shortTitle + "\"");
 }
 
 Result<void> ScriptDriver::widget(const std::string& argument)
@@ -365,6 +378,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             return url.error();
         if (!ui::Application::shared().openURLFromSystem(*url))
             return makeError("the application did not open " + *url);
+    } else if (command == "shortcut") {
+        done = runShortcut(argument);
     } else if (command == "background" || command == "foreground") {
         if (!argument.empty())
             return makeError(command + " takes no argument");

@@ -23,11 +23,14 @@
 //   segment <identifier> <index>     tap segment <index> (from 0) of a segmented control
 //   pick <identifier> <index>        turn a picker's wheel until row <index> (from 0) stops in the middle
 //   open <url>                       the system hands the application a URL
+//   shortcut <short title>           run one of the application's shortcuts, as from the Shortcuts app or a
+//                                    spoken phrase: Capture at Launch, Front Camera, 48MP Mode
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
-//                                    camera (running, its frames on the screen), run-ended, photos <N> (in the
-//                                    store), library <N>, thumbnails <grid> (every cell shown has its picture)
+//                                    camera (running, its frames on the screen, a finger reaching the capture
+//                                    screen), run-ended, photos <N> (in the store), library <N>,
+//                                    thumbnails <grid> (every cell shown has its picture)
 // Times are at most a day and counts at most 10^9: a number out of range stops the script like a malformed one.
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
@@ -83,6 +86,7 @@ private:
     Result<void> setSocialNetworkAnswer(const std::string& argument);
     Result<void> lockScreen(const std::string& argument);
     Result<void> widget(const std::string& argument);
+    Result<void> runShortcut(const std::string& shortTitle);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     ScriptWaits m_waits;

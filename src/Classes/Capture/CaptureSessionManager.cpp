@@ -227,8 +227,6 @@ void CaptureSessionManager::setupOutputs()
     m_videoDataOutput = av::VideoDataOutput::create();
     m_videoDataOutput->setVideoPixelFormat(av::pixelformat::BGRA32);
     m_videoDataOutput->setAlwaysDiscardsLateVideoFrames(true);
-    if (auto delegate = m_delegate.lock())
-        delegate->setupCameraOrientationOnVideoConnection();
     if (m_turbo) {
         m_turbo->setVideoDataOutput(m_videoDataOutput);
         m_videoDataOutput->setSampleBufferDelegate(m_turbo->sampleBufferDelegate(),
@@ -259,8 +257,13 @@ void CaptureSessionManager::configureSessionInputsAndOutputs()
     if (m_flags.isLivePhotoMode)
         addMicrophone(*session);
     addPhotoOutput(*session);
-    if (session->canAddOutput(m_videoDataOutput))
+    if (session->canAddOutput(m_videoDataOutput)) {
         session->addOutput(m_videoDataOutput);
+        // The output's connection is new and stands in the sensor's orientation: turned before the first frame,
+        // a Turbo recording never begins with sideways frames.
+        if (auto delegate = m_delegate.lock())
+            delegate->setupCameraOrientationOnVideoConnection();
+    }
 
     if (m_flags.currentCaptureMode != CaptureSessionFlags::modeLivePhoto)
         setDeviceActiveFormat();

@@ -5,7 +5,11 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/NavigationController.h"
 
+#include <utility>
+
 namespace {
+
+constexpr double disabledArrowAlpha = 0.35;
 
 std::shared_ptr<ui::Button> titled(const std::string& title, const char* identifier,
                                    const std::function<void()>& action)
@@ -63,11 +67,10 @@ void TurboPreviewBars::build(ui::NavigationController& navigation, const State& 
     m_toggle = titled(state.allFrames ? "Selected" : "All Images", "turboToggle", actions.toggle);
     m_toggle->setFrame({0, 0, 96, ui::NavigationBar::height});
     m_previous = pictured("UIBarButtonItemArrowLeft", nullptr, {44, 44}, "turboPrevious", actions.previous);
-    m_previous->setEnabled(state.canGoBack);
     m_select = pictured("round_empty_btn", "round_check_btn", {30, 30}, "turboSelect", actions.select);
     m_select->setSelected(state.frameMarked);
     m_next = pictured("UIBarButtonItemArrowRight", nullptr, {44, 44}, "turboNext", actions.next);
-    m_next->setEnabled(state.canGoForward);
+    enableArrows(state.canGoBack, state.canGoForward);
     m_save = pictured("down_arrow", nullptr, {75, 44}, "turboSave", actions.save);
     m_save->setTitle(localized("Save"), ui::ControlState::Normal);
     m_save->setTitleColor(Color::rgba(42 / 255.0, 126 / 255.0, 246 / 255.0), ui::ControlState::Normal);
@@ -77,6 +80,16 @@ void TurboPreviewBars::build(ui::NavigationController& navigation, const State& 
     for (const auto& item : {m_toggle, m_previous, m_select, m_next, m_save})
         bottom.addSubview(item);
     spread(bottom, {m_toggle.get(), m_previous.get(), m_select.get(), m_next.get(), m_save.get()});
+}
+
+void TurboPreviewBars::enableArrows(bool canGoBack, bool canGoForward)
+{
+    for (auto [arrow, enabled] : {std::pair{m_previous.get(), canGoBack}, std::pair{m_next.get(), canGoForward}}) {
+        if (!arrow)
+            continue;
+        arrow->setEnabled(enabled);
+        arrow->setAlpha(enabled ? 1.0 : disabledArrowAlpha);
+    }
 }
 
 void TurboPreviewBars::remove()

@@ -29,6 +29,8 @@ public:
     void build(ui::NavigationController& navigation, const State& state, const Actions& actions);
     // Takes the buttons off the bars.
     void remove();
+    // An arrow that cannot step is disabled and shows it, dimmed.
+    void enableArrows(bool canGoBack, bool canGoForward);
 
     ui::Button* backButton() const { return m_back.get(); }
     ui::Button* doneButton() const { return m_done.get(); }

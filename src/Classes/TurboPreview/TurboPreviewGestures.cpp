@@ -81,14 +81,16 @@ void TurboPreviewGestures::handleSingleTap(ui::GestureRecognizer& recognizer)
         m_host.toggleChrome();
         return;
     }
-    m_host.setFastForward(true);
     const double x = recognizer.locationInView(&stripView).x;
     if (x <= 0 || x >= strip.width())
         return;
     const int64_t f = turboframes::stripPosition(x, strip.width(), m_host.framesInMode());
     const int64_t old = m_host.currentFrame();
     m_host.setCurrentFrame(f);
+    // The jump itself does not slide; the swipes after it do, as before it.
+    m_host.setFastForward(true);
     m_host.step(f < old);
+    m_host.setFastForward(false);
 }
 
 void TurboPreviewGestures::handleDoubleTap(ui::GestureRecognizer& recognizer)

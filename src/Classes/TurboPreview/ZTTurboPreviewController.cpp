@@ -267,10 +267,7 @@ void ZTTurboPreviewController::updateThumbsHeadPosition()
 
 void ZTTurboPreviewController::updateArrowButtons()
 {
-    if (ui::Button* previous = m_bars.previousButton())
-        previous->setEnabled(m_positions.currentFrame() > 1);
-    if (ui::Button* next = m_bars.nextButton())
-        next->setEnabled(m_positions.currentFrame() < m_positions.framesInMode());
+    m_bars.enableArrows(m_positions.currentFrame() > 1, m_positions.currentFrame() < m_positions.framesInMode());
     if (ui::Button* select = m_bars.selectButton())
         select->setSelected(m_positions.framesInMode() > 0 && isFrameMarked(shownFrameNumber()));
 }
@@ -424,7 +421,8 @@ void ZTTurboPreviewController::doneButtonPressed() { m_alerts->askFinished(); }
 
 void ZTTurboPreviewController::showSaveWarning()
 {
-    if (m_positions.framesCount() <= 1)
+    // A burst of one frame is saved like any other: Done would erase it.
+    if (m_positions.framesCount() < 1)
         return;
     m_alerts->askSingleOrAllSelected();
 }
@@ -448,5 +446,8 @@ void ZTTurboPreviewController::saveMarkedFrames()
         m_alerts->showNoImagesSelected();
         return;
     }
-    m_saver->saveFrames(burst(), std::move(frames), viewPointer());
+    // The whole screen, its bars too, takes no touches while the frames are saved: Done or Back would take the
+    // recording away from under the save.
+    ui::NavigationController* navigation = navigationController();
+    m_saver->saveFrames(burst(), std::move(frames), navigation ? navigation->viewPointer() : viewPointer());
 }

@@ -138,7 +138,7 @@ private:
     std::shared_ptr<av::Player> m_player;
     std::shared_ptr<av::PlayerItem> m_playerItem;
     std::filesystem::path m_sourceFilePath;
-    bool m_shouldFastForward = false;   // steps of a long press, a drag or the arrows do not slide the panes
+    bool m_shouldFastForward = false;   // steps of a long press, a drag, a strip tap or the arrows do not slide
     std::optional<NotificationCenter::Token> m_orientationObserver;
     std::shared_ptr<TurboFrameSaver> m_saver;
 };

@@ -76,6 +76,15 @@ TEST_F(TurboFrameSavingTest, SingleSaveWritesTheFrameShownUprightAndSaysSoOnceTh
     library().setWriteCheckForTesting({});
 }
 
+TEST_F(TurboFrameSavingTest, ABurstOfOneFrameCanBeSavedToo)
+{
+    open(TurboMovieFixture::write(home() / "one", 1, {{.orientation = 1, .index = 0, .location = 0, .length = 1}}));
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up}}));
+}
+
 TEST_F(TurboFrameSavingTest, AFailedSingleSaveShowsOnlyTheError)
 {
     open();
@@ -98,9 +107,12 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
     }
     choose("All Selected");
     EXPECT_TRUE(preview->saver().isSaving());
-    EXPECT_FALSE(preview->view().isUserInteractionEnabled());
+    // Nothing, Done and Back included, takes a touch until the batch ends.
+    EXPECT_FALSE(navigation->view().isUserInteractionEnabled());
+    EXPECT_FALSE(ui::EventInjector::tap(*preview->bars().doneButton()).ok());
+    EXPECT_FALSE(ui::EventInjector::tap(*preview->bars().backButton()).ok());
     ASSERT_TRUE(preview->saver().progressView());
-    EXPECT_EQ(preview->saver().progressView()->superview(), &preview->view());
+    EXPECT_EQ(preview->saver().progressView()->superview(), &navigation->view());
     finishBatch();
     EXPECT_EQ(saved(),
               (std::vector<std::pair<int, ImageOrientation>>{{0, ImageOrientation::Up},
@@ -108,7 +120,7 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
                                                              {14, ImageOrientation::Left},
                                                              {23, ImageOrientation::Left}}));
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 
@@ -150,7 +162,7 @@ TEST_F(TurboFrameSavingTest, FramesThatCannotBeReadAreSkippedAndTheBatchStillEnd
     EXPECT_TRUE(library().fetchAssets().empty());
     ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
     EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("3 of the selected frames"), std::string::npos);
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 
@@ -169,7 +181,7 @@ TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
     library().setWriteCheckForTesting({});
     EXPECT_EQ(library().fetchAssets().size(), 2u);
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
-    EXPECT_TRUE(preview->view().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
 }
 

@@ -56,6 +56,9 @@ TEST_F(TurboPreviewTest, OpensOnTheFirstFrameWithTheStripAndRefusesToGoBeforeIt)
     EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().x());
     EXPECT_FALSE(preview->bars().previousButton()->isEnabled());
     EXPECT_TRUE(preview->bars().nextButton()->isEnabled());
+    // A disabled arrow looks it.
+    EXPECT_LT(preview->bars().previousButton()->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(preview->bars().nextButton()->alpha(), 1);
     LogCapture log;
     EXPECT_FALSE(preview->swipePreviewForLeftSwipeFlag(false));
     EXPECT_TRUE(log.containsPart("Reached Start."));
@@ -81,6 +84,8 @@ TEST_F(TurboPreviewTest, SteppingShowsTheNeighbouringMovieFramesAndTheLastFrameI
     EXPECT_EQ(shownIndex(), 23);
     EXPECT_EQ(counter(), "24 of 24");
     EXPECT_FALSE(preview->bars().nextButton()->isEnabled());
+    EXPECT_LT(preview->bars().nextButton()->alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(preview->bars().previousButton()->alpha(), 1);
     EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().maxX());
 }
 
@@ -97,6 +102,13 @@ TEST_F(TurboPreviewTest, StripTapsJumpNextToThePointedFrame)
     EXPECT_EQ(shownIndex(), 12);
     tapStrip(0.01);   // clamped to frame 2, earlier: frame 3
     EXPECT_EQ(shownIndex(), 2);
+
+    // A swipe after the jump slides the next frame in, as one before it does.
+    const ui::ScrollView* before = &preview->focusedScrollView();
+    ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(true));
+    EXPECT_NE(&preview->focusedScrollView(), before);
+    settle();
+    EXPECT_EQ(shownIndex(), 3);
 }
 
 TEST_F(TurboPreviewTest, SelectedOnlyModeStepsThroughTheMarkedFrames)
