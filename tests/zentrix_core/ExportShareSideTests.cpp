@@ -438,5 +438,6 @@ TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
     ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
     EXPECT_EQ(libraryCount(), 12u);
     EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
 }
 }
