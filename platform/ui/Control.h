@@ -39,6 +39,8 @@ constexpr uint32_t AllTouchEvents = 0xFFF;
 class Control : public View {
 public:
     using Action = std::function<void(Control&)>;
+    // How opaque a control that is not enabled draws itself.
+    static constexpr double disabledAlpha = 0.45;
 
     explicit Control(const Rect& frame = {});
 

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Screen.h"
 
+#include <utility>
+
 namespace ui {
 
 NavigationBar::NavigationBar(const Rect& frame)
@@ -145,6 +147,10 @@ void NavigationController::switchTo(const std::shared_ptr<ViewController>& from,
                                     const std::shared_ptr<ViewController>& to, bool animated,
                                     std::function<void()> afterRemoval)
 {
+    // A push or pop asked while the last one still animates (a Back tapped at once) first lets that one end,
+    // so every controller hears its appearance calls in order and no view is left off screen.
+    if (m_transitionEnd && *m_transitionEnd)
+        std::exchange(*m_transitionEnd, nullptr)();
     bool onScreen = isAppeared();
     if (isViewLoaded() && to)
         install(*to);
@@ -155,7 +161,7 @@ void NavigationController::switchTo(const std::shared_ptr<ViewController>& from,
         if (to)
             to->beginAppearanceTransition(true, animated);
     }
-    afterTransition(animated && onScreen, [from, to, onScreen, afterRemoval = std::move(afterRemoval)] {
+    auto end = std::make_shared<std::function<void()>>([from, to, onScreen, afterRemoval = std::move(afterRemoval)] {
         if (from && from->isViewLoaded())
             from->view().removeFromSuperview();
         if (onScreen) {
@@ -166,6 +172,11 @@ void NavigationController::switchTo(const std::shared_ptr<ViewController>& from,
         }
         if (afterRemoval)
             afterRemoval();
+    });
+    m_transitionEnd = end;
+    afterTransition(animated && onScreen, [end] {
+        if (*end)
+            std::exchange(*end, nullptr)();
     });
 }
 

@@ -67,6 +67,8 @@ private:
     std::shared_ptr<NavigationBar> m_toolbar;
     bool m_navigationBarHidden = false;
     bool m_toolbarHidden = true;
+    // The end of the push or pop still animating (empty once it has run): a new one completes it first.
+    std::shared_ptr<std::function<void()>> m_transitionEnd;
 };
 
 }

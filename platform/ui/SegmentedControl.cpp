@@ -84,6 +84,10 @@ void SegmentedControl::draw(BitmapContext& context, const Rect&)
 {
     Rect b = bounds().insetBy(0.5, 0.5);
     Color tint = tintColor();
+    context.saveState();
+    // Segments that cannot be chosen now show faded.
+    if (!isEnabled())
+        context.setAlpha(disabledAlpha);
     context.setStrokeColor(tint);
     context.setLineWidth(1);
     context.beginPath();
@@ -111,6 +115,7 @@ void SegmentedControl::draw(BitmapContext& context, const Rect&)
         context.drawText(m_titles[i], {segment.x(), segment.midY() - height / 2, segment.width(), height}, m_font,
                          selected ? Color::white(1) : tint, TextAlignment::Center);
     }
+    context.restoreState();
 }
 
 }

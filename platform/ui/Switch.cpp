@@ -31,6 +31,10 @@ void Switch::draw(BitmapContext& context, const Rect&)
 {
     Rect b = bounds();
     double radius = b.height() / 2;
+    context.saveState();
+    // A switch that cannot be moved now shows faded.
+    if (!isEnabled())
+        context.setAlpha(disabledAlpha);
     context.beginPath();
     context.addRoundedRect(b.insetBy(1, 1), radius - 1);
     if (m_on) {
@@ -46,6 +50,7 @@ void Switch::draw(BitmapContext& context, const Rect&)
     context.beginPath();
     context.addEllipseInRect(thumb);
     context.fillPath();
+    context.restoreState();
 }
 
 }

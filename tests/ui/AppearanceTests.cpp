@@ -40,9 +40,19 @@ protected:
         log.clear();
     }
     Log take() { return std::exchange(log, {}); }
+    // A full-screen navigation presented over the root, showing `first`; `second` is ready to be pushed.
+    void presentNavigation()
+    {
+        nav->pushViewController(first, false);
+        nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        root->presentViewController(nav, false);
+    }
 
     Log log;
     std::shared_ptr<Recorder> root;
+    std::shared_ptr<NavigationController> nav = std::make_shared<NavigationController>();
+    std::shared_ptr<Recorder> first = std::make_shared<Recorder>("N1", log);
+    std::shared_ptr<Recorder> second = std::make_shared<Recorder>("N2", log);
 };
 
 }
@@ -141,12 +151,7 @@ TEST_F(Appearance, PresentingTwiceOrFromOffScreenIsRefused)
 
 TEST_F(Appearance, NavigationPushAndPopTellBothControllersAndFollowThePresentation)
 {
-    auto nav = std::make_shared<NavigationController>();
-    auto first = std::make_shared<Recorder>("N1", log);
-    auto second = std::make_shared<Recorder>("N2", log);
-    nav->pushViewController(first, false);
-    nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
-    root->presentViewController(nav, false);
+    presentNavigation();
     EXPECT_EQ(take(), (Log{"N1 load", "A willDisappear", "N1 willAppear", "N1 didAppear", "A didDisappear"}));
 
     nav->pushViewController(second, true);
@@ -162,6 +167,24 @@ TEST_F(Appearance, NavigationPushAndPopTellBothControllersAndFollowThePresentati
     // Dismissing the navigation controller takes its top controller with it.
     first->dismissViewController(false);
     EXPECT_EQ(take(), (Log{"N1 willDisappear", "A willAppear", "A didAppear", "N1 didDisappear"}));
+}
+
+// Back tapped while a pushed screen still slides in: the push ends first, so the screen below hears it went away
+// and came back, and its view is on screen again.
+TEST_F(Appearance, APopAskedWhileThePushRunsEndsThePushFirst)
+{
+    presentNavigation();
+    take();
+
+    nav->pushViewController(second, true);
+    nav->popViewController(true);
+    advance(ViewController::transitionDuration);
+    EXPECT_EQ(take(),
+              (Log{"N2 load", "N1 willDisappear", "N2 willAppear", "N1 didDisappear", "N2 didAppear",
+                   "N2 willDisappear", "N1 willAppear", "N2 didDisappear", "N1 didAppear"}));
+    EXPECT_EQ(first->view().superview(), &nav->view());
+    EXPECT_EQ(second->view().superview(), nullptr);
+    EXPECT_EQ(nav->topViewController(), first.get());
 }
 
 }

@@ -5,7 +5,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/SegmentedControl.h"
 #include "platform/ui/ShapeLayer.h"
+#include "platform/ui/Switch.h"
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/TextMetrics.h"
 
@@ -266,6 +268,29 @@ TEST(LabelText, AOneLineLabelTooNarrowForItsTextEndsItWithAnEllipsis)
         EXPECT_EQ(c.text.rfind(head, 0), 0u);   // the start of the text, whole characters only
         EXPECT_NE(static_cast<unsigned char>(c.text[head.size()]) & 0xC0, 0x80);
         EXPECT_LE(measureText(shown, font).width, c.width);
+    }
+}
+
+// A switch or segmented control that cannot be used now (a setting the shooting mode rules out) shows faded.
+TEST(ControlDrawing, ADisabledControlDrawsFaded)
+{
+    auto on = std::make_shared<Switch>(Rect{0, 0, 51, 31});
+    on->setOn(true);
+    auto segments = std::make_shared<SegmentedControl>(std::vector<std::string>{"Off", "3"});
+    segments->setFrame({0, 0, 120, 32});
+    segments->setSelectedSegmentIndex(0);
+    struct Case {
+        const char* name;
+        std::shared_ptr<Control> control;
+        int x, y;   // a point of the filled, selected part
+    };
+    for (const Case& c : {Case{"switch", on, 8, 15}, Case{"segments", segments, 6, 6}}) {
+        SCOPED_TRACE(c.name);
+        const auto enabled = pixel(Renderer::renderView(*c.control, 1), c.x, c.y);
+        c.control->setEnabled(false);
+        const auto disabled = pixel(Renderer::renderView(*c.control, 1), c.x, c.y);
+        c.control->setEnabled(true);
+        EXPECT_LT(disabled[3], enabled[3] * 0.6) << enabled[3];
     }
 }
 

@@ -109,6 +109,22 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
         EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
 }
 
+TEST_F(PhotoCaptureProcessorTest, ALivePhotoIsInFlightUntilItsMovieHasComeSoQuittingWaitsForIt)
+{
+    ASSERT_TRUE(output->isLivePhotoCaptureSupported());
+    output->setLivePhotoCaptureEnabled(true);
+    client.request.livePhotoMode = true;
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 1; }));
+    // The photo is stored; its movie records on for 1.5 s of the camera's clock after the shot.
+    EXPECT_FALSE(photos->idle());
+    advance(2);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
+    photos->waitForStore(storeTimeout);
+    EXPECT_TRUE(std::filesystem::exists(client.stored[0]->livePhotoPath()));
+}
+
 TEST_F(PhotoCaptureProcessorTest, AShotAtTheSelectedFormatsSizeIsStoredOnTheMainThread)
 {
     defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);

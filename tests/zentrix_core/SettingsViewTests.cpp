@@ -142,6 +142,37 @@ protected:
 
 }
 
+// The guide pushed over Settings darkens the bar for itself; back on Settings the bar is the screen's own again.
+TEST_F(SettingsViewTest, BackFromTheGuideTheBarIsTheScreensOwn)
+{
+    open();
+    tapRow("Zentrix Quick User Guide");
+    advance(1);
+    EXPECT_EQ(navigation->navigationBar().barStyle(), ui::BarStyle::Black);
+    navigation->popViewController(true);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), settings.get());
+    EXPECT_EQ(navigation->navigationBar().barStyle(), ui::BarStyle::Default);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Settings");
+}
+
+// The Support rows that lead out of the application carry their pictures; the plain "Support" row none.
+TEST_F(SettingsViewTest, TheSupportRowsThatActCarryTheirPictures)
+{
+    open();
+    for (const auto& [title, pictured] :
+         {std::pair{"Support", false}, std::pair{"Email Comments", true}, std::pair{"Review Zentrix", true}}) {
+        SCOPED_TRACE(title);
+        auto path = settings->indexPathOfRow(title);
+        ASSERT_TRUE(path);
+        settings->tableView().scrollToRowAtIndexPath(*path, ui::TableViewScrollPosition::Middle, false);
+        settings->tableView().layoutIfNeeded();
+        auto* cell = settings->tableView().cellForRowAtIndexPath(*path);
+        ASSERT_NE(cell, nullptr);
+        EXPECT_EQ(!cell->imageView().image().isNull(), pictured);
+    }
+}
+
 TEST_F(SettingsViewTest, RowsAreBuiltOnceAndTheSizesRefreshAtEachOpening)
 {
     open();

@@ -39,6 +39,14 @@ protected:
         state->currentDevice = machine;
         run = std::make_unique<ShootingRun>(host, *state);
     }
+    // One photo behind the self-timer of this setting (1 to 4: 3, 5, 10 or 30 s), started.
+    void startTimedPhoto(int64_t timer)
+    {
+        set(keys::shootingMode, ShootingRun::modeOnePhoto);
+        set(keys::timer, timer);
+        makeRun();
+        run->Stop();
+    }
     // The photo output answers the pending request: captured, then stored.
     void capture()
     {
@@ -157,10 +165,7 @@ TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
 
 TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
 {
-    set(keys::shootingMode, ShootingRun::modeOnePhoto);
-    set(keys::timer, 4);
-    makeRun();
-    run->Stop();
+    startTimedPhoto(4);
     dispatch::RunLoop::main().advance(29.5);
     EXPECT_EQ(host.requests, 0);
     EXPECT_EQ(run->countDown(), 1);
@@ -183,15 +188,30 @@ TEST_F(ShootingRunTest, EveryCountDownPictureIsInTheBundle)
 
 TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
 {
-    set(keys::shootingMode, ShootingRun::modeOnePhoto);
-    set(keys::timer, 1);
-    makeRun();
-    run->Stop();
+    startTimedPhoto(1);
     dispatch::RunLoop::main().advance(1);
     run->cancelCountDown();
     EXPECT_FALSE(run->sessionRunning());
     dispatch::RunLoop::main().advance(5);
     EXPECT_EQ(host.requests, 0);
+}
+
+TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAndShootsOnce)
+{
+    startTimedPhoto(1);
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(run->pauseForOtherScreen());   // Settings opens mid-count
+    EXPECT_FALSE(run->isCountingDown());
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(host.requests, 0);   // no shot while the other screen is up
+
+    ASSERT_TRUE(run->resumeAfterOtherScreen());
+    run->checkForCountDown();   // as the capture screen does when it is back
+    EXPECT_EQ(run->countDown(), 3);
+    dispatch::RunLoop::main().advance(3);
+    EXPECT_EQ(host.requests, 1);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(host.requests, 1);
 }
 
 TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)

@@ -4,7 +4,6 @@
 #include "platform/ui/SymbolImage.h"
 
 #include <algorithm>
-
 #include <cmath>
 
 namespace {
@@ -327,6 +326,42 @@ std::vector<Picture> drawnPictures()
                  line(c, {5, 5}, {19, 19});
                  line(c, {19, 5}, {5, 19});
              });
+         }},
+        // The Settings screen's Support rows: an envelope for the mail to the maker, a star for the store review.
+        {"EmailComments.png",
+         [] {
+             BitmapContext c({60, 60});
+             drawPanel(c, {0, 0, 60, 60}, 12, Color::rgba(0.36, 0.62, 0.98), Color::rgba(0.10, 0.40, 0.86),
+                       Color::white(1, 0.4), 1);
+             c.setStrokeColor(Color::white(1));
+             c.setLineWidth(3);
+             c.setLineJoin(LineJoin::Round);
+             c.beginPath();
+             c.addRoundedRect({12, 18, 36, 25}, 3);
+             c.strokePath();
+             c.beginPath();
+             c.moveTo({13, 20});
+             c.lineTo({30, 33});
+             c.lineTo({47, 20});
+             c.strokePath();
+             return c.makeImage();
+         }},
+        {"Review.png",
+         [] {
+             BitmapContext c({60, 60});
+             drawPanel(c, {0, 0, 60, 60}, 12, Color::rgba(1, 0.74, 0.25), Color::rgba(0.96, 0.52, 0.08),
+                       Color::white(1, 0.4), 1);
+             c.setFillColor(Color::white(1));
+             c.beginPath();
+             for (int i = 0; i < 10; ++i) {
+                 const double radius = i % 2 ? 9 : 20;
+                 const double angle = -M_PI / 2 + i * M_PI / 5;
+                 const Point p{30 + radius * std::cos(angle), 32 + radius * std::sin(angle)};
+                 i ? c.lineTo(p) : c.moveTo(p);
+             }
+             c.closePath();
+             c.fillPath();
+             return c.makeImage();
          }},
         // The capture screen's point boxes, the size of their lock corner and the tap crosshair.
         {"019-exposure-unlocked.png", [] { return pointBox(Color::rgba(1, 0.8, 0), false, sunMark); }},

@@ -32,10 +32,12 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
     }
     m_takingPhoto = true;
     m_handOffs.enter();
+    m_captures.enter();
     try {
         output.capturePhoto(settings, weak_from_this());
     } catch (...) {
         m_handOffs.leave();
+        m_captures.leave();
         m_takingPhoto = false;
         std::lock_guard lock(m_mutex);
         m_shots.erase(settings.uniqueID());
@@ -200,6 +202,8 @@ void PhotoCaptureProcessor::captureOutputDidFinishCapture(av::PhotoOutput&, cons
             m_shots.erase(found);
         }
     }
+    if (current)
+        m_captures.leave();
     // A failed RAW shot was already handled as a capture error; asking again here would double the requests.
     if (current && current->kind == StillPhotoKind::RAW && !current->failed)
         onMain([](PhotoCaptureProcessor& self) { self.m_run.checkForStopAndResume(); });

@@ -52,8 +52,9 @@ public:
     // written are finished (waiting up to `timeoutSeconds`, real time) so that none is left half written.
     void close(double timeoutSeconds);
 
-    // Every photo asked for so far is stored (or failed).
-    bool idle() { return m_handOffs.wait(0); }
+    // Every photo asked for so far is stored (or failed) and its capture finished: a live photo's movie has
+    // come too, so that quitting waits for it as for the photo.
+    bool idle() { return m_handOffs.wait(0) && m_captures.wait(0); }
     // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
 
@@ -90,6 +91,7 @@ private:
     LivePhotoPairing m_livePhotos;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;
+    dispatch::Group m_captures;   // shots asked for whose capture has not finished (a live photo's movie)
     dispatch::Group m_writes;     // photo files being written
     bool m_closed = false;        // main thread
     bool m_takingPhoto = false;   // main thread

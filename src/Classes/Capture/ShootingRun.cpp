@@ -43,6 +43,10 @@ bool ShootingRun::pauseForOtherScreen()
         return false;
     m_paused = true;
     m_sessionRunning = false;
+    // A count-down left going would shoot under the other screen, and the return starts it again: one photo
+    // asked for would be two. It starts again, whole, when the capture screen is back.
+    m_countDown = 0;
+    resetTimer();
     return true;
 }
 

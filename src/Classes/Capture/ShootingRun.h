@@ -97,7 +97,8 @@ public:
     // A run starts once the session runs (capture at launch).
     bool startsWhenSessionReady() const { return m_startWhenSessionReady; }
     void setStartWhenSessionReady(bool start) { m_startWhenSessionReady = start; }
-    // Another screen covers the capture screen: an active run pauses (YES) and resumes when it closes.
+    // Another screen covers the capture screen: an active run pauses (YES), its count-down stopped, and resumes
+    // when it closes.
     bool pauseForOtherScreen();
     bool resumeAfterOtherScreen();
     // While a Turbo run records or a kept recording is shown, this counts its frames instead (see

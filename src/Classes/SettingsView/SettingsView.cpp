@@ -247,6 +247,8 @@ void SettingsView::configureNavigationBar()
     if (!navigation)
         return;
     ui::NavigationBar& bar = navigation->navigationBar();
+    // The screen's own light bar, at every appearance: the user guide pushed over it turns the bar black.
+    bar.setBarStyle(ui::BarStyle::Default);
     bar.titleLabel().setText(title());
     if (!m_doneButton) {
         m_doneButton = ui::Button::create(ui::ButtonType::System);
