@@ -447,5 +447,4 @@ TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
     EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
     EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
 }
-
 }

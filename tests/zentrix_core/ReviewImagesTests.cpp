@@ -644,6 +644,23 @@ TEST_F(PhotoBrowserTest, SwipesPageAndWrapAtBothEnds)
     }
 }
 
+// Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.
+TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
+{
+    run = storeRun(2);
+    open();
+    select({0});
+    review->showFilterPicker();
+    select({2, 3});
+    review->previewPhotos();
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(browser->filterButton(), nullptr);
+    EXPECT_FALSE(browser->deleteButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(browser->deleteButton()->alpha(), 0.4);
+}
+
 TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
 {
     auto browser = browse(2);

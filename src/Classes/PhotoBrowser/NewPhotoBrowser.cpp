@@ -20,6 +20,7 @@ namespace {
 constexpr double browserSymbolSize = 24;
 constexpr double unfilteredArrowDelay = 0.05;
 constexpr double filteredArrowDelay = 0.2;
+constexpr double unavailableAlpha = 0.4;
 
 }
 
@@ -205,7 +206,9 @@ void NewPhotoBrowser::setupNavBarAndToolBar()
         };
     };
     m_deleteButton = makeToolbarButton("trash.circle", "browser-delete", call(&NewPhotoBrowser::showDeleteWarning));
+    // The variants of one photo are not deleted one by one: the button says so by looking unavailable.
     m_deleteButton->setEnabled(!m_filterView);
+    m_deleteButton->setAlpha(m_filterView ? unavailableAlpha : 1.0);
     m_saveButton = makeToolbarButton("photo.badge.arrow.down", "browser-save", call(&NewPhotoBrowser::showSaveWarning));
     if (!m_previousButton)
         m_previousButton = makeToolbarButton("arrowshape.backward.circle", "browser-previous",
