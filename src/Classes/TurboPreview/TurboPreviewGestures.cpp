@@ -186,3 +186,11 @@ bool TurboPreviewGestures::gestureRecognizerShouldReceiveTouch(ui::GestureRecogn
     }
     return true;
 }
+
+// A pane's own scrolling sees a swipe's finger first: the swipe still steps, with the pane at rest when it shows
+// the whole frame and, zoomed in, at the edge `gestureRecognizerShouldReceiveTouch` asks for.
+bool TurboPreviewGestures::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& recognizer,
+                                                                          ui::GestureRecognizer&)
+{
+    return &recognizer == m_swipeLeftGesture.get() || &recognizer == m_swipeRightGesture.get();
+}
