@@ -51,6 +51,8 @@ void TurboPreviewGestures::addGestureRecognizers()
     auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(act(&TurboPreviewGestures::handleDoubleTap));
     doubleTap->setNumberOfTapsRequired(2);
     auto singleTap = std::make_shared<ui::TapGestureRecognizer>(act(&TurboPreviewGestures::handleSingleTap));
+    // The first tap of a double tap would otherwise be taken as a single tap, which makes the double tap fail.
+    singleTap->requireGestureRecognizerToFail(doubleTap);
     auto press = std::make_shared<ui::LongPressGestureRecognizer>(act(&TurboPreviewGestures::longPress));
     press->setMinimumPressDuration(1.0);
     auto pan = std::make_shared<ui::PanGestureRecognizer>(act(&TurboPreviewGestures::handlePan));

@@ -119,6 +119,22 @@ TEST_F(TurboPreviewTest, SwipesOnTheFrameStepAndAZoomedFrameStepsOnlyFromItsEdge
     EXPECT_EQ(counter(), "3 of 24");
 }
 
+TEST_F(TurboPreviewTest, ADoubleTapZoomsInAndOutAndATapHidesTheBars)
+{
+    open();
+    ui::ScrollView& pane = preview->focusedScrollView();
+    for (double zoom : {3.0, 1.0}) {
+        ASSERT_TRUE(ui::EventInjector::tap(pane, 2).ok());
+        settle();
+        EXPECT_DOUBLE_EQ(pane.zoomScale(), zoom);
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+    }
+    ASSERT_TRUE(ui::EventInjector::tap(pane).ok());
+    settle();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(preview->thumbsTableView().isHidden());
+}
+
 TEST_F(TurboPreviewTest, StripTapsJumpNextToThePointedFrame)
 {
     open();
