@@ -153,7 +153,12 @@ void View::solveConstraints()
 
     for (View* view : placed) {
         const Placement& p = unknown[view];
-        Rect frame = view->frame();
+        // Constraints place the view as it stands before its transform: a turned view keeps its own size and
+        // turns about the centre they give it.
+        const Size size = view->bounds().size;
+        const Rect untransformed{view->center().x - size.width / 2, view->center().y - size.height / 2, size.width,
+                                 size.height};
+        Rect frame = untransformed;
         auto apply = [](const Axis& axis, double& origin, double& length) {
             if (axis.size)
                 length = *axis.size;
@@ -166,8 +171,10 @@ void View::solveConstraints()
         };
         apply(p.x, frame.origin.x, frame.size.width);
         apply(p.y, frame.origin.y, frame.size.height);
-        if (frame != view->frame())
-            view->setFrame(frame);
+        if (frame == untransformed)
+            continue;
+        view->setCenter(frame.center());
+        view->setBounds({view->bounds().origin, frame.size});
     }
 }
 

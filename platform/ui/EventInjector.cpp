@@ -168,6 +168,8 @@ static Result<void> reachable(View& view, Point screenPoint)
     return {};
 }
 
+bool EventInjector::reaches(View& view) { return reachable(view, screenCenter(view)).ok(); }
+
 Result<void> EventInjector::tap(View& view, int taps)
 {
     Point p = screenCenter(view);

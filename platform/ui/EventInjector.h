@@ -31,6 +31,9 @@ public:
     // A view's centre on the screen, and the view a finger there would reach.
     static Point screenCenter(const View& view);
     static View* viewAtScreenPoint(Point screenPoint);
+    // Whether a finger at the view's centre would reach it or one of its subviews now: not hidden, not covered
+    // (by another window, or by a screen still on its way in or out), interactive, in a visible window.
+    static bool reaches(View& view);
 
     // Taps at the view's centre; refused (nothing sent) when a finger there would not reach the view or one
     // of its subviews (hidden, covered, not interactive, in no visible window).

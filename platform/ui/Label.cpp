@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace ui {
 
@@ -50,11 +51,43 @@ Font Label::drawnFont() const
     return m_font.withSize(m_font.pointSize() * factor);
 }
 
+std::string Label::drawnText() const
+{
+    const double width = bounds().width();
+    if (m_numberOfLines != 1 || m_text.empty() || width <= 0)
+        return m_text;
+    const Font font = drawnFont();
+    if (measureText(m_text, font).width <= width)
+        return m_text;
+    static const std::string ellipsis = "\u2026";
+    // Byte offsets where each character ends, so that no character is cut in two.
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= m_text.size(); ++i)
+        if (i == m_text.size() || (static_cast<unsigned char>(m_text[i]) & 0xC0) != 0x80)
+            ends.push_back(i);
+    auto kept = [&](size_t characters) {
+        std::string head = m_text.substr(0, characters ? ends[characters - 1] : 0);
+        while (!head.empty() && head.back() == ' ')
+            head.pop_back();
+        return head + ellipsis;
+    };
+    // The most characters that fit with the ellipsis.
+    size_t low = 0, high = ends.size() - 1;
+    while (low < high) {
+        const size_t middle = (low + high + 1) / 2;
+        if (measureText(kept(middle), font).width <= width)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    return kept(low);
+}
+
 Rect Label::textRect() const
 {
     Font font = drawnFont();
     Rect b = bounds();
-    Size measured = measureText(m_text, font, m_numberOfLines == 1 ? 0 : b.width(), m_numberOfLines);
+    Size measured = measureText(drawnText(), font, m_numberOfLines == 1 ? 0 : b.width(), m_numberOfLines);
     double width = std::min(measured.width, b.width());
     double height = std::min(measured.height, b.height());
     double x = b.x();
@@ -73,6 +106,7 @@ void Label::draw(BitmapContext& context, const Rect&)
 {
     if (m_text.empty())
         return;
+    const std::string shown = drawnText();
     Rect text = textRect();
     Rect b = bounds();
     Rect area{b.x(), text.y(), b.width(), text.height()};
@@ -81,9 +115,9 @@ void Label::draw(BitmapContext& context, const Rect&)
     context.saveState();
     context.clipToRect({b.x() - 1, text.y(), b.width() + 2, text.height() + 1});
     if (m_shadowColor)
-        context.drawText(m_text, area.offsetBy(m_shadowOffset.width, m_shadowOffset.height), font, *m_shadowColor,
+        context.drawText(shown, area.offsetBy(m_shadowOffset.width, m_shadowOffset.height), font, *m_shadowColor,
                          m_textAlignment, wrap);
-    context.drawText(m_text, area, font, m_textColor, m_textAlignment, wrap);
+    context.drawText(shown, area, font, m_textColor, m_textAlignment, wrap);
     context.restoreState();
 }
 

@@ -38,6 +38,8 @@ public:
     // Where the text is drawn within the bounds, and in which font (shrunk to fit when allowed).
     Rect textRect() const;
     Font drawnFont() const;
+    // The text as drawn: on one line too narrow for it, cut at a whole character with an ellipsis at its end.
+    std::string drawnText() const;
     void draw(BitmapContext& context, const Rect& rect) override;
 
 private:

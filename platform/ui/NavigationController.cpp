@@ -90,7 +90,7 @@ void NavigationController::setNavigationBarHidden(bool hidden)
     if (m_navigationBar) {
         m_navigationBar->setHidden(hidden);
         if (auto* top = topViewController(); top && top->isViewLoaded())
-            top->view().setFrame(contentFrame());
+            top->view().setFrame(contentFrame(*top));
     }
 }
 
@@ -100,23 +100,27 @@ void NavigationController::setToolbarHidden(bool hidden)
     if (m_toolbar) {
         m_toolbar->setHidden(hidden);
         if (auto* top = topViewController(); top && top->isViewLoaded())
-            top->view().setFrame(contentFrame());
+            top->view().setFrame(contentFrame(*top));
     }
 }
 
-// Translucent bars lie over the content; opaque ones take their room from it.
-Rect NavigationController::contentFrame()
+// Translucent bars lie over the content, unless the controller keeps its view clear of the bars; opaque bars
+// always take their room from it.
+Rect NavigationController::contentFrame(const ViewController& controller)
 {
     Rect b = view().bounds();
-    double top = !m_navigationBarHidden && !m_navigationBar->isTranslucent() ? NavigationBar::height : 0;
-    double bottom = !m_toolbarHidden && !m_toolbar->isTranslucent() ? NavigationBar::height : 0;
+    auto takes = [&](bool hidden, const NavigationBar& bar) {
+        return !hidden && (!bar.isTranslucent() || !controller.extendsLayoutUnderBars());
+    };
+    double top = takes(m_navigationBarHidden, *m_navigationBar) ? NavigationBar::height : 0;
+    double bottom = takes(m_toolbarHidden, *m_toolbar) ? NavigationBar::height : 0;
     return {0, top, b.width(), b.height() - top - bottom};
 }
 
 void NavigationController::install(ViewController& controller)
 {
     View& content = controller.view();
-    content.setFrame(contentFrame());
+    content.setFrame(contentFrame(controller));
     content.setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
     view().insertSubviewBelow(controller.viewPointer(), *m_navigationBar);
 }

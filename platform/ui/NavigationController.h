@@ -59,7 +59,7 @@ private:
     void switchTo(const std::shared_ptr<ViewController>& from, const std::shared_ptr<ViewController>& to, bool animated,
                   std::function<void()> afterRemoval);
     void install(ViewController& controller);
-    Rect contentFrame();
+    Rect contentFrame(const ViewController& controller);
     void updateBar();
 
     std::vector<std::shared_ptr<ViewController>> m_stack;

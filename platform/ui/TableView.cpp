@@ -309,12 +309,14 @@ void TableView::scrollToRowAtIndexPath(IndexPath indexPath, TableViewScrollPosit
     Rect row = rectForRowAtIndexPath(indexPath);
     if (row.isEmpty() && row.height() <= 0)
         return;
-    double height = bounds().height();
+    // The row is placed within the area that the insets leave in view (the part not under a bar or a panel).
+    const EdgeInsets inset = contentInset();
+    const double height = bounds().height() - inset.top - inset.bottom;
     Point offset = contentOffset();
     switch (position) {
-    case TableViewScrollPosition::Top: offset.y = row.minY(); break;
-    case TableViewScrollPosition::Middle: offset.y = row.midY() - height / 2; break;
-    case TableViewScrollPosition::Bottom: offset.y = row.maxY() - height; break;
+    case TableViewScrollPosition::Top: offset.y = row.minY() - inset.top; break;
+    case TableViewScrollPosition::Middle: offset.y = row.midY() - height / 2 - inset.top; break;
+    case TableViewScrollPosition::Bottom: offset.y = row.maxY() - height - inset.top; break;
     case TableViewScrollPosition::None: scrollRectToVisible(row, animated); return;
     }
     Point minimum = minimumContentOffset(), maximum = maximumContentOffset();

@@ -1,4 +1,5 @@
 #include "platform/ui/TableViewCell.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/SystemColors.h"
 
 #include <algorithm>
@@ -6,6 +7,18 @@
 #include <limits>
 
 namespace ui {
+
+namespace {
+
+// The room at the right of the content view that a drawn accessory takes.
+constexpr double accessoryWidth = 30;
+
+bool drawsAccessory(TableViewCellAccessoryType type)
+{
+    return type == TableViewCellAccessoryType::DisclosureIndicator || type == TableViewCellAccessoryType::Checkmark;
+}
+
+}
 
 TableViewCell::TableViewCell(TableViewCellStyle style, std::string reuseIdentifier)
     : m_style(style), m_reuseIdentifier(std::move(reuseIdentifier)), m_contentView(std::make_shared<View>())
@@ -48,6 +61,39 @@ ImageView& TableViewCell::imageView()
     return *m_imageView;
 }
 
+void TableViewCell::setAccessoryType(TableViewCellAccessoryType type)
+{
+    m_accessoryType = type;
+    setNeedsLayout();
+    setNeedsDisplay();
+}
+
+void TableViewCell::draw(BitmapContext& context, const Rect&)
+{
+    if (!drawsAccessory(m_accessoryType))
+        return;
+    const double x = bounds().width() - accessoryWidth + 8;
+    const double middle = bounds().height() / 2;
+    context.saveState();
+    context.setLineWidth(2);
+    context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
+    context.beginPath();
+    if (m_accessoryType == TableViewCellAccessoryType::DisclosureIndicator) {
+        context.setStrokeColor(Color::rgba(0.77, 0.77, 0.78, 1));
+        context.moveTo({x + 2, middle - 6});
+        context.lineTo({x + 8, middle});
+        context.lineTo({x + 2, middle + 6});
+    } else {
+        context.setStrokeColor(tintColor());
+        context.moveTo({x - 2, middle});
+        context.lineTo({x + 3, middle + 5});
+        context.lineTo({x + 12, middle - 6});
+    }
+    context.strokePath();
+    context.restoreState();
+}
+
 void TableViewCell::setIndentation(double indentation)
 {
     m_indentation = indentation;
@@ -58,7 +104,8 @@ void TableViewCell::layoutSubviews()
 {
     View::layoutSubviews();
     Rect b = bounds();
-    m_contentView->setFrame({m_indentation, 0, b.width() - m_indentation, b.height()});
+    const double accessory = drawsAccessory(m_accessoryType) ? accessoryWidth : 0;
+    m_contentView->setFrame({m_indentation, 0, b.width() - m_indentation - accessory, b.height()});
     Rect content = m_contentView->bounds();
     double x = 15;
     if (m_imageView && !m_imageView->image().isNull()) {

@@ -25,7 +25,8 @@ public:
     TableViewCellSelectionStyle selectionStyle() const { return m_selectionStyle; }
     void setSelectionStyle(TableViewCellSelectionStyle style) { m_selectionStyle = style; }
     TableViewCellAccessoryType accessoryType() const { return m_accessoryType; }
-    void setAccessoryType(TableViewCellAccessoryType type) { m_accessoryType = type; }
+    // A disclosure indicator or a checkmark is drawn at the right, beside the content view, which gives it room.
+    void setAccessoryType(TableViewCellAccessoryType type);
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected) { m_selected = selected; }
     // How far the content moves right while the table edits (set by the table).
@@ -35,6 +36,7 @@ public:
     // The title takes the width that the detail text and any control placed in the row (a subview of the cell
     // or of its content view) leave it.
     void layoutSubviews() override;
+    void draw(BitmapContext& context, const Rect& rect) override;
 
 private:
     void layoutSideBySide(double left, double right, double height);

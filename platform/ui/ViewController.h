@@ -73,6 +73,10 @@ public:
     void endAppearanceTransition();
     bool isAppeared() const { return m_appearance == Appearance::Appeared; }
 
+    // Whether the view runs under its navigation's translucent bars (the default) or stops at their edges.
+    void setExtendsLayoutUnderBars(bool extends) { m_extendsLayoutUnderBars = extends; }
+    bool extendsLayoutUnderBars() const { return m_extendsLayoutUnderBars; }
+
     // Rotation and status bar.
     virtual uint32_t supportedInterfaceOrientations() const;
     virtual bool shouldAutorotate() const { return true; }
@@ -106,6 +110,7 @@ private:
     std::shared_ptr<ViewController> m_presented;
     ViewController* m_presenting = nullptr;
     ModalPresentationStyle m_modalPresentationStyle = ModalPresentationStyle::PageSheet;
+    bool m_extendsLayoutUnderBars = true;
     ViewController* m_parent = nullptr;
     std::vector<std::shared_ptr<ViewController>> m_children;
     Appearance m_appearance = Appearance::Disappeared;

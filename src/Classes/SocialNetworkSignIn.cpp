@@ -41,9 +41,19 @@ void SocialNetworkSignIn::sessionStateChanged(SocialSessionState state, const st
     switch (state) {
     case SocialSessionState::Open:
         if (m_network->isOpen()) {
-            m_network->requestMe([](const std::optional<SocialNetworkError>& failed) {
-                if (!failed)
+            std::weak_ptr<SocialNetworkSignIn> weakSelf = weak_from_this();
+            m_network->requestMe([weakSelf](const std::optional<SocialNetworkError>& failed) {
+                if (!failed) {
                     NotificationCenter::defaultCenter().post(sessionOpenNotification);
+                    return;
+                }
+                // A session whose own profile cannot be read (an expired login) cannot post: it is closed, so
+                // that the next try shows the login interface, and the user is told why nothing was sent.
+                if (auto self = weakSelf.lock()) {
+                    self->m_inFb = false;
+                    self->m_network->closeAndClearTokenInformation();
+                }
+                Utils::showOKAlert(localized("Sorry"), localized(failed->localizedDescription));
             });
         }
         break;

@@ -490,6 +490,11 @@ Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point v
 
 void ZentrixViewController::didBecomeActive()
 {
+    // Leaving took the saving panel down; a save with photos still waiting holds the controls, so its panel and
+    // Cancel come back with the application (after Cancel nothing waits, and the panel stays down).
+    const PhotoAutoSaver& saver = m_shooting->autoSaver();
+    if (saver.isSaving() && saver.queuedCount() > 0)
+        m_nib.viewTSClone->setHidden(false);
     m_shooting->run().checkIfLaunchedFromLockOrControlWidget();
     // Capture at launch waits for a running camera: a session still starting asks again once it runs.
     if (isCaptureSessionRunning())

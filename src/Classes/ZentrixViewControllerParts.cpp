@@ -145,12 +145,17 @@ void ZentrixViewController::disableButtons()
 
 void ZentrixViewController::setButtonsEnabled(bool enabled)
 {
+    // The shutter and the library button built in code stand where the nib's stop and review buttons were: they
+    // are held too, or a tap during a save would start a run or open the review over photos still being saved.
     for (ui::View* view :
          {static_cast<ui::View*>(m_preview->previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
-          static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_controls->infoButton().get()),
+          static_cast<ui::View*>(m_controls->captureButton().get()), static_cast<ui::View*>(m_nib.reviewsButton.get()),
+          static_cast<ui::View*>(m_controls->libraryButton().get()),
+          static_cast<ui::View*>(m_controls->infoButton().get()),
           static_cast<ui::View*>(m_controls->switchCameraButton().get()),
           static_cast<ui::View*>(m_controls->torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
-        view->setUserInteractionEnabled(enabled);
+        if (view)
+            view->setUserInteractionEnabled(enabled);
 }
 
 void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)

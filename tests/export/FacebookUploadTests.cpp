@@ -156,7 +156,7 @@ TEST_F(FacebookUploadTest, EveryFailingStepLeavesTheScreenUsable)
          0,
          {"Facebook cannot be reached. Check the network connection and try again."}},
         {"login refused", [](auto& a) { a.userCancels = true; }, true, false, 0, {"The user cancelled"}},
-        {"profile fails", [](auto& a) { a.profileFails = true; }, false, false, 0, {}},
+        {"profile fails", [](auto& a) { a.profileFails = true; }, false, false, 0, {"The login has expired"}},
         {"permission refused",
          [](auto& a) { a.permissionGranted = false; },
          false,

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/LumioDissolveBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 #include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
@@ -228,9 +230,18 @@ TEST(LumioFilter, SamplingTexelForPixelLeavesTheTexturesFilteringToOthers)
     auto source = std::make_shared<RawSource>(input);
     auto head = makeLumio<LumioFilter>();   // its output texture is known to be the size it tells
     auto texelForPixel = makeLumio<LumioFilter>();
+    // The same texture on both inputs of a blend, handed on by two stages that draw nothing.
+    auto blend = makeLumio<LumioDissolveBlendFilter>();
+    std::vector<std::shared_ptr<LumioClearFilter>> handing{makeLumio<LumioClearFilter>(),
+                                                           makeLumio<LumioClearFilter>()};
     auto scaling = makeLumio<LumioFilter>();
     source->addTarget(head);
     head->addTarget(texelForPixel);
+    for (const auto& stage : handing) {
+        stage->setPassesFrames(true);
+        head->addTarget(stage);
+        stage->addTarget(blend);
+    }
     head->addTarget(scaling);
     scaling->forceProcessingAtSize({4, 1});
     source->push();
@@ -239,6 +250,7 @@ TEST(LumioFilter, SamplingTexelForPixelLeavesTheTexturesFilteringToOthers)
     ASSERT_EQ(same.width, 2);
     EXPECT_TRUE(near(same.at(0, 0), {0, 0, 0, 255}, 0));
     EXPECT_TRUE(near(same.at(1, 0), {255, 255, 255, 255}, 0));
+    EXPECT_TRUE(near(readFramebuffer(*blend).at(1, 0), {255, 255, 255, 255}, 0));
     const Pixels scaled = readFramebuffer(*scaling);
     ASSERT_EQ(scaled.width, 4);
     for (int x : {1, 2}) {

@@ -1,6 +1,13 @@
 #include "platform/services/MailComposer.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
 #include "tests/support/TempHome.h"
 
 #include <gmime/gmime.h>
@@ -216,6 +223,50 @@ TEST_F(MailComposerTest, TheDelegateHearsTheOutcomeOnce)
     draft.saveDraft();
     EXPECT_EQ(delegate->results.back(), MailComposeResult::Saved);
     EXPECT_EQ(draft.writtenFile().parent_path(), MailComposer::draftsFolder());
+}
+
+// The composer's sheet shows the mail it will send, and its Cancel and Send finish the composer as the user chose.
+TEST_F(MailComposerTest, TheSheetShowsTheMailAndItsButtonsFinishIt)
+{
+    dispatch::RunLoop::main().useManualClock(0);
+    ui::Application::shared().resetForTesting();
+    auto window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+    auto presenter = std::make_shared<ui::ViewController>();
+    window->setRootViewController(presenter);
+    window->makeKeyAndVisible();
+    for (const auto& [button, result] :
+         {std::pair{"mail-send", MailComposeResult::Sent}, std::pair{"mail-cancel", MailComposeResult::Cancelled}}) {
+        SCOPED_TRACE(button);
+        auto sheet = std::make_shared<MailComposeViewController>();
+        sheet->composer().setMailComposeDelegate(delegate);
+        sheet->composer().setToRecipients({"support@example.com"});
+        sheet->composer().setSubject("Zentrix Comments");
+        sheet->composer().setMessageBody("App Version: 6.99 <br/>Model: iPhone15,2 <br/>", true);
+        sheet->composer().addAttachmentData({1, 2, 3}, "image/jpeg", "photo1.jpg");
+        presenter->presentViewController(sheet, false);
+        dispatch::RunLoop::main().advance(1);
+
+        std::vector<std::string> texts;
+        for (const auto& view : sheet->view().subviews())
+            if (auto* label = dynamic_cast<ui::Label*>(view.get()); label && !label->isHidden())
+                texts.push_back(label->text());
+        EXPECT_EQ(texts,
+                  (std::vector<std::string>{"To: support@example.com", "Subject: Zentrix Comments",
+                                            "1 attachment: photo1.jpg"}));
+        auto* body = dynamic_cast<ui::WebView*>(ui::EventInjector::findView("mail-body"));
+        ASSERT_NE(body, nullptr);
+        EXPECT_EQ(body->pageText(), "App Version: 6.99\nModel: iPhone15,2");
+
+        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView(button)).ok());
+        EXPECT_EQ(delegate->results.back(), result);
+        EXPECT_TRUE(sheet->composer().isFinished());
+        sheet->dismissViewController(false);
+        dispatch::RunLoop::main().advance(1);
+    }
+    EXPECT_EQ(delegate->results.size(), 2u);
+    window.reset();
+    dispatch::RunLoop::main().drain();
+    dispatch::RunLoop::main().useRealClock();
 }
 
 }

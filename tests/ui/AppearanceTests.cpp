@@ -1,5 +1,6 @@
 #include "tests/support/UiTest.h"
 
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ViewController.h"
 
@@ -79,6 +80,24 @@ TEST_F(Appearance, FullScreenPresentAndDismissFollowThePlatformsOrder)
     EXPECT_TRUE(dismissed);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_EQ(root->view().superview(), window.get());
+}
+
+TEST_F(Appearance, APresenterAppearsAtOnceButAFingerReachesItOnlyOnceTheDismissedScreenHasGone)
+{
+    auto b = std::make_shared<Recorder>("B", log);
+    b->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->presentViewController(b, false);
+    EXPECT_FALSE(EventInjector::reaches(root->view()));
+    EXPECT_TRUE(EventInjector::reaches(b->view()));
+
+    b->dismissViewController(true);
+    EXPECT_EQ(take().back(), "A willAppear");
+    advance(ViewController::transitionDuration / 2);
+    EXPECT_FALSE(EventInjector::reaches(root->view()));   // the fading screen still takes the touch
+    advance(ViewController::transitionDuration);
+    EXPECT_TRUE(EventInjector::reaches(root->view()));
+    root->view().setHidden(true);
+    EXPECT_FALSE(EventInjector::reaches(root->view()));
 }
 
 TEST_F(Appearance, ADismissalAskedWhileThePresentationRunsWaitsForItAndLeavesThePresenterShown)

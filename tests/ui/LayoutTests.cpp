@@ -17,6 +17,19 @@ protected:
         root->addSubview(view);
         return view;
     }
+    // A 24-point square placed by constraints: its x and y attributes at these offsets from the root's left and
+    // top; answers its width constraint.
+    std::shared_ptr<LayoutConstraint> addSquare(std::shared_ptr<View>& view, A x, double left, A y, double top)
+    {
+        view = add();
+        view->setTranslatesAutoresizingMaskIntoConstraints(false);
+        auto width = LayoutConstraint::fixed(*view, A::Width, 24);
+        LayoutConstraint::activate({width, LayoutConstraint::fixed(*view, A::Height, 24),
+                                    LayoutConstraint::equal(*view, x, *root, A::Left, left),
+                                    LayoutConstraint::equal(*view, y, *root, A::Top, top)});
+        dispatch::RunLoop::main().drain();
+        return width;
+    }
     void SetUp() override
     {
         UiTest::SetUp();
@@ -85,19 +98,29 @@ TEST_F(Layout, ConstraintsChainAcrossSiblingsAndTakeIntrinsicSizes)
 
 TEST_F(Layout, ChangingAConstantLaysOutAgainAtTheEndOfThePass)
 {
-    auto view = add();
-    view->setTranslatesAutoresizingMaskIntoConstraints(false);
-    auto width = LayoutConstraint::fixed(*view, A::Width, 24);
-    LayoutConstraint::activate({width, LayoutConstraint::fixed(*view, A::Height, 24),
-                                LayoutConstraint::equal(*view, A::Left, *root, A::Left, 5),
-                                LayoutConstraint::equal(*view, A::Top, *root, A::Top, 5)});
-    dispatch::RunLoop::main().drain();
+    std::shared_ptr<View> view;
+    auto width = addSquare(view, A::Left, 5, A::Top, 5);
     EXPECT_EQ(view->frame().width(), 24);
     width->setConstant(40);
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(view->frame(), (Rect{5, 5, 40, 24}));
     width->setActive(false);
     EXPECT_TRUE(view->constraints().size() == 1);
+}
+
+TEST_F(Layout, ATurnedViewKeepsItsOwnSizeAndTurnsAboutThePlaceItsConstraintsGive)
+{
+    // A count badge turned with the device, then widened for a longer count: it stays as wide as its
+    // constraint says along its own text, and stands across its anchor as before.
+    std::shared_ptr<View> view;
+    auto width = addSquare(view, A::CenterX, 70, A::CenterY, 700);
+    view->setTransform(AffineTransform::rotation(-1.5707963267948966));
+    width->setConstant(40);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(view->bounds().size, (Size{40, 24}));
+    EXPECT_EQ(view->center(), (Point{70, 700}));
+    view->setTransform(AffineTransform::identity());
+    EXPECT_EQ(view->frame(), (Rect{50, 688, 40, 24}));
 }
 
 TEST_F(Layout, LayoutSubviewsRunsOnceForEachRequest)

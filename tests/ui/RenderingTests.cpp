@@ -7,6 +7,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/SymbolImage.h"
+#include "platform/ui/TextMetrics.h"
 
 #include <array>
 #include <filesystem>
@@ -227,6 +228,45 @@ TEST_F(Rendering, AMaskShowsOnlyWhatLiesInsideItsOutline)
 
     view->layer().setMask(nullptr);
     EXPECT_EQ(pixel(Renderer::renderView(*view, 1), 0, 0), red);
+}
+
+// A one-line label too narrow for its text shows as much as fits, cut at a whole character, and an ellipsis.
+TEST(LabelText, AOneLineLabelTooNarrowForItsTextEndsItWithAnEllipsis)
+{
+    const Font font = Font::systemFont(17);
+    struct Case {
+        const char* name;
+        std::string text;
+        int lines;
+        double width;
+        bool cut;
+    };
+    const std::string promotion = "Try Clipora, the video editor for your bursts and time lapses";
+    for (const Case& c : std::initializer_list<Case>{
+             {"fits", "Clipora", 1, 200, false},
+             {"too long", promotion, 1, 200, true},
+             {"accented letters", "\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9", 1, 60,
+              true},
+             {"wrapping", promotion, 0, 200, false},
+         }) {
+        SCOPED_TRACE(c.name);
+        Label label({0, 0, c.width, 44});
+        label.setFont(font);
+        label.setNumberOfLines(c.lines);
+        label.setText(c.text);
+        const std::string shown = label.drawnText();
+        if (!c.cut) {
+            EXPECT_EQ(shown, c.text);
+            continue;
+        }
+        ASSERT_GE(shown.size(), 3u);
+        EXPECT_EQ(shown.substr(shown.size() - 3), "\u2026");
+        const std::string head = shown.substr(0, shown.size() - 3);
+        EXPECT_FALSE(head.empty());
+        EXPECT_EQ(c.text.rfind(head, 0), 0u);   // the start of the text, whole characters only
+        EXPECT_NE(static_cast<unsigned char>(c.text[head.size()]) & 0xC0, 0x80);
+        EXPECT_LE(measureText(shown, font).width, c.width);
+    }
 }
 
 }

@@ -1,3 +1,4 @@
+#include "platform/ui/Renderer.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextMetrics.h"
 #include "tests/support/UiTest.h"
@@ -125,6 +126,26 @@ TEST_F(TableViewTest, ContentInsetLetsTheFirstRowSitBelowTheTop)
     EXPECT_EQ(table->cellForRowAtIndexPath({0, 0})->convertPointTo({0, 0}, nullptr), (Point{0, 40}));
 }
 
+// With a bar over the top and a panel over the bottom, a row scrolled to a position lies in the part left in view.
+TEST_F(TableViewTest, ScrollToRowPlacesItWithinTheAreaTheInsetsLeave)
+{
+    table->setContentInset({40, 0, 260, 0});   // 180 points of 480 in view, from 40 down
+    struct Case {
+        IndexPath row;
+        TableViewScrollPosition position;
+        double offset;
+    };
+    for (auto [row, position, offset] :
+         std::initializer_list<Case>{{{0, 10}, TableViewScrollPosition::Top, 500 - 40},
+                                     {{0, 10}, TableViewScrollPosition::Middle, 525 - 90 - 40},
+                                     {{0, 10}, TableViewScrollPosition::Bottom, 550 - 180 - 40},
+                                     {{0, 0}, TableViewScrollPosition::Top, -40},
+                                     {{2, 19}, TableViewScrollPosition::Bottom, 3060 - 180 - 40}}) {
+        table->scrollToRowAtIndexPath(row, position, false);
+        EXPECT_EQ(table->contentOffset().y, offset) << row.section << "/" << row.row;
+    }
+}
+
 TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
 {
     const std::string title = "Turbo Mode Session Size";
@@ -153,6 +174,41 @@ TEST(TableViewCellLayout, ASideBySideTitleTakesTheRoomTheDetailOrAControlLeaves)
         EXPECT_DOUBLE_EQ(cell->textLabel().frame().x(), 15);
         EXPECT_DOUBLE_EQ(cell->textLabel().frame().maxX(), c.titleRight);
         EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().x(), c.detailLeft);
+    }
+}
+
+// A row that leads somewhere shows its chevron at the right; a checked row its tick; the detail stays clear of it.
+TEST(TableViewCellLayout, AnAccessoryIsDrawnAtTheRightAndTheDetailMakesRoomForIt)
+{
+    const double detailWidth = std::ceil(measureText("Continuous", Font::systemFont(17)).width);
+    struct Case {
+        const char* name;
+        TableViewCellAccessoryType accessory;
+        bool drawn;
+        double detailRight;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"none", TableViewCellAccessoryType::None, false, 375},
+             {"disclosure indicator", TableViewCellAccessoryType::DisclosureIndicator, true, 345},
+             {"checkmark", TableViewCellAccessoryType::Checkmark, true, 345},
+         }) {
+        SCOPED_TRACE(c.name);
+        auto cell = std::make_shared<TableViewCell>(TableViewCellStyle::Value1);
+        cell->setFrame({0, 0, 390, 44});
+        cell->textLabel().setText("Shooting Mode");
+        cell->detailTextLabel().setText("Continuous");
+        cell->setAccessoryType(c.accessory);
+        cell->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().maxX(), c.detailRight);
+        EXPECT_DOUBLE_EQ(cell->detailTextLabel().frame().width(), detailWidth);
+        cell->detailTextLabel().setText("");   // only the accessory may mark its place
+        const Image drawn = Renderer::renderView(*cell, 1);
+        const Bitmap& bitmap = **drawn.bitmap();
+        int marked = 0;   // pixels of the accessory's place that are not the white background
+        for (int y = 10; y < 34; ++y)
+            for (int x = 362; x < 386; ++x)
+                marked += bitmap.pixel(x, y)[0] < 230;
+        EXPECT_EQ(marked > 10, c.drawn) << marked;
     }
 }
 

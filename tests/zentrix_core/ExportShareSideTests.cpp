@@ -416,4 +416,29 @@ TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
     EXPECT_EQ(libraryCount(), 0u);
 }
 
+// The export menu slides away as the save starts; its end must not free the bars while the save still reads the
+// photos (Done would erase them), and once the save is over they take touches again.
+TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
+{
+    storeRun(12);
+    open();
+    review->setShareSide(side);
+    side->adjustCoordinates();
+    review->selectAllOrNone();
+    review->saveWarning(nullptr);
+    advance(0.5);
+    // A quick person answers the question before the sheet and the menu are gone.
+    ASSERT_TRUE(ui::EventInjector::pressButton("Save to Camera Roll"));
+    dispatch::RunLoop::main().drain();
+    ASSERT_TRUE(ui::EventInjector::pressButton("YES"));
+    advance(1);
+    ASSERT_TRUE(review->saveRunning());
+    EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(libraryCount(), 12u);
+    EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
+}
+
 }

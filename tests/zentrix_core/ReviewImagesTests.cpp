@@ -245,6 +245,53 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
     EXPECT_FALSE(captureVisible.has_value());
 }
 
+// The grid stops at the screen's bars, so the first row's top and the last row's badges are in reach, and the
+// picker shows no bar of its own, not even while the movie options hide the screen's bars.
+TEST_F(ReviewImagesTest, TheGridLiesBetweenTheBarsWithoutABarOfItsOwn)
+{
+    storeRun(30);
+    open();
+    const auto& table = review->picker()->pickerView().holder();
+    auto inWindow = [](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    ASSERT_FALSE(navigation->navigationBar().isHidden());
+    ASSERT_FALSE(navigation->toolbar().isHidden());
+    EXPECT_EQ(inWindow(table).minY(), inWindow(navigation->navigationBar()).maxY());
+    EXPECT_EQ(inWindow(table).maxY(), inWindow(navigation->toolbar()).minY());
+    for (bool barsHidden : {false, true}) {
+        navigation->setNavigationBarHidden(barsHidden);
+        navigation->setToolbarHidden(barsHidden);
+        advance(1);
+        for (const char* own : {"pickerClose", "pickerThumbSize"})
+            EXPECT_FALSE(ui::EventInjector::findView(own)) << own << (barsHidden ? " without the bars" : "");
+    }
+    EXPECT_EQ(inWindow(table), ui::Screen::main().bounds());
+}
+
+// Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
+TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
+{
+    storeRun(2);
+    storeRun(1);
+    defaults().setBool(true, keys::createFoldersIsOn);
+    auto library = std::make_shared<ui::ViewController>();
+    library->setTitle("Library");
+    navigation = std::make_shared<ui::NavigationController>(library);
+    presenter->presentViewController(navigation, false);
+    advance(1);
+    store->setCurrentGroupIndex(0);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    navigation->pushViewController(review, false);
+    advance(1);
+    review->selectAllOrNone();
+    review->deleteWarning(nullptr);
+    press("Yes");
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), library.get());
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Library");
+    EXPECT_EQ(store->allPhotos().size(), 1u);
+}
+
 // Saving ------------------------------------------------------------------------------------------------------
 
 TEST_F(ReviewImagesTest, PreviewAskedForWhileTheScreenIsStillComingInOpensOnceItIsIn)
@@ -568,12 +615,33 @@ TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
     press("Yes");
     advance(1);
     EXPECT_EQ(browser->barTitle(), "2 of 2");
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "2 of 2");   // not the review screen's count
     EXPECT_EQ(store->allPhotos().size(), 2u);
     EXPECT_EQ(navigation->topViewController(), browser.get());
     // The bars are still the browser's: its Back, none of the review's buttons.
     EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
     for (const char* review : {"review-select-all", "review-share", "review-done"})
         EXPECT_FALSE(ui::EventInjector::findView(review)) << review;
+}
+
+// A finger swiping across the photo pages the browser, past either end to the other.
+TEST_F(PhotoBrowserTest, SwipesPageAndWrapAtBothEnds)
+{
+    auto browser = browse(3);
+    const Rect bounds = browser->scrollView().bounds();
+    auto swipe = [&](double dx) {
+        const Point centre = bounds.center();
+        ASSERT_TRUE(ui::EventInjector::drag(browser->scrollView(), centre, {centre.x + dx, centre.y}));
+        advance(1);
+    };
+    struct Case {
+        double dx;
+        const char* title;
+    };
+    for (auto [dx, title] : std::initializer_list<Case>{{150, "3 of 3"}, {-150, "1 of 3"}, {-150, "2 of 3"}}) {
+        swipe(dx);
+        EXPECT_EQ(browser->barTitle(), title) << dx;
+    }
 }
 
 TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
@@ -614,6 +682,11 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2}));
     review->picker()->setItemSelected(true, 3);
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2, 3}));
+    // Delete acts on photos only: with variants chosen it looks as unavailable as it is.
+    const ui::Button& remove = *review->toolbarButtons()[2];
+    EXPECT_EQ(remove.accessibilityIdentifier(), "review-delete");
+    EXPECT_FALSE(remove.isEnabled());
+    EXPECT_DOUBLE_EQ(remove.alpha(), 0.4);
     const auto& batch = review->populateSelection(nullptr);
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[0]->photoFullPath(), run[1]->photoFullPath());

@@ -400,7 +400,26 @@ TEST_F(SettingsViewTest, LanguagesAreStoredByTheirStandardTags)
     }
 }
 
-TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
+// A device the model table does not name (every current one) is named in the mail by its machine identifier.
+class SupportMailModel : public SettingsViewTest,
+                         public testing::WithParamInterface<std::pair<const char*, const char*>> {};
+
+TEST_P(SupportMailModel, TheSupportMailNamesTheDevice)
+{
+    const auto [machine, model] = GetParam();
+    MailComposer::setCanSendMail(true);
+    open(machine, false);
+    tapRow("Email Comments");
+    auto* sheet = dynamic_cast<MailComposeViewController*>(navigation->presentedViewController());
+    ASSERT_NE(sheet, nullptr);
+    const std::string& body = sheet->composer().messageBody();
+    EXPECT_NE(body.find(std::string("Model: ") + model + " <br/>"), std::string::npos) << body;
+}
+
+INSTANTIATE_TEST_SUITE_P(Models, SupportMailModel,
+                         testing::Values(std::pair{"iPhone10,3", "iPhone X"}, std::pair{"iPhone15,2", "iPhone15,2"}));
+
+TEST_F(SettingsViewTest, TheSupportMailCarriesTheStoreCount)
 {
     MailComposer::setCanSendMail(true);
     open("iPhone10,3", false);
@@ -409,7 +428,6 @@ TEST_F(SettingsViewTest, TheSupportMailCarriesTheModelAndTheStoreCount)
     ASSERT_NE(sheet, nullptr);
     EXPECT_EQ(sheet->composer().subject(), "Zentrix Comments");
     const std::string& body = sheet->composer().messageBody();
-    EXPECT_NE(body.find("Model: iPhone X <br/>"), std::string::npos) << body;
     EXPECT_NE(body.find("Photos in Library: 0 <br/>"), std::string::npos) << body;
     EXPECT_NE(body.find("GB free of "), std::string::npos) << body;
     sheet->composer().setMailComposeDelegate({});

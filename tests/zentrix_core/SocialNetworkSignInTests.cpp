@@ -91,7 +91,10 @@ TEST_F(SocialNetworkSignInTest, ACancelledOrFailedLoginEndsTheSignInWithAnAlert)
     // Not signing in: the network's URLs are no longer taken.
     EXPECT_FALSE(app.openURLFromSystem(SimulatedSocialNetwork::loginCallbackURL()));
 
-    // A login whose profile request fails posts nothing.
+    // A kept login whose profile request fails (it has expired) posts nothing, says so, and is closed, so that
+    // the next try shows the login interface instead of failing silently again.
+    frontAlert()->dismissWithClickedButtonIndex(0, false);
+    settle();
     answers([](auto& a) {
         a.userCancels = false;
         a.loggedIn = true;
@@ -100,6 +103,13 @@ TEST_F(SocialNetworkSignInTest, ACancelledOrFailedLoginEndsTheSignInWithAnAlert)
     EXPECT_TRUE(social->openSessionWithAllowLoginUI(false));
     settle();
     EXPECT_EQ(sessionsOpened, 0);
+    ASSERT_TRUE(frontAlert());
+    EXPECT_EQ(frontAlert()->title(), "Sorry");
+    EXPECT_EQ(frontAlert()->message(), "The login has expired");
+    EXPECT_FALSE(social->inFb());
+    EXPECT_FALSE(network->isOpen());
+    EXPECT_FALSE(social->openSessionWithAllowLoginUI(true));
+    EXPECT_TRUE(network->isShowingLoginInterface());
 }
 
 TEST_F(SocialNetworkSignInTest, PublishingAsksForPermissionOnlyWhenItIsNotHeld)

@@ -14,6 +14,7 @@
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
@@ -46,6 +47,7 @@
 #include <mutex>
 #include <numbers>
 #include <thread>
+#include <typeinfo>
 
 namespace zentrixviewcontrollertests {
 
@@ -71,6 +73,22 @@ protected:
         // The smallest photos keep the simulated camera's frames cheap.
         defaults().setInteger(1, keys::resolutionChanged);
         defaults().setInteger(0, keys::resolutionScale);
+    }
+
+    // The controls under the screen's view that a finger could touch but no accessibility identifier names.
+    std::vector<std::string> unnamedControls() const
+    {
+        std::vector<std::string> unnamed;
+        std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+            const bool touchable = dynamic_cast<const ui::Control*>(&view) || !view.gestureRecognizers().empty();
+            if (touchable && view.isUserInteractionEnabled() && view.accessibilityIdentifier().empty())
+                unnamed.push_back(std::string(typeid(view).name()) + " under \""
+                                  + (view.superview() ? view.superview()->accessibilityIdentifier() : "") + "\"");
+            for (const auto& subview : view.subviews())
+                walk(*subview);
+        };
+        walk(screen->view());
+        return unnamed;
     }
 
     void TearDown() override
@@ -210,6 +228,30 @@ TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
     EXPECT_TRUE(screen->nib().lblStatus->isHidden());
     EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
     EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, EveryControlAPersonCanTouchHasAnAccessibilityIdentifier)
+{
+    launchWithoutFrames();
+    advance(3);   // the manual-controls panel is made a moment after the screen
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+}
+
+TEST_F(ZentrixViewControllerTest, TheDimmedScreenOfAStealthRunIsNamedAndATapOnItStopsTheRun)
+{
+    launchWithoutFrames();
+    defaults().setBool(true, keys::stealthModeIsOn);
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its count-down under the dimmed screen
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+    ui::View* overlay = ui::EventInjector::findView("stealthOverlay");
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(ui::EventInjector::reaches(*controls().captureButton()));
+    ASSERT_TRUE(ui::EventInjector::tap(*overlay).ok());
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(ui::EventInjector::findView("stealthOverlay"));
 }
 
 TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
@@ -643,6 +685,23 @@ TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadT
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
 }
 
+TEST_F(ZentrixViewControllerTest, TheLibraryButtonDuringARunOpensNothingAndLeavesNoSpinnerTurning)
+{
+    launchWithoutFrames();
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its 30 s count-down
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->reviewPhotos();
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
 TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
 {
     defaults().setBool(true, keys::isGPSOn);
@@ -835,12 +894,31 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
             << title;
     }
     EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
-    EXPECT_FALSE(nib.btnStop->isUserInteractionEnabled());
-    EXPECT_FALSE(controls().switchCameraButton()->isUserInteractionEnabled());
+    // No control a person sees takes a touch while the save reads the run's photos: the shutter would start a
+    // run and the library button open the review, where the photos could be erased before they are saved.
+    const std::vector<std::pair<const char*, ui::View*>> held{
+        {"btnStop", nib.btnStop.get()},
+        {"captureButton", controls().captureButton().get()},
+        {"libraryButton", controls().libraryButton().get()},
+        {"settingsButton", controls().infoButton().get()},
+        {"switchCameraButton", controls().switchCameraButton().get()},
+        {"torchButton", controls().torchButton().get()},
+        {"moreButton", nib.moreButton.get()}};
+    for (const auto& [name, view] : held)
+        EXPECT_FALSE(view->isUserInteractionEnabled()) << name;
+
+    // Leaving the application takes the panel down; coming back to a save still running brings it back, with
+    // its Cancel, rather than controls that wait for no reason shown.
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillResignActiveNotification);
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+    ASSERT_TRUE(saver.isSaving());
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
 
     ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
     EXPECT_TRUE(nib.viewTSClone->isHidden());
-    EXPECT_TRUE(nib.btnStop->isUserInteractionEnabled());
+    for (const auto& [name, view] : held)
+        EXPECT_TRUE(view->isUserInteractionEnabled()) << name;
     EXPECT_EQ(saver.queuedCount(), 0u);
     ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
 }

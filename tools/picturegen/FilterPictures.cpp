@@ -242,8 +242,8 @@ Image thumbnailPhoto()
     return context.makeImage();
 }
 
-// A cross in a disc.
-Image removeIcon()
+// A filter variant's corner button, which makes it the filter of the photos: an arrow into a picture, in a disc.
+Image useFilterIcon()
 {
     BitmapContext context({30, 30});
     context.setFillColor(Color::white(0.1, 0.8));
@@ -251,13 +251,16 @@ Image removeIcon()
     context.addEllipseInRect({1, 1, 28, 28});
     context.fillPath();
     context.setStrokeColor(Color::white(1));
-    context.setLineWidth(3);
+    context.setLineWidth(2.5);
     context.setLineCap(LineCap::Round);
+    context.setLineJoin(LineJoin::Round);
     context.beginPath();
-    context.moveTo({10, 10});
-    context.lineTo({20, 20});
-    context.moveTo({20, 10});
-    context.lineTo({10, 20});
+    context.addRect({8, 14, 14, 9});
+    context.moveTo({15, 6});
+    context.lineTo({15, 17});
+    context.moveTo({11.5, 13.5});
+    context.lineTo({15, 17});
+    context.lineTo({18.5, 13.5});
     context.strokePath();
     return context.makeImage();
 }
@@ -283,7 +286,7 @@ const std::vector<Picture>& filterPictures()
             {"FilterImages/s0005/i0001.jpg", mosaicTiles},
             {"FilterImages/s0003/i0001.jpg", blackBoard},
             {"dm.jpg", thumbnailPhoto},
-            {"mv_lib.png", removeIcon},
+            {"mv_lib.png", useFilterIcon},
         };
         for (int i = 1; i <= 6; ++i)
             list.push_back({series(1, i, "png"), [i] { return scratches(100 + uint64_t(i), 10 + i * 3); }});

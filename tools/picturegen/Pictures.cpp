@@ -391,6 +391,20 @@ std::vector<Picture> drawnPictures()
                  line(c, {16, 22}, {26, 32});
              });
          }},
+        // The review's dice: a new set of random filter variants.
+        {"dice.png",
+         [] {
+             return icon({44, 44}, 2.5, [](BitmapContext& c) {
+                 c.beginPath();
+                 c.addRoundedRect({11, 11, 22, 22}, 5);
+                 c.strokePath();
+                 for (Point pip : {Point{17, 17}, Point{27, 17}, Point{22, 22}, Point{17, 27}, Point{27, 27}}) {
+                     c.beginPath();
+                     c.addEllipseInRect({pip.x - 2, pip.y - 2, 4, 4});
+                     c.fillPath();
+                 }
+             });
+         }},
         {"Tiny-Thumbs.png", [] { return thumbGrid(3); }},
         {"Med-Thumbs.png", [] { return thumbGrid(2); }},
         {"Big-Thumbs.png", [] { return thumbGrid(1); }},

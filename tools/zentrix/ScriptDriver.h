@@ -28,8 +28,9 @@
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
-//                                    camera (running, its frames on the screen), run-ended, photos <N> (in the
-//                                    store), library <N>, thumbnails <grid> (every cell shown has its picture)
+//                                    camera (running, its frames on the screen, a finger reaching the capture
+//                                    screen), run-ended, photos <N> (in the store), library <N>,
+//                                    thumbnails <grid> (every cell shown has its picture)
 // Times are at most a day and counts at most 10^9: a number out of range stops the script like a malformed one.
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down

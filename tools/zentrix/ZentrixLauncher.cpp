@@ -184,8 +184,10 @@ ScriptWaits applicationWaits()
     return ScriptWaits{
         .cameraRunning =
             [] {
+                // Running means a person can use it: its frames on the screen and a finger reaching it, not a
+                // screen that covered it still on its way out.
                 ZentrixViewController* screen = captureScreen();
-                return screen && screen->isShowingCameraFrames();
+                return screen && screen->isShowingCameraFrames() && ui::EventInjector::reaches(screen->view());
             },
         .runEnded =
             [] {
@@ -202,12 +204,9 @@ ScriptWaits applicationWaits()
             },
         .viewShown =
             [](const std::string& identifier) {
-                ui::View* view = ui::EventInjector::findView(identifier);
-                if (!view)
-                    return false;
                 // Shown means a finger can reach it: not under a screen still on its way out.
-                ui::View* hit = ui::EventInjector::viewAtScreenPoint(ui::EventInjector::screenCenter(*view));
-                return hit && (hit == view || hit->isDescendantOf(*view));
+                ui::View* view = ui::EventInjector::findView(identifier);
+                return view && ui::EventInjector::reaches(*view);
             },
         .thumbnailsShown =
             [](const std::string& identifier) {

@@ -44,10 +44,14 @@ std::shared_ptr<LibraryScreen> CaptureNavigator::library()
 void CaptureNavigator::reviewPhotos()
 {
     Analytics::shared().logEvent(kEventLibraryPressed);
+    // Nothing opens during a run, so nothing is shown as busy: a spinner started here would turn over the
+    // camera until the screen next comes back.
+    if (m_host.runActive()) {
+        m_host.releaseHolder();
+        return;
+    }
     m_host.showActivityIndicator();
     m_host.releaseHolder();
-    if (m_host.runActive())
-        return;
     dispatch::mainQueue().after(capturescreen::reviewOpeningDelay, [weak = weak_from_this()] {
         auto navigator = weak.lock();
         if (!navigator)

@@ -173,6 +173,7 @@ void CaptureShooting::addStealthModeView()
     overlay->setFrame(m_parts.views.holder->frame());
     overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.95));
     overlay->setTag(capturescreen::stealthViewTag);
+    overlay->setAccessibilityIdentifier("stealthOverlay");
     overlay->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { m_run.Stop(); });
     root.addSubview(overlay);
 }

@@ -38,6 +38,8 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     ZentrixViewNib nib;
     const double w = bounds.width(), h = bounds.height();
     nib.view = std::make_shared<ui::View>(bounds);
+    // The screen's own view takes the preview's taps (focus, lock, boxes).
+    nib.view->setAccessibilityIdentifier("captureScreen");
     nib.view->setBackgroundColor(Color::black());
     nib.view->setAutoresizingMask(fill);
 

@@ -42,15 +42,10 @@ void ShareScreen::setBarsHidden(bool hidden)
 
 void ShareScreen::setBarsTouchable(bool touchable)
 {
-    auto screen = review();
-    if (!screen)
-        return;
-    if (ui::NavigationController* navigation = screen->navigationController()) {
-        navigation->toolbar().setUserInteractionEnabled(touchable);
-        navigation->navigationBar().setUserInteractionEnabled(touchable);
-    }
-    if (screen->picker())
-        screen->picker()->pickerView().setUserInteractionEnabled(touchable);
+    // The screen's own rule: a menu sliding away as a save starts must not free Done and Delete while the save
+    // still reads the photos.
+    if (auto screen = review())
+        screen->setBarsTouchable(touchable);
 }
 
 void ShareScreen::setTouchable(bool touchable)

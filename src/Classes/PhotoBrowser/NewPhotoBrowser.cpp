@@ -106,8 +106,10 @@ void NewPhotoBrowser::aeSetupView(bool setUp)
     });
     doubleTap->setNumberOfTapsRequired(2);
     m_recognizers.push_back(doubleTap);
-    for (const auto& recognizer : m_recognizers)
+    for (const auto& recognizer : m_recognizers) {
+        recognizer->setDelegate(std::static_pointer_cast<ui::GestureRecognizerDelegate>(self()));
         view().addGestureRecognizer(recognizer);
+    }
     layoutImage();
 }
 

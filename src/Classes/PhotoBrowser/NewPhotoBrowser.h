@@ -8,6 +8,7 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/BarButtons.h"
@@ -27,7 +28,10 @@ class ImageView;
 // nothing itself: it posts each request to the review screen (the userInfo names entries by their position in
 // arrayPhotos(), which the observer reads at once) and, on the review screen's completion, drops the entry or
 // closes. Main thread.
-class NewPhotoBrowser : public ui::ViewController, public ui::AlertViewDelegate, public ui::ScrollViewDelegate {
+class NewPhotoBrowser : public ui::ViewController,
+                        public ui::AlertViewDelegate,
+                        public ui::ScrollViewDelegate,
+                        public ui::GestureRecognizerDelegate {
 public:
     static constexpr int saveAlertTag = 888;
     static constexpr int deleteAlertTag = 999;
@@ -100,6 +104,12 @@ public:
     void dismissAnimated();
 
     ui::View* viewForZoomingInScrollView(ui::ScrollView&) override;
+    // Every recogniser sees every touch and recognises together with any other, the photo's own scrolling
+    // included: a swipe pages even though the finger also drags the photo.
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer&, ui::GestureRecognizer&) override
+    {
+        return true;
+    }
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:

@@ -57,11 +57,17 @@ std::function<void()> ReviewBars::action(Action action) const
     return [act = m_host.act, action] { act(action); };
 }
 
-bool ReviewBars::place()
+ui::NavigationController* ReviewBars::navigationOnTop() const
 {
     ui::NavigationController* navigation = m_screen.navigationController();
+    return navigation && navigation->topViewController() == &m_screen ? navigation : nullptr;
+}
+
+bool ReviewBars::place()
+{
     // Under the photo browser the bars are the browser's: this screen sets its own when it is shown again.
-    if (!navigation || navigation->topViewController() != &m_screen)
+    ui::NavigationController* navigation = navigationOnTop();
+    if (!navigation)
         return false;
     const State state = m_host.state();
     if (!state.foldersOn)
@@ -92,20 +98,18 @@ bool ReviewBars::place()
     for (const auto& button : m_toolbarButtons) {
         if (button->tag() == selectAllTag)
             continue;
-        button->setEnabled(anySelected);
-        button->setUserInteractionEnabled(anySelected);
-        button->setAlpha(anySelected ? 1.0 : dimmedAlpha);
+        // Delete acts on photos only, and looks so beside the filter variants.
+        const bool usable = anySelected && (button != remove || state.selectingPhotos);
+        button->setEnabled(usable);
+        button->setUserInteractionEnabled(usable);
+        button->setAlpha(usable ? 1.0 : dimmedAlpha);
     }
-    // Delete acts on photos only.
-    if (!state.selectingPhotos)
-        remove->setEnabled(false);
     return true;
 }
 
 void ReviewBars::addBackButton(bool dice)
 {
-    ui::NavigationController* navigation = m_screen.navigationController();
-    if (!navigation)
+    if (!m_screen.navigationController())
         return;
     m_leftButtons = {textButton(localized("Back"), "review-back", action(Action::Back))};
     if (dice) {
@@ -120,8 +124,10 @@ void ReviewBars::addBackButton(bool dice)
         button->addAction(ui::ControlEvent::TouchUpInside, [act = action(Action::Dice)](ui::Control&) { act(); });
         m_leftButtons.push_back(button);
     }
-    navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
-    m_bars.setLeft(*navigation, m_leftButtons);
+    if (ui::NavigationController* navigation = navigationOnTop()) {
+        navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
+        m_bars.setLeft(*navigation, m_leftButtons);
+    }
     updateTitle();
 }
 
@@ -129,7 +135,7 @@ void ReviewBars::removeBackButton()
 {
     if (m_host.state().foldersOn) {
         m_leftButtons.clear();
-        if (ui::NavigationController* navigation = m_screen.navigationController())
+        if (ui::NavigationController* navigation = navigationOnTop())
             m_bars.setLeft(*navigation, {});
         updateTitle();
         return;
@@ -158,6 +164,7 @@ void ReviewBars::updateTitle()
     if (m_leftButtons.size() > 1)
         m_title.clear();
     m_screen.setTitle(m_title);
-    if (ui::NavigationController* navigation = m_screen.navigationController())
+    // The bar shows the title of the screen on top: the photo browser's, or the Library's once this one left.
+    if (ui::NavigationController* navigation = navigationOnTop())
         navigation->navigationBar().titleLabel().setText(m_title);
 }

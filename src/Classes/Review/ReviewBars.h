@@ -10,6 +10,7 @@
 
 namespace ui {
 class Button;
+class NavigationController;
 class ViewController;
 }
 
@@ -57,6 +58,8 @@ public:
 
 private:
     std::function<void()> action(Action action) const;
+    // The screen's navigation while the screen is its top screen; none otherwise.
+    ui::NavigationController* navigationOnTop() const;
 
     ui::ViewController& m_screen;
     Host m_host;

@@ -81,6 +81,9 @@ void ReviewGrid::rebuild(ui::View* placeholder)
     m_picker->holderView().setBackgroundColor(Color::black());
     grid.setAspect(1.0);
     m_picker->setSelecting(true);
+    // The screen's own bars serve the picker: its bar would cover the first row, and its close button would take
+    // the photos off the screen.
+    m_picker->toolbar().setHidden(true);
     grid.setAccessibilityIdentifier("review-photos");
 
     ui::View* container = placeholder->superview();

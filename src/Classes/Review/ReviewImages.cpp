@@ -220,6 +220,8 @@ void ReviewImages::loadView()
 
 void ReviewImages::viewDidLoad()
 {
+    // The grid stops at the bars, so that no row's top or bottom, nor its selection badge, lies beneath them.
+    setExtendsLayoutUnderBars(false);
     aeSetupView(true);
     std::weak_ptr<ReviewImages> weak = self();
     m_observers.push_back(NotificationCenter::defaultCenter().addObserver(lockedCaptureReadNotification, nullptr,

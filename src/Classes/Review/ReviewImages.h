@@ -170,6 +170,8 @@ public:
     bool savingPhotos() const;
     // A save batch is under way (any size): nothing may erase or delete the photos it still reads.
     bool saveRunning() const;
+    // The bars and the grid take touches, or not; never while a save to the photo library reads its photos.
+    void setBarsTouchable(bool touchable);
     bool isAllSelected() const { return m_grid->isAllSelected(); }
     int64_t numberOfColumns() const { return m_numberOfColumns; }
     double cellSize() const { return m_cellSize; }
@@ -207,7 +209,6 @@ private:
     bool foldersOn() const;
     ReviewBars::State barState() const;
     void barAction(ReviewBars::Action action);
-    void setBarsTouchable(bool touchable);
     void afterDeletion();
     // The "Quick Save" hint, the first time the screen is shown.
     void showQuickSaveHintOnce();

@@ -37,7 +37,7 @@ void SettingsSupport::displayComposerSheet()
     const DiskStatistics disk = DiskStatistics::measure();
     supportmail::Facts facts{AppInfo::main().shortVersion(),
                              ui::Device::current().systemVersion(),
-                             m_host.deviceString().value_or("(null)"),
+                             m_host.deviceName(),
                              disk.freeGB.value_or(0),
                              disk.totalGB.value_or(0),
                              disk.appGB,

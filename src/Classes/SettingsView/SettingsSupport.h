@@ -19,8 +19,8 @@ class SettingsSupport : public MailComposerDelegate, public std::enable_shared_f
 public:
     struct Host {
         std::function<bool(const std::string& hostName)> isReachable;
-        // The device's model name for the mail; none when the model is unknown.
-        std::function<std::optional<std::string>()> deviceString;
+        // How the mail names the device: its model name, or its machine identifier when the model has no name.
+        std::function<std::string()> deviceName;
     };
 
     // `screen` presents the composer.

@@ -158,7 +158,8 @@ void SettingsView::viewDidLoad()
     m_picker->setDelegate(m_valuePicker);
     m_dismissHelp = false;
 
-    m_deviceString = settingsModelName(m_host.machine ? m_host.machine() : machineIdentifier());
+    m_machine = m_host.machine ? m_host.machine() : machineIdentifier();
+    m_deviceString = settingsModelName(m_machine);
     buildRows();
     m_table->setDataSource(m_tableSource);
     m_table->setDelegate(m_tableSource);
@@ -210,7 +211,8 @@ void SettingsView::makeParts()
     m_valuePicker = std::make_shared<SettingsValuePicker>(std::move(picker), *m_table, *m_picker, *m_pickerBar);
 
     m_support = std::make_shared<SettingsSupport>(
-        SettingsSupport::Host{m_host.isReachable, [this] { return m_deviceString; }}, *this, *m_table);
+        SettingsSupport::Host{m_host.isReachable, [this] { return m_deviceString.value_or(m_machine); }}, *this,
+        *m_table);
 }
 
 settingsrows::Row* SettingsView::row(ui::IndexPath indexPath)

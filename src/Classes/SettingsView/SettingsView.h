@@ -145,6 +145,7 @@ private:
     plist::Array m_otherApps;
     std::vector<std::string> m_resolutionOptions;
     std::optional<std::string> m_deviceString;
+    std::string m_machine;   // the device's machine identifier, "iPhone15,2"
     int m_deviceClass = 0;
     uint64_t m_sessionSize = 0;
     uint64_t m_turboModeSize = 0;

@@ -87,10 +87,11 @@ LumioNearestSampling::~LumioNearestSampling()
     if (m_kept.empty())
         return;
     glActiveTexture(GL_TEXTURE1);
-    for (const Kept& kept : m_kept) {
-        glBindTexture(GL_TEXTURE_2D, kept.texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept.minFilter);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kept.magFilter);
+    // Backwards: a texture given twice (one picture on both inputs) gets its own filters back last.
+    for (auto kept = m_kept.rbegin(); kept != m_kept.rend(); ++kept) {
+        glBindTexture(GL_TEXTURE_2D, kept->texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept->minFilter);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kept->magFilter);
     }
     glBindTexture(GL_TEXTURE_2D, 0);
 }
