@@ -15,6 +15,9 @@
 #include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
 #include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
+#include <cstdlib>
+#include <optional>
+
 namespace {
 
 constexpr double movieQuality = 0.6;
@@ -273,6 +276,7 @@ void ZTCaptureManager::beginSubSession(int64_t orientation, uint64_t generation)
             m_subSessionOrientaiton = orientation;
             m_subSessionFrameCount = 0;
             m_subSessionDroppedFrames = {};
+            m_subSessionWriteFailed = false;
             ++m_subSessionCount;
             m_isRecording = true;
             m_startRecording = true;
@@ -311,6 +315,7 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                                                           av::CaptureConnection&)
 {
     std::shared_ptr<av::AssetWriter> failedWriter;
+    std::optional<Error> writeFailure;
     bool appended = false;
     {
         std::lock_guard lock(m_mutex);
@@ -339,6 +344,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
                     appended = true;
                 } else {
                     ++m_subSessionDroppedFrames.refusedByWriter;
+                    if (m_assetWriter->status() == av::AssetWriter::Status::Failed)
+                        writeFailure = m_assetWriter->error();
                 }
             } catch (const std::exception& exception) {
                 ++m_subSessionDroppedFrames.refusedByWriter;
@@ -353,6 +360,8 @@ void ZTCaptureManager::captureOutputDidOutputSampleBuffer(av::VideoDataOutput& o
         m_queue->async([self = shared_from_this()] { self->endWithoutSubSession("the movie writer did not start"); });
         return;
     }
+    if (writeFailure)
+        reportWriteFailure(*writeFailure);
     if (appended)
         if (auto target = delegate())
             target->captureManagerDidCaptureOneImage();
@@ -403,12 +412,26 @@ void ZTCaptureManager::stopRecording()
         writer->finishWriting([&finished] { finished.leave(); });
         finished.wait();
         if (writer->status() != av::AssetWriter::Status::Completed) {
-            zlog::error("Turbo: the movie was not finished: ", writer->error().message);
+            reportWriteFailure(writer->error());
             endWithoutSubSession("the movie could not be finished");
             return;
         }
         checkAndCombineVideoWithLastRecording();
     });
+}
+
+void ZTCaptureManager::reportWriteFailure(Error error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::exchange(m_subSessionWriteFailed, true))
+            return;
+    }
+    zlog::error("Turbo: the movie cannot be written: ", error.message);
+    // FFmpeg gives the system's error numbers negated.
+    error.code = std::abs(error.code);
+    if (auto target = delegate())
+        target->captureManagerDidFailWriting(error);
 }
 
 void ZTCaptureManager::finishOnQueue(std::function<void()> step)
@@ -430,14 +453,18 @@ void ZTCaptureManager::endWithoutSubSession(const std::string& why)
 void ZTCaptureManager::discardSubSession(const std::string& why)
 {
     zlog::info("Turbo: no sub-session: ", why);
+    int64_t kept;
     {
         std::lock_guard lock(m_mutex);
         m_framesCount -= m_subSessionFrameCount;
         m_subSessionFrameCount = 0;
         if (m_subSessionCount > int64_t(m_subSessionInfos.size()))
             m_subSessionCount = int64_t(m_subSessionInfos.size());
+        kept = m_framesCount;
     }
     restorePreviousAsCurrent();
+    if (auto target = delegate())
+        target->captureManagerDidDiscardSubSession(kept);
 }
 
 void ZTCaptureManager::restorePreviousAsCurrent()

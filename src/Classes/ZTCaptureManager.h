@@ -116,6 +116,8 @@ private:
     void checkAndCombineVideoWithLastRecording();
     // Runs `step` on the recorder's queue, counted as finishing until it returns.
     void finishOnQueue(std::function<void()> step);
+    // Tells the delegate, once a sub-session, that its movie cannot be written.
+    void reportWriteFailure(Error error);
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
     // The previous movie and the current one joined; a failure is kept for the retry and told to the user.
@@ -145,6 +147,7 @@ private:
     int64_t m_selectedFps = 0;
     int64_t m_subSessionFrameCount = 0;
     TurboDroppedFrames m_subSessionDroppedFrames;
+    bool m_subSessionWriteFailed = false;   // its writer failed and the delegate was told
     int64_t m_subSessionCount = 0;
     int64_t m_subSessionOrientaiton = 1;
     std::vector<ZTSubSessionInfo> m_subSessionInfos;

@@ -1,4 +1,7 @@
 #pragma once
+#include "platform/foundation/Result.h"
+
+#include <cstdint>
 #include <string>
 
 // What the Turbo recorder tells its owner. Each message comes on the queue of the step that sends it (a frame on
@@ -12,4 +15,9 @@ public:
     // The end-of-recording step has ended and the thumbnails are made.
     virtual void captureManagerDidFinishMergingVideos() {}
     virtual void captureManagerDidFinishRecordingAtPath(const std::string& /*path*/) {}
+    // The running sub-session's movie cannot be written (a full disk, for one): its frames are lost, and the
+    // recording stays as it was before it. Sent once, on the capture queue.
+    virtual void captureManagerDidFailWriting(const Error& /*error*/) {}
+    // A sub-session ended without a record; the recording holds `framesCount` frames.
+    virtual void captureManagerDidDiscardSubSession(int64_t /*framesCount*/) {}
 };

@@ -27,6 +27,7 @@ public:
     void setStopButtonHidden(bool hidden) override { calls.push_back(hidden ? "stop hidden" : "stop shown"); }
     void updateCurrentFramesCountTo(int64_t count) override { calls.push_back("count " + std::to_string(count)); }
     void turboFrameRecorded() override { calls.push_back("frame"); }
+    void turboRecordingNotWritten(const Error& error) override { calls.push_back("not written: " + error.message); }
     void updateReviewButtonState() override { calls.push_back("review button"); }
     void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
     void presentTurboPreview(std::shared_ptr<ui::ViewController>, std::function<void()> completion) override

@@ -20,6 +20,7 @@
 #include "src/Classes/ExportSynchronouslyWithProgress.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/ZTCaptureManager.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +40,8 @@ public:
     void captureManagerDidStartMergingVideos() override { add("start merging"); }
     void captureManagerDidFinishMergingVideos() override { add("finish merging"); }
     void captureManagerDidFinishRecordingAtPath(const std::string&) override { add("finished"); }
+    void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
+    void captureManagerDidDiscardSubSession(int64_t kept) override { keptFrames = kept; }
 
     void add(const std::string& call)
     {
@@ -57,6 +60,7 @@ public:
     }
 
     std::atomic<int> frames{0};
+    std::atomic<int64_t> keptFrames{-1};   // the count a sub-session ended without a record left
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -313,6 +317,26 @@ TEST_F(ZTCaptureManagerTest, AWriterThatCannotStartTakesNoFrame)
     EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
     EXPECT_EQ(delegate->take(), (std::vector<std::string>{"finish merging", "finished"}));
+}
+
+// A disk that fills up while a sub-session records: the owner hears it at once, with the system's reason, and the
+// recording stays as it was before the sub-session, its count too.
+TEST_F(ZTCaptureManagerTest, AMovieThatCannotBeWrittenIsReportedOnceAndTheRecordingStaysAsItWas)
+{
+    record(3);
+    delegate->take();
+    start();
+    {
+        const FileSizeLimit full(1);
+        deliver(40);
+        stop();
+    }
+    const std::vector<std::string> told = delegate->take();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "not written " + std::to_string(EFBIG)), 1);
+    EXPECT_EQ(delegate->keptFrames.load(), 3);
+    EXPECT_EQ(recorder->framesCount(), 3);
+    EXPECT_EQ(framesIn(recorder->filePath()), 3);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}}));
 }
 
 TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)

@@ -289,6 +289,10 @@ Result<void> AssetWriter::muxLocked(AssetWriterInput& input, ffmpeg::PacketPtr p
     packet->stream_index = input.m_stream->index;
     av_packet_rescale_ts(packet.get(), timeBase, input.m_stream->time_base);
     int status = av_interleaved_write_frame(m_context, packet.get());
+    // A write the file refuses (a full disk) is kept in the output's buffer and shows only there: the writer fails
+    // at once instead of when it is finished.
+    if (status >= 0 && m_context->pb && m_context->pb->error < 0)
+        status = m_context->pb->error;
     if (status < 0)
         return ffmpeg::error("cannot write to " + m_path.string(), status);
     return {};

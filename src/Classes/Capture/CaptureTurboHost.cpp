@@ -17,6 +17,9 @@ void CaptureTurboHost::updateCurrentFramesCountTo(int64_t count) { m_parts.run.u
 
 void CaptureTurboHost::turboFrameRecorded() { m_parts.run.turboFrameRecorded(); }
 
+// Like a photo the store refuses: the run stops, and one alert says why.
+void CaptureTurboHost::turboRecordingNotWritten(const Error& error) { m_parts.run.photoNotStored(error); }
+
 void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }
 
 void CaptureTurboHost::setIsVisible(bool visible) { m_parts.state.isVisible = visible; }

@@ -29,6 +29,7 @@ public:
     void setStopButtonHidden(bool hidden) override;
     void updateCurrentFramesCountTo(int64_t count) override;
     void turboFrameRecorded() override;
+    void turboRecordingNotWritten(const Error& error) override;
     void updateReviewButtonState() override;
     void setIsVisible(bool visible) override;
     void presentTurboPreview(std::shared_ptr<ui::ViewController> preview, std::function<void()> completion) override;

@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/foundation/Result.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -20,6 +22,8 @@ public:
     virtual void updateCurrentFramesCountTo(int64_t count) = 0;
     // One frame was recorded: the counts go up and the run checks its limits.
     virtual void turboFrameRecorded() = 0;
+    // The recording cannot be written: the run stops and says why.
+    virtual void turboRecordingNotWritten(const Error& error) = 0;
     // The review button and the count button as the end of a run leaves them.
     virtual void updateReviewButtonState() = 0;
     virtual void setIsVisible(bool visible) = 0;

@@ -42,3 +42,13 @@ void TurboRecorderReports::captureManagerDidFinishRecordingAtPath(const std::str
         zlog::info("Recording Finished");
     });
 }
+
+void TurboRecorderReports::captureManagerDidFailWriting(const Error& error)
+{
+    onMain([error](TurboHandOffHost& host) { host.turboRecordingNotWritten(error); });
+}
+
+void TurboRecorderReports::captureManagerDidDiscardSubSession(int64_t framesCount)
+{
+    onMain([framesCount](TurboHandOffHost& host) { host.updateCurrentFramesCountTo(framesCount); });
+}

@@ -19,6 +19,8 @@ public:
     void captureManagerDidStartMergingVideos() override;
     void captureManagerDidFinishMergingVideos() override;
     void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
+    void captureManagerDidFailWriting(const Error& error) override;
+    void captureManagerDidDiscardSubSession(int64_t framesCount) override;
 
 private:
     void onMain(std::function<void(TurboHandOffHost&)> work);

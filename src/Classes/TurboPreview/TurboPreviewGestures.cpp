@@ -51,6 +51,8 @@ void TurboPreviewGestures::addGestureRecognizers()
     auto doubleTap = std::make_shared<ui::TapGestureRecognizer>(act(&TurboPreviewGestures::handleDoubleTap));
     doubleTap->setNumberOfTapsRequired(2);
     auto singleTap = std::make_shared<ui::TapGestureRecognizer>(act(&TurboPreviewGestures::handleSingleTap));
+    // The first tap of a double tap would otherwise be taken as a single tap, which makes the double tap fail.
+    singleTap->requireGestureRecognizerToFail(doubleTap);
     auto press = std::make_shared<ui::LongPressGestureRecognizer>(act(&TurboPreviewGestures::longPress));
     press->setMinimumPressDuration(1.0);
     auto pan = std::make_shared<ui::PanGestureRecognizer>(act(&TurboPreviewGestures::handlePan));
@@ -185,4 +187,12 @@ bool TurboPreviewGestures::gestureRecognizerShouldReceiveTouch(ui::GestureRecogn
             return pane.contentOffset().x <= 0;
     }
     return true;
+}
+
+// A pane's own scrolling sees a swipe's finger first: the swipe still steps, with the pane at rest when it shows
+// the whole frame and, zoomed in, at the edge `gestureRecognizerShouldReceiveTouch` asks for.
+bool TurboPreviewGestures::gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& recognizer,
+                                                                          ui::GestureRecognizer&)
+{
+    return &recognizer == m_swipeLeftGesture.get() || &recognizer == m_swipeRightGesture.get();
 }

@@ -44,6 +44,8 @@ public:
     void stopFastForward();
 
     bool gestureRecognizerShouldReceiveTouch(ui::GestureRecognizer& recognizer, const ui::Touch& touch) override;
+    bool gestureRecognizerShouldRecognizeSimultaneously(ui::GestureRecognizer& recognizer,
+                                                        ui::GestureRecognizer& other) override;
 
 private:
     TurboPreviewGestures(ui::View& root, TurboPreviewLayout& layout, Host host);

@@ -89,6 +89,52 @@ TEST_F(TurboPreviewTest, SteppingShowsTheNeighbouringMovieFramesAndTheLastFrameI
     EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().maxX());
 }
 
+TEST_F(TurboPreviewTest, SwipesOnTheFrameStepAndAZoomedFrameStepsOnlyFromItsEdge)
+{
+    open();
+    // A finger across the middle of the frame shown, leftwards or rightwards.
+    auto swipe = [&](bool leftwards) {
+        ui::ScrollView& pane = preview->focusedScrollView();
+        const Rect b = pane.bounds();
+        const Point right{b.x() + b.width() * 0.8, b.y() + b.height() / 2};
+        const Point left{b.x() + b.width() * 0.2, right.y};
+        ASSERT_TRUE(ui::EventInjector::drag(pane, leftwards ? right : left, leftwards ? left : right).ok());
+        settle();
+    };
+    std::vector<std::string> counters;
+    for (bool leftwards : {true, true, false}) {
+        swipe(leftwards);
+        counters.push_back(counter());
+    }
+    EXPECT_EQ(counters, (std::vector<std::string>{"2 of 24", "3 of 24", "2 of 24"}));
+
+    // Zoomed in, a swipe moves the picture until its edge shows; from there it steps.
+    ui::ScrollView& pane = preview->focusedScrollView();
+    pane.setZoomScale(3);
+    pane.setContentOffset({pane.contentSize().width / 3, 0});
+    swipe(true);
+    EXPECT_EQ(counter(), "2 of 24");
+    pane.setContentOffset({pane.contentSize().width - pane.bounds().width(), 0});
+    swipe(true);
+    EXPECT_EQ(counter(), "3 of 24");
+}
+
+TEST_F(TurboPreviewTest, ADoubleTapZoomsInAndOutAndATapHidesTheBars)
+{
+    open();
+    ui::ScrollView& pane = preview->focusedScrollView();
+    for (double zoom : {3.0, 1.0}) {
+        ASSERT_TRUE(ui::EventInjector::tap(pane, 2).ok());
+        settle();
+        EXPECT_DOUBLE_EQ(pane.zoomScale(), zoom);
+        EXPECT_FALSE(navigation->isNavigationBarHidden());
+    }
+    ASSERT_TRUE(ui::EventInjector::tap(pane).ok());
+    settle();
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+    EXPECT_TRUE(preview->thumbsTableView().isHidden());
+}
+
 TEST_F(TurboPreviewTest, StripTapsJumpNextToThePointedFrame)
 {
     open();
