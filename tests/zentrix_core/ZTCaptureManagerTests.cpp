@@ -79,6 +79,8 @@ protected:
         settle();
         recorder.reset();
         av::CaptureSystem::instance().usePhoneModel(machineIdentifier());
+        // The recorder's alerts come on the main queue: shown first, then closed, none is left for the next case.
+        dispatch::RunLoop::main().drain();
         for (const auto& alert : ui::AlertPanelView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         dispatch::RunLoop::main().drain();

@@ -249,7 +249,8 @@ TEST_F(ZentrixViewControllerTest, TheDimmedScreenOfAStealthRunIsNamedAndATapOnIt
     ui::View* overlay = ui::EventInjector::findView("stealthOverlay");
     ASSERT_TRUE(overlay);
     EXPECT_FALSE(ui::EventInjector::reaches(*controls().captureButton()));
-    ASSERT_TRUE(ui::EventInjector::tap(*overlay).ok());
+    const auto tapped = ui::EventInjector::tap(*overlay);
+    ASSERT_TRUE(tapped.ok()) << tapped.error().message;
     EXPECT_FALSE(screen->sessionRunning());
     EXPECT_FALSE(ui::EventInjector::findView("stealthOverlay"));
 }
