@@ -1,7 +1,9 @@
 #include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
 
+#include <mutex>
 #include <optional>
 #include <regex>
+#include <unordered_map>
 
 #include "src/Classes/MVLib/Lumio/LumioShaders.h"
 
@@ -38,7 +40,9 @@ std::optional<std::string> secondArgument(const std::string& text, size_t open)
 
 }
 
-bool lumioSamplesAtDrawnPixel(const std::string& vertexShader, const std::string& fragmentShader)
+namespace {
+
+bool analyse(const std::string& vertexShader, const std::string& fragmentShader)
 {
     if (vertexShader != kLumioVertexShaderString && vertexShader != kLumioTwoInputTextureVertexShaderString)
         return false;
@@ -63,6 +67,24 @@ bool lumioSamplesAtDrawnPixel(const std::string& vertexShader, const std::string
             return false;
     }
     return true;
+}
+
+}
+
+bool lumioSamplesAtDrawnPixel(const std::string& vertexShader, const std::string& fragmentShader)
+{
+    // Filters are made by the dozen from a few shader pairs (a grid of preset thumbnails), and reading a long
+    // shader takes milliseconds: each pair is read once.
+    static std::mutex mutex;
+    static std::unordered_map<std::string, bool> known;
+    std::string key = vertexShader;
+    key.push_back('\0');
+    key += fragmentShader;
+    std::lock_guard lock(mutex);
+    auto found = known.find(key);
+    if (found == known.end())
+        found = known.emplace(std::move(key), analyse(vertexShader, fragmentShader)).first;
+    return found->second;
 }
 
 LumioNearestSampling::LumioNearestSampling(std::vector<GLuint> textures)
