@@ -47,7 +47,9 @@ Font Label::drawnFont() const
     double width = measureText(m_text, m_font).width;
     if (width <= bounds().width() || width <= 0)
         return m_font;
-    double factor = std::max(m_minimumScaleFactor, bounds().width() / width);
+    // A hair under the exact ratio: measured in the shrunk font, the text must not come out a rounding error
+    // wider than the label and be cut.
+    double factor = std::max(m_minimumScaleFactor, bounds().width() / width * (1 - 1e-4));
     return m_font.withSize(m_font.pointSize() * factor);
 }
 

@@ -104,7 +104,7 @@ void FlickrSignIn::setAndStoreFlickrAuthToken(const std::string& token, const st
 
 void FlickrSignIn::authorizeFlickr()
 {
-    if (flickrContext()->OAuthToken().empty())
+    if (!isSetUp() || flickrContext()->OAuthToken().empty())
         return;
     auto request = flickrRequest();
     if (!request->sessionInfo().empty()) {
@@ -118,6 +118,10 @@ void FlickrSignIn::authorizeFlickr()
 
 void FlickrSignIn::beginAuthorization()
 {
+    if (!isSetUp()) {
+        zlog::warning("Flickr sign-in not started: the application has no Flickr keys");
+        return;
+    }
     auto request = flickrRequest();
     if (!request->sessionInfo().empty()) {
         zlog::info("Already running some other request");
@@ -139,7 +143,7 @@ bool FlickrSignIn::handleCallbackURL(const std::string& url)
     auto request = flickrRequest();
     if (!request->sessionInfo().empty()) {
         zlog::info("Already running some other request");
-        return false;
+        return true;
     }
     std::optional<RequestToken> pending;
     {
@@ -210,6 +214,15 @@ void FlickrSignIn::showFailure(const FlickrError& error)
 {
     std::make_shared<ui::AlertView>(localized("API Failed"), error.description, std::weak_ptr<ui::AlertViewDelegate>{},
                                     localized("Dismiss"))
+        ->show();
+}
+
+void FlickrSignIn::showNotSetUp()
+{
+    std::make_shared<ui::AlertView>(localized("Flickr Is Not Set Up"),
+                                    localized("This copy of Zentrix has no Flickr key, so nothing can be sent to "
+                                              "Flickr."),
+                                    std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"))
         ->show();
 }
 

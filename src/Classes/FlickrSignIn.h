@@ -42,6 +42,8 @@ public:
     std::shared_ptr<FlickrAPIContext> flickrContext();
     std::shared_ptr<FlickrAPIRequest> flickrRequest();
 
+    // The application has its Flickr API key and shared secret; without them nothing is ever sent to Flickr.
+    bool isSetUp() const { return !m_settings.apiKey.empty() && !m_settings.sharedSecret.empty(); }
     // Both the token and its secret are in the store.
     bool hasStoredLogin() const;
     // Both non-empty: set on the context and stored; otherwise both cleared and removed from the store.
@@ -53,8 +55,9 @@ public:
     // started it is told of a failure, which posts no notification: its observers would only start another.
     void beginAuthorization();
     bool isAuthorizationPending() const;
-    // The "zentrix://auth" callback: accepted only while a sign-in started here is pending, no other request
-    // runs, and its token is the pending request token. Refusals are logged without the URL and answer false.
+    // The "zentrix://auth" callback: acted on only while a sign-in started here is pending, no other request
+    // runs, and its token is the pending request token. Refusals are logged without the URL and answer false,
+    // except while another request runs: the URL is taken then (true) and the sign-in stays pending.
     bool handleCallbackURL(const std::string& url);
 
     void flickrAPIRequestDidObtainOAuthRequestToken(FlickrAPIRequest&, const std::string& token,
@@ -67,6 +70,8 @@ public:
 
     // The "API Failed" alert with the failure's description.
     static void showFailure(const FlickrError& error);
+    // Tells the person that this copy of the application cannot reach Flickr.
+    static void showNotSetUp();
 
 private:
     FlickrSignIn(Settings settings, SecretStore secrets)

@@ -98,6 +98,31 @@ TEST_F(PickerCellTest, DoubleTapOnPlayRunsTheActionThenSelectsAndOnRemoveRemoves
     EXPECT_EQ(events->seen, (Seen{"action", "select"}));
 }
 
+// A second tap elsewhere in the cell is a first tap of its own: the corner shown by the first tap's selection
+// answers 0.2 s later, and a tap on the thumbnail just after one on the play picture toggles.
+TEST_F(PickerCellTest, ASecondTapOnAnotherPartIsItsOwnFirstTap)
+{
+    cell->playImageView().setFrame({0, 0, 20, 20});
+    struct Case {
+        Point first, second;
+        bool playShown;
+        Seen expected;
+    };
+    for (const auto& [first, second, playShown, expected] :
+         std::initializer_list<Case>{{{10, 80}, {50, 50}, false, {"toggle", "remove"}},
+                                     {{50, 50}, {10, 80}, false, {"remove", "toggle"}},
+                                     {{5, 5}, {10, 80}, true, {"action", "toggle"}}}) {
+        cell->closeImageView().setHidden(false);
+        cell->playImageView().setHidden(!playShown);
+        events->seen.clear();
+        advance(1);
+        tapAt(first);
+        advance(0.15);
+        tapAt(second);
+        EXPECT_EQ(events->seen, expected) << first.x << "," << first.y << " then " << second.x << "," << second.y;
+    }
+}
+
 TEST_F(PickerCellTest, LongPressSendsOnlyTheModeEvent)
 {
     ASSERT_TRUE(EventInjector::longPress(*cell, 1));

@@ -1,6 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utilities.h"
 
+#include "platform/ui/ViewController.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/UiTest.h"
 
 #include <fstream>
 #include <initializer_list>
@@ -47,6 +49,27 @@ TEST(Utilities, EmailAddressAnywhereInTheText)
                                                           {"", false}}) {
         EXPECT_EQ(Utilities::isValidEmailAddress(text), valid) << text;
     }
+}
+
+class UtilitiesPresentation : public UiTest {};
+
+TEST_F(UtilitiesPresentation, PresentsModallyAnimatedAndDismisses)
+{
+    auto root = std::make_shared<ui::ViewController>();
+    window->setRootViewController(root);
+    auto shown = std::make_shared<ui::ViewController>();
+    Utilities::presentViewController(shown, *root);
+    EXPECT_EQ(root->presentedViewController(), shown.get());
+    EXPECT_FALSE(shown->isAppeared());   // animated: still coming in
+    advance(1);
+    EXPECT_TRUE(shown->isAppeared());
+    EXPECT_EQ(shown->view().window(), window.get());
+
+    Utilities::dismissViewController(*root);
+    EXPECT_EQ(shown->view().window(), window.get());   // animated: still going
+    advance(1);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_EQ(shown->view().window(), nullptr);
 }
 
 }

@@ -269,6 +269,16 @@ TEST(LabelText, AOneLineLabelTooNarrowForItsTextEndsItWithAnEllipsis)
         EXPECT_NE(static_cast<unsigned char>(c.text[head.size()]) & 0xC0, 0x80);
         EXPECT_LE(measureText(shown, font).width, c.width);
     }
+    // A label that may shrink its text shrinks it to fit, never cuts it.
+    for (const char* text : {"Focal Distance:", "Shutter Speed:", "Temperature:"}) {
+        Label label({0, 0, 90, 20});
+        label.setFont(Font::systemFont(12));
+        label.setAdjustsFontSizeToFitWidth(true);
+        label.setMinimumScaleFactor(0.5);
+        label.setText(text);
+        EXPECT_EQ(label.drawnText(), text);
+        EXPECT_LE(measureText(text, label.drawnFont()).width, 90);
+    }
 }
 
 // A switch or segmented control that cannot be used now (a setting the shooting mode rules out) shows faded.

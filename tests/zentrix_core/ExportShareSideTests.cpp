@@ -434,17 +434,71 @@ TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
     review->selectAllOrNone();
     review->saveWarning(nullptr);
     advance(0.5);
-    // A quick person answers the question before the sheet and the menu are gone.
+    // The question comes once the sheet has gone, so a quick answer never leaves the sheet over the save.
     ASSERT_TRUE(ui::EventInjector::pressButton("Save to Camera Roll"));
     dispatch::RunLoop::main().drain();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(sheet(), nullptr);
     ASSERT_TRUE(ui::EventInjector::pressButton("YES"));
     advance(1);
     ASSERT_TRUE(review->saveRunning());
-    EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
-    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    // Untouchable, and drawn so.
+    for (ui::NavigationBar* bar : {&navigation->navigationBar(), &navigation->toolbar()}) {
+        EXPECT_FALSE(bar->isUserInteractionEnabled());
+        EXPECT_LT(bar->alpha(), 0.5);
+    }
     ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
     EXPECT_EQ(libraryCount(), 12u);
-    EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
-    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
+    for (ui::NavigationBar* bar : {&navigation->navigationBar(), &navigation->toolbar()}) {
+        EXPECT_TRUE(bar->isUserInteractionEnabled());
+        EXPECT_EQ(bar->alpha(), 1.0);
+    }
+}
+
+// Back gives the export menu's Facebook entry its touches back.
+TEST_F(ExportShareSideTest, BackMakesTheMenusFacebookEntryTouchable)
+{
+    openWithSelection(2, {0});
+    sheet()->close();
+    advance(1);
+    side->adjustCoordinates();
+    side->exportMenu()->button(ExportMenu::facebookTag)->setUserInteractionEnabled(false);
+    review->backClicked();
+    EXPECT_TRUE(side->exportMenu()->button(ExportMenu::facebookTag)->isUserInteractionEnabled());
+}
+
+// "Export as Video" from the sheet the photo browser's Save opened: the browser goes, with its request, and the
+// options panel comes up on the review screen, whose bars its Back brings back.
+TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReviewScreen)
+{
+    storeRun(3);
+    open();
+    review->setShareSide(side);
+    select({0, 1});
+    review->previewPhotos();
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    browser->showSaveWarning();
+    press("All");
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(review->isSaveNotif());
+    press("Export as Video");
+    advance(1);
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_FALSE(review->isSaveNotif());
+    ASSERT_NE(side->panel(), nullptr);
+    EXPECT_TRUE(side->optionsPanelVisible());
+    EXPECT_TRUE(side->panel()->window());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("exportBackButton")).ok());
+    advance(1);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_TRUE(ui::EventInjector::findView("review-share"));
 }
 }

@@ -178,6 +178,33 @@ TEST_F(FlickrUploadTest, WithoutALoginTheSignInComesFirstAndTheUploadFollowsIt)
     expectNoSecretsLogged();
 }
 
+// Without the application's keys nothing goes to Flickr, signed in or not: the person is told it is not set up.
+TEST_F(FlickrUploadTest, WithoutKeysNothingIsSentAndThePersonIsTold)
+{
+    FlickrSignIn::Settings keyless = flickr->settings();
+    keyless.apiKey.clear();
+    keyless.sharedSecret.clear();
+    signIn = FlickrSignIn::create(keyless, SecretStore::standard(), defaults());
+    side = std::make_shared<ExportShareSide>(signIn);
+    openWithSelection(3, {0, 1});
+    for (bool loggedIn : {false, true}) {
+        if (loggedIn)
+            storeLogin();
+        shareToFlickr();
+        advance(1);
+        ASSERT_NE(visibleAlert(), nullptr) << loggedIn;
+        EXPECT_EQ(visibleAlert()->title(), "Flickr Is Not Set Up");
+        visibleAlert()->dismissWithClickedButtonIndex(0, false);
+        advance(1);
+        EXPECT_FALSE(uploading());
+        EXPECT_TRUE(screenTouchable());
+    }
+    signIn->authorizeFlickr();
+    advance(1);
+    EXPECT_TRUE(flickr->calls().empty());
+    EXPECT_TRUE(ui::Application::shared().openedURLs().empty());
+}
+
 // A failure at any step stops the batch: the popup goes, the screen takes touches again and the alert tells why.
 TEST_F(FlickrUploadTest, AFailedStepEndsTheBatchWithAnAlertAndGivesTheScreenBack)
 {

@@ -14,6 +14,7 @@
 #include "src/Classes/ManualControls/ManualControlsView.h"
 #include "src/Classes/ValuePromptAlert.h"
 
+#include <cmath>
 #include <thread>
 
 namespace manualcontrolsviewtests {
@@ -97,6 +98,25 @@ TEST_F(ManualControlsViewTest, ThePanelReadsTheCameraAndItsShutterTitleGoesThrou
     EXPECT_EQ(title(C::Shutter), "1/250");   // not the slider position taken as seconds
     EXPECT_EQ(delegate->updates, 1);
     EXPECT_NEAR(panel->manualControlsInfo().shutterSpeed, panel->slider(C::Shutter).value(), 1e-6);
+}
+
+// Every title is drawn whole in its row and can be read on the panel's grey over a bright preview: at least 3:1
+// against the panel's 60 % black over white.
+TEST_F(ManualControlsViewTest, TitlesAreWholeAndReadableOnThePanel)
+{
+    panel->layoutIfNeeded();
+    auto luminance = [](const Color& c) {
+        auto linear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    };
+    const double ground = luminance(Color::white(0.4));
+    for (int i = 0; i < ManualControlsView::controlCount; ++i) {
+        const ui::Label& label = panel->titleLabel(ManualControlsView::Control(i));
+        EXPECT_EQ(label.drawnText(), label.text());
+        EXPECT_GE(label.drawnFont().pointSize(), 9.0) << label.text();
+        EXPECT_GE((luminance(label.textColor()) + 0.05) / (ground + 0.05), 3.0) << label.text();
+    }
+    EXPECT_EQ(panel->tapLockLabel().drawnText(), panel->tapLockLabel().text());
 }
 
 TEST_F(ManualControlsViewTest, TypedValuesUseTheSlidersRanges)

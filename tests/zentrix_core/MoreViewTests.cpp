@@ -129,6 +129,10 @@ TEST_F(MoreViewTest, TheGuideOverMoreLeavesTheCaptureScreenCovered)
     auto* guide = dynamic_cast<HelpTextViewController*>(navigation->presentedViewController());
     ASSERT_NE(guide, nullptr);
     EXPECT_NE(guide->helpTextWebView().pageText().find("REQUEST FEATURES AND ASSISTANCE"), std::string::npos);
+    // Presented, the guide shows its own bar, titled "Help", with its close button on it.
+    EXPECT_FALSE(guide->item().isHidden());
+    EXPECT_EQ(guide->item().titleLabel().text(), "Help");
+    EXPECT_EQ(guide->item().frame().y(), 0);
     ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
     advance(1);
     EXPECT_EQ(navigation->presentedViewController(), nullptr);
@@ -184,6 +188,36 @@ TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
     EXPECT_NE(text.find("USING THE REVIEW & PREVIEW SCREENS\n"), std::string::npos) << text;
     EXPECT_NE(text.find("Continuous\u2014 shoots"), std::string::npos);
     EXPECT_EQ(ui::WebView::textOfHTML("<p>a<br/>b</p><p></p><p></p><p>c &lt;d&gt;</p>"), "a\nb\n\nc <d>");
+}
+
+// Each heading of the guide is a line of its own, drawn in the bold font; the text under it is not.
+TEST(WebViewTest, BoldLinesAreDrawnBold)
+{
+    using Run = ui::WebView::TextRun;
+    EXPECT_EQ(
+        ui::WebView::runsOfHTML("<p><b>HEAD &amp; MORE</b><br/>body <b>word</b></p><p></p><p><strong>NEXT</strong>"
+                                "</p>"),
+        (std::vector<Run>{{"HEAD & MORE", true}, {"body word\n", false}, {"NEXT", true}}));
+    EXPECT_EQ(ui::WebView::runsOfHTML("<p>plain</p>"), (std::vector<Run>{{"plain", false}}));
+
+    ui::WebView view({0, 0, 393, 600});
+    view.loadHTMLString(HelpTextViewController::page());
+    view.layoutIfNeeded();
+    std::string text;
+    int headings = 0;
+    for (const auto& label : view.textLabels()) {
+        text += (text.empty() ? "" : "\n") + label->text();
+        const bool heading = label->text() == "REQUEST FEATURES AND ASSISTANCE" || label->text() == "PICTURE LIMIT";
+        if (heading) {
+            ++headings;
+            EXPECT_EQ(label->font().name(), Font::boldSystemFont(17).name());
+        }
+        if (label->text().find("We answer every") != std::string::npos) {
+            EXPECT_EQ(label->font().name(), Font::systemFont(17).name());
+        }
+    }
+    EXPECT_EQ(headings, 2);
+    EXPECT_EQ(text, view.pageText());
 }
 
 }

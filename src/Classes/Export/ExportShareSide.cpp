@@ -16,6 +16,8 @@
 #include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Review/ReviewImages.h"
 
+#include <utility>
+
 ExportShareSide::ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr)
     : m_movieExport(std::make_shared<ShareMovieExport>(m_screen)),
       m_handOffs(std::make_shared<ShareHandOffs>(m_screen, m_movieExport)),
@@ -94,9 +96,13 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
     }
     // Closing the sheet without a choice drops a request of the photo browser.
     std::weak_ptr<ReviewImages> weakScreen = m_screen->review();
-    sheet->setCompletionWithItemsHandler([weakScreen](const std::optional<std::string>& type, bool) {
+    std::weak_ptr<ExportShareSide> weakSide = weak_from_this();
+    sheet->setCompletionWithItemsHandler([weakScreen, weakSide](const std::optional<std::string>& type, bool) {
         if (auto review = weakScreen.lock(); review && !type)
             review->shareCancelled();
+        if (auto side = weakSide.lock())
+            if (auto work = std::exchange(side->m_afterSheet, {}))
+                work();
     });
     m_sheet = sheet;
     ui::ViewController* top = &screen;
@@ -113,7 +119,10 @@ void ExportShareSide::installServiceExtensions()
         shareextensions::install({type, scheme, [weak, type, title, start] {
                                       return std::make_shared<ServiceActivity>(type, title, [weak, start] {
                                           if (auto side = weak.lock())
-                                              (side.get()->*start)();
+                                              side->afterSheet([weak, start] {
+                                                  if (auto later = weak.lock())
+                                                      (later.get()->*start)();
+                                              });
                                       });
                                   }});
     };
@@ -200,6 +209,12 @@ void ExportShareSide::dismissExportView()
     });
 }
 
+void ExportShareSide::backClicked()
+{
+    if (m_menu)
+        m_menu->button(ExportMenu::facebookTag)->setUserInteractionEnabled(true);
+}
+
 void ExportShareSide::cancelMenu()
 {
     auto review = m_screen->review();
@@ -211,10 +226,21 @@ void ExportShareSide::cancelMenu()
     dismissExportView();
 }
 
+void ExportShareSide::afterSheet(std::function<void()> work)
+{
+    if (auto sheet = m_sheet.lock(); sheet && sheet->presentingViewController()) {
+        m_afterSheet = std::move(work);
+        return;
+    }
+    work();
+}
+
 void ExportShareSide::saveImagesToCameraRoll()
 {
-    if (auto review = m_screen->review())
-        review->saveImagesToCameraRoll();
+    afterSheet([screen = m_screen] {
+        if (auto review = screen->review())
+            review->saveImagesToCameraRoll();
+    });
 }
 
 void ExportShareSide::exportImagesAsVideo()
@@ -226,9 +252,26 @@ void ExportShareSide::exportImagesAsVideo()
 
 void ExportShareSide::performExportVideOperations()
 {
-    if (!m_screen->review())
+    afterSheet([weak = weak_from_this()] {
+        if (auto side = weak.lock())
+            side->showExportOptions();
+    });
+}
+
+void ExportShareSide::showExportOptions()
+{
+    auto review = m_screen->review();
+    if (!review)
         return;
     m_activityItems.clear();
+    // The panel and the bars it hides are the review screen's: a screen pushed over it (the photo browser, whose
+    // Save opened the sheet) goes first, and the request it made with it.
+    ui::NavigationController* navigation = review->navigationController();
+    if (navigation && navigation->topViewController() != review.get()) {
+        review->shareCancelled();
+        while (navigation->viewControllers().size() > 1 && navigation->topViewController() != review.get())
+            navigation->popViewController(false);
+    }
     m_movieExport->performExportVideOperations();
 }
 

@@ -45,6 +45,7 @@ public:
 
     // The export menu: slid away (the toolbar and picker take touches again), laid out, cancelled.
     void dismissExportView() override;
+    void backClicked() override;
     void adjustCoordinates() override;
     void cancelMenu();
     ExportMenu* exportMenu() const { return m_menu.get(); }
@@ -80,6 +81,10 @@ public:
 
 private:
     void presentSheet(ReviewImages& screen);
+    // The sheet's entries act once the sheet has gone, as the system's own activities do: nothing they show
+    // is left under a sheet still sliding away.
+    void afterSheet(std::function<void()> work);
+    void showExportOptions();
     // Lists the sharing services among the installed applications' share extensions.
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;
@@ -88,6 +93,7 @@ private:
     const std::shared_ptr<ShareScreen> m_screen = std::make_shared<ShareScreen>();
     std::vector<ActivityItem> m_activityItems;
     std::weak_ptr<ActivityViewController> m_sheet;
+    std::function<void()> m_afterSheet;
     std::shared_ptr<ExportMenu> m_menu;
     std::shared_ptr<ShareMovieExport> m_movieExport;
     std::shared_ptr<ShareHandOffs> m_handOffs;

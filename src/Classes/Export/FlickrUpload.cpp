@@ -52,6 +52,10 @@ void FlickrUpload::exportToFlickr()
     auto host = m_host.lock();
     if (!host)
         return;
+    if (!m_signIn->isSetUp()) {
+        zlog::warning("Flickr upload not started: the application has no Flickr keys");
+        return FlickrSignIn::showNotSetUp();
+    }
     FlickrUploadHost::Batch batch = host->flickrSelection();
     if (batch.photos.empty()) {
         host->showSelectionPrompt();

@@ -40,6 +40,32 @@ const std::array<RowStyle, ManualControlsView::controlCount>& rowStyles()
     return styles;
 }
 
+double relativeLuminance(const Color& colour)
+{
+    auto linear = [](double part) { return part <= 0.04045 ? part / 12.92 : std::pow((part + 0.055) / 1.055, 2.4); };
+    return 0.2126 * linear(colour.red) + 0.7152 * linear(colour.green) + 0.0722 * linear(colour.blue);
+}
+
+// The panel's 60 % black over the brightest preview: the lightest ground a title is read on.
+constexpr double lightestGround = 0.4;
+constexpr double readableContrast = 3.0;
+
+// A control's title in its colour, lightened towards white just enough to read on the panel: the darker
+// colours (the red and the green) are close to the panel's grey themselves. The slider keeps the colour as is.
+Color titleColour(const Color& colour)
+{
+    const double ground = relativeLuminance(Color::white(lightestGround));
+    constexpr int steps = 20;
+    for (int step = 0;; ++step) {
+        const double white = double(step) / steps;
+        const Color lighter =
+            Color::rgba(colour.red + (1 - colour.red) * white, colour.green + (1 - colour.green) * white,
+                        colour.blue + (1 - colour.blue) * white);
+        if (step == steps || (relativeLuminance(lighter) + 0.05) / (ground + 0.05) >= readableContrast)
+            return lighter;
+    }
+}
+
 constexpr double firstRowY = 35;
 constexpr double rowGap = 15;
 constexpr double labelWidth = 90;
@@ -109,7 +135,7 @@ void ManualControlsView::build()
         Row& row = m_rows[size_t(i)];
         row.label = std::make_shared<ui::Label>();
         row.label->setText(style.title);
-        row.label->setTextColor(style.colour);
+        row.label->setTextColor(titleColour(style.colour));
         row.slider = std::make_shared<ui::Slider>();
         row.slider->setAccessibilityIdentifier(std::string(style.identifier) + "Slider");
         row.slider->setMinimumTrackTintColor(style.colour);
@@ -134,6 +160,9 @@ void ManualControlsView::build()
                              m_rows[3].label.get(), m_rows[4].label.get(), m_rows[5].label.get()}) {
         label->setFont(Font::systemFont(12));
         label->setTextAlignment(TextAlignment::Right);
+        // The phone's own font is narrower than the one drawn here: the titles shrink to fit, never cut.
+        label->setAdjustsFontSizeToFitWidth(true);
+        label->setMinimumScaleFactor(0.7);
     }
     m_tapLockLabel->setTextColor(Color::white(1));
 }

@@ -41,6 +41,9 @@ void HelpTextViewController::loadView()
     m_webView = std::make_shared<ui::WebView>();
     m_webView->setAccessibilityIdentifier("help-text");
     root->addSubview(m_webView);
+    m_item = std::make_shared<ui::NavigationBar>();
+    m_item->setAccessibilityIdentifier("help-bar");
+    root->addSubview(m_item);
     // Presented without a navigation, the guide closes through its own button.
     m_closeButton = ui::Button::create(ui::ButtonType::System);
     m_closeButton->setAccessibilityIdentifier("help-close");
@@ -50,6 +53,7 @@ void HelpTextViewController::loadView()
 
 void HelpTextViewController::viewDidLoad()
 {
+    m_item->titleLabel().setText(localized("Help"));
     setTitle(localized("Quick User Guide"));
     m_webView->loadHTMLString(page());
     std::weak_ptr<ui::ViewController> weak = shared_from_this();
@@ -67,6 +71,9 @@ void HelpTextViewController::viewDidLoad()
         bar.setBarStyle(ui::BarStyle::Black);
         bar.backButton().setAccessibilityIdentifier("help-back");
     }
+    m_item->setHidden(pushed);
+    m_item->setBarStyle(ui::BarStyle::Black);
+    m_item->setFrame({0, 0, b.width(), ui::NavigationBar::height});
     m_closeButton->setHidden(pushed);
     m_closeButton->setFrame({8, 0, 80, ui::NavigationBar::height});
     const double top = ui::NavigationBar::height;

@@ -7,6 +7,7 @@
 
 namespace ui {
 class Button;
+class NavigationBar;
 class WebView;
 }
 
@@ -36,11 +37,14 @@ public:
     // Closes the guide: back off the navigation that it was pushed on, or away from the screen that presented it.
     void dismissMe();
     ui::WebView& helpTextWebView() { return *m_webView; }
+    // The guide's own bar, titled "Help", with the close button: shown when the guide is presented.
+    ui::NavigationBar& item() { return *m_item; }
 
 private:
     Opener m_opener;
     std::function<void(bool)> m_setCaptureScreenVisible;
     std::shared_ptr<ui::WebView> m_webView;
+    std::shared_ptr<ui::NavigationBar> m_item;
     std::shared_ptr<ui::Button> m_closeButton;
     bool m_closing = false;
     bool m_announced = false;

@@ -107,6 +107,17 @@ bool ReviewBars::place()
     return true;
 }
 
+void ReviewBars::setTouchable(bool touchable)
+{
+    ui::NavigationController* navigation = m_screen.navigationController();
+    if (!navigation)
+        return;
+    for (ui::NavigationBar* bar : {&navigation->navigationBar(), &navigation->toolbar()}) {
+        bar->setUserInteractionEnabled(touchable);
+        bar->setAlpha(touchable ? 1.0 : dimmedAlpha);
+    }
+}
+
 void ReviewBars::addBackButton(bool dice)
 {
     if (!m_screen.navigationController())

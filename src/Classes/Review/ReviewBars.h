@@ -48,6 +48,9 @@ public:
     void removeBackButton();
     // "Review" or "Folder N", with the number of selected photos; none beside the dice.
     void updateTitle();
+    // Whether the navigation's bars take touches; while they do not they are drawn dimmed, so they never look
+    // live when they are not.
+    void setTouchable(bool touchable);
     // The screen goes off screen: its items leave the shared bars.
     void removeAll() { m_bars.removeAll(); }
 

@@ -404,6 +404,8 @@ void ReviewImages::backClicked()
     m_preview->stopObserving();
     if (ui::NavigationBar* bar = toolbar())
         bar->setUserInteractionEnabled(false);
+    if (m_shareSide)
+        m_shareSide->backClicked();
     m_preview->setShown(false);
     m_animatorView->setHidden(false);
     ui::NavigationController* navigation = navigationController();

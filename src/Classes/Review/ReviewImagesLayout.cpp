@@ -48,10 +48,7 @@ void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
 void ReviewImages::setBarsTouchable(bool touchable)
 {
     touchable = touchable && !saveRunning();
-    if (ui::NavigationBar* bar = toolbar())
-        bar->setUserInteractionEnabled(touchable);
-    if (ui::NavigationBar* bar = navigationBar())
-        bar->setUserInteractionEnabled(touchable);
+    m_bars->setTouchable(touchable);
     if (UIFullScreenPicker* grid = picker())
         grid->pickerView().setUserInteractionEnabled(touchable);
 }

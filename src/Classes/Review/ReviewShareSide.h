@@ -14,6 +14,8 @@ public:
     // The Share button, and a save asked for from the photo browser.
     virtual void animateToShowExportView(ReviewImages& screen) = 0;
     virtual void dismissExportView() = 0;
+    // The screen's Back: the export menu's Facebook entry takes touches again.
+    virtual void backClicked() {}
     // After a rotation.
     virtual void adjustCoordinates() {}
     // The movie options panel is up: the bars take no touches.

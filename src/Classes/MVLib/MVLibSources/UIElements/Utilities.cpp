@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utilities.h"
 
 #include "platform/foundation/Paths.h"
+#include "platform/ui/ViewController.h"
 
 #include <regex>
 #include <sys/stat.h>
@@ -21,3 +22,13 @@ bool Utilities::isValidEmailAddress(const std::string& text)
 }
 
 std::filesystem::path Utilities::cacheFolderPath() { return paths::tmp() / "cch"; }
+
+void Utilities::presentViewController(std::shared_ptr<ui::ViewController> controller, ui::ViewController& presenter)
+{
+    presenter.presentViewController(std::move(controller), true, [] {});
+}
+
+void Utilities::dismissViewController(ui::ViewController& presenter)
+{
+    presenter.dismissViewController(true, [] {});
+}

@@ -1,9 +1,14 @@
 #pragma once
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
-// File, address and folder helpers; nothing in the application calls them yet.
+namespace ui {
+class ViewController;
+}
+
+// File, address, folder and presentation helpers; nothing in the application calls them yet.
 class Utilities {
 public:
     // The size in bytes of the item itself (a symbolic link is not followed); 0 when it cannot be read.
@@ -14,4 +19,8 @@ public:
 
     // The temporary folder's "cch" entry; not created here.
     static std::filesystem::path cacheFolderPath();
+
+    // Shows `controller` modally over `presenter`, animated; and takes down what `presenter` shows, animated.
+    static void presentViewController(std::shared_ptr<ui::ViewController> controller, ui::ViewController& presenter);
+    static void dismissViewController(ui::ViewController& presenter);
 };

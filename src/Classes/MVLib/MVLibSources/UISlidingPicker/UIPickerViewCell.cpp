@@ -161,8 +161,17 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
             toggleSelectItem();
         return;
     }
+    const Point location = recognizer.locationInView(m_imageView.get());
+    LastAction touched = LastAction::Toggle;
+    if (!m_closeImageView->isHidden() && removeTouchArea().contains(location))
+        touched = LastAction::Remove;
+    else if (!m_playImageView->isHidden()
+             && m_playImageView->frame().insetBy(-playHitMargin, -playHitMargin).contains(location))
+        touched = LastAction::Action;
     double now = dispatch::RunLoop::main().now();
-    if (m_lastAction != LastAction::None && now - m_lastActionTime < doubleTapInterval) {
+    // A second tap makes a double tap only where the first one landed: a tap on the corner just after one on
+    // the thumbnail is the corner's own.
+    if (m_lastAction == touched && now - m_lastActionTime < doubleTapInterval) {
         LastAction first = m_lastAction;
         m_lastAction = LastAction::None;
         switch (first) {
@@ -177,17 +186,12 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
         return;
     }
     m_lastActionTime = now;
-    Point location = recognizer.locationInView(m_imageView.get());
-    if (!m_closeImageView->isHidden() && removeTouchArea().contains(location)) {
-        m_lastAction = LastAction::Remove;
-        performRemove();
-    } else if (!m_playImageView->isHidden()
-               && m_playImageView->frame().insetBy(-playHitMargin, -playHitMargin).contains(location)) {
-        m_lastAction = LastAction::Action;
-        performAction();
-    } else {
-        m_lastAction = LastAction::Toggle;
-        toggleSelectItem();
+    m_lastAction = touched;
+    switch (touched) {
+    case LastAction::Remove: performRemove(); break;
+    case LastAction::Action: performAction(); break;
+    case LastAction::Toggle: toggleSelectItem(); break;
+    case LastAction::None: break;
     }
 }
 
