@@ -82,6 +82,7 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     void addStealthModeView() override {}
     void removeStealthModeView() override {}
     void checkAndToggleFrontFlash(bool) override {}
+    void updateStartStopButton() override {}
     void setFocusForShooting() override {}
     void updateCounters(int64_t) override {}
     void showPhotosLimitAlert(bool) override {}

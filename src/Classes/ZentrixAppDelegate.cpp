@@ -1,5 +1,6 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 
+#include "platform/av/media/AudioPlayer.h"
 #include "platform/av/media/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
@@ -38,6 +39,8 @@
 #include "src/Classes/SupportMail.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -45,6 +48,8 @@ constexpr char urlHostCaptureIntent[] = "ztintent";
 constexpr char urlHostCaptureAtLaunch[] = "openCaptureAtLaunch";
 constexpr char urlHostFrontCamera[] = "openFrontCam";
 constexpr char urlHost48MP[] = "open48MP";
+
+constexpr char shutterSoundName[] = "photoshutter";
 
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;
@@ -142,6 +147,9 @@ void ZentrixAppDelegate::startup()
 
     if (!m_window)
         m_window = std::make_shared<ui::Window>(frame);
+    // Made after the main window, so that the main window stays the first of the application's windows.
+    if (!m_window2)
+        m_window2 = std::make_shared<ui::Window>(frame);
     m_window->setRootViewController(m_viewController->viewController());
     if (settings::readBool(defaults(), keys::isGPSOn))
         m_viewController->startUpdatingGPS();
@@ -151,6 +159,7 @@ void ZentrixAppDelegate::startup()
     m_window->setClipsToBounds(false);
     m_viewController->viewController()->view().setClipsToBounds(false);
 
+    trackTap();
     if (m_neighbours.otherApps)
         m_neighbours.otherApps->updateApps();
     if (m_neighbours.serverRequests) {
@@ -270,6 +279,18 @@ void ZentrixAppDelegate::applicationWillTerminate(ui::Application&)
 
 void ZentrixAppDelegate::stopVolumeViewFromAppearing()
 {
+    // Read into memory now, so that the first shutter sound of a run is not late.
+    if (std::optional<std::filesystem::path> path = Bundle::main().pathForResource(shutterSoundName, "wav")) {
+        Result<std::shared_ptr<av::AudioPlayer>> player = av::AudioPlayer::createWithContentsOfFile(*path);
+        if (player && (*player)->prepareToPlay())
+            (*player)->stop();
+        else
+            zlog::warning("The shutter sound could not be read: ",
+                          player ? std::string("its samples are unreadable") : player.error().message);
+    } else {
+        zlog::warning("The shutter sound is missing from the bundle");
+    }
+    // One view, kept: a new one at every activation would pile up in the window.
     if (!m_volumeView) {
         m_volumeView = std::make_shared<VolumeView>(Rect(-1000, -1000, 100, 100));
         m_volumeView->sizeToFit();
@@ -277,6 +298,18 @@ void ZentrixAppDelegate::stopVolumeViewFromAppearing()
     if (m_window && m_volumeView->superview() != m_window.get())
         m_window->addSubview(m_volumeView);
     m_initialvolume = av::AudioSession::sharedInstance().outputVolume();
+}
+
+uint32_t ZentrixAppDelegate::applicationSupportedInterfaceOrientationsForWindow(ui::Application&, ui::Window* window)
+{
+    return window && window == m_window2.get() ? ui::InterfaceOrientationMask::Portrait
+                                               : ui::InterfaceOrientationMask::All;
+}
+
+void ZentrixAppDelegate::startTakingPics()
+{
+    if (!gotPush())
+        m_viewController->checkForCountDown();
 }
 
 bool ZentrixAppDelegate::applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict& options)

@@ -62,6 +62,9 @@ public:
     void applicationWillTerminate(ui::Application&) override;
     bool applicationOpenURL(ui::Application&, const std::string& url, const plist::Dict& options) override;
     bool applicationContinueUserActivity(ui::Application&, const ui::UserActivity& activity) override;
+    // Portrait only for the spare window; the four orientations for any other (its screen decides).
+    uint32_t applicationSupportedInterfaceOrientationsForWindow(ui::Application&, ui::Window* window) override;
+    bool prefersStatusBarHidden() const { return true; }
     void dismissExportPopupOfReviewScreen() override;
     // The remote notifications' delegate.
     AppPushNotifications& pushNotifications() { return *m_push; }
@@ -69,6 +72,8 @@ public:
     // Services for other screens.
     const std::shared_ptr<CaptureScreen>& viewController() const { return m_viewController; }
     const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    // A screen-sized, portrait window the start-up makes and keeps; never shown.
+    const std::shared_ptr<ui::Window>& window2() const { return m_window2; }
     // The progress popup, centred on `hostView`: the activity indicator only when asked for. Made on first use
     // and kept; a popup already shown is removed first.
     void addPopup(bool showIndicator, const std::string& title, const std::string& message, ui::View& hostView);
@@ -93,9 +98,14 @@ public:
     void registerForRemoteNotifications();
     // The legacy-photo migration; the capture screen runs it on the high-priority global queue.
     void updateDB();
+    // Keeps the system's volume overlay off the screen and readies the shutter sound.
     void stopVolumeViewFromAppearing();
     // The window and the capture screen as its root.
     void startup();
+    // Usage is not tracked at start-up.
+    void trackTap() {}
+    // The capture screen's self-timer check, unless a notification is being answered.
+    void startTakingPics();
 
     bool isAppActive() const { return m_isAppActive; }
     bool isRetinaDisplay() const { return m_isRetinaDisplay; }
@@ -119,6 +129,7 @@ private:
 
     Neighbours m_neighbours;
     std::shared_ptr<ui::Window> m_window;
+    std::shared_ptr<ui::Window> m_window2;
     std::shared_ptr<CaptureScreen> m_viewController;
     std::shared_ptr<VolumeView> m_volumeView;   // made once, kept in the window
     std::shared_ptr<ScreenPopup> m_objScreenPopup;

@@ -150,6 +150,14 @@ void ZentrixViewController::loadView()
         if (auto screen = weak.lock())
             screen->moreButtonDidTap();
     });
+    m_nib.btnStop->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
+        if (auto screen = weak.lock())
+            screen->startStopButtonTouchDownEvent();
+    });
+    m_nib.btnStop->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
+        if (auto screen = weak.lock())
+            screen->startStopButtonTouchUpOutsideEvent();
+    });
 }
 
 void ZentrixViewController::viewDidLoad()
@@ -209,6 +217,7 @@ void ZentrixViewController::viewDidLoad()
                     screen->handleLockedCaptureContent();
             });
         }));
+    addVolumeButtonHandlerEvents();
 }
 
 void ZentrixViewController::applyDefaultResolution()

@@ -26,6 +26,9 @@ class CaptureTurboHost;
 class CapturePreview;
 class CaptureReviewAccess;
 class LibraryScreen;
+namespace av {
+class SampleBuffer;
+}
 namespace ui {
 class AlertView;
 }
@@ -116,6 +119,28 @@ public:
     void updateLibraryButtonThumb();
     void aeCamNoPermLbl(bool shown) override;
     void checkAndToggleFrontFlash(bool on);
+    // Counters back to none (between runs: a run's delayed shot is keyed to its count).
+    void resetSavedImagesCount();
+
+    // The nib's start/stop button, kept out of sight: the stop look once a Turbo recording starts (with the
+    // front camera's screen flash), a burst on touch-down and the controls' holder released when the finger
+    // leaves it.
+    void updateStartStopButton();
+    void startStopButtonTouchDownEvent();
+    void startStopButtonTouchUpOutsideEvent();
+    // The shutter's look and the top buttons follow the run by themselves: nothing to change at a stop.
+    void setStartButtonImagesForPreferences() {}
+    void adjustTopButtonsAccordingToCaptureState() {}
+
+    // The volume buttons are heard but take no photo.
+    void addVolumeButtonHandlerEvents();
+    void volumeChanged(const Notification&) {}
+
+    // A photo of the older still-image output: its JPEG goes to the store as a standard photo.
+    void photoCapturedWithSampleBuffer(const std::shared_ptr<av::SampleBuffer>& sampleBuffer,
+                                       const std::optional<Error>& error);
+    // A soft tap in the hand.
+    void provideHapticFeedback();
     // Continuous auto focus when the "Auto Focus" setting is on.
     void setAutoFocus();
 

@@ -446,6 +446,11 @@ CaptureShooting::Host ZentrixViewController::shootingHost()
                 if (auto screen = weak.lock())
                     screen->checkAndToggleFrontFlash(on);
             },
+        .updateStartStopButton =
+            [weak] {
+                if (auto screen = weak.lock())
+                    screen->updateStartStopButton();
+            },
         .setAutoFocusUnlessLocked =
             [weak] {
                 auto screen = weak.lock();

@@ -290,6 +290,43 @@ TEST(LumioCreateResizedSampleBuffer, ScalesABGRAFrameIntoAStillSample)
     EXPECT_FALSE(LumioCreateResizedSampleBuffer(*planes, {2, 1}));
 }
 
+// A photo enters the graph as planes (4:2:0, full range) where the GPU takes red textures; elsewhere the camera
+// stops capturing as YUV and its video frames come as BGRA as well. Red, green and blue halves keep their codes.
+TEST_F(LumioCameraTest, PhotosEnterTheGraphAsFullRangePlanesWhereTheGPUTakesThem)
+{
+    auto camera = LumioStillCamera::create(av::SessionPreset::Photo, av::DevicePosition::Back);
+    ASSERT_TRUE(camera);
+    if (LumioOpenGLESContext::deviceSupportsRedTextures()) {
+        EXPECT_EQ(camera->photoPixelFormat(), av::pixelformat::BiPlanar420FullRange);
+        EXPECT_TRUE(camera->captureAsYUV());
+    } else {
+        EXPECT_EQ(camera->photoPixelFormat(), av::pixelformat::BGRA32);
+        EXPECT_FALSE(camera->captureAsYUV());
+    }
+
+    // Four by two: red on the left, blue on the right.
+    auto photo = av::PixelBuffer::create(4, 2, av::PixelFormat::BGRA32);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 4; ++x) {
+            uint8_t* pixel = photo->baseAddress() + size_t(y) * photo->bytesPerRow() + size_t(x) * 4;
+            pixel[0] = x < 2 ? 0 : 255, pixel[1] = 0, pixel[2] = x < 2 ? 255 : 0, pixel[3] = 255;
+        }
+    auto sample = LumioCreatePlanarSampleBuffer(*photo);
+    ASSERT_TRUE(sample);
+    const av::PixelBuffer& planes = *sample->imageBuffer();
+    ASSERT_EQ(planes.pixelFormat(), av::PixelFormat::BiPlanar420FullRange);
+    // BT.601 full range: red Y 76, Cb 85, Cr 255; blue Y 29, Cb 255, Cr 107.
+    EXPECT_NEAR(planes.baseAddressOfPlane(0)[0], 76, 1);
+    EXPECT_NEAR(planes.baseAddressOfPlane(0)[3], 29, 1);
+    const uint8_t* chroma = planes.baseAddressOfPlane(1);
+    EXPECT_NEAR(chroma[0], 85, 1);
+    EXPECT_NEAR(chroma[1], 255, 1);
+    EXPECT_NEAR(chroma[2], 255, 1);
+    EXPECT_NEAR(chroma[3], 107, 1);
+    EXPECT_EQ(sample->presentationTime(), MediaTime::make(1, 30));
+    EXPECT_FALSE(LumioCreatePlanarSampleBuffer(planes));
+}
+
 // A frame rate fixes both ends of the camera's frame duration; none gives the camera its own rate back, and a
 // rate its format cannot run leaves it as it was.
 TEST_F(LumioCameraTest, TheFrameRateFixesTheCamerasShortestAndLongestFrame)

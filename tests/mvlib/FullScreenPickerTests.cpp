@@ -1,5 +1,6 @@
 #include "tests/mvlib/FullScreenPickerFixture.h"
 
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/ImageView.h"
@@ -15,6 +16,66 @@ namespace {
 
 PixelBytes pixelsOf(const Image& picture) { return picture.isNull() ? PixelBytes() : picture.bitmap().value()->pixels; }
 
+// A picker whose grid has a title strip under each cell, made through the grid hook.
+struct TitledPicker : UIFullScreenPicker {
+    TitledPicker() : UIFullScreenPicker(1) {}
+    static std::shared_ptr<TitledPicker> make()
+    {
+        auto picker = std::make_shared<TitledPicker>();
+        picker->build();
+        return picker;
+    }
+    std::shared_ptr<UIFullScreenPickerView> pickerViewClass(const Rect& frame, int64_t orientation) const override
+    {
+        auto grid = UIFullScreenPickerView::create(frame, orientation);
+        grid->setTitleHeight(20);
+        return grid;
+    }
+};
+
+}
+
+// The rounded showing makes the holder a pill around the rectangle: type 1 grows it sideways by half its height
+// and slides it in from the left, type 2 grows it by the margin as well and fades it in; the bar goes and the
+// close button sits at the pill's right end. Other types show nothing.
+TEST_F(FullScreenPickerTest, TheRoundedShowingIsAPillAroundTheRectangleWithTheCloseButtonAtItsEnd)
+{
+    const Rect shown{10, 100, 300, 60};
+    struct Case {
+        int type;
+        Rect holder, grid;
+    };
+    for (const Case& c :
+         {Case{1, {-20, 100, 360, 60}, {30, 0, 300, 60}}, Case{2, {-30, 90, 380, 80}, {40, 10, 290, 60}}}) {
+        picker->showWithRect(shown, *owner, c.type, 0);
+        EXPECT_EQ(picker->animationState(), State::Showing) << c.type;
+        advance(0.6);
+        EXPECT_EQ(picker->animationState(), State::Shown) << c.type;
+        EXPECT_EQ(picker->holderView().frame(), c.holder) << c.type;
+        EXPECT_EQ(picker->pickerView().frame(), c.grid) << c.type;
+        EXPECT_EQ(picker->holderView().layer().cornerRadius(), c.holder.height() / 2) << c.type;
+        EXPECT_TRUE(picker->toolbar().isHidden());
+        EXPECT_EQ(picker->closeButton().superview(), &picker->holderView());
+        EXPECT_EQ(picker->closeButton().center(),
+                  (Point{c.holder.width() - 0.3 * c.holder.height(), c.holder.height() / 2}))
+            << c.type;
+        picker->hide(false);
+    }
+    picker->showWithRect(shown, *owner, 0, 0);
+    EXPECT_EQ(picker->animationState(), State::Showing);
+    EXPECT_EQ(picker->holderView().superview(), nullptr);
+}
+
+// A subclass's grid hook gives the picker its own grid; an overlay's corner rectangle keeps the picture's
+// proportions at 0.6 of the cell's height and sits above the grid's title strip.
+TEST_F(UiTest, ASubclassMakesItsOwnGridAndOverlaysSitAboveItsTitles)
+{
+    auto picker = TitledPicker::make();
+    EXPECT_EQ(picker->pickerView().titleHeight(), 20);
+    BitmapContext tall({25, 50});
+    const Image picture = tall.makeImage();
+    EXPECT_EQ(picker->getControlRectForCellRect({0, 0, 100, 100}, picture, true), (Rect{2, 18, 30, 60}));
+    EXPECT_EQ(picker->getControlRectForCellRect({0, 0, 100, 100}, picture, false), (Rect{68, 18, 30, 60}));
 }
 
 // A video's cell shows the play picture in its lower left corner, unless the thumbnails are tiny; a photo's cell

@@ -64,8 +64,7 @@ TEST_F(PickerCellTest, SecondTapWithinTheDoubleTapWindowReplaysTheFirstTapsKind)
 
 TEST_F(PickerCellTest, VisibleRemoveAndPlayPicturesCatchTapsWithinTheirMargins)
 {
-    // The remove picture sits at (40, 40) and is 26 points square on a phone: it catches the 44-point square
-    // around it.
+    // The remove picture sits at (40, 40) and is 26 points square on a phone: it catches taps within a point of it.
     cell->playImageView().setFrame({0, 0, 20, 20});
     struct Case {
         bool removeShown, playShown;
@@ -73,9 +72,10 @@ TEST_F(PickerCellTest, VisibleRemoveAndPlayPicturesCatchTapsWithinTheirMargins)
         const char* expected;
     };
     for (auto [removeShown, playShown, at, expected] :
-         std::initializer_list<Case>{{true, false, {31.5, 50}, "remove"},   // within 9 points
-                                     {true, false, {29, 50}, "toggle"},     // 11 points outside
-                                     {true, false, {74, 74}, "remove"},
+         std::initializer_list<Case>{{true, false, {39.5, 50}, "remove"},   // within a point
+                                     {true, false, {35, 50}, "toggle"},     // 5 points outside
+                                     {true, false, {66.5, 66.5}, "remove"},
+                                     {true, false, {71, 71}, "toggle"},
                                      {false, false, {50, 50}, "toggle"},   // a hidden picture catches nothing
                                      {false, true, {28, 10}, "action"},    // within 10 points of the play picture
                                      {false, true, {35, 10}, "toggle"}}) {

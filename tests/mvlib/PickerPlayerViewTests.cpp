@@ -93,6 +93,18 @@ TEST_F(PickerPlayerViewTest, AnUnplayableFileReportedLateDoesNotStopTheMovieThat
     EXPECT_EQ(view->player()->rate(), 1);
 }
 
+TEST_F(PickerPlayerViewTest, AnAddedOutputGivesThePlayingMoviesFramesAndNeedsAMovie)
+{
+    auto output = av::PlayerItemVideoOutput::create();
+    EXPECT_FALSE(view->addOutput(output));
+    view->playVideoWithURL(movie(10).string());
+    ASSERT_TRUE(view->addOutput(output));
+    advance(0.25);
+    auto frame = output->copyPixelBufferForItemTime(view->player()->currentTime());
+    ASSERT_NE(frame, nullptr);
+    EXPECT_GT(frame->width(), 0);
+}
+
 TEST_F(UiTest, TouchesOnTheHoldersEmptyAreaReachTheViewBelow)
 {
     auto below = std::make_shared<View>(Rect{0, 0, 300, 300});

@@ -274,6 +274,22 @@ TEST_F(PointBoxesTest, ACameraThatCannotBeLockedKeepsItsModes)
     EXPECT_EQ(camera->focusMode(), av::FocusMode::ContinuousAutoFocus);
 }
 
+TEST_F(PointBoxesTest, ExposureFollowsTheSceneAgainAtANewPointUnlessTheCameraCannotBeLocked)
+{
+    boxes->lockFocusExposure();
+    boxes->setExposureModeWithPointOfInterest({0.25, 0.75});
+    EXPECT_EQ(camera->exposureMode(), av::ExposureMode::ContinuousAutoExposure);
+    EXPECT_EQ(camera->exposurePointOfInterest(), (Point{0.25, 0.75}));
+    EXPECT_EQ(camera->focusMode(), av::FocusMode::Locked);
+
+    boxes->lockFocusExposure();
+    camera->simulateLockFailure(Error{"busy"});
+    boxes->setExposureModeWithPointOfInterest({0.5, 0.5});
+    EXPECT_EQ(camera->exposureMode(), av::ExposureMode::Locked);
+    EXPECT_EQ(camera->exposurePointOfInterest(), (Point{0.25, 0.75}));
+    camera->simulateLockFailure(std::nullopt);
+}
+
 // The white-balance view comes with the white-balance box: its lock button locks the camera's white balance
 // and unlocks it again, its picture following; its close button puts the box and the view away.
 TEST_F(PointBoxesTest, TheWhiteBalanceViewLocksTheCameraAndClosesTheBox)

@@ -102,6 +102,7 @@ protected:
 
     // Whether the shell logged this line (its log is kept off standard error).
     bool logged(const std::string& line) { return m_log->containsLine(line); }
+    bool loggedPart(const std::string& part) { return m_log->containsPart(part); }
 
     void clearLogLines() { m_log->clear(); }
 

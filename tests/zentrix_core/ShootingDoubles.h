@@ -64,6 +64,7 @@ struct RecordingHost : ShootingRunHost {
     void addStealthModeView() override {}
     void removeStealthModeView() override {}
     void checkAndToggleFrontFlash(bool) override {}
+    void updateStartStopButton() override {}
     void setFocusForShooting() override {}
     void updateCounters(int64_t) override {}
     void showPhotosLimitAlert(bool defaultLimit) override { limitAlerts.push_back(defaultLimit); }

@@ -530,6 +530,35 @@ TEST_F(ShellTest, TheOffScreenVolumeViewIsMadeOnceAndTheVolumeIsRestoredOnResign
     EXPECT_FLOAT_EQ(MusicPlayerController::applicationMusicPlayer().volume(), 0.3f);
 }
 
+TEST_F(ShellTest, TheSpareWindowStaysPortraitAndUnseenAndTheShutterSoundIsReadAtEachActivation)
+{
+    launch();
+    ASSERT_NE(delegate->window2(), nullptr);
+    EXPECT_NE(delegate->window2(), delegate->window());
+    const auto visible = app.visibleWindows();
+    EXPECT_EQ(std::find(visible.begin(), visible.end(), delegate->window2().get()), visible.end());
+    EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->window2().get()),
+              ui::InterfaceOrientationMask::Portrait);
+    EXPECT_EQ(delegate->applicationSupportedInterfaceOrientationsForWindow(app, delegate->window().get()),
+              ui::InterfaceOrientationMask::All);
+
+    app.sendToBackground();
+    app.returnToForeground();
+    EXPECT_FALSE(loggedPart("shutter sound"));
+}
+
+TEST_F(ShellTest, TakingPicturesChecksTheSelfTimerUnlessANotificationIsBeingAnswered)
+{
+    launch();
+    log->clear();
+    delegate->startTakingPics();
+    EXPECT_TRUE(log->contains("checkForCountDown"));
+    log->clear();
+    delegate->setGotPush(true);
+    delegate->startTakingPics();
+    EXPECT_FALSE(log->contains("checkForCountDown"));
+}
+
 TEST_F(ShellTest, TheSupportMailCarriesTheSystemFactsAndIsDismissedFromTheCaptureScreen)
 {
     setenv("ZENTRIX_MACHINE", "iPhone99,9", 1);

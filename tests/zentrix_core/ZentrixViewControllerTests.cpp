@@ -4,6 +4,8 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
+#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
@@ -17,6 +19,7 @@
 #include "platform/ui/Control.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/ImpactFeedbackGenerator.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Renderer.h"
@@ -41,6 +44,7 @@
 #include "src/Classes/ZentrixAppDelegate.h"
 #include "src/Classes/ZentrixViewController.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/LogCapture.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -491,8 +495,12 @@ TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsF
     auto host = turbo->host.lock();
     ASSERT_TRUE(host);
 
+    EXPECT_FALSE(screen->nib().btnStop->imageForState(ui::ControlState::Normal));
     screen->Stop();
     EXPECT_TRUE(log->contains("startRecording"));
+    // The start/stop button takes its stop look, pressed and not.
+    EXPECT_EQ(screen->nib().btnStop->imageForState(ui::ControlState::Normal).size(), (Size{70, 70}));
+    EXPECT_TRUE(screen->nib().btnStop->imageForState(ui::ControlState::Highlighted));
     ASSERT_TRUE(turbo->recordingCamera);
     EXPECT_EQ(turbo->recordingCamera->position(), av::DevicePosition::Back);
     EXPECT_TRUE(screen->sessionRunning());
@@ -523,6 +531,81 @@ TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsF
     host->updateCurrentFramesCountTo(0);
     EXPECT_EQ(screen->shooting().run().iCount(), 0);
     EXPECT_EQ(screen->nib().lblCount->text(), "0");
+}
+
+// The nib's start/stop button (out of sight) starts a burst as the finger comes down, never a second stream of
+// shots over a run; the volume buttons take no photo; the haptic tap is a soft one.
+TEST_F(ZentrixViewControllerTest, TheStartStopButtonStartsABurstOnTouchDownAndTheVolumeButtonsTakeNoPhoto)
+{
+    launchWithoutFrames();
+    ui::Button& button = *screen->nib().btnStop;
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    EXPECT_FALSE(screen->sessionRunning());
+
+    av::AudioSession::sharedInstance().setOutputVolume(0.9f);
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(screen->sessionRunning());
+
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    EXPECT_TRUE(screen->sessionRunning());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+
+    screen->nib().vholder->setUserInteractionEnabled(false);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchUpOutside);
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+
+    ui::ImpactFeedbackGenerator::clearPlayedImpacts();
+    screen->provideHapticFeedback();
+    EXPECT_EQ(ui::ImpactFeedbackGenerator::playedImpacts(), std::vector<ui::FeedbackStyle>{ui::FeedbackStyle::Soft});
+    av::AudioSession::sharedInstance().setOutputVolume(0.5f);
+}
+
+TEST_F(ZentrixViewControllerTest, TheCountersGoBackToNoneOnlyBetweenRuns)
+{
+    launchWithoutFrames();
+    ShootingRun& run = screen->shooting().run();
+    run.photoCaptured();
+    run.photoStored();
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->resetSavedImagesCount();
+    EXPECT_EQ(run.savedImagesCount(), 1);
+    EXPECT_EQ(run.iCount(), 1);
+
+    screen->Stop();
+    screen->resetSavedImagesCount();
+    EXPECT_EQ(run.savedImagesCount(), 0);
+    EXPECT_EQ(run.iCount(), 0);
+    EXPECT_EQ(screen->nib().lblCount->text(), "0");
+}
+
+// The older still-image output's photo goes to the store as JPEG; one that failed or has no picture is only
+// logged.
+TEST_F(ZentrixViewControllerTest, APhotoOfTheOlderStillImageOutputIsStoredAndAFailedOneOnlyLogged)
+{
+    launchWithoutFrames();
+    LogCapture lines;
+    const size_t before = PhotoManager::instance().allPhotos().size();
+    screen->photoCapturedWithSampleBuffer(nullptr, std::nullopt);
+    auto picture = av::PixelBuffer::create(64, 48, av::PixelFormat::BGRA32);
+    picture->fill(40, 120, 200, 255);
+    auto sample = av::SampleBuffer::makeVideo(picture, MediaTime::zero());
+    screen->photoCapturedWithSampleBuffer(sample, Error{"the lens is covered"});
+    EXPECT_TRUE(lines.containsPart("Error in photo capture: the lens is covered"));
+    EXPECT_TRUE(lines.containsPart("Error in photo capture: the photo has no picture"));
+
+    screen->photoCapturedWithSampleBuffer(sample, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return PhotoManager::instance().allPhotos().size() == before + 1; }));
+    const auto stored = PhotoManager::instance().allPhotos().back();
+    const std::optional<plist::Data> data = stored->photoFullData();
+    ASSERT_TRUE(data);
+    Result<Image> image = Image::decode(*data);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->size(), (Size{64, 48}));
 }
 
 TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheSettingsOpen)

@@ -218,6 +218,22 @@ Image thumbGrid(int n)
 namespace {
 
 // The longest self-timer.
+// The start/stop button while a run records: a red square in a white ring; pressed, both dimmer.
+Image stopButton(double side, bool active)
+{
+    return icon({side, side}, side / 14, [side, active](BitmapContext& c) {
+        const double alpha = active ? 0.6 : 1;
+        c.setStrokeColor(Color::white(1, alpha));
+        c.beginPath();
+        c.addEllipseInRect({side / 14, side / 14, side * 12 / 14, side * 12 / 14});
+        c.strokePath();
+        c.setFillColor(Color::rgba(0.9, 0.12, 0.1, alpha));
+        c.beginPath();
+        c.addRoundedRect({side * 0.32, side * 0.32, side * 0.36, side * 0.36}, side * 0.06);
+        c.fillPath();
+    });
+}
+
 constexpr int maxCountDownSeconds = 30;
 
 // "012-countdown-0<n>.png" up to 9 seconds, "012-countdown-<n>.png" above.
@@ -575,6 +591,10 @@ std::vector<Picture> drawnPictures()
          [] {
              return icon({44, 44}, 2, [](BitmapContext& c) { whiteBalanceLock(c, false); });
          }},
+        {"010-stop.png", [] { return stopButton(70, false); }},
+        {"010-stop-active.png", [] { return stopButton(70, true); }},
+        {"010-stop-ipad.png", [] { return stopButton(100, false); }},
+        {"010-stop-ipad-active@2x~ipad.png", [] { return stopButton(100, true); }},
         {"down_arrow.png",
          [] {
              return icon({30, 30}, 2.5, [](BitmapContext& c) {

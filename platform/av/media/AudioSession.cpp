@@ -1,5 +1,7 @@
 #include "platform/av/media/AudioSession.h"
 
+#include "platform/foundation/NotificationCenter.h"
+
 namespace av {
 
 namespace {
@@ -62,8 +64,14 @@ float AudioSession::outputVolume() const
 
 void AudioSession::setOutputVolume(float volume)
 {
-    std::lock_guard lock(m_mutex);
-    m_outputVolume = volume;
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_outputVolume == volume)
+            return;
+        m_outputVolume = volume;
+    }
+    NotificationCenter::defaultCenter().post(systemVolumeDidChangeNotification, this,
+                                             plist::Dict{{audioVolumeParameter, plist::Value(double(volume))}});
 }
 
 }

@@ -26,7 +26,12 @@ public:
     // The hardware's current sample rate (44100 until a preferred rate is active).
     double sampleRate() const;
     float outputVolume() const;
+    // A change (the volume buttons, or the system) posts systemVolumeDidChangeNotification after it is made,
+    // on the changing thread, with the new volume under audioVolumeParameter.
     void setOutputVolume(float volume);
+    static constexpr const char* systemVolumeDidChangeNotification =
+        "AVSystemController_SystemVolumeDidChangeNotification";
+    static constexpr const char* audioVolumeParameter = "AVSystemController_AudioVolumeNotificationParameter";
 
 private:
     AudioSession() = default;

@@ -37,6 +37,7 @@ public:
         std::function<void()> runCameraSwitch;
         std::function<bool()> cameraSwitchRunning;
         std::function<void(bool)> checkAndToggleFrontFlash;
+        std::function<void()> updateStartStopButton;
         // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
         std::function<void()> setAutoFocusUnlessLocked;
     };
@@ -92,6 +93,7 @@ public:
     void addStealthModeView() override;
     void removeStealthModeView() override;
     void checkAndToggleFrontFlash(bool on) override { m_parts.host.checkAndToggleFrontFlash(on); }
+    void updateStartStopButton() override { m_parts.host.updateStartStopButton(); }
     void setFocusForShooting() override { m_parts.host.setAutoFocusUnlessLocked(); }
     void updateCounters(int64_t iCount) override;
     void showPhotosLimitAlert(bool defaultLimit) override;

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/Capture/ShootingRun.h"
 
@@ -20,6 +21,11 @@ PhotoCaptureProcessor::PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClien
 }
 
 PhotoCaptureProcessor::~PhotoCaptureProcessor() = default;
+
+namespace {
+// The older still-image output's JPEG.
+constexpr double sampleBufferJpegQuality = 0.9;
+}
 
 void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
 {
@@ -109,13 +115,35 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingPhoto(av::PhotoOutpu
         return;
     }
     onMain([settingsID, shot = *current, data = *data](PhotoCaptureProcessor& self) mutable {
+        self.m_takingPhoto = false;
         self.processPhoto(settingsID, shot, std::move(data));
     });
 }
 
+void PhotoCaptureProcessor::photoCapturedWithSampleBuffer(const std::shared_ptr<av::SampleBuffer>& sampleBuffer,
+                                                          const std::optional<Error>& error)
+{
+    const std::shared_ptr<av::PixelBuffer> picture = sampleBuffer ? sampleBuffer->imageBuffer() : nullptr;
+    if (error || !picture) {
+        zlog::error("Error in photo capture: ", error ? error->message : "the photo has no picture");
+        return;
+    }
+    Result<plist::Data> jpeg = picture->pixelFormat() == av::PixelFormat::BGRA32
+        ? encodeJpegFromBGRA(picture->baseAddress(), picture->width(), picture->height(), picture->bytesPerRow(),
+                             ImageOrientation::Up, sampleBufferJpegQuality, {})
+        : Result<plist::Data>(makeError("the photo is not in BGRA"));
+    if (!jpeg) {
+        zlog::error("Error in photo capture: ", jpeg.error().message);
+        return;
+    }
+    if (m_closed)
+        return;
+    m_handOffs.enter();
+    processPhoto(0, Shot{StillPhotoKind::Standard, false, false, m_run.photoGroupRun()}, std::move(*jpeg));
+}
+
 void PhotoCaptureProcessor::processPhoto(int64_t settingsID, const Shot& shot, plist::Data data)
 {
-    m_takingPhoto = false;
     plist::Dict metadata = capturemetadata::metadata(secondsSince1970(), m_client.taggingLocation());
     m_writes.enter();
     // File work stays off the main queue so the next shot is not held up by the disk; one queue keeps the

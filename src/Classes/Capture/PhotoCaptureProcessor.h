@@ -7,6 +7,7 @@
 
 #include "platform/av/capture/PhotoCaptureDelegate.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/media/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/Location.h"
 #include "src/Classes/Capture/LivePhotoPairing.h"
@@ -57,6 +58,11 @@ public:
     bool idle() { return m_handOffs.wait(0) && m_captures.wait(0); }
     // Waits (real time) until every photo asked for so far is stored (or failed) and its movie paired.
     bool waitForStore(double timeoutSeconds);
+
+    // Main thread: a photo of the older still-image output (BGRA), stored as a standard photo in the current
+    // run's group; an error or a buffer without a picture is only logged.
+    void photoCapturedWithSampleBuffer(const std::shared_ptr<av::SampleBuffer>& sampleBuffer,
+                                       const std::optional<Error>& error);
 
     void captureOutputDidCapturePhoto(av::PhotoOutput&, const av::ResolvedPhotoSettings&) override;
     void captureOutputDidFinishProcessingPhoto(av::PhotoOutput&, const av::CapturePhoto&,

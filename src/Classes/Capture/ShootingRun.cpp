@@ -202,7 +202,7 @@ void ShootingRun::startCapturingPhotos()
     m_host.shootingDidBegin();
     if (m_host.startTurboRecordingIfSelected()) {
         m_sessionRunning = true;
-        m_host.checkAndToggleFrontFlash(true);
+        m_host.updateStartStopButton();
         return;
     }
     m_host.setupCameraOrientation();
@@ -395,6 +395,15 @@ void ShootingRun::setICount(int64_t count)
 {
     m_iCount = count;
     m_host.updateCounters(count);
+}
+
+bool ShootingRun::resetSavedImagesCount()
+{
+    if (m_sessionRunning)
+        return false;
+    m_savedImagesCount = 0;
+    setICount(0);
+    return true;
 }
 
 void ShootingRun::warnIfLowOnSpace()

@@ -108,6 +108,8 @@ public:
     int64_t savedImagesCount() const { return m_savedImagesCount; }
     int64_t iCount() const { return m_iCount; }
     void setICount(int64_t count);
+    // The counters back to none; refused (NO) during a run, whose delayed shot is keyed to its count.
+    bool resetSavedImagesCount();
     bool photosLimitReached() const { return m_photosLimitReached; }
     double freeSpace() const { return m_freeSpace; }
 

@@ -48,6 +48,8 @@ public:
     virtual void addStealthModeView() = 0;
     virtual void removeStealthModeView() = 0;
     virtual void checkAndToggleFrontFlash(bool on) = 0;
+    // A Turbo recording starts: the front camera's screen flash and the start/stop button's stop look.
+    virtual void updateStartStopButton() = 0;
     virtual void setFocusForShooting() = 0;            // automatic focus unless focus and exposure are locked
     virtual void updateCounters(int64_t iCount) = 0;   // count label and icon badge
 

@@ -416,6 +416,16 @@ void CapturePointBoxes::setFocusMode(av::FocusMode mode)
     configure("focus mode", [mode](av::CaptureDevice& camera) { camera.setFocusMode(mode); });
 }
 
+void CapturePointBoxes::setExposureModeWithPointOfInterest(Point pointOfInterest)
+{
+    configure("exposure point", [&](av::CaptureDevice& camera) {
+        if (camera.isExposurePointOfInterestSupported())
+            camera.setExposurePointOfInterest(insidePicture(pointOfInterest));
+        if (camera.isExposureModeSupported(av::ExposureMode::ContinuousAutoExposure))
+            camera.setExposureMode(av::ExposureMode::ContinuousAutoExposure);
+    });
+}
+
 void CapturePointBoxes::resetToAuto()
 {
     configure("automatic modes", [](av::CaptureDevice& camera) {

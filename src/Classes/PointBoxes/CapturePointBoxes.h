@@ -84,6 +84,8 @@ public:
     void updateFocus(Point pointOfInterest, av::FocusMode mode);
     void lockFocusExposure();
     void setFocusMode(av::FocusMode mode);
+    // Exposure metered at the point again, following the scene (continuous automatic exposure).
+    void setExposureModeWithPointOfInterest(Point pointOfInterest);
     // Focus, exposure and white balance back to continuous automatic.
     void resetToAuto();
 

@@ -58,6 +58,8 @@ public:
 
     void btnLockClicked();
     void btnCloseClicked();
+    // The box has no plus button: a press of one would change nothing.
+    void btnPlusClicked() {}
 
     void touchesBegan(const ui::Touches& touches) override;
     void touchesMoved(const ui::Touches& touches) override;

@@ -182,6 +182,8 @@ void LumioMovieWriter::finishRecordingWithCompletionHandler(std::function<void()
         // A frame in flight may be what starts the file: it is written before anything is decided.
         drainEncoding();
         std::lock_guard lock(m_writingMutex);
+        // A file already complete (or never started) still answers: owners wait for this call to end their
+        // conversion, and one that never came would leave them waiting for ever.
         if (!isWriting(m_assetWriter)) {
             handler();
             return;

@@ -2,6 +2,8 @@
 
 #include "platform/av/capture/PhotoCaptureDelegate.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/media/BgraToYuv420.h"
 #include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/av/media/SampleBuffer.h"
 #include "platform/foundation/Log.h"
@@ -9,6 +11,8 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+
+#include <vector>
 
 // One photo request: answers its handler exactly once, whichever of the delegate's reports comes first.
 class LumioStillCamera::PhotoRequest : public av::PhotoCaptureDelegate {
@@ -76,6 +80,27 @@ std::shared_ptr<av::SampleBuffer> LumioCreateResizedSampleBuffer(const av::Pixel
     return av::SampleBuffer::makeVideo(av::bgraPixelBufferFromBitmap(resized), stillFrameTime, stillFrameTime);
 }
 
+std::shared_ptr<av::SampleBuffer> LumioCreatePlanarSampleBuffer(const av::PixelBuffer& photo)
+{
+    if (photo.pixelFormat() != av::PixelFormat::BGRA32)
+        return nullptr;
+    const int width = photo.width(), height = photo.height();
+    auto planar = av::PixelBuffer::create(width, height, av::PixelFormat::BiPlanar420FullRange);
+    const int chromaWidth = (width + 1) / 2, chromaHeight = (height + 1) / 2;
+    std::vector<uint8_t> cb(size_t(chromaWidth) * size_t(chromaHeight)), cr(cb.size());
+    uint8_t* const planes[3] = {planar->baseAddressOfPlane(0), cb.data(), cr.data()};
+    const int bytesPerRow[3] = {int(planar->bytesPerRowOfPlane(0)), chromaWidth, chromaWidth};
+    av::convertBgraToYuv420(photo.baseAddress(), photo.bytesPerRow(), width, height, true, planes, bytesPerRow);
+    for (int y = 0; y < chromaHeight; ++y) {
+        uint8_t* pairs = planar->baseAddressOfPlane(1) + size_t(y) * planar->bytesPerRowOfPlane(1);
+        for (int x = 0; x < chromaWidth; ++x) {
+            pairs[2 * x] = cb[size_t(y) * size_t(chromaWidth) + size_t(x)];
+            pairs[2 * x + 1] = cr[size_t(y) * size_t(chromaWidth) + size_t(x)];
+        }
+    }
+    return av::SampleBuffer::makeVideo(std::move(planar), stillFrameTime, stillFrameTime);
+}
+
 std::shared_ptr<LumioStillCamera> LumioStillCamera::create(av::SessionPreset preset, av::DevicePosition position,
                                                            const std::function<void(LumioVideoCamera&)>& configure)
 {
@@ -84,6 +109,13 @@ std::shared_ptr<LumioStillCamera> LumioStillCamera::create(av::SessionPreset pre
         if (configure)
             configure(self);
         camera->m_photoOutput = av::PhotoOutput::create();
+        if (self.captureAsYUV() && LumioOpenGLESContext::deviceSupportsRedTextures()) {
+            camera->m_photoPixelFormat = av::pixelformat::BiPlanar420FullRange;
+        } else {
+            self.setCaptureAsYUV(false);
+            camera->m_photoPixelFormat = av::pixelformat::BGRA32;
+            camera->m_videoOutput->setVideoPixelFormat(av::pixelformat::BGRA32);
+        }
         camera->captureSession()->addOutput(camera->m_photoOutput);
     });
     return made ? camera : nullptr;
@@ -110,9 +142,14 @@ Result<void> LumioStillCamera::pushPhoto(const plist::Data& file)
     std::shared_ptr<av::PixelBuffer> photo = av::bgraPixelBufferFromBitmap(pixels);
     if (!photo)
         return makeError("the photo has no picture to push");
-    std::shared_ptr<av::SampleBuffer> sample = fitted == size
-        ? av::SampleBuffer::makeVideo(std::move(photo), stillFrameTime, stillFrameTime)
-        : LumioCreateResizedSampleBuffer(*photo, fitted);
+    // A photo too large for a texture is scaled to fit, which only a BGRA picture can be: it goes in as BGRA.
+    std::shared_ptr<av::SampleBuffer> sample;
+    if (fitted != size)
+        sample = LumioCreateResizedSampleBuffer(*photo, fitted);
+    else if (m_photoPixelFormat != av::pixelformat::BGRA32)
+        sample = LumioCreatePlanarSampleBuffer(*photo);
+    else
+        sample = av::SampleBuffer::makeVideo(std::move(photo), stillFrameTime, stillFrameTime);
     if (!sample)
         return makeError("the photo could not be scaled to fit a texture");
     bool processed = false;

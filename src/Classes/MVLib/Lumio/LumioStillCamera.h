@@ -17,6 +17,9 @@ class SampleBuffer;
 // A camera frame (BGRA) scaled to `finalSize` as a new BGRA buffer in a ready sample buffer, timed as a still
 // photo is (duration and presentation time 1/30 s); null for a frame of another kind or an empty size.
 std::shared_ptr<av::SampleBuffer> LumioCreateResizedSampleBuffer(const av::PixelBuffer& cameraFrame, Size finalSize);
+// A BGRA photo as bi-planar 4:2:0 full range (BT.601) in a ready sample buffer timed as a still photo; null for a
+// buffer of another kind.
+std::shared_ptr<av::SampleBuffer> LumioCreatePlanarSampleBuffer(const av::PixelBuffer& photo);
 
 // A camera that also takes photos and pushes each through its targets, front camera included; a photo larger
 // than the largest texture is scaled to fit first. Every handler is called exactly once, on the photo output's
@@ -62,6 +65,10 @@ public:
 
     void removeInputsAndOutputs();
     const std::shared_ptr<av::PhotoOutput>& photoOutput() const { return m_photoOutput; }
+    // How photos enter the graph: bi-planar 4:2:0 (full range) while the camera captures as YUV, which it does
+    // only where the GPU takes red textures; BGRA otherwise, and for a photo too large for a texture, which
+    // is scaled to fit first.
+    uint32_t photoPixelFormat() const { return m_photoPixelFormat; }
 
 protected:
     LumioStillCamera() = default;
@@ -73,6 +80,7 @@ private:
     void capturePhoto(std::function<void(const std::optional<Error>&)> whileHeld);
 
     std::shared_ptr<av::PhotoOutput> m_photoOutput;
+    uint32_t m_photoPixelFormat = av::pixelformat::BGRA32;
     double m_jpegCompressionQuality = 0.8;
     plist::Dict m_currentCaptureMetadata;
     std::atomic<bool> m_capturing{false};

@@ -73,6 +73,8 @@ public:
     // The microphone and an audio-data output join the session for a target, and leave it for none.
     void setAudioEncodingTarget(std::shared_ptr<LumioAudioEncodingTarget> target) override;
     bool captureAsYUV() const { return m_captureAsYUV; }
+    // Off: frames come as BGRA (the still camera turns it off where the GPU cannot take planes).
+    void setCaptureAsYUV(bool yuv) { m_captureAsYUV = yuv; }
     const std::shared_ptr<av::CaptureDevice>& microphone() const { return m_microphone; }
     void setDelegate(std::weak_ptr<LumioVideoCameraDelegate> delegate) { m_delegate = std::move(delegate); }
     void setRunBenchmark(bool benchmark) { m_runBenchmark = benchmark; }

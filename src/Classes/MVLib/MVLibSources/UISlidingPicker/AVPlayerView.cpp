@@ -1,5 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/AVPlayerView.h"
 
+#include "platform/av/media/PlayerItemVideoOutput.h"
 #include "platform/dispatch/Dispatch.h"
 
 AVPlayerView::AVPlayerView(const Rect& frame) : ui::PlayerView(frame), m_player(av::Player::create())
@@ -63,3 +64,12 @@ void AVPlayerView::ended()
 }
 
 void AVPlayerView::stopPlaying() { m_player->setRate(0); }
+
+bool AVPlayerView::addOutput(std::shared_ptr<av::PlayerItemVideoOutput> output)
+{
+    const std::shared_ptr<av::PlayerItem>& item = m_player->currentItem();
+    if (!item || !output)
+        return false;
+    item->addOutput(std::move(output));
+    return true;
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/av/media/PlayerItemVideoOutput.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/PlayerView.h"
 
@@ -30,6 +31,9 @@ public:
     // Stops without a word.
     void stopPlaying();
     av::PlayerLayer& getLayer() const { return *playerLayer(); }
+    // Hands the playing movie's frames to `output` as well; false, with nothing kept, when no movie is loaded
+    // (the output belongs to one movie: a later playVideoWithURL starts without it).
+    bool addOutput(std::shared_ptr<av::PlayerItemVideoOutput> output);
 
 private:
     void stopObservingEnd();

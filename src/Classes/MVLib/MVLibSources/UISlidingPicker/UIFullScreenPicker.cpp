@@ -50,7 +50,7 @@ void UIFullScreenPicker::build()
     m_holderView->setClipsToBounds(true);
     m_holderView->setAccessibilityIdentifier("fullPicker");
 
-    m_pickerView = UIFullScreenPickerView::create({grow, m, 100, 100}, m_orientation);
+    m_pickerView = pickerViewClass({grow, m, 100, 100}, m_orientation);
     m_pickerView->setAutoresizingMask(fill);
     m_pickerView->setBackgroundColor(Color::black());
     m_pickerView->setDelegate(std::static_pointer_cast<UIFullScreenPickerViewDelegate>(shared_from_this()));
@@ -120,6 +120,12 @@ void UIFullScreenPicker::build()
     updateSecondaryActionButton();
 }
 
+std::shared_ptr<UIFullScreenPickerView> UIFullScreenPicker::pickerViewClass(const Rect& frame,
+                                                                            int64_t orientation) const
+{
+    return UIFullScreenPickerView::create(frame, orientation);
+}
+
 // Showing and hiding
 
 void UIFullScreenPicker::showInView(View& view, int animationType)
@@ -154,14 +160,7 @@ void UIFullScreenPicker::showWithRectNoClose(const Rect& rect, View& view, int a
     if (auto delegate = m_delegate.lock())
         delegate->fullPickerWillShow(*this);
 
-    uint64_t generation = ++m_showGeneration;
-    std::weak_ptr<UIFullScreenPicker> weak = shared_from_this();
-    auto shownNow = [weak, generation](bool) {
-        auto self = weak.lock();
-        // A hide that came first wins: this end belongs to a showing that is over.
-        if (self && self->m_showGeneration == generation && self->m_animationState == AnimationState::Showing)
-            self->m_animationState = AnimationState::Shown;
-    };
+    std::function<void(bool)> shownNow = showEnd();
     auto holder = m_holderView;
     Rect target = m_holderShowRect;
     if (animationType == 1)
@@ -174,6 +173,50 @@ void UIFullScreenPicker::showWithRectNoClose(const Rect& rect, View& view, int a
         m_holderView->setAlpha(1);
         shownNow(true);
     }
+}
+
+std::function<void(bool)> UIFullScreenPicker::showEnd()
+{
+    uint64_t generation = ++m_showGeneration;
+    std::weak_ptr<UIFullScreenPicker> weak = shared_from_this();
+    return [weak, generation](bool) {
+        auto self = weak.lock();
+        // A hide that came first wins: this end belongs to a showing that is over.
+        if (self && self->m_showGeneration == generation && self->m_animationState == AnimationState::Showing)
+            self->m_animationState = AnimationState::Shown;
+    };
+}
+
+void UIFullScreenPicker::showWithRect(const Rect& rect, View& view, int animationType, uint32_t autoresizing)
+{
+    if (m_animationState != AnimationState::Hidden)
+        return;
+    m_animationState = AnimationState::Showing;
+    m_animationType = animationType;
+    m_toolbar->setHidden(true);
+    if (animationType != 1 && animationType != 2)
+        return;
+    m_holderView->setAutoresizingMask(autoresizing);
+    m_showRect = rect;
+    const double m = margin();
+    const Size grow = animationType == 1 ? Size{rect.height() / 2, 0} : Size{(rect.height() + 2 * m) / 2, m};
+    m_holderShowRect = pickerRoundedHolderFrame(rect, grow);
+    m_holderView->setFrame(m_holderShowRect);
+    view.addSubview(m_holderView);
+    m_pickerView->setFrame(pickerRoundedGridFrame(rect, grow));
+    const Size holder = m_holderShowRect.size;
+    m_holderView->layer().setCornerRadius(holder.height / 2);
+    reloadDataNoPosKeep();
+    if (auto delegate = m_delegate.lock())
+        delegate->fullPickerWillShow(*this);
+
+    // With the bar gone, the close button sits at the pill's right end.
+    m_holderView->addSubview(m_closeButton);
+    m_closeButton->setImage(UIImageExt::sizedImageNamed("mv_lib.png", Device::current().isPad()), ControlState::Normal);
+    m_closeButton->setCenter({holder.width - 0.3 * holder.height, holder.height / 2});
+    m_closeButton->setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleTopMargin
+                                       | Autoresizing::FlexibleBottomMargin);
+    animatePickerHolderIn(m_holderView, animationType, m_holderShowRect, showEnd());
 }
 
 void UIFullScreenPicker::hide(bool animated)
@@ -449,6 +492,11 @@ void UIFullScreenPicker::recrop(int step)
 {
     if (pickeritems::recrop(m_items, m_lastSelectedIndex, step))
         getImageForIndex(m_lastSelectedIndex, true);
+}
+
+Rect UIFullScreenPicker::getControlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft) const
+{
+    return UIPickerViewCell::controlRectForCellRect(cellRect, image, alignLeft, m_pickerView->titleHeight());
 }
 
 void UIFullScreenPicker::setUpperCrop() { recrop(1); }

@@ -74,6 +74,9 @@ public:
     // Showing and hiding
     void showInView(ui::View& view, int animationType);
     void showWithRectNoClose(const Rect& rect, ui::View& view, int animationType, uint32_t autoresizing);
+    // The rounded showing: the holder a pill around `rect` (type 1 slides it in from the left, type 2 fades it
+    // in; no other type shows anything), without the top bar, the close button at its right end.
+    void showWithRect(const Rect& rect, ui::View& view, int animationType, uint32_t autoresizing);
     void hide(bool animated);
     bool isHidden() const
     {
@@ -127,6 +130,8 @@ public:
     void setThumbSize(int size);
     void setUpperCrop();
     void setLowerCrop();
+    // An overlay's corner rectangle in a cell (see UIPickerViewCell), above the grid's title strip.
+    Rect getControlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft) const;
 
     // Inline video
     void stopPlaying() { m_video->stop(); }
@@ -183,9 +188,16 @@ public:
                                   ui::IndexPath indexPath) override;
     void pickerViewDidScroll(UIFullScreenPickerView&) override;
 
-private:
+protected:
+    // A subclass makes itself through its own creation, then build().
     explicit UIFullScreenPicker(int64_t orientation);
     void build();
+    // The grid the picker shows its items in; a subclass may make another kind.
+    virtual std::shared_ptr<UIFullScreenPickerView> pickerViewClass(const Rect& frame, int64_t orientation) const;
+
+private:
+    // The end of a showing's animation: shown, unless a hide came first.
+    std::function<void(bool)> showEnd();
     void hideCompleted();
     void selectionChanged();
     void updateSelectingMode();

@@ -6,8 +6,6 @@
 #include "platform/ui/LongPressGestureRecognizer.h"
 #include "platform/ui/TapGestureRecognizer.h"
 
-#include <algorithm>
-
 using namespace ui;
 
 std::shared_ptr<UIPickerViewCell> UIPickerViewCell::create(const Rect& frame, float titleHeight, float aspect)
@@ -197,10 +195,9 @@ void UIPickerViewCell::onSingleTap(GestureRecognizer& recognizer)
 
 Rect UIPickerViewCell::removeTouchArea() const
 {
-    const Rect remove = m_closeImageView->frame();
-    const double margin =
-        std::max({removeHitMargin, (minimumTouchSide - remove.width()) / 2, (minimumTouchSide - remove.height()) / 2});
-    return remove.insetBy(-margin, -margin);
+    // Only just around the picture: the rest of the thumbnail selects, and a tap a few points off the corner
+    // button is meant for the thumbnail.
+    return m_closeImageView->frame().insetBy(-removeHitMargin, -removeHitMargin);
 }
 
 // The remove button picture lies under the content view: its whole touch area reaches it.
@@ -210,6 +207,16 @@ View* UIPickerViewCell::hitTest(Point point)
     if (!hit || m_closeImageView->isHidden() || m_closeImageView->alpha() < 0.01)
         return hit;
     return removeTouchArea().contains(convertPointTo(point, m_imageView.get())) ? m_closeImageView.get() : hit;
+}
+
+Rect UIPickerViewCell::controlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft,
+                                              double titleHeight)
+{
+    const double height = cellRect.height() * 0.6;
+    const Size size = image ? image.size() : Size{1, 1};
+    const double width = size.height > 0 ? height * size.width / size.height : height;
+    const double g = Device::current().isPad() ? 4 : 2;
+    return {alignLeft ? g : cellRect.width() - width - g, cellRect.height() - height - g - titleHeight, width, height};
 }
 
 void UIPickerViewCell::onLongTap(GestureRecognizer& recognizer)

@@ -33,10 +33,13 @@ public:
     // Seconds within which a second tap counts as the second tap of a double tap (the single-precision 0.4).
     static constexpr double doubleTapInterval = double(0.4f);
     static constexpr double removeHitMargin = 1;
-    // The remove button picture catches taps over at least this square, the least a fingertip hits reliably.
-    static constexpr double minimumTouchSide = 44;
     static constexpr double playHitMargin = 10;
     enum class LastAction { None = 0, Toggle = 1, Action = 2, Remove = 3 };
+
+    // An overlay's corner rectangle in a cell of `cellRect`: 0.6 of the cell's height with the picture's
+    // proportions, inset 4 points (iPad) or 2 (phone) from the bottom-left (alignLeft) or bottom-right corner,
+    // above a title strip of `titleHeight`.
+    static Rect controlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft, double titleHeight);
 
     static std::shared_ptr<UIPickerViewCell> create(const Rect& frame = {0, 0, 200, 100}, float titleHeight = 0,
                                                     float aspect = 0);

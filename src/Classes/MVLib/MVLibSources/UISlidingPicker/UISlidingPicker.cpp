@@ -2,7 +2,6 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Device.h"
-#include "platform/ui/ViewAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
@@ -104,11 +103,12 @@ void UISlidingPicker::showWithRect(const Rect& rect, View& view, int animationTy
         return;
     m_holderView->setAutoresizingMask(autoresizing);
     m_showRect = rect;
-    const double m = pad() ? 20 : 10, half = (rect.height() + 2 * m) / 2;
-    m_holderShowRect = {rect.x() - half, rect.y() - m, rect.width() + 2 * half, rect.height() + 2 * m};
+    const double m = pad() ? 20 : 10;
+    const Size grow{(rect.height() + 2 * m) / 2, m};
+    m_holderShowRect = pickerRoundedHolderFrame(rect, grow);
     m_holderView->setFrame(m_holderShowRect);
     view.addSubview(m_holderView);
-    m_pickerView->setFrame({half, m, rect.width() - m, rect.height()});
+    m_pickerView->setFrame(pickerRoundedGridFrame(rect, grow));
     reloadItemsData();
     if (auto delegate = m_delegate.lock())
         delegate->slidingPickerWillShow(*this);
@@ -120,18 +120,7 @@ void UISlidingPicker::showWithRect(const Rect& rect, View& view, int animationTy
         if (auto self = weak.lock(); self && self->m_animationGeneration == generation)
             self->m_animationState = AnimationState::Shown;
     };
-    auto holder = m_holderView;
-    Rect target = m_holderShowRect;
-    if (animationType == 1) {
-        holder->setAlpha(1);
-        holder->setFrame({-target.width(), target.y(), target.width(), target.height()});
-        animate(
-            slideDuration, [holder, target] { holder->setFrame(target); }, shown);
-    } else {
-        holder->setAlpha(0);
-        animate(
-            fadeDuration, [holder] { holder->setAlpha(1); }, shown);
-    }
+    animatePickerHolderIn(m_holderView, animationType, m_holderShowRect, shown);
 }
 
 void UISlidingPicker::hide(bool animated)
@@ -407,11 +396,7 @@ void UISlidingPicker::pickerViewCellAddedForIndex(UISlidingPickerView& strip, in
 
 Rect UISlidingPicker::getControlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft) const
 {
-    double h = cellRect.height(), height = h * 0.6;
-    Size size = image ? image.size() : Size{1, 1};
-    double width = size.height > 0 ? height * size.width / size.height : height;
-    double g = pad() ? 4 : 2;
-    return {alignLeft ? g : cellRect.width() - width - g, h - height - g, width, height};
+    return UIPickerViewCell::controlRectForCellRect(cellRect, image, alignLeft, 0);
 }
 
 void UISlidingPicker::pickerViewWillUpdateCell(UISlidingPickerView&, UIPickerViewCell& cell, int index)

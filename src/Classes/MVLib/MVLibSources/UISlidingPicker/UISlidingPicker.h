@@ -45,8 +45,6 @@ public:
 class UISlidingPicker : public std::enable_shared_from_this<UISlidingPicker>, public UISlidingPickerViewDelegate {
 public:
     enum class AnimationState { Hidden = 0, Showing = 1, Shown = 2, Hiding = 3 };
-    static constexpr double slideDuration = 0.5;
-    static constexpr double fadeDuration = 0.2;
     static constexpr double fastScroll = 20;
     static constexpr float cropAspect = 0.75f;
 
