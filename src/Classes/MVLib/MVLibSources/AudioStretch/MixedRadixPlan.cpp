@@ -48,7 +48,7 @@ inline void quarterTurn(T& re, T& im)
 
 // In-place unscaled DFT of R values, e^(∓2πi jk/R); T is a float or a set of lanes.
 template<int R, bool Inverse, typename T>
-inline void butterfly(T* re, T* im)
+__attribute__((always_inline)) inline void butterfly(T* re, T* im)
 {
     constexpr float sign = Inverse ? -1.0f : 1.0f;
     if constexpr (R == 2) {
@@ -133,18 +133,55 @@ inline void butterfly(T* re, T* im)
         im[2] = m2i + u2i;
         re[3] = m2r - u2r;
         im[3] = m2i - u2i;
+    } else {
+        // Any other odd R: output j pairs inputs k and R − k, so that one cosine and one sine serve two of them;
+        // the roots fold to constants once the loops are unrolled.
+        constexpr int half = R / 2;
+        T sr[half], si[half], dr[half], di[half];
+#pragma GCC unroll 8
+        for (int k = 1; k <= half; ++k) {
+            sr[k - 1] = re[k] + re[R - k];
+            si[k - 1] = im[k] + im[R - k];
+            dr[k - 1] = re[k] - re[R - k];
+            di[k - 1] = im[k] - im[R - k];
+        }
+        const T x0r = re[0], x0i = im[0];
+#pragma GCC unroll 8
+        for (int j = 1; j <= half; ++j) {
+            T er = x0r, ei = x0i, ur = T{}, ui = T{};
+#pragma GCC unroll 8
+            for (int k = 1; k <= half; ++k) {
+                const double angle = 2.0 * std::numbers::pi * double((j * k) % R) / double(R);
+                const float c = float(std::cos(angle)), sn = sign * float(std::sin(angle));
+                er += c * sr[k - 1];
+                ei += c * si[k - 1];
+                ur += sn * di[k - 1];
+                ui -= sn * dr[k - 1];
+            }
+            // ∓i·Σ sin·d: forward b_j = e − i·Σ, b_{R−j} = e + i·Σ
+            re[j] = er + ur;
+            im[j] = ei + ui;
+            re[R - j] = er - ur;
+            im[R - j] = ei - ui;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < half; ++k) {
+            re[0] += sr[k];
+            im[0] += si[k];
+        }
     }
 }
 
 // One pass of radix R over `lanes` butterflies that sit side by side: value k of lane t at x[k·inStride + t],
 // result j at y[j·outStride + t·outLane], turned by the rotation tw[(j−1)·twStride (+ t when each lane has its
-// own rotation)]. Eight lanes at a time, the rest one by one.
+// own rotation)]. Eight lanes at a time; a rest of fewer than eight is done again as the last eight lanes (the
+// input is not the output, so doing a lane twice does no harm), or one by one when there are not eight.
 template<int R, bool Inverse, bool LaneTwiddles, bool StridedOut>
 AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStride, float* yr, float* yi, long outStride,
                                   long outLane, const float* twr, const float* twi, long twStride, long lanes)
 {
-    long t = 0;
-    for (; t + laneWidth <= lanes; t += laneWidth) {
+    auto eightLanes = [&](long t) __attribute__((always_inline))
+    {
         Lanes ar[R], ai[R];
         for (int k = 0; k < R; ++k) {
             loadLanes(ar[k], xr + k * inStride + t);
@@ -177,6 +214,13 @@ AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStrid
                 storeLanes(yi + j * outStride + t, ai[j]);
             }
         }
+    };
+    long t = 0;
+    for (; t + laneWidth <= lanes; t += laneWidth)
+        eightLanes(t);
+    if (t < lanes && lanes >= laneWidth) {
+        eightLanes(lanes - laneWidth);
+        return;
     }
     for (; t < lanes; ++t) {
         float ar[R], ai[R];
@@ -365,7 +409,7 @@ MixedRadixPlan::MixedRadixPlan(int n) : m_n(n)
                 m_twiddleIm.push_back(float(std::sin(angle)));
             }
         }
-        if (r != 2 && r != 3 && r != 4 && r != 5 && r != 8) {
+        if (r > 13) {
             for (int k = 0; k < r; ++k) {
                 double angle = -2.0 * std::numbers::pi * double(k) / double(r);
                 m_rootRe.push_back(float(std::cos(angle)));
@@ -420,7 +464,10 @@ void MixedRadixPlan::runPass(const Pass& pass, const float* xr, const float* xi,
     case 3: radixPass<3, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
     case 4: radixPass<4, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
     case 5: radixPass<5, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 7: radixPass<7, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
     case 8: radixPass<8, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 11: radixPass<11, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 13: radixPass<13, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
     default: break;
     }
     const int r = pass.radix;
