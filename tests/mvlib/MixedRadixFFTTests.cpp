@@ -98,9 +98,11 @@ TEST(MixedRadixFFT, FactorsSquaresFirstAndMirrored)
 
 TEST(MixedRadixFFT, MatchesDirectTransformForEveryFactorMix)
 {
-    // Small primes, their powers and products, the vocoder's lengths and primes the passes handle generally.
-    for (int n : {2,  3,  4,  5,   6,   7,   8,   9,   11,  12,  13,  15,  16,   25,   27,   30,   32,   49,
-                  60, 64, 97, 100, 121, 128, 210, 243, 256, 360, 512, 625, 1000, 1024, 1536, 2048, 2187, 2310}) {
+    // Small primes, their powers and products, the vocoder's lengths, the benchmark's and primes the passes handle
+    // generally.
+    for (int n :
+         {2,  3,   4,   5,   6,   7,   8,   9,   11,  12,  13,  15,   16,   25,   27,   30,   32,   49,   60,   64,
+          97, 100, 121, 128, 169, 210, 243, 256, 360, 512, 625, 1000, 1001, 1024, 1155, 1536, 2048, 2187, 2310, 4096}) {
         const auto x = randomSignal(size_t(n), unsigned(n));
         for (int isn : {-2, 2}) {
             auto data = interleaved(x);

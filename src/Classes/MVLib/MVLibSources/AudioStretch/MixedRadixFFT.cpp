@@ -220,6 +220,10 @@ void fft_(float* a, float* b, int nseg, int n, int nspn, int isn)
     for (long long segment = 0; segment < segments; ++segment) {
         for (long long column = 0; column < stride; ++column) {
             const long long first = (segment * span + column) * step;
+            if (fast && plan.interleavedInPlace()) {
+                plan.transformInterleaved(a + first, inverse, scale);
+                continue;
+            }
             if (fast)
                 gather<2>(a + first, b + first, 2, n, re, im);
             else

@@ -10,8 +10,8 @@
 
 namespace {
 
-// Powers of two as radix-8 passes with at most two radix-4 passes (or one radix-2) for the rest, then the odd
-// primes in ascending order.
+// Powers of two in as few passes of radix 16 at most as can be, the passes as even as can be and the largest
+// last, so that the first pass keeps its columns; then the odd primes in ascending order.
 std::vector<int> passRadices(int n)
 {
     int twos = 0;
@@ -20,12 +20,9 @@ std::vector<int> passRadices(int n)
         n /= 2;
     }
     std::vector<int> radices;
-    int fours = twos % 3 == 1 ? (twos >= 4 ? 2 : 0) : (twos % 3 == 2 ? 1 : 0);
-    for (int i = 0; i < (twos - 2 * fours) / 3; ++i)
-        radices.push_back(8);
-    radices.insert(radices.end(), size_t(fours), 4);
-    if (twos == 1)
-        radices.push_back(2);
+    const int passes = twos % 3 == 0 ? twos / 3 : (twos + 3) / 4;
+    for (int i = 0; i < passes; ++i)
+        radices.push_back(1 << (twos / passes + (i >= passes - twos % passes ? 1 : 0)));
     for (int p = 3; n > 1; p += 2) {
         if (static_cast<long long>(p) * p > n)
             p = n;
@@ -48,7 +45,7 @@ inline void quarterTurn(T& re, T& im)
 
 // In-place unscaled DFT of R values, e^(∓2πi jk/R); T is a float or a set of lanes.
 template<int R, bool Inverse, typename T>
-inline void butterfly(T* re, T* im)
+__attribute__((always_inline)) inline void butterfly(T* re, T* im)
 {
     constexpr float sign = Inverse ? -1.0f : 1.0f;
     if constexpr (R == 2) {
@@ -97,6 +94,44 @@ inline void butterfly(T* re, T* im)
             re[2 * j + 1] = vr[j];
             im[2 * j + 1] = vi[j];
         }
+    } else if constexpr (R == 16) {
+        // Four 4-point DFTs down the columns j2 (inputs 4·j1 + j2), each result turned by ω^(j2·k1), then four
+        // along the rows k1 into outputs k1 + 4·k2.
+        T ar[4][4], ai[4][4];   // [k1][j2]
+#pragma GCC unroll 4
+        for (int j2 = 0; j2 < 4; ++j2) {
+            T cr[4], ci[4];
+            for (int j1 = 0; j1 < 4; ++j1) {
+                cr[j1] = re[4 * j1 + j2];
+                ci[j1] = im[4 * j1 + j2];
+            }
+            butterfly<4, Inverse>(cr, ci);
+#pragma GCC unroll 4
+            for (int k1 = 0; k1 < 4; ++k1) {
+                const int e = j2 * k1;
+                if (e == 0) {
+                    ar[k1][j2] = cr[k1];
+                    ai[k1][j2] = ci[k1];
+                } else if (e == 4) {
+                    quarterTurn<Inverse>(cr[k1], ci[k1]);
+                    ar[k1][j2] = cr[k1];
+                    ai[k1][j2] = ci[k1];
+                } else {
+                    const double angle = 2.0 * std::numbers::pi * double(e) / 16.0;
+                    const float c = float(std::cos(angle)), sn = sign * float(std::sin(angle));
+                    ar[k1][j2] = cr[k1] * c + ci[k1] * sn;
+                    ai[k1][j2] = ci[k1] * c - cr[k1] * sn;
+                }
+            }
+        }
+#pragma GCC unroll 4
+        for (int k1 = 0; k1 < 4; ++k1) {
+            butterfly<4, Inverse>(ar[k1], ai[k1]);
+            for (int k2 = 0; k2 < 4; ++k2) {
+                re[k1 + 4 * k2] = ar[k1][k2];
+                im[k1 + 4 * k2] = ai[k1][k2];
+            }
+        }
     } else if constexpr (R == 3) {
         const float h = sign * 0.86602540378443864676f;   // sin 120°
         T sr = re[1] + re[2], si = im[1] + im[2];
@@ -133,27 +168,124 @@ inline void butterfly(T* re, T* im)
         im[2] = m2i + u2i;
         re[3] = m2r - u2r;
         im[3] = m2i - u2i;
+    } else {
+        // Any other odd R: output j pairs inputs k and R − k, so that one cosine and one sine serve two of them;
+        // the roots fold to constants once the loops are unrolled.
+        constexpr int half = R / 2;
+        T sr[half], si[half], dr[half], di[half];
+#pragma GCC unroll 8
+        for (int k = 1; k <= half; ++k) {
+            sr[k - 1] = re[k] + re[R - k];
+            si[k - 1] = im[k] + im[R - k];
+            dr[k - 1] = re[k] - re[R - k];
+            di[k - 1] = im[k] - im[R - k];
+        }
+        const T x0r = re[0], x0i = im[0];
+#pragma GCC unroll 8
+        for (int j = 1; j <= half; ++j) {
+            T er = x0r, ei = x0i, ur = T{}, ui = T{};
+#pragma GCC unroll 8
+            for (int k = 1; k <= half; ++k) {
+                const double angle = 2.0 * std::numbers::pi * double((j * k) % R) / double(R);
+                const float c = float(std::cos(angle)), sn = sign * float(std::sin(angle));
+                er += c * sr[k - 1];
+                ei += c * si[k - 1];
+                ur += sn * di[k - 1];
+                ui -= sn * dr[k - 1];
+            }
+            // ∓i·Σ sin·d: forward b_j = e − i·Σ, b_{R−j} = e + i·Σ
+            re[j] = er + ur;
+            im[j] = ei + ui;
+            re[R - j] = er - ur;
+            im[R - j] = ei - ui;
+        }
+#pragma GCC unroll 8
+        for (int k = 0; k < half; ++k) {
+            re[0] += sr[k];
+            im[0] += si[k];
+        }
+    }
+}
+
+// How a pass turns its results: not at all (the last pass), by one rotation per group, or by one per lane.
+enum class Turns { none, perGroup, perLane };
+
+// Where a pass's values sit: split real and imaginary arrays, split arrays with the lanes outLane apart, or the
+// caller's interleaved array (real, imaginary, real, …) at value index i·2, given as the real array.
+enum class Layout { split, stridedSplit, interleaved };
+
+template<Layout In>
+__attribute__((always_inline)) inline void loadValues(Lanes& re, Lanes& im, const float* xr, const float* xi, long i)
+{
+    if constexpr (In == Layout::interleaved) {
+        Lanes lo, hi;
+        loadLanes(lo, xr + 2 * i);
+        loadLanes(hi, xr + 2 * i + laneWidth);
+        re = __builtin_shuffle(lo, hi, LaneIndexes{0, 2, 4, 6, 8, 10, 12, 14});
+        im = __builtin_shuffle(lo, hi, LaneIndexes{1, 3, 5, 7, 9, 11, 13, 15});
+    } else {
+        loadLanes(re, xr + i);
+        loadLanes(im, xi + i);
+    }
+}
+
+template<Layout In>
+inline void loadValue(float& re, float& im, const float* xr, const float* xi, long i)
+{
+    re = In == Layout::interleaved ? xr[2 * i] : xr[i];
+    im = In == Layout::interleaved ? xr[2 * i + 1] : xi[i];
+}
+
+// Stores lanes at value index i (lane l at i + l·outLane when strided), multiplied by scale when interleaved.
+template<Layout Out>
+__attribute__((always_inline)) inline void storeValues(float* yr, float* yi, long i, long outLane, const Lanes& re,
+                                                       const Lanes& im, float scale)
+{
+    if constexpr (Out == Layout::interleaved) {
+        const Lanes r = re * scale, m = im * scale;
+        storeLanes(yr + 2 * i, __builtin_shuffle(r, m, LaneIndexes{0, 8, 1, 9, 2, 10, 3, 11}));
+        storeLanes(yr + 2 * i + laneWidth, __builtin_shuffle(r, m, LaneIndexes{4, 12, 5, 13, 6, 14, 7, 15}));
+    } else if constexpr (Out == Layout::stridedSplit) {
+        for (long l = 0; l < laneWidth; ++l) {
+            yr[i + l * outLane] = re[l];
+            yi[i + l * outLane] = im[l];
+        }
+    } else {
+        storeLanes(yr + i, re);
+        storeLanes(yi + i, im);
+    }
+}
+
+template<Layout Out>
+inline void storeValue(float* yr, float* yi, long i, float re, float im, float scale)
+{
+    if constexpr (Out == Layout::interleaved) {
+        yr[2 * i] = re * scale;
+        yr[2 * i + 1] = im * scale;
+    } else {
+        yr[i] = re;
+        yi[i] = im;
     }
 }
 
 // One pass of radix R over `lanes` butterflies that sit side by side: value k of lane t at x[k·inStride + t],
 // result j at y[j·outStride + t·outLane], turned by the rotation tw[(j−1)·twStride (+ t when each lane has its
-// own rotation)]. Eight lanes at a time, the rest one by one.
-template<int R, bool Inverse, bool LaneTwiddles, bool StridedOut>
+// own rotation)]. Eight lanes at a time; a rest of fewer than eight is done again as the last eight lanes (the
+// input is not the output, so doing a lane twice does no harm), or one by one when there are not eight.
+template<int R, bool Inverse, Turns By, Layout In, Layout Out>
 AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStride, float* yr, float* yi, long outStride,
-                                  long outLane, const float* twr, const float* twi, long twStride, long lanes)
+                                  long outLane, const float* twr, const float* twi, long twStride, long lanes,
+                                  float scale)
 {
-    long t = 0;
-    for (; t + laneWidth <= lanes; t += laneWidth) {
+    auto eightLanes = [=](long t) __attribute__((always_inline))
+    {
         Lanes ar[R], ai[R];
-        for (int k = 0; k < R; ++k) {
-            loadLanes(ar[k], xr + k * inStride + t);
-            loadLanes(ai[k], xi + k * inStride + t);
-        }
+        for (int k = 0; k < R; ++k)
+            loadValues<In>(ar[k], ai[k], xr, xi, k * inStride + t);
         butterfly<R, Inverse>(ar, ai);
-        for (int j = 1; j < R; ++j) {
+        for (int j = 1; j < R && By != Turns::none; ++j) {
             Lanes c, s;
-            if constexpr (LaneTwiddles) {
+            if constexpr (By == Turns::perLane) {
                 loadLanes(c, twr + (j - 1) * twStride + t);
                 loadLanes(s, twi + (j - 1) * twStride + t);
             } else {
@@ -166,33 +298,32 @@ AUDIO_SIMD_CLONES void radixLanes(const float* xr, const float* xi, long inStrid
             ai[j] = ar[j] * s + ai[j] * c;
             ar[j] = r;
         }
-        for (int j = 0; j < R; ++j) {
-            if constexpr (StridedOut) {
-                for (long l = 0; l < laneWidth; ++l) {
-                    yr[j * outStride + (t + l) * outLane] = ar[j][l];
-                    yi[j * outStride + (t + l) * outLane] = ai[j][l];
-                }
-            } else {
-                storeLanes(yr + j * outStride + t, ar[j]);
-                storeLanes(yi + j * outStride + t, ai[j]);
-            }
-        }
+        const long o = Out == Layout::stridedSplit ? t * outLane : t;
+        for (int j = 0; j < R; ++j)
+            storeValues<Out>(yr, yi, j * outStride + o, outLane, ar[j], ai[j], scale);
+    };
+    long t = 0;
+    for (; t + laneWidth <= lanes; t += laneWidth)
+        eightLanes(t);
+    if (t < lanes && lanes >= laneWidth) {
+        eightLanes(lanes - laneWidth);
+        return;
     }
     for (; t < lanes; ++t) {
         float ar[R], ai[R];
-        for (int k = 0; k < R; ++k) {
-            ar[k] = xr[k * inStride + t];
-            ai[k] = xi[k * inStride + t];
-        }
+        for (int k = 0; k < R; ++k)
+            loadValue<In>(ar[k], ai[k], xr, xi, k * inStride + t);
         butterfly<R, Inverse>(ar, ai);
-        const long o = StridedOut ? t * outLane : t;
-        yr[o] = ar[0];
-        yi[o] = ai[0];
+        const long o = Out == Layout::stridedSplit ? t * outLane : t;
+        storeValue<Out>(yr, yi, o, ar[0], ai[0], scale);
         for (int j = 1; j < R; ++j) {
-            const long w = (j - 1) * twStride + (LaneTwiddles ? t : 0);
-            const float c = twr[w], s = Inverse ? -twi[w] : twi[w];
-            yr[j * outStride + o] = ar[j] * c - ai[j] * s;
-            yi[j * outStride + o] = ar[j] * s + ai[j] * c;
+            float c = 1, s = 0;
+            if constexpr (By != Turns::none) {
+                const long w = (j - 1) * twStride + (By == Turns::perLane ? t : 0);
+                c = twr[w];
+                s = Inverse ? -twi[w] : twi[w];
+            }
+            storeValue<Out>(yr, yi, j * outStride + o, ar[j] * c - ai[j] * s, ar[j] * s + ai[j] * c, scale);
         }
     }
 }
@@ -266,9 +397,9 @@ AUDIO_SIMD_CLONES void radixLanesToInterleaved(const float* xr, const float* xi,
     }
     if (t < lanes) {
         for (long q = 0; q < laneWidth; ++q) {
-            radixLanes<R, Inverse, true, true>(xr + q * column + t, xi + q * column + t, inStride, yr + q + t * outLane,
-                                               yi + q + t * outLane, outStride, outLane, twr + t, twi + t, twStride,
-                                               lanes - t);
+            radixLanes<R, Inverse, Turns::perLane, Layout::split, Layout::stridedSplit>(
+                xr + q * column + t, xi + q * column + t, inStride, yr + q + t * outLane, yi + q + t * outLane,
+                outStride, outLane, twr + t, twi + t, twStride, lanes - t, 1);
         }
     }
 }
@@ -316,9 +447,11 @@ void oddRadixLanes(int r, const float* xr, const float* xi, long inStride, float
     }
 }
 
+// One pass of radix R. The first pass of a transform in the caller's array reads it (x is then that array),
+// the last writes it, multiplied by scale.
 template<int R, bool Inverse>
 void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, const float* xr, const float* xi,
-               float* yr, float* yi, const float* twr, const float* twi)
+               float* yr, float* yi, const float* twr, const float* twi, bool fromCaller, bool toCaller, float scale)
 {
     if (columnMajor) {
         // Column q holds its n/s values contiguously; its butterflies run along it.
@@ -333,17 +466,31 @@ void radixPass(bool columnMajor, bool writesInterleaved, int s, int m, int n, co
         for (; q < s; ++q) {
             const float* inR = xr + q * column;
             const float* inI = xi + q * column;
-            if (writesInterleaved)
-                radixLanes<R, Inverse, true, true>(inR, inI, m, yr + q, yi + q, s, long(s) * R, twr, twi, m, m);
-            else
-                radixLanes<R, Inverse, true, false>(inR, inI, m, yr + q * m, yi + q * m, long(s) * m, 1, twr, twi, m,
-                                                    m);
+            if (writesInterleaved) {
+                radixLanes<R, Inverse, Turns::perLane, Layout::split, Layout::stridedSplit>(
+                    inR, inI, m, yr + q, yi + q, s, long(s) * R, twr, twi, m, m, 1);
+            } else if (fromCaller) {
+                radixLanes<R, Inverse, Turns::perLane, Layout::interleaved, Layout::split>(
+                    xr, nullptr, m, yr, yi, long(s) * m, 1, twr, twi, m, m, 1);   // s is 1
+            } else {
+                radixLanes<R, Inverse, Turns::perLane, Layout::split, Layout::split>(
+                    inR, inI, m, yr + q * m, yi + q * m, long(s) * m, 1, twr, twi, m, m, 1);
+            }
         }
+    } else if (m == 1) {
+        // The last pass: its rotations are all 1.
+        if (toCaller)
+            radixLanes<R, Inverse, Turns::none, Layout::split, Layout::interleaved>(xr, xi, s, yr, nullptr, s, 1, twr,
+                                                                                    twi, 0, s, scale);
+        else
+            radixLanes<R, Inverse, Turns::none, Layout::split, Layout::split>(xr, xi, s, yr, yi, s, 1, twr, twi, 0, s,
+                                                                              1);
     } else {
         // The columns are interleaved; the butterflies of one group run across them with one rotation.
         for (long p = 0; p < m; ++p) {
-            radixLanes<R, Inverse, false, false>(xr + s * p, xi + s * p, long(s) * m, yr + long(s) * R * p,
-                                                 yi + long(s) * R * p, s, 1, twr + p, twi + p, m, s);
+            radixLanes<R, Inverse, Turns::perGroup, Layout::split, Layout::split>(
+                xr + s * p, xi + s * p, long(s) * m, yr + long(s) * R * p, yi + long(s) * R * p, s, 1, twr + p, twi + p,
+                m, s, 1);
         }
     }
 }
@@ -365,7 +512,7 @@ MixedRadixPlan::MixedRadixPlan(int n) : m_n(n)
                 m_twiddleIm.push_back(float(std::sin(angle)));
             }
         }
-        if (r != 2 && r != 3 && r != 4 && r != 5 && r != 8) {
+        if (r > 16) {
             for (int k = 0; k < r; ++k) {
                 double angle = -2.0 * std::numbers::pi * double(k) / double(r);
                 m_rootRe.push_back(float(std::cos(angle)));
@@ -381,6 +528,15 @@ MixedRadixPlan::MixedRadixPlan(int n) : m_n(n)
     }
     m_scratchRe.resize(size_t(n));
     m_scratchIm.resize(size_t(n));
+    // The ends read and write the caller's array where the first pass keeps its columns and the last is a
+    // special butterfly.
+    auto special = [](int r) { return r <= 16; };
+    m_interleavedInPlace = m_passes.size() >= 2 && !m_passes.front().writesInterleaved
+        && special(m_passes.front().radix) && special(m_passes.back().radix);
+    if (m_interleavedInPlace && m_passes.size() % 2 == 1) {
+        m_workRe.resize(size_t(n));
+        m_workIm.resize(size_t(n));
+    }
     m_oddRe.resize(size_t(largest));
     m_oddIm.resize(size_t(largest));
 }
@@ -409,18 +565,23 @@ MixedRadixPlan::Split MixedRadixPlan::transform(Split data, bool inverse)
 }
 
 template<bool Inverse>
-void MixedRadixPlan::runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi)
+void MixedRadixPlan::runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi, bool fromCaller,
+                             bool toCaller, float scale)
 {
     const float* twr = m_twiddleRe.data() + pass.twiddleOffset;
     const float* twi = m_twiddleIm.data() + pass.twiddleOffset;
     const int s = pass.stride, m = pass.groups;
     const bool cm = pass.columnMajor, wi = pass.writesInterleaved;
     switch (pass.radix) {
-    case 2: radixPass<2, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
-    case 3: radixPass<3, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
-    case 4: radixPass<4, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
-    case 5: radixPass<5, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
-    case 8: radixPass<8, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi); return;
+    case 2: radixPass<2, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 3: radixPass<3, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 4: radixPass<4, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 5: radixPass<5, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 7: radixPass<7, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 8: radixPass<8, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 11: radixPass<11, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 13: radixPass<13, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
+    case 16: radixPass<16, Inverse>(cm, wi, s, m, m_n, xr, xi, yr, yi, twr, twi, fromCaller, toCaller, scale); return;
     default: break;
     }
     const int r = pass.radix;
@@ -448,10 +609,34 @@ MixedRadixPlan::Split MixedRadixPlan::run(Split x)
 {
     Split y{m_scratchRe.data(), m_scratchIm.data()};
     for (const Pass& pass : m_passes) {
-        runPass<Inverse>(pass, x.re, x.im, y.re, y.im);
+        runPass<Inverse>(pass, x.re, x.im, y.re, y.im, false, false, 1);
         std::swap(x, y);
     }
     return x;
+}
+
+template<bool Inverse>
+void MixedRadixPlan::runInPlace(float* data, float scale)
+{
+    // With an even number of passes the caller's array, as split halves, serves as the second buffer: the middle
+    // passes then end in the scratch buffer, from which the last pass reads.
+    Split x{m_scratchRe.data(), m_scratchIm.data()}, y{m_workRe.data(), m_workIm.data()};
+    if (m_passes.size() % 2 == 0)
+        y = {data, data + m_n};
+    runPass<Inverse>(m_passes.front(), data, nullptr, x.re, x.im, true, false, 1);
+    for (size_t i = 1; i + 1 < m_passes.size(); ++i) {
+        runPass<Inverse>(m_passes[i], x.re, x.im, y.re, y.im, false, false, 1);
+        std::swap(x, y);
+    }
+    runPass<Inverse>(m_passes.back(), x.re, x.im, data, nullptr, false, true, scale);
+}
+
+void MixedRadixPlan::transformInterleaved(float* data, bool inverse, float scale)
+{
+    if (inverse)
+        runInPlace<true>(data, scale);
+    else
+        runInPlace<false>(data, scale);
 }
 
 const std::vector<float>& MixedRadixPlan::halfTurnCos()

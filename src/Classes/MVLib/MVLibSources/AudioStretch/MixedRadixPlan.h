@@ -2,7 +2,11 @@
 #include <vector>
 
 // The passes of a mixed-radix transform of one length over split real and imaginary arrays, with every rotation
-// factor computed once: a self-sorting (Stockham) sequence of radix-8, 4, 2, 3, 5 and general odd-radix passes.
+// factor computed once: a self-sorting (Stockham) sequence of radix-16, 8, 4, 2 passes, special butterflies for
+// the primes up to 13 and a general one for larger primes.
+//
+// Where the first pass keeps its columns and the last is a special butterfly, the first pass reads the caller's
+// interleaved array and the last writes it, saving two copies between that array and split ones.
 //
 // Pass i splits the data into s columns of n/s values (s = product of the earlier radices). Early passes, whose
 // columns are long, keep each column contiguous ("column-major") so that the innermost loop runs along it;
@@ -27,6 +31,12 @@ public:
     // the given arrays or in the plan's own, which hold it until the next transform; data is overwritten.
     Split transform(Split data, bool inverse);
 
+    // Whether transformInterleaved can be used: the passes then read and write the caller's array themselves.
+    bool interleavedInPlace() const { return m_interleavedInPlace; }
+
+    // Transforms n interleaved values (real, imaginary, …) in place, the results multiplied by scale.
+    void transformInterleaved(float* data, bool inverse, float scale);
+
     // cos(πk/n) and -sin(πk/n) for k = 0 … n/2: the rotations that split a half-length transform of real data.
     const std::vector<float>& halfTurnCos();
     const std::vector<float>& halfTurnSin();
@@ -45,13 +55,19 @@ private:
     template<bool Inverse>
     Split run(Split data);
     template<bool Inverse>
-    void runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi);
+    void runInPlace(float* data, float scale);
+    // fromCaller and toCaller: x or y is the caller's interleaved array.
+    template<bool Inverse>
+    void runPass(const Pass& pass, const float* xr, const float* xi, float* yr, float* yi, bool fromCaller,
+                 bool toCaller, float scale);
 
     int m_n;
     std::vector<Pass> m_passes;
     std::vector<float> m_twiddleRe, m_twiddleIm;   // forward rotations; an inverse pass negates the sines
     std::vector<float> m_rootRe, m_rootIm;
     std::vector<float> m_scratchRe, m_scratchIm;
+    std::vector<float> m_workRe, m_workIm;   // the second buffer of a transform in the caller's array
+    bool m_interleavedInPlace = false;
     std::vector<float> m_oddRe, m_oddIm;   // one general butterfly's values
     std::vector<float> m_halfCos, m_halfSin;
 };

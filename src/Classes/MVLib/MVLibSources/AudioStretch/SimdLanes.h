@@ -1,10 +1,11 @@
 #pragma once
 
-// Marks a hot loop to be compiled twice, for x86-64-v3 (AVX2 and FMA) and for the baseline, the loader picking
-// what the processor has. Not under the thread sanitizer: the loader runs the choosing code before the
-// sanitizer's runtime is up, and the instrumented code crashes there.
+// Marks a hot loop to be compiled three times, for x86-64-v4 (AVX-512, whose 32 vector registers hold a radix-16
+// butterfly), for x86-64-v3 (AVX2 and FMA) and for the baseline, the loader picking what the processor has. Not
+// under the thread sanitizer: the loader runs the choosing code before the sanitizer's runtime is up, and the
+// instrumented code crashes there.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
-#define AUDIO_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define AUDIO_SIMD_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define AUDIO_SIMD_CLONES
 #endif
