@@ -31,7 +31,7 @@ namespace {
 constexpr double photoWriteTimeout = 30;
 // Under Library: the photos an auto-save still has to save, kept so that one cut short by the end of the process
 // goes on at the next start.
-constexpr char pendingAutoSaveFile[] = "PendingAutoSave.plist";
+constexpr char pendingAutoSaveFile[] = "PendingAutoSave.log";
 }
 
 CaptureShooting::CaptureShooting(Parts parts)
