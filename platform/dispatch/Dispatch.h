@@ -117,6 +117,10 @@ public:
 
 Queue& mainQueue();
 Queue& globalQueue(Priority priority = Priority::Default);
+// Main thread, as the application ends while everything it uses still exists: the global queues drop what has
+// not started and wait for what runs (running the main queue's posted blocks meanwhile); later dispatches to
+// them are dropped. The process's exit then has nothing left to run.
+void shutDownGlobalQueues();
 
 class SerialQueue : public Queue {
 public:

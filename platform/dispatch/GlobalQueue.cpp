@@ -70,6 +70,8 @@ public:
             });
         }
         for (auto& thread : m_threads) {
+            if (!thread.joinable())
+                continue;   // joined by an earlier shut-down
             if (thread.get_id() == std::this_thread::get_id())
                 thread.detach();
             else
@@ -127,10 +129,7 @@ std::array<GlobalQueue*, 4>& globalQueues()
             new GlobalQueue("global.default", maxThreadsPerPriority),
             new GlobalQueue("global.high", maxThreadsPerPriority),
         };
-        std::atexit([] {
-            for (auto* queue : globalQueues())
-                queue->shutDown();
-        });
+        std::atexit(shutDownGlobalQueues);
         return made;
     }();
     return queues;
@@ -139,5 +138,11 @@ std::array<GlobalQueue*, 4>& globalQueues()
 }
 
 Queue& globalQueue(Priority priority) { return *globalQueues()[size_t(priority)]; }
+
+void shutDownGlobalQueues()
+{
+    for (auto* queue : globalQueues())
+        queue->shutDown();
+}
 
 }

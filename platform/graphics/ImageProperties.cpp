@@ -1,5 +1,8 @@
 #include "platform/graphics/ImageProperties.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/foundation/Log.h"
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/ExifProperties.h"
@@ -91,11 +94,38 @@ Result<plist::Data> rewriteHeif(std::span<const uint8_t> data, const plist::Dict
         [&] { return heif::rewrite(data, imageOrientationFromExif(orientation), blocks); });
 }
 
+// A TIFF-structured file, as a RAW (DNG) photo is: its metadata is read and written, its pixels are not decoded.
+bool isTiff(std::span<const uint8_t> data)
+{
+    static constexpr uint8_t little[] = {'I', 'I', 42, 0};
+    static constexpr uint8_t big[] = {'M', 'M', 0, 42};
+    return data.size() >= 8
+        && (std::equal(std::begin(little), std::end(little), data.begin())
+            || std::equal(std::begin(big), std::end(big), data.begin()));
+}
+
+Result<plist::Dict> copyTiffProperties(std::span<const uint8_t> data)
+{
+    exiv2support::initialize();
+    try {
+        auto image = Exiv2::ImageFactory::open(data.data(), long(data.size()));
+        image->readMetadata();
+        plist::Dict properties = exifproperties::read(image->exifData(), image->xmpData());
+        properties[ImageProperty::PixelWidth] = image->pixelWidth();
+        properties[ImageProperty::PixelHeight] = image->pixelHeight();
+        return properties;
+    } catch (const Exiv2::AnyError& error) {
+        return makeError(zlog::concat("image metadata unreadable: ", error.what()));
+    }
+}
+
 }
 
 Result<plist::Dict> copyImageProperties(std::span<const uint8_t> data)
 {
     auto info = imagecodec::readInfo(data);
+    if (!info && isTiff(data))
+        return copyTiffProperties(data);
     if (!info)
         return info.error();
     plist::Dict properties;
@@ -123,6 +153,8 @@ Result<plist::Dict> copyImageProperties(std::span<const uint8_t> data)
 Result<plist::Data> imageDataWithProperties(std::span<const uint8_t> data, const plist::Dict& properties)
 {
     auto format = imageFormatOfData(data);
+    if (!format && isTiff(data))
+        return rewriteWithExiv2(data, properties);
     if (!format)
         return makeError("image data of an unknown format");
     if (*format == ImageFormat::Heic)

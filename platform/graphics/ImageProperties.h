@@ -6,7 +6,8 @@
 #include "platform/foundation/Result.h"
 
 // The properties of encoded image data as the platform's image-properties dictionaries give them (see
-// ImagePropertyKeys.h), and the same data with properties written into it.
+// ImagePropertyKeys.h), and the same data with properties written into it. Besides the formats the platform
+// decodes, TIFF-structured files (a RAW photo's DNG) are read and written: their metadata only.
 //
 // HEIC pictures decode upright (the file's rotation is applied), so their "Orientation" reads 1 whatever the
 // EXIF block says, and an orientation written into HEIC becomes the file's rotation.

@@ -133,7 +133,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     std::vector<fs::path> placed;
     std::vector<Asset> added;
     for (auto& prepared : assets) {
-        auto asset = place(prepared, number, placed, check);
+        auto asset = place(prepared, number, placed, added, check);
         if (!asset) {
             removeFiles(placed, 0);
             removeJournal();
@@ -141,11 +141,6 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
         }
         contents->records.push_back(libraryindex::recordOf(*asset));
         added.push_back(std::move(*asset));
-        if (auto journaled = writeJournal(added); !journaled) {
-            removeFiles(placed, 0);
-            removeJournal();
-            return photosErrorOfFileFailure(journaled.error());
-        }
     }
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
     if (indexed)
@@ -244,18 +239,35 @@ void LibraryFolder::removeJournal() const
 }
 
 Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::vector<fs::path>& placed,
-                                   const WriteCheck& check) const
+                                   const std::vector<Asset>& added, const WriteCheck& check) const
 {
     for (int clashes = 0;; ++clashes, ++number) {
         Asset asset{prepared.localIdentifier, prepared.mediaType, prepared.creationDate, prepared.location, {}};
-        size_t placedBefore = placed.size();
-        bool clashed = false;
         for (const auto& file : prepared.files) {
             std::string name = fileName(number, file.extension);
-            fs::path path = m_folder / name;
+            asset.resources.push_back({file.type, name, m_folder / name});
+        }
+        // A name something else took meanwhile is passed over before the journal names it, so that the journal
+        // never claims a file that is not the change's own.
+        const bool taken = std::any_of(asset.resources.begin(), asset.resources.end(), [](const auto& resource) {
+            std::error_code error;
+            return fs::exists(fs::symlink_status(resource.fileURL, error));
+        });
+        if (taken && clashes < kMaxClashes)
+            continue;
+        // The journal names the files before they are put in place: a process killed in between leaves no file
+        // that the next writer would not adopt or remove.
+        std::vector<Asset> journaled = added;
+        journaled.push_back(asset);
+        if (auto journal = writeJournal(journaled); !journal)
+            return photosErrorOfFileFailure(journal.error());
+        size_t placedBefore = placed.size();
+        bool clashed = false;
+        for (size_t i = 0; i < prepared.files.size(); ++i) {
+            const fs::path& path = asset.resources[i].fileURL;
             Result<void> written = check ? check(path) : Result<void>();
             if (written)
-                written = files::writeAtomicallyWithoutReplacing(path, file.bytes);
+                written = files::writeAtomicallyWithoutReplacing(path, prepared.files[i].bytes);
             if (!written) {
                 removeFiles(placed, placedBefore);
                 if (written.error().code == EEXIST && clashes < kMaxClashes) {
@@ -265,7 +277,6 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
                 return photosErrorOfFileFailure(written.error());
             }
             placed.push_back(path);
-            asset.resources.push_back({file.type, name, path});
         }
         if (!clashed) {
             ++number;

@@ -16,8 +16,8 @@ namespace photos {
 // existing file, each put in place whole; then the index records them. A change writes all its assets or,
 // when any step fails, removes what it wrote and leaves the index as it was. Writers (of this or another
 // process) take turns through a lock file in the folder. While a change is under way a journal in the folder
-// records the assets put in place so far, so that a change cut short (its process killed) is finished by the
-// next writer: those assets are added to the index, or removed when a file of theirs is missing.
+// names the assets and their files before the files are put in place, so that a change cut short (its process killed)
+// is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -35,8 +35,9 @@ public:
     std::vector<Asset> assets() const;
 
 private:
+    // Names the asset's files, journals them with the assets `added` before it, then puts them in place.
     Result<Asset> place(PreparedAsset& prepared, int& number, std::vector<std::filesystem::path>& placed,
-                        const WriteCheck& check) const;
+                        const std::vector<Asset>& added, const WriteCheck& check) const;
     Result<void> setAsideDamagedIndex(const std::string& damage) const;
     void removeStaleTemporaries() const;
     // Under the lock: the index once what a writer cut short left is dealt with (temporary files, a damaged

@@ -142,4 +142,10 @@ Result<void> PhotoLibrary::applyChanges(const std::function<void()>& changes)
 std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(paths::photoLibrary()).assets(); }
 
 Result<void> PhotoLibrary::recoverInterruptedChanges() { return LibraryFolder(paths::photoLibrary()).recover(); }
+
+void PhotoLibrary::waitForChangesUnderWay()
+{
+    m_queue->sync([] {});
+}
+
 }

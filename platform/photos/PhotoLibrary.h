@@ -44,6 +44,9 @@ public:
     // At start, as the phone's photo service does when it starts: finishes what a writer killed mid-change left
     // behind (see LibraryFolder::recover). Waits for the changes under way.
     Result<void> recoverInterruptedChanges();
+    // Returns once every change asked for so far is written and its completion has run: for the end of the
+    // process, so that nothing is left to write while it exits.
+    void waitForChangesUnderWay();
 
     // The simulated user: what the status is now, and what the user answers when asked.
     void setAuthorizationStatus(AuthorizationStatus status);

@@ -356,6 +356,7 @@ bool ZentrixAppDelegate::openCaptureAtLaunch()
     if (m_photosLimitAlertActive || capture.checkForPhotosLimit())
         return true;
 
+    capture.openNewPhotoGroup();
     if (m_isCountDownRunning) {
         if (capture.hasCaptureSession())
             capture.startCaptureSessionRunning();

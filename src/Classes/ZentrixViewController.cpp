@@ -554,6 +554,7 @@ void ZentrixViewController::finishShootingBeforeQuit(double seconds)
 {
     if (!dispatch::RunLoop::main().runUntil([this] { return shootingHasEnded(); }, seconds))
         zlog::warning("the process ends before the auto-save has finished: it goes on at the next start");
+    m_shooting->autoSaver().stopForQuit();
 }
 
 bool ZentrixViewController::shootingHasEnded()

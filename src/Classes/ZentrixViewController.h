@@ -187,6 +187,7 @@ public:
     void showDialogs() override {}
     void startUpdatingGPS() override;
     bool checkForPhotosLimit() override;
+    void openNewPhotoGroup() override;
     void checkForCountDown() override;
     void startCapturingPhotos() override;
     void setLaunchIn48MP(bool launch) override { m_session->setLaunchIn48MP(launch); }

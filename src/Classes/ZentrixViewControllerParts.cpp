@@ -535,6 +535,7 @@ void ZentrixViewController::makePointBoxes()
     m_manual = std::make_shared<CaptureManualControls>(view(), *m_controls, boxes, device);
     m_manual->schedulePanelCreation();
 }
+void ZentrixViewController::openNewPhotoGroup() { m_shooting->run().openNewPhotoGroup(); }
 void ZentrixViewController::checkForCountDown() { m_shooting->run().checkForCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_shooting->run().startCapturingPhotos(); }
 bool ZentrixViewController::checkForPhotosLimit() { return m_shooting->run().checkForPhotosLimit(); }

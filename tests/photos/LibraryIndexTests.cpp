@@ -1,3 +1,4 @@
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
@@ -165,6 +166,34 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
         EXPECT_TRUE(fs::exists(asset.resources[0].fileURL));
     }
     EXPECT_EQ(fileNames().size(), 4u);
+}
+
+// A process may be killed right after any file is put in place: the journal must already name it, so that the
+// next writer adopts or removes it instead of leaving it in the folder outside the index.
+TEST_F(LibraryIndex, TheJournalNamesEachFileBeforeItIsPutInPlace)
+{
+    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());   // copied in by the user: passed over
+    std::vector<PreparedAsset> change(2);
+    change[0].localIdentifier = "J/0";
+    change[0].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
+    change[1].localIdentifier = "J/1";
+    change[1].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
+    change[1].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
+    std::vector<std::string> placed, unnamed;
+    auto added = LibraryFolder(folder()).add(std::move(change), [&](const fs::path& destination) -> Result<void> {
+        if (destination.filename() == libraryindex::kFileName)
+            return {};
+        const plist::Data journal = files::readFile(folder() / ".library-change.plist").valueOr({});
+        placed.push_back(destination.filename().string());
+        if (std::string(journal.begin(), journal.end()).find(placed.back()) == std::string::npos)
+            unnamed.push_back(placed.back());
+        return {};
+    });
+    ASSERT_TRUE(added);
+    EXPECT_EQ(placed, (std::vector<std::string>{"IMG_0003.JPG", "IMG_0004.JPG", "IMG_0004.MOV"}));
+    EXPECT_TRUE(unnamed.empty()) << "not in the journal when put in place: " << testing::PrintToString(unnamed);
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
 TEST_F(LibraryIndex, ProcessesSavingAtOnceKeepEveryRecord)

@@ -1,17 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/Capture/PhotoAutoSaver.h"
@@ -38,6 +43,20 @@ std::string stringAt(const plist::Dict& dict, const char* key)
 {
     const auto found = dict.find(key);
     return found == dict.end() ? std::string() : found->second.stringOr("");
+}
+
+// What exiftool reads of a file: its tags by name, numbers as numbers.
+std::string exiftool(const std::filesystem::path& file)
+{
+    const std::filesystem::path out = file.parent_path() / "exiftool.txt";
+    if (std::system(("exiftool -s -n -Make -Model -DateTimeOriginal -DNGVersion '" + file.string() + "' > '"
+                     + out.string() + "'")
+                        .c_str())
+        != 0)
+        return {};
+    const plist::Data text = files::readFile(out).valueOr({});
+    std::filesystem::remove(out);
+    return std::string(text.begin(), text.end());
 }
 
 class PhotoAutoSaverTest : public TempHome {
@@ -156,9 +175,9 @@ TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
     EXPECT_EQ(store->allPhotos().size(), 3u);
 }
 
-TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart)
+TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStartSavingEachPhotoOnce)
 {
-    const std::filesystem::path pending = home() / "Pending.plist";
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
     const double times[] = {1700000000, 1700000001, 1700000002, 1700000003};
     PhotoAutoSaver::Panel panel{[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}};
     {
@@ -166,23 +185,125 @@ TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart
         for (double time : times)
             ending.enqueue(storePhoto(time));
         ending.start();
-    }   // the process ends with the first photo on its way to the library
+    }   // the process ends with the first photo on its way to the library, which still writes it
     ASSERT_TRUE(std::filesystem::exists(pending));
-    dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
+    library().waitForChangesUnderWay();
+    ASSERT_EQ(library().fetchAssets().size(), 1u);
 
     store->reloadData();
     PhotoAutoSaver next(panel, pending);
-    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 4u);
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 3u) << "the photo the library holds is not saved again";
+    next.start();
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
-    std::set<double> saved;
+    std::multiset<double> saved;
     for (const photos::Asset& asset : library().fetchAssets()) {
         const plist::Dict properties =
             copyImageProperties(files::readFile(asset.resources[0].fileURL).valueOr({})).value();
         saved.insert(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
     }
-    EXPECT_EQ(saved, (std::set<double>(std::begin(times), std::end(times))));
+    EXPECT_EQ(saved, (std::multiset<double>(std::begin(times), std::end(times))));
     EXPECT_FALSE(std::filesystem::exists(pending));
     EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
+}
+
+// The state a kill leaves, as the next start finds it: photos handed to the library as assets, one of which the
+// library finishes from its change journal, the other never written.
+TEST_F(PhotoAutoSaverTest, AResumedSaveSkipsThePhotoTheLibraryTookInFromItsJournal)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const auto adopted = storePhoto(1700000000);
+    const auto lost = storePhoto(1700000001);
+    const auto queued = storePhoto(1700000002);
+    const std::filesystem::path folder = paths::photoLibrary();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.JPG", adopted->photoFullData().value()));
+    const photos::Asset asset{"A/L0/001",
+                              photos::MediaType::Image,
+                              1700000000,
+                              std::nullopt,
+                              {{photos::ResourceType::Photo, "IMG_0001.JPG", folder / "IMG_0001.JPG"}}};
+    ASSERT_TRUE(plist::writeFile(folder / ".library-change.plist",
+                                 plist::Value(plist::Array{photos::libraryindex::recordOf(asset)}),
+                                 plist::Format::Xml));
+    std::string log;
+    for (const auto& item : {adopted, lost, queued})
+        log += "+ " + item->photoFullPath().string() + "\n";
+    log += "> A/L0/001 " + adopted->photoFullPath().string() + "\n";
+    log += "> B/L0/001 " + lost->photoFullPath().string() + "\n";
+    log += "- " + queued->photoFullPath().string();   // cut short by the kill: no newline
+    ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    PhotoAutoSaver next({[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}}, pending);
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 2u);
+    next.start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
+// Killed while shooting: the run's photos are saved at the next start, even those not yet queued; the photos
+// of earlier runs are not.
+TEST_F(PhotoAutoSaverTest, ARunCutShortIsSavedAtTheNextStartOnce)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    PhotoAutoSaver::Panel panel{[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}};
+    storePhoto(1);   // group 1, an earlier run
+    {
+        PhotoAutoSaver killed(panel, pending);
+        killed.runStarted(true, 1);
+        store->setAddGroupFlag(true);
+        killed.enqueue(storePhoto(2));
+        storePhoto(3);   // stored, and the process killed before the screen heard of it
+    }
+    store->reloadData();
+    {
+        PhotoAutoSaver next(panel, pending);
+        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 2u);
+        next.start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    }
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+
+    // A run with auto-save off after one that never came to its save: nothing of it is saved later.
+    {
+        PhotoAutoSaver earlier(panel, pending);
+        earlier.runStarted(true, 2);
+        earlier.runStarted(false, 2);
+        store->setAddGroupFlag(true);
+        storePhoto(4);
+    }
+    EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+}
+
+// A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not.
+TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
+{
+    av::dng::RawPicture raw;
+    raw.width = 16;
+    raw.height = 12;
+    raw.samples.assign(size_t(raw.width * raw.height), 900);
+    raw.make = "Simulated maker";
+    raw.model = "Simulated camera";
+    raw.preview = testimages::photoLikeBitmap(8, 6);
+    const plist::Data dng = av::dng::write(raw).value();
+    const double time = 1709644029.25;
+    UserDefaults::standardUserDefaults().setBool(true, keys::timestamps);
+    saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(time, std::nullopt), dng).value());
+    saveAll();
+    EXPECT_TRUE(alerts.empty());
+    const std::vector<photos::Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.DNG");
+    const std::string text = exiftool(assets[0].resources[0].fileURL);
+    const std::string date = DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time);
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
+    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+    const Result<Image> preview = av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL).value());
+    ASSERT_TRUE(preview) << "the DNG stays whole";
+    EXPECT_EQ(preview->pixelWidth(), 8);
 }
 
 TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)

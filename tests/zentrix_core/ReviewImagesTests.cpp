@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
@@ -412,7 +415,8 @@ TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
 }
 
 // Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
-// its DNG alone, the live photo with its movie, the portrait photo's own bytes.
+// its DNG alone (with the capture's metadata, as every saved photo), the live photo with its movie, the portrait
+// photo's own bytes.
 TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
 {
     defaults().setBool(true, keys::timestamps);
@@ -446,12 +450,31 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
             saved.back().emplace_back(resource.type, files::readFile(resource.fileURL).value());
     }
     const std::vector<Resources> expected{
-        {{photos::ResourceType::Photo, dng}},
         {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
         {{photos::ResourceType::Photo, portrait}},
     };
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(std::find(saved.begin(), saved.end(), expected[i]), saved.end()) << "photo " << i;
+
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    const auto rawAsset = std::find_if(assets.begin(), assets.end(), [](const photos::Asset& asset) {
+        return asset.resources.front().originalFilename.ends_with(".DNG");
+    });
+    ASSERT_NE(rawAsset, assets.end());
+    const std::string out = (home() / "exif.txt").string();
+    ASSERT_EQ(std::system(("exiftool -s -Make -Model -DateTimeOriginal -DNGVersion -n "
+                           + rawAsset->resources.front().fileURL.string() + " > " + out)
+                              .c_str()),
+              0);
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("DateTimeOriginal                : "
+                        + DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(1704067200.25)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
 }
 
 TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
@@ -505,6 +528,27 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
     NotificationCenter::defaultCenter().removeObserver(token);
 }
 
+// A quit lets the batch finish before the process goes on to end, so that no save step is left to run while it
+// exits.
+TEST_F(ReviewImagesTest, AQuitLetsTheRunningBatchFinishFirst)
+{
+    storeRun(4);
+    open();
+    select({0, 1, 2, 3});
+    review->populateSelection(nullptr);
+    review->saveImagesToCameraRoll();
+    press("YES");
+    ASSERT_TRUE(review->saveRunning());
+    // A quit runs on the real clock, as the process does: the pauses between plain photos take their 0.1 s.
+    const double now = dispatch::RunLoop::main().now();
+    dispatch::RunLoop::main().useRealClock();
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification);
+    dispatch::RunLoop::main().useManualClock(now);
+    EXPECT_FALSE(review->saveRunning());
+    EXPECT_EQ(libraryCount(), 4u);
+    EXPECT_EQ(review->savedInLastRun(), 4u);
+}
+
 TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)
 {
     auto run = storeRun(3);
@@ -516,6 +560,23 @@ TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothing
     EXPECT_EQ(libraryCount(), 2u);
     EXPECT_NE(visibleAlert()->message().find("1 photos could not be saved"), std::string::npos);
     EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+// The pixel size is given as "%d" text at the top level; EXIF's dimension tags, integers, get numbers.
+TEST(ReviewSaveData, ThePixelSizeIsWrittenAsTextAndTheExifDimensionsAsNumbers)
+{
+    reviewsave::PlainPhoto photo{{}, {}, Image(testimages::photoLikeBitmap(32, 24))};
+    plist::Dict given;
+    auto keep = [&](std::span<const uint8_t> data, const plist::Dict& properties) {
+        given = properties;
+        return imageDataWithProperties(data, properties);
+    };
+    const plist::Data data = reviewsave::jpegForSaving(photo, photo.image, keep).value();
+    EXPECT_EQ(given[ImageProperty::PixelWidth], plist::Value("32"));
+    EXPECT_EQ(given[ImageProperty::PixelHeight], plist::Value("24"));
+    plist::Value saved(copyImageProperties(data).value());
+    EXPECT_EQ(saved[ImageProperty::ExifDictionary][ImageProperty::ExifPixelXDimension], plist::Value(32));
+    EXPECT_EQ(saved[ImageProperty::ExifDictionary][ImageProperty::ExifPixelYDimension], plist::Value(24));
 }
 
 TEST(ReviewSaveData, AFailedMetadataRewriteFallsBackToThePlainJpeg)

@@ -198,14 +198,16 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
          false,
          false,
          false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"},
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+          "startCapturingPhotos"},
          true},
         {"zentrix://openCaptureAtLaunch",
          Control::Yes,
          false,
          false,
          false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"},
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+          "startCapturingPhotos"},
          true},
         {"zentrix://ztintent", Control::No, false, false, false, {}, false},
         {"zentrix://ztintent",
@@ -227,8 +229,8 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
          false,
          false,
          true,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCaptureSessionRunning",
-          "checkForCountDown"},
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+          "startCaptureSessionRunning", "checkForCountDown"},
          false},
         {"zentrix://openFrontCam", Control::Absent, false, false, false, {"camSwitch"}, false},
         {"zentrix://open48MP",
@@ -301,7 +303,8 @@ TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
     EXPECT_EQ(mainThreadCalls(), Calls{});   // not before the main queue runs
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(mainThreadCalls(),
-              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "startCapturingPhotos"}));
+              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+                     "startCapturingPhotos"}));
     EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
 }
 

@@ -58,6 +58,8 @@ public:
     // Shooting from the URL entries.
     // Answers YES, and shows the limit alert, when the photo limit is reached.
     virtual bool checkForPhotosLimit() = 0;
+    // A run begins here without the shutter: its photos get a group of their own, as the shutter's run does.
+    virtual void openNewPhotoGroup() = 0;
     virtual void checkForCountDown() = 0;
     virtual void startCapturingPhotos() = 0;
     virtual void setLaunchIn48MP(bool launch) = 0;

@@ -1,5 +1,6 @@
 #include "src/Classes/Capture/CaptureShooting.h"
 
+#include <algorithm>
 #include <filesystem>
 
 #include "platform/av/capture/CaptureSession.h"
@@ -30,7 +31,7 @@ namespace {
 constexpr double photoWriteTimeout = 30;
 // Under Library: the photos an auto-save still has to save, kept so that one cut short by the end of the process
 // goes on at the next start.
-constexpr char pendingAutoSaveFile[] = "PendingAutoSave.plist";
+constexpr char pendingAutoSaveFile[] = "PendingAutoSave.log";
 }
 
 CaptureShooting::CaptureShooting(Parts parts)
@@ -44,11 +45,14 @@ CaptureShooting::CaptureShooting(Parts parts)
                   },
                   paths::library() / pendingAutoSaveFile)
 {
-    // An auto-save the last process could not finish goes on once the screen is up.
-    dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
-        if (alive.lock())
-            m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos());
-    });
+    // An auto-save the last process could not finish goes on once the screen is up. What it takes is decided
+    // now, before anything else (a lock-screen import) adds photos to the store.
+    if (m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos()) > 0) {
+        dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock())
+                m_autoSaver.start();
+        });
+    }
     m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
         m_autoSaver.cancel();
         hideSavingPanel();
@@ -114,7 +118,15 @@ bool CaptureShooting::cameraReady() const
 
 int64_t CaptureShooting::savedPhotosCount() const { return m_parts.host.savedPhotosCount(); }
 
-void CaptureShooting::openNewPhotoGroup() { PhotoManager::instance().setAddGroupFlag(true); }
+void CaptureShooting::openNewPhotoGroup()
+{
+    PhotoManager& store = PhotoManager::instance();
+    int newestGroup = 0;
+    for (const auto& group : store.groups())
+        newestGroup = std::max(newestGroup, group->iden());
+    m_autoSaver.runStarted(defaults().boolForKey(keys::autoSave), newestGroup);
+    store.setAddGroupFlag(true);
+}
 
 std::optional<ShootingRunHost::DiskSpace> CaptureShooting::diskSpace() const
 {

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <set>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "platform/graphics/ImageProperties.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/Keys.h"
@@ -18,7 +17,7 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 
 PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
-    : m_panel(std::move(panel)), m_pendingFile(std::move(pendingFile))
+    : m_panel(std::move(panel)), m_pending(std::make_shared<PendingAutoSave>(std::move(pendingFile)))
 {
 }
 
@@ -31,7 +30,21 @@ std::string PhotoAutoSaver::panelTitle(size_t count)
     return title;
 }
 
-void PhotoAutoSaver::enqueue(std::shared_ptr<PhotoItem> item) { m_queue.push_back(std::move(item)); }
+void PhotoAutoSaver::runStarted(bool autoSaveOn, int newestGroup)
+{
+    if (autoSaveOn) {
+        m_pending->runStarted(newestGroup);
+        m_runMarked = true;
+    } else if (std::exchange(m_runMarked, false)) {
+        rewritePending();
+    }
+}
+
+void PhotoAutoSaver::enqueue(std::shared_ptr<PhotoItem> item)
+{
+    m_pending->queued(item->photoFullPath());
+    m_queue.push_back(std::move(item));
+}
 
 void PhotoAutoSaver::start()
 {
@@ -42,10 +55,16 @@ void PhotoAutoSaver::start()
                       "app for you to review and save later. In order to enable Zentrix to save to the camera roll, "
                       "please open the Settings app->Privacy->Photos and turn Zentrix ON.");
         m_queue.clear();
-        keepPending(nullptr);
+        m_runMarked = false;
+        rewritePending();
         return;
     }
-    if (m_saving || m_queue.empty())
+    if (m_saving || m_stopped)
+        return;
+    // Every photo of the run is queued by now: the record of the run itself is no longer needed.
+    m_runMarked = false;
+    rewritePending();
+    if (m_queue.empty())
         return;
     m_saving = true;
     m_failures = 0;
@@ -56,55 +75,62 @@ void PhotoAutoSaver::start()
 void PhotoAutoSaver::cancel()
 {
     m_queue.clear();
-    keepPending(nullptr);
+    rewritePending();
+}
+
+void PhotoAutoSaver::stopForQuit()
+{
+    m_stopped = true;
+    if (!m_queue.empty())
+        zlog::warning("auto-save stops with ", m_queue.size(), " photos left: they are saved at the next start");
 }
 
 size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored)
 {
-    if (m_pendingFile.empty() || !std::filesystem::exists(m_pendingFile))
-        return 0;
-    Result<plist::Value> pending = plist::readFile(m_pendingFile);
-    if (!pending || !pending->arrayPtr()) {
-        zlog::error("the unfinished auto-save cannot be read: ", pending ? "not a list" : pending.error().message);
-        keepPending(nullptr);
-        return 0;
+    PendingAutoSave::Left left = m_pending->read();
+    std::vector<std::filesystem::path> wanted = left.queued;
+    if (left.runAfterGroup) {
+        for (const auto& item : stored) {
+            const auto group = item->group();
+            if (group && group->iden() > *left.runAfterGroup
+                && std::find(wanted.begin(), wanted.end(), item->photoFullPath()) == wanted.end())
+                wanted.push_back(item->photoFullPath());
+        }
+    }
+    std::set<std::string> held;
+    if (!left.handedAs.empty()) {
+        // A change the library had under way when the process ended is finished first: its photo is then held.
+        photos::PhotoLibrary& library = photos::PhotoLibrary::sharedPhotoLibrary();
+        if (Result<void> recovered = library.recoverInterruptedChanges(); !recovered)
+            zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
+        for (const photos::Asset& asset : library.fetchAssets())
+            held.insert(asset.localIdentifier);
     }
     size_t resumed = 0;
-    for (const plist::Value& path : *pending->arrayPtr()) {
-        const std::string wanted = path.stringOr("");
-        const auto found = std::find_if(stored.begin(), stored.end(),
-                                        [&](const auto& item) { return item->photoFullPath() == wanted; });
+    for (const std::filesystem::path& path : wanted) {
+        if (auto handed = left.handedAs.find(path); handed != left.handedAs.end() && held.count(handed->second))
+            continue;   // saved already: the library holds the asset it was handed over as
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const auto& item) { return item->photoFullPath() == path; });
         if (found == stored.end())
             continue;
         m_queue.push_back(*found);
         ++resumed;
     }
-    zlog::info("auto-save goes on with ", resumed, " photos left unsaved by the last run of the application");
-    if (resumed == 0)
-        keepPending(nullptr);
-    else
-        start();
+    rewritePending();
+    if (!wanted.empty())
+        zlog::info("auto-save goes on with ", resumed, " photos left unsaved by the last run of the application");
     return resumed;
 }
 
-void PhotoAutoSaver::keepPending(const std::shared_ptr<PhotoItem>& inFlight)
+void PhotoAutoSaver::rewritePending()
 {
-    if (m_pendingFile.empty())
-        return;
-    if (!inFlight && m_queue.empty()) {
-        std::error_code error;
-        if (!std::filesystem::remove(m_pendingFile, error) && error)
-            zlog::error("the list of photos to auto-save cannot be removed: ", error.message());
-        return;
-    }
-    plist::Array pending;
-    if (inFlight)
-        pending.push_back(plist::Value(inFlight->photoFullPath().string()));
+    std::vector<std::filesystem::path> photos;
+    if (m_inFlight)
+        photos.push_back(m_inFlight->photoFullPath());
     for (const auto& item : m_queue)
-        pending.push_back(plist::Value(item->photoFullPath().string()));
-    if (Result<void> kept = plist::writeFile(m_pendingFile, plist::Value(std::move(pending)), plist::Format::Xml);
-        !kept)
-        zlog::error("the list of photos to auto-save cannot be kept: ", kept.error().message);
+        photos.push_back(item->photoFullPath());
+    m_pending->rewrite(photos);
 }
 
 Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool withDateStamp)
@@ -113,11 +139,10 @@ Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool wi
     if (!data)
         return makeError("the photo has no image data");
     const plist::Dict metadata = item.photoMetadata().value_or(plist::Dict{});
-    if (!withDateStamp) {
-        Result<plist::Dict> properties = copyImageProperties(*data);
-        const int orientation = properties ? exifproperties::orientationIn(properties.value()) : 0;
-        return camerarollmetadata::dataForSaving(*data, metadata, orientation == 0 ? 1 : orientation);
-    }
+    // A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
+    std::error_code error;
+    if (!withDateStamp || std::filesystem::exists(item.rawPhotoPath(), error))
+        return camerarollmetadata::capturedDataForSaving(*data, metadata);
     const auto time = metadata.find("time");
     Result<Image> image = Image::decode(*data);
     if (!image)
@@ -135,15 +160,16 @@ Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool wi
 
 void PhotoAutoSaver::saveNext()
 {
-    if (m_queue.empty()) {
+    if (m_queue.empty() || m_stopped) {
         finish();
         return;
     }
     const std::shared_ptr<PhotoItem> item = m_queue.front();
     m_queue.pop_front();
-    keepPending(item);
+    const std::filesystem::path path = item->photoFullPath();
     if (!item->photoFullData()) {
         zlog::warning("auto-save skips a photo without image data");
+        m_pending->done(path);
         saveNext();
         return;
     }
@@ -151,32 +177,38 @@ void PhotoAutoSaver::saveNext()
     if (!data) {
         zlog::error("Failed to add metadata to the image: ", data.error().message);
         ++m_failures;
+        m_pending->done(path);
         saveNext();
         return;
     }
+    m_inFlight = item;
     std::weak_ptr<bool> alive = m_alive;
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [data = std::move(data.value())] {
-            photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Photo,
-                                                                                         data);
+        [data = std::move(data.value()), pending = m_pending, path] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            request->addResourceWithType(photos::ResourceType::Photo, data);
+            // Kept before the library writes anything: a save cut short then finds out whether it has the photo.
+            pending->handed(path, request->placeholderForCreatedAsset().localIdentifier);
         },
-        [this, alive](Result<void> saved) {
+        [this, alive, pending = m_pending, path](Result<void> saved) {
+            pending->done(path);
+            if (!saved)
+                zlog::error("photo not saved to the photo library: ", saved.error().message);
             dispatch::mainQueue().async([this, alive, ok = saved.ok()] {
                 if (!alive.lock())
                     return;
+                m_inFlight.reset();
                 if (!ok)
                     ++m_failures;
                 saveNext();
             });
-            if (!saved)
-                zlog::error("photo not saved to the photo library: ", saved.error().message);
         });
 }
 
 void PhotoAutoSaver::finish()
 {
     m_saving = false;
-    keepPending(nullptr);
+    rewritePending();
     m_panel.hide();
     if (m_failures > 0) {
         char message[200];

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/foundation/Result.h"
+#include "src/Classes/Capture/PendingAutoSave.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 // Saves a stopped run's photos to the photo library, one after another in the order they were stored, each
@@ -20,11 +21,14 @@ public:
         std::function<void()> hide;               // the panel goes, the controls take touches again
         std::function<void(const std::string& title, const std::string& message)> alert;
     };
-    // With a `pendingFile`, the photos still to be saved are kept there while a save runs, so that a save cut
-    // short by the end of the process can go on at the next start (resumeUnfinished).
+    // With a `pendingFile`, what is still to be saved is kept there (see PendingAutoSave), so that a run or a
+    // save cut short by the end of the process, a kill included, is saved at the next start, each photo once.
     explicit PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile = {});
     ~PhotoAutoSaver();
 
+    // A run begins; with "AUTOSAVE" on, its photos (those of the store's groups after `newestGroup`) are to be
+    // saved even when the process ends before they are queued.
+    void runStarted(bool autoSaveOn, int newestGroup);
     // A stored photo of the run, queued while "AUTOSAVE" is on.
     void enqueue(std::shared_ptr<PhotoItem> item);
     size_t queuedCount() const { return m_queue.size(); }
@@ -34,8 +38,12 @@ public:
     void start();
     // The panel's Cancel: the queue is emptied; a save already handed to the library still completes.
     void cancel();
-    // Queues again the photos an earlier process left unsaved (those of them still among `stored`) and starts
-    // saving them; answers how many.
+    // The process is ending: no further photo is handed to the library (the one on its way completes) and the
+    // rest stays recorded for the next start.
+    void stopForQuit();
+    // Queues again what an earlier process left unsaved: the photos of `stored` it had queued or was shooting,
+    // less those the photo library already holds (saved, or taken in when it finished a change cut short);
+    // answers how many. start() then saves them.
     size_t resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored);
 
     // The data one photo is saved as.
@@ -46,13 +54,16 @@ public:
 private:
     void saveNext();
     void finish();
-    // The queue (with the photo being saved) into the pending file, or the file gone when nothing is left.
-    void keepPending(const std::shared_ptr<PhotoItem>& inFlight);
+    // The pending file anew: the photo on its way (if any) and the queue.
+    void rewritePending();
 
     Panel m_panel;
-    std::filesystem::path m_pendingFile;
+    std::shared_ptr<PendingAutoSave> m_pending;   // shared with the change blocks on the library's queue
     std::deque<std::shared_ptr<PhotoItem>> m_queue;
+    std::shared_ptr<PhotoItem> m_inFlight;
     bool m_saving = false;
+    bool m_stopped = false;
+    bool m_runMarked = false;
     size_t m_failures = 0;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

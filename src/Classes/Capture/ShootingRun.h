@@ -42,6 +42,8 @@ public:
 
     // The shutter: stops the active run, otherwise starts one.
     void Stop();
+    // A new run's photos go to a group of their own, and a write failure gets its own alert.
+    void openNewPhotoGroup();
     void checkForCountDown();
     void cancelCountDown();
     // Stops a running count-down; answers whether one was running.
@@ -125,7 +127,6 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
     int64_t photosCounted() const;
     void startCountingPhotos();
-    void openNewPhotoGroup();
     void showDiskFullAlert();
 
     ShootingRunHost& m_host;

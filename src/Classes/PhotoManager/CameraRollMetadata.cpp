@@ -1,8 +1,12 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
+#include <utility>
 
 #include "platform/foundation/DateFormatter.h"
+#include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -28,6 +32,19 @@ const plist::Value& member(const plist::Dict& dictionary, const char* key)
     return it == dictionary.end() ? null : it->second;
 }
 
+// A pixel size given as a number or as decimal text.
+std::optional<int64_t> pixelCount(const plist::Value& value)
+{
+    if (value.isNumber())
+        return int64_t(value.numberOr(0));
+    const std::string text = value.stringOr("");
+    char* end = nullptr;
+    const long long parsed = text.empty() ? 0 : std::strtoll(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || parsed < 0)
+        return std::nullopt;
+    return int64_t(parsed);
+}
+
 }
 
 plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& storedMetadata, int exifOrientation)
@@ -37,8 +54,9 @@ plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& store
 
     const plist::Value& time = member(storedMetadata, photofiles::kMetadataTimeKey);
     if (time.isNumber()) {
-        // POSIX digits whatever the user's locale, as EXIF requires.
-        static const DateFormatter formatter(kDateFormat, "", "en_US_POSIX");
+        // POSIX digits whatever the user's locale, as EXIF requires. Never destroyed: a save step that runs while
+        // the process exits must not find it gone.
+        static const DateFormatter& formatter = *new DateFormatter(kDateFormat, "", "en_US_POSIX");
         std::string date = formatter.stringFromDate(time.numberOr(0));
         char seconds[64];
         std::snprintf(seconds, sizeof seconds, "%0.3f", time.numberOr(0));
@@ -56,11 +74,25 @@ plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& store
     exif[IP::Orientation] = exifOrientation;
     tiff[IP::TIFFOrientation] = exifOrientation;
     properties[IP::Orientation] = exifOrientation;
-    if (const plist::Value& width = member(properties, IP::PixelWidth); width.isNumber())
-        exif[IP::ExifPixelXDimension] = width;
-    if (const plist::Value& height = member(properties, IP::PixelHeight); height.isNumber())
-        exif[IP::ExifPixelYDimension] = height;
+    // The pixel size as "%d" text at the top level, and as the numbers EXIF's integer tags need in {Exif}.
+    for (auto [key, exifKey] :
+         {std::pair{IP::PixelWidth, IP::ExifPixelXDimension}, std::pair{IP::PixelHeight, IP::ExifPixelYDimension}}) {
+        if (std::optional<int64_t> pixels = pixelCount(member(properties, key))) {
+            properties[key] = std::to_string(*pixels);
+            exif[exifKey] = *pixels;
+        }
+    }
     return properties;
+}
+
+Result<plist::Data> capturedDataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata)
+{
+    auto properties = copyImageProperties(data);
+    if (!properties)
+        return properties.error();
+    const int orientation = exifproperties::orientationIn(*properties);
+    return imageDataWithProperties(
+        data, propertiesForSaving(std::move(*properties), storedMetadata, orientation == 0 ? 1 : orientation));
 }
 
 Result<plist::Data> dataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata, int exifOrientation)

@@ -7,7 +7,8 @@
 
 // The metadata a stored photo carries into the photo library, for the capture screen's auto-save and the review
 // screen's save: its capture time as the EXIF and TIFF dates and as "qxZT-Time", the maker and model, the
-// stored GPS fix, the orientation of the image saved, and pixel dimensions that are those of the data saved.
+// stored GPS fix, the orientation of the image saved, and pixel dimensions that are those of the data saved
+// ("PixelWidth" and "PixelHeight" as "%d" text, the EXIF dimensions as numbers).
 namespace camerarollmetadata {
 
 inline constexpr char kMake[] = "Tessaro";
@@ -22,8 +23,10 @@ inline constexpr char kDateFormat[] = "yyyy:MM:dd HH:mm:ss";   // the device's t
 // does not claim the capture's size.
 plist::Dict propertiesForSaving(plist::Dict properties, const plist::Dict& storedMetadata, int exifOrientation);
 
-// `data` (JPEG, PNG or HEIC) with those properties written in.
+// `data` (JPEG, PNG, HEIC or a RAW DNG) with those properties written in.
 Result<plist::Data> dataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata,
                                   int exifOrientation);
+// As dataForSaving, keeping the orientation the data records: for a photo saved as captured (a RAW one).
+Result<plist::Data> capturedDataForSaving(std::span<const uint8_t> data, const plist::Dict& storedMetadata);
 
 }

@@ -1,5 +1,6 @@
 #include "src/Classes/Review/ReviewSaveData.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
@@ -10,6 +11,22 @@
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 namespace reviewsave {
+
+std::optional<plist::Data> rawPhotoForSaving(const PhotoItem& item)
+{
+    Result<std::vector<uint8_t>> raw = files::readFile(item.rawPhotoPath());
+    if (!raw) {
+        zlog::error("the RAW photo cannot be read: ", raw.error().message);
+        return std::nullopt;
+    }
+    Result<plist::Data> saved =
+        camerarollmetadata::capturedDataForSaving(raw.value(), item.photoMetadata().value_or(plist::Dict{}));
+    if (!saved || saved.value().empty()) {
+        zlog::warning("Failed to add metadata to the image.", saved ? "" : " " + saved.error().message);
+        return std::move(raw.value());
+    }
+    return std::move(saved.value());
+}
 
 Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp)
 {
@@ -41,8 +58,8 @@ Result<plist::Data> jpegForSaving(const PlainPhoto& photo, const Image& image, c
         return makeError("the image could not be encoded: " + (jpeg ? std::string("no data") : jpeg.error().message));
     plist::Dict properties = photo.properties;
     // The size of the data saved, which a filter may have capped and a quarter turn exchanged.
-    properties[ImageProperty::PixelWidth] = int64_t(image.pixelWidth());
-    properties[ImageProperty::PixelHeight] = int64_t(image.pixelHeight());
+    properties[ImageProperty::PixelWidth] = std::to_string(image.pixelWidth());
+    properties[ImageProperty::PixelHeight] = std::to_string(image.pixelHeight());
     const plist::Dict rewritten = camerarollmetadata::propertiesForSaving(std::move(properties), photo.stored,
                                                                           exifOrientationNumber(image.orientation()));
     Result<plist::Data> saved =

@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <optional>
 #include <span>
 
 #include "platform/foundation/PlistValue.h"
@@ -19,6 +20,10 @@ struct PlainPhoto {
     plist::Dict stored;       // "m.dt"
     Image image;              // decoded, date-stamped when asked
 };
+
+// A RAW photo's DNG ("raw.dng") with the capture's metadata rewritten (dates, maker and model, the stored GPS
+// fix); as captured when that cannot be written; none when the file cannot be read.
+std::optional<plist::Data> rawPhotoForSaving(const PhotoItem& item);
 
 // An error when the photo's data is missing or damaged.
 Result<PlainPhoto> readPlainPhoto(const PhotoItem& item, bool withDateStamp);

@@ -8,6 +8,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/services/Analytics.h"
+#include "platform/ui/Application.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 
@@ -43,8 +44,20 @@ std::optional<std::pair<std::string, std::string>> ReviewSaving::saveErrorAlert(
     }
 }
 
+ReviewSaving::~ReviewSaving()
+{
+    if (m_quitObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_quitObserver);
+}
+
 void ReviewSaving::setUp(std::weak_ptr<ui::AlertViewDelegate> delegate)
 {
+    if (!m_quitObserver)
+        m_quitObserver = NotificationCenter::defaultCenter().addObserver(
+            ui::ApplicationWillTerminateNotification, nullptr, [weak = weak_from_this()](const Notification&) {
+                if (auto saving = weak.lock())
+                    saving->finishBeforeQuit();
+            });
     m_alert = std::make_shared<ui::AlertView>("", "", std::move(delegate), localized("CANCEL"),
                                               std::vector<std::string>{localized("YES")});
 }
@@ -104,8 +117,18 @@ void ReviewSaving::savePhotos()
     });
 }
 
+void ReviewSaving::finishBeforeQuit()
+{
+    if (m_saveRunning && !dispatch::RunLoop::main().runUntil([this] { return !m_saveRunning; }, quitSaveSeconds))
+        zlog::warning("review: the process ends before the batch of ", m_run.size(),
+                      " photos is saved to the photo library; the rest stays in the app");
+    m_stopped = true;
+}
+
 void ReviewSaving::saveToRoll()
 {
+    if (m_stopped)
+        return;
     std::weak_ptr<ReviewSaving> weak = weak_from_this();
     if (m_currentSaveCount >= m_run.size()) {
         dispatch::mainQueue().async([weak] {
@@ -122,18 +145,14 @@ void ReviewSaving::saveToRoll()
     if (!raw && !live && !portrait)
         return savePlainPhoto(item);
 
-    // Carried as captured: no metadata rewrite, no date stamp, no filter.
-    std::optional<plist::Data> data;
-    if (!raw) {
-        data = item->photoFullData();
-        if (!data || data->empty())
-            return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
-    }
+    // Carried as captured: no date stamp, no filter; a RAW photo gets the capture's metadata every saved photo
+    // carries, the others none.
+    std::optional<plist::Data> data = raw ? reviewsave::rawPhotoForSaving(*item) : item->photoFullData();
+    if (!data || data->empty())
+        return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [item, raw, live, data = std::move(data)] {
+        [item, live, data = std::move(data)] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
-            if (raw)
-                return request->addResourceWithType(photos::ResourceType::Photo, item->rawPhotoPath());
             request->addResourceWithType(photos::ResourceType::Photo, *data);
             if (live)
                 request->addResourceWithType(photos::ResourceType::PairedVideo, item->livePhotoPath());
@@ -154,12 +173,12 @@ void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
     dispatch::mainQueue().async(
         [weak, item, photo = std::make_shared<reviewsave::PlainPhoto>(std::move(photo.value()))] {
             auto saving = weak.lock();
-            if (!saving)
+            if (!saving || saving->m_stopped)
                 return;
             Image image = photo->image;
             saving->m_host.applyFilter(item->filterItem(), std::move(image), [weak, photo](Image filtered, bool) {
                 auto saving = weak.lock();
-                if (!saving)
+                if (!saving || saving->m_stopped)
                     return;
                 if (!filtered)
                     return saving->stepSaved(photos::photosError(photos::WriteInvalidData, "the filter gave no image"),

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -7,18 +8,22 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
 #include "src/Classes/FilterPhotoItem.h"
 
 // The review screen's saving to the photo library: the question before a batch, then one photo after the other
-// on a background thread (RAW, live and portrait photos as captured, plain photos through their filter with
-// their metadata rewritten), a damaged photo skipped and counted, any other failure ending the run with its
-// alert. Main thread, except the save steps, which come back to the main thread to report.
+// on a background thread (live and portrait photos as captured, RAW photos as captured with the capture's
+// metadata written in, plain photos through their filter with their metadata rewritten), a damaged photo
+// skipped and counted, any other failure ending the run with its alert. A quit lets a run finish for up to
+// quitSaveSeconds, then stops it after the photo on its way: no step runs while the process ends. Main thread,
+// except the save steps, which come back to the main thread to report.
 class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
 public:
     static constexpr double plainSavePause = 0.1;
+    static constexpr double quitSaveSeconds = 30;
     using Batch = std::vector<std::shared_ptr<FilterPhotoItem>>;
 
     // What saving needs of the review screen.
@@ -46,6 +51,7 @@ public:
     };
 
     explicit ReviewSaving(Host host) : m_host(std::move(host)) {}
+    ~ReviewSaving();
 
     // The question before a batch is made anew each time the screen is set up, its answers going to `delegate`.
     void setUp(std::weak_ptr<ui::AlertViewDelegate> delegate);
@@ -74,6 +80,8 @@ private:
     void stepSaved(Result<void> saved, bool pause);
     void handleSaveError(const Error& error);
     void finishSaveRun();
+    // The application quits: see the class comment.
+    void finishBeforeQuit();
 
     Host m_host;
     std::shared_ptr<ui::AlertView> m_alert;
@@ -85,4 +93,6 @@ private:
     size_t m_savedInLastRun = 0;
     bool m_savingPhotos = false;
     bool m_saveRunning = false;
+    std::atomic<bool> m_stopped{false};   // read by the steps on background threads
+    std::optional<NotificationCenter::Token> m_quitObserver;
 };

@@ -1,0 +1,46 @@
+#pragma once
+#include <filesystem>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The auto-save's record on disk of what it still has to save, so that a process killed or ended mid-run or
+// mid-save leaves the next start enough to save each photo once: not lost, and not saved a second time.
+//
+// A text file, one record a line, appended as things happen (a whole file is rewritten, atomically, only when
+// a save starts or resumes, which drops the records of what is done):
+//   "run <N>"                     a run began with auto-save on: its photos are in the store's groups after N
+//   "+ <photo>"                   a photo (its "p.im" path) is queued
+//   "> <localIdentifier> <photo>" the photo was handed to the photo library as that asset, before the library
+//                                 wrote anything of it
+//   "- <photo>"                   the photo is done with (saved, failed or skipped)
+// A line cut short by the end of the process is ignored. Any thread.
+class PendingAutoSave {
+public:
+    // An empty path keeps nothing.
+    explicit PendingAutoSave(std::filesystem::path file) : m_file(std::move(file)) {}
+
+    void runStarted(int newestGroup);
+    void queued(const std::filesystem::path& photo);
+    void handed(const std::filesystem::path& photo, const std::string& localIdentifier);
+    void done(const std::filesystem::path& photo);
+    // The file anew: the photos in order (the first may be on its way to the library, its hand-over kept);
+    // none removes the file.
+    void rewrite(const std::vector<std::filesystem::path>& photos);
+
+    struct Left {
+        std::vector<std::filesystem::path> queued;               // not done, in the order queued
+        std::map<std::filesystem::path, std::string> handedAs;   // of those, the ones handed over
+        std::optional<int> runAfterGroup;                        // a run that never came to its save
+    };
+    Left read() const;
+
+private:
+    void append(const std::string& line);
+
+    const std::filesystem::path m_file;
+    mutable std::mutex m_mutex;   // one writer at a time, so that a rewrite never loses an appended line
+    std::map<std::filesystem::path, std::string> m_handedAs;   // handed over and not yet done
+};
