@@ -21,6 +21,7 @@ const std::vector<DeviceModel>& DeviceModel::catalogue()
         {"iPhone16,1", "iPhone 15 Pro", "iPhone", I::Phone, {393, 852}, 3, "18.0"},
         {"iPhone16,2", "iPhone 15 Pro Max", "iPhone", I::Phone, {430, 932}, 3, "18.0"},
         {"iPhone17,1", "iPhone 16 Pro", "iPhone", I::Phone, {402, 874}, 3, "18.0"},
+        {"FrontOnly1,1", "Front-camera-only phone", "iPhone", I::Phone, {393, 852}, 3, "18.0"},
         {"iPad7,5", "iPad (6th generation)", "iPad", I::Pad, {768, 1024}, 2, "17.5"},
         {"iPad13,4", "iPad Pro (11-inch) (3rd generation)", "iPad", I::Pad, {834, 1194}, 2, "18.0"},
         {"iPad13,8", "iPad Pro (12.9-inch) (5th generation)", "iPad", I::Pad, {1024, 1366}, 2, "18.0"},

@@ -15,18 +15,21 @@ void Label::setText(std::string text)
 {
     m_text = std::move(text);
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 void Label::setFont(Font font)
 {
     m_font = std::move(font);
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 void Label::setNumberOfLines(int lines)
 {
     m_numberOfLines = std::max(0, lines);
     setNeedsDisplay();
+    invalidateIntrinsicContentSize();
 }
 
 Size Label::sizeThatFits(Size size) const

@@ -389,6 +389,13 @@ void View::layoutIfNeeded()
 
 void View::layoutSubviews() { solveConstraints(); }
 
+void View::invalidateIntrinsicContentSize()
+{
+    // The constraints that place a view are solved by its superview's layout.
+    if (!m_translatesAutoresizingMask && m_superview)
+        m_superview->setNeedsLayout();
+}
+
 Size View::sizeThatFits(Size) const { return bounds().size; }
 
 void View::sizeToFit()

@@ -128,6 +128,8 @@ public:
     void sizeToFit();
     // The size the content wants; a negative side means none.
     virtual Size intrinsicContentSize() const { return {-1, -1}; }
+    // The content's size has changed: a view that constraints place takes its new size at the next layout.
+    void invalidateIntrinsicContentSize();
 
     // Constraints held by this view.
     const std::vector<std::shared_ptr<LayoutConstraint>>& constraints() const { return m_constraints; }

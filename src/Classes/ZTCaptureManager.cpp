@@ -3,6 +3,7 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/MovieFrameCount.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
@@ -304,8 +305,10 @@ Result<ZTCaptureManager::Writer> ZTCaptureManager::makeAssetWriter()
     auto writer = av::AssetWriter::create(m_files.current, av::FileType::QuickTimeMovie);
     if (!writer)
         return writer.error();
-    // Fragments keep what was recorded up to the last one when the process ends mid-recording.
+    // Fragments keep what was recorded up to the last one when the process ends mid-recording, or when the
+    // disk refuses the rest.
     (*writer)->setMovieFragmentInterval(MediaTime::make(1, 1));
+    (*writer)->setKeepsWrittenFragmentsOnFailure(true);
     (*writer)->addInput(input);
     return Writer{*writer, input};
 }
@@ -413,11 +416,31 @@ void ZTCaptureManager::stopRecording()
         finished.wait();
         if (writer->status() != av::AssetWriter::Status::Completed) {
             reportWriteFailure(writer->error());
-            endWithoutSubSession("the movie could not be finished");
-            return;
+            if (!keepFramesOfUnfinishedMovie()) {
+                endWithoutSubSession("the movie could not be finished");
+                return;
+            }
         }
         checkAndCombineVideoWithLastRecording();
     });
+}
+
+// A movie the disk refused to finish keeps the fragments written before, as a process that died mid-recording
+// does: they become the sub-session, with the count the file holds.
+bool ZTCaptureManager::keepFramesOfUnfinishedMovie()
+{
+    const Result<int64_t> kept =
+        turbofiles::exists(m_files.current) ? av::countVideoFrames(m_files.current) : Result<int64_t>(int64_t(0));
+    if (!kept || *kept <= 0) {
+        turbofiles::remove(m_files.current);
+        return false;
+    }
+    std::lock_guard lock(m_mutex);
+    zlog::info("Turbo: kept ", *kept, " of the ", m_subSessionFrameCount,
+               " frames written before the movie could not be finished");
+    m_framesCount += *kept - m_subSessionFrameCount;
+    m_subSessionFrameCount = *kept;
+    return true;
 }
 
 void ZTCaptureManager::reportWriteFailure(Error error)

@@ -71,6 +71,8 @@ void ZentrixViewController::makeParts()
         .reviewPhotos = call(&ZentrixViewController::reviewPhotos),
         .stop = call(&ZentrixViewController::Stop),
     });
+    if (m_neighbours.turbo)
+        m_controls->setRecordingThumbnailSource([turbo = m_neighbours.turbo] { return turbo->newestThumbnail(); });
     m_navigator = std::make_shared<CaptureNavigator>(m_neighbours, navigatorHost());
     m_prompts = CapturePrompts::create(promptsHost());
     m_alerts = CaptureAlerts::create(

@@ -75,6 +75,7 @@ public:
         recordingCamera = std::move(device);
     }
     int64_t framesCount() const override { return frames; }
+    Image newestThumbnail() const override { return {}; }
     void setHost(std::weak_ptr<TurboHandOffHost> h) override { host = std::move(h); }
     void startRecording(std::shared_ptr<av::CaptureDevice> device) override
     {

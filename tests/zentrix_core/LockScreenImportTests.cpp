@@ -7,6 +7,7 @@
 #include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/ZTAppContextHelper.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
@@ -190,6 +191,11 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     fs::create_symlink(outside / "shot" / "0001" / photofiles::kMetadata, session / "0002" / photofiles::kMetadata);
     fs::create_symlink(outside / "movie", session / "0003" / photofiles::kLive);
     fs::create_directory_symlink(outside / "shot" / "0001", session / "0004");   // a shot folder that is a link
+    // Hard links: a photo and a companion that are second names of outside files.
+    ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
+    fs::remove(session / "0005" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "secret", session / "0005" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "movie", session / "0003" / photofiles::kRaw);
 
     EXPECT_TRUE(importOnce());
     PhotoManager store(photosRoot());
@@ -197,10 +203,13 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     ASSERT_EQ(store.allPhotos().size(), 1u);
     EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(3));
     EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[0]->livePhotoPath())));
-    for (const char* skipped : {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004"})
+    EXPECT_FALSE(fs::exists(store.allPhotos()[0]->rawPhotoPath()));
+    for (const char* skipped :
+         {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004", "0005/p.im", "0003/raw.dng"})
         EXPECT_TRUE(log.containsPart(std::string(skipped) + ": ")) << skipped;
     EXPECT_TRUE(fs::exists(outside / "secret"));
     EXPECT_TRUE(fs::exists(outside / "movie"));
+    EXPECT_EQ(fs::hard_link_count(outside / "movie"), 1u);   // the session's name went with the folder
     EXPECT_TRUE(fs::exists(outside / "shot" / "0001" / photofiles::kPhoto));
     EXPECT_EQ(invalidations, 1);
 
@@ -321,6 +330,33 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     EXPECT_EQ(store.allPhotos().size(), 3u);
     EXPECT_EQ(store.groups().size(), 2u);
     fs::remove_all(*running);
+}
+
+// A folder whose import failed stays with its shots; when the system reports it again, it is imported then,
+// not at the next launch.
+TEST_F(LockScreenImportTest, AFolderReportedAgainAfterAFailedImportIsImportedAtOnce)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ZTAppContextHelper helper(&store);
+    helper.imports()->retrieveCapturedContentWithCompletion([] {});
+    helper.waitForPendingWork();
+    Result<fs::path> ended = manager.beginSession();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(1), 1));
+    {
+        const FileSizeLimit full(1);   // nothing can be written: not the import's records, not the photo
+        manager.endSession(*ended);
+        helper.waitForPendingWork();
+    }
+    EXPECT_TRUE(store.allPhotos().empty());
+    ASSERT_TRUE(fs::exists(*ended / "0001" / photofiles::kPhoto));
+
+    manager.endSession(*ended);
+    helper.waitForPendingWork();
+    EXPECT_EQ(store.allPhotos().size(), 1u);
+    EXPECT_FALSE(fs::exists(*ended));
 }
 
 // The application quits while imports run: its bridge goes before the store does, and no import may still be

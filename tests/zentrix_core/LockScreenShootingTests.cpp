@@ -8,6 +8,8 @@
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
@@ -177,6 +179,25 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
     EXPECT_EQ(requests, 2);
     EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive),
               (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
+
+    // The writer is killed after the second photo, while its movie is being recorded: the movie is left where
+    // the camera put it, inside the session, so it goes when the session is handed back after its import.
+    deliver();
+    std::ofstream(lastMovie) << "movie two";
+    shooting.reset();
+    EXPECT_EQ(lastMovie.parent_path(), home() / "content");
+    PhotoManager store(home() / "photos");
+    store.reloadData();
+    LockScreenImportLedger ledger(home() / "imports.plist");
+    LockScreenImport::Hooks hooks;
+    hooks.invalidate = [](const fs::path& folder) {
+        fs::remove_all(folder);
+        return Result<void>();
+    };
+    ASSERT_TRUE(LockScreenImport(store, ledger, hooks).importFolder(home() / "content"));
+    EXPECT_EQ(store.allPhotos().size(), 2u);
+    EXPECT_FALSE(fs::exists(lastMovie));
+    EXPECT_TRUE(!fs::exists(paths::tmp()) || fs::is_empty(paths::tmp()));
 }
 
 class LockScreenCameraSwitchTest : public TempHome {

@@ -332,6 +332,33 @@ TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
     EXPECT_EQ(host.lowSpaceWarnings, 1);
 }
 
+// The warning asks to stop capturing: a run that a full disk stopped, or that was stopped, is not asked again
+// by the photos still on their way.
+TEST_F(ShootingRunTest, LowSpaceWarningNeverFollowsDiskFullNorTheEndOfARun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    for (bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        capture();
+        host.freeBytes = 0.05 * 1073741824;
+        dispatch::RunLoop::main().advance(ShootingRun::diskSpaceRefreshInterval);
+        if (diskFull)
+            run->photoNotStored(makeError("cannot write", ENOSPC));
+        else
+            run->Stop();
+        capture();   // in flight when the run ended
+        EXPECT_EQ(host.lowSpaceWarnings, 0);
+        // The next run: told already when the disk was full, warned now otherwise.
+        run->Stop();
+        capture();
+        EXPECT_EQ(host.lowSpaceWarnings, diskFull ? 0 : 1);
+        run->Stop();
+    }
+}
+
 TEST_F(ShootingRunTest, CaptureErrors)
 {
     set(keys::shootingMode, ShootingRun::modeBurst);

@@ -117,7 +117,8 @@ TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(
         take(),
-        (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown", "spinner off"}));
+        (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown", "spinner off",
+                                  "review button"}));   // the library button shows the recording's thumbnail
 }
 
 TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)

@@ -9,6 +9,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/VisualEffectView.h"
 #include "platform/ui/Window.h"
@@ -156,30 +157,56 @@ TEST_F(ZTCaptureExtViewControllerTest, ControlsAreBuiltOnceTheSettingsArriveAndO
     EXPECT_EQ(ui::EventInjector::findView("captureButton"), nullptr);
 }
 
-TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsRunUnderTheDimViewAndStoppingThereClearsThem)
+// The digits of the first count-down after the screen opened are drawn, over the preview or under the dim view;
+// stopping clears them.
+TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsAreDrawnFromTheFirstCountDownAndStoppingClearsThem)
 {
-    open(settingsWith([](ZTSettingContext& s) {
-        s.shootingMode = 2;
-        s.timerSeconds = 1;   // 3 s
-        s.dimScreenModeEnabled = true;
-    }));
-    ASSERT_TRUE(tap("captureButton"));
-    EXPECT_EQ(screen->countDownLabel()->text(), "3");
-    EXPECT_FALSE(screen->countDownLabel()->isHidden());
-    ASSERT_NE(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
-    advance(1);
-    EXPECT_EQ(screen->countDownLabel()->text(), "2");
+    // The digits as a person sees them: white strokes in the middle of the screen (over the dark dim view, or
+    // the sky and the ground of the simulated scene, which are not white).
+    auto whiteInTheMiddle = [&] {
+        dispatch::RunLoop::main().drain();
+        const Image shown = ui::Renderer::renderView(screen->view(), 1);
+        const BitmapRef bitmap = *shown.bitmap();
+        int white = 0;
+        for (int y = 426 - 100; y < 426 + 100; ++y)
+            for (int x = 196 - 60; x < 196 + 60; ++x) {
+                const uint8_t* pixel = bitmap->pixel(x, y);
+                white += pixel[0] > 240 && pixel[1] > 240 && pixel[2] > 240;
+            }
+        return white;
+    };
+    for (bool dim : {false, true}) {
+        SCOPED_TRACE(dim);
+        open(settingsWith([dim](ZTSettingContext& s) {
+            s.shootingMode = 2;
+            s.timerSeconds = 1;   // 3 s
+            s.dimScreenModeEnabled = dim;
+        }));
+        const int before = whiteInTheMiddle();
+        ASSERT_TRUE(tap("captureButton"));
+        EXPECT_EQ(screen->countDownLabel()->text(), "3");
+        EXPECT_FALSE(screen->countDownLabel()->isHidden());
+        EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag) != nullptr, dim);
+        EXPECT_GT(whiteInTheMiddle(), before + 500);
+        EXPECT_NEAR(screen->countDownLabel()->frame().midX(), 393 / 2.0, 1);
+        advance(1);
+        EXPECT_EQ(screen->countDownLabel()->text(), "2");
+        EXPECT_GT(whiteInTheMiddle(), before + 500);
 
-    // The dim view covers the screen: a touch anywhere on it is the shutter.
-    ASSERT_TRUE(tap("dimView"));
-    EXPECT_FALSE(run().sessionRunning());
-    EXPECT_TRUE(screen->countDownLabel()->isHidden());
-    EXPECT_EQ(screen->countDownLabel()->text(), "");
-    EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
-    EXPECT_TRUE(controls().infoButton()->isEnabled());
-    advance(2.5);   // past the end of the stopped count-down
-    EXPECT_EQ(run().iCount(), 0);
-    EXPECT_FALSE(run().takingPhoto());
+        // Under the dim view a touch anywhere is the shutter.
+        ASSERT_TRUE(tap(dim ? "dimView" : "captureButton"));
+        EXPECT_FALSE(run().sessionRunning());
+        EXPECT_TRUE(screen->countDownLabel()->isHidden());
+        EXPECT_EQ(screen->countDownLabel()->text(), "");
+        EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
+        EXPECT_TRUE(controls().infoButton()->isEnabled());
+        advance(2.5);   // past the end of the stopped count-down
+        EXPECT_EQ(run().iCount(), 0);
+        EXPECT_FALSE(run().takingPhoto());
+        screen->close();
+        window.reset();
+        screen.reset();
+    }
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThumbnail)
@@ -197,6 +224,18 @@ TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThu
     ASSERT_TRUE(tap("libraryButton"));
     ASSERT_TRUE(tap("settingsButton"));
     EXPECT_EQ(session->pressed, (std::vector<std::string>{"library", "settings"}));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ARawShotShowsItsPreviewOnTheLibraryButton)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 2;
+        s.rawPhotosEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().takingPhoto(); }));
+    advance(ZTCaptureExtViewController::blurDuration);
+    EXPECT_FALSE(controls().libraryButton()->currentImage().isNull());
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, ClosingDuringABurstWaitsForEveryPhotoOnItsWay)
@@ -258,7 +297,10 @@ TEST_F(ZTCaptureExtViewControllerTest, WithoutStoredSettingsOneRunStartsByItself
 TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrightnessGivenBackAfter)
 {
     ui::Screen::main().setBrightness(0.3);
-    open(settingsWith([](ZTSettingContext& s) { s.defaultCameraIsRear = 1; }));
+    open(settingsWith([](ZTSettingContext& s) {
+        s.defaultCameraIsRear = 1;
+        s.shootingMode = 2;   // one photo
+    }));
     EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
     for (int times = 0; times < 3; ++times)
         ASSERT_TRUE(tap("torchButton"));
@@ -267,6 +309,15 @@ TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrigh
     ASSERT_TRUE(tap("torchButton"));
     EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
     EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+
+    // The end of a run puts the white screen out.
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().sessionRunning(); }));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+    ASSERT_TRUE(tap("torchButton"));   // round to the flash off again
 
     // The light moves with the camera: the back camera's torch takes over from the white screen.
     for (int times = 0; times < 3; ++times)
@@ -277,6 +328,19 @@ TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrigh
     EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
     EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
     EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ADeviceWithOnlyAFrontCameraOpensItWhateverTheSetting)
+{
+    usePhone("FrontOnly1,1");
+    open(settingsWith([](ZTSettingContext& s) { s.defaultCameraIsRear = 0; }));
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    ASSERT_TRUE(screen->cameraRunning());
+    EXPECT_EQ(screen->camera()->device()->position(), av::DevicePosition::Front);
+    // No other side to change to: the switch is not offered.
+    EXPECT_EQ(ui::EventInjector::findView("switchCameraButton"), nullptr);
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 1; }));
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlert)

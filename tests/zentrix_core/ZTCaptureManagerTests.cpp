@@ -136,8 +136,10 @@ protected:
     void waitAsACameraWould()
     {
         auto input = recorder->writerVideoInput();
+        // A writer that has failed is never ready again: the camera goes on delivering.
         if (input && input == m_writingInput && input != m_finishedInput) {
-            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+                [&] { return input->isReadyForMoreMediaData() || !input->isCodingPictures(); }));
         }
     }
 
@@ -339,6 +341,39 @@ TEST_F(ZTCaptureManagerTest, AMovieThatCannotBeWrittenIsReportedOnceAndTheRecord
     EXPECT_EQ(recorder->framesCount(), 3);
     EXPECT_EQ(framesIn(recorder->filePath()), 3);
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}}));
+}
+
+// The disk fills once a fragment is on it: the owner hears it with the next frame the writer refuses, while the
+// sub-session still records, and the frames written before are kept as the sub-session and joined on.
+TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefore)
+{
+    record(3);
+    delegate->take();
+    start();
+    deliver(12);
+    int delivered = 12;
+    for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+        deliver(1);
+    waitForCoding();
+    const auto onDisk = std::filesystem::file_size(recorder->filePath());
+    ASSERT_GT(onDisk, 0u);
+    {
+        const FileSizeLimit full(onDisk + 16);
+        deliver(30);
+        waitForCoding();   // the writer has met the full disk
+        deliver(1);
+        delivered += 31;
+        EXPECT_EQ(delegate->take(), std::vector<std::string>{"not written " + std::to_string(EFBIG)});
+        EXPECT_TRUE(recorder->isRecording());   // the owner stops it
+    }
+    stop();
+    const int64_t kept = recorder->framesCount() - 3;
+    EXPECT_GE(kept, 10);   // at least the first whole fragment
+    EXPECT_LT(kept, delivered - 10);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
 }
 
 TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)

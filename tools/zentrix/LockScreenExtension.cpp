@@ -115,8 +115,8 @@ int LockScreenExtension::shotCount() const { return m_screen->shooting() ? m_scr
 
 Result<void> LockScreenExtension::waitFor(const std::string& argument) const
 {
-    Result<scriptwaits::Request> request =
-        scriptwaits::parse(argument, {"camera", "run-ended"}, {{"shots", "shots"}, {"countdown", "seconds"}});
+    Result<scriptwaits::Request> request = scriptwaits::parse(argument, {"camera", "run-ended", "thumbnail"},
+                                                              {{"shots", "shots"}, {"countdown", "seconds"}});
     if (!request)
         return request.error();
     const std::string& state = request->state;
@@ -136,6 +136,10 @@ Result<void> LockScreenExtension::waitFor(const std::string& argument) const
     if (state == "shots")
         return scriptwaits::waitUntil([shooting, wanted] { return shooting->iCount() >= wanted; }, limit,
                                       [shooting] { return std::to_string(shooting->iCount()) + " shots written"; });
+    if (state == "thumbnail")
+        return scriptwaits::waitUntil(
+            [&screen] { return screen.controls() && !screen.controls()->libraryButton()->currentImage().isNull(); },
+            limit, [] { return std::string("the library button shows no photo"); });
     if (state == "countdown")
         return scriptwaits::waitUntil(
             [shooting, wanted] { return shooting->countDown() == wanted; }, limit,

@@ -28,7 +28,7 @@ public:
     ui::View* control(const std::string& name) const;
     // `waitfor` of a script on this screen: camera (running, not changing sides or lenses, its preview showing
     // a frame), shots <N> (written), countdown <N> (the self-timer shows N), run-ended (no run, no photo in
-    // flight); each with an optional limit in seconds.
+    // flight), thumbnail (the library button shows the last shot); each with an optional limit in seconds.
     Result<void> waitFor(const std::string& argument) const;
     // Stops any run, lets every photo on its way land and ends the session; answers the shots as handed over
     // (`shotsReport`, read before the application can take them away), or nothing when already closed.

@@ -103,6 +103,12 @@ MediaTime AssetWriter::movieFragmentInterval() const
     return m_fragmentInterval;
 }
 
+void AssetWriter::setKeepsWrittenFragmentsOnFailure(bool keeps)
+{
+    std::lock_guard lock(m_mutex);
+    m_keepsWrittenFragments = keeps;
+}
+
 void AssetWriter::setMetadata(std::vector<MetadataItem> items)
 {
     std::lock_guard lock(m_mutex);
@@ -214,8 +220,14 @@ void AssetWriter::writeCodedPackets(AssetWriterInput& input)
         return;
     }
     // A fragmented movie's muxer hands over whole fragments; they go to the file now, not when the buffer fills.
-    if (m_headerWritten)
+    if (m_headerWritten) {
         avio_flush(m_context->pb);
+        if (m_context->pb->error < 0) {
+            failLocked(ffmpeg::error("cannot write to " + m_path.string(), m_context->pb->error));
+            return;
+        }
+        m_wholeFragmentsEnd = avio_tell(m_context->pb);
+    }
 }
 
 Result<void> AssetWriter::writePacketLocked(AssetWriterInput& input, ffmpeg::PacketPtr packet)
@@ -373,7 +385,17 @@ void AssetWriter::cancelWriting()
 void AssetWriter::failLocked(const Error& error)
 {
     zlog::error("media: writing ", m_path.string(), " failed: ", error.message);
-    closeLocked(true);
+    const bool keep = m_keepsWrittenFragments && m_fileOpened && m_wholeFragmentsEnd > 0;
+    closeLocked(!keep);
+    if (keep) {
+        // What a refused write got onto the disk is a fragment cut short: the file ends after the last whole one.
+        std::error_code cut;
+        std::filesystem::resize_file(m_path, uintmax_t(m_wholeFragmentsEnd), cut);
+        if (cut) {
+            zlog::error("media: ", m_path.string(), " not cut to its whole fragments: ", cut.message());
+            std::filesystem::remove(m_path, cut);
+        }
+    }
     m_status = Status::Failed;
     m_error = error;
 }

@@ -22,7 +22,8 @@ enum class FileType { QuickTimeMovie, MPEG4 };
 //
 // Life: created (status unknown) -> startWriting (writing) -> startSessionAtSourceTime -> appends ->
 // finishWriting (completed, or failed) or cancelWriting (cancelled; the file is removed). A writer that fails
-// removes its partial file and keeps the reason in error(). Thread-safe: inputs may append from their own queues.
+// removes its partial file (unless asked to keep its whole fragments) and keeps the reason in error(). Thread-safe:
+// inputs may append from their own queues.
 class AssetWriter : public std::enable_shared_from_this<AssetWriter> {
 public:
     // The platform's values: unknown 0, writing 1, completed 2, failed 3, cancelled 4.
@@ -46,6 +47,10 @@ public:
     // fragment. Invalid (the default) writes one unfragmented movie.
     void setMovieFragmentInterval(const MediaTime& interval);
     MediaTime movieFragmentInterval() const;
+    // A fragmented writer that fails (a full disk) keeps the whole fragments it had written, cut where the last
+    // of them ends, as a process that died mid-movie leaves them: they play. Without fragments written, or
+    // without this, the file is removed.
+    void setKeepsWrittenFragmentsOnFailure(bool keeps);
     void setMetadata(std::vector<MetadataItem> items);
     std::vector<MetadataItem> metadata() const;
 
@@ -90,6 +95,8 @@ private:
     std::vector<std::shared_ptr<AssetWriterInput>> m_inputs;
     std::vector<MetadataItem> m_metadata;
     MediaTime m_fragmentInterval = MediaTime::invalid();
+    bool m_keepsWrittenFragments = false;
+    int64_t m_wholeFragmentsEnd = 0;   // the file's size after the last write of whole fragments that succeeded
     MediaTime m_sessionStart = MediaTime::invalid();
     MediaTime m_sessionEnd = MediaTime::invalid();
     struct WaitingPacket {

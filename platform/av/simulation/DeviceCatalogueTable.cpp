@@ -293,6 +293,15 @@ const std::vector<Row>& rows()
          5,
          Front::TrueDepth12,
          Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
+        // No phone of the table lacks a back camera while having a front one: this made-up device has only its
+        // front camera, so that what the application does there can be tried.
+        {{"FrontOnly1,1"},
+         "Front-camera-only phone",
+         Sensor::P12,
+         Back::None,
+         0,
+         Front::TrueDepth12,
+         Hevc | Live | Raw | Matte | FrontAF},
     };
     return table;
 }

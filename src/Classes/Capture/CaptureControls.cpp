@@ -415,6 +415,13 @@ bool CaptureControls::zoomToDigital2x(av::CaptureDevice* camera)
 
 void CaptureControls::updateLibraryButtonThumb()
 {
+    // In Turbo mode the button opens the Turbo recording, whose newest frame it shows.
+    if (m_recordingThumbnail) {
+        if (Image thumb = m_recordingThumbnail(); !thumb.isNull()) {
+            updateLibraryButtonWithImage(thumb);
+            return;
+        }
+    }
     // The newest photo of the whole store: the loaded photos are the group the review showed last, which an
     // import from the locked phone or a new run leaves behind.
     const std::vector<std::shared_ptr<PhotoItem>> all = PhotoManager::instance().allPhotos();

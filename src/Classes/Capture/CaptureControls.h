@@ -49,6 +49,9 @@ public:
     explicit CaptureControls(Actions actions);
     // The shooting mode a long press of the shutter follows; the stored setting unless given.
     void setShootingModeSource(std::function<int64_t()> source) { m_shootingMode = std::move(source); }
+    // The picture of a recording the library button opens instead of the stored photos (Turbo mode); a null
+    // image when there is none, and the newest stored photo shows.
+    void setRecordingThumbnailSource(std::function<Image()> source) { m_recordingThumbnail = std::move(source); }
 
     // Every control, in the screen's order, with the torch button showing state 0.
     void createControls(ui::View& root);
@@ -134,6 +137,7 @@ private:
 
     Actions m_actions;
     std::function<int64_t()> m_shootingMode;
+    std::function<Image()> m_recordingThumbnail;
     TorchState m_torchState = TorchState::FlashOff;
     uint64_t m_manualControlState = 0;
     bool m_torchOn = false;

@@ -374,6 +374,8 @@ void ShootingRun::openNewPhotoGroup()
 
 void ShootingRun::showDiskFullAlert()
 {
+    // The low-space warning would tell the same cause again.
+    m_memoryAlertShown = true;
     m_host.showOKAlert("Disk Full",
                        "Storage space on your device is full. Please clear some disk space in order to continue.");
 }
@@ -408,7 +410,8 @@ bool ShootingRun::resetSavedImagesCount()
 
 void ShootingRun::warnIfLowOnSpace()
 {
-    if (m_freeSpace < lowSpaceGiB && !m_memoryAlertShown && m_totalSpace > 0) {
+    // It asks to stop capturing: once shooting has stopped, it has nothing to ask.
+    if (m_sessionRunning && m_freeSpace < lowSpaceGiB && !m_memoryAlertShown && m_totalSpace > 0) {
         m_memoryAlertShown = true;
         m_host.showLowSpaceWarning();
     }

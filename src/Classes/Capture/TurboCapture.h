@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/graphics/Image.h"
 #include <cstdint>
 #include <memory>
 
@@ -25,6 +26,8 @@ public:
     virtual void
     setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) = 0;
     virtual int64_t framesCount() const = 0;
+    // In Turbo mode, the kept recording's last thumbnail (its newest frame); a null image otherwise.
+    virtual Image newestThumbnail() const = 0;
 
     // The capture screen's side that the recording reports to (not retained).
     virtual void setHost(std::weak_ptr<TurboHandOffHost> host) = 0;

@@ -6,6 +6,7 @@
 #include "platform/ui/AlertView.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/TurboHandOffHost.h"
+#include "src/Classes/TurboRecorder/TurboThumbnails.h"
 #include "src/Classes/ZTCaptureManager.h"
 
 namespace {
@@ -40,6 +41,15 @@ void TurboHandOff::setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std
 }
 
 int64_t TurboHandOff::framesCount() const { return m_recorder->framesCount(); }
+
+Image TurboHandOff::newestThumbnail() const
+{
+    if (!shouldStartBufferBasedCapture() || m_recorder->framesCount() <= 0)
+        return {};
+    const std::filesystem::path last =
+        m_recorder->thumbsFolderPath() / (std::to_string(turbothumbnails::count - 1) + ".jpg");
+    return Image::withContentsOfFile(last).valueOr(Image());
+}
 
 void TurboHandOff::startRecording(std::shared_ptr<av::CaptureDevice> backCamera)
 {

@@ -30,6 +30,7 @@ public:
     std::weak_ptr<av::VideoDataOutputDelegate> sampleBufferDelegate() override;
     void setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(std::shared_ptr<av::CaptureDevice> device) override;
     int64_t framesCount() const override;
+    Image newestThumbnail() const override;
     void setHost(std::weak_ptr<TurboHandOffHost> host) override;
     void startRecording(std::shared_ptr<av::CaptureDevice> backCamera) override;
     void stopRecording() override;

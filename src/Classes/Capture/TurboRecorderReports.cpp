@@ -40,6 +40,8 @@ void TurboRecorderReports::captureManagerDidFinishRecordingAtPath(const std::str
     onMain([](TurboHandOffHost& host) {
         host.hideActivityIndicator();
         zlog::info("Recording Finished");
+        // The recording's thumbnails are made: the library button shows its newest.
+        host.updateReviewButtonState();
     });
 }
 

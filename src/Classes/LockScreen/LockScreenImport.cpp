@@ -45,7 +45,13 @@ fs::file_type ownType(const fs::path& path)
     return fs::symlink_status(path, error).type();
 }
 
-bool isOwnFile(const fs::path& path) { return ownType(path) == fs::file_type::regular; }
+// A hard link is an outside file too: the shot's writer makes every file afresh, so a file with a second name
+// somewhere else was put there, and moving it into the store would keep it shared with that other name.
+bool isOwnFile(const fs::path& path)
+{
+    std::error_code error;
+    return ownType(path) == fs::file_type::regular && fs::hard_link_count(path, error) == 1;
+}
 
 void logSkipped(const fs::path& path, const char* what)
 {
@@ -253,7 +259,7 @@ Result<void> LockScreenImport::moveCompanions(const fs::path& shotFolder, const 
         const fs::file_type type = ownType(source);
         if (type == fs::file_type::not_found || type == fs::file_type::none)
             continue;
-        if (type != fs::file_type::regular) {
+        if (!isOwnFile(source)) {
             logSkipped(source, "not a file of the shot's own");
             continue;
         }

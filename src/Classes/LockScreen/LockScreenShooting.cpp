@@ -2,8 +2,6 @@
 
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/Paths.h"
-#include "platform/foundation/UUID.h"
 #include "platform/foundation/WallClock.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
@@ -155,8 +153,15 @@ void LockScreenShooting::captureStillImage()
     m_takingPhoto = true;
     std::filesystem::path liveMovie;
     const int deliveries = m_settings.captureMode == CaptureMode::Live ? 2 : 1;   // the photo, and a live photo's movie
-    if (m_settings.captureMode == CaptureMode::Live)
-        liveMovie = paths::tmp() / (newUUIDString() + ".mov");
+    if (m_settings.captureMode == CaptureMode::Live) {
+        Result<std::filesystem::path> pending = m_writer.newPendingMoviePath();
+        if (!pending) {
+            m_takingPhoto = false;
+            zlog::error("Exception: ", pending.error().message);
+            return;
+        }
+        liveMovie = *pending;
+    }
     m_photosInFlight += deliveries;
     try {
         if (m_host.capturePhoto)

@@ -46,13 +46,19 @@ void LockScreenTorch::switchLight(bool on)
             m_host.showFrontFlash(true);
         m_frontFlashShown = true;
     }
-    if (!on && m_frontFlashShown) {
-        if (m_host.setBrightness)
-            m_host.setBrightness(m_actualDeviceBrightness);
-        if (m_host.showFrontFlash)
-            m_host.showFrontFlash(false);
-        m_frontFlashShown = false;
-    }
+    if (!on)
+        turnFrontFlashOff();
+}
+
+void LockScreenTorch::turnFrontFlashOff()
+{
+    if (!m_frontFlashShown)
+        return;
+    if (m_host.setBrightness)
+        m_host.setBrightness(m_actualDeviceBrightness);
+    if (m_host.showFrontFlash)
+        m_host.showFrontFlash(false);
+    m_frontFlashShown = false;
 }
 
 void LockScreenTorch::cameraChanged()

@@ -27,6 +27,9 @@ public:
     void cameraChanged();
     // Puts the light out around a change of sides, and lights it again on the new side.
     void switchTorch(bool on);
+    // A run ends: the white screen goes and the brightness comes back; the button keeps its state, so the next
+    // change of camera lights it again.
+    void turnFrontFlashOff();
     TorchState torchState() const { return m_torchState; }
     // The button's system symbol for the state.
     const char* symbolName() const;

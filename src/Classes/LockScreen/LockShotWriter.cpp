@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UUID.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <algorithm>
@@ -42,6 +43,15 @@ Result<fs::path> LockShotWriter::makeShotFolder()
             return makeError("cannot make the shot folder " + folder.string() + ": " + error.message());
     }
     return makeError("no shot number is left in " + m_sessionFolder.string());
+}
+
+Result<fs::path> LockShotWriter::newPendingMoviePath()
+{
+    std::error_code error;
+    fs::create_directories(m_sessionFolder, error);
+    if (error)
+        return makeError("cannot make the session folder: " + error.message());
+    return m_sessionFolder / ("." + newUUIDString() + ".mov");
 }
 
 Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, double time, Companion companion)

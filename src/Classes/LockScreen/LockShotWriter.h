@@ -22,6 +22,11 @@ public:
     Result<std::filesystem::path> writeShot(std::span<const uint8_t> photo, double time,
                                             Companion companion = Companion::None);
 
+    // Where the camera records a live photo's movie until its shot folder takes it: a new hidden name in the
+    // session folder, which the import passes over. A movie that a writer killed meanwhile never moved goes
+    // with the folder when the folder is handed back, instead of being left behind somewhere else.
+    Result<std::filesystem::path> newPendingMoviePath();
+
     const std::filesystem::path& sessionFolder() const { return m_sessionFolder; }
 
 private:

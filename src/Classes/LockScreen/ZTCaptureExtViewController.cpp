@@ -1,6 +1,7 @@
 #include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
 
 #include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/DngWriter.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
@@ -28,8 +29,6 @@
 
 namespace {
 
-// The wait for the photo in flight when the screen closes.
-constexpr double closingPhotoWait = 5;
 constexpr int lockScreenSystemVersion = 18;
 constexpr std::pair<int, int> cameraButtonSystemVersion = {17, 2};
 
@@ -132,10 +131,14 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
     for (DeviceType lens : {DeviceType::BuiltInTelephotoCamera, DeviceType::BuiltInUltraWideCamera})
         m_isTeleOrUltrawideLensPresent = m_isTeleOrUltrawideLensPresent
             || av::CaptureDevice::defaultDevice(lens, av::MediaType::Video, av::DevicePosition::Back) != nullptr;
-    if (Result<void> opened = openSide(context.defaultCameraIsRear == 0); !opened)
+    // A device with only a front camera opens it whatever the setting says.
+    m_onlyFrontCamera = LockScreenCamera::camerasAt(true, LockScreenCamera::CaptureMode::Standard).empty()
+        && !LockScreenCamera::camerasAt(false, LockScreenCamera::CaptureMode::Standard).empty();
+    const bool back = context.defaultCameraIsRear == 0 && !m_onlyFrontCamera;
+    if (Result<void> opened = openSide(back); !opened)
         zlog::error(opened.error().message);
     makeRun();
-    makeCameraSwitch();
+    makeCameraSwitch(back);
     makeTorch();
     buildControls();
     setAspectRatio(previewgeometry::aspectForSetting(context.previewAspect));
@@ -264,7 +267,7 @@ void ZTCaptureExtViewController::makeRun()
     m_shooting = LockScreenShooting::create(m_dataSource->getSessionContentUrl(), run, std::move(host));
 }
 
-void ZTCaptureExtViewController::makeCameraSwitch()
+void ZTCaptureExtViewController::makeCameraSwitch(bool back)
 {
     std::weak_ptr<ViewController> weak = weak_from_this();
     auto screen = [weak] { return std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()); };
@@ -317,8 +320,7 @@ void ZTCaptureExtViewController::makeCameraSwitch()
         if (auto s = screen())
             s->m_shooting->resumeAfterCameraSwitch();
     };
-    m_cameraSwitch = LockScreenCameraSwitch::create(m_appContext->defaultCameraIsRear == 0,
-                                                    m_captureMode == LockScreenCamera::CaptureMode::Raw,
+    m_cameraSwitch = LockScreenCameraSwitch::create(back, m_captureMode == LockScreenCamera::CaptureMode::Raw,
                                                     int(m_appContext->rearCamResolution), std::move(host));
 }
 
@@ -372,10 +374,11 @@ void ZTCaptureExtViewController::close()
     m_closed = true;
     if (m_shooting && m_shooting->sessionRunning())
         m_shooting->Stop();
-    // Every photo still on its way lands before the folder is handed over.
-    if (m_shooting
-        && !dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, closingPhotoWait))
-        zlog::error("Closing with ", m_shooting->photosInFlight(), " photos still not delivered by the camera");
+    // Every photo still on its way lands before the folder is handed over, however long the camera takes: one
+    // landing after the hand-back would be a shot outside the session, or deleted with it. The camera answers
+    // every request, with a photo or an error, so the wait ends.
+    if (m_shooting)
+        dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, -1);
     if (m_torch && m_torch->torchState() == TorchState::Light)
         ui::Screen::main().setBrightness(m_actualDeviceBrightness);
     // The camera goes back to the system with its light off.
@@ -427,6 +430,8 @@ void ZTCaptureExtViewController::buildControls()
     ui::View& root = view();
     m_controls->createAndAddTorchButton(root);
     m_controls->createAndAddSwitchCamButton(root);
+    // There is no other side to change to.
+    m_controls->switchCameraButton()->setHidden(m_onlyFrontCamera);
     // Without a second back lens the button has nothing to do and stays hidden.
     m_controls->setShowsTeleWideButton(m_isTeleOrUltrawideLensPresent && m_cameraSwitch->isBackCamera());
     m_controls->createAndAddTELEWIDButton(root);
@@ -515,6 +520,8 @@ void ZTCaptureExtViewController::runChanged(bool running)
     } else {
         m_controls->animateCaptureButtonToIdleState();
         m_overlays->removeStealthModeView();
+        if (m_torch)
+            m_torch->turnFrontFlashOff();
     }
     m_controls->infoButton()->setEnabled(!running);
 }
@@ -537,6 +544,9 @@ void ZTCaptureExtViewController::shotsChanged(int shots)
 void ZTCaptureExtViewController::photoWritten(const plist::Data& photo)
 {
     Result<Image> decoded = Image::decode(photo, 1, int(thumbnailSide));
+    // A RAW photo is a DNG, which the decoders do not read: the camera's processed preview in it stands in.
+    if (!decoded)
+        decoded = av::dng::readPreview(photo);
     if (!decoded)
         return;
     Result<Image> thumbnail = imageResizedUpright(*decoded, int(thumbnailSide), int(thumbnailSide));

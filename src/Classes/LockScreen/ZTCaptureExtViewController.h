@@ -76,7 +76,7 @@ public:
 private:
     void appContextArrived(ZTSettingContext context);
     void makeRun();
-    void makeCameraSwitch();
+    void makeCameraSwitch(bool back);
     void makeTorch();
     void buildControls();
     void setupConstraintsForPortrait();
@@ -109,6 +109,7 @@ private:
     std::vector<std::shared_ptr<av::CaptureDevice>> m_availableDevices;
     size_t m_currentDeviceIndex = 0;
     bool m_isTeleOrUltrawideLensPresent = false;
+    bool m_onlyFrontCamera = false;
     bool m_changingLens = false;
     std::shared_ptr<LockScreenShooting> m_shooting;
     std::shared_ptr<LockScreenCameraSwitch> m_cameraSwitch;
