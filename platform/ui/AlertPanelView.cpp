@@ -175,6 +175,9 @@ void AlertPanelView::show()
     m_window->setBackgroundColor(Color::black().withAlpha(0.4));
     m_window->addSubview(self);
     setCenter(m_window->bounds().center());
+    // Centred still when the interface turns.
+    setAutoresizingMask(Autoresizing::FlexibleLeftMargin | Autoresizing::FlexibleRightMargin
+                        | Autoresizing::FlexibleTopMargin | Autoresizing::FlexibleBottomMargin);
     m_window->makeKeyAndVisible();
     m_window->layoutIfNeeded();
     std::weak_ptr<AlertPanelView> weak = self;

@@ -2,6 +2,8 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 
@@ -141,42 +143,103 @@ void Application::openURL(const std::string& url, std::function<void(bool)> comp
         dispatch::mainQueue().async([completion = std::move(completion), success] { completion(success); });
 }
 
-void Application::rotateInterface(InterfaceOrientation orientation, double duration)
+namespace {
+
+uint32_t maskOf(InterfaceOrientation orientation) { return 1u << unsigned(orientation); }
+
+}
+
+Window* Application::windowInCharge() const
 {
-    InterfaceOrientation old = m_statusBarOrientation;
-    if (orientation == old || orientation == InterfaceOrientation::Unknown)
-        return;
-    uint32_t bit = 1u << unsigned(orientation);
-    auto allows = [&](Window* window) {
-        ViewController* top = window->rootViewController().get();
-        while (top->presentedViewController())
-            top = top->presentedViewController();
-        uint32_t mask = top->supportedInterfaceOrientations();
-        if (m_delegate)
-            mask &= m_delegate->applicationSupportedInterfaceOrientationsForWindow(*this, window);
-        return top->shouldAutorotate() && (mask & bit);
-    };
-    // The screen in charge: the key window's, else the frontmost one with a controller; none lets it turn.
-    std::vector<Window*> withControllers;
+    if (m_keyWindow && !m_keyWindow->isHidden() && m_keyWindow->rootViewController())
+        return m_keyWindow;
+    Window* frontmost = nullptr;
     for (Window* window : visibleWindows())
         if (window->rootViewController())
-            withControllers.push_back(window);
-    Window* decider = m_keyWindow && m_keyWindow->rootViewController() ? m_keyWindow
-        : withControllers.empty()                                      ? nullptr
-                                                                       : withControllers.back();
-    if (decider && !allows(decider))
+            frontmost = window;
+    return frontmost;
+}
+
+uint32_t Application::supportedOrientations(Window& window, ViewController& top)
+{
+    uint32_t mask = top.supportedInterfaceOrientations();
+    if (m_delegate)
+        mask &= m_delegate->applicationSupportedInterfaceOrientationsForWindow(*this, &window);
+    return mask;
+}
+
+void Application::rotateInterface(InterfaceOrientation orientation, double duration)
+{
+    if (orientation == m_statusBarOrientation || orientation == InterfaceOrientation::Unknown)
         return;
-    std::vector<std::shared_ptr<ViewController>> turning;
-    for (Window* window : withControllers)
-        if (allows(window))
-            turning.push_back(window->rootViewController());
-    for (auto& controller : turning)
+    Window* window = windowInCharge();
+    if (window) {
+        ViewController& top = *window->rootViewController()->orientationAuthority();
+        if (!top.shouldAutorotate() || !(supportedOrientations(*window, top) & maskOf(orientation)))
+            return;
+    }
+    turnInterface(orientation, duration, window);
+}
+
+void Application::attemptRotationToDeviceOrientation()
+{
+    Window* window = windowInCharge();
+    if (!window)
+        return;
+    ViewController& top = *window->rootViewController()->orientationAuthority();
+    if (!(supportedOrientations(*window, top) & maskOf(m_statusBarOrientation)))
+        return keepInterfaceSupported(*window, top);
+    rotateInterface(interfaceOrientationForDevice(Device::current().orientation()));
+}
+
+void Application::keepInterfaceSupported(Window& window, ViewController& top)
+{
+    const uint32_t mask = supportedOrientations(window, top);
+    if (mask == 0 || (mask & maskOf(m_statusBarOrientation)))
+        return;
+    InterfaceOrientation target = top.preferredInterfaceOrientationForPresentation();
+    if (!(mask & maskOf(target)))
+        for (InterfaceOrientation candidate :
+             {InterfaceOrientation::Portrait, InterfaceOrientation::LandscapeRight, InterfaceOrientation::LandscapeLeft,
+              InterfaceOrientation::PortraitUpsideDown})
+            if (mask & maskOf(candidate)) {
+                target = candidate;
+                break;
+            }
+    turnInterface(target, rotationDuration, &window);
+}
+
+void Application::turnInterface(InterfaceOrientation orientation, double duration, Window* inCharge)
+{
+    const InterfaceOrientation old = m_statusBarOrientation;
+    const Rect oldBounds = Screen::main().bounds();
+    std::vector<Window*> turning;
+    std::vector<std::shared_ptr<ViewController>> told;
+    for (Window* window : m_windows) {
+        if (window->frame() != oldBounds)
+            continue;
+        if (const auto& root = window->rootViewController()) {
+            if (window != inCharge
+                && !(supportedOrientations(*window, *root->orientationAuthority()) & maskOf(orientation)))
+                continue;
+            if (!window->isHidden())
+                root->collectOnScreen(*window, told);
+        }
+        turning.push_back(window);
+    }
+    for (auto& controller : told)
         controller->willRotateToInterfaceOrientation(orientation, duration);
     m_statusBarOrientation = orientation;
-    for (auto& controller : turning)
+    Screen::main().setLandscape(isLandscape(orientation));
+    const Rect bounds = Screen::main().bounds();
+    for (Window* window : turning) {
+        window->setFrame(bounds);
+        window->layoutIfNeeded();
+    }
+    for (auto& controller : told)
         controller->willAnimateRotationToInterfaceOrientation(orientation, duration);
-    dispatch::mainQueue().after(duration, [turning, old] {
-        for (auto& controller : turning)
+    dispatch::mainQueue().after(duration, [told, old] {
+        for (auto& controller : told)
             controller->didRotateFromInterfaceOrientation(old);
     });
 }
@@ -207,6 +270,7 @@ void Application::resetForTesting()
     m_idleTimerDisabled = false;
     m_statusBarHidden = false;
     m_statusBarOrientation = InterfaceOrientation::Portrait;
+    Screen::main().setLandscape(false);
 }
 
 }

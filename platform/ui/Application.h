@@ -11,6 +11,7 @@
 namespace ui {
 
 class Application;
+class ViewController;
 class Window;
 
 // Posted by the application (object: the application) as its life cycle moves.
@@ -118,10 +119,20 @@ public:
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
     InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
     void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
-    // The interface turns to follow the device when the screen in charge (the key window's, else the frontmost
-    // with a controller) allows it; the root controllers that allow it hear will-rotate and will-animate now
-    // and did-rotate after `duration` on the run loop's clock.
-    void rotateInterface(InterfaceOrientation orientation, double duration = 0.3);
+    // Seconds a turn of the interface takes on the run loop's clock.
+    static constexpr double rotationDuration = 0.3;
+    // The interface turns to follow the device when the screen in charge (the top of the key window's, else of
+    // the frontmost window with a controller) allows it. The screen's bounds and every window that fills the
+    // screen turn with it (a window whose screen cannot stand the new orientation stays as it is); the
+    // controllers on screen in the turning windows, to the top of what is presented and pushed, hear
+    // will-rotate, then will-animate with their views at the new size, and did-rotate after `duration`.
+    void rotateInterface(InterfaceOrientation orientation, double duration = rotationDuration);
+    // What the phone does when the screen on top changes: turns to how the device is held when the screen in
+    // charge allows that, and turns away from an orientation that screen does not support.
+    void attemptRotationToDeviceOrientation();
+    // Turns the interface, when `top` (about to be on top in `window`) does not support it as it stands, to the
+    // orientation `top` prefers.
+    void keepInterfaceSupported(Window& window, ViewController& top);
 
     // Every window that exists, in the order they were made; the key window.
     std::vector<Window*> windows() const { return m_windows; }
@@ -136,6 +147,9 @@ private:
     friend class Window;
     Application() = default;
     void post(const char* name);
+    Window* windowInCharge() const;
+    uint32_t supportedOrientations(Window& window, ViewController& top);
+    void turnInterface(InterfaceOrientation orientation, double duration, Window* inCharge);
 
     std::shared_ptr<ApplicationDelegate> m_delegate;
     ApplicationState m_state = ApplicationState::Active;

@@ -290,15 +290,7 @@ Result<void> EventInjector::pressCameraButton(double seconds)
 void EventInjector::rotateDevice(DeviceOrientation orientation)
 {
     Device::current().setOrientation(orientation);
-    InterfaceOrientation interface = InterfaceOrientation::Unknown;
-    switch (orientation) {
-    case DeviceOrientation::Portrait: interface = InterfaceOrientation::Portrait; break;
-    case DeviceOrientation::PortraitUpsideDown: interface = InterfaceOrientation::PortraitUpsideDown; break;
-    case DeviceOrientation::LandscapeLeft: interface = InterfaceOrientation::LandscapeRight; break;
-    case DeviceOrientation::LandscapeRight: interface = InterfaceOrientation::LandscapeLeft; break;
-    default: return;
-    }
-    Application::shared().rotateInterface(interface);
+    Application::shared().rotateInterface(interfaceOrientationForDevice(orientation));
 }
 
 void EventInjector::wait(double seconds)

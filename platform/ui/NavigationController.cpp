@@ -86,6 +86,25 @@ void NavigationController::loadView()
     updateBar();
 }
 
+uint32_t NavigationController::supportedInterfaceOrientations() const
+{
+    const ViewController* top = topViewController();
+    return top ? top->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
+}
+
+bool NavigationController::shouldAutorotate() const
+{
+    const ViewController* top = topViewController();
+    return top ? top->shouldAutorotate() : ViewController::shouldAutorotate();
+}
+
+InterfaceOrientation NavigationController::preferredInterfaceOrientationForPresentation() const
+{
+    const ViewController* top = topViewController();
+    return top ? top->preferredInterfaceOrientationForPresentation()
+               : ViewController::preferredInterfaceOrientationForPresentation();
+}
+
 void NavigationController::setNavigationBarHidden(bool hidden)
 {
     m_navigationBarHidden = hidden;

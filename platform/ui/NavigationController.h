@@ -52,6 +52,11 @@ public:
 
     void loadView() override;
 
+    // The screen on top answers for the navigation's rotation.
+    uint32_t supportedInterfaceOrientations() const override;
+    bool shouldAutorotate() const override;
+    InterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
+
 protected:
     std::vector<std::shared_ptr<ViewController>> childrenForAppearance() const override;
 

@@ -33,6 +33,18 @@ constexpr uint32_t All = Portrait | PortraitUpsideDown | Landscape;
 constexpr uint32_t AllButUpsideDown = Portrait | Landscape;
 }
 
+// The interface orientation that shows upright on a device held so; Unknown for flat or unknown.
+inline InterfaceOrientation interfaceOrientationForDevice(DeviceOrientation orientation)
+{
+    switch (orientation) {
+    case DeviceOrientation::Portrait: return InterfaceOrientation::Portrait;
+    case DeviceOrientation::PortraitUpsideDown: return InterfaceOrientation::PortraitUpsideDown;
+    case DeviceOrientation::LandscapeLeft: return InterfaceOrientation::LandscapeRight;
+    case DeviceOrientation::LandscapeRight: return InterfaceOrientation::LandscapeLeft;
+    default: return InterfaceOrientation::Unknown;
+    }
+}
+
 inline bool isPortrait(InterfaceOrientation o)
 {
     return o == InterfaceOrientation::Portrait || o == InterfaceOrientation::PortraitUpsideDown;

@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
@@ -60,6 +61,24 @@ ViewController* ViewController::presentationRoot()
     return root;
 }
 
+ViewController* ViewController::orientationAuthority()
+{
+    ViewController* top = this;
+    while (top->m_presented && top->m_presented->m_modalPresentationStyle != ModalPresentationStyle::OverFullScreen)
+        top = top->m_presented.get();
+    return top;
+}
+
+void ViewController::collectOnScreen(const Window& window, std::vector<std::shared_ptr<ViewController>>& out)
+{
+    if (isViewLoaded() && m_view->window() == &window)
+        out.push_back(shared_from_this());
+    for (auto& child : childrenForAppearance())
+        child->collectOnScreen(window, out);
+    if (m_presented)
+        m_presented->collectOnScreen(window, out);
+}
+
 Rect ViewController::presentedFrame(const Window& window) const
 {
     Rect bounds = window.bounds();
@@ -112,6 +131,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     }
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
+    // A screen comes up in an orientation it supports.
+    Application::shared().keepInterfaceSupported(*window, *controller->orientationAuthority());
 
     View& view = controller->view();
     view.setFrame(controller->presentedFrame(*window));
@@ -134,6 +155,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
             if (presenter->m_presented == controller && presenter->m_view)
                 presenter->m_view->removeFromSuperview();
         }
+        // Once on top, the screen follows how the device is held, as far as it turns.
+        Application::shared().attemptRotationToDeviceOrientation();
         if (completion)
             completion();
     });
@@ -161,8 +184,14 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         chain.push_back(c);
     bool uncovers = presented->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     Window* window = presented->m_view ? presented->m_view->window() : nullptr;
-    if (uncovers && window && presenter->m_view && !presenter->m_view->superview())
+    // The screen coming back turns the interface to an orientation it supports before it is shown, and its
+    // view, off the window while covered, takes the window as it now stands.
+    if (window)
+        Application::shared().keepInterfaceSupported(*window, *presenter);
+    if (uncovers && window && presenter->m_view && !presenter->m_view->superview()) {
+        presenter->m_view->setFrame(presenter->m_presenting ? presenter->presentedFrame(*window) : window->bounds());
         window->insertSubviewBelow(presenter->m_view, *presented->m_view);
+    }
 
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         (*it)->beginAppearanceTransition(false, animated);

@@ -98,10 +98,17 @@ protected:
     static void afterTransition(bool animated, std::function<void()> done);
 
 private:
+    friend class Application;
     friend class NavigationController;
     friend class Window;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     ViewController* presentationRoot();
+    // The controller whose rotation answers stand for this screen: the one presented over it, to the top (an
+    // alert or sheet laid over the full screen leaves the answers to the screen beneath).
+    ViewController* orientationAuthority();
+    // This controller, the children on screen and the controllers presented over it, each whose view lies in
+    // `window`: the ones a turn of the interface turns.
+    void collectOnScreen(const Window& window, std::vector<std::shared_ptr<ViewController>>& out);
     Rect presentedFrame(const Window& window) const;
 
     std::string m_nibName;

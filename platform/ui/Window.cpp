@@ -55,6 +55,9 @@ void Window::makeKeyWindow()
     if (previous)
         previous->resignKeyWindow();
     becomeKeyWindow();
+    // The key window's screen takes charge of the interface's orientation.
+    if (!isHidden() && m_rootViewController)
+        app.keepInterfaceSupported(*this, *m_rootViewController->orientationAuthority());
 }
 
 bool Window::isKeyWindow() const { return Application::shared().m_keyWindow == this; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/ui/Button.h"
+#include "platform/ui/EventInjector.h"
 #include "platform/ui/Label.h"
 #include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
@@ -90,6 +91,33 @@ TEST_F(LibraryTest, PadTilesFollowTheThumbnailSettingAndTheOrientation)
     EXPECT_EQ(library->columns(), 7);
     EXPECT_DOUBLE_EQ(library->scrollView().contentSize().width, 1780);
     EXPECT_EQ(library->thumbnailSize(), (Size{244, 244}));
+}
+
+TEST_F(LibraryTest, TurningThePhoneLaysTheFoldersOutInTheColumnsOfEachOrientation)
+{
+    for (int i = 0; i < 7; ++i)
+        storeRun(1);
+    openLibrary();
+    struct Turn {
+        ui::DeviceOrientation device;
+        int64_t columns;
+        Rect sixth, seventh;
+        double width;
+    };
+    const Turn turns[] = {
+        {ui::DeviceOrientation::LandscapeLeft, 6, {399, 4, 75, 75}, {4, 83, 75, 75}, 852},
+        {ui::DeviceOrientation::Portrait, 4, {83, 83, 75, 75}, {162, 83, 75, 75}, 393},
+    };
+    for (const Turn& turn : turns) {
+        SCOPED_TRACE(int(turn.device));
+        ui::EventInjector::rotateDevice(turn.device);
+        advance(1);
+        EXPECT_EQ(library->columns(), turn.columns);
+        EXPECT_EQ(tiles()[5]->frame(), turn.sixth);
+        EXPECT_EQ(tiles()[6]->frame(), turn.seventh);
+        EXPECT_DOUBLE_EQ(library->scrollView().frame().width(), turn.width);
+        EXPECT_TRUE(library->view().isUserInteractionEnabled());
+    }
 }
 
 TEST_F(LibraryTest, ATileOpensTheReviewOfItsRunHalfASecondLater)

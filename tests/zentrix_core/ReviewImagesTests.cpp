@@ -270,6 +270,36 @@ TEST_F(ReviewImagesTest, TheGridLiesBetweenTheBarsWithoutABarOfItsOwn)
     EXPECT_EQ(inWindow(table), ui::Screen::main().bounds());
 }
 
+TEST_F(ReviewImagesTest, TurningThePhoneSetsTheColumnsAndTheGridSpansTheTurnedScreen)
+{
+    storeRun(12);
+    struct Case {
+        int64_t thumbnails;
+        int64_t portrait, landscape;
+    };
+    for (const Case& c : {Case{0, 4, 6}, Case{1, 2, 3}}) {
+        SCOPED_TRACE(c.thumbnails);
+        defaults().setInteger(c.thumbnails, keys::previewThumbnail);
+        review.reset();
+        open();
+        auto gridInWindow = [&] {
+            const auto& table = review->picker()->pickerView().holder();
+            return table.convertRectTo(table.bounds(), nullptr);
+        };
+        EXPECT_EQ(review->numberOfColumns(), c.portrait);
+        ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+        advance(1);
+        EXPECT_EQ(review->numberOfColumns(), c.landscape);
+        EXPECT_EQ(gridInWindow(), (Rect{0, 44, 852, 393 - 88}));
+        ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+        advance(1);
+        EXPECT_EQ(review->numberOfColumns(), c.portrait);
+        EXPECT_EQ(gridInWindow(), (Rect{0, 44, 393, 852 - 88}));
+        navigation->dismissViewController(false);
+        advance(1);
+    }
+}
+
 // Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
 TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
 {

@@ -47,6 +47,12 @@ void ExportVideoPanel::build()
     m_btnCancelExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { cancelVideoOptions(); });
     addSubview(m_btnSaveExport);
     addSubview(m_btnCancelExport);
+    // The panel spans the review screen and stays in its middle as the phone turns.
+    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin
+                        | ui::Autoresizing::FlexibleBottomMargin);
+    m_tableView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
+    m_btnSaveExport->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleLeftMargin);
+    m_btnCancelExport->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleRightMargin);
 
     std::weak_ptr<ExportVideoPanel> weak = self();
     m_wheel = ExportOptionWheel::create(
@@ -59,6 +65,7 @@ void ExportVideoPanel::build()
             if (auto panel = weak.lock())
                 panel->clickOnSubView();
         });
+    m_wheel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     addSubview(m_wheel);
 }
 

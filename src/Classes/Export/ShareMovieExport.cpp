@@ -4,13 +4,16 @@
 #include "src/Classes/Export/ExportPlayerViewController.h"
 #include "src/Classes/Review/ReviewImages.h"
 
+#include <algorithm>
+
 ExportVideoPanel& ShareMovieExport::exportPanel()
 {
     if (!m_panel) {
         auto review = m_screen->review();
         const Rect bounds = review ? review->view().bounds() : Rect{};
-        m_panel =
-            ExportVideoPanel::create({0, bounds.height() / 2 - 210, bounds.width(), 420}, shared_from_this(), review);
+        // A screen turned to landscape is lower than the panel: its options rows stay on it.
+        m_panel = ExportVideoPanel::create({0, std::max(0.0, bounds.height() / 2 - 210), bounds.width(), 420},
+                                           shared_from_this(), review);
         if (review)
             review->view().addSubview(m_panel);
     }

@@ -95,6 +95,8 @@ void LibraryViewController::loadView()
     m_animatorView->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
     auto spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::WhiteLarge);
     spinner->setCenter(root->bounds().center());
+    spinner->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                 | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     spinner->startAnimating();
     m_animatorView->addSubview(spinner);
     m_animatorView->setHidden(true);

@@ -38,9 +38,9 @@ protected:
 
     void TearDown() override
     {
-        dispatch::RunLoop::main().advance(5);
         ui::Device::current().endGeneratingDeviceOrientationNotifications();
-        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+        dispatch::RunLoop::main().advance(5);
         ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
         for (auto& alert : ui::AlertPanelView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(-1, false);

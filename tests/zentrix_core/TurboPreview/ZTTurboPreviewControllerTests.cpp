@@ -239,10 +239,12 @@ TEST_F(TurboPreviewTest, RotationRebuildsTheBarsAsTheScreenStands)
     preview->toggleButtonPressed();
     ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(true));
     settle();
-    const double height = preview->view().frame().height();
 
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     settle();
+    // The screen turned with the phone, and the strip is laid out on the turned screen.
+    const double height = preview->view().frame().height();
+    EXPECT_DOUBLE_EQ(height, 393);
     EXPECT_DOUBLE_EQ(preview->thumbsTableView().frame().y(), height - 140);
     EXPECT_DOUBLE_EQ(preview->focusedScrollView().frame().y(), 25);
     EXPECT_EQ(preview->bars().toggleButton()->currentTitle(), "All Images");
