@@ -102,23 +102,19 @@ std::optional<plist::Value> readValue(const Exiv2::Value& value, Kind kind)
              s = unsignedRationalValue(value, 2);
         if (!d || !m || !s)
             return std::nullopt;
-        // No latitude or longitude lies beyond 180 degrees either way (a crafted photo can store signed terms);
-        // the writer keeps none that does.
-        const double degrees = *d + *m / 60 + *s / 3600;
-        if (!(std::abs(degrees) <= 180))
-            return std::nullopt;
-        return plist::Value(degrees);
+        // A crafted photo can store signed terms, or terms beyond 180 degrees, which the writer's rule leaves out.
+        return plist::Value(*d + *m / 60 + *s / 3600);
     }
     case Kind::GPSTime: {
         if (count != 3)
             return std::nullopt;
         auto h = unsignedRationalValue(value, 0), m = unsignedRationalValue(value, 1),
              s = unsignedRationalValue(value, 2);
-        // A crafted photo can hold any 32-bit terms; a time of day outside its range is no time at all.
-        if (!h || !m || !s || !(*h >= 0 && *h < 24) || !(*m >= 0 && *m < 60) || !(*s >= 0 && *s < 61))
+        // A crafted photo can hold any 32-bit terms; the writer's rule leaves out a time outside the day.
+        if (!h || !m || !s)
             return std::nullopt;
-        char text[16];
-        std::snprintf(text, sizeof text, "%02d:%02d:", int(*h), int(*m));
+        char text[64];
+        std::snprintf(text, sizeof text, "%02lld:%02lld:", static_cast<long long>(*h), static_cast<long long>(*m));
         return plist::Value(std::string(text) + formatSeconds(value));
     }
     }
@@ -136,7 +132,9 @@ plist::Dict read(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp)
         auto it = exif.findKey(Exiv2::ExifKey(tag.exiv2Key));
         if (it == exif.end())
             continue;
-        if (auto value = readValue(it->value(), tag.kind)) {
+        // A value no copy could hold (a 16-bit count stored as 32 bits, a version of other bytes than digits) is
+        // none, rather than one a saved copy drops.
+        if (auto value = readValue(it->value(), tag.kind); value && exiv2Value(tag, *value)) {
             plist::Value& dictionary = properties[tag.dictionary];
             if (!dictionary.isDict())
                 dictionary = plist::Dict{};

@@ -43,9 +43,8 @@ void setTag(Exiv2::ExifData& exif, const Tag& tag, const plist::Value& value)
             exif.erase(it);
         return;
     }
-    auto text = exiv2Text(value, tag.kind);
-    auto exivValue = Exiv2::Value::create(key.defaultTypeId());
-    if (!text || exivValue->read(*text) != 0) {
+    auto exivValue = exiv2Value(tag, value);
+    if (!exivValue) {
         zlog::warning("image property ", tag.dictionary, " ", tag.key, " left out: its value does not fit the tag");
         return;
     }

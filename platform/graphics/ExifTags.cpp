@@ -1,5 +1,5 @@
-// The table of image-property keys and the EXIF tags that hold them, in one place for the reader and the
-// writer alike.
+// The table of image-property keys and the EXIF tags that hold them, and whether a value fits its tag, in one
+// place for the reader and the writer alike.
 
 #include "platform/graphics/ExifTags.h"
 
@@ -110,6 +110,18 @@ const Tag kTags[] = {
 }
 
 std::span<const Tag> tags() { return kTags; }
+
+std::unique_ptr<Exiv2::Value> exiv2Value(const Tag& tag, const plist::Value& value)
+{
+    auto text = exiv2Text(value, tag.kind);
+    if (!text)
+        return nullptr;
+    std::unique_ptr<Exiv2::Value> converted(
+        Exiv2::Value::create(Exiv2::ExifKey(tag.exiv2Key).defaultTypeId()).release());
+    if (converted->read(*text) != 0)
+        return nullptr;
+    return converted;
+}
 
 const Tag* findTag(const std::string& dictionary, const std::string& key)
 {

@@ -1,7 +1,10 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
+
+#include <exiv2/exiv2.hpp>
 
 #include "platform/foundation/PlistValue.h"
 
@@ -33,6 +36,11 @@ struct Tag {
 std::span<const Tag> tags();
 // The tag of a key in one of the dictionaries, or null when EXIF has none for it.
 const Tag* findTag(const std::string& dictionary, const std::string& key);
+
+// The value in the tag's own EXIF type, or null when it does not fit the tag. The one rule for both ways: the
+// writer leaves out what does not fit, and the reader keeps nothing that does not, so a copy of a photo written
+// from what was read from it loses nothing.
+std::unique_ptr<Exiv2::Value> exiv2Value(const Tag& tag, const plist::Value& value);
 
 // Values as the writer gives them to exiv2 (ExifValueText.cpp).
 // A plist number, or a text that is one.

@@ -134,16 +134,17 @@ std::optional<std::string> coordinateText(double degrees)
     return std::to_string(whole) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(microseconds) + "/1000000";
 }
 
-// Seconds keep six decimals (microseconds): a time read with more (a photo may store 40000001/10000000) is
-// rounded to them, never dropped, and stays inside the minute the reader accepts.
+// A time of day: seconds up to 60.999999, for a leap second. Seconds keep six decimals (microseconds): a time
+// read with more (a photo may store 40000001/10000000) is rounded to them, never dropped, and never carried
+// into the next second, which would make 23:59:59.9999999 a leap second that was not there.
 std::optional<std::string> timeText(const plist::Value& value)
 {
     auto text = value.stringPtr();
     if (!text)
         return std::nullopt;
-    int hours = 0, minutes = 0;
+    long long hours = 0, minutes = 0;
     char secondsText[32] = {};
-    if (std::sscanf(text->c_str(), "%d:%d:%31s", &hours, &minutes, secondsText) != 3)
+    if (std::sscanf(text->c_str(), "%lld:%lld:%31s", &hours, &minutes, secondsText) != 3)
         return std::nullopt;
     const std::string seconds = secondsText;
     const size_t dot = seconds.find('.');
@@ -160,9 +161,12 @@ std::optional<std::string> timeText(const plist::Value& value)
     uint64_t denominator = 1;
     for (size_t i = 0; i < kept.size(); ++i)
         denominator *= 10;
+    const uint64_t wholeSeconds = whole.empty() ? 0 : std::stoull(whole);
+    if (wholeSeconds > 60)
+        return std::nullopt;
     uint64_t numerator = std::stoull(digits);
     if (fraction.size() > keptDecimals && fraction[keptDecimals] >= '5')
-        numerator = std::min(numerator + 1, 61 * denominator - 1);
+        numerator = std::min(numerator + 1, (wholeSeconds + 1) * denominator - 1);
     return std::to_string(hours) + "/1 " + std::to_string(minutes) + "/1 " + std::to_string(numerator) + "/"
         + std::to_string(denominator);
 }

@@ -7,8 +7,8 @@
 #include <libheif/heif.h>
 
 #include "platform/foundation/Log.h"
-#include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/HeifBoxEditor.h"
+#include "platform/graphics/HeifDecodedSize.h"
 
 namespace heif {
 
@@ -63,11 +63,12 @@ Result<OpenedFile> open(std::span<const uint8_t> data)
     return file;
 }
 
-Result<HeifImage> decodeHandle(heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma)
+// The file's primary picture, decoded only once what decoding builds is known to be within the limits: the size
+// libheif reports is what the file declares, not what a grid or a parameter set makes the decoder build.
+Result<HeifImage> decodePrimary(std::span<const uint8_t> data, heif_image_handle* handle, heif_colorspace colorspace,
+                                heif_chroma chroma)
 {
-    if (auto size = decodelimits::checkPictureSize("HEIC", heif_image_handle_get_width(handle),
-                                                   heif_image_handle_get_height(handle));
-        !size)
+    if (auto size = checkDecodedSize(data); !size)
         return size.error();
     std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
     options->strict_decoding = 1;
@@ -169,6 +170,8 @@ Result<ImageInfo> readInfo(std::span<const uint8_t> data)
     auto file = open(data);
     if (!file)
         return file.error();
+    if (auto size = checkDecodedSize(data); !size)
+        return size.error();
     ImageInfo info;
     info.format = ImageFormat::Heic;
     info.pixelWidth = heif_image_handle_get_width(file->primary.get());
@@ -182,7 +185,7 @@ Result<DecodedImage> decode(std::span<const uint8_t> data)
     auto file = open(data);
     if (!file)
         return file.error();
-    auto image = decodeHandle(file->primary.get(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA);
+    auto image = decodePrimary(data, file->primary.get(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA);
     if (!image)
         return image.error();
     int width = heif_image_get_width(image->get(), heif_channel_interleaved);
@@ -256,7 +259,7 @@ Result<plist::Data> recodeLosslessly(std::span<const uint8_t> data, ImageOrienta
     auto file = open(data);
     if (!file)
         return file.error();
-    auto image = decodeHandle(file->primary.get(), heif_colorspace_undefined, heif_chroma_undefined);
+    auto image = decodePrimary(data, file->primary.get(), heif_colorspace_undefined, heif_chroma_undefined);
     if (!image)
         return image.error();
     copyColourProfile(file->primary.get(), image->get());

@@ -453,6 +453,21 @@ TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBac
     }
 }
 
+// The sensor's photo buffers are made ahead for each size set; a size replaced before its buffers are all made
+// stops their making, so quick format changes never hold several pools of full-size buffers.
+TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
+{
+    output = PhotoOutput::create();
+    const std::vector<Dimensions> sizes{{1920, 1080}, {1080, 1920}, {1920, 1440}, {1280, 720}};
+    for (Dimensions size : sizes)
+        output->setMaxPhotoDimensions(size);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    // The last size's buffers, and at most the one each replaced pool was making when its size changed.
+    const size_t inFlight = size_t(PhotoPipeline::defaultMaxInFlight());
+    EXPECT_GE(output->pictureBufferAllocations(), inFlight);
+    EXPECT_LE(output->pictureBufferAllocations(), inFlight + sizes.size() - 1);
+}
+
 // Photos asked for faster than the sensor makes frames each take a frame of their own, so a burst's photos show
 // their own moments of the scene; and their pictures come from a pool made when the photo size is set, so a long
 // run allocates no picture memory at all.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace pixelbuffertests {
 
 using namespace av;
@@ -24,6 +26,24 @@ TEST(PixelBufferPool, ReusesTheMemoryOfBuffersThatWentAway)
     // A buffer may outlive its pool.
     pool.reset();
     second.reset();
+}
+
+// A camera's pool refuses a frame only while its consumers hold every buffer: buffers handed back make room
+// again, however many frames have passed through.
+TEST(PixelBufferPool, TheThresholdCountsOnlyBuffersStillHeld)
+{
+    constexpr size_t threshold = 3;
+    auto pool = PixelBufferPool::create(64, 48, PixelFormat::BGRA32);
+    std::vector<std::shared_ptr<PixelBuffer>> held;
+    for (size_t i = 0; i < threshold; ++i)
+        held.push_back(pool->createPixelBufferWithThreshold(threshold));
+    EXPECT_EQ(pool->createPixelBufferWithThreshold(threshold), nullptr);
+    held.pop_back();
+    for (int frame = 0; frame < 10; ++frame)
+        EXPECT_NE(pool->createPixelBufferWithThreshold(threshold), nullptr) << "frame " << frame;
+    EXPECT_EQ(pool->inUseCount(), threshold - 1);
+    held.clear();
+    EXPECT_EQ(pool->inUseCount(), 0u);
 }
 
 TEST(PixelBuffer, CopiesForeignBytesAndLaysOutBiPlanarPlanes)

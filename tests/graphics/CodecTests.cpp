@@ -1,5 +1,6 @@
 #include "tests/support/TestImages.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/graphics/DecodeLimits.h"
 #include "platform/graphics/HeifCodec.h"
 #include "platform/graphics/Image.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 
 namespace codectests {
 
@@ -218,6 +221,68 @@ TEST(ImageCodecs, PicturesBeyondTheLimitAreRefusedBeforeTheirPixelsAreMade)
     }
     // The largest sensor of the catalogue is well inside the limit.
     EXPECT_TRUE(decodelimits::checkPictureSize("JPEG", 8064, 6048));
+}
+
+namespace {
+
+// A HEIC file of 16 x 16 pixels as libheif writes it: a grid of that size over one 64 x 64 coded tile, the
+// grid's description in the meta box's data (version, flags, rows - 1, columns - 1, width, height) and its
+// declared size in the second 'ispe' property.
+plist::Data heicGridOf(uint16_t gridSize, uint32_t declaredSize)
+{
+    plist::Data data = encoded(Image(testimages::photoLikeBitmap(16, 16)), ImageFormat::Heic);
+    auto find = [&](std::initializer_list<uint8_t> bytes, size_t from) {
+        auto at = std::search(data.begin() + long(from), data.end(), bytes.begin(), bytes.end());
+        EXPECT_NE(at, data.end());
+        return size_t(at - data.begin());
+    };
+    size_t grid = find({'i', 'd', 'a', 't', 0, 0, 0, 0, 0, 16, 0, 16}, 0) + 8;
+    for (size_t i : {grid, grid + 2})
+        data[i] = uint8_t(gridSize >> 8), data[i + 1] = uint8_t(gridSize);
+    size_t declared = find({'i', 's', 'p', 'e', 0, 0, 0, 0, 0, 0, 0, 16, 0, 0, 0, 16}, 0) + 8;
+    for (size_t i : {declared, declared + 4})
+        for (int b = 0; b < 4; ++b)
+            data[i + size_t(b)] = uint8_t(declaredSize >> (24 - 8 * b));
+    return data;
+}
+
+plist::Data regressionInput(const char* name)
+{
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    EXPECT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    auto data = files::readFile(std::filesystem::path(source ? source : ".") / "fuzz/regressions" / name);
+    EXPECT_TRUE(data.ok()) << name;
+    return data.ok() ? *data : plist::Data{};
+}
+
+}
+
+// libheif reports a picture's declared size, but decodes a grid at the size its own description gives: the
+// size checked is the one decoded, and a file whose grid disagrees with its declaration is not decoded at all.
+TEST(ImageCodecs, AHeicGridIsHeldToTheLimitAtTheSizeItDecodesTo)
+{
+    struct Case {
+        const char* name;
+        plist::Data data;
+        const char* reason;
+    };
+    for (const auto& [name, data, reason] : std::initializer_list<Case>{
+             {"found by fuzzing: a grid of 20000 x 20000 declaring 16 x 16",
+              regressionInput("image_decode/grid-of-20000-pixels-declaring-16.heic"), "20000 x 20000"},
+             {"a grid of 20000 x 20000 declaring so", heicGridOf(20000, 20000), "megapixels"},
+             {"a grid of 32 x 32 declaring 16 x 16", heicGridOf(32, 16), "declares 16 x 16"}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(data.size(), 1000u);   // a few hundred bytes
+        auto decoded = heif::decode(data);
+        ASSERT_FALSE(decoded.ok()) << decoded->bitmap.width << " x " << decoded->bitmap.height;
+        EXPECT_NE(decoded.error().message.find(reason), std::string::npos) << decoded.error().message;
+        EXPECT_FALSE(heif::readInfo(data).ok());
+        EXPECT_FALSE(heif::recodeLosslessly(data, ImageOrientation::Up, {}).ok());
+    }
+    // The same file with its grid and declaration agreeing decodes as before.
+    auto honest = heif::decode(heicGridOf(16, 16));
+    ASSERT_TRUE(honest.ok()) << honest.error().message;
+    EXPECT_EQ(honest->bitmap.width, 16);
 }
 
 }

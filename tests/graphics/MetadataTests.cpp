@@ -1,5 +1,6 @@
 #include "tests/support/TestImages.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/Exiv2Support.h"
 #include "platform/graphics/Image.h"
@@ -9,6 +10,9 @@
 #include "platform/graphics/JpegCodec.h"
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 
 #include <limits>
 #include <optional>
@@ -237,7 +241,10 @@ TEST(ImageProperties, GpsTimeWithMoreThanSixDecimalsSurvivesARewrite)
          std::initializer_list<Case>{{"3/1 7/1 40000001/10000000", "03:07:04.0000001", "03:07:04.000000"},
                                      {"3/1 7/1 45000005/10000000", "03:07:04.5000005", "03:07:04.500001"},
                                      {"3/1 7/1 4294967295/1000000000", "03:07:04.294967295", "03:07:04.294967"},
-                                     {"23/1 59/1 609999999/10000000", "23:59:60.9999999", "23:59:60.999999"}}) {
+                                     {"23/1 59/1 609999999/10000000", "23:59:60.9999999", "23:59:60.999999"},
+                                     // Rounding up stays inside the second: no leap second made at midnight.
+                                     {"23/1 59/1 599999999/10000000", "23:59:59.9999999", "23:59:59.999999"},
+                                     {"3/1 7/1 99999999/10000000", "03:07:09.9999999", "03:07:09.999999"}}) {
         SCOPED_TRACE(stored);
         Exiv2::ExifData exif;
         exif["Exif.GPSInfo.GPSTimeStamp"] = stored;
@@ -342,6 +349,48 @@ TEST(ImageProperties, NumbersNoTagCanHoldAreLeftOutAndTheRestIsWritten)
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSLongitude].isNull());
     EXPECT_TRUE(read[IP::GPSDictionary][IP::GPSVersion].isNull());
     EXPECT_NEAR(read[IP::GPSDictionary][IP::GPSAltitude].numberOr(0), 12.0, 1e-9);
+}
+
+// Found by fuzzing: values stored in a wider type than their tag's, or a version of bytes that are no digits. The
+// reader takes none that a copy could not hold, so a photo written from what was read from it loses nothing.
+TEST(ImageProperties, AValueNoCopyCouldHoldIsNone)
+{
+    const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
+    ASSERT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
+    struct Case {
+        const char* input;
+        const char* dictionary;
+        const char* key;
+    };
+    for (auto [input, dictionary, key] :
+         std::initializer_list<Case>{{"iso-speed-beyond-16-bits", IP::ExifDictionary, IP::ExifISOSpeedRatings},
+                                     {"exif-version-not-digits", IP::ExifDictionary, "ExifVersion"},
+                                     {"gps-altitude-reference-beyond-a-byte", IP::GPSDictionary, IP::GPSAltitudeRef}}) {
+        SCOPED_TRACE(input);
+        auto block = files::readFile(std::filesystem::path(source) / "fuzz/regressions/exif" / input);
+        ASSERT_TRUE(block.ok());
+        auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, *block);
+        ASSERT_TRUE(jpeg.ok());
+        plist::Value read = propertiesOf(*jpeg);
+        EXPECT_TRUE(read[dictionary][key].isNull());
+        auto copy = imageDataWithProperties(plainJpeg(), *read.dictPtr());
+        ASSERT_TRUE(copy.ok()) << copy.error().message;
+        plist::Value back = propertiesOf(*copy);
+        for (const char* group : {IP::ExifDictionary, IP::GPSDictionary})
+            EXPECT_EQ(back[group], read[group]) << group;
+    }
+    // The same tags stored as their types say still read.
+    Exiv2::ExifData exif;
+    exif["Exif.Photo.ISOSpeedRatings"] = uint16_t(64);
+    exif["Exif.Photo.ExifVersion"] = "48 50 51 50";
+    exif["Exif.GPSInfo.GPSAltitudeRef"] = "1";
+    exif["Exif.GPSInfo.GPSAltitude"] = "11/2";
+    auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, exiv2support::encodeExifBlock(exif));
+    ASSERT_TRUE(jpeg.ok());
+    plist::Value read = propertiesOf(*jpeg);
+    EXPECT_EQ(read[IP::ExifDictionary][IP::ExifISOSpeedRatings], plist::Value(plist::Array{64}));
+    EXPECT_EQ(read[IP::ExifDictionary]["ExifVersion"], plist::Value(plist::Array{2, 3, 2}));
+    EXPECT_EQ(read[IP::GPSDictionary][IP::GPSAltitudeRef], plist::Value(1));
 }
 
 }

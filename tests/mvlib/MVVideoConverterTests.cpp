@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 #include "tests/av/MovieFixtures.h"
@@ -328,6 +329,38 @@ TEST_F(MVVideoConverterTest, AWriterThatFailsWhileFinishingFailsTheJob)
         FileSizeLimit full(512);
         result = run(running);
     }
+    EXPECT_EQ(result, 1);
+    expectTidy(running, false);
+}
+
+namespace {
+
+// A writer that reports the movie written although its file was never finished: what is at its path is the start
+// of a file, and its media writer never completed.
+class IncompleteFileWriter : public LumioMovieWriter {
+public:
+    IncompleteFileWriter(std::filesystem::path url, Size size) : LumioMovieWriter(std::move(url), size) {}
+    void endProcessing() override
+    {
+        assetWriter()->cancelWriting();
+        const char start[] = {0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' '};
+        std::ofstream(movieURL(), std::ios::binary).write(start, sizeof start);
+        LumioMovieWriter::endProcessing();
+    }
+};
+
+}
+
+// Whatever the writer reported, a movie whose file the writer did not complete is no result: the job fails and
+// nothing reaches the target.
+TEST_F(MVVideoConverterTest, AMovieTheWriterDidNotCompleteFailsTheJob)
+{
+    MVVideoConverter::setWriterMakerForTesting([](const std::filesystem::path& url, Size size) {
+        return std::static_pointer_cast<LumioMovieWriter>(makeLumio<IncompleteFileWriter>(url, size));
+    });
+    Job running = job(movie(5, false));
+    const int result = run(running);
+    MVVideoConverter::setWriterMakerForTesting({});
     EXPECT_EQ(result, 1);
     expectTidy(running, false);
 }

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 #include <numeric>
@@ -137,7 +138,10 @@ TEST(PhaseVocoder, WindowBuilders)
     EXPECT_NEAR(besseli(5.0), 27.239871823604442, 1e-5 * 27.24);
 }
 
-TEST(PhaseVocoder, ArcTangentIsExactOnTheAxesAndCloseElsewhere)
+// The vocoder takes frequencies from the phase steps between frames: the arc tangent must be exact on the axes,
+// odd in y, never run backwards as the angle grows (a step keeps its sign), and stay within the 0.072 radian its
+// rational approximation can reach. A more accurate one passes as well.
+TEST(PhaseVocoder, ArcTangentIsExactOnTheAxesMonotoneAndClose)
 {
     const float pi = std::numbers::pi_v<float>;
     struct Case {
@@ -146,12 +150,15 @@ TEST(PhaseVocoder, ArcTangentIsExactOnTheAxesAndCloseElsewhere)
     for (const auto& c : std::initializer_list<Case>{{0, 1, 0}, {1, 0, pi / 2}, {0, -1, pi}, {-1, 0, -pi / 2}})
         EXPECT_NEAR(arctan2(c.y, c.x), c.angle, 1e-6) << c.y << "," << c.x;
     double worst = 0;
+    float previous = -pi;
     for (int i = 0; i < 3600; ++i) {
         double a = -std::numbers::pi + 2 * std::numbers::pi * (i + 0.5) / 3600;
-        double diff = std::remainder(arctan2(float(std::sin(a)), float(std::cos(a))) - a, 2 * std::numbers::pi);
-        worst = std::max(worst, std::fabs(diff));
+        const float y = float(std::sin(a)), x = float(std::cos(a)), angle = arctan2(y, x);
+        EXPECT_EQ(arctan2(-y, x), -angle) << a;
+        EXPECT_GE(angle, previous) << a;
+        previous = angle;
+        worst = std::max(worst, std::fabs(std::remainder(double(angle) - a, 2 * std::numbers::pi)));
     }
-    EXPECT_GT(worst, 0.06);
     EXPECT_LT(worst, 0.072);
 }
 
@@ -161,9 +168,14 @@ TEST(PhaseVocoder, SilentBinsSitAtTheirCentreFrequency)
     ASSERT_TRUE(initStreaming(pv, 1024, 1.0f));
     std::vector<float> silence(128), frame(1026);
     pv.generate_frame(silence.data(), frame.data(), 128, pvoc_frame_amp_freq);
+    // Bin i's centre is i times the bin spacing, 44100 / 1024 Hz (to within a hertz, as the spacing may be
+    // rounded); the same step from bin to bin, so that analysis and synthesis agree on every bin.
+    EXPECT_EQ(frame[1], 0.0f);
+    const float spacing = frame[3];
+    EXPECT_NEAR(spacing, 44100.0 / 1024, 1);
     for (int i = 0; i <= 512; ++i) {
         EXPECT_EQ(frame[2 * i], 0.0f);
-        EXPECT_EQ(frame[2 * i + 1], float(i * 43)) << i;   // F = (int)(44100 / 1024)
+        EXPECT_NEAR(frame[2 * i + 1], i * spacing, 1e-3 * i) << i;
     }
 }
 
@@ -179,11 +191,15 @@ TEST(PhaseVocoder, SynthesisWaitsHalfAWindowThenHandsOutWholeHops)
         analysis.generate_frame(input.data() + 128 * f, frame.data(), 128, pvoc_frame_amp_freq);
         made.push_back(synthesis.process_frame(frame.data(), out.data(), pvoc_frame_amp_freq));
     }
-    std::vector<long> expected(13, 0);
-    expected.resize(20, 64);
-    EXPECT_EQ(made, expected);
-    EXPECT_EQ(synthesis.samples_out(), 7 * 64);
-    EXPECT_EQ(synthesis.syn_delay(), 832);
+    // Nothing until the first window has been overlapped at least to its middle, then one synthesis hop per frame;
+    // the delay reported is the silence handed out before the first samples.
+    const long hop = synthesis.syn_interp();
+    const auto silent = std::find_if(made.begin(), made.end(), [](long n) { return n != 0; }) - made.begin();
+    EXPECT_TRUE(std::all_of(made.begin() + silent, made.end(), [&](long n) { return n == hop; }));
+    EXPECT_GE(silent * hop, 1024 / 2);
+    EXPECT_LE(silent * hop, 1024);
+    EXPECT_EQ(synthesis.samples_out(), (20 - silent) * hop);
+    EXPECT_EQ(synthesis.syn_delay(), silent * hop);
 }
 
 TEST(PhaseVocoder, AnalysisThenSynthesisAtEqualHopsGivesTheInputBack)

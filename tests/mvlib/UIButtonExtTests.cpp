@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIButtonExt.h"
 
 #include "platform/ui/EventInjector.h"
+#include "platform/ui/Renderer.h"
 #include "tests/support/UiTest.h"
 
 namespace uibuttonexttests {
@@ -43,14 +44,27 @@ TEST_F(ButtonHelpers, TheMaskNamesTheStatesThatTakeTheValue)
     }
 }
 
-TEST_F(ButtonHelpers, DefaultTitleColoursAreSinglePrecisionWhites)
+// White titles, dimmed to 0.7 normally and to 0.3 disabled: each as a drawn title shows it, within one step of
+// an 8-bit channel.
+TEST_F(ButtonHelpers, DefaultTitleColoursAreWhitesDimmedAtRestAndDisabled)
 {
     auto button = Button::create();
     UIButtonExt::setDefaultTitleColorsForStates(*button);
-    EXPECT_EQ(button->titleColorForState(ControlState::Normal)->alpha, 0.699999988079071);
-    EXPECT_EQ(button->titleColorForState(ControlState::Highlighted), Color::white(1));
-    EXPECT_EQ(button->titleColorForState(ControlState::Selected), Color::white(1));
-    EXPECT_EQ(button->titleColorForState(ControlState::Disabled)->alpha, 0.30000001192092896);
+    struct Case {
+        uint32_t state;
+        double alpha;
+    };
+    for (auto [state, alpha] : std::initializer_list<Case>{{ControlState::Normal, 0.7},
+                                                           {ControlState::Highlighted, 1},
+                                                           {ControlState::Selected, 1},
+                                                           {ControlState::Disabled, 0.3}}) {
+        SCOPED_TRACE(state);
+        std::optional<Color> colour = button->titleColorForState(state);
+        ASSERT_TRUE(colour.has_value());
+        for (double channel : {colour->red, colour->green, colour->blue})
+            EXPECT_NEAR(channel, 1, 0.5 / 255);
+        EXPECT_NEAR(colour->alpha, alpha, 0.5 / 255);
+    }
 }
 
 TEST_F(ButtonHelpers, TheReadyMadeButtonIsInsetAndActs)
@@ -62,7 +76,6 @@ TEST_F(ButtonHelpers, TheReadyMadeButtonIsInsetAndActs)
     EXPECT_EQ(button->imageEdgeInsets(), (EdgeInsets{6, 4, 6, 4}));
     EXPECT_EQ(button->backgroundColor(), Color::black().withAlpha(0.5));
     EXPECT_TRUE(button->isExclusiveTouch());
-    EXPECT_EQ(button->layer().borderWidth(), 0);   // the border flag does nothing
     for (uint32_t state :
          {ControlState::Normal, ControlState::Highlighted, ControlState::Selected, ControlState::Disabled}) {
         EXPECT_EQ(button->titleForState(state), "Go");
@@ -72,6 +85,22 @@ TEST_F(ButtonHelpers, TheReadyMadeButtonIsInsetAndActs)
     ASSERT_TRUE(EventInjector::tap(*button));
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(UIButtonExt::buttonWithFrame({}, 0, {}, "", Image(), {}, false, true)->backgroundColor(), Color::clear());
+}
+
+// The border flag is accepted for its callers' sake: a button asked for a border is drawn as one that is not.
+TEST_F(ButtonHelpers, TheBorderFlagDrawsTheSameButton)
+{
+    std::vector<Image> drawn;
+    for (bool showBorder : {false, true}) {
+        auto button = UIButtonExt::buttonWithFrame({0, 0, 60, 40}, 0, {4, 6}, "Go", Image(), {}, showBorder, false);
+        window->addSubview(button);
+        window->layoutIfNeeded();
+        drawn.push_back(Renderer::renderView(*button, 1));
+        button->removeFromSuperview();
+    }
+    ASSERT_FALSE(drawn[0].isNull());
+    EXPECT_EQ(drawn[0].size(), drawn[1].size());
+    EXPECT_EQ((*drawn[0].bitmap())->pixels, (*drawn[1].bitmap())->pixels);
 }
 
 }

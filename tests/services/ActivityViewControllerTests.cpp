@@ -32,11 +32,14 @@ public:
     void performActivity() override
     {
         ++performed;
+        if (!finishesAtOnce)
+            return;
         activityDidFinish(true);
         activityDidFinish(false);   // a second report changes nothing
     }
     size_t prepared = 0;
     int performed = 0;
+    bool finishesAtOnce = true;   // else it runs until the test finishes it, as a save or an upload does
 
 private:
     std::string m_type, m_title;
@@ -147,6 +150,28 @@ TEST_F(ActivityViewControllerTest, AnOwnActivityPerformsAndTheSheetClosesWithIts
     EXPECT_EQ(outcome.type, "own.type");
     EXPECT_TRUE(outcome.completed);
     EXPECT_FALSE(sheet->chooseActivity("Missing").ok());
+}
+
+// A second tap while the chosen activity runs (on its row or on Close) starts nothing: one save, not two.
+TEST_F(ActivityViewControllerTest, TapsWhileAnActivityRunsStartNothingMore)
+{
+    auto own = std::make_shared<RecordingActivity>("own.type", "Own");
+    own->finishesAtOnce = false;
+    auto other = std::make_shared<RecordingActivity>("other.type", "Other");
+    auto sheet = present({picture()}, {own, other});
+    ASSERT_TRUE(ui::EventInjector::pressButton("Own").ok());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Own").ok());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Other").ok());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Close").ok());
+    advance(1);
+    EXPECT_EQ(own->performed, 1);
+    EXPECT_EQ(other->performed, 0);
+    EXPECT_EQ(outcome.calls, 0);
+    own->activityDidFinish(true);
+    advance(1);
+    EXPECT_EQ(outcome.calls, 1);
+    EXPECT_EQ(outcome.type, "own.type");
+    EXPECT_EQ(root->presentedViewController(), nullptr);
 }
 
 TEST_F(ActivityViewControllerTest, ClosingTellsNoActivity)

@@ -1,3 +1,5 @@
+#include "platform/foundation/FileUtil.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tools/zentrix/ScriptDriver.h"
 
 #include "platform/ui/TableView.h"
@@ -235,6 +237,23 @@ TEST_F(ScriptDriverTest, ScreenshotSavesTheScreenAsPng)
     ASSERT_TRUE(picture.ok());
     EXPECT_EQ(picture->pixelWidth(), int(393 * ui::Screen::main().scale()));
     EXPECT_EQ(driver.screenshots(), (std::vector<std::string>{file.string()}));
+    std::filesystem::remove_all(folder);
+}
+
+// A script sets up a disk that fills up itself: the application's files stop at the limit, the script's own
+// screenshots do not.
+TEST_F(ScriptDriverTest, AFileSizeLimitHoldsTheApplicationsFilesButNotTheScreenshots)
+{
+    FileSizeLimit unlimitedAfterwards(RLIM_INFINITY);
+    const auto folder = std::filesystem::temp_directory_path() / ("zentrix-limit-" + std::to_string(getpid()));
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(run("filesizelimit 4").ok());
+    EXPECT_FALSE(files::writeAtomically(folder / "photo.jpg", plist::Data(8 * 1024, 7)).ok());
+    EXPECT_TRUE(files::writeAtomically(folder / "small.jpg", plist::Data(2 * 1024, 7)).ok());
+    ASSERT_TRUE(run("screenshot " + (folder / "screen.png").string()).ok());
+    EXPECT_GT(std::filesystem::file_size(folder / "screen.png"), 4u * 1024);
+    EXPECT_FALSE(files::writeAtomically(folder / "photo.jpg", plist::Data(8 * 1024, 7)).ok());   // held again
+    EXPECT_FALSE(run("filesizelimit 0").ok());
     std::filesystem::remove_all(folder);
 }
 

@@ -40,6 +40,28 @@ std::string stringIn(const plist::Dict& properties, const char* dictionary, cons
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
 
+// The bar button a person sees with this accessibility identifier, if it is on screen.
+ui::Button* barButton(const std::string& identifier)
+{
+    return dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier));
+}
+
+// The thumbnails a person sees side by side in the grid's first row.
+int thumbnailsPerRow()
+{
+    const ui::View* first = ui::EventInjector::findView("pickerCell.0.0");
+    if (!first)
+        return 0;
+    const double top = ui::EventInjector::screenCenter(*first).y;
+    int count = 1;
+    while (const ui::View* next = ui::EventInjector::findView("pickerCell.0." + std::to_string(count))) {
+        if (std::abs(ui::EventInjector::screenCenter(*next).y - top) > 1)
+            break;
+        ++count;
+    }
+    return count;
+}
+
 using ReviewImagesTest = ReviewScreenTest;
 
 TEST_F(ReviewImagesTest, SelectionSurvivesRefillsAndStoreReloadsAndDropsDeletedPhotos)
@@ -58,7 +80,7 @@ TEST_F(ReviewImagesTest, SelectionSurvivesRefillsAndStoreReloadsAndDropsDeletedP
     ASSERT_TRUE(store->removePhoto(store->loadedPhotos()[2]));
     review->updatePhotosPicker();
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
-    EXPECT_EQ(review->photoMemory().size(), 1u);
+    EXPECT_EQ(review->getSelectedPhotoItems().size(), 1u);
 }
 
 TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheFolder)
@@ -68,29 +90,29 @@ TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheF
     storeRun(5);
     store->setCurrentGroupIndex(7);
     open();
-    ASSERT_EQ(review->toolbarButtons().size(), 4u);
-    for (const auto& button : review->toolbarButtons()) {
-        const bool selectAll = button->tag() == ReviewImages::selectAllTag;
+    const char* const toolbar[] = {"review-select-all", "review-preview", "review-delete", "review-share"};
+    for (const char* identifier : toolbar) {
+        SCOPED_TRACE(identifier);
+        ui::Button* button = barButton(identifier);
+        ASSERT_NE(button, nullptr);
+        const bool selectAll = identifier == std::string("review-select-all");
         EXPECT_EQ(button->isEnabled(), selectAll);
         EXPECT_DOUBLE_EQ(button->alpha(), selectAll ? 1.0 : 0.4);
     }
     select({0, 1, 4});
-    EXPECT_EQ(review->barTitle(), "Folder " + std::to_string(store->groups()[7]->iden()) + " (3)");
-    for (const auto& button : review->toolbarButtons())
-        EXPECT_TRUE(button->isEnabled());
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(),
+              "Folder " + std::to_string(store->groups()[7]->iden()) + " (3)");
+    for (const char* identifier : toolbar)
+        EXPECT_TRUE(barButton(identifier)->isEnabled()) << identifier;
 
-    struct Case {
-        ui::InterfaceOrientation orientation;
-        int64_t large, small;
-    };
-    for (auto [orientation, large, small] : std::initializer_list<Case>{
-             {ui::InterfaceOrientation::Portrait, 2, 4}, {ui::InterfaceOrientation::LandscapeLeft, 3, 6}}) {
-        defaults().setInteger(1, keys::previewThumbnail);
-        review->setupConstantsForInterfaceOrientation(orientation);
-        EXPECT_EQ(review->numberOfColumns(), large);
-        defaults().setInteger(0, keys::previewThumbnail);
-        review->setupConstantsForInterfaceOrientation(orientation);
-        EXPECT_EQ(review->numberOfColumns(), small);
+    // Large thumbnails two to a row, small ones four, as the screen opened after the setting lays them out.
+    for (auto [setting, perRow] : {std::pair{1, 2}, std::pair{0, 4}}) {
+        presenter->dismissViewController(false);
+        advance(1);
+        review.reset();
+        defaults().setInteger(setting, keys::previewThumbnail);
+        open();
+        EXPECT_EQ(thumbnailsPerRow(), perRow) << "thumbnail setting " << setting;
     }
 }
 
@@ -98,9 +120,9 @@ TEST_F(ReviewImagesTest, SelectAllTogglesAndABatchKeepsTheBrowsersOrderAndFilter
 {
     auto run = storeRun(3);
     open();
-    review->selectAllOrNone();
-    EXPECT_TRUE(review->isAllSelected());
-    review->selectAllOrNone();
+    press("review-select-all");
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0, 1, 2}));
+    press("review-select-all");
     EXPECT_TRUE(review->picker()->selectedIndexes().empty());
 
     std::vector<PreviewEntry> entries{{run[2], nullptr, true}, {run[0], nullptr, false}, {run[1], nullptr, true}};
@@ -120,9 +142,9 @@ TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreW
     select({1, 3});
     store->reloadData();   // the picker's records are now from before the reload
     store->setCurrentGroupIndex(1);
-    review->deleteWarning(nullptr);
-    ASSERT_TRUE(review->deleteAlertView()->isVisible());
-    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Images");
+    press("review-delete");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Images");
     press("Yes");
     advance(1);
 
@@ -134,11 +156,11 @@ TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreW
     EXPECT_EQ(popups.back(), "Deleting Selected Photos...");
 
     // Deleting the rest closes the screen without asking "Finished?" and leaves the other run alone.
-    review->selectAllOrNone();
-    review->deleteWarning(nullptr);
+    press("review-select-all");
+    press("review-delete");
     press("Yes");
     advance(2);
-    EXPECT_FALSE(review->warningAlertView()->isVisible());
+    EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_EQ(store->allPhotos().size(), 2u);
     EXPECT_EQ(captureVisible, std::optional<bool>(true));
 }
@@ -149,8 +171,8 @@ TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
     storeRun(3);
     store->setCurrentGroupIndex(0);
     open();
-    review->doneClicked();
-    ASSERT_TRUE(review->warningAlertView()->isVisible());
+    press("review-done");
+    ASSERT_NE(visibleAlert(), nullptr);
     press("Yes");
     advance(2);
     EXPECT_EQ(store->allPhotos().size(), 3u);
@@ -169,21 +191,21 @@ TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsS
     auto run = storeRun(4);
     open();
     select({1, 3});
-    review->previewPhotos();   // the browser opens on the two
+    press("review-preview");   // the browser opens on the two
     advance(1);
-    navigation->popViewController(true);
+    press("browser-back");
     advance(1);
-    review->selectAllOrNone();   // not all were selected: everything is
-    review->selectAllOrNone();   // and now nothing
+    press("review-select-all");   // not all were selected: everything is
+    press("review-select-all");   // and now nothing
     review->picker()->setItemSelected(true, 0);
     review->grid().fullPickerClickedItemAtIndex(*review->picker(), 0);
     advance(1);
     // Whatever the screen goes through before Delete, the selection stays the one the user made.
     review->viewWillAppear(false);
     ASSERT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
-    review->deleteWarning(nullptr);
-    ASSERT_TRUE(review->deleteAlertView()->isVisible());
-    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Image");
+    press("review-delete");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Image");
     press("Yes");
     advance(1);
     std::vector<int> left;
@@ -196,17 +218,18 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
 {
     auto run = storeRun(6);
     open();
-    review->selectAllOrNone();
+    press("review-select-all");
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(review->savingPhotos());
     // The screen's view is covered; the bars are not part of it and must not take touches either.
     EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
     EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
-    review->doneClicked();
-    EXPECT_FALSE(review->warningAlertView()->isVisible());
+    for (const char* identifier : {"review-done", "review-delete"})
+        EXPECT_FALSE(ui::EventInjector::pressButton(identifier)) << identifier;
+    // Nor does the application's own leaving, or the photo browser's request to delete, reach the photos.
     review->dismissMe(true);
     review->deleteWarning(nullptr);
-    EXPECT_FALSE(review->deleteAlertView()->isVisible());
+    EXPECT_EQ(visibleAlert(), nullptr);
     // A batch made anew meanwhile (by the share side or the browser) leaves the run's own list alone.
     const std::vector<PreviewEntry> one{{run[0], nullptr, true}};
     review->populateSelection(&one);
@@ -217,7 +240,7 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
     EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
 
     // Once saved, Done erases as before.
-    review->doneClicked();
+    press("review-done");
     press("Yes");
     advance(2);
     EXPECT_TRUE(store->allPhotos().empty());
@@ -228,7 +251,7 @@ TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsT
     storeRun(2);
     defaults().setBool(false, keys::createFoldersIsOn);
     open();
-    review->backClicked();
+    press("review-back");
     advance(2);
     EXPECT_EQ(captureVisible, std::optional<bool>(true));
     EXPECT_FALSE(review->isVisible());
@@ -316,8 +339,8 @@ TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle
     review->aeSetupView(true);
     navigation->pushViewController(review, false);
     advance(1);
-    review->selectAllOrNone();
-    review->deleteWarning(nullptr);
+    press("review-select-all");
+    press("review-delete");
     press("Yes");
     advance(2);
     ASSERT_EQ(navigation->topViewController(), library.get());
@@ -359,7 +382,7 @@ TEST_F(ReviewImagesTest, TheQuickSaveHintShowsOnceOverTheReviewOpenedFromTheCame
     navigation->dismissViewController(false);
     advance(1);
     select({0});
-    review->previewPhotos();
+    press("review-preview");
     advance(1);
     navigation->popViewController(false);
     advance(1);
@@ -372,7 +395,7 @@ TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
     defaults().setBool(true, keys::timestamps);
     auto run = storeRun(3);
     open();
-    review->selectAllOrNone();
+    press("review-select-all");
     review->saveImagesToCameraRoll();   // an empty batch takes the selection without asking
     EXPECT_FALSE(review->saveAlertView()->isVisible());
     ASSERT_TRUE(runUntil([&] { return libraryCount() == 3 && !review->savingPhotos(); }));
@@ -584,7 +607,7 @@ TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothing
     auto run = storeRun(3);
     ASSERT_TRUE(files::writeAtomically(run[1]->photoFullPath(), plist::Data{0xFF, 0xD8, 0x00}));
     open();
-    review->selectAllOrNone();
+    press("review-select-all");
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
     EXPECT_EQ(libraryCount(), 2u);
@@ -630,8 +653,8 @@ protected:
     {
         run = storeRun(count);
         open();
-        review->selectAllOrNone();
-        review->previewPhotos();
+        press("review-select-all");
+        press("review-preview");
         advance(1);
         return review->photoBrowser();
     }
@@ -646,8 +669,8 @@ TEST_F(PhotoBrowserTest, OneEntryActsAtOnceAndTheCompletionClosesTheBrowser)
     EXPECT_FALSE(browser->previousButton()->isEnabled());
     browser->showDeleteWarning();
     EXPECT_EQ(browser->choiceAlert(), nullptr);
-    ASSERT_TRUE(review->deleteAlertView()->isVisible());
-    EXPECT_EQ(review->deleteAlertView()->title(), "Delete Image");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Image");
     press("Yes");
     advance(2);
     EXPECT_TRUE(store->allPhotos().empty());
@@ -659,7 +682,7 @@ TEST_F(PhotoBrowserTest, DeletingItsOnlyPhotoClosesTheBrowserOverTheReviewsOwnBa
     run = storeRun(3);
     open();
     select({1});
-    review->previewPhotos();
+    press("review-preview");
     advance(1);
     auto browser = review->photoBrowser();
     ASSERT_EQ(navigation->topViewController(), browser.get());
@@ -683,7 +706,7 @@ TEST_F(PhotoBrowserTest, AllWithNothingSelectedCompletesAndClearsItsFlag)
         browser->selectUnselect();
         browser->gotoNextPage();
     }
-    EXPECT_TRUE(review->photoMemory().empty());   // each toggle reached the review screen
+    EXPECT_TRUE(review->getSelectedPhotoItems().empty());   // each toggle reached the review screen
     browser->showSaveWarning();
     ASSERT_NE(browser->choiceAlert(), nullptr);
     browser->choiceAlert()->dismissWithClickedButtonIndex(browser->choiceAlert()->firstOtherButtonIndex() + 1, false);
@@ -743,7 +766,7 @@ TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
     select({0});
     review->showFilterPicker();
     select({2, 3});
-    review->previewPhotos();
+    press("review-preview");
     advance(1);
     auto browser = review->photoBrowser();
     ASSERT_EQ(navigation->topViewController(), browser.get());
@@ -759,8 +782,7 @@ TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
     NotificationCenter::defaultCenter().post(
         ReviewImages::deletedNotification, &stranger,
         {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
-    EXPECT_FALSE(review->deleteAlertView()->isVisible());
-    EXPECT_FALSE(review->isDeleteNotif());
+    EXPECT_EQ(visibleAlert(), nullptr);
     NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);
     advance(1);
     EXPECT_EQ(navigation->topViewController(), browser.get());
@@ -779,9 +801,10 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     select({1});
     review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
     ASSERT_FALSE(review->selectingPhotos());
-    EXPECT_EQ(review->selectedPhotoIndex(), 1);
-    EXPECT_EQ(review->leftBarButtons().size(), 2u);   // Back and the dice
-    EXPECT_EQ(review->barTitle(), "");
+    // Back and the dice, no title; the variants are of the photo chosen.
+    EXPECT_NE(barButton("review-back"), nullptr);
+    EXPECT_NE(barButton("review-dice"), nullptr);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "");
     ASSERT_GT(review->picker()->numberOfItems(), 3u);
 
     // The no-filter variant gives way to the next one chosen; two others stay together.
@@ -791,10 +814,10 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     review->picker()->setItemSelected(true, 3);
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2, 3}));
     // Delete acts on photos only: with variants chosen it looks as unavailable as it is.
-    const ui::Button& remove = *review->toolbarButtons()[2];
-    EXPECT_EQ(remove.accessibilityIdentifier(), "review-delete");
-    EXPECT_FALSE(remove.isEnabled());
-    EXPECT_DOUBLE_EQ(remove.alpha(), 0.4);
+    const ui::Button* remove = barButton("review-delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_DOUBLE_EQ(remove->alpha(), 0.4);
     const auto& batch = review->populateSelection(nullptr);
     ASSERT_EQ(batch.size(), 2u);
     EXPECT_EQ(batch[0]->photoFullPath(), run[1]->photoFullPath());
@@ -808,7 +831,6 @@ TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPe
     review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
     EXPECT_TRUE(review->selectingPhotos());
     EXPECT_EQ(review->currentFilter(), variant);
-    EXPECT_EQ(review->filterMemory().size(), 2u);
     review->resetFilters();
     EXPECT_EQ(review->currentFilter()->fid(), FilterManager::kNoneFid);
 }

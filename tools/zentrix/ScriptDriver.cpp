@@ -29,6 +29,8 @@
 #include <map>
 #include <sstream>
 
+#include <sys/resource.h>
+
 namespace {
 
 void setUserDefault(const std::string& key, const std::string& value)
@@ -220,6 +222,36 @@ Result<void> ScriptDriver::setSocialNetworkAnswer(const std::string& argument)
     *field->second = value == "true";
     m_socialNetwork->setAnswers(answers);
     return {};
+}
+
+namespace {
+
+// A file size limit of the process's own, as `ulimit -f` sets it (the hard limit stays, so it can be lifted).
+Result<void> setFileSizeLimit(rlim_t bytes)
+{
+    rlimit limit{};
+    if (getrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return makeError("the file size limit cannot be read");
+    limit.rlim_cur = std::min(bytes, limit.rlim_max);
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+        return makeError("the file size limit cannot be set");
+    return {};
+}
+
+}
+
+Result<void> ScriptDriver::writeOwnFile(const std::function<Result<void>()>& write)
+{
+    if (!m_fileSizeLimit)
+        return write();
+    // The script's own pictures are not the application's data: the limit the script set for the application's
+    // writes is lifted while one is written (the application is idle between two commands).
+    if (Result<void> lifted = setFileSizeLimit(RLIM_INFINITY); !lifted)
+        return lifted;
+    Result<void> written = write();
+    if (Result<void> restored = setFileSizeLimit(*m_fileSizeLimit); !restored)
+        return restored;
+    return written;
 }
 
 Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceName)
@@ -418,9 +450,20 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             std::filesystem::create_directories(path.parent_path(), error);
         if (error)
             return makeError("cannot make the folder of " + *file + ": " + error.message());
-        done = ui::Renderer::writePNG(ui::Renderer::renderScreen(), path);
+        done = writeOwnFile([&] { return ui::Renderer::writePNG(ui::Renderer::renderScreen(), path); });
         if (done)
             m_screenshots.push_back(*file);
+    } else if (command == "filesizelimit") {
+        auto kilobytes = required(argument, command, "a number of kilobytes");
+        if (!kilobytes)
+            return kilobytes.error();
+        auto value = scriptwaits::count(*kilobytes, "kilobytes");
+        if (!value)
+            return value.error();
+        if (*value < 1)
+            return makeError("filesizelimit needs at least 1 kilobyte");
+        m_fileSizeLimit = uint64_t(*value) * 1024;
+        done = setFileSizeLimit(*m_fileSizeLimit);
     } else if (command == "set") {
         const size_t space = argument.find(' ');
         if (space == std::string::npos)

@@ -5,8 +5,11 @@
 #include "tools/zentrix/LockScreenExtension.h"
 #include "tools/zentrix/ScriptWaits.h"
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -35,6 +38,8 @@
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
 //   screenshot <file.png>            save what the screen shows (folders are made as needed)
+//   filesizelimit <kilobytes>        no file the application writes from now on may grow past this size, as
+//                                    on a disk that fills up (`ulimit -f`); the script's own pictures are exempt
 //   set <key> <value>                a setting: a whole number, true or false, or else text
 //   socialnetwork <answer> <true|false>  what the simulated social network answers from now on: reachable,
 //                                    loggedin (a kept login), cancels (the user cancels), granted (publish
@@ -87,10 +92,13 @@ private:
     Result<void> lockScreen(const std::string& argument);
     Result<void> widget(const std::string& argument);
     Result<void> runShortcut(const std::string& shortTitle);
+    // Writes one of the script's own files (a screenshot) past the file size limit the script set.
+    Result<void> writeOwnFile(const std::function<Result<void>()>& write);
 
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     ScriptWaits m_waits;
     std::vector<std::string> m_screenshots;
     std::unique_ptr<LockScreenExtension> m_lockScreen;
     ExportScript m_export;
+    std::optional<uint64_t> m_fileSizeLimit;   // bytes, once the script set one
 };

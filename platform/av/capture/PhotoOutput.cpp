@@ -267,6 +267,7 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
             return;
         pool = picturePoolLocked(dimensions);
         m_preparedCount = size_t(PhotoPipeline::defaultMaxInFlight());
+        ++m_poolsFilling;
     }
     // The sensor's photo buffers are set up with the size, ahead of the first photo; a size changed again
     // meanwhile stops the filling, so quick changes never hold several pools' worth of full-size buffers.
@@ -274,34 +275,34 @@ void PhotoOutput::setMaxPhotoDimensions(Dimensions dimensions)
     std::weak_ptr<PixelBufferPool> weakPool = pool;
     pool.reset();
     dispatch::globalQueue(dispatch::Priority::Background).async([weak, weakPool] {
-        auto pool = weakPool.lock();
-        if (!pool)
-            return;
-        pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()), [&] {
-            auto self = std::static_pointer_cast<PhotoOutput>(weak.lock());
-            if (!self)
-                return false;
+        if (auto pool = weakPool.lock())
+            pool->prepare(size_t(PhotoPipeline::defaultMaxInFlight()), [&] {
+                auto self = std::static_pointer_cast<PhotoOutput>(weak.lock());
+                if (!self)
+                    return false;
+                std::lock_guard lock(self->m_mutex);
+                return self->m_picturePool == pool;
+            });
+        if (auto self = std::static_pointer_cast<PhotoOutput>(weak.lock())) {
             std::lock_guard lock(self->m_mutex);
-            return self->m_picturePool == pool;
-        });
+            --self->m_poolsFilling;
+        }
     });
 }
 
 std::shared_ptr<PixelBufferPool> PhotoOutput::picturePoolLocked(Dimensions size)
 {
-    if (!m_picturePool || m_picturePool->width() != size.width || m_picturePool->height() != size.height) {
-        if (m_picturePool)
-            m_retiredPoolAllocations += m_picturePool->allocationCount();
+    if (!m_picturePool || m_picturePool->width() != size.width || m_picturePool->height() != size.height)
         m_picturePool = PixelBufferPool::create(size.width, size.height, PixelFormat::BGRA32,
-                                                size_t(PhotoPipeline::defaultMaxInFlight()));
-    }
+                                                size_t(PhotoPipeline::defaultMaxInFlight()), m_pictureAllocations);
     return m_picturePool;
 }
 
 bool PhotoOutput::picturePoolPrepared() const
 {
     std::lock_guard lock(m_mutex);
-    return m_picturePool && m_picturePool->freeCount() + m_picturePool->inUseCount() >= m_preparedCount;
+    return m_picturePool && m_poolsFilling == 0
+        && m_picturePool->freeCount() + m_picturePool->inUseCount() >= m_preparedCount;
 }
 
 void PhotoOutput::simulateNextCaptureError(Error error)
@@ -313,7 +314,7 @@ void PhotoOutput::simulateNextCaptureError(Error error)
 size_t PhotoOutput::pictureBufferAllocations() const
 {
     std::lock_guard lock(m_mutex);
-    return m_retiredPoolAllocations + (m_picturePool ? m_picturePool->allocationCount() : 0);
+    return *m_pictureAllocations;
 }
 
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -88,7 +89,8 @@ public:
     // size and are reused, so a run of photos of one size allocates only as many as it has in flight).
     size_t pictureBufferAllocations() const;
     // Simulation: the photo buffers for the size last set with setMaxPhotoDimensions are made, their memory
-    // touched (done off the caller's thread, so that the first photos of a burst do not pay for it).
+    // touched (done off the caller's thread, so that the first photos of a burst do not pay for it), and no pool
+    // of an earlier size is still being filled.
     bool picturePoolPrepared() const;
 
 private:
@@ -118,8 +120,10 @@ private:
     std::optional<Error> m_nextError;
     double m_lastPhotoFrameTime = -1e300;   // the sensor frame the last photo took, on the run loop's clock
     std::shared_ptr<PixelBufferPool> m_picturePool;
-    size_t m_retiredPoolAllocations = 0;   // of pools replaced when the photo size changed
-    size_t m_preparedCount = 0;            // buffers setMaxPhotoDimensions has the pool make ahead
+    // Every picture pool's allocations, also those a replaced pool still makes.
+    std::shared_ptr<std::atomic<size_t>> m_pictureAllocations = std::make_shared<std::atomic<size_t>>(0);
+    size_t m_preparedCount = 0;   // buffers setMaxPhotoDimensions has the pool make ahead
+    size_t m_poolsFilling = 0;    // pools setMaxPhotoDimensions has had filled that are still being filled
     std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
     std::shared_ptr<PhotoPipeline> m_pipeline;
 };

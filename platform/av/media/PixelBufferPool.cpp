@@ -4,17 +4,21 @@
 
 namespace av {
 
-std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height, PixelFormat format, size_t maximumFree)
+std::shared_ptr<PixelBufferPool> PixelBufferPool::create(int width, int height, PixelFormat format, size_t maximumFree,
+                                                         std::shared_ptr<std::atomic<size_t>> allocationTally)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
-    return std::shared_ptr<PixelBufferPool>(new PixelBufferPool(width, height, format, maximumFree));
+    return std::shared_ptr<PixelBufferPool>(
+        new PixelBufferPool(width, height, format, maximumFree, std::move(allocationTally)));
 }
 
-PixelBufferPool::PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree)
+PixelBufferPool::PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree,
+                                 std::shared_ptr<std::atomic<size_t>> allocationTally)
     : m_width(width), m_height(height), m_format(format)
 {
     m_shared->maximumFree = maximumFree;
+    m_shared->allocationTally = std::move(allocationTally);
 }
 
 std::shared_ptr<PixelBuffer> PixelBufferPool::createPixelBuffer() { return take(std::numeric_limits<size_t>::max()); }
@@ -36,7 +40,7 @@ std::shared_ptr<PixelBuffer> PixelBufferPool::take(size_t threshold)
             storage = std::move(m_shared->free.back());
             m_shared->free.pop_back();
         } else {
-            ++m_shared->allocations;
+            m_shared->countAllocationLocked();
         }
     }
     if (!storage)
@@ -61,7 +65,7 @@ void PixelBufferPool::prepare(size_t count, const std::function<bool()>& wanted)
             std::lock_guard lock(m_shared->mutex);
             if (m_shared->free.size() + m_shared->inUse >= count || m_shared->free.size() >= m_shared->maximumFree)
                 return;
-            ++m_shared->allocations;
+            m_shared->countAllocationLocked();
         }
         auto storage = PixelBuffer::allocateStorage(m_width, m_height, m_format, true);
         std::lock_guard lock(m_shared->mutex);

@@ -1,7 +1,8 @@
 #pragma once
 #include "platform/av/media/PixelBuffer.h"
-#include <functional>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -13,8 +14,10 @@ namespace av {
 // holding an earlier picture: whoever takes one writes it whole. Thread-safe; buffers may outlive the pool.
 class PixelBufferPool {
 public:
-    // `maximumFree`: buffers kept for reuse; more that come back are freed.
-    static std::shared_ptr<PixelBufferPool> create(int width, int height, PixelFormat format, size_t maximumFree = 8);
+    // `maximumFree`: buffers kept for reuse; more that come back are freed. `allocationTally`, when given, counts
+    // the allocations of every pool sharing it, also after a pool was replaced (a camera's, over its sizes).
+    static std::shared_ptr<PixelBufferPool> create(int width, int height, PixelFormat format, size_t maximumFree = 8,
+                                                   std::shared_ptr<std::atomic<size_t>> allocationTally = nullptr);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -45,8 +48,17 @@ private:
         size_t maximumFree = 8;
         size_t inUse = 0;         // guarded by mutex
         size_t allocations = 0;   // guarded by mutex
+        std::shared_ptr<std::atomic<size_t>> allocationTally;
+
+        void countAllocationLocked()
+        {
+            ++allocations;
+            if (allocationTally)
+                ++*allocationTally;
+        }
     };
-    PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree);
+    PixelBufferPool(int width, int height, PixelFormat format, size_t maximumFree,
+                    std::shared_ptr<std::atomic<size_t>> allocationTally);
     std::shared_ptr<PixelBuffer> take(size_t threshold);
 
     int m_width;

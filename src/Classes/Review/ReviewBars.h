@@ -54,11 +54,6 @@ public:
     // The screen goes off screen: its items leave the shared bars.
     void removeAll() { m_bars.removeAll(); }
 
-    const std::vector<std::shared_ptr<ui::Button>>& leftButtons() const { return m_leftButtons; }
-    ui::Button* doneButton() const { return m_doneButton.get(); }
-    const std::vector<std::shared_ptr<ui::Button>>& toolbarButtons() const { return m_toolbarButtons; }
-    const std::string& title() const { return m_title; }
-
 private:
     std::function<void()> action(Action action) const;
     // The screen's navigation while the screen is its top screen; none otherwise.

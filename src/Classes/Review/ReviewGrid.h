@@ -78,10 +78,7 @@ public:
 
     bool selectingPhotos() const { return m_selectingPhotos; }
     bool isAllSelected() const { return m_isAllSelected; }
-    int selectedPhotoIndex() const { return m_selectedPhotoIndex; }
     const std::shared_ptr<FilterItem>& currentFilter() const { return m_filterItem; }
-    const std::vector<std::shared_ptr<PhotoItem>>& photoMemory() const { return m_photoItems; }
-    const std::vector<std::shared_ptr<FilterItem>>& filterMemory() const { return m_filterItems; }
 
     // UIFullScreenPickerDelegate
     void fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index, int cropping) override;

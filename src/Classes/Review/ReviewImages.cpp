@@ -438,7 +438,6 @@ const std::shared_ptr<NewPhotoBrowser>& ReviewImages::photoBrowser() { return m_
 void ReviewImages::previewPhotos() { m_preview->previewPhotos(); }
 void ReviewImages::openFullImagePreview() { m_preview->openFullImagePreview(); }
 bool ReviewImages::isSaveNotif() const { return m_preview->isSaveNotif(); }
-bool ReviewImages::isDeleteNotif() const { return m_preview->isDeleteNotif(); }
 
 void ReviewImages::deleteWarning(const std::vector<PreviewEntry>* entries) { m_deletion->deleteWarning(entries); }
 void ReviewImages::deletePhotos() { m_deletion->deletePhotos(); }

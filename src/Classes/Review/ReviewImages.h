@@ -166,30 +166,19 @@ public:
     bool selectingPhotos() const { return m_grid->selectingPhotos(); }
     bool isVisible() const { return m_isVisible; }
     bool isSaveNotif() const;
-    bool isDeleteNotif() const;
     bool savingPhotos() const;
     // A save batch is under way (any size): nothing may erase or delete the photos it still reads.
     bool saveRunning() const;
     // The bars and the grid take touches, or not; never while a save to the photo library reads its photos.
     void setBarsTouchable(bool touchable);
     bool isAllSelected() const { return m_grid->isAllSelected(); }
-    int64_t numberOfColumns() const { return m_numberOfColumns; }
-    double cellSize() const { return m_cellSize; }
-    int selectedPhotoIndex() const { return m_grid->selectedPhotoIndex(); }
     const std::shared_ptr<FilterItem>& currentFilter() const { return m_grid->currentFilter(); }
-    const std::vector<std::shared_ptr<PhotoItem>>& photoMemory() const { return m_grid->photoMemory(); }
-    const std::vector<std::shared_ptr<FilterItem>>& filterMemory() const { return m_grid->filterMemory(); }
     UIFullScreenPicker* picker() const { return m_grid->picker(); }
     ui::View& animatorView() const { return *m_animatorView; }
     ui::AlertView* deleteAlertView() const;
     ui::AlertView* saveAlertView() const;
     ui::AlertView* warningAlertView() const { return m_warningAlertView.get(); }
     ui::AlertView* promptAlertView() const { return m_promptAlertView.get(); }
-    // The bars as last built: left items, right item, the four toolbar buttons, the title.
-    const std::vector<std::shared_ptr<ui::Button>>& leftBarButtons() const { return m_bars->leftButtons(); }
-    ui::Button* doneButton() const { return m_bars->doneButton(); }
-    const std::vector<std::shared_ptr<ui::Button>>& toolbarButtons() const { return m_bars->toolbarButtons(); }
-    const std::string& barTitle() const { return m_bars->title(); }
     // What the last finished save run handed to the photo library, for the script's report.
     size_t savedInLastRun() const;
     // The alert a photo-library error leads to (title, message); none for codes without one.

@@ -63,7 +63,6 @@ public:
 
     // A save or delete the browser asked for; dropping one leaves the browser waiting for nothing more.
     bool isSaveNotif() const { return m_isSaveNotif; }
-    bool isDeleteNotif() const { return m_isDeleteNotif; }
     void dropRequests();
     void dropSaveRequest() { m_isSaveNotif = false; }
     // The screen is done with the batch: a request of the browser is reported to it.

@@ -43,7 +43,15 @@ float ratioWriting(uint32_t count, uint32_t owed)
     return ratio;
 }
 
+MVVideoConverter::WriterMaker& writerMaker()
+{
+    static MVVideoConverter::WriterMaker maker;
+    return maker;
 }
+
+}
+
+void MVVideoConverter::setWriterMakerForTesting(WriterMaker maker) { writerMaker() = std::move(maker); }
 
 std::shared_ptr<MVVideoConverter> MVVideoConverter::create()
 {
@@ -252,7 +260,8 @@ bool MVVideoConverter::buildGraph(const std::shared_ptr<av::Asset>& asset)
     const Size size = AVAssetUtils::dimentionsOfAsset(*asset, true);
     m_videoDuration = asset->duration().seconds();
 
-    auto writer = makeLumio<LumioMovieWriter>(convertItem()->targetTempURL(), size);
+    auto writer = writerMaker() ? writerMaker()(convertItem()->targetTempURL(), size)
+                                : makeLumio<LumioMovieWriter>(convertItem()->targetTempURL(), size);
     if (!writer->assetWriter()) {
         zlog::error("The video converter cannot write ", convertItem()->targetTempURL().string());
         movie->removeAllTargets();

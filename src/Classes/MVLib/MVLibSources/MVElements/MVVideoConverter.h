@@ -1,10 +1,12 @@
 #pragma once
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
 
+#include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "src/Classes/MVLib/Lumio/LumioMovieDelegate.h"
@@ -67,6 +69,11 @@ public:
 
     LumioRotationMode inputRotation() const;
     float rate() const;
+
+    // The writer of every job from now on, in place of the pipeline's own (none: the pipeline's own again): a
+    // test's stand-in for a writer failing in a way no real file can be made to.
+    using WriterMaker = std::function<std::shared_ptr<LumioMovieWriter>(const std::filesystem::path& url, Size size)>;
+    static void setWriterMakerForTesting(WriterMaker maker);
 
     // LumioMovieWriterDelegate.
     void movieRecordingProcessedFrameAtTime(LumioMovieWriter&, const MediaTime& frameTime) override;
