@@ -4,6 +4,7 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexturePool.h"
 
 LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageVertexShader,
                                        const std::string& firstStageFragmentShader,
@@ -68,10 +69,8 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
             source->textureNoLongerNeededForTarget(*this);
         glDeleteFramebuffers(1, &m_filterFramebuffer);
         m_filterFramebuffer = 0;
-        if (m_outputTexture) {
-            glDeleteTextures(1, &m_outputTexture);
-            m_outputTexture = 0;
-        }
+        lumiotexturepool::keep(m_outputTexture);
+        m_outputTexture = 0;
         m_shouldConserveMemoryForNextFrame = false;
     }
 }
@@ -130,12 +129,10 @@ void LumioTwoPassFilter::deleteOutputTexture()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        if (m_outputTexture) {
-            glDeleteTextures(1, &m_outputTexture);
-            m_outputTexture = 0;
-        }
-        if (!m_preparedToCaptureImage && m_secondFilterOutputTexture) {
-            glDeleteTextures(1, &m_secondFilterOutputTexture);
+        lumiotexturepool::keep(m_outputTexture);
+        m_outputTexture = 0;
+        if (!m_preparedToCaptureImage) {
+            lumiotexturepool::keep(m_secondFilterOutputTexture);
             m_secondFilterOutputTexture = 0;
         }
     });
