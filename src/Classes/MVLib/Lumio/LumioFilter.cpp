@@ -96,7 +96,7 @@ bool LumioFilter::drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* te
                                       LumioRotationMode rotation, Size rotatedTextureSize, bool sizeIsTextureSize)
 {
     // A forced processing size is the output's, not the texture's: that draw scales.
-    return m_samplesAtDrawnPixel && sizeIsTextureSize && !m_overrideInputSize && vertices == s_imageVertices
+    return readsAtTexelCentres() && sizeIsTextureSize && !m_overrideInputSize && vertices == s_imageVertices
         && textureCoordinates == textureCoordinatesForRotation(rotation) && sizeOfFBO() == rotatedTextureSize;
 }
 

@@ -4,6 +4,7 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
 #include "src/Classes/MVLib/Lumio/LumioTexturePool.h"
 
 LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageVertexShader,
@@ -60,6 +61,8 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
                  textureCoordinates, m_secondFilterInputTextureUniform, sourceTexture, 3);
     } else {
+        const LumioNearestSampling sampling(
+            {secondPassReadsAtTexelCentres() && vertices == imageVertices() ? m_outputTexture : 0});
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
                  textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform, m_outputTexture, 3);
     }
