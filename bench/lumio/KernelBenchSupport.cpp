@@ -55,7 +55,12 @@ double runVips(const std::string& command, const std::filesystem::path& input, c
         timeCommand("vips crop '" + input.string() + "' '" + crop.string() + "' 0 0 64 64");
     const double whole = timeCommand("vips " + withPaths(command, input, output));
     const double startUp = timeCommand("vips " + withPaths(command, crop, output));
-    return std::max(whole - startUp, 1e-6);
+    if (whole <= startUp) {
+        std::fprintf(stderr, "vips %s: %.3f s whole, %.3f s start-up: the peer measured nothing\n", command.c_str(),
+                     whole, startUp);
+        std::exit(1);
+    }
+    return whole - startUp;
 }
 
 }

@@ -16,13 +16,19 @@ inline const double kMegapixels = kWidth * double(kHeight) / 1e6;
 
 using Clock = std::chrono::steady_clock;
 
+// One kernel's run split into its steps (the draw up to GL's finish).
+struct KernelSteps {
+    double upload = 0, draw = 0, readBack = 0;
+    double total() const { return upload + draw + readBack; }
+};
+
 double secondsSince(Clock::time_point start);
 // Ramps in red and green, a xor pattern in blue, opaque.
 Bitmap testBitmap();
 // Seconds of `vips <command>` with IN and OUT replaced by the paths, warm: the same command on a 64x64 crop of
 // IN (the process's start-up and the operation's set-up, next to no pixels) is taken off, as our kernels are timed
-// after a warm-up (the smoke run runs the command once, start-up included). A vips that fails ends the benchmark
-// with a message and a non-zero exit.
+// after a warm-up (the smoke run runs the command once, start-up included). A vips that fails, or a start-up that
+// takes as long as the whole, ends the benchmark with a message and a non-zero exit.
 double runVips(const std::string& command, const std::filesystem::path& input, const std::filesystem::path& output);
 // What runVips says in the results.
 inline constexpr const char* vipsTiming =

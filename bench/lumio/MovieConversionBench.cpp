@@ -2,7 +2,9 @@
 // `eq=brightness` computes) and written by LumioMovieWriter (H.264 at the encoder's defaults, AAC 64 kbit/s),
 // against ffmpeg decoding, applying `eq` and re-encoding with the same settings, in one run. The time is split into
 // its steps by timing each one alone: decode, upload, draw, read-back and encode (read-back is what the whole
-// conversion leaves over).
+// conversion leaves over). Wall and processor time are printed for each side; so that the encoders are compared
+// like with like, ffmpeg also runs without encoding (its encoder's share) and with its frames taken through BGRA
+// as ours are (decoded to BGRA for the GPU, BGRA to 4:2:0 for the encoder; the same libx264 defaults and threads).
 // Usage: lumio_movie_conversion_bench [seconds]
 
 #include <algorithm>
@@ -14,6 +16,7 @@
 
 #include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
+#include "bench/ProcessorTime.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
@@ -96,29 +99,55 @@ int main(int argc, char** argv)
     int frames = 0;
     const double decode = timeDecode(input, frames);
     const double upload = timeUpload(frames);
+    const double readProcessorStart = processorSeconds(RUSAGE_SELF);
     const double read = timeRead(input);
+    const double readProcessor = processorSeconds(RUSAGE_SELF) - readProcessorStart;
     const double encode = timeEncode(encoded, frames, double(frames) / frameRate,
                                      av::AudioSettings{av::AudioFormat::AAC, 44100, 2, 64000});
+    const double ourProcessorStart = processorSeconds(RUSAGE_SELF);
     const double conversion = timeConversion(input, ours);
+    const double ourProcessor = processorSeconds(RUSAGE_SELF) - ourProcessorStart;
 
-    Clock::time_point start = Clock::now();
-    if (!run("ffmpeg -y -i '" + input.string()
-             + "' -vf eq=brightness=0.1 -c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 2 '" + theirs.string()
-             + "'")) {
-        std::fprintf(stderr, "ffmpeg could not convert the movie\n");
-        return 1;
-    }
-    const double ffmpeg = secondsSince(start);
+    struct Peer {
+        double wall;
+        double processor;
+    };
+    // One ffmpeg run with these video filters and this output; a failure ends the benchmark.
+    auto ffmpegRun = [&](const std::string& filters, const std::string& output) {
+        const double processorStart = processorSeconds(RUSAGE_CHILDREN);
+        const Clock::time_point start = Clock::now();
+        if (!run("ffmpeg -y -i '" + input.string() + "' -vf " + filters + " " + output)) {
+            std::fprintf(stderr, "ffmpeg could not convert the movie (%s)\n", filters.c_str());
+            std::exit(1);
+        }
+        return Peer{secondsSince(start), processorSeconds(RUSAGE_CHILDREN) - processorStart};
+    };
+    const std::string encoding = "-c:v libx264 -pix_fmt yuv420p -c:a aac -b:a 64k -ac 2 '" + theirs.string() + "'";
+    const Peer ffmpeg = ffmpegRun("eq=brightness=0.1", encoding);
+    const Peer notEncoding = ffmpegRun("eq=brightness=0.1", "-c:a aac -b:a 64k -ac 2 -f null -");
+    const Peer throughBGRA = ffmpegRun("eq=brightness=0.1,format=bgra", encoding);
     std::filesystem::remove_all(folder);
 
+    constexpr double aim = 1.3;
     const double draw = std::max(0.0, read - decode - upload);
     const double readBack = std::max(0.0, conversion - read - encode);
+    const double ratio = conversion / ffmpeg.wall;
     std::printf("%d frames of %dx%d with stereo AAC (%d s)\n", frames, width, height, seconds);
-    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= 2.00; load %.1f)%s\n", conversion,
-                frames / conversion, conversion / ffmpeg, machineLoad(), conversion / ffmpeg <= 2 ? "" : "  MISSED");
-    std::printf("ffmpeg  %6.2f s  %6.1f frames/s  (decode, eq, libx264 and AAC re-encode)\n", ffmpeg, frames / ffmpeg);
+    std::printf("lumio   %6.2f s  %6.1f frames/s  %.2f x ffmpeg's time (aim <= %.2f; load %.1f)%s\n", conversion,
+                frames / conversion, ratio, aim, machineLoad(), ratio <= aim ? "" : "  MISSED");
+    std::printf("ffmpeg  %6.2f s  %6.1f frames/s  (decode, eq, libx264 and AAC re-encode)\n", ffmpeg.wall,
+                frames / ffmpeg.wall);
+    std::printf("processor time: lumio %.2f s, ffmpeg %.2f s, %.2f x ffmpeg's\n", ourProcessor, ffmpeg.processor,
+                ourProcessor / ffmpeg.processor);
     std::printf(
         "lumio's steps, each timed alone: decode %.2f s, upload %.2f s, draw %.2f s, read-back %.2f s, encode %.2f s\n",
         decode, upload, draw, readBack, encode);
+    std::printf("encoding alone, processor time: lumio %.2f s (the conversion less decode, upload and draw: "
+                "read-back, BGRA to 4:2:0, libx264), ffmpeg %.2f s (less its run without encoding: libx264)\n",
+                ourProcessor - readProcessor, ffmpeg.processor - notEncoding.processor);
+    std::printf("ffmpeg through BGRA as lumio (eq, to BGRA, to 4:2:0, libx264): %.2f s, processor %.2f s; "
+                "lumio %.2f x its time, %.2f x its processor time\n",
+                throughBGRA.wall, throughBGRA.processor, conversion / throughBGRA.wall,
+                ourProcessor / throughBGRA.processor);
     return 0;
 }

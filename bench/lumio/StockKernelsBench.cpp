@@ -1,19 +1,18 @@
 // Times four stock kernels on a 1920x1440 picture (uploaded, drawn and read back) against the matching libvips
-// operations on the same decoded pixels, in one run: Gaussian blur / gaussblur, the 3x3 sharpen / conv, the
+// operations on the same pixels in memory, in one run: Gaussian blur / gaussblur, the 3x3 sharpen / conv, the
 // colour lookup / maplut, the colour matrix / recomb. Usage: lumio_stock_kernels_bench [rounds]
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/MachineLoad.h"
 #include "bench/lumio/KernelBenchSupport.h"
+#include "bench/lumio/VipsPeer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
@@ -31,14 +30,22 @@ struct Kernel {
     const char* name;
     std::function<std::shared_ptr<LumioFilter>()> make;
     bool usesLookup;
-    std::string vipsArguments;   // after "vips", with IN and OUT for the files
+    VipsCall vips;
+    bool vipsTakesRGB;   // recomb wants as many input bands as the matrix has columns
 };
 
-// Upload, draw and read back, as a caller of the pipeline sees it.
-double runLumio(const Kernel& kernel, const Image& image, const std::shared_ptr<LumioPicture>& lookup)
+// What each kernel's throughput against vips is to reach.
+constexpr double kAim = 0.5;
+
+// Upload, draw and read back, as a caller of the pipeline sees it, each step timed (the draw, with the lookup
+// picture's hand-over, up to GL's finish).
+KernelSteps runLumio(const Kernel& kernel, const Image& image, const std::shared_ptr<LumioPicture>& lookup)
 {
+    KernelSteps steps;
     Clock::time_point start = Clock::now();
     auto picture = makeLumio<LumioPicture>(image);
+    steps.upload = secondsSince(start);
+    start = Clock::now();
     auto filter = kernel.make();
     if (kernel.usesLookup) {
         lookup->addTarget(filter, 1);
@@ -46,13 +53,16 @@ double runLumio(const Kernel& kernel, const Image& image, const std::shared_ptr<
     }
     picture->addTarget(filter);
     picture->processImage();
+    runSynchronouslyOnVideoProcessingQueue([] { glFinish(); });
+    steps.draw = secondsSince(start);
+    start = Clock::now();
     Image result = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
-    const double seconds = secondsSince(start);
+    steps.readBack = secondsSince(start);
     if (!result)
         std::fprintf(stderr, "%s: read-back failed\n", kernel.name);
     if (kernel.usesLookup)
         lookup->removeAllTargets();
-    return seconds;
+    return steps;
 }
 
 }
@@ -62,6 +72,7 @@ int main(int argc, char** argv)
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    startVips(argv[0]);
 
     std::optional<std::filesystem::path> lookupPath = Bundle::main().pathForResource("lookup", "png");
     Result<std::shared_ptr<LumioPicture>> lookup = lookupPath
@@ -73,37 +84,37 @@ int main(int argc, char** argv)
     }
 
     Bitmap bitmap = testBitmap();
-    // A folder of its own: the benchmarks of other checkouts may run at the same time.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lumio_stock_kernels_bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
-    const std::filesystem::path sharpen = folder / "sharpen.mat", matrix = folder / "matrix.mat",
-                                lut = folder / "lut.v";
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bitmap.pixels.data()), std::streamsize(bitmap.pixels.size()));
-    std::ofstream(sharpen) << "3 3 1 0\n0 -1 0\n-1 5 -1\n0 -1 0\n";
-    std::ofstream(matrix) << "3 3\n0.3588 0.7044 0.1368\n0.2990 0.5870 0.1140\n0.2392 0.4696 0.0912\n";
-    const std::string prepare = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' "
-        + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 4 && vips identity '" + lut.string() + "'";
-    if (std::system(prepare.c_str()) != 0) {
-        std::fprintf(stderr, "vips rawload failed: is libvips-tools installed?\n");
+    VipsImage* decoded = vipsPicture(bitmap);
+    VipsImage* rgb = nullptr;
+    if (vips_extract_band(decoded, &rgb, 0, "n", 3, nullptr) != 0 || vips_image_wio_input(rgb) != 0) {
+        std::fprintf(stderr, "vips extract_band failed: %s\n", vips_error_buffer());
+        return 1;
+    }
+    VipsImage* sharpen = vipsMatrix(3, 3, {0, -1, 0, -1, 5, -1, 0, -1, 0});
+    VipsImage* matrix = vipsMatrix(3, 3, {0.3588, 0.7044, 0.1368, 0.2990, 0.5870, 0.1140, 0.2392, 0.4696, 0.0912});
+    VipsImage* lut = nullptr;
+    if (vips_identity(&lut, nullptr) != 0) {
+        std::fprintf(stderr, "vips identity failed: %s\n", vips_error_buffer());
         return 1;
     }
     const Image image(std::move(bitmap));
 
     const std::vector<Kernel> kernels = {
         {"Gaussian blur / gaussblur", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioGaussianBlurFilter>()); },
-         false, "gaussblur IN OUT 2"},
+         false, [](VipsImage* in, VipsImage** out) { return vips_gaussblur(in, out, 2.0, nullptr); }, false},
         {"3x3 sharpen / conv",
          [] {
              auto filter = makeLumio<LumioSharpenFilter>();
              filter->setSharpness(1);
              return std::shared_ptr<LumioFilter>(filter);
          },
-         false, "conv IN OUT '" + sharpen.string() + "' --precision integer"},
+         false,
+         [sharpen](VipsImage* in, VipsImage** out) {
+             return vips_conv(in, out, sharpen, "precision", VIPS_PRECISION_INTEGER, nullptr);
+         },
+         false},
         {"lookup / maplut", [] { return std::shared_ptr<LumioFilter>(makeLumio<LumioLookupFilter>()); }, true,
-         "maplut IN OUT '" + lut.string() + "'"},
+         [lut](VipsImage* in, VipsImage** out) { return vips_maplut(in, out, lut, nullptr); }, false},
         {"colour matrix / recomb",
          [] {
              auto filter = makeLumio<LumioColorMatrixFilter>();
@@ -111,31 +122,35 @@ int main(int argc, char** argv)
                                      0.0912f, 0, 0, 0, 0, 1});
              return std::shared_ptr<LumioFilter>(filter);
          },
-         false, "recomb IN OUT '" + matrix.string() + "'"},
+         false, [matrix](VipsImage* in, VipsImage** out) { return vips_recomb(in, out, matrix, nullptr); }, true},
     };
-    // recomb wants as many input bands as the matrix has columns.
-    const std::filesystem::path rgb = folder / "rgb.v";
-    if (std::system(("vips extract_band '" + decoded.string() + "' '" + rgb.string() + "' 0 --n 3").c_str()) != 0) {
-        std::fprintf(stderr, "vips extract_band failed\n");
-        return 1;
-    }
 
-    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s\n", kWidth,
-                kHeight, kMegapixels, rounds, vipsTiming);
+    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s; load %.1f\n",
+                kWidth, kHeight, kMegapixels, rounds, vipsInProcessTiming, machineLoad());
     for (const Kernel& kernel : kernels) {
-        const std::filesystem::path& in = kernel.vipsArguments.starts_with("recomb") ? rgb : decoded;
-        if (!benchSmoke()) {   // warm-up: programs, framebuffers, files in the cache
+        VipsImage* in = kernel.vipsTakesRGB ? rgb : decoded;
+        if (!benchSmoke()) {   // warm-up: programs, framebuffers, vips' operation classes
             runLumio(kernel, image, *lookup);
-            runVips(kernel.vipsArguments, in, output);
+            timeVips(kernel.name, kernel.vips, in);
         }
-        double lumio = 1e9, vips = 1e9;
+        KernelSteps best{1e9, 1e9, 1e9};
+        double vips = 1e9;
         for (int round = 0; round < rounds; ++round) {
-            lumio = std::min(lumio, runLumio(kernel, image, *lookup));
-            vips = std::min(vips, runVips(kernel.vipsArguments, in, output));
+            const KernelSteps steps = runLumio(kernel, image, *lookup);
+            if (steps.total() < best.total())
+                best = steps;
+            vips = std::min(vips, timeVips(kernel.name, kernel.vips, in));
         }
-        std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f\n",
-                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
+        const double lumio = best.total();
+        const double ratio = vips / lumio;
+        std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f (aim >= "
+                    "%.2f; load %.1f)%s\n",
+                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, ratio, kAim,
+                    machineLoad(), ratio >= kAim ? "" : "  MISSED");
+        std::printf("%-28s   upload %.1f ms, draw %.1f ms, read-back %.1f ms\n", "", best.upload * 1e3, best.draw * 1e3,
+                    best.readBack * 1e3);
     }
-    std::filesystem::remove_all(folder);
+    for (VipsImage* held : {decoded, rgb, sharpen, matrix, lut})
+        g_object_unref(held);
     return 0;
 }

@@ -1,24 +1,24 @@
 // Times the neighbourhood kernels on a 1920x1440 picture (uploaded, drawn and read back): Sobel edges and a Lanczos
-// resampling to half size against `vips sobel` and `vips resize --kernel lanczos3` on the same decoded pixels in
-// one run, and Kuwahara and the Harris corner detector (its corners read back too) on their own (libvips has no
+// resampling to half size against libvips' sobel and resize with the lanczos3 kernel on the same pixels in memory,
+// in one run, and Kuwahara and the Harris corner detector (its corners read back too) on their own (libvips has no
 // counterpart). Usage: lumio_stock_kernels_ii_bench [rounds]
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
+#include "bench/MachineLoad.h"
 #include "bench/lumio/KernelBenchSupport.h"
+#include "bench/lumio/VipsPeer.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/Lumio/LumioHarrisCornerDetectionFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
 #include "src/Classes/MVLib/Lumio/LumioPicture.h"
+#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
 
 using namespace kernelbench;
@@ -28,22 +28,31 @@ namespace {
 struct Kernel {
     const char* name;
     std::function<std::shared_ptr<LumioOutput>()> make;   // a filter or a group
-    std::string vipsArguments;   // after "vips", with IN and OUT for the files; empty: no counterpart
+    VipsCall vips;                                        // empty: no counterpart
 };
 
-// Upload, draw and read back, as a caller of the pipeline sees it.
-double runLumio(const Kernel& kernel, const Image& image)
+// What each kernel with a counterpart is to reach in throughput against vips.
+constexpr double kAim = 0.5;
+
+// Upload, draw and read back, as a caller of the pipeline sees it, each step timed.
+KernelSteps runLumio(const Kernel& kernel, const Image& image)
 {
+    KernelSteps steps;
     Clock::time_point start = Clock::now();
     auto picture = makeLumio<LumioPicture>(image);
+    steps.upload = secondsSince(start);
+    start = Clock::now();
     auto filter = kernel.make();
     picture->addTarget(std::dynamic_pointer_cast<LumioInput>(filter));
     picture->processImage();
+    runSynchronouslyOnVideoProcessingQueue([] { glFinish(); });
+    steps.draw = secondsSince(start);
+    start = Clock::now();
     Image result = filter->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
-    const double seconds = secondsSince(start);
+    steps.readBack = secondsSince(start);
     if (!result)
         std::fprintf(stderr, "%s: read-back failed\n", kernel.name);
-    return seconds;
+    return steps;
 }
 
 }
@@ -53,60 +62,64 @@ int main(int argc, char** argv)
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    startVips(argv[0]);
 
     Bitmap bitmap = testBitmap();
-    // A folder of its own: the benchmarks of other checkouts may run at the same time.
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path() / ("lumio_stock_kernels_ii_bench-" + std::to_string(getpid()));
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path raw = folder / "picture.raw", decoded = folder / "picture.v", output = folder / "out.v";
-    std::ofstream(raw, std::ios::binary)
-        .write(reinterpret_cast<const char*>(bitmap.pixels.data()), std::streamsize(bitmap.pixels.size()));
-    const std::string prepare = "vips rawload '" + raw.string() + "' '" + decoded.string() + "' "
-        + std::to_string(kWidth) + " " + std::to_string(kHeight) + " 4";
-    if (std::system(prepare.c_str()) != 0) {
-        std::fprintf(stderr, "vips rawload failed: is libvips-tools installed?\n");
-        return 1;
-    }
+    VipsImage* decoded = vipsPicture(bitmap);
     const Image image(std::move(bitmap));
 
     const std::vector<Kernel> kernels = {
         {"Sobel edges / sobel", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioSobelEdgeDetectionFilter>()); },
-         "sobel IN OUT"},
+         [](VipsImage* in, VipsImage** out) { return vips_sobel(in, out, nullptr); }},
         {"Lanczos to half / resize",
          [] {
              auto filter = makeLumio<LumioLanczosResamplingFilter>();
              filter->forceProcessingAtSize({kWidth / 2.0, kHeight / 2.0});
              return std::shared_ptr<LumioOutput>(filter);
          },
-         "resize IN OUT 0.5 --kernel lanczos3"},
-        {"Kuwahara", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioKuwaharaFilter>()); }, ""},
+         [](VipsImage* in, VipsImage** out) {
+             return vips_resize(in, out, 0.5, "kernel", VIPS_KERNEL_LANCZOS3, nullptr);
+         }},
+        {"Kuwahara", [] { return std::shared_ptr<LumioOutput>(makeLumio<LumioKuwaharaFilter>()); }, nullptr},
         {"Harris corners",
          [] {
              auto detector = makeLumio<LumioHarrisCornerDetectionFilter>();
              detector->setCornersDetectedBlock([](const GLfloat*, unsigned, const MediaTime&) {});
              return std::shared_ptr<LumioOutput>(detector);
          },
-         ""},
+         nullptr},
     };
 
-    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s\n", kWidth,
-                kHeight, kMegapixels, rounds, vipsTiming);
+    std::printf("%dx%d RGBA picture (%.2f MP), best of %d rounds; lumio = upload + draw + read-back; %s; load %.1f\n",
+                kWidth, kHeight, kMegapixels, rounds, vipsInProcessTiming, machineLoad());
     for (const Kernel& kernel : kernels) {
         runLumio(kernel, image);   // warm-up: programs, framebuffers
-        double lumio = 1e9, vips = 1e9;
+        if (kernel.vips)
+            timeVips(kernel.name, kernel.vips, decoded);
+        KernelSteps best{1e9, 1e9, 1e9};
+        double vips = 1e9;
         for (int round = 0; round < rounds; ++round) {
-            lumio = std::min(lumio, runLumio(kernel, image));
-            if (!kernel.vipsArguments.empty())
-                vips = std::min(vips, runVips(kernel.vipsArguments, decoded, output));
+            const KernelSteps steps = runLumio(kernel, image);
+            if (steps.total() < best.total())
+                best = steps;
+            if (kernel.vips)
+                vips = std::min(vips, timeVips(kernel.name, kernel.vips, decoded));
         }
-        if (kernel.vipsArguments.empty()) {
-            std::printf("%-28s lumio %7.1f ms %6.1f MP/s\n", kernel.name, lumio * 1e3, kMegapixels / lumio);
+        const double lumio = best.total();
+        char split[96];
+        std::snprintf(split, sizeof split, "upload %.1f ms, draw %.1f ms, read-back %.1f ms", best.upload * 1e3,
+                      best.draw * 1e3, best.readBack * 1e3);
+        if (!kernel.vips) {
+            std::printf("%-28s lumio %7.1f ms %6.1f MP/s (%s)\n", kernel.name, lumio * 1e3, kMegapixels / lumio, split);
             continue;
         }
-        std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f\n",
-                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, vips / lumio);
+        const double ratio = vips / lumio;
+        std::printf("%-28s lumio %7.1f ms %6.1f MP/s | vips %7.1f ms %6.1f MP/s | lumio/vips throughput %.2f (aim >= "
+                    "%.2f; load %.1f)%s\n",
+                    kernel.name, lumio * 1e3, kMegapixels / lumio, vips * 1e3, kMegapixels / vips, ratio, kAim,
+                    machineLoad(), ratio >= kAim ? "" : "  MISSED");
+        std::printf("%-28s   %s\n", "", split);
     }
-    std::filesystem::remove_all(folder);
+    g_object_unref(decoded);
     return 0;
 }

@@ -150,8 +150,12 @@ int main(int argc, char** argv)
         std::printf(
             "  ffmpeg    %6.2f s  %5lld frames written  (eq, framerate's blends, setpts, atempo; libx264, PCM)\n",
             ffmpeg, static_cast<long long>(theirFrames));
-        std::printf("  processor time: converter %.2f s, ffmpeg %.2f s, %.2f x ffmpeg's\n", ourProcessor,
-                    theirProcessor, ourProcessor / theirProcessor);
+        // Double speed blends an in-between frame for each source frame, as ffmpeg's framerate does: aim 1.5; 1.3 else.
+        const double processorAim = rate2Pow < 0 ? 1.5 : 1.3;
+        const double processorRatio = ourProcessor / theirProcessor;
+        std::printf("  processor time: converter %.2f s, ffmpeg %.2f s, %.2f x ffmpeg's (aim <= %.2f; load %.1f)%s\n",
+                    ourProcessor, theirProcessor, processorRatio, processorAim, machineLoad(),
+                    processorRatio <= processorAim ? "" : "  MISSED");
         std::printf(
             "  steps, each timed alone: decode %.2f s, GL upload and draw %.2f s, encode %.2f s, stretcher %.2f s,"
             " read-back, blends and hand-offs %.2f s\n",

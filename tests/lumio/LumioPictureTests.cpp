@@ -99,12 +99,23 @@ TEST(LumioPicture, ConservesMemoryForPicturesLargerThanAThousandPixels)
 TEST(LumioPicture, ALargePictureGoesThroughAFilterThatFeedsItselfBack)
 {
     // The low pass filter blends each frame with its own previous output, a cycle among its stages.
+    // Large enough for the picture to conserve memory: the group's last stage, whose only target is the stage fed
+    // back, still holds the frame when it is read back.
     auto lowPass = makeLumio<LumioLowPassFilter>();
-    auto picture = makeLumio<LumioPicture>(Image(Bitmap(1200, 4)));
+    Bitmap flat(1200, 4);
+    for (int y = 0; y < 4; ++y) {
+        for (int x = 0; x < 1200; ++x) {
+            uint8_t* p = flat.pixel(x, y);
+            p[0] = 200, p[1] = 100, p[2] = 40, p[3] = 255;
+        }
+    }
+    auto picture = makeLumio<LumioPicture>(Image(std::move(flat)));
     picture->addTarget(lowPass);
     picture->processImage();
     onQueue([] {});
-    EXPECT_EQ(lowPass->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up).pixelWidth(), 1200);
+    const Image result = lowPass->newCGImageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
+    ASSERT_EQ(result.pixelWidth(), 1200);
+    EXPECT_TRUE(near(pixelOf(result, 600, 2), {200, 100, 40, 255}));
 }
 
 TEST(LumioPicture, ALateTargetCatchesUpUntilTheTargetsAreRemoved)

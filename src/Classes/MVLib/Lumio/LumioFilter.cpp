@@ -12,6 +12,7 @@
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
+#include "src/Classes/MVLib/Lumio/LumioTexturePool.h"
 
 namespace {
 
@@ -95,7 +96,7 @@ bool LumioFilter::drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* te
                                       LumioRotationMode rotation, Size rotatedTextureSize, bool sizeIsTextureSize)
 {
     // A forced processing size is the output's, not the texture's: that draw scales.
-    return m_samplesAtDrawnPixel && sizeIsTextureSize && !m_overrideInputSize && vertices == s_imageVertices
+    return readsAtTexelCentres() && sizeIsTextureSize && !m_overrideInputSize && vertices == s_imageVertices
         && textureCoordinates == textureCoordinatesForRotation(rotation) && sizeOfFBO() == rotatedTextureSize;
 }
 
@@ -349,10 +350,13 @@ void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size s
         texture = createPixelBufferRenderTexture(size, sourceFile);
     } else {
         if (!texture)
+            texture = lumiotexturepool::take(size);
+        if (!texture)
             texture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, texture);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
+        lumiotexturepool::made(texture, size);
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
     notifyTargetsAboutNewOutputTexture();
@@ -378,7 +382,7 @@ void LumioFilter::deleteOutputTexture()
         if (m_preparedToCaptureImage || m_outputTexture == 0)
             return;
         LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteTextures(1, &m_outputTexture);
+        lumiotexturepool::keep(m_outputTexture);
         m_outputTexture = 0;
     });
 }

@@ -160,9 +160,12 @@ protected:
     // The start of a one-pass draw: the filter's program active, its framebuffer bound, its uniforms replayed,
     // the background cleared.
     void prepareFirstPass();
+    // Whether every texture read of the first pass lands on a texel's centre when texels lie one to one on pixels,
+    // so that nearest sampling reads what linear filtering would: a program that reads only at the drawn pixel.
+    virtual bool readsAtTexelCentres() const { return m_samplesAtDrawnPixel; }
     // Whether a draw of the standard quad at these texture coordinates lays each texel of a texture of that size
     // (as turned by `rotation`; known to be the texture's own) on exactly one output pixel, and the program reads
-    // only there.
+    // only at texel centres then (readsAtTexelCentres).
     bool drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates, LumioRotationMode rotation,
                              Size rotatedTextureSize, bool sizeIsTextureSize);
     // Binds `framebuffer` with the viewport of sizeOfFBO(), made first by `create` (then setupFilterForSize).

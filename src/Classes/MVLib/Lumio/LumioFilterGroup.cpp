@@ -50,7 +50,13 @@ std::shared_ptr<LumioOutput> LumioFilterGroup::terminalFilter() const
 
 void LumioFilterGroup::setTerminalFilter(std::shared_ptr<LumioOutput> filter)
 {
-    runSynchronouslyOnVideoProcessingQueue([&] { m_terminalFilter = std::move(filter); });
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        if (m_terminalFilter)
+            m_terminalFilter->setEndsGroup(false);
+        m_terminalFilter = std::move(filter);
+        if (m_terminalFilter)
+            m_terminalFilter->setEndsGroup(true);
+    });
 }
 
 std::vector<std::shared_ptr<LumioOutput>> LumioFilterGroup::initialFilters() const

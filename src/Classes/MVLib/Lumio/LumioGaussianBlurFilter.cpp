@@ -1,5 +1,7 @@
 #include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
 
+#include <cmath>
+
 namespace {
 
 const char* const s_gaussianBlurFragmentShader = R"(uniform sampler2D inputImageTexture;
@@ -32,9 +34,19 @@ LumioGaussianBlurFilter::LumioGaussianBlurFilter(const std::string& firstStageVe
         lumioShaderOrDefault(firstStageVertexShader, kLumioNineTapSamplingVertexShaderString),
         lumioShaderOrDefault(firstStageFragmentShader, s_gaussianBlurFragmentShader),
         lumioShaderOrDefault(secondStageVertexShader, kLumioNineTapSamplingVertexShaderString),
-        lumioShaderOrDefault(secondStageFragmentShader, s_gaussianBlurFragmentShader))
+        lumioShaderOrDefault(secondStageFragmentShader, s_gaussianBlurFragmentShader)),
+      m_ownShaders(firstStageVertexShader.empty() && firstStageFragmentShader.empty() && secondStageVertexShader.empty()
+                   && secondStageFragmentShader.empty())
 {
     setBlurSize(1.0);
+}
+
+// The taps lie whole texel spacings from the drawn pixel: with whole spacings, each lands on a texel's centre,
+// where linear filtering reads that texel alone.
+bool LumioGaussianBlurFilter::readsAtTexelCentres() const
+{
+    return m_ownShaders && std::floor(m_verticalTexelSpacing) == m_verticalTexelSpacing
+        && std::floor(m_horizontalTexelSpacing) == m_horizontalTexelSpacing;
 }
 
 void LumioGaussianBlurFilter::setBlurSize(double blurSize)

@@ -14,6 +14,10 @@ protected:
     LumioGaussianBlurFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
                             const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
 
+    bool readsAtTexelCentres() const override;
+    bool secondPassReadsAtTexelCentres() const override { return readsAtTexelCentres(); }
+
 private:
     double m_blurSize = 0;
+    bool m_ownShaders = false;   // the kernel's own texts: taps a whole number of texel spacings apart
 };

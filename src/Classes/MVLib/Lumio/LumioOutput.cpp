@@ -164,7 +164,7 @@ void LumioOutput::textureNoLongerNeededForTarget(LumioInput&)
 {
     if (m_outputTextureRetainCount == 0)
         return;
-    if (--m_outputTextureRetainCount == 0)
+    if (--m_outputTextureRetainCount == 0 && !m_endsGroup)
         cleanupOutputImage();
 }
 

@@ -66,6 +66,9 @@ public:
     virtual void conserveMemoryForNextFrame();
     void textureNoLongerNeededForTarget(LumioInput& target) override;
     virtual void cleanupOutputImage();
+    // The last stage of a group is the group's output, read back through the group: its targets inside the group
+    // (a stage fed back, as the low pass filter's kept frame) finishing with it must not free it.
+    void setEndsGroup(bool endsGroup) { m_endsGroup = endsGroup; }
 
     // Sizes: filters and filter groups implement these.
     virtual void forceProcessingAtSize(Size frameSize);
@@ -137,6 +140,7 @@ protected:
     std::weak_ptr<LumioTextureDelegate> m_firstTextureDelegate;
     bool m_shouldConserveMemoryForNextFrame = false;
     bool m_isPassingOnConserveMemory = false;   // processing queue
+    bool m_endsGroup = false;                   // processing queue
     bool m_allTargetsWantMonochromeData = true;
 
     bool m_shouldSmoothlyScaleOutput = false;

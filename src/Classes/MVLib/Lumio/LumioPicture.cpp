@@ -7,6 +7,7 @@
 #include "src/Classes/MVLib/Lumio/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexturePool.h"
 
 namespace {
 
@@ -65,6 +66,12 @@ void LumioPicture::upload(const Bitmap& bitmap)
         redrawn = resampleBitmap(bitmap, width, height);
         pixels = &redrawn;
     }
+    // A picture made for one frame after another of its size takes that one's texture: no new storage to clear.
+    if (!m_shouldSmoothlyScaleOutput)
+        runSynchronouslyOnVideoProcessingQueue([&] {
+            LumioOpenGLESContext::useImageProcessingContext();
+            m_outputTexture = lumiotexturepool::take(Size{double(width), double(height)});
+        });
     initializeOutputTextureIfNeeded();
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
@@ -75,7 +82,21 @@ void LumioPicture::upload(const Bitmap& bitmap)
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels->pixels.data());
         if (m_shouldSmoothlyScaleOutput)
             glGenerateMipmap(GL_TEXTURE_2D);
+        else
+            lumiotexturepool::made(m_outputTexture, Size{double(width), double(height)});
         glBindTexture(GL_TEXTURE_2D, 0);
+    });
+}
+
+LumioPicture::~LumioPicture()
+{
+    // A mipmapped texture is no framebuffer's: it goes with the base class.
+    if (m_shouldSmoothlyScaleOutput || !m_outputTexture)
+        return;
+    runSynchronouslyOnVideoProcessingQueue([this] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        lumiotexturepool::keep(m_outputTexture);
+        m_outputTexture = 0;
     });
 }
 

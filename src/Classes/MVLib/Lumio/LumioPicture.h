@@ -18,6 +18,7 @@ public:
     // From encoded data, or a file's contents.
     static Result<std::shared_ptr<LumioPicture>> withData(std::span<const uint8_t> data);
     static Result<std::shared_ptr<LumioPicture>> withContentsOfURL(const std::filesystem::path& path);
+    ~LumioPicture() override;
 
     // Pushes the picture through the targets on the processing queue (at once when on it) and then runs the
     // completion there. While an earlier request of this picture is still under way the request is dropped:

@@ -4,6 +4,8 @@
 #include "src/Classes/MVLib/Lumio/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/LumioTexelSampling.h"
+#include "src/Classes/MVLib/Lumio/LumioTexturePool.h"
 
 LumioTwoPassFilter::LumioTwoPassFilter(const std::string& firstStageVertexShader,
                                        const std::string& firstStageFragmentShader,
@@ -59,6 +61,8 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
                  textureCoordinates, m_secondFilterInputTextureUniform, sourceTexture, 3);
     } else {
+        const LumioNearestSampling sampling(
+            {secondPassReadsAtTexelCentres() && vertices == imageVertices() ? m_outputTexture : 0});
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
                  textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform, m_outputTexture, 3);
     }
@@ -68,10 +72,8 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
             source->textureNoLongerNeededForTarget(*this);
         glDeleteFramebuffers(1, &m_filterFramebuffer);
         m_filterFramebuffer = 0;
-        if (m_outputTexture) {
-            glDeleteTextures(1, &m_outputTexture);
-            m_outputTexture = 0;
-        }
+        lumiotexturepool::keep(m_outputTexture);
+        m_outputTexture = 0;
         m_shouldConserveMemoryForNextFrame = false;
     }
 }
@@ -130,12 +132,10 @@ void LumioTwoPassFilter::deleteOutputTexture()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        if (m_outputTexture) {
-            glDeleteTextures(1, &m_outputTexture);
-            m_outputTexture = 0;
-        }
-        if (!m_preparedToCaptureImage && m_secondFilterOutputTexture) {
-            glDeleteTextures(1, &m_secondFilterOutputTexture);
+        lumiotexturepool::keep(m_outputTexture);
+        m_outputTexture = 0;
+        if (!m_preparedToCaptureImage) {
+            lumiotexturepool::keep(m_secondFilterOutputTexture);
             m_secondFilterOutputTexture = 0;
         }
     });

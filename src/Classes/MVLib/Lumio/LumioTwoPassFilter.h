@@ -47,6 +47,9 @@ protected:
     GLuint m_secondFilterFramebuffer = 0;
     std::map<GLint, std::function<void()>> m_secondProgramUniformStateRestorationBlocks;
 
+    // As readsAtTexelCentres, for the second pass, which reads the first's texture at its own size.
+    virtual bool secondPassReadsAtTexelCentres() const { return false; }
+
 private:
     // The first pass's framebuffer, on a plain texture whatever the preparation.
     void createFirstFilterFBO(Size size);
