@@ -133,31 +133,21 @@ void ZentrixViewController::loadView()
     m_nib = ZentrixViewNib::build(ui::Screen::main().bounds());
     setView(m_nib.view);
     makeViewParts();
+    // Each action reaches the screen only while it lives: the nib's buttons may outlast it.
     std::weak_ptr<ZentrixViewController> weak = self();
-    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->reviewButtonTouchDownEvent();
-    });
-    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->reviewButtonTouchUpOutsideEvent();
-    });
-    m_nib.reviewsButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->reviewPhotos();
-    });
-    m_nib.moreButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->moreButtonDidTap();
-    });
-    m_nib.btnStop->addAction(ui::ControlEvent::TouchDown, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->startStopButtonTouchDownEvent();
-    });
-    m_nib.btnStop->addAction(ui::ControlEvent::TouchUpOutside, [weak](ui::Control&) {
-        if (auto screen = weak.lock())
-            screen->startStopButtonTouchUpOutsideEvent();
-    });
+    auto wire = [weak](ui::Button& button, uint32_t event, void (ZentrixViewController::*action)()) {
+        button.addAction(event, [weak, action](ui::Control&) {
+            if (auto screen = weak.lock())
+                (screen.get()->*action)();
+        });
+    };
+    wire(*m_nib.reviewsButton, ui::ControlEvent::TouchDown, &ZentrixViewController::reviewButtonTouchDownEvent);
+    wire(*m_nib.reviewsButton, ui::ControlEvent::TouchUpOutside,
+         &ZentrixViewController::reviewButtonTouchUpOutsideEvent);
+    wire(*m_nib.reviewsButton, ui::ControlEvent::TouchUpInside, &ZentrixViewController::reviewPhotos);
+    wire(*m_nib.moreButton, ui::ControlEvent::TouchUpInside, &ZentrixViewController::moreButtonDidTap);
+    wire(*m_nib.btnStop, ui::ControlEvent::TouchDown, &ZentrixViewController::startStopButtonTouchDownEvent);
+    wire(*m_nib.btnStop, ui::ControlEvent::TouchUpOutside, &ZentrixViewController::startStopButtonTouchUpOutsideEvent);
 }
 
 void ZentrixViewController::viewDidLoad()
