@@ -10,9 +10,9 @@
 #include "platform/av/media/AssetWriter.h"
 #include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMovie.h"
-#include "src/Classes/MVLib/Lumio/LumioSinkInput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioSinkInput.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioBrightnessFilter.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovie.h"
 
 namespace moviebench {
 

@@ -11,13 +11,13 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/PercentEncoding.h"
 #include "platform/photos/LibraryIndex.h"
-#include "src/Classes/Capture/CaptureMetadata.h"
-#include "src/Classes/FlickrSignIn.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LockScreen/LockShotWriter.h"
-#include "src/Classes/PushNotifications.h"
-#include "src/Classes/ZTCaptureContext.h"
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTCaptureContext.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
+#include "src/Classes/MakerServer/PushNotifications.h"
+#include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <cstdio>
 #include <fstream>

@@ -4,8 +4,8 @@
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/UserDefaults.h"
+#include "src/Classes/AppDelegate/LegacyPhotoMigration.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/LegacyPhotoMigration.h"
 
 #include <set>
 

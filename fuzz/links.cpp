@@ -4,9 +4,9 @@
 #include "FuzzSupport.h"
 #include "platform/net/Url.h"
 #include "platform/services/FlickrResponse.h"
-#include "src/Classes/FlickrSignIn.h"
-#include "src/Classes/OpenableLinks.h"
-#include "src/Classes/PushNotifications.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
+#include "src/Classes/MakerServer/PushNotifications.h"
+#include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <algorithm>
 

@@ -6,8 +6,8 @@
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
+#include "src/Classes/LockScreen/ZTCaptureContext.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
-#include "src/Classes/ZTCaptureContext.h"
 
 namespace fs = std::filesystem;
 

@@ -2,7 +2,7 @@
 // is only digits (it names an icon file and goes into addresses), the list is in priority order, and it can be
 // kept in the settings and read back the same.
 #include "FuzzSupport.h"
-#include "src/Classes/OpenableLinks.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
 #include "src/qxapps/qxapps.h"
 
 #include <limits>

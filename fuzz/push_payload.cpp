@@ -1,8 +1,8 @@
 // Remote notification payloads, as property lists (the form the system hands them over in): a payload names an
 // address to follow only when it is a web or store page, and its store number is only digits.
 #include "FuzzSupport.h"
-#include "src/Classes/OpenableLinks.h"
-#include "src/Classes/PushNotifications.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
+#include "src/Classes/MakerServer/PushNotifications.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

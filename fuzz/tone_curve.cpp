@@ -1,8 +1,8 @@
 // Tone-curve files ("acv"): a file read gives four curves of levels in 0..1, which written again in the same
 // form read back the same, and the spline the filter makes of each curve stays within the levels.
 #include "FuzzSupport.h"
-#include "src/Classes/MVLib/Lumio/LumioACVFile.h"
-#include "src/Classes/MVLib/Lumio/LumioToneCurveFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioACVFile.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioToneCurveFilter.h"
 
 #include <cmath>
 

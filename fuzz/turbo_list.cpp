@@ -2,7 +2,7 @@
 // rest the list file. A list read has every record inside the recording, and is written and read back the same.
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {

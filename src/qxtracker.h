@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MakerServer.h"
+#include "src/Classes/MakerServer/MakerServer.h"
 
 #include <mutex>
 #include <string>

@@ -12,7 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
-#include "src/Classes/MVLib/Lumio/LumioOutput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 

@@ -14,9 +14,9 @@
 
 #include "bench/lumio/KernelBenchSupport.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 
 using namespace kernelbench;
 

@@ -19,13 +19,13 @@
 #include "bench/ProcessorTime.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMovie.h"
-#include "src/Classes/MVLib/Lumio/LumioMovieDelegate.h"
-#include "src/Classes/MVLib/Lumio/LumioMovieWriter.h"
-#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
-#include "src/Classes/MVLib/Lumio/LumioPixelBufferTexture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioBrightnessFilter.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovie.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovieDelegate.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPixelBufferTexture.h"
 
 using namespace moviebench;
 

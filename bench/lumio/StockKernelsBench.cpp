@@ -15,12 +15,12 @@
 #include "bench/lumio/VipsPeer.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioGaussianBlurFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioLookupFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
-#include "src/Classes/MVLib/Lumio/LumioSharpenFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/BlurFrequency/LumioGaussianBlurFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorMatrixFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioLookupFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Neighbourhood/LumioSharpenFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 
 namespace {
 

@@ -14,12 +14,12 @@
 #include "bench/lumio/KernelBenchSupport.h"
 #include "bench/lumio/VipsPeer.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/MVLib/Lumio/LumioHarrisCornerDetectionFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioKuwaharaFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioLanczosResamplingFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
-#include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Analysis/LumioHarrisCornerDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Analysis/LumioSobelEdgeDetectionFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/BlurFrequency/LumioLanczosResamplingFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Neighbourhood/LumioKuwaharaFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 
 using namespace kernelbench;
 

@@ -22,7 +22,7 @@
 #include "bench/ProcessorTime.h"
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/Lumio/LumioBrightnessFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioBrightnessFilter.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioTimeStretcher.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 

@@ -13,7 +13,7 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"

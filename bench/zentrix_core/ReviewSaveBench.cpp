@@ -15,7 +15,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
-#include "src/Classes/Capture/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"

@@ -31,10 +31,10 @@
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/Capture/CaptureMetadata.h"
 #include "src/Classes/Capture/CaptureState.h"
-#include "src/Classes/Capture/PhotoCaptureProcessor.h"
-#include "src/Classes/Capture/ShootingRun.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/PhotoCaptureProcessor.h"
+#include "src/Classes/Capture/Shooting/ShootingRun.h"
 #include "src/Classes/Keys.h"
 
 namespace {

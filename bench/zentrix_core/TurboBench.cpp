@@ -23,7 +23,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ZTCaptureManager.h"
+#include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 
 #include <atomic>
 #include <chrono>

@@ -1,7 +1,7 @@
 #include "src/WidgetExtension/ZTWidgetBundle.h"
 
 #include "platform/foundation/DateFormatter.h"
-#include "src/Classes/ZTCameraCaptureIntent.h"
+#include "src/ZTCameraCaptureIntent.h"
 
 namespace ZTWidgetBundle {
 

@@ -9,10 +9,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/graphics/ImageCodec.h"
-#include "src/Classes/AppInfo.h"
-#include "src/Classes/OpenableLinks.h"
-#include "src/Classes/ReviewPrompt.h"
-#include "src/Classes/StandardDefaults.h"
+#include "src/Classes/AppDelegate/AppInfo.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
+#include "src/Classes/AppDelegate/ReviewPrompt.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
 
 #include <algorithm>
 #include <vector>

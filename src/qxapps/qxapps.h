@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
-#include "src/Classes/MakerServer.h"
-#include "src/Classes/OtherAppsUpdater.h"
+#include "src/Classes/MakerServer/MakerServer.h"
+#include "src/Classes/MakerServer/OtherAppsUpdater.h"
 
 #include <cstdint>
 #include <filesystem>

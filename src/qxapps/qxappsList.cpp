@@ -2,7 +2,7 @@
 #include "src/qxapps/qxapps.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/OpenableLinks.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
 
 #include <libxml/parser.h>
 #include <libxml/tree.h>

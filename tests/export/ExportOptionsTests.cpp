@@ -7,7 +7,7 @@
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
 #include "tests/export/ExportFixture.h"
-#include "tests/export/MailParsing.h"
+#include "tests/export/Sharing/MailParsing.h"
 
 #include <gtest/gtest.h>
 

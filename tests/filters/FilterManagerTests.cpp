@@ -5,9 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorInvertFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "src/Classes/MVLib/Lumio/LumioOutput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 
 Image rampPhoto(int width, int height)
 {

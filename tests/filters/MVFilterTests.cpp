@@ -1,12 +1,12 @@
 #include <gtest/gtest.h>
 
-#include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioColorInvertFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMonochromeFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Blend/LumioAlphaBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorInvertFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioMonochromeFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "tests/filters/FilterTestSupport.h"
 

@@ -2,9 +2,9 @@
 
 #include "tests/lumio/LumioTestSupport.h"
 
-#include "src/Classes/MVLib/Lumio/LumioInput.h"
-#include "src/Classes/MVLib/Lumio/LumioOpenGLESContext.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 
 Pixels Pixels::filled(int width, int height, Rgba colour)
 {

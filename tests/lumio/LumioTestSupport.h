@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioOutput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 
 using Rgba = std::array<int, 4>;
 

@@ -5,7 +5,7 @@
 #include "platform/services/intents/IntentSystem.h"
 #include "platform/services/widgets/WidgetExtensionMain.h"
 #include "platform/services/widgets/WidgetRendering.h"
-#include "src/Classes/ZTCameraCaptureIntent.h"
+#include "src/ZTCameraCaptureIntent.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/services/intents/IntentSystem.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/ZTAppContextHelper.h"
-#include "src/Classes/ZTCameraCaptureIntent.h"
+#include "src/ZTAppContextHelper.h"
+#include "src/ZTCameraCaptureIntent.h"
 #include "tests/support/UiTest.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "tests/zentrix_core/CaptureScreenFixtures.h"
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/ui/Button.h"
@@ -11,8 +11,8 @@
 #include "platform/ui/Window.h"
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
-#include "src/Classes/ManualControls/ManualControlsView.h"
-#include "src/Classes/ValuePromptAlert.h"
+#include "src/Classes/ValuePrompt/ValuePromptAlert.h"
+#include "src/ManualControlsView.h"
 
 #include <cmath>
 #include <thread>

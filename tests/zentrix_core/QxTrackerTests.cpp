@@ -1,7 +1,7 @@
 #include "src/qxtracker.h"
 
 #include "platform/ui/Device.h"
-#include "tests/zentrix_core/MakerServerFixture.h"
+#include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 
 namespace qxtrackertests {
 

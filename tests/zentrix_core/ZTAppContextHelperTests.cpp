@@ -1,11 +1,11 @@
-#include "src/Classes/ZTAppContextHelper.h"
+#include "src/ZTAppContextHelper.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/intents/AppContextStore.h"
 #include "platform/services/intents/IntentSystem.h"
-#include "src/Classes/ZTCameraCaptureIntent.h"
+#include "src/ZTCameraCaptureIntent.h"
 #include "tests/support/TempHome.h"
 
 #include <cstring>

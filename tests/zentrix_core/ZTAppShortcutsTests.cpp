@@ -1,7 +1,7 @@
-#include "src/Classes/ZTAppShortcuts.h"
+#include "src/ZTAppShortcuts.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/AppIntentBridge.h"
+#include "src/Classes/AppDelegate/AppIntentBridge.h"
 #include "src/Classes/Keys.h"
 #include "tests/support/TempHome.h"
 

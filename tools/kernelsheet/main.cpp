@@ -2,8 +2,8 @@
 // <output.jpg>. Two-input blends get the overlay as their second picture; what the other kernels are fed is in
 // KernelTile.
 
-#include "src/Classes/MVLib/Lumio/LumioStockKernels.h"
-#include "src/Classes/MVLib/Lumio/LumioStockKernelsII.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioStockKernels.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioStockKernelsII.h"
 #include "tools/contactsheet/ContactSheet.h"
 #include "tools/kernelsheet/KernelTile.h"
 

@@ -10,7 +10,7 @@
 #include "platform/ui/Renderer.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/CallbackAlert.h"
+#include "src/Classes/Controls/CallbackAlert.h"
 #include "src/Classes/PZAlertView/PZAlertView.h"
 #include "src/RoundBlackButton.h"
 #include "tools/screenshots/PickerScreenshot.h"

@@ -12,11 +12,11 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Capture/CaptureControls.h"
-#include "src/Classes/Capture/VideoPreviewLayer.h"
+#include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
-#include "src/Classes/ZTAppContextHelper.h"
+#include "src/ZTAppContextHelper.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <algorithm>

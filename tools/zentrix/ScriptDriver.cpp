@@ -18,7 +18,7 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
-#include "src/Classes/ZTAppShortcuts.h"
+#include "src/ZTAppShortcuts.h"
 #include "tools/zentrix/StorageReport.h"
 
 #include <algorithm>

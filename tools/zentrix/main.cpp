@@ -6,7 +6,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/Application.h"
-#include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "tools/zentrix/ScriptDriver.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 

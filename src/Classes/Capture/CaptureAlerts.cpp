@@ -1,9 +1,9 @@
 #include "src/Classes/Capture/CaptureAlerts.h"
 
 #include "platform/foundation/Bundle.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
-#include "src/Classes/Capture/TurboCapture.h"
-#include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/Capture/Turbo/TurboCapture.h"
 
 std::shared_ptr<CaptureAlerts> CaptureAlerts::create(Actions actions, std::shared_ptr<TurboCapture> turbo)
 {

@@ -18,10 +18,10 @@
 #include "platform/ui/ViewAnimation.h"
 #include "src/Classes/AnalyticsEvents.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Controls/SettingsTable.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/SettingsTable.h"
 
 #include <algorithm>
 #include <array>

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/TorchState.h"
+#include "src/Classes/Capture/Session/TorchState.h"
 
 #include <cstdint>
 #include <functional>

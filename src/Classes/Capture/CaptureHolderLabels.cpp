@@ -3,7 +3,7 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 
 void CaptureHolderLabels::show(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)
 {

@@ -6,10 +6,10 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/StoreReviewController.h"
 #include "platform/ui/Application.h"
+#include "src/Classes/AppDelegate/ReviewPrompt.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/ReviewPrompt.h"
-#include "src/Classes/SettingsTable.h"
-#include "src/Classes/StandardDefaults.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "src/Classes/Capture/CaptureControls.h"
-#include "src/Classes/Capture/TurboCapture.h"
+#include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 #include <string>

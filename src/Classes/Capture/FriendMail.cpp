@@ -1,7 +1,7 @@
 #include "src/Classes/Capture/FriendMail.h"
 
 #include "platform/services/MailComposeViewController.h"
-#include "src/Classes/AppInfo.h"
+#include "src/Classes/AppDelegate/AppInfo.h"
 
 bool FriendMail::compose()
 {

@@ -5,7 +5,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/SystemColors.h"
 #include "platform/ui/ViewAnimation.h"
-#include "src/Classes/Export/AppHandOffs.h"
+#include "src/Classes/Sharing/AppHandOffs.h"
 
 #include <cmath>
 

@@ -8,13 +8,13 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "src/Classes/Export/ActivityViewCustomActivity.h"
+#include "src/Classes/CustomActivity/ActivityViewCustomActivity.h"
+#include "src/Classes/CustomActivity/SaveToRollCustomActivity.h"
+#include "src/Classes/CustomActivity/ServiceActivity.h"
 #include "src/Classes/Export/ExportAnalytics.h"
-#include "src/Classes/Export/SaveToRollCustomActivity.h"
-#include "src/Classes/Export/ServiceActivity.h"
-#include "src/Classes/Export/ShareItems.h"
-#include "src/Classes/FlickrSignIn.h"
 #include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Sharing/ShareItems.h"
+#include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <utility>
 

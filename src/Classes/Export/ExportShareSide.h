@@ -1,14 +1,14 @@
 #pragma once
 #include "platform/services/Activity.h"
+#include "src/Classes/CustomActivity/ReviewCustomActivity.h"
 #include "src/Classes/Export/ExportMenu.h"
-#include "src/Classes/Export/ReviewCustomActivity.h"
-#include "src/Classes/Export/ShareFacebook.h"
-#include "src/Classes/Export/ShareFlickr.h"
-#include "src/Classes/Export/ShareHandOffs.h"
-#include "src/Classes/Export/ShareMail.h"
-#include "src/Classes/Export/ShareMovieExport.h"
-#include "src/Classes/Export/ShareScreen.h"
 #include "src/Classes/Review/ReviewShareSide.h"
+#include "src/Classes/Sharing/ShareFacebook.h"
+#include "src/Classes/Sharing/ShareFlickr.h"
+#include "src/Classes/Sharing/ShareHandOffs.h"
+#include "src/Classes/Sharing/ShareMail.h"
+#include "src/Classes/Sharing/ShareMovieExport.h"
+#include "src/Classes/Sharing/ShareScreen.h"
 
 #include <memory>
 

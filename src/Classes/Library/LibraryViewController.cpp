@@ -11,13 +11,13 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreen.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
-#include "src/Classes/ReviewScreen.h"
-#include "src/Classes/ZentrixAppDelegate.h"
+#include "src/Classes/Review/ReviewScreen.h"
 
 #include <cmath>
 #include <cstdio>

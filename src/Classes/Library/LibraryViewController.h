@@ -7,9 +7,9 @@
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/BarButtons.h"
+#include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/Library/LibraryEraseQuestion.h"
-#include "src/Classes/LibraryScreen.h"
+#include "src/Classes/Library/LibraryScreen.h"
 
 class PhotoManager;
 class ReviewScreen;

@@ -6,11 +6,11 @@
 #include "platform/av/capture/DiscoverySession.h"
 #include "platform/foundation/Log.h"
 #include "platform/ui/Device.h"
-#include "src/Classes/Capture/CapturePreview.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
-#include "src/Classes/Capture/CaptureSessionManager.h"
-#include "src/Classes/Capture/CaptureSessionRules.h"
-#include "src/Classes/Capture/StillPhotoSettings.h"
+#include "src/Classes/Capture/Session/CapturePreview.h"
+#include "src/Classes/Capture/Session/CaptureSessionManager.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
+#include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
 
 #include <algorithm>
 

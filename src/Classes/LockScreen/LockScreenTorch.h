@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/av/capture/CaptureTypes.h"
-#include "src/Classes/TorchState.h"
+#include "src/Classes/Capture/Session/TorchState.h"
 
 #include <functional>
 #include <string>

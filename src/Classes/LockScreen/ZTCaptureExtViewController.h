@@ -4,7 +4,7 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenOverlays.h"
-#include "src/Classes/ZTCaptureExtViewControllerDataSource.h"
+#include "src/Classes/LockScreen/ZTCaptureExtViewControllerDataSource.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
-#include "src/Classes/ManualControls/ManualControlsView.h"
 #include "src/Classes/PointBoxes/CapturePointBoxes.h"
+#include "src/ManualControlsView.h"
 
 #include <functional>
 #include <memory>

@@ -13,12 +13,12 @@
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
+#include "src/Classes/AppDelegate/OpenableLinks.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreen.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
-#include "src/Classes/OpenableLinks.h"
-#include "src/Classes/ZentrixAppDelegate.h"
 #include "src/qxapps/qxapps.h"
 
 namespace {

@@ -3,8 +3,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIButtonExt.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <algorithm>
 #include <cmath>

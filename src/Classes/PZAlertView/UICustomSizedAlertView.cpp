@@ -1,8 +1,8 @@
 #include "src/Classes/PZAlertView/UICustomSizedAlertView.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIButtonExt.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 UICustomSizedAlertView::UICustomSizedAlertView(const std::string& title, const std::string& message, int tag,
                                                std::vector<PZAlertAction> otherActions,

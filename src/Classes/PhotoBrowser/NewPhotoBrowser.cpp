@@ -11,7 +11,7 @@
 #include "platform/ui/SwipeGestureRecognizer.h"
 #include "platform/ui/SymbolImage.h"
 #include "platform/ui/TapGestureRecognizer.h"
-#include "src/Classes/BarButtons.h"
+#include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/PhotoBrowser/BrowserFilters.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 

@@ -11,7 +11,7 @@
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/BarButtons.h"
+#include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
 class BrowserFilters;

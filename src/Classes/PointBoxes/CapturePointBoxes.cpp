@@ -12,8 +12,8 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/TapGestureRecognizer.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "src/Classes/Review/CatalogueReviewFilters.h"
 
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"

@@ -1,7 +1,7 @@
 #include "src/Classes/Review/RecommendationMail.h"
 
 #include "platform/ui/ViewController.h"
-#include "src/Classes/AppInfo.h"
+#include "src/Classes/AppDelegate/AppInfo.h"
 #include "src/Classes/MoreView/MoreView.h"
 
 std::string RecommendationMail::htmlBody()

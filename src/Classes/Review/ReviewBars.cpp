@@ -3,7 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/SymbolImage.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <cstdio>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "src/Classes/BarButtons.h"
+#include "src/Classes/Controls/BarButtons.h"
 
 namespace ui {
 class Button;

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "platform/ui/AlertView.h"
-#include "src/Classes/FilterPhotoItem.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
+#include "src/Classes/Review/FilterPhotoItem.h"
 
 class PhotoManager;
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/graphics/Image.h"
-#include "src/Classes/FilterPhotoItem.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
+#include "src/Classes/Review/FilterPhotoItem.h"
 #include "src/Classes/Review/ReviewGridThumbnails.h"
 
 class PhotoManager;

@@ -11,8 +11,11 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreen.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Controls/ScreenPopup.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewDeletion.h"
@@ -21,9 +24,6 @@
 #include "src/Classes/Review/ReviewSaving.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/Review/ReviewTurboTable.h"
-#include "src/Classes/ScreenPopup.h"
-#include "src/Classes/StandardDefaults.h"
-#include "src/Classes/ZentrixAppDelegate.h"
 
 ReviewImages::Host ReviewImages::applicationHost()
 {

@@ -10,12 +10,12 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Orientation.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/FilterPhotoItem.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
+#include "src/Classes/Review/FilterPhotoItem.h"
 #include "src/Classes/Review/ReviewBars.h"
 #include "src/Classes/Review/ReviewGrid.h"
-#include "src/Classes/ReviewScreen.h"
+#include "src/Classes/Review/ReviewScreen.h"
 
 class PhotoManager;
 class RecommendationMail;

@@ -4,12 +4,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/RecommendationMail.h"
 #include "src/Classes/Review/ReviewPreview.h"
 #include "src/Classes/Review/ReviewShareSide.h"
-#include "src/Classes/SettingsTable.h"
 
 bool ReviewImages::alertWithTagClicked(int tag, int buttonIndex)
 {

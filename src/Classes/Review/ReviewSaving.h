@@ -12,7 +12,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/AlertView.h"
-#include "src/Classes/FilterPhotoItem.h"
+#include "src/Classes/Review/FilterPhotoItem.h"
 
 // The review screen's saving to the photo library: the question before a batch, then one photo after the other
 // on a background thread (live and portrait photos as captured, RAW photos as captured with the capture's

@@ -12,12 +12,12 @@
 #include "platform/ui/Switch.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Controls/SettingsTable.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
-#include "src/Classes/StandardDefaults.h"
 
 #include <map>
 

@@ -2,8 +2,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/SettingsTable.h"
 
 #include <set>
 #include <sys/stat.h>

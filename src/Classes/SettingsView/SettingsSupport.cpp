@@ -6,12 +6,12 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/TableView.h"
-#include "src/Classes/AppInfo.h"
-#include "src/Classes/DiskStatistics.h"
+#include "src/Classes/AppDelegate/AppInfo.h"
+#include "src/Classes/Device/DiskStatistics.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
-#include "src/Classes/SettingsView/SettingsSupportMail.h"
-#include "src/Classes/SupportMail.h"
+#include "src/Classes/SupportMail/SettingsSupportMail.h"
+#include "src/Classes/SupportMail/SupportMail.h"
 
 SettingsSupport::SettingsSupport(Host host, ui::ViewController& screen, ui::TableView& table)
     : m_host(std::move(host)),

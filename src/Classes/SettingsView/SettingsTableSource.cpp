@@ -6,7 +6,7 @@
 #include "platform/ui/ImageNamed.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextMetrics.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 
 #include <cctype>
 #include <set>

@@ -4,10 +4,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/Analytics.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/SettingsTable.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"
-#include "src/Classes/StandardDefaults.h"
 
 #include <algorithm>
 

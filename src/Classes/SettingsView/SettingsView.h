@@ -5,9 +5,9 @@
 #include "platform/ui/PickerView.h"
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/SettingsScreen.h"
 #include "src/Classes/SettingsView/SettingsControls.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
+#include "src/Classes/SettingsView/SettingsScreen.h"
 
 #include <functional>
 #include <memory>

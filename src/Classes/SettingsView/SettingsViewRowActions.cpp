@@ -14,7 +14,7 @@
 #include "platform/ui/DatePicker.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/SettingsView/SettingsEvents.h"

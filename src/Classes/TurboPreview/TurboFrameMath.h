@@ -2,7 +2,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/graphics/ImageOrientation.h"
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
 #include <cstdint>
 #include <optional>

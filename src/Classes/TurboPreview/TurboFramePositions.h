@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
 #include <cstdint>
 #include <optional>

@@ -9,7 +9,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/SavedPhotosAlbum.h"
 #include "platform/ui/AlertView.h"
-#include "src/Classes/Capture/VideoPreviewLayer.h"
+#include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameMath.h"
 

@@ -2,7 +2,7 @@
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
 #include <cstdint>
 #include <filesystem>

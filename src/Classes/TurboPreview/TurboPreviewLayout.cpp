@@ -8,7 +8,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PlayerView.h"
 #include "platform/ui/ViewAnimation.h"
-#include "src/Classes/DeviceIdiom.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/TurboPreview/ZTTimelineThumbsCell.h"
 
 #include <cmath>

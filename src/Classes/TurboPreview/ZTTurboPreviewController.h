@@ -6,7 +6,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/HorizontalTableView.h"
 #include "src/Classes/TurboPreview/TurboFramePositions.h"
 #include "src/Classes/TurboPreview/TurboPreviewBars.h"
-#include "src/Classes/TurboPreviewScreen.h"
+#include "src/Classes/TurboPreview/TurboPreviewScreen.h"
 
 #include <filesystem>
 #include <functional>

@@ -3,8 +3,8 @@
 #include "platform/av/media/MovieFrameCount.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/StandardDefaults.h"
 
 #include <numeric>
 

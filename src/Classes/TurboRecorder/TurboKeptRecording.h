@@ -1,6 +1,6 @@
 #pragma once
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
-#include "src/Classes/ZTSubSessionInfo.h"
 
 #include <cstdint>
 #include <optional>

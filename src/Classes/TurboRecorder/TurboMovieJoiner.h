@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Result.h"
-#include "src/Classes/ExportSynchronouslyWithProgress.h"
+#include "src/Classes/Export/ExportSynchronouslyWithProgress.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 
 #include <memory>

@@ -5,7 +5,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "src/Classes/Capture/VideoPreviewLayer.h"
+#include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/TurboRecorder/TurboRecordingFiles.h"
 #include "src/Classes/TurboRecorder/TurboThumbnails.h"
 

@@ -1,5 +1,5 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
-#include "tests/zentrix_core/ReviewScreenFixture.h"
+#include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
 namespace reviewturbotabletests {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/graphics/Bitmap.h"
-#include "src/Classes/ZTSubSessionInfo.h"
+#include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/MVBleachBypassFilter04Base.h"
 
-#include "src/Classes/MVLib/Lumio/GLProgram.h"
+#include "src/Classes/MVLib/Lumio/Core/GLProgram.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
 
 // Bleach bypass in one pass: the colour multiplied by its own luminance in the shadows, screened with it in the
 // highlights, blended with the input by the intensity (0 leaves the input unchanged, 1 is the full effect).

@@ -5,8 +5,8 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/PresetStageSetters.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioFilterRegistry.h"
 
 // A preset filter as data: its stages with their constants, how they are wired and what it sets on its adjust
 // stage. PresetBuilder turns a row into an MVFilter, so a preset is a row, not a class of its own.

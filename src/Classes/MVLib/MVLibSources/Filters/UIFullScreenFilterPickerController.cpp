@@ -4,14 +4,14 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/Device.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVLibKeys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 namespace {
 

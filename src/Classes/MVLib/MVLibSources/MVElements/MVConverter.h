@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "src/Classes/MVLib/Lumio/LumioInput.h"
-#include "src/Classes/MVLib/Lumio/LumioOutput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertItem.h"
 
 class MVConverter;

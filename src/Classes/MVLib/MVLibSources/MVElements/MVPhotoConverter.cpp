@@ -5,12 +5,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MachineIdentifier.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
-#include "src/Classes/MVLib/Lumio/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <cstdlib>
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/graphics/Image.h"
-#include "src/Classes/MVLib/Lumio/LumioRotationMode.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioRotationMode.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConverter.h"
 
 class LumioClearFilter;

@@ -7,11 +7,11 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Screen.h"
-#include "src/Classes/MVLib/Lumio/LumioClearFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioVideoFramer.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 namespace {
 

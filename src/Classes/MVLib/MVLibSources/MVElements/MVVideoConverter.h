@@ -9,9 +9,9 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "src/Classes/MVLib/Lumio/LumioMovieDelegate.h"
-#include "src/Classes/MVLib/Lumio/LumioMovieWriterDelegate.h"
-#include "src/Classes/MVLib/Lumio/LumioRotationMode.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioRotationMode.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovieDelegate.h"
+#include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriterDelegate.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConverter.h"
 
 namespace av {

@@ -3,10 +3,10 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/ViewAnimation.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIButtonExt.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <algorithm>
 

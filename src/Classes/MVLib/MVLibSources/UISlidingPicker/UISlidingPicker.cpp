@@ -2,9 +2,9 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/ui/Device.h"
-#include "src/Classes/MVLib/MVLibSources/UIElements/UIImageExt.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
+#include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterCatalogue.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandomSource.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"

@@ -1,10 +1,10 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/LumioAlphaBlendFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioColorAdjustFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioMonochromeFilter.h"
-#include "src/Classes/MVLib/Lumio/LumioPicture.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Blend/LumioAlphaBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioMonochromeFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandomSource.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 

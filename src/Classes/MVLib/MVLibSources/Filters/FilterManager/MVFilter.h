@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "src/Classes/MVLib/Lumio/LumioFilterGroup.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioFilterGroup.h"
 
 class FilterRandomSource;
 class LumioAlphaBlendFilter;

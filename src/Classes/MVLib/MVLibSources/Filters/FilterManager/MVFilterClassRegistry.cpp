@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 
 #include "platform/foundation/Log.h"
-#include "src/Classes/MVLib/Lumio/LumioFilterRegistry.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioFilterRegistry.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/MVBleachBypassFilter04Base.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/PresetBuilder.h"

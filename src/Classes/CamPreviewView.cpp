@@ -1,8 +1,0 @@
-#include "src/Classes/CamPreviewView.h"
-
-void CamPreviewView::layoutSubviews()
-{
-    ui::ImageView::layoutSubviews();
-    if (m_sl)
-        m_sl->setFrame(bounds());
-}

@@ -1,0 +1,81 @@
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
+
+#include "src/Classes/Capture/Session/CaptureSessionFlags.h"
+#include "src/Classes/Device/DeviceClass.h"
+
+#include <algorithm>
+#include <array>
+
+namespace capturerules {
+
+namespace {
+
+// Older devices, which take a lower resolution: 1280x720 for the middle setting, and the middle one by default.
+bool isOlderDevice(const std::string& machine)
+{
+    static const std::array<const char*, 7> identifiers = {"iPad2,5", "iPad2,6", "iPad2,7",  "iPad3,4",
+                                                           "iPad3,5", "iPad3,6", "iPhone4,1"};
+    return std::find(identifiers.begin(), identifiers.end(), machine) != identifiers.end()
+        || machine.starts_with("iPhone5");
+}
+
+}
+
+int64_t defaultResolutionScale(const std::string& machineIdentifier)
+{
+    const int deviceClass = deviceClassForMachine(machineIdentifier);
+    if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4")
+        || deviceclass::defaultsToReducedResolution(deviceClass))
+        return 2;
+    if (deviceclass::defaultsToFullResolution(deviceClass))
+        return 3;
+    return 1;
+}
+
+uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn)
+{
+    if (!launchIn48MP && portraitOn)
+        return CaptureSessionFlags::modePortrait;
+    if (!launchIn48MP && livePhotosOn)
+        return CaptureSessionFlags::modeLivePhoto;
+    if (launchIn48MP || rawOn)
+        return CaptureSessionFlags::modeRAW;
+    return CaptureSessionFlags::modeStandard;
+}
+
+int32_t photoWidthForResolutionScale(int64_t resolutionScale)
+{
+    switch (resolutionScale) {
+    case 0: return 1440;
+    case 1: return 2016;
+    case 2: return 3264;
+    case 3: return 4032;
+    case 4: return 8064;
+    default: return 4032;
+    }
+}
+
+av::SessionPreset sessionPreset(const PresetInputs& inputs, const std::function<bool(av::SessionPreset)>& canSet)
+{
+    using av::SessionPreset;
+    auto orPhoto = [&](SessionPreset wanted) { return canSet(wanted) ? wanted : SessionPreset::Photo; };
+
+    if (!inputs.backCameraAvailable)
+        return inputs.resolutionChanged != 0 ? orPhoto(SessionPreset::Preset640x480) : SessionPreset::Photo;
+    if (!inputs.isBackCamera)
+        return SessionPreset::Photo;
+
+    switch (inputs.resolutionScale) {
+    case 2:
+    case 3:
+    case 4: return SessionPreset::Photo;
+    case 1:
+        return isOlderDevice(inputs.machineIdentifier) ? orPhoto(SessionPreset::Preset1280x720) : SessionPreset::Photo;
+    default:
+        if (inputs.machineIdentifier == "iPhone1,2")
+            return orPhoto(SessionPreset::High);
+        return inputs.resolutionChanged != 0 ? orPhoto(SessionPreset::Preset640x480) : SessionPreset::Photo;
+    }
+}
+
+}

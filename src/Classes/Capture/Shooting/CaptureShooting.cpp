@@ -1,0 +1,292 @@
+#include "src/Classes/Capture/Shooting/CaptureShooting.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/LocationManager.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageNamed.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Layer.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/Capture/CaptureAlerts.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/Session/CaptureSessionManager.h"
+#include "src/Classes/Capture/Shooting/CaptureLocation.h"
+#include "src/Classes/Capture/Turbo/TurboCapture.h"
+#include "src/Classes/Keys.h"
+
+namespace {
+
+constexpr double photoWriteTimeout = 30;
+// Under Library: the photos an auto-save still has to save, kept so that one cut short by the end of the process
+// goes on at the next start.
+constexpr char pendingAutoSaveFile[] = "PendingAutoSave.log";
+}
+
+CaptureShooting::CaptureShooting(Parts parts)
+    : m_parts(parts),
+      m_run(*this, parts.state),
+      m_photos(PhotoCaptureProcessor::create(m_run, *this, PhotoManager::instance())),
+      m_autoSaver(PhotoAutoSaver::Panel{
+                      [this](size_t count) { showSavingPanel(count); },
+                      [this] { hideSavingPanel(); },
+                      [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
+                  },
+                  paths::library() / pendingAutoSaveFile)
+{
+    // An auto-save the last process could not finish goes on once the screen is up. What it takes is decided
+    // now, before anything else (a lock-screen import) adds photos to the store.
+    if (m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos()) > 0) {
+        dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
+            if (alive.lock())
+                m_autoSaver.start();
+        });
+    }
+    m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
+        m_autoSaver.cancel();
+        hideSavingPanel();
+    });
+}
+
+void CaptureShooting::showSavingPanel(size_t count)
+{
+    const Views& views = m_parts.views;
+    views.savingPanelBox->setBackgroundColor(Color::rgba(0, 0, 0, 0.5));
+    views.savingPanelBox->layer().setCornerRadius(8);
+    views.savingPanelBackground->setHidden(true);
+    views.savingPanelTitle->setTextColor(Color::white(1));
+    views.savingPanelTitle->setText(PhotoAutoSaver::panelTitle(count));
+    views.savingPanelCancel->setBackgroundImage(Image(), ui::ControlState::Normal);
+    views.savingPanelCancel->setTitle("Cancel", ui::ControlState::Normal);
+    views.savingPanelCancel->setTitleColor(Color::white(1), ui::ControlState::Normal);
+    views.savingPanel->setHidden(false);
+    m_parts.host.setButtonsEnabled(false);
+    zlog::info(PhotoAutoSaver::panelTitle(count));
+}
+
+void CaptureShooting::hideSavingPanel()
+{
+    m_parts.views.savingPanel->setHidden(true);
+    m_parts.host.setButtonsEnabled(true);
+}
+
+CaptureShooting::~CaptureShooting()
+{
+    // The photo path outlives the screen while its blocks are queued; they must not reach it.
+    m_photos->close(photoWriteTimeout);
+}
+
+bool CaptureShooting::requestPhoto()
+{
+    const auto& output = m_parts.session.stillPhotoOutput();
+    if (!output) {
+        zlog::warning("no photo output to take a photo with");
+        return false;
+    }
+    m_photos->capturePhoto(*output);
+    return true;
+}
+
+bool CaptureShooting::isAppActive() const
+{
+    const ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
+    return !delegate || delegate->isAppActive();
+}
+
+bool CaptureShooting::isIdle()
+{
+    return !m_run.sessionRunning() && !m_run.isCountingDown() && m_photos->idle() && !m_autoSaveStarting
+        && !m_autoSaver.isSaving();
+}
+
+bool CaptureShooting::cameraReady() const
+{
+    const auto& session = m_parts.session.captureSession();
+    return !session || (session->isRunning() && !m_parts.session.flags().isSessionUnderConfiguration);
+}
+
+int64_t CaptureShooting::savedPhotosCount() const { return m_parts.host.savedPhotosCount(); }
+
+void CaptureShooting::openNewPhotoGroup()
+{
+    PhotoManager& store = PhotoManager::instance();
+    int newestGroup = 0;
+    for (const auto& group : store.groups())
+        newestGroup = std::max(newestGroup, group->iden());
+    m_autoSaver.runStarted(defaults().boolForKey(keys::autoSave), newestGroup);
+    store.setAddGroupFlag(true);
+}
+
+std::optional<ShootingRunHost::DiskSpace> CaptureShooting::diskSpace() const
+{
+    std::error_code error;
+    const std::filesystem::space_info space = std::filesystem::space(paths::documents(), error);
+    if (error)
+        return std::nullopt;
+    return DiskSpace{double(space.available), double(space.capacity)};
+}
+
+bool CaptureShooting::startTurboRecordingIfSelected()
+{
+    m_turboRecording = m_parts.session.startTurboRecording();
+    return m_turboRecording;
+}
+
+void CaptureShooting::stopTurboRecordingIfRecording()
+{
+    if (std::exchange(m_turboRecording, false))
+        m_parts.session.stopTurboRecording();
+}
+
+void CaptureShooting::runDidStart()
+{
+    m_parts.controls.animateCaptureButtonToRecordingState();
+    m_parts.location.startUpdating();
+    ui::Application::shared().setIdleTimerDisabled(true);
+}
+
+void CaptureShooting::shootingDidBegin() { m_parts.views.moreButton->setEnabled(false); }
+
+void CaptureShooting::runDidStop(bool)
+{
+    m_parts.controls.animateCaptureButtonToIdleState();
+    m_parts.views.moreButton->setEnabled(true);
+    m_parts.location.stopUpdating();
+    ui::Application::shared().setIdleTimerDisabled(false);
+    m_parts.host.refreshReviewAccess();
+}
+
+void CaptureShooting::showCountDownImage(const std::string& name)
+{
+    const auto& view = m_parts.views.countDownImage;
+    if (!view)
+        return;
+    view->setImage(name.empty() ? Image() : ui::imageNamed(name));
+    view->setHidden(name.empty());
+}
+
+void CaptureShooting::addStealthModeView()
+{
+    ui::View& root = *m_parts.views.root;
+    if (root.viewWithTag(capturescreen::stealthViewTag))
+        return;
+    auto overlay = std::make_shared<ui::Button>();
+    overlay->setFrame(m_parts.views.holder->frame());
+    overlay->setBackgroundColor(Color::rgba(0, 0, 0, 0.95));
+    overlay->setTag(capturescreen::stealthViewTag);
+    overlay->setAccessibilityIdentifier("stealthOverlay");
+    overlay->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { m_run.Stop(); });
+    root.addSubview(overlay);
+}
+
+void CaptureShooting::removeStealthModeView()
+{
+    if (ui::View* overlay = m_parts.views.root->viewWithTag(capturescreen::stealthViewTag))
+        overlay->removeFromSuperview();
+}
+
+void CaptureShooting::updateCounters(int64_t iCount) { m_parts.host.setSavedImagesCount(iCount); }
+
+void CaptureShooting::showPhotosLimitAlert(bool defaultLimit) { m_parts.alerts.showPhotosLimitAlert(defaultLimit); }
+
+void CaptureShooting::showLowSpaceWarning() { m_parts.alerts.showLowSpaceWarning(); }
+
+void CaptureShooting::showOKAlert(const std::string& title, const std::string& message)
+{
+    std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+}
+
+void CaptureShooting::rebuildSession(std::function<void()> completion)
+{
+    m_parts.session.setupSessionWithCompletion(std::move(completion));
+}
+
+bool CaptureShooting::captureError() const { return m_parts.session.flags().captureError; }
+
+void CaptureShooting::setCaptureError(bool failed) { m_parts.session.setCaptureError(failed); }
+
+void CaptureShooting::startAutoSave()
+{
+    m_autoSaveStarting = true;
+    m_photos->whenStored([this, alive = std::weak_ptr<bool>(m_alive)] {
+        if (!alive.lock())
+            return;
+        m_autoSaveStarting = false;
+        m_autoSaver.start();
+    });
+}
+
+void CaptureShooting::logEvent(const std::string& name, const plist::Dict& parameters)
+{
+    Analytics::shared().logEvent(name, parameters);
+}
+
+StillPhotoRequest CaptureShooting::stillPhotoRequest() const
+{
+    const CaptureSessionFlags& session = m_parts.session.flags();
+    StillPhotoRequest request;
+    request.portraitSetting = defaults().boolForKey(keys::isPortraitModeOn);
+    request.livePhotoMode = session.isLivePhotoMode;
+    request.rawEnabled = session.isRAWEnabled;
+    request.flashMode = m_parts.controls.getFlashMode();
+    if (const auto& format = m_parts.session.selectedFormat())
+        request.supportedMaxPhotoDimensions = format->supportedMaxPhotoDimensions();
+    request.resolutionWidth = m_parts.session.getDimensionFromResolution();
+    return request;
+}
+
+bool CaptureShooting::waitsForScreenFlash() const
+{
+    return !m_parts.session.flags().isBackCamera && m_parts.controls.torchState() == TorchState::FlashOn;
+}
+
+std::optional<services::Location> CaptureShooting::taggingLocation() const
+{
+    if (!defaults().boolForKey(keys::isGPSOn) || !m_parts.location.lastLocation())
+        return std::nullopt;
+    const auto status = services::LocationManager::authorizationStatus();
+    if (status != services::LocationAuthorizationStatus::AuthorizedAlways
+        && status != services::LocationAuthorizationStatus::AuthorizedWhenInUse)
+        return std::nullopt;
+    return m_parts.location.lastLocation();
+}
+
+void CaptureShooting::photoStored(const std::shared_ptr<PhotoItem>& item)
+{
+    if (item && defaults().boolForKey(keys::autoSave))
+        m_autoSaver.enqueue(item);
+    // Making the thumbnail decodes the photo and codes its smaller copies: it is done off the main thread, which
+    // drives the next shots. In a burst, photos are stored faster than that: those stored while one thumbnail is
+    // being made are covered by the next, which shows the newest photo.
+    if (m_thumbnailUpdatePending) {
+        m_thumbnailWanted = true;
+        return;
+    }
+    m_thumbnailUpdatePending = true;
+    m_thumbnailWanted = false;
+    m_thumbnailQueue->async([this, alive = std::weak_ptr<bool>(m_alive)] {
+        // The newest photo of the whole store: the loaded photos are the group the review showed last.
+        const std::vector<std::shared_ptr<PhotoItem>> all = PhotoManager::instance().allPhotos();
+        Image thumb = all.empty() ? Image() : all.back()->photoThumbCreateMissing(true);
+        dispatch::mainQueue().async([this, alive, thumb] {
+            if (alive.expired())
+                return;
+            m_thumbnailUpdatePending = false;
+            if (!thumb.isNull())
+                m_parts.controls.updateLibraryButtonWithImage(thumb);
+            if (m_thumbnailWanted)
+                photoStored(nullptr);
+        });
+    });
+}

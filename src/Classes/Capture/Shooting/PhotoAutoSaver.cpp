@@ -1,0 +1,221 @@
+#include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/photos/AssetCreationRequest.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
+#include "src/Classes/PhotoManager/CameraRollMetadata.h"
+
+PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
+    : m_panel(std::move(panel)), m_pending(std::make_shared<PendingAutoSave>(std::move(pendingFile)))
+{
+}
+
+PhotoAutoSaver::~PhotoAutoSaver() { *m_alive = false; }
+
+std::string PhotoAutoSaver::panelTitle(size_t count)
+{
+    char title[64];
+    std::snprintf(title, sizeof title, "Saving %zu Photos to Camera Roll", count);
+    return title;
+}
+
+void PhotoAutoSaver::runStarted(bool autoSaveOn, int newestGroup)
+{
+    if (autoSaveOn) {
+        m_pending->runStarted(newestGroup);
+        m_runMarked = true;
+    } else if (std::exchange(m_runMarked, false)) {
+        rewritePending();
+    }
+}
+
+void PhotoAutoSaver::enqueue(std::shared_ptr<PhotoItem> item)
+{
+    m_pending->queued(item->photoFullPath());
+    m_queue.push_back(std::move(item));
+}
+
+void PhotoAutoSaver::start()
+{
+    const photos::AuthorizationStatus status = photos::PhotoLibrary::authorizationStatus();
+    if (status == photos::AuthorizationStatus::Denied || status == photos::AuthorizationStatus::Restricted) {
+        m_panel.alert("Photo Library Permission",
+                      "Zentrix does not have permission to save to your camera roll. Your photos are saved within the "
+                      "app for you to review and save later. In order to enable Zentrix to save to the camera roll, "
+                      "please open the Settings app->Privacy->Photos and turn Zentrix ON.");
+        m_queue.clear();
+        m_runMarked = false;
+        rewritePending();
+        return;
+    }
+    if (m_saving || m_stopped)
+        return;
+    // Every photo of the run is queued by now: the record of the run itself is no longer needed.
+    m_runMarked = false;
+    rewritePending();
+    if (m_queue.empty())
+        return;
+    m_saving = true;
+    m_failures = 0;
+    m_panel.show(m_queue.size());
+    saveNext();
+}
+
+void PhotoAutoSaver::cancel()
+{
+    m_queue.clear();
+    rewritePending();
+}
+
+void PhotoAutoSaver::stopForQuit()
+{
+    m_stopped = true;
+    if (!m_queue.empty())
+        zlog::warning("auto-save stops with ", m_queue.size(), " photos left: they are saved at the next start");
+}
+
+size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored)
+{
+    PendingAutoSave::Left left = m_pending->read();
+    std::vector<std::filesystem::path> wanted = left.queued;
+    if (left.runAfterGroup) {
+        for (const auto& item : stored) {
+            const auto group = item->group();
+            if (group && group->iden() > *left.runAfterGroup
+                && std::find(wanted.begin(), wanted.end(), item->photoFullPath()) == wanted.end())
+                wanted.push_back(item->photoFullPath());
+        }
+    }
+    std::set<std::string> held;
+    if (!left.handedAs.empty()) {
+        // A change the library had under way when the process ended is finished first: its photo is then held.
+        photos::PhotoLibrary& library = photos::PhotoLibrary::sharedPhotoLibrary();
+        if (Result<void> recovered = library.recoverInterruptedChanges(); !recovered)
+            zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
+        for (const photos::Asset& asset : library.fetchAssets())
+            held.insert(asset.localIdentifier);
+    }
+    size_t resumed = 0;
+    for (const std::filesystem::path& path : wanted) {
+        if (auto handed = left.handedAs.find(path); handed != left.handedAs.end() && held.count(handed->second))
+            continue;   // saved already: the library holds the asset it was handed over as
+        const auto found =
+            std::find_if(stored.begin(), stored.end(), [&](const auto& item) { return item->photoFullPath() == path; });
+        if (found == stored.end())
+            continue;
+        m_queue.push_back(*found);
+        ++resumed;
+    }
+    rewritePending();
+    if (!wanted.empty())
+        zlog::info("auto-save goes on with ", resumed, " photos left unsaved by the last run of the application");
+    return resumed;
+}
+
+void PhotoAutoSaver::rewritePending()
+{
+    std::vector<std::filesystem::path> photos;
+    if (m_inFlight)
+        photos.push_back(m_inFlight->photoFullPath());
+    for (const auto& item : m_queue)
+        photos.push_back(item->photoFullPath());
+    m_pending->rewrite(photos);
+}
+
+Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool withDateStamp)
+{
+    std::optional<plist::Data> data = item.photoFullData();
+    if (!data)
+        return makeError("the photo has no image data");
+    const plist::Dict metadata = item.photoMetadata().value_or(plist::Dict{});
+    // A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
+    std::error_code error;
+    if (!withDateStamp || std::filesystem::exists(item.rawPhotoPath(), error))
+        return camerarollmetadata::capturedDataForSaving(*data, metadata);
+    const auto time = metadata.find("time");
+    Result<Image> image = Image::decode(*data);
+    if (!image)
+        return image.error();
+    // The stamped copy is drawn upright, so it is saved with orientation 1 and its own size.
+    Image stamped = DrawWatermark::imageFromImageReplacing(std::move(image.value()),
+                                                           time != metadata.end() ? time->second.numberOr(0) : 0);
+    if (!stamped)
+        return makeError("the date stamp could not be drawn");
+    Result<plist::Data> encoded = imageJPEGRepresentation(stamped, 1.0);
+    if (!encoded)
+        return encoded.error();
+    return camerarollmetadata::dataForSaving(encoded.value(), metadata, 1);
+}
+
+void PhotoAutoSaver::saveNext()
+{
+    if (m_queue.empty() || m_stopped) {
+        finish();
+        return;
+    }
+    const std::shared_ptr<PhotoItem> item = m_queue.front();
+    m_queue.pop_front();
+    const std::filesystem::path path = item->photoFullPath();
+    if (!item->photoFullData()) {
+        zlog::warning("auto-save skips a photo without image data");
+        m_pending->done(path);
+        saveNext();
+        return;
+    }
+    Result<plist::Data> data = dataForSaving(*item, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
+    if (!data) {
+        zlog::error("Failed to add metadata to the image: ", data.error().message);
+        ++m_failures;
+        m_pending->done(path);
+        saveNext();
+        return;
+    }
+    m_inFlight = item;
+    std::weak_ptr<bool> alive = m_alive;
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [data = std::move(data.value()), pending = m_pending, path] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            request->addResourceWithType(photos::ResourceType::Photo, data);
+            // Kept before the library writes anything: a save cut short then finds out whether it has the photo.
+            pending->handed(path, request->placeholderForCreatedAsset().localIdentifier);
+        },
+        [this, alive, pending = m_pending, path](Result<void> saved) {
+            pending->done(path);
+            if (!saved)
+                zlog::error("photo not saved to the photo library: ", saved.error().message);
+            dispatch::mainQueue().async([this, alive, ok = saved.ok()] {
+                if (!alive.lock())
+                    return;
+                m_inFlight.reset();
+                if (!ok)
+                    ++m_failures;
+                saveNext();
+            });
+        });
+}
+
+void PhotoAutoSaver::finish()
+{
+    m_saving = false;
+    rewritePending();
+    m_panel.hide();
+    if (m_failures > 0) {
+        char message[200];
+        std::snprintf(message, sizeof message,
+                      "%zu photos could not be saved to the camera roll. They are kept in the app for you to review "
+                      "and save later.",
+                      m_failures);
+        m_panel.alert("Saving Failed", message);
+    }
+}

@@ -1,0 +1,69 @@
+#pragma once
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Result.h"
+#include "src/Classes/Capture/Shooting/PendingAutoSave.h"
+#include "src/Classes/PhotoManager/PhotoItem.h"
+
+// Saves a stopped run's photos to the photo library, one after another in the order they were stored, each
+// with rewritten metadata (capture time as its dates, maker and model, the stored GPS fix, orientation and its
+// own pixel size); with "TIMESTAMPS" on, the date-stamped image is what is saved. A photo that cannot be
+// saved is counted and the user told at the end; every photo stays in the store. Main thread.
+class PhotoAutoSaver {
+public:
+    struct Panel {
+        std::function<void(size_t count)> show;   // "Saving %lu Photos to Camera Roll"
+        std::function<void()> hide;               // the panel goes, the controls take touches again
+        std::function<void(const std::string& title, const std::string& message)> alert;
+    };
+    // With a `pendingFile`, what is still to be saved is kept there (see PendingAutoSave), so that a run or a
+    // save cut short by the end of the process, a kill included, is saved at the next start, each photo once.
+    explicit PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile = {});
+    ~PhotoAutoSaver();
+
+    // A run begins; with "AUTOSAVE" on, its photos (those of the store's groups after `newestGroup`) are to be
+    // saved even when the process ends before they are queued.
+    void runStarted(bool autoSaveOn, int newestGroup);
+    // A stored photo of the run, queued while "AUTOSAVE" is on.
+    void enqueue(std::shared_ptr<PhotoItem> item);
+    size_t queuedCount() const { return m_queue.size(); }
+    bool isSaving() const { return m_saving; }
+
+    // Starts saving the queue; without photo-library permission the user is told and nothing is saved.
+    void start();
+    // The panel's Cancel: the queue is emptied; a save already handed to the library still completes.
+    void cancel();
+    // The process is ending: no further photo is handed to the library (the one on its way completes) and the
+    // rest stays recorded for the next start.
+    void stopForQuit();
+    // Queues again what an earlier process left unsaved: the photos of `stored` it had queued or was shooting,
+    // less those the photo library already holds (saved, or taken in when it finished a change cut short);
+    // answers how many. start() then saves them.
+    size_t resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored);
+
+    // The data one photo is saved as.
+    static Result<plist::Data> dataForSaving(const PhotoItem& item, bool withDateStamp);
+
+    static std::string panelTitle(size_t count);
+
+private:
+    void saveNext();
+    void finish();
+    // The pending file anew: the photo on its way (if any) and the queue.
+    void rewritePending();
+
+    Panel m_panel;
+    std::shared_ptr<PendingAutoSave> m_pending;   // shared with the change blocks on the library's queue
+    std::deque<std::shared_ptr<PhotoItem>> m_queue;
+    std::shared_ptr<PhotoItem> m_inFlight;
+    bool m_saving = false;
+    bool m_stopped = false;
+    bool m_runMarked = false;
+    size_t m_failures = 0;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};

@@ -1,0 +1,525 @@
+#include "src/Classes/Capture/Shooting/ShootingRun.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlatformException.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Keys.h"
+
+namespace {
+
+constexpr double bytesPerGiB = 1073741824.0;
+constexpr char eventCapturePressed[] = "Capture_pressed";
+constexpr char paramCaptureState[] = "capture_state";
+constexpr char eventCaptureException[] = "capture_exc_stuck";
+
+bool isSlowOldDevice(const std::string& machine)
+{
+    return machine == "iPod4,1" || machine == "iPhone2,1" || machine == "iPhone3,1";
+}
+
+int64_t runLength(int64_t mode)
+{
+    switch (mode) {
+    case ShootingRun::modeRunOf5: return 5;
+    case ShootingRun::modeRunOf10: return 10;
+    case ShootingRun::modeRunOf25: return 25;
+    default: return 1;
+    }
+}
+
+}
+
+ShootingRun::ShootingRun(ShootingRunHost& host, const CaptureState& screen) : m_host(host), m_screen(screen) {}
+
+bool ShootingRun::pauseForOtherScreen()
+{
+    if (!m_sessionRunning)
+        return false;
+    m_paused = true;
+    m_sessionRunning = false;
+    // A count-down left going would shoot under the other screen, and the return starts it again: one photo
+    // asked for would be two. It starts again, whole, when the capture screen is back.
+    m_countDown = 0;
+    resetTimer();
+    return true;
+}
+
+bool ShootingRun::resumeAfterOtherScreen()
+{
+    if (!m_paused)
+        return false;
+    m_paused = false;
+    m_sessionRunning = true;
+    return true;
+}
+
+ShootingRun::~ShootingRun()
+{
+    *m_alive = false;
+    dropDelayTimer();
+    if (m_countDownTimer)
+        m_countDownTimer->invalidate();
+}
+
+double ShootingRun::timeIntervalFromDelayString(const std::string& text)
+{
+    if (text == "None")
+        return 0;
+    std::string lower = text;
+    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    auto number = [](const std::string& part) { return double(std::strtof(part.c_str(), nullptr)); };
+    if (lower.find("second") != std::string::npos) {
+        const std::string amount = text.substr(0, lower.find(" second"));
+        const auto slash = amount.find('/');
+        if (slash == std::string::npos)
+            return number(amount);
+        const double divisor = number(amount.substr(slash + 1));
+        return divisor == 0 ? 0 : number(amount.substr(0, slash)) / divisor;
+    }
+    return number(text.substr(0, lower.find(" minute"))) * 60;
+}
+
+std::string ShootingRun::countDownImageName(int64_t seconds)
+{
+    char name[64];
+    std::snprintf(name, sizeof name, seconds <= 9 ? "012-countdown-0%lld.png" : "012-countdown-%lld.png",
+                  static_cast<long long>(seconds));
+    return name;
+}
+
+int64_t ShootingRun::timerSeconds(int64_t timerKey)
+{
+    static constexpr int64_t seconds[] = {0, 3, 5, 10, 30};
+    // An unknown value counts as no timer rather than a run that never shoots.
+    if (timerKey < 0 || timerKey > 4) {
+        zlog::warning("Unknown self-timer setting ", timerKey, ": shooting without a count-down");
+        return 0;
+    }
+    return seconds[timerKey];
+}
+
+void ShootingRun::Stop()
+{
+    if (m_sessionRunning)
+        stopRun();
+    else
+        startRun();
+}
+
+void ShootingRun::startRun()
+{
+    m_host.logEvent(eventCapturePressed, plist::Dict{{paramCaptureState, plist::Value("Started")}});
+    m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
+    if (m_maxPhotosCount == 0)
+        m_maxPhotosCount = defaultPhotosLimit;
+    if (checkForPhotosLimit())
+        return;
+    m_sessionRunning = true;
+    openNewPhotoGroup();
+    m_host.runDidStart();
+    const int64_t mode = defaults().integerForKey(keys::shootingMode);
+    if (mode == modeBurst || mode < modeContinuousWithDelay || mode > modeRunOf25)
+        startCapturingPhotos();
+    else
+        checkForCountDown();
+}
+
+void ShootingRun::checkForCountDown()
+{
+    if (defaults().boolForKey(keys::stealthModeIsOn))
+        m_host.addStealthModeView();
+    const int64_t seconds = timerSeconds(defaults().integerForKey(keys::timer));
+    if (seconds == 0)
+        startCapturingPhotos();
+    else
+        startTimerWithCountDownValue(seconds);
+}
+
+void ShootingRun::startTimerWithCountDownValue(int64_t seconds)
+{
+    m_countDown = seconds;
+    if (m_countDownTimer)
+        m_countDownTimer->invalidate();
+    m_host.showCountDownImage(countDownImageName(seconds));
+    std::weak_ptr<bool> alive = m_alive;
+    m_countDownTimer = dispatch::Timer::scheduled(1.0, true, [this, alive](dispatch::Timer&) {
+        if (alive.lock())
+            timerFunc();
+    });
+}
+
+void ShootingRun::timerFunc()
+{
+    m_countDown -= 1;
+    if (m_countDown > 0) {
+        m_host.showCountDownImage(countDownImageName(m_countDown));
+        return;
+    }
+    resetTimer();
+    setDiskSpaceValues();
+    startCapturingPhotos();
+}
+
+bool ShootingRun::resetTimer()
+{
+    if (!m_countDownTimer || !m_countDownTimer->isValid())
+        return false;
+    m_host.showCountDownImage({});
+    m_countDownTimer->invalidate();
+    m_countDownTimer.reset();
+    return true;
+}
+
+void ShootingRun::cancelCountDown()
+{
+    m_countDown = 0;
+    resetTimer();
+    if (m_sessionRunning)
+        Stop();
+}
+
+void ShootingRun::loadDelaySetting()
+{
+    if (const std::string delay = defaults().stringForKey(keys::delayString); !delay.empty())
+        m_delayBetweenCaptures = timeIntervalFromDelayString(delay);
+}
+
+void ShootingRun::startCapturingPhotos()
+{
+    startCountingPhotos();
+    loadDelaySetting();
+    if (defaults().boolForKey(keys::stealthModeIsOn))
+        m_host.addStealthModeView();
+    m_countDown = 0;
+    m_host.showCountDownImage({});
+    setDiskSpaceValues();
+    m_host.shootingDidBegin();
+    if (m_host.startTurboRecordingIfSelected()) {
+        m_sessionRunning = true;
+        m_host.updateStartStopButton();
+        return;
+    }
+    m_host.setupCameraOrientation();
+    fastLoop();
+}
+
+void ShootingRun::fastLoop()
+{
+    m_sessionRunning = true;
+    defaults().setBool(false, keys::isReviewTapped);
+    if (Result<void> saved = defaults().synchronize(); !saved)
+        zlog::warning("settings not saved: ", saved.error().message);
+    m_host.setFocusForShooting();
+    captureStillImage();
+}
+
+void ShootingRun::captureStillImage()
+{
+    if (!m_host.isAppActive() || m_countDown != 0)
+        return;
+    if (m_host.cameraSwitchWaiting()) {
+        m_host.runCameraSwitch();
+        return;
+    }
+    // While the camera changes its session takes no photo: the shot waits for it instead of failing and ending
+    // the run without a word.
+    if (m_host.cameraSwitchRunning() || !m_host.cameraReady()) {
+        m_shotHeld = true;
+        return;
+    }
+    m_shotHeld = false;
+    try {
+        if (m_host.requestPhoto())
+            m_photosAsked += 1;
+    } catch (const PlatformException& exception) {
+        // The shot is lost: end the run instead of leaving it marked active with nothing pending.
+        m_host.logEvent(eventCaptureException);
+        zlog::error("Exception: ", exception.what());
+        if (m_sessionRunning)
+            stopRun();
+    }
+}
+
+void ShootingRun::resumeHeldShot()
+{
+    if (!m_shotHeld)
+        return;
+    m_shotHeld = false;
+    if (m_sessionRunning)
+        captureStillImage();
+}
+
+void ShootingRun::photoCaptured()
+{
+    m_savedImagesCount += 1;
+    m_captureErrorRetries = 0;
+}
+
+void ShootingRun::checkForStopAndResume()
+{
+    if (dispatch::RunLoop::main().now() - m_diskSpaceMeasuredAt >= diskSpaceRefreshInterval)
+        setDiskSpaceValues();
+    warnIfLowOnSpace();
+    if (checkForPhotosLimit()) {
+        if (m_sessionRunning)
+            stopRun();
+        return;
+    }
+    if (!m_sessionRunning)
+        return;
+    const int64_t mode = defaults().integerForKey(keys::shootingMode);
+    switch (mode) {
+    case modeContinuousWithDelay:
+        if (isSlowOldDevice(m_screen.currentDevice))
+            scheduleDelayedShot(m_delayBetweenCaptures + 0.05);
+        else if (m_delayBetweenCaptures == 0)
+            captureStillImage();
+        else
+            scheduleDelayedShot(m_delayBetweenCaptures);
+        return;
+    case modeBurst: captureStillImage(); return;
+    case modeOnePhoto:
+    case modeRunOf5:
+    case modeRunOf10:
+    case modeRunOf25:
+        m_manualCount += 1;
+        if (m_manualCount < runLength(mode)) {
+            scheduleDelayedShot(m_delayBetweenCaptures);
+        } else {
+            m_manualCount = 0;
+            stopRun();
+        }
+        return;
+    default: return;
+    }
+}
+
+void ShootingRun::scheduleDelayedShot(double delay)
+{
+    m_validImageCaptureCall = true;
+    dropDelayTimer();
+    zlog::debug("delay ", delay);
+    const int64_t count = m_savedImagesCount;
+    std::weak_ptr<bool> alive = m_alive;
+    m_captureThreadTimer = dispatch::Timer::scheduled(delay, false, [this, alive, count](dispatch::Timer&) {
+        if (alive.lock())
+            callCaptureStillImage(count);
+    });
+}
+
+void ShootingRun::callCaptureStillImage(int64_t scheduledAtCount)
+{
+    m_captureThreadTimer.reset();
+    if (scheduledAtCount == m_savedImagesCount && m_sessionRunning && m_validImageCaptureCall) {
+        m_countDown = 0;
+        captureStillImage();
+    }
+}
+
+void ShootingRun::dropDelayTimer()
+{
+    if (m_captureThreadTimer) {
+        m_captureThreadTimer->invalidate();
+        m_captureThreadTimer.reset();
+    }
+}
+
+void ShootingRun::photoStored() { setICount(m_iCount + 1); }
+
+// While a Turbo run records, countDown counts its frames, which keeps still shots from being asked for.
+void ShootingRun::turboFrameRecorded()
+{
+    ++m_countDown;
+    ++m_savedImagesCount;
+    setICount(m_iCount + 1);
+    checkForStopAndResume();
+}
+
+void ShootingRun::updateCurrentFramesCountTo(int64_t count)
+{
+    m_countDown = count;
+    m_savedImagesCount = count;
+    setICount(count);
+}
+
+void ShootingRun::photoNotStored(const Error& error)
+{
+    m_photosLost += 1;
+    if (m_sessionRunning)
+        stopRun();
+    // Every photo in flight fails the same way: one alert says it.
+    if (m_storeFailureShown)
+        return;
+    m_storeFailureShown = true;
+    if (error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG)
+        return showDiskFullAlert();
+    m_host.showOKAlert("Storage Error",
+                       "Photos could not be stored on your device, so shooting has stopped. The photos "
+                       "taken before are kept.");
+}
+
+void ShootingRun::openNewPhotoGroup()
+{
+    // A new run: its photos get a group of their own, and a write failure its own alert.
+    ++m_photoGroupRun;
+    m_storeFailureShown = false;
+    m_host.openNewPhotoGroup();
+}
+
+void ShootingRun::showDiskFullAlert()
+{
+    // The low-space warning would tell the same cause again.
+    m_memoryAlertShown = true;
+    m_host.showOKAlert("Disk Full",
+                       "Storage space on your device is full. Please clear some disk space in order to continue.");
+}
+
+void ShootingRun::startCountingPhotos()
+{
+    m_photosAtStart = m_host.savedPhotosCount();
+    m_photosAsked = 0;
+    m_photosLost = 0;
+}
+
+int64_t ShootingRun::photosCounted() const
+{
+    // The store's own count covers Turbo frames and photos stored before the counting started.
+    return std::max(m_host.savedPhotosCount(), m_photosAtStart + m_photosAsked - m_photosLost);
+}
+
+void ShootingRun::setICount(int64_t count)
+{
+    m_iCount = count;
+    m_host.updateCounters(count);
+}
+
+bool ShootingRun::resetSavedImagesCount()
+{
+    if (m_sessionRunning)
+        return false;
+    m_savedImagesCount = 0;
+    setICount(0);
+    return true;
+}
+
+void ShootingRun::warnIfLowOnSpace()
+{
+    // It asks to stop capturing: once shooting has stopped, it has nothing to ask.
+    if (m_sessionRunning && m_freeSpace < lowSpaceGiB && !m_memoryAlertShown && m_totalSpace > 0) {
+        m_memoryAlertShown = true;
+        m_host.showLowSpaceWarning();
+    }
+}
+
+bool ShootingRun::checkForPhotosLimit()
+{
+    if (!m_sessionRunning)
+        startCountingPhotos();
+    if (photosCounted() < m_maxPhotosCount) {
+        m_photosLimitReached = false;
+        return false;
+    }
+    if (m_maxPhotosCount == defaultPhotosLimit)
+        zlog::info("Maximum photo count reached...");
+    m_host.showPhotosLimitAlert(m_maxPhotosCount == defaultPhotosLimit);
+    m_photosLimitReached = true;
+    return true;
+}
+
+void ShootingRun::setDiskSpaceValues()
+{
+    m_diskSpaceMeasuredAt = dispatch::RunLoop::main().now();
+    if (const auto space = m_host.diskSpace()) {
+        m_totalSpace = space->totalBytes / bytesPerGiB;
+        m_freeSpace = space->freeBytes / bytesPerGiB;
+    }
+}
+
+void ShootingRun::stopRun()
+{
+    m_host.logEvent(eventCapturePressed, plist::Dict{{paramCaptureState, plist::Value("Stopped")}});
+    m_host.checkAndToggleFrontFlash(false);
+    m_host.stopTurboRecordingIfRecording();
+    m_manualCount = 0;
+    if (defaults().boolForKey(keys::stealthModeIsOn) && defaults().integerForKey(keys::timer) > 0)
+        resetTimer();
+    if (defaults().boolForKey(keys::stealthModeIsOn))
+        m_host.removeStealthModeView();
+    m_sessionRunning = false;
+    m_shotHeld = false;
+    dropDelayTimer();
+    if (m_countDownTimer) {
+        m_countDownTimer->invalidate();
+        m_countDownTimer.reset();
+        m_host.showCountDownImage({});
+    }
+    m_countDown = 0;
+    m_host.runDidStop(m_host.captureError());
+    if (defaults().boolForKey(keys::autoSave) && !m_host.cameraSwitchRunning() && !m_host.cameraSwitchWaiting())
+        m_host.startAutoSave();
+}
+
+void ShootingRun::handleCaptureError(const Error& error)
+{
+    zlog::warning("Trying to handle error ", error.message);
+    m_photosLost += 1;
+    m_host.setCaptureError(true);
+    if (m_sessionRunning)
+        stopRun();
+    if (error.code == errorOutOfMemory) {
+        m_host.showOKAlert("Out Of Memory",
+                           "Your device is running low on memory. Please close all running apps "
+                           "from the multitasking tray and try again.");
+        return;
+    }
+    if (error.code == errorDiskFull)
+        return showDiskFullAlert();
+    if (m_captureErrorRetries >= maxCaptureErrorRetries) {
+        m_captureErrorRetries = 0;
+        m_host.showOKAlert("Camera Error", "The camera could not take photos. Please try again.");
+        return;
+    }
+    m_captureErrorRetries += 1;
+    std::weak_ptr<bool> alive = m_alive;
+    m_host.rebuildSession([this, alive] {
+        if (!alive.lock())
+            return;
+        m_host.setCaptureError(false);
+        // Resumes into the same photo group: no new group is opened.
+        startCapturingPhotos();
+    });
+}
+
+void ShootingRun::checkIfLaunchedFromLockOrControlWidget()
+{
+    if (defaults().integerForKey(keys::launchedFromLockOrControlCenter) != 1)
+        return;
+    defaults().setInteger(0, keys::launchedFromLockOrControlCenter);
+    Stop();
+}
+
+void ShootingRun::checkIfNeedToStartCapture()
+{
+    if (!m_startWhenSessionReady)
+        return;
+    m_startWhenSessionReady = false;
+    m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
+    if (m_maxPhotosCount == 0)
+        m_maxPhotosCount = defaultPhotosLimit;
+    if (checkForPhotosLimit())
+        return;
+    // Every run is its own photo group, an automatic one too.
+    openNewPhotoGroup();
+    if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
+        startCapturingPhotos();
+    } else {
+        m_sessionRunning = true;
+        checkForCountDown();
+    }
+}

@@ -1,0 +1,56 @@
+#include "src/Classes/Capture/Turbo/TurboRecorderReports.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
+
+void TurboRecorderReports::onMain(std::function<void(TurboHandOffHost&)> work)
+{
+    std::weak_ptr<TurboRecorderReports> weak = weak_from_this();
+    dispatch::mainQueue().async([weak, work = std::move(work)] {
+        if (auto self = weak.lock())
+            if (auto host = self->m_host.lock())
+                work(*host);
+    });
+}
+
+void TurboRecorderReports::captureManagerDidCaptureOneImage()
+{
+    onMain([](TurboHandOffHost& host) { host.turboFrameRecorded(); });
+}
+
+void TurboRecorderReports::captureManagerDidStartMergingVideos()
+{
+    onMain([](TurboHandOffHost& host) {
+        host.showActivityIndicator();
+        host.setStopButtonHidden(true);
+    });
+}
+
+void TurboRecorderReports::captureManagerDidFinishMergingVideos()
+{
+    onMain([](TurboHandOffHost& host) {
+        host.hideActivityIndicator();
+        host.setStopButtonHidden(false);
+    });
+}
+
+void TurboRecorderReports::captureManagerDidFinishRecordingAtPath(const std::string&)
+{
+    onMain([](TurboHandOffHost& host) {
+        host.hideActivityIndicator();
+        zlog::info("Recording Finished");
+        // The recording's thumbnails are made: the library button shows its newest.
+        host.updateReviewButtonState();
+    });
+}
+
+void TurboRecorderReports::captureManagerDidFailWriting(const Error& error)
+{
+    onMain([error](TurboHandOffHost& host) { host.turboRecordingNotWritten(error); });
+}
+
+void TurboRecorderReports::captureManagerDidDiscardSubSession(int64_t framesCount)
+{
+    onMain([framesCount](TurboHandOffHost& host) { host.updateCurrentFramesCountTo(framesCount); });
+}

@@ -1,0 +1,30 @@
+#pragma once
+#include "src/Classes/TurboRecorder/ZTCaptureManagerDelegate.h"
+
+#include <functional>
+#include <memory>
+
+class TurboHandOffHost;
+
+// The Turbo recorder's messages as the capture screen sees them: each comes from one of the recorder's queues
+// and is moved to the main queue, where it changes the screen's counts, its activity indicator and its stop
+// button.
+class TurboRecorderReports : public ZTCaptureManagerDelegate,
+                             public std::enable_shared_from_this<TurboRecorderReports> {
+public:
+    // The screen the messages go to (not retained).
+    void setHost(std::weak_ptr<TurboHandOffHost> host) { m_host = std::move(host); }
+
+    void captureManagerDidCaptureOneImage() override;
+    void captureManagerDidStartMergingVideos() override;
+    void captureManagerDidFinishMergingVideos() override;
+    void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
+    void captureManagerDidFailWriting(const Error& error) override;
+    void captureManagerDidDiscardSubSession(int64_t framesCount) override;
+
+private:
+    void onMain(std::function<void(TurboHandOffHost&)> work);
+
+    // Written on the main thread before a recording starts, read on the main queue.
+    std::weak_ptr<TurboHandOffHost> m_host;
+};

@@ -1,0 +1,109 @@
+#include "src/Classes/MVLib/Lumio/Core/LumioBuffer.h"
+
+#include "platform/gl/GLTexture.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
+
+LumioBuffer::LumioBuffer()
+{
+    runSynchronouslyOnVideoProcessingQueue([this] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        m_bufferedTextures.push_back(generateTexture());
+    });
+}
+
+LumioBuffer::~LumioBuffer()
+{
+    runSynchronouslyOnVideoProcessingQueue([this] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        glDeleteTextures(GLsizei(m_bufferedTextures.size()), m_bufferedTextures.data());
+        if (m_bufferFramebuffer)
+            glDeleteFramebuffers(1, &m_bufferFramebuffer);
+    });
+}
+
+GLuint LumioBuffer::textureForOutput() const { return m_bufferedTextures.empty() ? 0 : m_bufferedTextures.front(); }
+
+GLuint LumioBuffer::generateTexture()
+{
+    glActiveTexture(GL_TEXTURE0);
+    const GLuint texture = createLinearClampedTexture();
+    if (m_storedSize.width > 0)
+        allocate(texture);
+    return texture;
+}
+
+void LumioBuffer::allocate(GLuint texture)
+{
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_storedSize.width), GLsizei(m_storedSize.height), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, nullptr);
+}
+
+void LumioBuffer::setBufferSize(uint64_t count)
+{
+    if (count == 0 || count == m_bufferSize)
+        return;
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        while (m_bufferedTextures.size() < count)
+            m_bufferedTextures.push_back(generateTexture());
+        while (m_bufferedTextures.size() > count) {
+            glDeleteTextures(1, &m_bufferedTextures.back());
+            m_bufferedTextures.pop_back();
+        }
+    });
+    m_bufferSize = count;
+}
+
+void LumioBuffer::handOldestToTargets(const MediaTime& frameTime)
+{
+    m_outputTextureRetainCount = m_targets.size();
+    for (size_t i = 0; i < m_targets.size(); ++i)
+        m_targets[i]->setInputTexture(m_bufferedTextures.front(), m_targetTextureIndices[i]);
+    informTargetsAboutNewFrameAtTime(frameTime);
+}
+
+void LumioBuffer::newFrameReadyAtTime(const MediaTime& frameTime, int)
+{
+    handOldestToTargets(frameTime);
+    if (m_bufferSize < 2) {
+        glFinish();
+    } else {
+        std::rotate(m_bufferedTextures.begin(), m_bufferedTextures.begin() + 1, m_bufferedTextures.end());
+    }
+    renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
+}
+
+void LumioBuffer::processAtTime(const MediaTime& frameTime)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        handOldestToTargets(frameTime);
+        renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation),
+                                    m_filterSourceTexture);
+    });
+}
+
+void LumioBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
+                                              GLuint sourceTexture)
+{
+    if (m_preventRendering)
+        return;
+    LumioOpenGLESContext::setActiveShaderProgram(m_filterProgram);
+    const Size size = sizeOfFBO();
+    if (!(size == m_storedSize)) {
+        m_storedSize = size;
+        for (GLuint texture : m_bufferedTextures)
+            allocate(texture);
+    }
+    if (!m_bufferFramebuffer)
+        glGenFramebuffers(1, &m_bufferFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_bufferFramebuffer);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_bufferedTextures.back(), 0);
+    glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
+    setUniformsForProgramAtIndex(0);
+    glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);
+    glClear(GL_COLOR_BUFFER_BIT);
+    drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
+             m_filterInputTextureUniform, sourceTexture, 2);
+}

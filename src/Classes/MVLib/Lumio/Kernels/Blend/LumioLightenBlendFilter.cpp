@@ -1,0 +1,18 @@
+#include "src/Classes/MVLib/Lumio/Kernels/Blend/LumioLightenBlendFilter.h"
+#include "src/Classes/MVLib/Lumio/Core/LumioShaders.h"
+
+#include <string>
+
+namespace {
+
+const std::string s_lightenBlendFragmentShader = std::string(kLumioTwoInputFragmentDeclarations) + R"(void main()
+{
+    mediump vec4 b = texture2D(inputImageTexture, textureCoordinate);
+    mediump vec4 o = texture2D(inputImageTexture2, textureCoordinate2);
+    gl_FragColor = max(b, o);
+}
+)";
+
+}
+
+LumioLightenBlendFilter::LumioLightenBlendFilter() : LumioTwoInputFilter(s_lightenBlendFragmentShader) {}

@@ -1,0 +1,3 @@
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioFadeGradientFilter.h"
+
+LumioFadeGradientFilter::LumioFadeGradientFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader) {}

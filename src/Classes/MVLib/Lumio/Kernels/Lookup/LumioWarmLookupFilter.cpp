@@ -1,0 +1,3 @@
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioWarmLookupFilter.h"
+
+LumioWarmLookupFilter::LumioWarmLookupFilter() : LumioLookupPresetFilter("LumioWarmLookupFilter", "lookup_warm.png") {}

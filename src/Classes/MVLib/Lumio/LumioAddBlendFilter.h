@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Additive blend, saturating where the sum passes the joint alpha.
-class LumioAddBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioAddBlendFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioCenteredDistortionFilter.h"
-
-// Magnifies the picture inside a circle around the centre, most at the centre.
-class LumioBulgeDistortionFilter : public LumioCenteredDistortionFilter {
-protected:
-    LumioBulgeDistortionFilter();
-};

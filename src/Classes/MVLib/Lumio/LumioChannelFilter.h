@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
-
-// Mixes the channels into grey by the colour's weights and adds the intensity; alpha 1.
-class LumioChannelFilter : public LumioTintFilter {
-protected:
-    LumioChannelFilter();
-};

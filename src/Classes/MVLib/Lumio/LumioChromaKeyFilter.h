@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioColorKeyed.h"
-
-// Makes the colours near a key colour transparent.
-class LumioChromaKeyFilter : public LumioColorKeyed<LumioFilter> {
-protected:
-    LumioChromaKeyFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Colour blend: the overlay's hue and saturation with the base's luminosity.
-class LumioColorBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioColorBlendFilter();
-};

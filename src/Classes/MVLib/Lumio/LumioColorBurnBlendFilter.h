@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Colour-burn blend, all four channels.
-class LumioColorBurnBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioColorBurnBlendFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Colour-dodge blend; alpha 1.
-class LumioColorDodgeBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioColorDodgeBlendFilter();
-};

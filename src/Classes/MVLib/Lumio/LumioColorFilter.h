@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
-
-// Tints the colour towards the filter colour.
-class LumioColorFilter : public LumioTintFilter {
-protected:
-    LumioColorFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
-
-// A colour wash that keeps each pixel's luminance.
-class LumioColorFilter2 : public LumioTintFilter {
-protected:
-    LumioColorFilter2();
-};

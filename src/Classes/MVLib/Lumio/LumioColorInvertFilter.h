@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
-
-// Inverts the colour, keeping alpha.
-class LumioColorInvertFilter : public LumioFilter {
-protected:
-    LumioColorInvertFilter();
-};

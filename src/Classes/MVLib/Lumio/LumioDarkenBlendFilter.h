@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Darken blend: the darker of the two colours, weighted by the other's alpha; alpha 1.
-class LumioDarkenBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioDarkenBlendFilter();
-};

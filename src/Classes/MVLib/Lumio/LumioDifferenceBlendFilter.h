@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Difference blend, keeping the base's alpha.
-class LumioDifferenceBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioDifferenceBlendFilter();
-};

@@ -1,9 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioMorphologyFilter.h"
-
-// Grows bright areas: the largest red within the radius, as opaque grey.
-class LumioDilationFilter : public LumioMorphologyFilter {
-protected:
-    LumioDilationFilter();
-    explicit LumioDilationFilter(unsigned radius);
-};

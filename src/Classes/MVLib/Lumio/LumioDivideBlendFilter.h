@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Divide blend of the base by the overlay.
-class LumioDivideBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioDivideBlendFilter();
-};

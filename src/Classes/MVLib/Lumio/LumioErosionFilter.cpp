@@ -1,5 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioErosionFilter.h"
-
-LumioErosionFilter::LumioErosionFilter() : LumioErosionFilter(1) {}
-
-LumioErosionFilter::LumioErosionFilter(unsigned radius) : LumioMorphologyFilter(radius, Extreme::Minimum, false) {}

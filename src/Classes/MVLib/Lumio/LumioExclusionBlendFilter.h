@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Exclusion blend, keeping the base's alpha.
-class LumioExclusionBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioExclusionBlendFilter();
-};

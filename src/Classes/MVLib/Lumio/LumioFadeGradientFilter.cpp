@@ -1,3 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioFadeGradientFilter.h"
-
-LumioFadeGradientFilter::LumioFadeGradientFilter(const std::string& fragmentShader) : LumioFilter(fragmentShader) {}

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioMakersEdgeFilter.h"
-
-// The inverted colour lit by the edges: bright only where edges are.
-class LumioGlowFilter2 : public LumioMakersEdgeFilter {
-protected:
-    LumioGlowFilter2();
-};

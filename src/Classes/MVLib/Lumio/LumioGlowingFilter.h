@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioAddBlendFilter.h"
-
-// The additive blend, under the name the pipeline's glow stages use.
-class LumioGlowingFilter : public LumioAddBlendFilter {
-protected:
-    LumioGlowingFilter() = default;
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioFadeGradientFilter.h"
-
-// Mixes the outer colour in below the start of the fade and the inner one above its end.
-class LumioGradientFilter : public LumioFadeGradientFilter {
-protected:
-    LumioGradientFilter();
-};

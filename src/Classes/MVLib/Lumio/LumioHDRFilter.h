@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioFilter.h"
-
-// Overlays the image brightened four times onto itself at half strength; alpha 1.
-class LumioHDRFilter : public LumioFilter {
-protected:
-    LumioHDRFilter();
-};

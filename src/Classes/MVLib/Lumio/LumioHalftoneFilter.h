@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioPixellateFilter.h"
-
-// Black dots on white, one per cell, larger where the cell is darker (half the cell wide on black).
-class LumioHalftoneFilter : public LumioPixellateFilter {
-protected:
-    LumioHalftoneFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Hue blend: the overlay's hue with the base's saturation and luminosity.
-class LumioHueBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioHueBlendFilter();
-};

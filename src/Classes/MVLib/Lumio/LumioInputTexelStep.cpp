@@ -1,9 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioInputTexelStep.h"
-
-void LumioInputTexelStep::inputSizeChanged(Size previous, Size current)
-{
-    if (current == previous || current.isEmpty())
-        return;
-    m_texWidth.set(GLfloat(1 / current.width));
-    m_texHeight.set(GLfloat(1 / current.height));
-}

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Lighten blend: the larger of the two, all four channels.
-class LumioLightenBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioLightenBlendFilter();
-};

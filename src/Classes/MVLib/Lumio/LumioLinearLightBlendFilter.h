@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Linear light of the overlay on the base; alpha 1.
-class LumioLinearLightBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioLinearLightBlendFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Luminosity blend: the overlay's luminosity with the base's hue and saturation.
-class LumioLuminosityBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioLuminosityBlendFilter();
-};

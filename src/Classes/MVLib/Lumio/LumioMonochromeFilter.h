@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTintFilter.h"
-
-// Tinted grey: the luminance laid on the filter colour by the overlay rule.
-class LumioMonochromeFilter : public LumioTintFilter {
-protected:
-    LumioMonochromeFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioHarrisCornerDetectionFilter.h"
-
-// The corner detector with Noble's measure: (a b - z²) / (a + b).
-class LumioNobleCornerDetectionFilter : public LumioHarrisCornerDetectionFilter {
-protected:
-    LumioNobleCornerDetectionFilter();
-};

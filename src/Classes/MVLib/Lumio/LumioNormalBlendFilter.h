@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Normal blend of a premultiplied-looking overlay onto the base.
-class LumioNormalBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioNormalBlendFilter();
-};

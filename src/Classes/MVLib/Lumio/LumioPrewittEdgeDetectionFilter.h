@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioSobelEdgeDetectionFilter.h"
-
-// Edge strength with the Prewitt weights (all 1) over the luminance, as grey.
-class LumioPrewittEdgeDetectionFilter : public LumioSobelEdgeDetectionFilter {
-protected:
-    LumioPrewittEdgeDetectionFilter();
-};

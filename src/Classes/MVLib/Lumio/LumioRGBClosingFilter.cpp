@@ -1,5 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioRGBClosingFilter.h"
-
-LumioRGBClosingFilter::LumioRGBClosingFilter() : LumioRGBClosingFilter(1) {}
-
-LumioRGBClosingFilter::LumioRGBClosingFilter(unsigned radius) : LumioMorphologyPairFilter(radius) {}

@@ -1,5 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioRGBOpeningFilter.h"
-
-LumioRGBOpeningFilter::LumioRGBOpeningFilter() : LumioRGBOpeningFilter(1) {}
-
-LumioRGBOpeningFilter::LumioRGBOpeningFilter(unsigned radius) : LumioMorphologyPairFilter(radius) {}

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Saturation blend: the overlay's saturation with the base's hue and luminosity.
-class LumioSaturationBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioSaturationBlendFilter();
-};

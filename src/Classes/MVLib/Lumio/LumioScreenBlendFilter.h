@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Screen blend, all four channels.
-class LumioScreenBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioScreenBlendFilter();
-};

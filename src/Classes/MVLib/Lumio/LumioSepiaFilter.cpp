@@ -1,8 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioSepiaFilter.h"
-
-LumioSepiaFilter::LumioSepiaFilter()
-{
-    setIntensity(1.0);
-    setColorMatrix(
-        {0.3588f, 0.7044f, 0.1368f, 0, 0.2990f, 0.5870f, 0.1140f, 0, 0.2392f, 0.4696f, 0.0912f, 0, 0, 0, 0, 1});
-}

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioColorMatrixFilter.h"
-
-// The colour matrix set to a sepia tone.
-class LumioSepiaFilter : public LumioColorMatrixFilter {
-protected:
-    LumioSepiaFilter();
-};

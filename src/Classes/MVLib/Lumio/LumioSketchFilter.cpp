@@ -1,6 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioSketchFilter.h"
-
-LumioSketchFilter::LumioSketchFilter()
-    : LumioSobelEdgeDetectionFilter(magnitudeFragmentShader("1.0 - length(vec2(h, v)) * edgeStrength"))
-{
-}

@@ -1,3 +1,0 @@
-#include "src/Classes/MVLib/Lumio/LumioSketchFilter2.h"
-
-LumioSketchFilter2::LumioSketchFilter2() : LumioMakersEdgeFilter("vec4(vec3(1.0 - edge), 1.0)") {}

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioMakersEdgeFilter.h"
-
-// Dark edges on white: one minus the edge magnitude as grey.
-class LumioSketchFilter2 : public LumioMakersEdgeFilter {
-protected:
-    LumioSketchFilter2();
-};

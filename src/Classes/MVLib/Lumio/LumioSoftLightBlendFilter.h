@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Soft-light blend, all four channels.
-class LumioSoftLightBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioSoftLightBlendFilter();
-};

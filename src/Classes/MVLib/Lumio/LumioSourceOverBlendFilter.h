@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Lays the overlay over the base by its alpha, alpha included.
-class LumioSourceOverBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioSourceOverBlendFilter();
-};

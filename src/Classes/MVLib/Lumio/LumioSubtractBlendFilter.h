@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioTwoInputFilter.h"
-
-// Subtract blend: base minus overlay, keeping the base's alpha.
-class LumioSubtractBlendFilter : public LumioTwoInputFilter {
-protected:
-    LumioSubtractBlendFilter();
-};

@@ -1,8 +1,0 @@
-#pragma once
-#include "src/Classes/MVLib/Lumio/LumioQuantizedEdgeFilter.h"
-
-// Cartoon look: colours posterised, black where the Sobel magnitude of the red channel reaches the threshold.
-class LumioToonFilter : public LumioQuantizedEdgeFilter {
-protected:
-    LumioToonFilter();
-};

@@ -1,0 +1,23 @@
+#include "src/Classes/Sharing/ShareFacebook.h"
+
+#include "platform/foundation/Bundle.h"
+
+void ShareFacebook::shareOnFacebook()
+{
+    if (!m_signIn)
+        return;
+    if (!m_upload)
+        m_upload = FacebookUpload::create(m_signIn, shared_from_this());
+    ShareScreen::Selection chosen = m_screen->selection();
+    m_upload->shareOnFacebook(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ShareFacebook::showUploading()
+{
+    if (!m_screen->review())
+        return;
+    m_screen->setTouchable(false);
+    m_screen->showPopup("", localized("Uploading to Facebook...."));
+}
+
+void ShareFacebook::removeShareIndicator() { m_screen->removeShareIndicator(); }

@@ -1,0 +1,92 @@
+#include "src/Classes/Sharing/ShareMovieExport.h"
+
+#include "platform/foundation/Bundle.h"
+#include "src/Classes/Export/ExportPlayerViewController.h"
+#include "src/Classes/Review/ReviewImages.h"
+
+#include <algorithm>
+
+ExportVideoPanel& ShareMovieExport::exportPanel()
+{
+    if (!m_panel) {
+        auto review = m_screen->review();
+        const Rect bounds = review ? review->view().bounds() : Rect{};
+        // A screen turned to landscape is lower than the panel: its options rows stay on it.
+        m_panel = ExportVideoPanel::create({0, std::max(0.0, bounds.height() / 2 - 210), bounds.width(), 420},
+                                           shared_from_this(), review);
+        if (review)
+            review->view().addSubview(m_panel);
+    }
+    return *m_panel;
+}
+
+void ShareMovieExport::performExportVideOperations()
+{
+    if (!m_screen->review())
+        return;
+    ShareScreen::Selection chosen = m_screen->selection();
+    exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ShareMovieExport::exportMiddleForVideoSharingApp()
+{
+    ShareScreen::Selection chosen = m_screen->selection();
+    if (chosen.photos.size() > videoSharingMaximum) {
+        const size_t start = (chosen.photos.size() - videoSharingMaximum) / 2;
+        chosen.photos = VideoRecorder::Photos(chosen.photos.begin() + long(start),
+                                              chosen.photos.begin() + long(start + videoSharingMaximum));
+    }
+    exportPanel().exportForSharing(std::move(chosen.photos), std::move(chosen.filter));
+}
+
+void ShareMovieExport::dismissExportPopup()
+{
+    if (m_panel)
+        m_panel->dismissExportPopup();
+}
+
+void ShareMovieExport::exportFinished()
+{
+    if (m_panel)
+        m_panel->exportFinished();
+}
+
+void ShareMovieExport::playExportedVideo()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->playExportedVideo(m_panel->expOptions()->movieURL());
+}
+
+void ShareMovieExport::cancelExport()
+{
+    if (m_panel && m_panel->expOptions())
+        m_panel->expOptions()->cancelAndDismiss();
+}
+
+bool ShareMovieExport::playingExportedVideo() const
+{
+    ui::ViewController* presenter = m_screen->presenter();
+    return presenter && dynamic_cast<ExportPlayerViewController*>(presenter->presentedViewController()) != nullptr;
+}
+
+void ShareMovieExport::showExportPopup() { m_screen->showPopup(localized("Export in Progress"), "", true); }
+
+void ShareMovieExport::hideExportPopup() { m_screen->removePopup(true); }
+
+void ShareMovieExport::presentPlayer(std::shared_ptr<ui::ViewController> player)
+{
+    if (ui::ViewController* presenter = m_screen->presenter())
+        presenter->presentViewController(std::move(player), true);
+}
+
+void ShareMovieExport::restoreLayout()
+{
+    if (auto review = m_screen->review())
+        review->adjustViewCoordinates();
+}
+
+void ShareMovieExport::setBusyOverlayShown(bool shown)
+{
+    if (auto review = m_screen->review())
+        review->animatorView().setHidden(!shown);
+}

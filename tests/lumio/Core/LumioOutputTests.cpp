@@ -1,0 +1,91 @@
+#include <type_traits>
+
+#include <gtest/gtest.h>
+
+#include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
+#include "tests/lumio/LumioTestSupport.h"
+
+namespace lumiooutputtests {
+
+// shared_from_this would throw for an object outside a shared pointer, so none can be made that way.
+static_assert(!std::is_constructible_v<LumioFilter>);
+static_assert(!std::is_constructible_v<LumioPicture, const Image&>);
+static_assert(std::is_same_v<decltype(makeLumio<LumioFilter>()), std::shared_ptr<LumioFilter>>);
+
+TEST(LumioOutput, AddingTwiceKeepsOneEntryAndHandsTheTextureAgain)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto target = std::make_shared<RecordingTarget>();
+    source->addTarget(target);
+    ASSERT_NE(target->m_texture, 0u);
+    target->m_texture = 0;
+    source->addTarget(target);
+    EXPECT_EQ(source->targets().size(), 1u);
+    EXPECT_EQ(target->m_texture, source->outputTexture());
+}
+
+TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto removed = std::make_shared<RecordingTarget>();
+    auto cleared = std::make_shared<RecordingTarget>();
+    source->addTarget(removed);
+    source->addTarget(cleared);
+    for (auto& target : {removed, cleared})
+        target->m_rotation = LumioRotateLeft;
+
+    source->removeTarget(removed);
+    source->removeAllTargets();
+    for (auto& target : {removed, cleared}) {
+        EXPECT_EQ(target->m_sizes.back(), Size{});
+        EXPECT_EQ(target->m_texture, 0u);
+        EXPECT_TRUE(target->m_delegate.expired());
+        EXPECT_EQ(target->m_rotation, LumioNoRotation);
+    }
+    EXPECT_EQ(removed->m_endProcessingCount, 1);
+    EXPECT_EQ(cleared->m_endProcessingCount, 0);
+    EXPECT_TRUE(source->targets().empty());
+}
+
+TEST(LumioOutput, ATargetThatAsksToBeIgnoredGetsNoFramesNorMemoryHints)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto filter = makeLumio<LumioFilter>();
+    auto ignored = std::make_shared<RecordingTarget>();
+    ignored->m_ignoreUpdates = true;
+    auto plain = std::make_shared<RecordingTarget>();
+    source->addTarget(filter);
+    filter->addTarget(ignored);
+    filter->addTarget(plain);
+
+    filter->conserveMemoryForNextFrame();
+    source->push();
+    EXPECT_TRUE(ignored->m_frames.empty());
+    EXPECT_EQ(ignored->m_conserveMemoryCount, 0);
+    EXPECT_EQ(plain->m_frames.size(), 1u);
+    EXPECT_EQ(plain->m_conserveMemoryCount, 1);
+}
+
+TEST(LumioOutput, FreesItsImageOnlyOnceEveryTargetHasReleasedIt)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto first = makeLumio<LumioFilter>();
+    auto second = makeLumio<LumioFilter>();
+    auto end = makeLumio<LumioFilter>();
+    source->addTarget(first);
+    first->addTarget(second);
+    first->addTarget(end);
+
+    source->conserveMemoryForNextFrame();   // down the whole graph
+    // The first filter's image is released by its two targets in turn: the framebuffer goes at the second.
+    GLuint framebufferAfterFirstRelease = 0;
+    end->setFrameProcessingCompletionBlock(
+        [&](LumioOutput&, const MediaTime&) { framebufferAfterFirstRelease = first->filterFramebuffer(); });
+    source->push();
+    EXPECT_NE(framebufferAfterFirstRelease, 0u) << "one target still holds the image";
+    EXPECT_EQ(first->filterFramebuffer(), 0u);
+    EXPECT_NE(end->filterFramebuffer(), 0u) << "the end of a chain keeps its framebuffer for read-back";
+}
+
+}

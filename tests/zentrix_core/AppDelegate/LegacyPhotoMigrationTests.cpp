@@ -1,0 +1,223 @@
+#include "src/Classes/AppDelegate/LegacyPhotoMigration.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+#include <map>
+
+namespace legacyphotomigrationtests {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LegacyPhotoMigrationTest : public TempHome {
+protected:
+    fs::path library;
+    std::unique_ptr<PhotoManager> store;
+
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        library = paths::library();
+        store = std::make_unique<PhotoManager>(library / "photos");
+    }
+    void TearDown() override
+    {
+        store.reset();
+        TempHome::TearDown();
+    }
+
+    UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
+
+    // Loose photos with their thumbnails in the Library folder, named by the old lists.
+    void writeLegacyPhotos(const std::vector<std::string>& names)
+    {
+        plist::Array list;
+        plist::Dict stamps;
+        double time = 1000;
+        for (const std::string& name : names) {
+            std::ofstream(library / name) << "photo " << name;
+            const std::string thumb = fs::path(name).stem().string() + "_thumb.jpg";
+            std::ofstream(library / thumb) << "thumb";
+            stamps[thumb] = time++;
+            list.push_back(name);
+        }
+        defaults().setObject(list, keys::imageNamesArray);
+        defaults().setObject(list, keys::fullImageNamesArray);
+        defaults().setObject(stamps, keys::imageTimestampsArray);
+        defaults().setObject(plist::Array{plist::Dict{{"FolderName", "old"}}}, keys::foldersArray);
+    }
+
+    static plist::Dict folder(const std::string& start, const std::string& end)
+    {
+        return {{"StartName", start}, {"EndName", end}, {"FolderName", start}, {"NumberOfImages", 2}, {"Flag", false}};
+    }
+
+    std::vector<size_t> groupSizes() const
+    {
+        std::vector<size_t> sizes;
+        for (const auto& group : store->groups())
+            sizes.push_back(group->subItems().size());
+        return sizes;
+    }
+
+    bool legacyKeysGone()
+    {
+        for (const char* key : {keys::imageNamesArray, keys::fullImageNamesArray, keys::imageTimestampsArray,
+                                keys::foldersArrayNew, keys::foldersArray})
+            if (defaults().hasKey(key))
+                return false;
+        return true;
+    }
+};
+
+}
+
+TEST_F(LegacyPhotoMigrationTest, EachOldFolderBecomesAGroupWithTheTimesOfItsPhotos)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_2.jpg"), folder("IMG_3.jpg", "IMG_3.jpg")},
+                         keys::foldersArrayNew);
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library);
+
+    EXPECT_EQ(outcome.moved, 3);
+    EXPECT_EQ(outcome.kept, 0);
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{2, 1}));
+    const auto photos = store->allPhotos();
+    ASSERT_EQ(photos.size(), 3u);
+    EXPECT_EQ((*photos[1]->photoMetadata())["time"], plist::Value(1001.0));
+    const std::string moved = "photo IMG_3.jpg";
+    EXPECT_EQ(*photos[2]->photoFullData(), plist::Data(moved.begin(), moved.end()));
+    for (const char* gone : {"IMG_1.jpg", "IMG_2_thumb.jpg", "IMG_3.jpg"})
+        EXPECT_FALSE(fs::exists(library / gone)) << gone;
+    EXPECT_TRUE(defaults().boolForKey(keys::createFoldersIsOn));
+    EXPECT_TRUE(legacyKeysGone());
+    EXPECT_TRUE(UserDefaults(defaults().file()).objectForKey(keys::createFoldersIsOn).has_value());   // synchronised
+}
+
+TEST_F(LegacyPhotoMigrationTest, WithoutAFolderListTheWholeListIsOneRunAndUnknownNamesMoveNothing)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg"});
+    EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 2);
+    EXPECT_EQ(groupSizes(), std::vector<size_t>{2});
+    EXPECT_FALSE(defaults().boolForKey(keys::createFoldersIsOn));
+    EXPECT_TRUE(legacyKeysGone());
+
+    writeLegacyPhotos({"IMG_5.jpg", "IMG_6.jpg"});
+    defaults().setObject(plist::Array{folder("missing.jpg", "IMG_6.jpg")}, keys::foldersArrayNew);
+    EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 0);
+    EXPECT_EQ(groupSizes(), std::vector<size_t>{2});
+    EXPECT_TRUE(legacyKeysGone());
+}
+
+TEST_F(LegacyPhotoMigrationTest, AFailedMoveKeepsThePhotoAndItsListsForTheNextRun)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_3.jpg")}, keys::foldersArrayNew);
+    // The disk refuses the second photo.
+    auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
+                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        if (source.filename() == "IMG_2.jpg")
+            return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
+
+    const auto first = legacy::updateDB(defaults(), *store, library, failingSecond);
+
+    EXPECT_EQ(first.moved, 2);
+    EXPECT_EQ(first.kept, 1);
+    EXPECT_TRUE(fs::exists(library / "IMG_2.jpg"));
+    EXPECT_TRUE(fs::exists(library / "IMG_2_thumb.jpg"));
+    EXPECT_TRUE(defaults().hasKey(keys::imageNamesArray));
+    EXPECT_EQ(defaults().arrayForKey(keys::fullImageNamesArray), plist::Array{"IMG_2.jpg"});
+    const plist::Array folders = defaults().arrayForKey(keys::foldersArrayNew);
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(folders[0]["StartName"], plist::Value("IMG_2.jpg"));
+    EXPECT_EQ(folders[0]["EndName"], plist::Value("IMG_2.jpg"));
+    EXPECT_EQ(folders[0]["FolderName"], plist::Value("IMG_1.jpg"));
+
+    const auto second = legacy::updateDB(defaults(), *store, library);
+    EXPECT_EQ(second.moved, 1);
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{2, 1}));
+    EXPECT_EQ((*store->allPhotos()[2]->photoMetadata())["time"], plist::Value(1001.0));
+    EXPECT_TRUE(legacyKeysGone());
+}
+
+TEST_F(LegacyPhotoMigrationTest, AGroupWhosePhotosAllFailToMoveIsRemoved)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_1.jpg"), folder("IMG_2.jpg", "IMG_2.jpg")},
+                         keys::foldersArrayNew);
+    auto failingFirst = [&](const fs::path& source, const plist::Dict& metadata,
+                            const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        if (source.filename() == "IMG_1.jpg")
+            return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library, failingFirst);
+
+    EXPECT_EQ(outcome.moved, 1);
+    EXPECT_EQ(outcome.kept, 1);
+    EXPECT_EQ(groupSizes(), std::vector<size_t>{1});
+}
+
+TEST_F(LegacyPhotoMigrationTest, ANameInTwoOverlappingFoldersIsTriedOnce)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_2.jpg"), folder("IMG_2.jpg", "IMG_3.jpg")},
+                         keys::foldersArrayNew);
+    std::map<std::string, int> tries;
+    auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
+                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+        ++tries[source.filename().string()];
+        if (source.filename() == "IMG_2.jpg")
+            return makeError("No space left on device", ENOSPC);
+        return store->movePhotoFromPath(source, metadata, group);
+    };
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library, failingSecond);
+
+    EXPECT_EQ(tries, (std::map<std::string, int>{{"IMG_1.jpg", 1}, {"IMG_2.jpg", 1}, {"IMG_3.jpg", 1}}));
+    EXPECT_EQ(outcome.moved, 2);
+    EXPECT_EQ(outcome.kept, 1);
+    EXPECT_EQ(defaults().arrayForKey(keys::fullImageNamesArray), plist::Array{"IMG_2.jpg"});
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{1, 1}));
+}
+
+TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)
+{
+    writeLegacyPhotos({"IMG_1.jpg"});
+    fs::create_directories(library / "sub");
+    std::ofstream(home() / "outside.jpg") << "not a legacy photo";
+    std::ofstream(library / "sub" / "IMG.jpg") << "nested";
+    const plist::Array names{"../outside.jpg", "sub/IMG.jpg", "IMG_1.jpg", "gone.jpg"};
+    defaults().setObject(names, keys::fullImageNamesArray);
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library);
+
+    EXPECT_EQ(outcome.moved, 1);
+    EXPECT_EQ(outcome.kept, 0);
+    EXPECT_TRUE(fs::exists(home() / "outside.jpg"));
+    EXPECT_TRUE(fs::exists(library / "sub" / "IMG.jpg"));
+    EXPECT_EQ(store->allPhotos().size(), 1u);
+    EXPECT_TRUE(legacyKeysGone());
+}
+
+TEST_F(LegacyPhotoMigrationTest, WithoutLegacyDataTheStoreIsOnlyReloaded)
+{
+    ASSERT_TRUE(store->addPhoto(std::vector<uint8_t>{1}, {}));
+    PhotoManager other(library / "photos");
+    const auto outcome = legacy::updateDB(defaults(), other, library);
+    EXPECT_FALSE(outcome.hadLegacyData);
+    EXPECT_EQ(other.allPhotos().size(), 1u);
+}
+
+}

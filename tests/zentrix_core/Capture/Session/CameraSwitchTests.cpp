@@ -1,0 +1,398 @@
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/services/Analytics.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/SymbolImage.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/Session/CameraSwitch.h"
+#include "src/Classes/Capture/Session/CaptureSessionManager.h"
+#include "src/Classes/Capture/Session/CaptureTorch.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
+#include "src/Classes/Keys.h"
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace cameraswitchtests {
+
+namespace {
+
+// The camera controls over a simulated phone's cameras (no running session), with the rest of the screen
+// recorded.
+class CameraSwitchTest : public CaptureScreenTest {
+protected:
+    CaptureState state;
+    std::shared_ptr<CaptureSessionManager> session;
+    std::unique_ptr<CaptureControls> controls;
+    std::shared_ptr<ui::Window> window;
+    ZentrixViewNib nib;
+    std::unique_ptr<CaptureTorch> torch;
+    std::shared_ptr<CameraSwitch> cameras;
+    std::vector<std::string> calls;
+    bool takingPhoto = false;
+    bool runActive = false;
+
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        start("iPhone15,2");
+    }
+
+    void TearDown() override
+    {
+        cameras.reset();
+        torch.reset();
+        controls.reset();
+        window.reset();
+        dispatch::RunLoop::main().drain();
+        CaptureScreenTest::TearDown();
+    }
+
+    void start(const std::string& phone, bool raw = false)
+    {
+        usePhone(phone);
+        state.currentDevice = phone;
+        state.isTeleOrUltrawideLensPresent = true;
+        session = std::make_shared<CaptureSessionManager>(state, std::weak_ptr<CaptureSessionDelegate>(), nullptr);
+        defaults().setBool(raw, keys::isRawPhotosOn);
+        session->setCaptureMode();
+        session->setBackCameraAvailable(true);
+        session->setUsesBackCamera(true);
+        session->setupCaptureDeviceAndInput();
+        window = std::make_shared<ui::Window>(Rect{0, 0, 393, 852});
+        nib = ZentrixViewNib::build(window->bounds());
+        window->addSubview(nib.view);
+        controls = std::make_unique<CaptureControls>(CaptureControls::Actions{});
+        controls->createControls(*nib.view);
+        torch = std::make_unique<CaptureTorch>(*session, *controls, state,
+                                               CaptureTorch::Views{nib.torchFlashButtonsView, nib.vholder});
+        torch->initializeFrontFlashView();
+        cameras = CameraSwitch::create(*session, *controls, host());
+        cameras->setupBlurEffectView(*nib.view, *nib.vholder);
+    }
+
+    CameraSwitch::Host host()
+    {
+        auto record = [this](std::string name) { return [this, name] { calls.push_back(name); }; };
+        return CameraSwitch::Host{
+            .takingPhoto = [this] { return takingPhoto; },
+            .runActive = [this] { return runActive; },
+            .stopRun =
+                [this] {
+                    calls.push_back("stopRun");
+                    runActive = false;
+                },
+            .canStartCapture = [] { return true; },
+            .startCapturingPhotos =
+                [this] {
+                    calls.push_back("startCapturingPhotos");
+                    runActive = true;
+                },
+            .fastLoop = record("fastLoop"),
+            .switchTorch =
+                [this](bool on) {
+                    calls.push_back(on ? "torchOn" : "torchOff");
+                    torch->switchTorch(on);
+                },
+            .showManualControls = record("showManualControls"),
+            .hideManualControls = record("hideManualControls"),
+            .setupCameraOrientation = record("setupCameraOrientation"),
+            .flipTransition =
+                [this](std::function<void()> changes) {
+                    calls.push_back("flip");
+                    changes();
+                },
+            .showOKAlert = [this](const char* title, const char*) { calls.push_back(std::string("alert:") + title); },
+            .teleOrUltrawideLensPresent = [] { return true; },
+            .sessionRestarted = [] {},
+        };
+    }
+
+    // A whole switch: the request, the transition, the second stage.
+    void switchCamera()
+    {
+        cameras->camSwitchPost();
+        advance(CameraSwitch::runningSwitchDelay);
+        advance(CameraSwitch::stageDelay);
+    }
+
+    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+    std::string lensTitle() const
+    {
+        return controls->teleWideButton()->titleForState(ui::ControlState::Normal).value_or("");
+    }
+    av::DeviceType cameraType() const { return session->currentCaptureDevice()->deviceType(); }
+};
+
+}
+
+TEST_F(CameraSwitchTest, ASwitchAskedForDuringAShotWaitsForTheNextShotAndASecondRequestIsDropped)
+{
+    takingPhoto = true;
+    cameras->camSwitchPost();
+    EXPECT_TRUE(cameras->switchingCamFlag());
+    EXPECT_FALSE(cameras->switchingCam());
+    advance(1);
+    EXPECT_EQ(count("flip"), 0);
+
+    takingPhoto = false;   // the next shot request sends the switch again
+    cameras->camSwitchPost();
+    cameras->camSwitchPost();
+    EXPECT_TRUE(cameras->switchingCam());
+    advance(0);
+    EXPECT_EQ(count("flip"), 1);
+    EXPECT_FALSE(session->flags().isBackCamera);
+    EXPECT_EQ(session->flags().cpos, 1);
+    EXPECT_EQ(count("hideManualControls"), 1);
+    EXPECT_DOUBLE_EQ(cameras->blurEffectView()->alpha(), 1);
+
+    advance(CameraSwitch::stageDelay);
+    EXPECT_EQ(session->currentCaptureDevice()->position(), av::DevicePosition::Front);
+    EXPECT_FALSE(cameras->switchingCam());
+    EXPECT_FALSE(cameras->switchingCamFlag());
+    EXPECT_TRUE(controls->teleWideButton()->isHidden());
+    ASSERT_TRUE(waitFor([&] { return cameras->blurEffectView()->alpha() == 0; }));
+
+    switchCamera();
+    EXPECT_TRUE(session->flags().isBackCamera);
+    EXPECT_EQ(session->flags().cpos, 0);
+    EXPECT_FALSE(controls->teleWideButton()->isHidden());
+}
+
+TEST_F(CameraSwitchTest, ATorchLitRunStopsForTheSwitchAndStartsAgainAfterIt)
+{
+    struct Case {
+        int64_t flashState;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {CameraSwitch::flashStateStoppingRun,
+         {"stopRun", "flip", "hideManualControls", "startCapturingPhotos", "setupCameraOrientation", "fastLoop"}},
+        {0, {"flip", "hideManualControls", "setupCameraOrientation", "fastLoop"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flashState);
+        calls.clear();
+        runActive = true;
+        session->setFlashState(c.flashState);
+        cameras->camSwitchPost();
+        advance(CameraSwitch::runningSwitchDelay / 2);   // a running run waits a little before the flip
+        EXPECT_EQ(count("flip"), 0);
+        advance(CameraSwitch::runningSwitchDelay / 2 + CameraSwitch::stageDelay);
+        EXPECT_EQ(calls, c.expected);
+        EXPECT_FALSE(cameras->forceSessionStop());
+    }
+}
+
+TEST_F(CameraSwitchTest, TheFrontCameraTakesRawAt12MegapixelsWithoutTouchingTheStoredResolution)
+{
+    defaults().setInteger(4, keys::resolutionScale);
+    start("iPhone15,2", true);
+    ASSERT_EQ(session->flags().currentCaptureMode, CaptureSessionFlags::modeRAW);
+
+    switchCamera();
+    EXPECT_EQ(count("alert:RAW Mode"), 1);
+    EXPECT_TRUE(cameras->needToSwitchRawToFullAfterCamSwitch());
+    EXPECT_EQ(session->resolutionScale(), 3);
+    EXPECT_EQ(session->getDimensionFromResolution(), 4032);
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 4);   // lost for good if the app ended here
+
+    switchCamera();
+    EXPECT_EQ(session->resolutionScale(), 4);
+    EXPECT_FALSE(cameras->needToSwitchRawToFullAfterCamSwitch());
+    switchCamera();
+    EXPECT_EQ(count("alert:RAW Mode"), 2);   // once per switch to the front
+
+    // Outside RAW mode the front camera keeps the setting.
+    calls.clear();
+    start("iPhone15,2", false);
+    switchCamera();
+    EXPECT_EQ(count("alert:RAW Mode"), 0);
+    EXPECT_EQ(session->resolutionScale(), 4);
+}
+
+TEST_F(CameraSwitchTest, TheLensButtonZoomsTheWideCameraOrStepsThroughThePhonesCameras)
+{
+    struct Case {
+        const char* phone;
+        std::vector<std::string> titles;   // after each press
+    };
+    const Case cases[] = {
+        {"iPhone10,1", {"2x", "1x", "2x"}},                 // one camera, no triple: digital 2x, then the same camera
+        {"iPhone10,2", {"2x", "1x", "1x"}},                 // wide and telephoto without a triple camera
+        {"iPhone13,3", {"2x", "0.5x", "1x"}},               // triple with a 2x telephoto: no digital step
+        {"iPhone15,2", {"2x", "3x", "0.5x", "1x", "2x"}},   // triple with 3x: digital 2x first
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.phone);
+        start(c.phone);
+        std::vector<std::string> titles;
+        for (size_t i = 0; i < c.titles.size(); ++i) {
+            cameras->teleWideButtonPressed();
+            advance(2 * CameraSwitch::stageDelay);
+            titles.push_back(lensTitle());
+        }
+        EXPECT_EQ(titles, c.titles);
+    }
+}
+
+TEST_F(CameraSwitchTest, TheDigitalZoomRampsTheWideCameraAndAFailedLockChangesNothing)
+{
+    auto wide = session->currentCaptureDevice();
+    ASSERT_EQ(wide->deviceType(), av::DeviceType::BuiltInWideAngleCamera);
+    wide->simulateLockFailure(Error{"busy"});
+    cameras->teleWideButtonPressed();
+    EXPECT_FALSE(controls->isInDigital2x());
+    EXPECT_DOUBLE_EQ(wide->videoZoomFactor(), 1);
+
+    wide->simulateLockFailure(std::nullopt);
+    cameras->teleWideButtonPressed();
+    EXPECT_TRUE(controls->isInDigital2x());
+    advance(1);
+    EXPECT_DOUBLE_EQ(wide->videoZoomFactor(), 2);
+
+    // A switch to the front camera leaves the digital step.
+    switchCamera();
+    EXPECT_FALSE(controls->isInDigital2x());
+}
+
+TEST_F(CameraSwitchTest, TheTorchButtonCyclesFlashModesAndTheTorch)
+{
+    struct Step {
+        TorchState state;
+        av::FlashMode flash;
+        av::TorchMode torch;
+    };
+    const Step steps[] = {
+        {TorchState::FlashAuto, av::FlashMode::Auto, av::TorchMode::Off},
+        {TorchState::FlashOn, av::FlashMode::On, av::TorchMode::Off},
+        {TorchState::Light, av::FlashMode::Off, av::TorchMode::On},
+        {TorchState::FlashOff, av::FlashMode::Off, av::TorchMode::Off},
+    };
+    auto camera = session->currentCaptureDevice();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(int64_t(step.state));
+        torch->torchButtonTapped();
+        EXPECT_EQ(controls->torchState(), step.state);
+        EXPECT_EQ(camera->flashMode(), step.flash);
+        EXPECT_EQ(camera->torchMode(), step.torch);
+        EXPECT_EQ(controls->isTorchOn(), step.torch == av::TorchMode::On);
+        EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
+    }
+
+    // A camera that cannot be locked keeps its torch, and the screen does not think it is on.
+    camera->simulateLockFailure(Error{"busy"});
+    torch->switchTorch(true);
+    EXPECT_EQ(camera->torchMode(), av::TorchMode::Off);
+    EXPECT_FALSE(controls->isTorchOn());
+}
+
+TEST_F(CameraSwitchTest, TheFrontCameraLightsTheScreenInsteadOfATorchAndRestoresItsBrightness)
+{
+    state.actualDeviceBrightness = 0.4f;
+    ui::Screen::main().setBrightness(0.4);
+    switchCamera();
+    ASSERT_FALSE(session->currentCaptureDevice()->hasTorch());
+
+    controls->setTorchState(TorchState::FlashOn);
+    torch->torchButtonTapped();   // 3: the torch always on
+    EXPECT_TRUE(controls->isTorchOn());
+    EXPECT_DOUBLE_EQ(ui::Screen::main().brightness(), 1.0);
+    EXPECT_EQ(torch->frontFlashView()->superview(), nib.vholder.get());
+
+    torch->torchButtonTapped();   // 0
+    EXPECT_FALSE(controls->isTorchOn());
+    EXPECT_NEAR(ui::Screen::main().brightness(), 0.4, 1e-6);
+    EXPECT_EQ(torch->frontFlashView()->superview(), nullptr);
+}
+
+TEST_F(CameraSwitchTest, TheTorchPictureFollowsTheStoredStateAfterASessionBuild)
+{
+    torch->torchButtonTapped();
+    torch->torchButtonTapped();   // 2, not stored
+    session->setFlashState(0);
+    torch->updateTorchButton();
+    EXPECT_EQ(controls->torchState(), TorchState::FlashOff);
+    auto pixels = [](const Image& image) { return image.bitmap().value()->pixels; };
+    EXPECT_EQ(pixels(controls->torchButton()->imageForState(ui::ControlState::Normal)),
+              pixels(ui::systemSymbolImage("bolt.slash.fill", 15)));
+
+    torch->torchFlashViewAction(1);
+    EXPECT_EQ(defaults().integerForKey(keys::flashState), 1);
+    torch->updateTorchButton();
+    EXPECT_EQ(controls->torchState(), TorchState::FlashAuto);
+}
+
+// The torch and flash panel: a person's choice is stored as the torch state; the Turbo automatic torch is the
+// choice at which a camera switch stops a running run, and the torch choice lights the torch.
+TEST_F(CameraSwitchTest, TheTorchPanelStoresAChoiceThatTheSwitchAndTheTorchFollow)
+{
+    torch->buildTorchFlashPanel(*controls->torchButton());
+    window->makeKeyAndVisible();
+    EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
+    torch->showTorchFlashPanel();
+    ASSERT_FALSE(nib.torchFlashButtonsView->isHidden());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchPanelTurboAuto")));
+    EXPECT_TRUE(nib.torchFlashButtonsView->isHidden());
+    EXPECT_EQ(defaults().integerForKey(keys::flashState), CaptureTorch::turboTorchAutomatic);
+    EXPECT_EQ(session->flags().flashState, CameraSwitch::flashStateStoppingRun);
+    runActive = true;
+    switchCamera();
+    EXPECT_EQ(count("stopRun"), 1);
+    EXPECT_EQ(count("startCapturingPhotos"), 1);
+    switchCamera();   // back to the camera with the torch
+
+    // The controls here are not laid out and sit where the panel is: the press goes to the button itself.
+    torch->showTorchFlashPanel();
+    auto* lightButton = dynamic_cast<ui::Button*>(ui::EventInjector::findView("torchPanelTorch"));
+    ASSERT_NE(lightButton, nullptr);
+    lightButton->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+    EXPECT_EQ(defaults().integerForKey(keys::flashState), 3);
+    EXPECT_EQ(controls->torchState(), TorchState::Light);
+    EXPECT_EQ(session->currentCaptureDevice()->torchMode(), av::TorchMode::On);
+}
+
+// A person's torch tap, lens presses and camera switches each reach the analytics with what was chosen; the
+// lens title drawn again for the camera switched to says its lens as well.
+TEST_F(CameraSwitchTest, TorchLensAndCameraChoicesAreReportedToTheAnalytics)
+{
+    const auto configuration = home() / "AnalyticsService.plist";
+    ASSERT_TRUE(
+        plist::writeFile(configuration, plist::Dict{{"EVENTS_FILE", "Library/events.jsonl"}}, plist::Format::Xml));
+    ASSERT_TRUE(Analytics::shared().configure(configuration));
+    torch->torchButtonTapped();
+    for (int press = 0; press < 3; ++press) {   // digital 2x, the telephoto, the ultra-wide
+        cameras->teleWideButtonPressed();
+        advance(2 * CameraSwitch::stageDelay);
+    }
+    switchCamera();
+    switchCamera();
+    std::ifstream in(home() / "Library/events.jsonl");
+    std::vector<std::string> events;
+    for (std::string line; std::getline(in, line);) {
+        const size_t from = line.find(R"("event":)");
+        const size_t to = line.find(R"(,"time":)");
+        events.push_back(from == std::string::npos || to == std::string::npos ? line : line.substr(from, to - from));
+    }
+    EXPECT_EQ(events,
+              (std::vector<std::string>{
+                  R"("event":"flash_changed","parameters":{"torch_state":"Auto"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Telephoto"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"UltraWide"})",
+                  R"("event":"camera_flipped","parameters":{"camera_mode":"ToFront"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+                  R"("event":"camera_flipped","parameters":{"camera_mode":"ToBack"})",
+                  R"("event":"lens_changed","parameters":{"lens_selected":"Wide"})",
+              }));
+}
+
+}

@@ -1,0 +1,98 @@
+#include "src/Classes/Capture/Session/CaptureSessionFlags.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace capturesessionrulestests {
+
+using av::SessionPreset;
+
+TEST(CaptureSessionRules, PortraitWinsOverLiveAndLiveOverRawUnlessA48MegapixelLaunchForcesRaw)
+{
+    struct Case {
+        bool launch48, portrait, live, raw;
+        uint64_t mode;
+    };
+    for (auto c : std::initializer_list<Case>{
+             {false, false, false, false, CaptureSessionFlags::modeStandard},
+             {false, true, true, true, CaptureSessionFlags::modePortrait},
+             {false, false, true, true, CaptureSessionFlags::modeLivePhoto},
+             {false, false, false, true, CaptureSessionFlags::modeRAW},
+             {true, true, true, false, CaptureSessionFlags::modeRAW},
+             {true, false, false, false, CaptureSessionFlags::modeRAW},
+         })
+        EXPECT_EQ(capturerules::captureMode(c.launch48, c.portrait, c.live, c.raw), c.mode)
+            << c.launch48 << c.portrait << c.live << c.raw;
+}
+
+TEST(CaptureSessionRules, PhotoWidthOfEachResolutionSetting)
+{
+    struct Case {
+        int64_t scale;
+        int32_t width;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{0, 1440}, {1, 2016}, {2, 3264}, {3, 4032}, {4, 8064}, {7, 4032}, {-1, 4032}})
+        EXPECT_EQ(capturerules::photoWidthForResolutionScale(c.scale), c.width) << c.scale;
+}
+
+TEST(CaptureSessionRules, PresetByCameraResolutionAndDevice)
+{
+    struct Case {
+        bool back, backInUse;
+        int64_t scale, changed;
+        const char* machine;
+        SessionPreset preset;
+    };
+    for (auto c : std::initializer_list<Case>{
+             {false, false, 0, 1, "iPod4,1", SessionPreset::Preset640x480},
+             {false, false, 0, 0, "iPod4,1", SessionPreset::Photo},
+             {true, true, 3, 1, "iPhone15,2", SessionPreset::Photo},
+             {true, true, 1, 1, "iPhone4,1", SessionPreset::Preset1280x720},
+             {true, true, 1, 1, "iPhone5,3", SessionPreset::Preset1280x720},
+             {true, true, 1, 1, "iPhone15,2", SessionPreset::Photo},
+             {true, true, 0, 1, "iPhone1,2", SessionPreset::High},
+             {true, true, 9, 1, "iPhone15,2", SessionPreset::Preset640x480},
+             {true, true, -1, 0, "iPhone15,2", SessionPreset::Photo},
+             {true, false, 1, 1, "iPhone4,1", SessionPreset::Photo},
+         }) {
+        capturerules::PresetInputs inputs{c.back, c.backInUse, c.scale, c.changed, c.machine};
+        EXPECT_EQ(capturerules::sessionPreset(inputs, [](SessionPreset) { return true; }), c.preset)
+            << c.machine << " scale " << c.scale;
+    }
+}
+
+TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
+{
+    const std::set<SessionPreset> refused = {SessionPreset::Preset640x480, SessionPreset::Preset1280x720,
+                                             SessionPreset::High};
+    auto canSet = [&](SessionPreset preset) { return !refused.contains(preset); };
+    EXPECT_EQ(capturerules::sessionPreset({false, false, 0, 1, "iPod4,1"}, canSet), SessionPreset::Photo);
+    EXPECT_EQ(capturerules::sessionPreset({true, true, 1, 1, "iPhone4,1"}, canSet), SessionPreset::Photo);
+    EXPECT_EQ(capturerules::sessionPreset({true, true, 0, 1, "iPhone1,2"}, canSet), SessionPreset::Photo);
+}
+
+TEST(CaptureSessionRules, DefaultResolutionByDevice)
+{
+    struct Case {
+        const char* machine;
+        int64_t scale;
+    };
+    for (auto c : std::initializer_list<Case>{{"iPhone4,1", 2},
+                                              {"iPhone5,3", 2},
+                                              {"iPad4,2", 2},
+                                              {"iPad3,4", 2},
+                                              {"iPhone7,2", 2},
+                                              {"iPhone8,2", 3},
+                                              {"iPhone8,4", 1},
+                                              {"iPhone9,1", 3},
+                                              {"iPhone14,4", 3},
+                                              {"iPhone17,2", 3},
+                                              {"iPad7,5", 1},
+                                              {"x86_64", 1}})
+        EXPECT_EQ(capturerules::defaultResolutionScale(c.machine), c.scale) << c.machine;
+}
+
+}

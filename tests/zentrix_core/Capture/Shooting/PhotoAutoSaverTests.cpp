@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "platform/av/capture/DngWriter.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/LibraryIndex.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/PhotoManager/CameraRollMetadata.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
+
+namespace photoautosavertests {
+
+namespace {
+
+namespace IP = ImageProperty;
+
+const plist::Dict& dictAt(const plist::Dict& dict, const char* key)
+{
+    static const plist::Dict none;
+    const auto found = dict.find(key);
+    return found != dict.end() && found->second.dictPtr() ? *found->second.dictPtr() : none;
+}
+
+std::string stringAt(const plist::Dict& dict, const char* key)
+{
+    const auto found = dict.find(key);
+    return found == dict.end() ? std::string() : found->second.stringOr("");
+}
+
+// What exiftool reads of a file: its tags by name, numbers as numbers.
+std::string exiftool(const std::filesystem::path& file)
+{
+    const std::filesystem::path out = file.parent_path() / "exiftool.txt";
+    if (std::system(("exiftool -s -n -Make -Model -DateTimeOriginal -DNGVersion '" + file.string() + "' > '"
+                     + out.string() + "'")
+                        .c_str())
+        != 0)
+        return {};
+    const plist::Data text = files::readFile(out).valueOr({});
+    std::filesystem::remove(out);
+    return std::string(text.begin(), text.end());
+}
+
+class PhotoAutoSaverTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        UserDefaults::resetStandardUserDefaults();
+        library().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+        store = std::make_unique<PhotoManager>(home() / "photos");
+        saver = std::make_unique<PhotoAutoSaver>(PhotoAutoSaver::Panel{
+            [this](size_t count) { shownCount = count; },
+            [this] { hidden = true; },
+            [this](const std::string& title, const std::string&) { alerts.push_back(title); },
+        });
+    }
+    void TearDown() override
+    {
+        saver.reset();
+        TempHome::TearDown();
+    }
+    static photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+
+    std::shared_ptr<PhotoItem> storePhoto(double time, std::optional<services::Location> location = std::nullopt)
+    {
+        const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
+        return store->addPhoto(jpeg, capturemetadata::metadata(time, location)).value();
+    }
+    void saveAll()
+    {
+        saver->start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return hidden || !alerts.empty(); }));
+    }
+
+    std::unique_ptr<PhotoManager> store;
+    std::unique_ptr<PhotoAutoSaver> saver;
+    size_t shownCount = 0;
+    bool hidden = false;
+    std::vector<std::string> alerts;
+};
+
+TEST(CaptureMetadata, GPSKeepsSignsInReferencesAndUsesUTC)
+{
+    services::Location location;
+    location.coordinate = {-33.9, -151.2};
+    location.altitude = -5;
+    location.timestamp = 1704067199.25;   // 2023-12-31 23:59:59.25 UTC
+    const plist::Dict gps = capturemetadata::gpsDictionary(location);
+    EXPECT_DOUBLE_EQ(gps.at(IP::GPSLatitude).numberOr(0), 33.9);
+    EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), "S");
+    EXPECT_EQ(stringAt(gps, IP::GPSLongitudeRef), "W");
+    EXPECT_DOUBLE_EQ(gps.at(IP::GPSAltitude).numberOr(0), 5);
+    EXPECT_EQ(gps.at(IP::GPSAltitudeRef).numberOr(0), 1);
+    // "YYYY" would give the week-based 2024 here.
+    EXPECT_EQ(stringAt(gps, IP::GPSDateStamp), "2023:12:31");
+    EXPECT_EQ(stringAt(gps, IP::GPSTimeStamp), "23:59:59.25");
+
+    EXPECT_EQ(capturemetadata::metadata(12, std::nullopt).count("gps"), 0u);
+}
+
+TEST_F(PhotoAutoSaverTest, SavesInStoreOrderWithCaptureTimeMakerModelAndGPS)
+{
+    services::Location location;
+    location.coordinate = {-33.9, 151.2};
+    location.altitude = -5;
+    location.timestamp = 1700000000;
+    const double times[] = {1700000000.125, 1700000100, 1700000200};
+    for (double time : times)
+        saver->enqueue(storePhoto(time, location));
+    saveAll();
+    EXPECT_EQ(shownCount, 3u);
+    EXPECT_TRUE(alerts.empty());
+
+    const std::vector<photos::Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 3u);
+    for (size_t i = 0; i < assets.size(); ++i) {
+        ASSERT_EQ(assets[i].resources.size(), 1u);
+        EXPECT_EQ(assets[i].resources[0].originalFilename, "IMG_000" + std::to_string(i + 1) + ".JPG");
+        const plist::Dict properties =
+            copyImageProperties(files::readFile(assets[i].resources[0].fileURL).valueOr({})).value();
+        const plist::Dict& exif = dictAt(properties, IP::ExifDictionary);
+        const plist::Dict& tiff = dictAt(properties, IP::TIFFDictionary);
+        const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);
+        const DateFormatter local("yyyy:MM:dd HH:mm:ss");
+        EXPECT_EQ(stringAt(exif, "DateTimeOriginal"), local.stringFromDate(times[i]));
+        EXPECT_EQ(stringAt(tiff, "DateTime"), local.stringFromDate(times[i]));
+        EXPECT_EQ(stringAt(tiff, "Make"), "Tessaro");
+        EXPECT_EQ(stringAt(tiff, "Model"), "Zentrix");
+        EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), "S");
+        EXPECT_NEAR(gps.at(IP::GPSLatitude).numberOr(0), 33.9, 1e-4);
+        EXPECT_EQ(gps.at(IP::GPSAltitudeRef).numberOr(0), 1);
+        EXPECT_EQ(properties.at(IP::PixelWidth).numberOr(0), 64);
+    }
+    const plist::Dict first = copyImageProperties(files::readFile(assets[0].resources[0].fileURL).valueOr({})).value();
+    EXPECT_EQ(stringAt(dictAt(first, IP::ExifDictionary), "qxZT-Time"), "1700000000.125");
+}
+
+TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
+{
+    const auto missing = storePhoto(1);
+    std::filesystem::remove(missing->photoFullPath());
+    saver->enqueue(missing);
+    saver->enqueue(storePhoto(2));
+    saver->enqueue(storePhoto(3));
+    int writes = 0;
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        if (++writes == 2)
+            return makeError("disk full");
+        return {};
+    });
+    saveAll();
+    library().setWriteCheckForTesting({});
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return !alerts.empty(); }));
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStartSavingEachPhotoOnce)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const double times[] = {1700000000, 1700000001, 1700000002, 1700000003};
+    PhotoAutoSaver::Panel panel{[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}};
+    {
+        PhotoAutoSaver ending(panel, pending);
+        for (double time : times)
+            ending.enqueue(storePhoto(time));
+        ending.start();
+    }   // the process ends with the first photo on its way to the library, which still writes it
+    ASSERT_TRUE(std::filesystem::exists(pending));
+    library().waitForChangesUnderWay();
+    ASSERT_EQ(library().fetchAssets().size(), 1u);
+
+    store->reloadData();
+    PhotoAutoSaver next(panel, pending);
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 3u) << "the photo the library holds is not saved again";
+    next.start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    std::multiset<double> saved;
+    for (const photos::Asset& asset : library().fetchAssets()) {
+        const plist::Dict properties =
+            copyImageProperties(files::readFile(asset.resources[0].fileURL).valueOr({})).value();
+        saved.insert(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
+    }
+    EXPECT_EQ(saved, (std::multiset<double>(std::begin(times), std::end(times))));
+    EXPECT_FALSE(std::filesystem::exists(pending));
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
+}
+
+// The state a kill leaves, as the next start finds it: photos handed to the library as assets, one of which the
+// library finishes from its change journal, the other never written.
+TEST_F(PhotoAutoSaverTest, AResumedSaveSkipsThePhotoTheLibraryTookInFromItsJournal)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const auto adopted = storePhoto(1700000000);
+    const auto lost = storePhoto(1700000001);
+    const auto queued = storePhoto(1700000002);
+    const std::filesystem::path folder = paths::photoLibrary();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(files::writeAtomically(folder / "IMG_0001.JPG", adopted->photoFullData().value()));
+    const photos::Asset asset{"A/L0/001",
+                              photos::MediaType::Image,
+                              1700000000,
+                              std::nullopt,
+                              {{photos::ResourceType::Photo, "IMG_0001.JPG", folder / "IMG_0001.JPG"}}};
+    ASSERT_TRUE(plist::writeFile(folder / ".library-change.plist",
+                                 plist::Value(plist::Array{photos::libraryindex::recordOf(asset)}),
+                                 plist::Format::Xml));
+    std::string log;
+    for (const auto& item : {adopted, lost, queued})
+        log += "+ " + item->photoFullPath().string() + "\n";
+    log += "> A/L0/001 " + adopted->photoFullPath().string() + "\n";
+    log += "> B/L0/001 " + lost->photoFullPath().string() + "\n";
+    log += "- " + queued->photoFullPath().string();   // cut short by the kill: no newline
+    ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    PhotoAutoSaver next({[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}}, pending);
+    EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 2u);
+    next.start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
+// Killed while shooting: the run's photos are saved at the next start, even those not yet queued; the photos
+// of earlier runs are not.
+TEST_F(PhotoAutoSaverTest, ARunCutShortIsSavedAtTheNextStartOnce)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    PhotoAutoSaver::Panel panel{[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}};
+    storePhoto(1);   // group 1, an earlier run
+    {
+        PhotoAutoSaver killed(panel, pending);
+        killed.runStarted(true, 1);
+        store->setAddGroupFlag(true);
+        killed.enqueue(storePhoto(2));
+        storePhoto(3);   // stored, and the process killed before the screen heard of it
+    }
+    store->reloadData();
+    {
+        PhotoAutoSaver next(panel, pending);
+        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 2u);
+        next.start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    }
+    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+
+    // A run with auto-save off after one that never came to its save: nothing of it is saved later.
+    {
+        PhotoAutoSaver earlier(panel, pending);
+        earlier.runStarted(true, 2);
+        earlier.runStarted(false, 2);
+        store->setAddGroupFlag(true);
+        storePhoto(4);
+    }
+    EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+}
+
+// A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not.
+TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndModel)
+{
+    av::dng::RawPicture raw;
+    raw.width = 16;
+    raw.height = 12;
+    raw.samples.assign(size_t(raw.width * raw.height), 900);
+    raw.make = "Simulated maker";
+    raw.model = "Simulated camera";
+    raw.preview = testimages::photoLikeBitmap(8, 6);
+    const plist::Data dng = av::dng::write(raw).value();
+    const double time = 1709644029.25;
+    UserDefaults::standardUserDefaults().setBool(true, keys::timestamps);
+    saver->enqueue(store->addPhoto(dng, capturemetadata::metadata(time, std::nullopt), dng).value());
+    saveAll();
+    EXPECT_TRUE(alerts.empty());
+    const std::vector<photos::Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0001.DNG");
+    const std::string text = exiftool(assets[0].resources[0].fileURL);
+    const std::string date = DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(time);
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
+    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+    const Result<Image> preview = av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL).value());
+    ASSERT_TRUE(preview) << "the DNG stays whole";
+    EXPECT_EQ(preview->pixelWidth(), 8);
+}
+
+TEST_F(PhotoAutoSaverTest, WithoutPermissionNothingIsSavedAndTheUserIsTold)
+{
+    for (auto status : {photos::AuthorizationStatus::Denied, photos::AuthorizationStatus::Restricted}) {
+        SCOPED_TRACE(int(status));
+        alerts.clear();
+        library().setAuthorizationStatus(status);
+        saver->enqueue(storePhoto(1));
+        saver->start();
+        EXPECT_EQ(alerts, std::vector<std::string>{"Photo Library Permission"});
+        EXPECT_EQ(shownCount, 0u);
+        EXPECT_EQ(saver->queuedCount(), 0u);
+        EXPECT_TRUE(library().fetchAssets().empty());
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
+{
+    const auto item = storePhoto(1700000000);
+    const PixelBytes stored = Image::decode(*item->photoFullData()).value().bitmap().value()->pixels;
+    for (bool stamped : {false, true}) {
+        SCOPED_TRACE(stamped);
+        UserDefaults::standardUserDefaults().setBool(stamped, keys::timestamps);
+        hidden = false;
+        saver->enqueue(item);
+        saveAll();
+        const std::vector<photos::Asset> assets = library().fetchAssets();
+        ASSERT_FALSE(assets.empty());
+        const plist::Data saved = files::readFile(assets.back().resources[0].fileURL).valueOr({});
+        const PixelBytes pixels = Image::decode(saved).value().bitmap().value()->pixels;
+        EXPECT_EQ(pixels == stored, !stamped);
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, OrientationIsKeptAndAStampedCopyIsUpright)
+{
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(64, 48)), 0.9).value();
+    const plist::Data turned = camerarollmetadata::dataForSaving(jpeg, {}, 6).value();
+    const auto item = store->addPhoto(turned, capturemetadata::metadata(1700000000, std::nullopt)).value();
+    struct Case {
+        bool stamped;
+        int orientation;
+        int pixelWidth, pixelHeight;
+    };
+    for (const Case& c : {Case{false, 6, 64, 48}, Case{true, 1, 48, 64}}) {
+        SCOPED_TRACE(c.stamped);
+        const plist::Data saved = PhotoAutoSaver::dataForSaving(*item, c.stamped).value();
+        const plist::Dict properties = copyImageProperties(saved).value();
+        EXPECT_EQ(exifproperties::orientationIn(properties), c.orientation);
+        EXPECT_EQ(properties.at(IP::PixelWidth).numberOr(0), c.pixelWidth);
+        EXPECT_EQ(properties.at(IP::PixelHeight).numberOr(0), c.pixelHeight);
+        EXPECT_EQ(Image::decode(saved).value().size(), (Size{48, 64}));   // shown upright either way
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, GPSKeepsEachHemisphere)
+{
+    struct Case {
+        const char* place;
+        double latitude, longitude;
+        const char* latitudeRef;
+        const char* longitudeRef;
+    };
+    const Case cases[] = {
+        {"New York", 40.7, -74.0, "N", "W"},
+        {"Sydney", -33.9, 151.2, "S", "E"},
+        {"Santiago", -33.4, -70.6, "S", "W"},
+        {"Tokyo", 35.7, 139.7, "N", "E"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.place);
+        services::Location location;
+        location.coordinate = {c.latitude, c.longitude};
+        location.timestamp = 1700000000;
+        const auto item = storePhoto(1700000000, location);
+        const plist::Dict properties = copyImageProperties(PhotoAutoSaver::dataForSaving(*item, false).value()).value();
+        const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);
+        EXPECT_EQ(stringAt(gps, IP::GPSLatitudeRef), c.latitudeRef);
+        EXPECT_EQ(stringAt(gps, IP::GPSLongitudeRef), c.longitudeRef);
+        EXPECT_NEAR(gps.at(IP::GPSLatitude).numberOr(0), std::abs(c.latitude), 1e-4);
+        EXPECT_NEAR(gps.at(IP::GPSLongitude).numberOr(0), std::abs(c.longitude), 1e-4);
+    }
+}
+
+TEST_F(PhotoAutoSaverTest, TimestampsSaveTheStampedImage)
+{
+    const auto item = storePhoto(1700000000);
+    const plist::Data plain = PhotoAutoSaver::dataForSaving(*item, false).value();
+    const plist::Data stamped = PhotoAutoSaver::dataForSaving(*item, true).value();
+    const Image plainImage = Image::decode(plain).value();
+    const Image stampedImage = Image::decode(stamped).value();
+    EXPECT_EQ(stampedImage.size().width, plainImage.size().width);
+    EXPECT_NE(plain, stamped);
+    const plist::Dict properties = copyImageProperties(stamped).value();
+    EXPECT_EQ(stringAt(dictAt(properties, IP::TIFFDictionary), "Make"), "Tessaro");
+}
+
+}
+
+}

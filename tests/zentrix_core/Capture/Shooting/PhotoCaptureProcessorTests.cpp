@@ -1,0 +1,271 @@
+#include <gtest/gtest.h>
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/Image.h"
+#include "src/Classes/Capture/CaptureState.h"
+#include "src/Classes/Capture/Shooting/PhotoCaptureProcessor.h"
+#include "src/Classes/Capture/Shooting/ShootingRun.h"
+#include "src/Classes/Keys.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/HangLimit.h"
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+#include "tests/zentrix_core/Capture/Shooting/ShootingDoubles.h"
+
+namespace photocaptureprocessortests {
+
+namespace {
+
+struct RecordingClient : PhotoCaptureClient {
+    StillPhotoRequest request;
+    bool screenFlash = false;
+    std::vector<std::shared_ptr<PhotoItem>> stored;
+    int storedOffMain = 0;
+    StillPhotoRequest stillPhotoRequest() const override { return request; }
+    bool waitsForScreenFlash() const override { return screenFlash; }
+    std::optional<services::Location> taggingLocation() const override { return std::nullopt; }
+    void photoStored(const std::shared_ptr<PhotoItem>& item) override
+    {
+        if (!dispatch::isMainThread())
+            ++storedOffMain;
+        stored.push_back(item);
+    }
+};
+
+// Real time the photo path may take for a few small photos before a test gives up (sanitizer builds on a busy
+// machine encode slowly).
+constexpr double storeTimeout = hangLimit;
+
+// The shooting run and the photo path on the simulated camera's photo output, with a recording screen.
+class PhotoCaptureProcessorTest : public CaptureScreenTest {
+protected:
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                       av::DevicePosition::Back);
+        output = av::PhotoOutput::create();
+        session = av::CaptureSession::create();
+        session->beginConfiguration();
+        session->addInput(av::CaptureDeviceInput::deviceInputWithDevice(device).value());
+        session->addOutput(output);
+        for (const auto& format : device->formats())
+            if (format->dimensions() == av::Dimensions{640, 480} && device->lockForConfiguration().ok()) {
+                device->setActiveFormat(format);
+                device->unlockForConfiguration();
+                break;
+            }
+        session->commitConfiguration();
+        output->setMaxPhotoDimensions({640, 480});
+        session->startRunning();
+        run = std::make_unique<ShootingRun>(host, state);
+        photos = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
+        host.onRequest = [this] { photos->capturePhoto(*output); };
+    }
+    void TearDown() override
+    {
+        photos->waitForStore(storeTimeout);
+        if (session)
+            session->stopRunning();
+        photos.reset();
+        run.reset();
+        session.reset();
+        CaptureScreenTest::TearDown();
+    }
+    // Lets the run's 0 s delay timers fall due on the manual clock while the camera works on its own queue.
+    bool shootUntil(const std::function<bool()>& done, double step = 0.001)
+    {
+        for (double t = 0; t < 6 && !done(); t += step) {
+            advance(step);
+            dispatch::RunLoop::main().runUntil(done, 0.01);
+        }
+        return done();
+    }
+
+    RecordingHost host;
+    RecordingClient client;
+    CaptureState state;
+    std::shared_ptr<av::PhotoOutput> output;
+    std::shared_ptr<av::CaptureSession> session;
+    std::unique_ptr<ShootingRun> run;
+    std::shared_ptr<PhotoCaptureProcessor> photos;
+};
+
+TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.requests, 5);
+    ASSERT_EQ(client.stored.size(), 5u);
+    EXPECT_EQ(PhotoManager::instance().groups().size(), 1u);
+    EXPECT_EQ(run->iCount(), 5);
+    for (const auto& item : client.stored)
+        EXPECT_TRUE(item->photoMetadata().value_or(plist::Dict{}).count("time"));
+}
+
+TEST_F(PhotoCaptureProcessorTest, ALivePhotoIsInFlightUntilItsMovieHasComeSoQuittingWaitsForIt)
+{
+    ASSERT_TRUE(output->isLivePhotoCaptureSupported());
+    output->setLivePhotoCaptureEnabled(true);
+    client.request.livePhotoMode = true;
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 1; }));
+    // The photo is stored; its movie records on for 1.5 s of the camera's clock after the shot.
+    EXPECT_FALSE(photos->idle());
+    advance(2);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
+    photos->waitForStore(storeTimeout);
+    EXPECT_TRUE(std::filesystem::exists(client.stored[0]->livePhotoPath()));
+}
+
+TEST_F(PhotoCaptureProcessorTest, AShotAtTheSelectedFormatsSizeIsStoredOnTheMainThread)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    client.request.supportedMaxPhotoDimensions = {{640, 480}};
+    client.request.resolutionWidth = 640;
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    ASSERT_EQ(client.stored.size(), 1u);
+    EXPECT_EQ(client.storedOffMain, 0);
+    EXPECT_TRUE(host.alerts.empty());
+    const Image photo = Image::decode(files::readFile(client.stored[0]->photoFullPath()).valueOr({})).value();
+    EXPECT_EQ(photo.pixelWidth(), 640);
+    EXPECT_EQ(photo.pixelHeight(), 480);
+}
+
+TEST_F(PhotoCaptureProcessorTest, AScreenFlashRunWaitsForTheFlashAndCountsEachPhotoOnce)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.screenFlash = true;
+    run->Stop();
+    // The flash keeps each next shot a second away: the clock moves on in larger steps.
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }, 0.05));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.requests, 5);
+    EXPECT_EQ(client.stored.size(), 5u);
+    ASSERT_EQ(host.requestTimes.size(), 5u);
+    for (size_t i = 1; i < host.requestTimes.size(); ++i)
+        EXPECT_GE(host.requestTimes[i] - host.requestTimes[i - 1], 1.0) << i;
+}
+
+TEST_F(PhotoCaptureProcessorTest, AfterARefusedRequestAStoppedRunIsStillSaved)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    session->stopRunning();
+    run->Stop();   // the output refuses: no video connection runs
+    EXPECT_FALSE(run->sessionRunning());
+    session->startRunning();
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    bool saved = false;
+    photos->whenStored([&] { saved = true; });
+    ASSERT_TRUE(waitFor([&] { return saved; }));
+    EXPECT_EQ(client.stored.size(), 1u);
+}
+
+TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceShowAThumbnailAndAskForTheNextAtTheFinish)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.request.rawEnabled = true;
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    ASSERT_EQ(client.stored.size(), 5u);
+    const auto& item = client.stored.front();
+    EXPECT_EQ(files::readFile(item->photoFullPath()).valueOr({}), files::readFile(item->rawPhotoPath()).valueOr({}));
+    // The review shows it: the thumbnail comes from the preview in the DNG, upright in portrait.
+    PhotoManager::instance().setScreenDim(400);
+    PhotoManager::instance().setThumbDim(100);
+    const Image thumb = item->photoThumbCreateMissing(true);
+    ASSERT_FALSE(thumb.isNull());
+    EXPECT_EQ(thumb.size(), (Size{75, 100}));
+}
+
+TEST_F(PhotoCaptureProcessorTest, PhotosStillBeingProcessedWhenARunStopsStayInTheGroupOfThatRun)
+{
+    host.onNewGroup = [] { PhotoManager::instance().setAddGroupFlag(true); };
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return host.requests >= 4; }));
+    run->Stop();   // the last photos asked for are still on their way
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    dispatch::RunLoop::main().drain();
+    const auto groups = PhotoManager::instance().groups();
+    ASSERT_EQ(groups.size(), 2u);
+    EXPECT_EQ(groups[1]->subItems().size(), 1u);
+    EXPECT_EQ(groups[0]->subItems().size() + 1, client.stored.size());
+    EXPECT_EQ(client.stored.back()->group(), groups[1]);
+}
+
+TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKeepsWhatWasStored)
+{
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return client.stored.size() >= 2; }));
+    {
+        FileSizeLimit full(4096);
+        ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
+        ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    }
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    const auto stored = PhotoManager::instance().allPhotos();
+    EXPECT_EQ(stored.size(), client.stored.size());
+    EXPECT_EQ(run->iCount(), int64_t(stored.size()));
+    for (const auto& item : stored)
+        EXPECT_TRUE(Image::decode(files::readFile(item->photoFullPath()).valueOr({})).ok());
+    PhotoManager::instance().reloadData();
+    EXPECT_EQ(PhotoManager::instance().allPhotos().size(), stored.size());
+}
+
+TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)
+{
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    output->simulateNextCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !host.alerts.empty(); }));
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_FALSE(photos->takingPhoto());
+    EXPECT_FALSE(run->sessionRunning());
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    EXPECT_TRUE(client.stored.empty());
+}
+
+// A RAW shot's next shot is asked for when its capture finishes; a failed one ended the run with its error, so
+// its finish asks for nothing.
+TEST_F(PhotoCaptureProcessorTest, AFailedRawShotAsksForNoNextShotAtItsFinish)
+{
+    defaults().setInteger(ShootingRun::modeRunOf5, keys::shootingMode);
+    client.request.rawEnabled = true;
+    output->simulateNextCaptureError(makeError("disk full", ShootingRun::errorDiskFull));
+    run->Stop();
+    ASSERT_TRUE(shootUntil([&] { return !host.alerts.empty(); }));
+    ASSERT_TRUE(photos->waitForStore(storeTimeout));
+    // Gone with its callback queue, the output has told the processor everything, the finish included.
+    host.onRequest = [] {};
+    session.reset();
+    output.reset();
+    for (int step = 0; step < 10; ++step)
+        advance(0.1);
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_TRUE(client.stored.empty());
+}
+}
+
+}

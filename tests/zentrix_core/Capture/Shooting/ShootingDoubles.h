@@ -1,0 +1,79 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PlatformException.h"
+#include "src/Classes/Capture/Shooting/ShootingRunHost.h"
+
+// Records what the run asks of the screen; a requested photo is "captured" only when the test says so.
+struct RecordingHost : ShootingRunHost {
+    int requests = 0;
+    int groupsOpened = 0;
+    int64_t storedPhotos = 0;
+    double freeBytes = 50.0 * 1073741824;
+    bool throwOnRequest = false;
+    int autoSaves = 0;
+    int lowSpaceWarnings = 0;
+    std::vector<bool> limitAlerts;     // defaultLimit of each
+    std::vector<std::string> alerts;   // OK alert titles
+    std::vector<std::string> countDownImages;
+    std::vector<std::function<void()>> pendingRebuilds;
+    std::vector<double> requestTimes;
+
+    std::function<void()> onRequest;
+    std::function<void()> onNewGroup;
+
+    bool requestPhoto() override
+    {
+        if (throwOnRequest)
+            throw PlatformException(InvalidArgumentException, "no active video connection");
+        ++requests;
+        requestTimes.push_back(dispatch::RunLoop::main().now());
+        if (onRequest)
+            onRequest();
+        return true;
+    }
+    bool isAppActive() const override { return true; }
+    void setupCameraOrientation() override {}
+    bool switchingCamera = false;
+    bool cameraSwitchWaiting() const override { return false; }
+    void runCameraSwitch() override {}
+    bool cameraSwitchRunning() const override { return switchingCamera; }
+    bool ready = true;
+    bool cameraReady() const override { return ready; }
+    int64_t savedPhotosCount() const override { return storedPhotos; }
+    void openNewPhotoGroup() override
+    {
+        ++groupsOpened;
+        if (onNewGroup)
+            onNewGroup();
+    }
+    std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }
+    bool startTurboRecordingIfSelected() override { return false; }
+    void stopTurboRecordingIfRecording() override {}
+    void runDidStart() override {}
+    void shootingDidBegin() override {}
+    void runDidStop(bool) override {}
+    void showCountDownImage(const std::string& name) override
+    {
+        if (!name.empty())
+            countDownImages.push_back(name);
+    }
+    void addStealthModeView() override {}
+    void removeStealthModeView() override {}
+    void checkAndToggleFrontFlash(bool) override {}
+    void updateStartStopButton() override {}
+    void setFocusForShooting() override {}
+    void updateCounters(int64_t) override {}
+    void showPhotosLimitAlert(bool defaultLimit) override { limitAlerts.push_back(defaultLimit); }
+    void showLowSpaceWarning() override { ++lowSpaceWarnings; }
+    bool captureFailed = false;
+    bool captureError() const override { return captureFailed; }
+    void setCaptureError(bool failed) override { captureFailed = failed; }
+    void showOKAlert(const std::string& title, const std::string&) override { alerts.push_back(title); }
+    void rebuildSession(std::function<void()> completion) override { pendingRebuilds.push_back(std::move(completion)); }
+    void startAutoSave() override { ++autoSaves; }
+    void logEvent(const std::string&, const plist::Dict&) override {}
+};

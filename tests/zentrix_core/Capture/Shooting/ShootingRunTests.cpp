@@ -1,0 +1,531 @@
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <vector>
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PlatformException.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ImageNamed.h"
+#include "src/Classes/Capture/Shooting/ShootingRun.h"
+#include "src/Classes/Keys.h"
+#include "tests/support/TempHome.h"
+#include "tests/zentrix_core/Capture/Shooting/ShootingDoubles.h"
+
+namespace shootingruntests {
+
+namespace {
+
+class ShootingRunTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        UserDefaults::resetStandardUserDefaults();
+        dispatch::RunLoop::main().useManualClock();
+    }
+    void TearDown() override
+    {
+        run.reset();
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+    void set(const char* key, int64_t value) { UserDefaults::standardUserDefaults().setInteger(value, key); }
+    void makeRun(const std::string& machine = "iPhone15,2")
+    {
+        run.reset();
+        state = std::make_unique<CaptureState>();
+        state->currentDevice = machine;
+        run = std::make_unique<ShootingRun>(host, *state);
+    }
+    // One photo behind the self-timer of this setting (1 to 4: 3, 5, 10 or 30 s), started.
+    void startTimedPhoto(int64_t timer)
+    {
+        set(keys::shootingMode, ShootingRun::modeOnePhoto);
+        set(keys::timer, timer);
+        makeRun();
+        run->Stop();
+    }
+    // The photo output answers the pending request: captured, then stored.
+    void capture()
+    {
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        ++host.storedPhotos;
+        run->photoStored();
+    }
+    // Captures every request as it is made, advancing the clock in small steps, until nothing is pending.
+    void shootUntilIdle(double seconds)
+    {
+        for (double t = 0; t < seconds; t += 0.01) {
+            while (host.requests > captured) {
+                ++captured;
+                capture();
+            }
+            dispatch::RunLoop::main().advance(0.01);
+        }
+    }
+
+    RecordingHost host;
+    std::unique_ptr<CaptureState> state;
+    std::unique_ptr<ShootingRun> run;
+    int captured = 0;
+};
+
+TEST_F(ShootingRunTest, CountedRunsStopAtTheirCount)
+{
+    for (auto [mode, count] : std::vector<std::pair<int, int>>{{2, 1}, {3, 5}, {4, 10}, {5, 25}}) {
+        SCOPED_TRACE(mode);
+        host = RecordingHost{};
+        captured = 0;
+        set(keys::shootingMode, mode);
+        makeRun();
+        run->Stop();
+        shootUntilIdle(2);
+        EXPECT_EQ(host.requests, count);
+        EXPECT_EQ(host.storedPhotos, count);
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.groupsOpened, 1);
+    }
+}
+
+TEST_F(ShootingRunTest, DelayRunShootsAtItsDelayUntilStoppedAndKeepsEveryPhoto)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    run->setDelayBetweenCaptures(0.5);
+    run->Stop();
+    shootUntilIdle(2.2);
+    // Asked at 0, then 0.5 s after each capture.
+    ASSERT_EQ(host.requests, 5);
+    for (size_t i = 0; i < host.requestTimes.size(); ++i)
+        EXPECT_NEAR(host.requestTimes[i], 0.5 * double(i), 0.011);
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    shootUntilIdle(2);
+    EXPECT_EQ(host.requests, 5);
+    EXPECT_EQ(host.storedPhotos, 5);
+    EXPECT_EQ(run->iCount(), 5);
+}
+
+TEST_F(ShootingRunTest, ADelaySetWhileTheScreenIsUpCountsFromTheNextRun)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    UserDefaults::standardUserDefaults().setString("1/2 seconds", keys::delayString);
+    run->Stop();
+    shootUntilIdle(1.2);
+    EXPECT_EQ(host.requests, 3);   // at 0, 0.5 and 1.0 s
+    EXPECT_DOUBLE_EQ(run->delayBetweenCaptures(), 0.5);
+    run->Stop();
+}
+
+TEST_F(ShootingRunTest, NoDelayAsksAtOnceButOldPhonesUseAShortTimer)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.requests, 2);   // from the capture callback itself
+
+    host = RecordingHost{};
+    makeRun("iPhone3,1");
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.requests, 1);
+    dispatch::RunLoop::main().advance(0.05);
+    EXPECT_EQ(host.requests, 2);
+}
+
+TEST_F(ShootingRunTest, DelayTimerFiresOnlyIfNothingHappenedSinceItWasSet)
+{
+    set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+    };
+    const std::vector<Case> cases = {
+        {"another capture", [this] { run->photoCaptured(); }},
+        {"run stopped", [this] { run->Stop(); }},
+        {"resigned active", [this] { run->setValidImageCaptureCall(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        host = RecordingHost{};
+        makeRun();
+        run->setDelayBetweenCaptures(1);
+        run->Stop();
+        capture();   // schedules the delayed shot
+        c.meanwhile();
+        dispatch::RunLoop::main().advance(2);
+        EXPECT_EQ(host.requests, 1);
+    }
+}
+
+TEST_F(ShootingRunTest, SelfTimerCountsDownThenShoots)
+{
+    startTimedPhoto(4);
+    dispatch::RunLoop::main().advance(29.5);
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(run->countDown(), 1);
+    EXPECT_TRUE(run->isCountingDown());
+    dispatch::RunLoop::main().advance(0.5);
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->isCountingDown());
+    ASSERT_EQ(host.countDownImages.size(), 30u);
+    EXPECT_EQ(host.countDownImages.front(), "012-countdown-30.png");
+    EXPECT_EQ(host.countDownImages[20], "012-countdown-10.png");
+    EXPECT_EQ(host.countDownImages[21], "012-countdown-09.png");
+    EXPECT_EQ(host.countDownImages.back(), "012-countdown-01.png");
+}
+
+TEST_F(ShootingRunTest, EveryCountDownPictureIsInTheBundle)
+{
+    for (int64_t seconds = 1; seconds <= 30; ++seconds)
+        EXPECT_TRUE(ui::imageNamed(ShootingRun::countDownImageName(seconds))) << seconds;
+}
+
+TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
+{
+    startTimedPhoto(1);
+    dispatch::RunLoop::main().advance(1);
+    run->cancelCountDown();
+    EXPECT_FALSE(run->sessionRunning());
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(host.requests, 0);
+}
+
+TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAndShootsOnce)
+{
+    startTimedPhoto(1);
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(run->pauseForOtherScreen());   // Settings opens mid-count
+    EXPECT_FALSE(run->isCountingDown());
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(host.requests, 0);   // no shot while the other screen is up
+
+    ASSERT_TRUE(run->resumeAfterOtherScreen());
+    run->checkForCountDown();   // as the capture screen does when it is back
+    EXPECT_EQ(run->countDown(), 3);
+    dispatch::RunLoop::main().advance(3);
+    EXPECT_EQ(host.requests, 1);
+    dispatch::RunLoop::main().advance(5);
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 7);
+    makeRun();
+    run->Stop();
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST_F(ShootingRunTest, PhotoLimitBlocksTheStartAndStopsARunningRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    host.storedPhotos = 3000;   // PHOTOS_LIMIT 0 means 3000
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(host.limitAlerts, std::vector<bool>{true});
+
+    set(keys::photosLimit, 500);
+    host.storedPhotos = 497;
+    run->Stop();
+    shootUntilIdle(1);
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.requests, 3);
+    EXPECT_EQ(host.storedPhotos, 500);
+    EXPECT_EQ(host.limitAlerts, (std::vector<bool>{true, false}));
+}
+
+TEST_F(ShootingRunTest, PhotosStillBeingProcessedCountAgainstTheLimit)
+{
+    // The store lags behind the captures: none of the run's photos is in it before the run ends.
+    set(keys::photosLimit, 3);
+    for (int mode : {ShootingRun::modeRunOf5, ShootingRun::modeBurst}) {
+        SCOPED_TRACE(mode);
+        set(keys::shootingMode, mode);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        for (int step = 0; step < 100 && run->sessionRunning(); ++step) {
+            while (host.requests > captured) {
+                ++captured;
+                run->photoCaptured();
+                run->checkForStopAndResume();
+            }
+            dispatch::RunLoop::main().advance(0.01);
+        }
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.requests, 3);
+        captured = 0;
+    }
+}
+
+TEST_F(ShootingRunTest, APhotoThatCannotBeStoredStopsTheRunWithOneAlertAndCountsOnlyWhatWasStored)
+{
+    struct Case {
+        int code;
+        const char* alert;
+    };
+    for (auto [code, alert] :
+         std::initializer_list<Case>{{ENOSPC, "Disk Full"}, {EFBIG, "Disk Full"}, {EROFS, "Storage Error"}}) {
+        SCOPED_TRACE(code);
+        set(keys::shootingMode, ShootingRun::modeBurst);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        capture();
+        capture();
+        // Two more in flight, neither written.
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        run->photoCaptured();
+        run->checkForStopAndResume();
+        run->photoNotStored(makeError("cannot write", code));
+        run->photoNotStored(makeError("cannot write", code));
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.alerts, std::vector<std::string>{alert});
+        EXPECT_EQ(run->iCount(), 2);
+        const int asked = host.requests;
+        dispatch::RunLoop::main().advance(1);
+        EXPECT_EQ(host.requests, asked);
+    }
+}
+
+TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    makeRun();
+    run->setStartWhenSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.groupsOpened, 1);
+    EXPECT_EQ(host.requests, 1);
+
+    host.storedPhotos = 3000;
+    run->setStartWhenSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.requests, 1);
+}
+
+TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 0);
+    host.freeBytes = 0.05 * 1073741824;
+    dispatch::RunLoop::main().advance(ShootingRun::diskSpaceRefreshInterval);
+    capture();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 1);
+    EXPECT_TRUE(run->sessionRunning());
+    run->Stop();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.lowSpaceWarnings, 1);
+}
+
+// The warning asks to stop capturing: a run that a full disk stopped, or that was stopped, is not asked again
+// by the photos still on their way.
+TEST_F(ShootingRunTest, LowSpaceWarningNeverFollowsDiskFullNorTheEndOfARun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    for (bool diskFull : {true, false}) {
+        SCOPED_TRACE(diskFull);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        capture();
+        host.freeBytes = 0.05 * 1073741824;
+        dispatch::RunLoop::main().advance(ShootingRun::diskSpaceRefreshInterval);
+        if (diskFull)
+            run->photoNotStored(makeError("cannot write", ENOSPC));
+        else
+            run->Stop();
+        capture();   // in flight when the run ended
+        EXPECT_EQ(host.lowSpaceWarnings, 0);
+        // The next run: told already when the disk was full, warned now otherwise.
+        run->Stop();
+        capture();
+        EXPECT_EQ(host.lowSpaceWarnings, diskFull ? 0 : 1);
+        run->Stop();
+    }
+}
+
+TEST_F(ShootingRunTest, CaptureErrors)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    for (auto [code, title] : std::vector<std::pair<int, std::string>>{
+             {ShootingRun::errorDiskFull, "Disk Full"}, {ShootingRun::errorOutOfMemory, "Out Of Memory"}}) {
+        SCOPED_TRACE(title);
+        host = RecordingHost{};
+        makeRun();
+        run->Stop();
+        run->handleCaptureError(makeError("resources", code));
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_EQ(host.alerts, std::vector<std::string>{title});
+        EXPECT_TRUE(host.pendingRebuilds.empty());
+    }
+
+    // Other errors rebuild the session and resume into the same group, a bounded number of times in a row.
+    run->Stop();
+    const int groups = host.groupsOpened;
+    for (int i = 0; i < ShootingRun::maxCaptureErrorRetries; ++i) {
+        run->handleCaptureError(makeError("stuck", -11800));
+        ASSERT_EQ(host.pendingRebuilds.size(), 1u);
+        auto resume = std::move(host.pendingRebuilds.back());
+        host.pendingRebuilds.clear();
+        resume();
+        EXPECT_TRUE(run->sessionRunning());
+        EXPECT_FALSE(host.captureFailed);
+    }
+    EXPECT_EQ(host.groupsOpened, groups);
+    run->handleCaptureError(makeError("stuck", -11800));
+    EXPECT_TRUE(host.pendingRebuilds.empty());
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.alerts.back(), "Camera Error");
+}
+
+TEST_F(ShootingRunTest, ErrorsSpreadOverARunEachRebuildTheSession)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    for (int i = 0; i < 2 * ShootingRun::maxCaptureErrorRetries; ++i) {
+        SCOPED_TRACE(i);
+        capture();
+        run->handleCaptureError(makeError("stuck", -11800));
+        ASSERT_EQ(host.pendingRebuilds.size(), 1u);
+        auto resume = std::move(host.pendingRebuilds.back());
+        host.pendingRebuilds.clear();
+        resume();
+        EXPECT_TRUE(run->sessionRunning());
+    }
+    EXPECT_TRUE(host.alerts.empty());
+}
+
+TEST_F(ShootingRunTest, ExceptionWhileAskingEndsTheRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    host.throwOnRequest = true;
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+}
+
+TEST_F(ShootingRunTest, ShotsDueWhileTheCameraChangesWaitForItAndTheRunGoesOn)
+{
+    // A flip (the switch runs) and a change of lens (the session is reconfigured and starts again).
+    for (bool flip : {true, false}) {
+        SCOPED_TRACE(flip);
+        set(keys::shootingMode, ShootingRun::modeContinuousWithDelay);
+        UserDefaults::standardUserDefaults().setString("1/2 seconds", keys::delayString);
+        host = RecordingHost{};
+        makeRun();
+        // A stopped session refuses photos, as the camera does.
+        host.onRequest = [this] {
+            if (host.switchingCamera || !host.ready)
+                throw PlatformException(InvalidArgumentException, "No active and enabled video connection");
+        };
+        run->Stop();
+        ASSERT_EQ(host.requests, 1);
+        capture();   // the next shot is due in half a second
+        if (flip)
+            host.switchingCamera = true;
+        else
+            host.ready = false;
+        dispatch::RunLoop::main().advance(1);
+        EXPECT_TRUE(run->sessionRunning());
+        EXPECT_EQ(host.requests, 1);
+        host.switchingCamera = false;
+        host.ready = true;
+        run->resumeHeldShot();
+        EXPECT_EQ(host.requests, 2);
+        run->resumeHeldShot();   // nothing more was held
+        EXPECT_EQ(host.requests, 2);
+        EXPECT_TRUE(run->sessionRunning());
+        run->Stop();
+    }
+}
+
+TEST_F(ShootingRunTest, StoppingStartsTheAutoSaveWhenOn)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    makeRun();
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.autoSaves, 0);
+    UserDefaults::standardUserDefaults().setBool(true, keys::autoSave);
+    run->Stop();
+    capture();
+    EXPECT_EQ(host.autoSaves, 1);
+}
+
+TEST_F(ShootingRunTest, StoppingDuringACameraSwitchStartsNoAutoSave)
+{
+    UserDefaults::standardUserDefaults().setBool(true, keys::autoSave);
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    capture();
+    host.switchingCamera = true;
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.autoSaves, 0);
+}
+
+TEST_F(ShootingRunTest, ALaunchFromTheLockScreenOrWidgetStartsOneRun)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::launchedFromLockOrControlCenter, 1);
+    makeRun();
+    run->checkIfLaunchedFromLockOrControlWidget();
+    EXPECT_EQ(host.requests, 1);
+    capture();
+    EXPECT_FALSE(run->sessionRunning());
+    // Later returns to the application find no launch to answer.
+    for (int i = 0; i < 2; ++i)
+        run->checkIfLaunchedFromLockOrControlWidget();
+    EXPECT_EQ(host.requests, 1);
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.groupsOpened, 1);
+}
+
+TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
+{
+    set(keys::shootingMode, ShootingRun::modeOnePhoto);
+    set(keys::timer, 2);
+    makeRun();
+    run->setStartWhenSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.groupsOpened, 1);
+    dispatch::RunLoop::main().advance(2);
+    EXPECT_EQ(host.requests, 0);
+    run->Stop();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(run->countDown(), 0);
+    dispatch::RunLoop::main().advance(10);
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(host.groupsOpened, 1);
+}
+
+TEST(ShootingRunDelayString, Parses)
+{
+    const std::vector<std::pair<std::string, double>> cases = {
+        {"None", 0},        {"1/3 seconds", 1.0 / 3}, {"1/10 seconds", 0.1}, {"1 second", 1},
+        {"30 seconds", 30}, {"1 minute", 60},         {"5 minutes", 300},
+    };
+    for (const auto& [text, seconds] : cases)
+        EXPECT_NEAR(ShootingRun::timeIntervalFromDelayString(text), seconds, 1e-6) << text;
+}
+
+}
+
+}

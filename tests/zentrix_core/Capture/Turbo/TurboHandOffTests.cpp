@@ -1,0 +1,216 @@
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ViewController.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/Turbo/TurboHandOff.h"
+#include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/TurboRecorder/ZTCaptureManager.h"
+#include "tests/support/HangLimit.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace turbohandofftests {
+
+namespace {
+
+class RecordingHost : public TurboHandOffHost, public ui::AlertViewDelegate {
+public:
+    void showActivityIndicator() override { calls.push_back("spinner on"); }
+    void hideActivityIndicator() override { calls.push_back("spinner off"); }
+    void setStopButtonHidden(bool hidden) override { calls.push_back(hidden ? "stop hidden" : "stop shown"); }
+    void updateCurrentFramesCountTo(int64_t count) override { calls.push_back("count " + std::to_string(count)); }
+    void turboFrameRecorded() override { calls.push_back("frame"); }
+    void turboRecordingNotWritten(const Error& error) override { calls.push_back("not written: " + error.message); }
+    void updateReviewButtonState() override { calls.push_back("review button"); }
+    void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
+    void presentTurboPreview(std::shared_ptr<ui::ViewController>, std::function<void()> completion) override
+    {
+        calls.push_back("present");
+        completion();
+    }
+    void dismissTurboPreview(std::function<void()> completion) override
+    {
+        calls.push_back("dismiss");
+        completion();
+    }
+    std::weak_ptr<ui::AlertViewDelegate> alertDelegate() override { return self; }
+
+    std::weak_ptr<RecordingHost> self;
+    std::vector<std::string> calls;
+};
+
+// A preview that is a screen of its own and keeps the recording it was handed.
+class ScreenPreview : public TurboPreviewScreen {
+public:
+    struct HandOff {
+        std::filesystem::path moviePath;
+        std::filesystem::path thumbsFolderPath;
+        std::vector<ZTSubSessionInfo> subSessionInfos;
+        int64_t framesCount = 0;
+    };
+    std::shared_ptr<ui::ViewController> viewController() override { return screen; }
+    void setDelegate(std::weak_ptr<ZTTurboPreviewControllerDelegate> d) override { delegate = std::move(d); }
+    void loadPreviewForFileAtPath(const std::filesystem::path& moviePath, const std::filesystem::path& thumbsFolderPath,
+                                  const std::vector<ZTSubSessionInfo>& subSessionInfos, int64_t framesCount) override
+    {
+        handOff = HandOff{moviePath, thumbsFolderPath, subSessionInfos, framesCount};
+    }
+    const std::optional<HandOff>& lastHandOff() const { return handOff; }
+
+    std::shared_ptr<ui::ViewController> screen = std::make_shared<ui::ViewController>();
+    std::weak_ptr<ZTTurboPreviewControllerDelegate> delegate;
+    std::optional<HandOff> handOff;
+};
+
+class TurboHandOffTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+        host->self = host;
+        recorder = ZTCaptureManager::create();
+        handOff = std::make_shared<TurboHandOff>(recorder, [this] {
+            made.push_back(std::make_shared<ScreenPreview>());
+            return made.back();
+        });
+        handOff->setHost(host);
+    }
+
+    void TearDown() override
+    {
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+
+    std::vector<std::string> take() { return std::exchange(host->calls, {}); }
+
+    std::shared_ptr<RecordingHost> host = std::make_shared<RecordingHost>();
+    std::shared_ptr<ZTCaptureManager> recorder;
+    std::shared_ptr<TurboHandOff> handOff;
+    std::vector<std::shared_ptr<ScreenPreview>> made;
+};
+
+}
+
+TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
+{
+    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // gives the recorder its delegate
+    TurboRecorderReports* reports = &handOff->recorderReports();
+    std::thread([&] {
+        reports->captureManagerDidCaptureOneImage();
+        reports->captureManagerDidStartMergingVideos();
+        reports->captureManagerDidFinishMergingVideos();
+        reports->captureManagerDidFinishRecordingAtPath("x");
+    }).join();
+    EXPECT_TRUE(host->calls.empty());
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(
+        take(),
+        (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown", "spinner off",
+                                  "review button"}));   // the library button shows the recording's thumbnail
+}
+
+TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)
+{
+    UserDefaults::standardUserDefaults().setInteger(12, keys::lastRecordingFramesCount);
+    auto gate = std::make_shared<dispatch::Semaphore>(0);
+    recorder->generateThumbnailsForCurrentlyRecordedVideoFileWithCompletionHandler([gate] { gate->wait(hangLimit); });
+
+    handOff->loadPreviewForTurboMode();
+    dispatch::RunLoop::main().advance(0.35);
+    EXPECT_EQ(take(), (std::vector<std::string>{"spinner on"}));
+    EXPECT_TRUE(made.empty());
+
+    gate->signal();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }));
+    dispatch::RunLoop::main().advance(0.1);
+    EXPECT_EQ(take(), (std::vector<std::string>{"spinner off", "invisible", "present"}));
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(made[0]->lastHandOff());
+    EXPECT_EQ(made[0]->lastHandOff()->moviePath, recorder->filePath());
+    EXPECT_EQ(made[0]->lastHandOff()->thumbsFolderPath, recorder->thumbsFolderPath());
+
+    // Back closes it; the next opening makes a new one.
+    made[0]->delegate.lock()->turboPreviewControllerDidPressBackButton();
+    EXPECT_EQ(take(), (std::vector<std::string>{"dismiss", "visible"}));
+    EXPECT_FALSE(handOff->turboPreviewController());
+    handOff->loadPreviewForTurboMode();
+    EXPECT_EQ(made.size(), 2u);
+}
+
+TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToBeFinished)
+{
+    handOff->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(nullptr);   // makes it the recorder's delegate
+    // The recorder's queue is held until the preview has been asked for, so the finishing is still under way then
+    // however soon the queue would otherwise get to it.
+    auto gate = std::make_shared<dispatch::Semaphore>(0);
+    recorder->afterQueuedSteps([gate] { gate->wait(hangLimit); });
+    handOff->stopRecording();   // nothing recorded: the recorder finishes on its queue
+    handOff->loadPreviewForTurboMode();
+    EXPECT_TRUE(made.empty());
+    gate->signal();
+    // The recorder's finishing message comes from its queue; the wait polls on the run loop's clock.
+    for (int i = 0; i < 100 && made.empty(); ++i) {
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+        dispatch::RunLoop::main().advance(0.1);
+    }
+    ASSERT_EQ(made.size(), 1u);
+    ASSERT_TRUE(made[0]->lastHandOff());
+}
+
+TEST_F(TurboHandOffTest, AFailedJoinAsksBeforeOpeningAndFinishingDeletesTheRecording)
+{
+    // A kept recording whose last join never completed.
+    ASSERT_TRUE(files::writeAtomically(recorder->filePath(), std::vector<uint8_t>{1}).ok());
+    ASSERT_TRUE(files::writeAtomically(recorder->lastFilePath(), std::vector<uint8_t>{1}).ok());
+    UserDefaults::standardUserDefaults().setInteger(9, keys::lastRecordingFramesCount);
+    recorder = ZTCaptureManager::create();
+    handOff = std::make_shared<TurboHandOff>(recorder, [this] {
+        made.push_back(std::make_shared<ScreenPreview>());
+        return made.back();
+    });
+    handOff->setHost(host);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !recorder->isGeneratingThumbnails(); }));
+    ASSERT_TRUE(recorder->isLastExportFailed());
+
+    handOff->checkForResumeAndLoadLastSession();
+    EXPECT_EQ(take(), (std::vector<std::string>{"count 9"}));
+
+    handOff->loadPreviewForTurboMode();
+    const auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), "Process Last Session ?");
+    EXPECT_EQ(alerts[0]->tag(), capturescreen::tagTurboJoinRetry);
+    EXPECT_TRUE(made.empty());
+
+    // "NO" opens the recording as it stands.
+    handOff->showTurboPreviewWindow();
+    ASSERT_EQ(made.size(), 1u);
+    EXPECT_EQ(made[0]->lastHandOff()->framesCount, 9);
+    take();
+
+    made[0]->delegate.lock()->turboPreviewControllerDidFinishWithCurrentSession();
+    EXPECT_EQ(take(), (std::vector<std::string>{"count 0"}));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(take(), (std::vector<std::string>{"review button"}));
+    EXPECT_FALSE(recorder->shouldResumeExistingRecording());
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    std::atomic<bool> removed{false};
+    recorder->afterQueuedSteps([&] { removed = true; });
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return removed.load(); }));
+    EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+}
+
+}

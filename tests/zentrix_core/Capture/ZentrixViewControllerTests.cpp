@@ -1,0 +1,1010 @@
+#include "tests/zentrix_core/Capture/CaptureScreenDoubles.h"
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/SampleBuffer.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/TextLayout.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/StoreReviewController.h"
+#include "platform/ui/ActivityIndicatorView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/ImpactFeedbackGenerator.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/AppDelegate/ReviewPrompt.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/Capture/CaptureAlerts.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/Session/CamPreviewView.h"
+#include "src/Classes/Capture/Session/CapturePreview.h"
+#include "src/Classes/Capture/Session/VideoPreviewLayer.h"
+#include "src/Classes/Capture/Shooting/CaptureLocation.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/CaptureShooting.h"
+#include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
+#include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
+#include "src/Classes/Capture/ZentrixViewController.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
+#include "src/Classes/Controls/SettingsTable.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/ManualControls/CaptureManualControls.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
+#include "tests/support/HangLimit.h"
+#include "tests/support/LogCapture.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <numbers>
+#include <thread>
+#include <typeinfo>
+
+namespace zentrixviewcontrollertests {
+
+namespace {
+
+class ZentrixViewControllerTest : public CaptureScreenTest {
+protected:
+    std::shared_ptr<CallLog> log = std::make_shared<CallLog>();
+    std::shared_ptr<RecordingAppContext> appContext = std::make_shared<RecordingAppContext>();
+    std::shared_ptr<FakeTurbo> turbo;
+    std::shared_ptr<RecordingReviewScreen> review;
+    std::shared_ptr<RecordingLibraryScreen> library;
+    std::shared_ptr<RecordingSettingsScreen> settingsScreen;
+    std::shared_ptr<ZentrixAppDelegate> delegate;
+    std::shared_ptr<ZentrixViewController> screen;
+    ui::Application& app = ui::Application::shared();
+    bool withoutSettingsScreen = false;
+
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        StoreReviewController::resetForTesting();
+        // The smallest photos keep the simulated camera's frames cheap.
+        defaults().setInteger(1, keys::resolutionChanged);
+        defaults().setInteger(0, keys::resolutionScale);
+    }
+
+    // The controls under the screen's view that a finger could touch but no accessibility identifier names.
+    std::vector<std::string> unnamedControls() const
+    {
+        std::vector<std::string> unnamed;
+        std::function<void(const ui::View&)> walk = [&](const ui::View& view) {
+            const bool touchable = dynamic_cast<const ui::Control*>(&view) || !view.gestureRecognizers().empty();
+            if (touchable && view.isUserInteractionEnabled() && view.accessibilityIdentifier().empty())
+                unnamed.push_back(std::string(typeid(view).name()) + " under \""
+                                  + (view.superview() ? view.superview()->accessibilityIdentifier() : "") + "\"");
+            for (const auto& subview : view.subviews())
+                walk(*subview);
+        };
+        walk(screen->view());
+        return unnamed;
+    }
+
+    void TearDown() override
+    {
+        if (screen)
+            screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        // A turn of the interface finishes after its animation on the run loop's clock, holding the screens that
+        // turned until then: let it finish, or this screen would live on into the next case and answer its
+        // application's notifications.
+        dispatch::RunLoop::main().advance(1);
+        CaptureScreenTest::TearDown();
+    }
+
+    CaptureNeighbours neighbours()
+    {
+        CaptureNeighbours n;
+        n.makeReviewScreen = [this](const std::string& nib) {
+            log->add("makeReviewScreen:" + nib);
+            review = std::make_shared<RecordingReviewScreen>(log);
+            return review;
+        };
+        n.makeLibraryScreen = [this](const std::string& nib) {
+            log->add("makeLibraryScreen:" + nib);
+            library = std::make_shared<RecordingLibraryScreen>(log);
+            return library;
+        };
+        if (!withoutSettingsScreen)
+            n.makeSettingsScreen = [this](const std::string& nib) {
+                log->add("makeSettingsScreen:" + nib);
+                settingsScreen = std::make_shared<RecordingSettingsScreen>(log);
+                return settingsScreen;
+            };
+        if (!withoutSettingsScreen)
+            n.makeMoreScreen = [this](const std::string& nib) {
+                log->add("makeMoreScreen:" + nib);
+                return std::make_shared<ui::ViewController>(nib);
+            };
+        n.turbo = turbo;
+        n.appContext = appContext;
+        return n;
+    }
+
+    // Launches the application with the real capture screen.
+    void startApplication()
+    {
+        ZentrixAppDelegate::Neighbours shell;
+        shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
+            screen = ZentrixViewController::create(nib, neighbours());
+            return screen;
+        };
+        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
+        app.setDelegate(delegate);
+        ASSERT_TRUE(app.launch());
+    }
+
+    // Launches and waits for the camera to run.
+    void launch()
+    {
+        startApplication();
+        // The running flag is up just before the session posts its start notification on the same thread.
+        ASSERT_TRUE(waitFor([&] {
+            return screen && screen->isCaptureSessionRunning()
+                && screen->session().flags().sessionStartNotificationReceived;
+        }));
+        dispatch::RunLoop::main().drain();
+    }
+
+    // Launches, then stops the camera: tests that let seconds pass need no frames of the simulated scene.
+    void launchWithoutFrames()
+    {
+        launch();
+        screen->stopCaptureSessionRunning();
+    }
+
+    // Takes away what the screen presents; the camera it starts again is stopped once it runs.
+    void dismissPresentedWithoutFrames()
+    {
+        screen->dismissViewController(false);
+        ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+        screen->stopCaptureSessionRunning();
+    }
+
+    // Covers the capture screen with another screen and takes it away again: one disappearance, one appearance.
+    void coverAndUncover()
+    {
+        auto other = std::make_shared<ui::ViewController>();
+        other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+        screen->presentViewController(other, false);
+        other->dismissViewController(false);
+        dispatch::RunLoop::main().drain();
+    }
+
+    ui::View* presentedTop()
+    {
+        auto* navigation = dynamic_cast<ui::NavigationController*>(screen->presentedViewController());
+        return navigation && navigation->topViewController() ? &navigation->topViewController()->view() : nullptr;
+    }
+
+    CaptureControls& controls() { return screen->controls(); }
+    std::weak_ptr<ui::AlertViewDelegate> alertHandler() { return screen->alerts().shared_from_this(); }
+    double captureButtonAngle() const
+    {
+        Point turned = screen->controls().captureButton()->transform().apply(Point{1, 0});
+        return std::atan2(turned.y, turned.x);
+    }
+};
+
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchShowsTheControlsOverTheRunningCamera)
+{
+    launch();
+    EXPECT_EQ(screen->nibName(), "ZentrixViewController");
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_TRUE(screen->session().flags().isBackCamera);
+    EXPECT_TRUE(screen->session().flags().backCameraAvailable);
+    EXPECT_TRUE(screen->session().flags().sessionStartNotificationReceived);
+
+    ui::View& root = screen->view();
+    auto& subviews = root.subviews();
+    auto index = [&](const ui::View* view) {
+        return std::find_if(subviews.begin(), subviews.end(), [&](auto& v) { return v.get() == view; })
+            - subviews.begin();
+    };
+    EXPECT_EQ(index(screen->preview().previewImage().get()) + 1, index(screen->nib().vholder.get()));
+    EXPECT_FALSE(screen->preview().previewLayer()->isHidden());
+
+    for (const char* identifier : {"torchButton", "switchCameraButton", "manualControlButton", "teleWideButton",
+                                   "settingsButton", "libraryButton", "captureButton"})
+        EXPECT_TRUE(ui::EventInjector::findView(identifier)) << identifier;
+    EXPECT_FALSE(ui::EventInjector::findView("badgeLabel"));   // nothing stored yet
+    EXPECT_FALSE(controls().libraryButton()->isEnabled());
+    EXPECT_TRUE(screen->nib().lblStatus->isHidden());
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeStandard);
+    EXPECT_TRUE(log->calls().empty());   // no other screen made
+}
+
+TEST_F(ZentrixViewControllerTest, EveryControlAPersonCanTouchHasAnAccessibilityIdentifier)
+{
+    launchWithoutFrames();
+    advance(3);   // the manual-controls panel is made a moment after the screen
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+}
+
+TEST_F(ZentrixViewControllerTest, TheDimmedScreenOfAStealthRunIsNamedAndATapOnItStopsTheRun)
+{
+    launchWithoutFrames();
+    defaults().setBool(true, keys::stealthModeIsOn);
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its count-down under the dimmed screen
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(unnamedControls(), std::vector<std::string>{});
+    ui::View* overlay = ui::EventInjector::findView("stealthOverlay");
+    ASSERT_TRUE(overlay);
+    EXPECT_FALSE(ui::EventInjector::reaches(*controls().captureButton()));
+    const auto tapped = ui::EventInjector::tap(*overlay);
+    ASSERT_TRUE(tapped.ok()) << tapped.error().message;
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(ui::EventInjector::findView("stealthOverlay"));
+}
+
+TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
+{
+    launch();
+    struct Step {
+        const char* symbol;
+        av::FlashMode flash;
+    };
+    const Step steps[] = {{"bolt.badge.automatic", av::FlashMode::Auto},
+                          {"bolt.fill", av::FlashMode::On},
+                          {"bolt.badge.checkmark", av::FlashMode::Off},   // the torch alone lights
+                          {"bolt.slash.fill", av::FlashMode::Off}};
+    auto camera = screen->session().currentCaptureDevice();
+    ASSERT_TRUE(camera);
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.symbol);
+        ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("torchButton")).ok());
+        EXPECT_EQ(camera->flashMode(), step.flash);
+        const av::PhotoSettings settings = stillPhotoSettings(*screen->session().stillPhotoOutput(),
+                                                              screen->shooting().stillPhotoRequest(), home() / "tmp");
+        EXPECT_EQ(settings.flashMode(), step.flash);
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, TheCameraShowsFramesOnlyOnceTheFirstFrameIsOnTheScreen)
+{
+    launch();
+    // The camera runs before its first frame reaches the preview: the screen is then black.
+    for (int step = 0; step < 400 && !screen->isShowingCameraFrames(); ++step) {
+        advance(0.05);
+        dispatch::RunLoop::main().runUntil([&] { return screen->isShowingCameraFrames(); }, 0.05);
+    }
+    ASSERT_TRUE(screen->isShowingCameraFrames());
+    const Image shown = ui::Renderer::renderScreen(1);
+    const Bitmap& pixels = **shown.bitmap();
+    int lit = 0;
+    for (int y = pixels.height / 4; y < pixels.height * 3 / 4; y += 8)
+        for (int x = 0; x < pixels.width; x += 8) {
+            const uint8_t* p = pixels.pixel(x, y);
+            lit += p[0] + p[1] + p[2] > 60 ? 1 : 0;
+        }
+    EXPECT_GT(lit, 100);   // the scene, not a black preview
+
+    screen->stopCaptureSessionRunning();
+    EXPECT_FALSE(screen->isShowingCameraFrames());
+}
+
+TEST_F(ZentrixViewControllerTest, TheDefaultResolutionIsWrittenUntilTheUserChoosesOne)
+{
+    defaults().removeObjectForKey(keys::resolutionChanged);
+    usePhone("iPhone4,1");
+    ZentrixViewController::create("ZentrixViewController", {});
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 2);
+    EXPECT_EQ(UserDefaults(defaults().file()).integerForKey(keys::resolutionScale), 2);   // synchronised
+
+    defaults().setInteger(1, keys::resolutionChanged);
+    defaults().setInteger(0, keys::resolutionScale);
+    ZentrixViewController::create("ZentrixViewController", {});
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 0);
+}
+
+TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreenIsShown)
+{
+    launch();
+    for (int i = 0; i < 3; ++i)
+        coverAndUncover();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(screen->preview().orientation(), 3);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::FaceUp);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    EXPECT_EQ(screen->preview().orientation(), 3);   // face up keeps the last upright orientation
+
+    auto other = std::make_shared<ui::ViewController>();
+    other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    screen->presentViewController(other, false);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeRight);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    other->dismissViewController(false);
+
+    defaults().setBool(true, keys::orientLock);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_TRUE(
+        screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
+}
+
+TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)
+{
+    launch();
+    auto other = std::make_shared<ui::ViewController>();
+    other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    screen->presentViewController(other, false);
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->preview().previewLayer()->isHidden());
+    EXPECT_TRUE(controls().captureButton()->isHidden());
+    // A start queued on another thread before the screen went away (the application's becoming active queues
+    // one at launch) may come only now: it leaves the camera off.
+    EXPECT_FALSE(screen->session().startRunning(*screen->session().captureSession()));
+    EXPECT_FALSE(screen->isCaptureSessionRunning());
+
+    other->dismissViewController(false);
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    EXPECT_TRUE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->isVisible());
+    EXPECT_FALSE(controls().captureButton()->isHidden());
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchingIn48MPSwitchesOnlyADeviceThatHasIt)
+{
+    for (const auto& [machine, proRaw] :
+         std::vector<std::pair<std::string, bool>>{{"iPhone12,1", false}, {"iPhone15,2", true}}) {
+        usePhone(machine);
+        launchWithoutFrames();
+        screen->setLaunchIn48MP(true);
+        screen->showMoreView();
+        advance(1);
+        EXPECT_EQ(log->contains("setIsProRawSupported:YES"), proRaw) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), proRaw ? 4 : 0) << machine;
+        EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), proRaw ? 1 : 0) << machine;
+        dismissPresentedWithoutFrames();
+        screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAndClearsTheLimitFlag)
+{
+    launchWithoutFrames();
+    delegate->setPhotosLimitAlertActive(true);
+    screen->alerts().pictureLimitAlert()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Settings").ok());
+    advance(1);
+    EXPECT_FALSE(delegate->photosLimitAlertActive());
+    EXPECT_TRUE(log->contains("makeSettingsScreen:SettingsView"));
+    EXPECT_TRUE(log->contains("setIsProRawSupported:YES"));   // iPhone 14 Pro, class 50
+    EXPECT_EQ(presentedTop(), &settingsScreen->view());
+    EXPECT_FALSE(screen->isVisible());
+    dismissPresentedWithoutFrames();
+
+    delegate->setPhotosLimitAlertActive(true);
+    screen->alerts().pictureLimitAlert()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
+    advance(capturescreen::reviewOpeningDelay / 2);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));   // the review opens a little later
+    advance(1);
+    EXPECT_FALSE(delegate->photosLimitAlertActive());
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+    EXPECT_TRUE(log->contains("updateWithFolderContents"));
+    EXPECT_EQ(presentedTop(), &review->view());
+    EXPECT_TRUE(app.delegate() && defaults().boolForKey(keys::isReviewTapped));
+}
+
+TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrTheLibrary)
+{
+    defaults().setBool(true, keys::createFoldersIsOn);
+    launchWithoutFrames();
+    screen->alerts().memoryLimitAlert()->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
+    advance(1);
+    EXPECT_TRUE(log->contains("makeLibraryScreen:LibraryViewController"));
+    EXPECT_TRUE(log->contains("library viewDidLoad"));   // loaded when made
+    EXPECT_EQ(presentedTop(), &library->view());
+    dismissPresentedWithoutFrames();
+    log->clear();
+
+    auto lowSpace = std::make_shared<ui::AlertView>("WARNING", "", alertHandler(), "IGNORE",
+                                                    std::vector<std::string>{"Stop & Review"});
+    lowSpace->setTag(capturescreen::tagLowSpace);
+    lowSpace->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("IGNORE").ok());
+    advance(1);
+    EXPECT_TRUE(log->calls().empty());
+    lowSpace->show();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Stop & Review").ok());
+    advance(1);
+    EXPECT_TRUE(log->contains("library aeSetupView:YES"));
+}
+
+TEST_F(ZentrixViewControllerTest, TurboJoinRetryAlertGoesToTheRecorder)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    turbo->on = false;
+    launchWithoutFrames();
+    for (auto [title, call] :
+         {std::pair{"NO", "showTurboPreviewWindow"}, std::pair{"Process", "retryLastSubSessionExport"}}) {
+        auto retry = std::make_shared<ui::AlertView>("Error", "", alertHandler(), std::nullopt,
+                                                     std::vector<std::string>{"NO", "Process"});
+        retry->setTag(capturescreen::tagTurboJoinRetry);
+        retry->show();
+        ASSERT_TRUE(ui::EventInjector::pressButton(title).ok());
+        EXPECT_TRUE(log->contains(call)) << title;
+        advance(1);
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, TurboModeHidesTheCameraSwitchAndOpensTheTurboPreview)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launch();
+    EXPECT_TRUE(controls().switchCameraButton()->isHidden());
+    EXPECT_TRUE(log->contains("checkForResumeAndLoadLastSession"));
+    EXPECT_EQ(turbo->output, screen->session().videoDataOutput());
+    screen->openReviewController();
+    EXPECT_TRUE(log->contains("loadPreviewForTurboMode"));
+    EXPECT_FALSE(screen->isVisible());
+    EXPECT_FALSE(log->contains("makeReviewScreen:reviewImages"));
+}
+
+// The first frames of a Turbo run come from a connection that was portrait before the run: at launch and after
+// the session is built again.
+TEST_F(ZentrixViewControllerTest, TurboFramesArePortraitFromTheSessionsFirstFrame)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto videoConnection = [&] {
+        return screen->session().videoDataOutput()->connectionWithMediaType(av::MediaType::Video);
+    };
+    ASSERT_TRUE(videoConnection());
+    EXPECT_EQ(videoConnection()->videoOrientation(), av::VideoOrientation::Portrait);
+    screen->session().configureSessionInputsAndOutputs();
+    ASSERT_TRUE(videoConnection());
+    EXPECT_EQ(videoConnection()->videoOrientation(), av::VideoOrientation::Portrait);
+    screen->stopCaptureSessionRunning();
+}
+
+TEST_F(ZentrixViewControllerTest, ATurboRunRecordsFromTheBackCameraAndCountsItsFrames)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto host = turbo->host.lock();
+    ASSERT_TRUE(host);
+
+    EXPECT_FALSE(screen->nib().btnStop->imageForState(ui::ControlState::Normal));
+    screen->Stop();
+    EXPECT_TRUE(log->contains("startRecording"));
+    // The start/stop button takes its stop look, pressed and not.
+    EXPECT_EQ(screen->nib().btnStop->imageForState(ui::ControlState::Normal).size(), (Size{70, 70}));
+    EXPECT_TRUE(screen->nib().btnStop->imageForState(ui::ControlState::Highlighted));
+    ASSERT_TRUE(turbo->recordingCamera);
+    EXPECT_EQ(turbo->recordingCamera->position(), av::DevicePosition::Back);
+    EXPECT_TRUE(screen->sessionRunning());
+
+    // Recorded frames count as the run's photos and keep still shots from being asked for.
+    for (int i = 0; i < 3; ++i)
+        host->turboFrameRecorded();
+    EXPECT_EQ(screen->shooting().run().iCount(), 3);
+    EXPECT_EQ(screen->shooting().run().countDown(), 3);
+    EXPECT_EQ(screen->nib().lblCount->text(), "3");
+    EXPECT_TRUE(screen->sessionRunning());
+
+    turbo->finishing = true;
+    screen->Stop();
+    EXPECT_TRUE(log->contains("stopRecording"));
+    EXPECT_FALSE(screen->sessionRunning());
+
+    // The run has ended once its movie is finished, whatever the counts say: a frame that arrives after the
+    // stop and a kept recording's count both show in the count-down's counter.
+    EXPECT_FALSE(screen->shootingHasEnded());
+    turbo->finishing = false;
+    host->turboFrameRecorded();
+    EXPECT_TRUE(screen->shootingHasEnded());
+    host->updateCurrentFramesCountTo(12);
+    EXPECT_TRUE(screen->shootingHasEnded());
+
+    // A recording finished with in the preview sets every count back.
+    host->updateCurrentFramesCountTo(0);
+    EXPECT_EQ(screen->shooting().run().iCount(), 0);
+    EXPECT_EQ(screen->nib().lblCount->text(), "0");
+}
+
+// The nib's start/stop button (out of sight) starts a burst as the finger comes down, never a second stream of
+// shots over a run; the volume buttons take no photo; the haptic tap is a soft one.
+TEST_F(ZentrixViewControllerTest, TheStartStopButtonStartsABurstOnTouchDownAndTheVolumeButtonsTakeNoPhoto)
+{
+    launchWithoutFrames();
+    ui::Button& button = *screen->nib().btnStop;
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    EXPECT_FALSE(screen->sessionRunning());
+
+    av::AudioSession::sharedInstance().setOutputVolume(0.9f);
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(screen->sessionRunning());
+
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchDown);
+    EXPECT_TRUE(screen->sessionRunning());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+
+    screen->nib().vholder->setUserInteractionEnabled(false);
+    button.sendActionsForControlEvents(ui::ControlEvent::TouchUpOutside);
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+
+    ui::ImpactFeedbackGenerator::clearPlayedImpacts();
+    screen->provideHapticFeedback();
+    EXPECT_EQ(ui::ImpactFeedbackGenerator::playedImpacts(), std::vector<ui::FeedbackStyle>{ui::FeedbackStyle::Soft});
+    av::AudioSession::sharedInstance().setOutputVolume(0.5f);
+}
+
+TEST_F(ZentrixViewControllerTest, TheCountersGoBackToNoneOnlyBetweenRuns)
+{
+    launchWithoutFrames();
+    ShootingRun& run = screen->shooting().run();
+    run.photoCaptured();
+    run.photoStored();
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->resetSavedImagesCount();
+    EXPECT_EQ(run.savedImagesCount(), 1);
+    EXPECT_EQ(run.iCount(), 1);
+
+    screen->Stop();
+    screen->resetSavedImagesCount();
+    EXPECT_EQ(run.savedImagesCount(), 0);
+    EXPECT_EQ(run.iCount(), 0);
+    EXPECT_EQ(screen->nib().lblCount->text(), "0");
+}
+
+// The older still-image output's photo goes to the store as JPEG; one that failed or has no picture is only
+// logged.
+TEST_F(ZentrixViewControllerTest, APhotoOfTheOlderStillImageOutputIsStoredAndAFailedOneOnlyLogged)
+{
+    launchWithoutFrames();
+    LogCapture lines;
+    const size_t before = PhotoManager::instance().allPhotos().size();
+    screen->photoCapturedWithSampleBuffer(nullptr, std::nullopt);
+    auto picture = av::PixelBuffer::create(64, 48, av::PixelFormat::BGRA32);
+    picture->fill(40, 120, 200, 255);
+    auto sample = av::SampleBuffer::makeVideo(picture, MediaTime::zero());
+    screen->photoCapturedWithSampleBuffer(sample, Error{"the lens is covered"});
+    EXPECT_TRUE(lines.containsPart("Error in photo capture: the lens is covered"));
+    EXPECT_TRUE(lines.containsPart("Error in photo capture: the photo has no picture"));
+
+    screen->photoCapturedWithSampleBuffer(sample, std::nullopt);
+    ASSERT_TRUE(waitFor([&] { return PhotoManager::instance().allPhotos().size() == before + 1; }));
+    const auto stored = PhotoManager::instance().allPhotos().back();
+    const std::optional<plist::Data> data = stored->photoFullData();
+    ASSERT_TRUE(data);
+    Result<Image> image = Image::decode(*data);
+    ASSERT_TRUE(image.ok());
+    EXPECT_EQ(image->size(), (Size{64, 48}));
+}
+
+TEST_F(ZentrixViewControllerTest, A48MegapixelLaunchForcesRawAndStoresItWhenTheSettingsOpen)
+{
+    defaults().setBool(true, keys::isPortraitModeOn);
+    defaults().setBool(true, keys::isLivePhotosOn);
+    launch();
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modePortrait);
+    EXPECT_FALSE(controls().manualControlButton()->isHidden());
+
+    screen->setLaunchIn48MP(true);
+    screen->setCaptureSessionNeedsRefresh(true);
+    screen->performViewWillAppearOps();
+    EXPECT_TRUE(screen->session().flags().isRAWEnabled);
+    EXPECT_FALSE(screen->session().flags().isPortraitMode);
+    EXPECT_FALSE(screen->session().flags().isLivePhotoMode);
+    EXPECT_EQ(screen->session().flags().currentCaptureMode, CaptureSessionFlags::modeRAW);
+    EXPECT_TRUE(controls().manualControlButton()->isHidden());
+    EXPECT_FALSE(screen->session().flags().captureSessionNeedsRefresh);
+
+    screen->showMoreView();
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionScale), 4);
+    EXPECT_EQ(defaults().integerForKey(keys::resolutionChanged), 1);
+    EXPECT_EQ(defaults().integerForKey(keys::isRawPhotosOn), 1);
+}
+
+TEST_F(ZentrixViewControllerTest, EveryAppearanceHandsTheSettingsSnapshotToTheLockScreen)
+{
+    usePhone("iPhone16,1");   // system 18
+    defaults().setInteger(2, keys::shootingMode);
+    defaults().setString("1/2 second", keys::delayString);
+    launch();
+    ASSERT_EQ(appContext->updates, 1);
+    EXPECT_TRUE(appContext->last->captureAtLaunchFromWidgetEnabled);   // absent reads as YES
+    EXPECT_EQ(appContext->last->shootingMode, 2);
+    // The first snapshot after a fresh start already carries the delay the settings give.
+    EXPECT_FLOAT_EQ(appContext->last->delayBetweenPics, 0.5f);
+
+    defaults().setBool(false, keys::isAutoOnFromControlCenter);
+    coverAndUncover();
+    ASSERT_EQ(appContext->updates, 2);
+    EXPECT_FALSE(appContext->last->captureAtLaunchFromWidgetEnabled);
+}
+
+TEST_F(ZentrixViewControllerTest, OlderSystemsKeepNoSnapshot)
+{
+    launch();   // iPhone 14 Pro on 17.5
+    EXPECT_EQ(appContext->updates, 0);
+}
+
+TEST_F(ZentrixViewControllerTest, TheStatusLineSaysWhatIsOn)
+{
+    launch();
+    struct Case {
+        bool autoSave, gps;
+        const char* text;
+    };
+    for (auto c :
+         std::initializer_list<Case>{{true, true, "Auto-Save On"}, {false, true, "GPS On"}, {false, false, nullptr}}) {
+        defaults().setBool(c.autoSave, keys::autoSave);
+        defaults().setBool(c.gps, keys::isGPSOn);
+        coverAndUncover();
+        EXPECT_EQ(screen->nib().lblStatus->isHidden(), c.text == nullptr);
+        if (c.text) {
+            EXPECT_EQ(screen->nib().lblStatus->text(), c.text);
+        }
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, ARatingIsAskedForOnlyWhenDue)
+{
+    launch();
+    EXPECT_EQ(StoreReviewController::requestCount(), 0);   // not on the first appearance
+
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    EXPECT_EQ(StoreReviewController::requestCount(), 0);   // no date recorded: never
+
+    defaults().setBool(true, keys::showFirstReviewAlertAsUserReviewedFirstSet);
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 1; }));
+    EXPECT_FALSE(defaults().boolForKey(keys::showFirstReviewAlertAsUserReviewedFirstSet));
+
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(StoreReviewController::requestCount(), 1);   // asked just now
+
+    reviewprompt::updateLastReviewRequestDate(defaults(),
+                                              reviewprompt::currentTime() - reviewprompt::requestInterval - 1);
+    coverAndUncover();
+    ASSERT_TRUE(waitFor([&] { return StoreReviewController::requestCount() == 2; }));
+}
+
+TEST_F(ZentrixViewControllerTest, TheMoreButtonShowsBesideTheShutterAndOpensTheMoreScreen)
+{
+    launch();
+    ui::Button& more = *screen->nib().moreButton;
+    EXPECT_FALSE(more.isHidden());
+    EXPECT_FALSE(more.currentImage().isNull());
+    const Rect bounds = screen->view().bounds();
+    const Rect frame = more.convertRectTo(more.bounds(), &screen->view());
+    const Rect shutter =
+        controls().captureButton()->convertRectTo(controls().captureButton()->bounds(), &screen->view());
+    EXPECT_TRUE(bounds.contains({frame.midX(), frame.midY()}));
+    EXPECT_FALSE(frame.intersects(shutter));
+    EXPECT_NEAR(frame.midY(), shutter.midY(), 1);
+    ASSERT_TRUE(ui::EventInjector::tap(more).ok());   // nothing lies over it
+    advance(1);
+    EXPECT_TRUE(log->contains("makeMoreScreen:MoreView"));
+    EXPECT_NE(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(screen->isVisible());
+}
+
+TEST_F(ZentrixViewControllerTest, TheGuideOpenedFromTheUpdateNoticeGivesTheScreenBackItsVisibility)
+{
+    launch();
+    ASSERT_TRUE(screen->prompts().checkForAppUpdateLaunch());
+    ASSERT_TRUE(ui::EventInjector::pressButton("Help").ok());
+    advance(1);
+    ASSERT_TRUE(dynamic_cast<HelpTextViewController*>(screen->presentedViewController()));
+    EXPECT_FALSE(screen->isVisible());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->isVisible());
+}
+
+TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceAfterTheImport)
+{
+    launchWithoutFrames();
+    screen->setOpenLibraryAfterContentLoading(true);
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+    dismissPresentedWithoutFrames();
+    log->clear();
+
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+}
+
+TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadTurnsOnTheMainThread)
+{
+    launch();
+    ASSERT_FALSE(controls().isActivityIndicatorAnimating());
+    std::thread worker([&] { screen->showActivityIndicator(); });
+    worker.join();
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());   // nothing touched off the main thread
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(controls().isActivityIndicatorAnimating());
+    EXPECT_FALSE(screen->nib().vholder->isUserInteractionEnabled());
+
+    std::thread hider([&] { screen->hideActivityIndictor(); });
+    hider.join();
+    EXPECT_TRUE(controls().isActivityIndicatorAnimating());
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
+TEST_F(ZentrixViewControllerTest, TheLibraryButtonDuringARunOpensNothingAndLeavesNoSpinnerTurning)
+{
+    launchWithoutFrames();
+    defaults().setInteger(0, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its 30 s count-down
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->reviewPhotos();
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+    EXPECT_TRUE(screen->nib().vholder->isUserInteractionEnabled());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
+TEST_F(ZentrixViewControllerTest, LaunchGPSStopsOneSecondAfterTheScreenWasMade)
+{
+    defaults().setBool(true, keys::isGPSOn);
+    launchWithoutFrames();
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
+    advance(capturescreen::launchGPSDuration);
+    EXPECT_FALSE(screen->location().manager()->isUpdatingLocation());
+    screen->startUpdatingGPS();
+    EXPECT_TRUE(screen->location().manager()->isUpdatingLocation());
+}
+
+TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSecondHalfOfTheAppearance)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Denied);
+    startApplication();
+    ASSERT_TRUE(waitFor([&] { return ui::EventInjector::findView("camNoPermLabel") != nullptr; }));
+    EXPECT_FALSE(screen->hasCaptureSession());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+}
+
+TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
+{
+    launch();
+    screen->setShouldStartAutoOnAfterSessionReady(true);
+    app.resignActive();
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+}
+
+TEST_F(ZentrixViewControllerTest, SettingsAndMoreWithoutTheirScreensLeaveTheRunAndTheCameraGoing)
+{
+    withoutSettingsScreen = true;   // and no More screen either
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // a count-down of 3 s, during which More can be tapped
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->moreButtonDidTap();
+    screen->showMoreView();   // the Settings screen's way in
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_TRUE(screen->isCaptureSessionRunning());
+    EXPECT_TRUE(screen->isVisible());
+    screen->Stop();
+    EXPECT_FALSE(screen->sessionRunning());
+}
+
+TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsHeldIn)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    screen->Stop();
+    auto connection = screen->session().stillPhotoOutput()->connectionWithMediaType(av::MediaType::Video);
+    ASSERT_TRUE(connection);
+    EXPECT_EQ(connection->videoOrientation(), av::VideoOrientation::LandscapeRight);
+    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+}
+
+TEST_F(ZentrixViewControllerTest, ARunStartsWithContinuousAutoFocusWhenTheSettingIsOnAndNothingIsLocked)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    const std::shared_ptr<av::CaptureDevice> camera = screen->session().currentCaptureDevice();
+    auto lockFocus = [&] {
+        ASSERT_TRUE(camera->lockForConfiguration());
+        camera->setFocusMode(av::FocusMode::Locked);
+        camera->unlockForConfiguration();
+    };
+    struct Case {
+        bool autoFocus;
+        bool lockedFE;
+        av::FocusMode expected;
+    };
+    for (auto [autoFocus, lockedFE, expected] :
+         {Case{true, false, av::FocusMode::ContinuousAutoFocus}, Case{false, false, av::FocusMode::Locked},
+          Case{true, true, av::FocusMode::Locked}}) {
+        defaults().setBool(autoFocus, keys::autoFocus);
+        screen->manualControls().boxes().setLockedFE(lockedFE);
+        lockFocus();
+        screen->Stop();   // the shutter starts a run
+        EXPECT_EQ(camera->focusMode(), expected) << autoFocus << lockedFE;
+        ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+    }
+    // Coming back to the screen restores it too.
+    defaults().setBool(true, keys::autoFocus);
+    lockFocus();
+    coverAndUncover();
+    EXPECT_EQ(camera->focusMode(), av::FocusMode::ContinuousAutoFocus);
+}
+
+TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosAndNothingReachesIt)
+{
+    // The first file the store writes off the main thread is held before it is renamed into place until the
+    // screen has begun to go, so that a photo is being written as it goes, and its end comes after.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool held = false;
+    bool screenGoing = false;
+    files::setBeforeRenameHookForTesting([&](const std::filesystem::path&) {
+        if (dispatch::isMainThread())
+            return;
+        std::unique_lock lock(mutex);
+        if (held)
+            return;
+        held = true;
+        changed.notify_all();
+        changed.wait_for(lock, hangLimitDuration, [&] { return screenGoing; });
+    });
+    struct AtTheEnd {
+        std::function<void()> run;
+        ~AtTheEnd() { run(); }
+    } releaseAndRemoveTheHook{[&] {
+        {
+            std::lock_guard lock(mutex);
+            screenGoing = true;
+            changed.notify_all();
+        }
+        files::setBeforeRenameHookForTesting({});
+    }};
+    launch();
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    defaults().setBool(true, keys::autoSave);
+    screen->Stop();
+    ASSERT_TRUE(waitFor([&] {
+        std::lock_guard lock(mutex);
+        return held;
+    }));
+    std::weak_ptr<PhotoCaptureProcessor> photos = screen->shooting().photos().weak_from_this();
+    // As at the end of the process: the screen goes with photos captured, being processed and being written.
+    {
+        std::lock_guard lock(mutex);
+        screenGoing = true;
+        changed.notify_all();
+    }
+    app.resetForTesting();
+    delegate.reset();
+    screen.reset();
+    ASSERT_TRUE(waitFor([&] { return photos.expired(); }));
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(PhotoManager::instance().allPhotos().empty());
+    for (const auto& item : PhotoManager::instance().allPhotos()) {
+        auto file = files::readFile(item->photoFullPath());
+        ASSERT_TRUE(file.ok()) << item->photoFullPath();
+        EXPECT_TRUE(Image::decode(*file).ok()) << item->photoFullPath();
+    }
+}
+
+TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunchOrFromTheLockScreen)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // the run counts down first: no photo is taken here
+
+    app.resignActive();
+    defaults().setInteger(1, keys::launchedFromLockOrControlCenter);
+    app.becomeActive();
+    EXPECT_TRUE(screen->sessionRunning());
+    EXPECT_EQ(defaults().integerForKey(keys::launchedFromLockOrControlCenter), 0);
+    screen->Stop();
+    // The camera restarts on a background queue; the next return starts from a running camera, as a person's would.
+    ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+
+    // Capture at launch on the return to the foreground: the delegate asks, the screen's activation starts it.
+    app.resignActive();
+    defaults().setBool(true, keys::isAutoOn);
+    app.becomeActive();
+    ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    screen->Stop();
+}
+
+TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)
+{
+    launchWithoutFrames();
+    photos::PhotoLibrary::sharedPhotoLibrary().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+    const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
+    PhotoAutoSaver& saver = screen->shooting().autoSaver();
+    for (int i = 0; i < 3; ++i)
+        saver.enqueue(
+            PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000 + i, std::nullopt)).value());
+    saver.start();
+
+    const ZentrixViewNib& nib = screen->nib();
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
+    EXPECT_EQ(nib.lblTSTitle->text(), "Saving 3 Photos to Camera Roll");
+    // The whole title is drawn, the largest counts too.
+    for (const char* title : {"Saving 3000 Photos to Camera Roll", "Saving 3 Photos to Camera Roll"}) {
+        nib.lblTSTitle->setText(title);
+        EXPECT_LE(TextLayout::make(title, nib.lblTSTitle->drawnFont()).size.width, nib.lblTSTitle->bounds().width())
+            << title;
+    }
+    EXPECT_EQ(nib.btnTSCancel->titleForState(ui::ControlState::Normal).value_or(""), "Cancel");
+    // No control a person sees takes a touch while the save reads the run's photos: the shutter would start a
+    // run and the library button open the review, where the photos could be erased before they are saved.
+    const std::vector<std::pair<const char*, ui::View*>> held{
+        {"btnStop", nib.btnStop.get()},
+        {"captureButton", controls().captureButton().get()},
+        {"libraryButton", controls().libraryButton().get()},
+        {"settingsButton", controls().infoButton().get()},
+        {"switchCameraButton", controls().switchCameraButton().get()},
+        {"torchButton", controls().torchButton().get()},
+        {"moreButton", nib.moreButton.get()}};
+    for (const auto& [name, view] : held)
+        EXPECT_FALSE(view->isUserInteractionEnabled()) << name;
+
+    // Leaving the application takes the panel down; coming back to a save still running brings it back, with
+    // its Cancel, rather than controls that wait for no reason shown.
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillResignActiveNotification);
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    NotificationCenter::defaultCenter().post(ui::ApplicationDidBecomeActiveNotification);
+    ASSERT_TRUE(saver.isSaving());
+    EXPECT_FALSE(nib.viewTSClone->isHidden());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*nib.btnTSCancel).ok());
+    EXPECT_TRUE(nib.viewTSClone->isHidden());
+    for (const auto& [name, view] : held)
+        EXPECT_TRUE(view->isUserInteractionEnabled()) << name;
+    EXPECT_EQ(saver.queuedCount(), 0u);
+    ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
+}
+
+}

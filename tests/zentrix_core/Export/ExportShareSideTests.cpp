@@ -1,0 +1,504 @@
+#include "src/Classes/Export/ExportShareSide.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/services/ActivityViewController.h"
+#include "platform/services/DocumentInteractionController.h"
+#include "platform/services/MailComposeViewController.h"
+#include "platform/services/ShareExtensions.h"
+#include "platform/services/SimulatedSocialNetwork.h"
+#include "platform/services/StoreProductViewController.h"
+#include "src/Classes/CustomActivity/ActivityViewCustomActivity.h"
+#include "src/Classes/CustomActivity/SaveToRollCustomActivity.h"
+#include "tests/support/LogCapture.h"
+#include "tests/zentrix_core/Review/ReviewScreenFixture.h"
+
+namespace exportsharesidetests {
+
+namespace {
+
+size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
+
+ui::ViewController* topOf(ui::ViewController* shown)
+{
+    while (shown && shown->presentedViewController())
+        shown = shown->presentedViewController();
+    return shown;
+}
+
+}
+
+class ExportShareSideTest : public ReviewScreenTest {
+protected:
+    void SetUp() override
+    {
+        ReviewScreenTest::SetUp();
+        // The records are the process's: a case of another suite in this shard may have left some.
+        DocumentInteractionController::clearRecordsForTesting();
+        StoreProductSheet::clearRecordsForTesting();
+    }
+    void openWithSelection(size_t photos, std::initializer_list<int> selected)
+    {
+        storeRun(photos);
+        open();
+        review->setShareSide(side);
+        select(selected);
+        review->saveWarning(nullptr);
+        advance(0.5);
+    }
+    void TearDown() override
+    {
+        ui::Application::shared().setInstalledSchemes({});
+        shareextensions::removeAllForTesting();
+        DocumentInteractionController::clearRecordsForTesting();
+        StoreProductSheet::clearRecordsForTesting();
+        ReviewScreenTest::TearDown();
+    }
+    // Replaces a stored photo's picture by a plain one of that size, so each photo can be told apart.
+    static void repaint(const PhotoItem& photo, int width, int height)
+    {
+        const plist::Data jpeg =
+            imageJPEGRepresentation(Image(testimages::photoLikeBitmap(width, height)), 0.9).value();
+        ASSERT_TRUE(files::writeAtomically(photo.photoFullPath(), jpeg).ok());
+    }
+    ActivityViewController* sheet() const { return dynamic_cast<ActivityViewController*>(topOf(presenter.get())); }
+    // A button of the export menu, as the menu's nib wires it.
+    void tapMenu(int tag)
+    {
+        side->adjustCoordinates();
+        side->exportMenu()->button(tag)->sendActionsForControlEvents(ui::ControlEvent::TouchUpInside);
+        advance(0.5);
+    }
+    std::shared_ptr<SimulatedSocialNetwork> network = std::make_shared<SimulatedSocialNetwork>();
+    std::shared_ptr<ExportShareSide> side =
+        std::make_shared<ExportShareSide>(std::make_shared<SocialNetworkSignIn>(network));
+};
+
+// The sheet offers the system's mail and save to files, the services as installed applications' extensions, and
+// the application's own two, "Save to Camera Roll" first, never the excluded system activities; it carries one item
+// per selected photo. "Export as Video" opens the options panel over the screen for the selection, and the movie
+// it makes ends in the photo library.
+TEST_F(ExportShareSideTest, ExportAsVideoMakesAMovieOfTheSelection)
+{
+    openWithSelection(3, {0, 2});
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_EQ(
+        sheet()->offeredTitles(),
+        (std::vector<std::string>{"Mail", "Facebook", "Save to Camera Roll", "Export as Video", "Save to Files"}));
+    EXPECT_EQ(sheet()->activityItems().size(), 2u);
+    EXPECT_EQ(sheet()->excludedActivityTypes(), ExportShareSide::excludedActivityTypes());
+    EXPECT_EQ(sheet()->popoverPresentationController(), nullptr);
+    press("Export as Video");
+    ASSERT_NE(side->panel(), nullptr);
+    EXPECT_TRUE(side->optionsPanelVisible());
+    EXPECT_EQ(side->panel()->expOptions()->videoRecorder(), nullptr);
+    EXPECT_TRUE(side->activityItems().empty());
+    side->panel()->saveVideoOptions();
+    EXPECT_EQ(side->panel()->expOptions()->videoRecorder()->images().size(), 2u);
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(visibleAlert()->title(), "Video Export Finished");
+    EXPECT_EQ(libraryCount(), 1u);
+    // Back to the screen, it shows its busy overlay while it restores itself two seconds later.
+    press("BACK");
+    EXPECT_FALSE(review->animatorView().isHidden());
+    advance(2.1);
+    EXPECT_TRUE(review->animatorView().isHidden());
+    EXPECT_TRUE(side->panel()->isHidden());
+}
+
+// The progress popup's Cancel reaches the export through the review screen.
+TEST_F(ExportShareSideTest, PopupCancelThroughTheScreenStopsTheExport)
+{
+    openWithSelection(3, {0, 1, 2});
+    press("Export as Video");
+    side->panel()->saveVideoOptions();
+    review->dismissExportPopup();
+    for (int i = 0; i < 20; ++i)
+        advance(0.1);
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(libraryCount(), 0u);
+}
+
+// The sheet's Mail is the system's, with the share items; the menu's Mail is the application's own.
+TEST_F(ExportShareSideTest, MailAttachesTheSelectedPhotos)
+{
+    openWithSelection(3, {1, 2});
+    press("Mail");
+    auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->composer().attachments().size(), 2u);
+    composer->composer().cancel();
+    advance(1);
+    ASSERT_EQ(topOf(presenter.get()), navigation.get());
+
+    tapMenu(ExportMenu::mailTag);
+    ASSERT_TRUE(runUntil([&] { return dynamic_cast<MailComposeViewController*>(topOf(presenter.get())) != nullptr; }));
+    composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    EXPECT_EQ(composer->composer().attachments().size(), 2u);
+    EXPECT_EQ(composer->composer().subject(), "Photos from Zentrix");
+}
+
+// "Save to Camera Roll" closes the sheet at once and asks the review screen's own question.
+TEST_F(ExportShareSideTest, SaveToCameraRollClosesTheSheetForTheScreensQuestion)
+{
+    LogCapture log;
+    openWithSelection(3, {0, 1});
+    press("Save to Camera Roll");
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Save Images To Roll");
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 2; }));
+    for (const char* line :
+         {"SaveToRollCustomActivity canPerformWithActivityItems", "SaveToRollCustomActivity prepareWithActivityItems",
+          "SaveToRollCustomActivity activityViewController"})
+        EXPECT_TRUE(log.containsPart(line)) << line;
+}
+
+// Instagram gets only the first selected photo, as "image.igo" in the Library folder with its own type and
+// caption; the next hand-off replaces the file.
+TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
+{
+    ui::Application::shared().addInstalledScheme("instagram");
+    auto run = storeRun(3);
+    repaint(*run[0], 32, 24);
+    repaint(*run[1], 80, 60);
+    open();
+    review->setShareSide(side);
+    const std::filesystem::path handedOn = paths::library() / "image.igo";
+    const std::vector<std::pair<std::vector<int>, int>> rounds{{{0, 1, 2}, 32}, {{1, 2}, 80}};
+    for (const auto& [selected, width] : rounds) {
+        review->selectAllOrNone();
+        if (review->isAllSelected())
+            review->selectAllOrNone();
+        for (int index : selected)
+            review->picker()->setItemSelected(true, index);
+        review->checkForSelectAllNone();
+        review->saveWarning(nullptr);
+        advance(0.5);
+        press("Instagram");
+        ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::lastHandOff().has_value(); }));
+        const auto handOff = DocumentInteractionController::lastHandOff().value();
+        EXPECT_EQ(handOff.file, handedOn);
+        EXPECT_EQ(handOff.uti, "com.instagram.photo");
+        EXPECT_EQ(handOff.annotation.at("InstagramCaption").stringOr(""), "#zentrix");
+        auto picture = Image::withContentsOfFile(handedOn);
+        ASSERT_TRUE(picture.ok());
+        EXPECT_EQ(int(picture->size().width), width);
+        DocumentInteractionController::clearRecordsForTesting();
+    }
+    EXPECT_EQ(defaults().integerForKey("Count2"), 4);
+}
+
+// The sheet lists only installed applications; the export menu's buttons offer one that is not installed in the
+// store: "Cancel" does nothing, "Install" shows the store sheet, which its own Done closes.
+TEST_F(ExportShareSideTest, MissingApplicationsAreOfferedInTheStore)
+{
+    const struct {
+        int button;
+        const char* title;
+        int tag;
+    } cases[] = {{ExportMenu::instagramTag, "Install Instagram", 5},
+                 {ExportMenu::videoSharingAppTag, "Install Reelcast", 6},
+                 {ExportMenu::moviaryTag, "Install Moviary", 4},
+                 {ExportMenu::cliporaTag, "Install Clipora", 3}};
+    openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.title);
+        tapMenu(each.button);
+        ASSERT_NE(visibleAlert(), nullptr);
+        EXPECT_EQ(visibleAlert()->title(), each.title);
+        EXPECT_EQ(visibleAlert()->tag(), each.tag);
+        press("Cancel");
+        EXPECT_EQ(topOf(presenter.get()), navigation.get());
+        tapMenu(each.button);
+        press("Install");
+        auto* store = dynamic_cast<StoreProductViewController*>(topOf(presenter.get()));
+        ASSERT_NE(store, nullptr);
+        store->sheet().done();
+        advance(1);
+        EXPECT_EQ(topOf(presenter.get()), navigation.get());
+        EXPECT_EQ(side->panel() && side->optionsPanelVisible(), false);
+    }
+    EXPECT_EQ(StoreProductSheet::loadedIdentifiers().size(), 4u);
+}
+
+// Moviary and Clipora, installed, open the options panel for a movie to hand on.
+TEST_F(ExportShareSideTest, InstalledVideoApplicationsOpenTheOptionsPanel)
+{
+    ui::Application::shared().setInstalledSchemes({"moviaryvimeo", "clipora"});
+    openWithSelection(3, {0, 1, 2});
+    for (const char* entry : {"Open in Moviary!", "Open in Clipora"}) {
+        SCOPED_TRACE(entry);
+        press(entry);
+        ASSERT_TRUE(side->optionsPanelVisible());
+        EXPECT_TRUE(side->panel()->expOptions()->sharing());
+        side->panel()->cancelVideoOptions();
+        review->saveWarning(nullptr);
+        advance(0.5);
+    }
+}
+
+// The video-sharing application takes a movie of twenty photos or more, made at once at 480 x 360 and 20 frames
+// per second without the panel, and handed on as a movie.
+TEST_F(ExportShareSideTest, VideoSharingApplicationNeedsTwentyPhotos)
+{
+    ui::Application::shared().addInstalledScheme("reelcast");
+    storeRun(20);
+    open();
+    review->setShareSide(side);
+    for (int i = 0; i < 19; ++i)
+        review->picker()->setItemSelected(true, i);
+    review->checkForSelectAllNone();
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Share on Reelcast");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->message(), "Please Select 20 Images\nto Save");
+    EXPECT_TRUE(side->panel() == nullptr || side->panel()->expOptions() == nullptr);
+    press("Ok");
+
+    select({19});
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Share on Reelcast");
+    ASSERT_NE(side->panel(), nullptr);
+    ASSERT_NE(side->panel()->expOptions(), nullptr);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    EXPECT_EQ(side->panel()->expOptions()->vidResolution(), 4);
+    EXPECT_EQ(side->panel()->expOptions()->frameRate(), 5);
+    EXPECT_EQ(side->panel()->expOptions()->videoRecorder()->images().size(), 20u);
+    ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::lastHandOff().has_value(); }));
+    EXPECT_EQ(DocumentInteractionController::lastHandOff()->uti, "com.apple.quicktime-movie");
+    EXPECT_EQ(DocumentInteractionController::lastHandOff()->file.extension(), ".mov");
+}
+
+// A movie for Instagram is offered as the movie itself, with a movie's type.
+TEST_F(ExportShareSideTest, InstagramVideoIsHandedOnAsAMovie)
+{
+    ui::Application::shared().addInstalledScheme("instagram");
+    openWithSelection(3, {0, 1, 2});
+    press("Instagram Video");
+    ASSERT_NE(side->panel(), nullptr);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::handOffCount() > 0; }));
+    advance(1);
+    EXPECT_EQ(DocumentInteractionController::handOffCount(), 1);
+    const auto handOff = DocumentInteractionController::lastHandOff().value();
+    EXPECT_EQ(handOff.uti, "com.apple.quicktime-movie");
+    EXPECT_EQ(handOff.file, side->panel()->expOptions()->movieURL());
+    EXPECT_EQ(handOff.annotation.at("InstagramCaption").stringOr(""), "Clicked with Zentrix App");
+}
+
+// The export menu, laid out on a phone in portrait: a grid of three columns below the screen while hidden; with
+// one photo selected its movie buttons are half transparent and take no touches. Shown, it sits on the bottom
+// edge and the bars take no touches; Cancel slides it away over 0.3 s, then hides it and gives the bars back.
+TEST_F(ExportShareSideTest, ExportMenuLaysOutItsGridAndSlidesAway)
+{
+    openWithSelection(2, {0});
+    sheet()->close();
+    advance(1);
+    side->adjustCoordinates();
+    ExportMenu& menu = *side->exportMenu();
+    const Rect area = review->view().bounds();
+    EXPECT_TRUE(menu.isHidden());
+    EXPECT_EQ(menu.frame(), (Rect{0, area.height(), area.width(), 370}));
+    for (int tag : {ExportMenu::exportVideoTag, ExportMenu::cliporaTag}) {
+        EXPECT_EQ(menu.button(tag)->alpha(), 0.5);
+        EXPECT_FALSE(menu.button(tag)->isUserInteractionEnabled());
+    }
+    EXPECT_TRUE(menu.button(ExportMenu::mailTag)->isUserInteractionEnabled());
+    EXPECT_EQ(
+        dynamic_cast<ui::Label*>(menu.viewWithTag(ExportMenu::videoSharingAppTag + ExportMenu::labelTagOffset))->text(),
+        "Share on Reelcast");
+    const double g = std::floor((area.width() - 65 * 3) / 4);
+    EXPECT_EQ(menu.button(ExportMenu::saveTag)->frame(), (Rect{g, 20, 65, 56}));
+    const Rect third = menu.button(ExportMenu::exportVideoTag)->frame();
+    const Rect fourth = menu.button(ExportMenu::facebookTag)->frame();
+    EXPECT_EQ(third.x(), g + 2 * (g + 65));
+    EXPECT_EQ(fourth.x(), g);
+    EXPECT_GT(fourth.y(), third.y() + 56 + 22 - 1);
+
+    review->saveWarning(nullptr);
+    advance(0.5);
+    sheet()->close();
+    advance(1);
+    menu.setHidden(false);
+    side->adjustCoordinates();
+    EXPECT_EQ(menu.frame().y(), area.height() - 370);
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    tapMenu(ExportMenu::cancelTag);
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(menu.frame().y(), area.height());
+    EXPECT_TRUE(menu.isHidden());
+    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
+}
+
+// The two own activities: their types, titles and pictures; each hands its work to the review screen and reports
+// completed at once, and does nothing more when the screen is gone.
+TEST(ReviewCustomActivities, HandTheirWorkToTheReviewScreen)
+{
+    struct Delegate : ReviewActivityDelegate {
+        std::vector<std::string> calls;
+        void performExportVideOperations() override { calls.push_back("export"); }
+        void saveImagesToCameraRoll() override { calls.push_back("save"); }
+    };
+    auto delegate = std::make_shared<Delegate>();
+    SaveToRollCustomActivity save;
+    ActivityViewCustomActivity exportVideo;
+    EXPECT_EQ(save.activityType(), "com.Tessaro.Zentrix.savetoroll");
+    EXPECT_EQ(exportVideo.activityType(), "com.Tessaro.Zentrix.exportvideo");
+    EXPECT_EQ(save.activityTitle(), "Save to Camera Roll");
+    EXPECT_EQ(exportVideo.activityTitle(), "Export as Video");
+    EXPECT_EQ(ReviewCustomActivity::activityCategory(), ActivityCategory::Action);
+    EXPECT_TRUE(save.activityImage().has_value());
+    EXPECT_TRUE(exportVideo.activityImage().has_value());
+    EXPECT_TRUE(save.canPerformWithActivityItems({}));
+    EXPECT_EQ(save.activityViewController(), nullptr);
+    save.performActivity();
+    save.setReviewImagesDelegate(delegate);
+    exportVideo.setReviewImagesDelegate(delegate);
+    save.performActivity();
+    exportVideo.performActivity();
+    EXPECT_EQ(delegate->calls, (std::vector<std::string>{"save", "export"}));
+}
+
+// The alerts other senders tag: the photo-library probe runs for two seconds; the recommendation mail comes up
+// on the confirming button only and goes when finished; the end of an export restores the screen behind its busy
+// overlay; the video-sharing movie starts for the selection.
+TEST_F(ExportShareSideTest, TaggedAlertsReachTheProbeTheExportsEndAndTheVideoSharingMovie)
+{
+    openWithSelection(3, {0, 1, 2});
+    sheet()->close();
+    advance(1);
+    EXPECT_FALSE(review->alertWithTagClicked(12345, 0));
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::permissionAlertTag, 0));
+    EXPECT_TRUE(review->photoPermission());
+    advance(ReviewImages::permissionProbeSeconds + 0.1);
+    EXPECT_FALSE(review->photoPermission());
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::recommendationMailAlertTag, 0));
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::recommendationMailAlertTag, 1));
+    advance(1);
+    auto* composer = dynamic_cast<MailComposeViewController*>(topOf(presenter.get()));
+    ASSERT_NE(composer, nullptr);
+    EXPECT_EQ(composer->composer().subject(), "Check out Zentrix on the App Store");
+    for (const char* part : {"Check out Zentrix!", "LEARN MORE", "WATCH THE VIDEO", "https://itunes.apple.com/app/id"})
+        EXPECT_NE(composer->composer().messageBody().find(part), std::string::npos) << part;
+    composer->composer().cancel();
+    advance(1);
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::videoSharingAlertTag, 0));
+    ASSERT_NE(side->panel(), nullptr);
+    ASSERT_NE(side->panel()->expOptions(), nullptr);
+    EXPECT_TRUE(side->panel()->expOptions()->sharing());
+    ASSERT_TRUE(runUntil([&] { return !side->panel()->expOptions()->movieURL().empty(); }));
+
+    ASSERT_TRUE(review->alertWithTagClicked(ReviewImages::exportEndedAlertTag, 1));
+    EXPECT_FALSE(review->animatorView().isHidden());
+    advance(2.1);
+    EXPECT_TRUE(review->animatorView().isHidden());
+}
+
+// Leaving the foreground while the screen is idle on its photos closes its question; with photos selected it
+// stays.
+TEST_F(ExportShareSideTest, ResigningActiveClosesTheQuestionsOfAnIdleScreen)
+{
+    openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->saveAlertView()->isVisible());
+    review->willResignActive();
+    EXPECT_TRUE(review->saveAlertView()->isVisible());
+    review->selectAllOrNone();
+    if (review->isAllSelected())
+        review->selectAllOrNone();
+    review->willResignActive();
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+    EXPECT_EQ(libraryCount(), 0u);
+}
+
+// The export menu slides away as the save starts; its end must not free the bars while the save still reads the
+// photos (Done would erase them), and once the save is over they take touches again.
+TEST_F(ExportShareSideTest, TheBarsStayUntouchableUntilTheSaveEnds)
+{
+    storeRun(12);
+    open();
+    review->setShareSide(side);
+    side->adjustCoordinates();
+    review->selectAllOrNone();
+    review->saveWarning(nullptr);
+    advance(0.5);
+    // The question comes once the sheet has gone, so a quick answer never leaves the sheet over the save.
+    ASSERT_TRUE(ui::EventInjector::pressButton("Save to Camera Roll"));
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(sheet(), nullptr);
+    ASSERT_TRUE(ui::EventInjector::pressButton("YES"));
+    advance(1);
+    ASSERT_TRUE(review->saveRunning());
+    // Untouchable, and drawn so.
+    for (ui::NavigationBar* bar : {&navigation->navigationBar(), &navigation->toolbar()}) {
+        EXPECT_FALSE(bar->isUserInteractionEnabled());
+        EXPECT_LT(bar->alpha(), 0.5);
+    }
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(libraryCount(), 12u);
+    for (ui::NavigationBar* bar : {&navigation->navigationBar(), &navigation->toolbar()}) {
+        EXPECT_TRUE(bar->isUserInteractionEnabled());
+        EXPECT_EQ(bar->alpha(), 1.0);
+    }
+}
+
+// Back gives the export menu's Facebook entry its touches back.
+TEST_F(ExportShareSideTest, BackMakesTheMenusFacebookEntryTouchable)
+{
+    openWithSelection(2, {0});
+    sheet()->close();
+    advance(1);
+    side->adjustCoordinates();
+    side->exportMenu()->button(ExportMenu::facebookTag)->setUserInteractionEnabled(false);
+    review->backClicked();
+    EXPECT_TRUE(side->exportMenu()->button(ExportMenu::facebookTag)->isUserInteractionEnabled());
+}
+
+// "Export as Video" from the sheet the photo browser's Save opened: the browser goes, with its request, and the
+// options panel comes up on the review screen, whose bars its Back brings back.
+TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReviewScreen)
+{
+    storeRun(3);
+    open();
+    review->setShareSide(side);
+    select({0, 1});
+    review->previewPhotos();
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    browser->showSaveWarning();
+    press("All");
+    ASSERT_NE(sheet(), nullptr);
+    EXPECT_TRUE(review->isSaveNotif());
+    press("Export as Video");
+    advance(1);
+    EXPECT_EQ(sheet(), nullptr);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_FALSE(review->isSaveNotif());
+    ASSERT_NE(side->panel(), nullptr);
+    EXPECT_TRUE(side->optionsPanelVisible());
+    EXPECT_TRUE(side->panel()->window());
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("exportBackButton")).ok());
+    advance(1);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_TRUE(ui::EventInjector::findView("review-share"));
+}
+}

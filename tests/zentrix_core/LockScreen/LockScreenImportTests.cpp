@@ -1,0 +1,439 @@
+#include "src/Classes/LockScreen/LockScreenImport.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PropertyList.h"
+#include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "src/ZTAppContextHelper.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/TempHome.h"
+
+#include <fstream>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace lockscreenimporttests {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<uint8_t> photoBytes(int n) { return {0xFF, 0xD8, uint8_t(n), uint8_t(n >> 8), 0xFF, 0xD9}; }
+
+struct StopHere {};
+
+}
+
+class LockScreenImportTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        session = home() / "content" / "session-A";
+        observer = NotificationCenter::defaultCenter().addObserver(
+            capturescreen::lockedCaptureContentNotification, nullptr, [this](const Notification&) { ++notifications; });
+    }
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(observer);
+        TempHome::TearDown();
+    }
+
+    fs::path photosRoot() const { return home() / "Library" / "photos"; }
+    fs::path ledgerPath() const { return home() / "Library" / "imports.plist"; }
+
+    // One import as a fresh process would run it: the store and the records read again from disk.
+    bool importOnce(std::function<void(const char*)> afterStep = {})
+    {
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        LockScreenImportLedger ledger(ledgerPath());
+        LockScreenImport::Hooks hooks;
+        hooks.invalidate = [this](const fs::path& folder) {
+            ++invalidations;
+            fs::remove_all(folder);
+            return Result<void>();
+        };
+        hooks.afterStep = std::move(afterStep);
+        return LockScreenImport(store, ledger, hooks).importFolder(session);
+    }
+
+    // Each stored photo's data, sorted, and how many have a RAW companion.
+    struct Stored {
+        std::vector<std::vector<uint8_t>> photos;
+        size_t withRaw = 0;
+    };
+    Stored stored() const
+    {
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        Stored found;
+        for (const auto& photo : store.allPhotos()) {
+            found.photos.push_back(files::readFile(photo->photoFullPath()).valueOr({}));
+            if (fs::exists(photo->rawPhotoPath()))
+                ++found.withRaw;
+        }
+// GCC 12 at -O3 sees an impossible length in the byte comparison the sort inlines.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wstringop-overread"
+        std::sort(found.photos.begin(), found.photos.end());
+#pragma GCC diagnostic pop
+        return found;
+    }
+
+    fs::path session;
+    NotificationCenter::Token observer{};
+    int notifications = 0;
+    int invalidations = 0;
+};
+
+TEST_F(LockScreenImportTest, ShotsBecomeOneNewGroupWithCompanionsInTheirPlace)
+{
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 100));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 200, LockShotWriter::Companion::Raw));
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 300, LockShotWriter::Companion::Portrait));
+    std::ofstream(session / "0002" / photofiles::kLive) << "movie";
+
+    // A capture run is going on: its group must not be split by the import.
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ASSERT_TRUE(store.addPhoto(photoBytes(90), {}));
+    LockScreenImportLedger ledger(ledgerPath());
+    LockScreenImport::Hooks hooks;
+    hooks.invalidate = [&](const fs::path& folder) {
+        ++invalidations;
+        fs::remove_all(folder);
+        return Result<void>();
+    };
+    EXPECT_TRUE(LockScreenImport(store, ledger, hooks).importFolder(session));
+    ASSERT_TRUE(store.addPhoto(photoBytes(91), {}));
+
+    ASSERT_EQ(store.groups().size(), 2u);
+    EXPECT_EQ(store.groups()[0]->subItems().size(), 2u);   // the run's two photos, together
+    const std::vector<PhotoManager::ItemPtr> imported = store.groups()[1]->subItems();
+    ASSERT_EQ(imported.size(), 3u);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(imported[i]->iden(), i + 1);
+        EXPECT_EQ(*files::readFile(imported[i]->photoFullPath()), photoBytes(i + 1));
+        EXPECT_EQ(store.photoMetadataAtIndex(0).has_value(), true);
+    }
+    EXPECT_TRUE(fs::exists(imported[1]->rawPhotoPath()));
+    EXPECT_TRUE(fs::exists(imported[1]->livePhotoPath()));
+    EXPECT_TRUE(fs::exists(imported[2]->portraitPhotoPath()));
+    EXPECT_FALSE(fs::exists(imported[0]->rawPhotoPath()));
+    Result<plist::Value> metadata = plist::readFile(imported[1]->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(metadata);
+    EXPECT_EQ((*metadata)["time"].numberOr(0), 200);
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));
+    ASSERT_TRUE(writer.writeShot(photoBytes(4), 4));
+    ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
+    fs::remove(session / "0001" / photofiles::kMetadata);   // no metadata: logged, skipped
+    fs::remove(session / "0002" / photofiles::kPhoto);      // a failed photo: silently nothing
+    std::ofstream(session / "stray.txt") << "not a shot";
+    std::ofstream(session / "0003" / "unknown.bin") << "ignored";
+    // An empty photo: logged, skipped. Metadata entries the store cannot write (its XML carries no control
+    // character): left out with a log line, the photo kept.
+    ASSERT_TRUE(files::writeAtomically(session / "0004" / photofiles::kPhoto, std::vector<uint8_t>{}));
+    const plist::Dict damaged{
+        {"time", plist::Value(5)}, {"bad\x01key", plist::Value(1)}, {"note", plist::Value(std::string("tab\x02"))}};
+    auto metadata = plist::serialize(plist::Value(damaged), plist::Format::Binary);
+    ASSERT_TRUE(metadata);
+    ASSERT_TRUE(files::writeAtomically(session / "0005" / photofiles::kMetadata, *metadata));
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(3), photoBytes(5)}));
+    EXPECT_TRUE(log.containsPart("Failed to read m.dt as a dictionary."));
+    EXPECT_TRUE(log.containsPart("0004/p.im: an empty photo"));
+    EXPECT_TRUE(log.containsPart("0005/m.dt: left out 2 metadata entries"));
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    Result<plist::Value> kept = plist::readFile(store.allPhotos().back()->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(plist::Value(*kept->dictPtr()), plist::Value(plist::Dict{{"time", plist::Value(5)}}));
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+    EXPECT_FALSE(fs::exists(session));
+}
+
+// Links in the bridge folder point wherever their maker chose: none is followed, each is named in the log, and
+// the shots of the folder's own still come in.
+TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
+{
+    LogCapture log;
+    const fs::path outside = home() / "outside";
+    fs::create_directories(outside / "shot");
+    std::ofstream(outside / "secret") << "private bytes";
+    std::ofstream(outside / "movie") << "outside movie";
+    ASSERT_TRUE(LockShotWriter(outside / "writer").writeShot(photoBytes(9), 9));
+    fs::rename(outside / "writer" / "0001", outside / "shot" / "0001");
+
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));   // p.im a link to an outside file
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));   // m.dt a link
+    ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));   // a real shot with a live movie that is a link
+    fs::remove(session / "0001" / photofiles::kPhoto);
+    fs::create_symlink(outside / "secret", session / "0001" / photofiles::kPhoto);
+    fs::remove(session / "0002" / photofiles::kMetadata);
+    fs::create_symlink(outside / "shot" / "0001" / photofiles::kMetadata, session / "0002" / photofiles::kMetadata);
+    fs::create_symlink(outside / "movie", session / "0003" / photofiles::kLive);
+    fs::create_directory_symlink(outside / "shot" / "0001", session / "0004");   // a shot folder that is a link
+    // Hard links: a photo and a companion that are second names of outside files.
+    ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
+    fs::remove(session / "0005" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "secret", session / "0005" / photofiles::kPhoto);
+    fs::create_hard_link(outside / "movie", session / "0003" / photofiles::kRaw);
+
+    EXPECT_TRUE(importOnce());
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ASSERT_EQ(store.allPhotos().size(), 1u);
+    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(3));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[0]->livePhotoPath())));
+    EXPECT_FALSE(fs::exists(store.allPhotos()[0]->rawPhotoPath()));
+    for (const char* skipped :
+         {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004", "0005/p.im", "0003/raw.dng"})
+        EXPECT_TRUE(log.containsPart(std::string(skipped) + ": ")) << skipped;
+    EXPECT_TRUE(fs::exists(outside / "secret"));
+    EXPECT_TRUE(fs::exists(outside / "movie"));
+    EXPECT_EQ(fs::hard_link_count(outside / "movie"), 1u);   // the session's name went with the folder
+    EXPECT_TRUE(fs::exists(outside / "shot" / "0001" / photofiles::kPhoto));
+    EXPECT_EQ(invalidations, 1);
+
+    // A session folder that is itself a link is not imported at all.
+    fs::create_directories(outside / "session");
+    ASSERT_TRUE(LockShotWriter(outside / "session").writeShot(photoBytes(5), 5));
+    fs::create_directory_symlink(outside / "session", session);
+    EXPECT_FALSE(importOnce());
+    EXPECT_EQ(stored().photos.size(), 1u);
+    EXPECT_TRUE(log.containsPart("session-A: a link"));
+}
+
+TEST_F(LockScreenImportTest, StrayFileOnlyAddsNothingButFinishes)
+{
+    fs::create_directories(session);
+    std::ofstream(session / "stray") << "x";
+    EXPECT_TRUE(importOnce());
+    EXPECT_TRUE(stored().photos.empty());
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(invalidations, 1);
+}
+
+TEST_F(LockScreenImportTest, AStoreFailureKeepsTheFolderAndARerunAddsOnlyWhatIsMissing)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    for (int i = 1; i <= 3; ++i)
+        ASSERT_TRUE(writer.writeShot(photoBytes(i), i));
+
+    // The second photo's folder cannot be made (a file is in its place), as when the disk is full.
+    fs::path blocker;
+    EXPECT_FALSE(importOnce([&](const char* step) {
+        if (std::string(step) == "group") {
+            blocker = photosRoot() / photofiles::folderName(1) / photofiles::folderName(2);
+            std::ofstream(blocker) << "in the way";
+        }
+    }));
+    EXPECT_TRUE(log.containsPart("Error while processing files: "));
+    EXPECT_EQ(notifications, 0);
+    EXPECT_EQ(invalidations, 0);
+    EXPECT_TRUE(fs::exists(session / "0002" / photofiles::kPhoto));
+
+    fs::remove(blocker);
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2), photoBytes(3)}));
+    EXPECT_EQ(invalidations, 1);
+}
+
+// A process killed at any point of an import and started again ends with every shot in the store once.
+TEST_F(LockScreenImportTest, AnImportStoppedAfterAnyStepAndRunAgainStoresEachShotOnce)
+{
+    int steps = 0;
+    {
+        LockShotWriter writer(session);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+        EXPECT_TRUE(importOnce([&](const char*) { ++steps; }));
+    }
+    ASSERT_GT(steps, 10);
+    for (int stopAt = 1; stopAt <= steps; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        fs::remove_all(photosRoot());
+        fs::remove(ledgerPath());
+        LockShotWriter writer(session);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(writer.writeShot(photoBytes(i), i, LockShotWriter::Companion::Raw));
+
+        int step = 0;
+        try {
+            importOnce([&](const char*) {
+                if (++step == stopAt)
+                    throw StopHere{};
+            });
+        } catch (const StopHere&) {
+        }
+        if (fs::exists(session)) {
+            EXPECT_TRUE(importOnce());
+        }
+
+        const Stored found = stored();
+        EXPECT_EQ(found.photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2), photoBytes(3)}));
+        EXPECT_EQ(found.withRaw, 3u);
+        EXPECT_FALSE(fs::exists(session));
+    }
+}
+
+TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    Result<fs::path> earlier = manager.beginSession();   // ended while nobody listened
+    ASSERT_TRUE(earlier);
+    ASSERT_TRUE(LockShotWriter(*earlier).writeShot(photoBytes(1), 1));
+    manager.endSession(*earlier);
+    Result<fs::path> running = manager.beginSession();   // still shooting: not to be taken yet
+    ASSERT_TRUE(running);
+    ASSERT_TRUE(LockShotWriter(*running).writeShot(photoBytes(9), 9));
+
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    {
+        ZTAppContextHelper helper(&store);
+        helper.imports()->retrieveCapturedContentWithCompletion([] { FAIL() << "never called"; });
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
+        helper.waitForPendingWork();
+        EXPECT_EQ(store.allPhotos().size(), 1u);
+        EXPECT_TRUE(fs::exists(*running / "0001" / photofiles::kPhoto));
+
+        Result<fs::path> later = manager.beginSession();
+        ASSERT_TRUE(later);
+        ASSERT_TRUE(LockShotWriter(*later).writeShot(photoBytes(2), 2));
+        ASSERT_TRUE(LockShotWriter(*later).writeShot(photoBytes(3), 3));
+        manager.endSession(*later);
+        manager.endSession(*later);   // reported twice
+        helper.waitForPendingWork();
+        EXPECT_FALSE(fs::exists(*earlier));
+        EXPECT_FALSE(fs::exists(*later));
+    }
+    EXPECT_EQ(store.allPhotos().size(), 3u);
+    EXPECT_EQ(store.groups().size(), 2u);
+    fs::remove_all(*running);
+}
+
+// A folder whose import failed stays with its shots; when the system reports it again, it is imported then,
+// not at the next launch.
+TEST_F(LockScreenImportTest, AFolderReportedAgainAfterAFailedImportIsImportedAtOnce)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    PhotoManager store(photosRoot());
+    store.reloadData();
+    ZTAppContextHelper helper(&store);
+    helper.imports()->retrieveCapturedContentWithCompletion([] {});
+    helper.waitForPendingWork();
+    Result<fs::path> ended = manager.beginSession();
+    ASSERT_TRUE(ended);
+    ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(1), 1));
+    {
+        const FileSizeLimit full(1);   // nothing can be written: not the import's records, not the photo
+        manager.endSession(*ended);
+        helper.waitForPendingWork();
+    }
+    EXPECT_TRUE(store.allPhotos().empty());
+    ASSERT_TRUE(fs::exists(*ended / "0001" / photofiles::kPhoto));
+
+    manager.endSession(*ended);
+    helper.waitForPendingWork();
+    EXPECT_EQ(store.allPhotos().size(), 1u);
+    EXPECT_FALSE(fs::exists(*ended));
+}
+
+// The application quits while imports run: its bridge goes before the store does, and no import may still be
+// working on the store then.
+TEST_F(LockScreenImportTest, TheBridgeGoesOnlyOnceTheImportsItQueuedAreDone)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    auto store = std::make_unique<PhotoManager>(photosRoot());
+    store->reloadData();
+    std::vector<fs::path> sessions;
+    {
+        ZTAppContextHelper helper(store.get());
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
+        for (int s = 0; s < 3; ++s) {
+            Result<fs::path> ended = manager.beginSession();
+            ASSERT_TRUE(ended);
+            for (int i = 0; i < 8; ++i)
+                ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(s * 8 + i), s * 8 + i));
+            manager.endSession(*ended);
+            sessions.push_back(*ended);
+        }
+    }
+    EXPECT_EQ(store->allPhotos().size(), 24u);
+    EXPECT_EQ(store->groups().size(), 3u);
+    store.reset();
+    for (const fs::path& folder : sessions)
+        EXPECT_FALSE(fs::exists(folder));
+}
+
+TEST_F(LockScreenImportTest, ASessionLeftOpenByAProcessThatDiedIsImportedAtTheNextLaunchOnce)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The process shooting on the lock screen dies with its session open.
+        Result<fs::path> open = manager.beginSession();
+        const bool written = open && LockShotWriter(*open).writeShot(photoBytes(4), 4)
+            && LockShotWriter(*open).writeShot(photoBytes(5), 5);
+        _exit(written ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    Result<fs::path> running = manager.beginSession();   // this process's own, still shooting
+    ASSERT_TRUE(running);
+
+    for (int launch = 0; launch < 2; ++launch) {
+        SCOPED_TRACE(launch);
+        PhotoManager store(photosRoot());
+        store.reloadData();
+        ZTAppContextHelper helper(&store);
+        helper.imports()->retrieveCapturedContentWithCompletion([] {});
+        helper.waitForPendingWork();
+        EXPECT_EQ(store.allPhotos().size(), 2u);
+        EXPECT_EQ(store.groups().size(), 1u);
+    }
+    EXPECT_TRUE(fs::exists(*running));
+    fs::remove_all(*running);
+}
+
+TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)
+{
+    const fs::path session = fs::temp_directory_path() / ("lockshot-" + std::to_string(::getpid()));
+    fs::remove_all(session);
+    fs::create_directories(session / "0007");
+    LockShotWriter writer(session);
+    Result<fs::path> shot = writer.writeShot(photoBytes(1), 5, LockShotWriter::Companion::Portrait);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->filename(), "0008");
+    EXPECT_EQ(*files::readFile(*shot / photofiles::kPortrait), photoBytes(1));
+    Result<plist::Value> metadata = plist::readFile(*shot / photofiles::kMetadata);
+    ASSERT_TRUE(metadata);
+    EXPECT_TRUE((*metadata)["time"].isReal());
+    fs::create_directories(session / "9999");
+    EXPECT_EQ(writer.writeShot(photoBytes(2), 6)->filename(), "10000");
+    fs::remove_all(session);
+}
+
+}

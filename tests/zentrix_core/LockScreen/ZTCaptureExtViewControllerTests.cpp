@@ -1,0 +1,527 @@
+#include "src/Classes/LockScreen/ZTCaptureExtViewController.h"
+
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Renderer.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/VisualEffectView.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/Session/CamPreviewView.h"
+#include "src/Classes/Capture/Session/CameraGridView.h"
+#include "src/Classes/LockScreen/LockScreenCamera.h"
+#include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
+#include "src/Classes/LockScreen/LockScreenShooting.h"
+#include "tests/support/HangLimit.h"
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace ztcaptureextviewcontrollertests {
+
+namespace {
+
+// The lock-screen session's side: the settings it hands over (none: the fetch fails) and the buttons pressed.
+class LockScreenSession : public ZTCaptureExtViewControllerDataSource, public ZTCaptureExtViewControllerDelegate {
+public:
+    LockScreenSession(std::optional<ZTSettingContext> settings, std::filesystem::path folder)
+        : m_settings(std::move(settings)), m_folder(std::move(folder))
+    {
+    }
+    void fetchAppContextWithCompletion(FetchCompletion completion) override
+    {
+        ++fetches;
+        dispatch::mainQueue().async([settings = m_settings, completion] {
+            completion(settings, settings ? std::nullopt : std::optional<Error>(Error{"App context is nil"}));
+        });
+    }
+    std::filesystem::path getSessionContentUrl() const override { return m_folder; }
+    void libraryButtonPressed() override { pressed.push_back("library"); }
+    void settingsButtonPressed() override { pressed.push_back("settings"); }
+
+    int fetches = 0;
+    std::vector<std::string> pressed;
+
+private:
+    std::optional<ZTSettingContext> m_settings;
+    std::filesystem::path m_folder;
+};
+
+ZTSettingContext settingsWith(std::function<void(ZTSettingContext&)> change)
+{
+    ZTSettingContext settings;
+    change(settings);
+    return settings;
+}
+
+}
+
+class ZTCaptureExtViewControllerTest : public CaptureScreenTest {
+protected:
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        usePhone("iPhone16,1");
+    }
+    void TearDown() override
+    {
+        if (screen)
+            screen->close();
+        window.reset();
+        screen.reset();
+        CaptureScreenTest::TearDown();
+    }
+
+    // Shows the screen as the lock-screen capture does and lets the settings arrive.
+    void open(std::optional<ZTSettingContext> settings)
+    {
+        session = std::make_shared<LockScreenSession>(std::move(settings), home() / "content");
+        screen = std::make_shared<ZTCaptureExtViewController>(session, session);
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        window->setRootViewController(screen);
+        window->makeKeyAndVisible();
+        dispatch::RunLoop::main().drain();
+    }
+
+    // Photos come from the camera's own queue; the run's next shot waits on the run loop's clock.
+    // Timers get up to 40 s of the run loop's clock; photos coded on other threads get two minutes of real
+    // time, so a loaded machine or a sanitizer build is slow here rather than failing.
+    bool shootUntil(const std::function<bool()>& done)
+    {
+        const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
+        for (int step = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++step) {
+            dispatch::RunLoop::main().runUntil(done, 0.05);
+            if (step < 400)
+                advance(0.1);
+        }
+        return done();
+    }
+
+    CaptureControls& controls() { return *screen->controls(); }
+    LockScreenShooting& run() { return *screen->shooting(); }
+    // A finger on the view of this identifier, when it is on screen.
+    static Result<void> tap(const char* identifier)
+    {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        if (!view)
+            return makeError(std::string("no ") + identifier + " on screen");
+        return ui::EventInjector::tap(*view);
+    }
+
+    std::shared_ptr<LockScreenSession> session;
+    std::shared_ptr<ZTCaptureExtViewController> screen;
+    std::shared_ptr<ui::Window> window;
+};
+
+TEST_F(ZTCaptureExtViewControllerTest, ControlsAreBuiltOnceTheSettingsArriveAndOnlyOnSystemsThatHaveThem)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.previewAspect = 0;   // 16:9
+        s.gridEnabled = true;
+    }));
+    EXPECT_EQ(session->fetches, 1);
+    for (const char* identifier :
+         {"captureButton", "torchButton", "switchCameraButton", "teleWideButton", "settingsButton", "libraryButton"})
+        EXPECT_TRUE(dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier))) << identifier;
+    EXPECT_EQ(ui::EventInjector::findView("badgeLabel"), nullptr);       // hidden until a shot
+    EXPECT_EQ(ui::EventInjector::findView("countDownLabel"), nullptr);   // hidden until a self-timer
+    EXPECT_TRUE(controls().libraryButton()->isEnabled());                // before the first press of the shutter
+    EXPECT_TRUE(screen->cameraRunning());
+    // A 16:9 preview centred on the 393 by 852 screen, the grid over it.
+    const Rect preview = screen->previewImage()->frame();
+    EXPECT_NEAR(preview.height(), 393 * 16.0 / 9, 0.1);
+    EXPECT_NEAR(preview.midY(), 426, 0.1);
+    ASSERT_TRUE(screen->gridView());
+    EXPECT_EQ(screen->gridView()->frame(), preview);
+    EXPECT_FALSE(run().sessionRunning());
+    // The shutter sits 50 points above the bottom, centred; the settings button at the top left.
+    const Rect shutter = controls().captureButton()->frame();
+    EXPECT_EQ(shutter, (Rect{393 / 2.0 - 35, 852 - 50 - 70, 70, 70}));
+    EXPECT_EQ(controls().infoButton()->frame().origin, (Point{20, -10}));
+
+    screen->close();
+    window.reset();
+    screen.reset();
+    usePhone("iPhone15,2");   // a system without the capture intent's context: a bare preview
+    open(ZTSettingContext());
+    EXPECT_EQ(session->fetches, 0);
+    EXPECT_EQ(screen->controls(), nullptr);
+    EXPECT_EQ(ui::EventInjector::findView("captureButton"), nullptr);
+}
+
+// The digits of the first count-down after the screen opened are drawn, over the preview or under the dim view;
+// stopping clears them.
+TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsAreDrawnFromTheFirstCountDownAndStoppingClearsThem)
+{
+    // The digits as a person sees them: white strokes in the middle of the screen (over the dark dim view, or
+    // the sky and the ground of the simulated scene, which are not white).
+    auto whiteInTheMiddle = [&] {
+        dispatch::RunLoop::main().drain();
+        const Image shown = ui::Renderer::renderView(screen->view(), 1);
+        const BitmapRef bitmap = *shown.bitmap();
+        int white = 0;
+        for (int y = 426 - 100; y < 426 + 100; ++y)
+            for (int x = 196 - 60; x < 196 + 60; ++x) {
+                const uint8_t* pixel = bitmap->pixel(x, y);
+                white += pixel[0] > 240 && pixel[1] > 240 && pixel[2] > 240;
+            }
+        return white;
+    };
+    for (bool dim : {false, true}) {
+        SCOPED_TRACE(dim);
+        open(settingsWith([dim](ZTSettingContext& s) {
+            s.shootingMode = 2;
+            s.timerSeconds = 1;   // 3 s
+            s.dimScreenModeEnabled = dim;
+        }));
+        const int before = whiteInTheMiddle();
+        ASSERT_TRUE(tap("captureButton"));
+        EXPECT_EQ(screen->countDownLabel()->text(), "3");
+        EXPECT_FALSE(screen->countDownLabel()->isHidden());
+        EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag) != nullptr, dim);
+        EXPECT_GT(whiteInTheMiddle(), before + 500);
+        EXPECT_NEAR(screen->countDownLabel()->frame().midX(), 393 / 2.0, 1);
+        advance(1);
+        EXPECT_EQ(screen->countDownLabel()->text(), "2");
+        EXPECT_GT(whiteInTheMiddle(), before + 500);
+
+        // Under the dim view a touch anywhere is the shutter.
+        ASSERT_TRUE(tap(dim ? "dimView" : "captureButton"));
+        EXPECT_FALSE(run().sessionRunning());
+        EXPECT_TRUE(screen->countDownLabel()->isHidden());
+        EXPECT_EQ(screen->countDownLabel()->text(), "");
+        EXPECT_EQ(screen->view().viewWithTag(ZTCaptureExtViewController::dimViewTag), nullptr);
+        EXPECT_TRUE(controls().infoButton()->isEnabled());
+        advance(2.5);   // past the end of the stopped count-down
+        EXPECT_EQ(run().iCount(), 0);
+        EXPECT_FALSE(run().takingPhoto());
+        screen->close();
+        window.reset();
+        screen.reset();
+    }
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThumbnail)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 3; }));   // runs of five
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 5 && !run().sessionRunning() && !run().takingPhoto(); }));
+    advance(ZTCaptureExtViewController::blurDuration);
+    EXPECT_EQ(controls().badgeLabel()->text(), "5");
+    EXPECT_FALSE(controls().badgeLabel()->isHidden());
+    EXPECT_FALSE(controls().libraryButton()->currentImage().isNull());
+    EXPECT_TRUE(controls().infoButton()->isEnabled());
+
+    // The buttons that lead into the application hand over to the delegate.
+    ASSERT_TRUE(tap("libraryButton"));
+    ASSERT_TRUE(tap("settingsButton"));
+    EXPECT_EQ(session->pressed, (std::vector<std::string>{"library", "settings"}));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ARawShotShowsItsPreviewOnTheLibraryButton)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 2;
+        s.rawPhotosEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().takingPhoto(); }));
+    advance(ZTCaptureExtViewController::blurDuration);
+    EXPECT_FALSE(controls().libraryButton()->currentImage().isNull());
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ClosingDuringABurstWaitsForEveryPhotoOnItsWay)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 1; }));   // the next photo is asked for at capture
+    auto shotFolders = [&] {
+        size_t count = 0;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(home() / "content", error))
+            count += entry.is_directory();
+        return count;
+    };
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 3; }));
+    screen->close();
+    const size_t handedOver = shotFolders();
+    EXPECT_EQ(handedOver, size_t(run().iCount()));
+    // Nothing lands in the folder once it is handed over.
+    dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(shotFolders(), handedOver);
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
+{
+    for (int64_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        open(settingsWith([mode](ZTSettingContext& s) { s.shootingMode = mode; }));
+        const int before = run().iCount();
+        ASSERT_TRUE(ui::EventInjector::longPress(*controls().captureButton(), 0.5));
+        // Lifting the finger ends a continuous run; the run of mode 2 ends with its one photo.
+        if (mode == 1) {
+            EXPECT_FALSE(run().sessionRunning());
+        }
+        ASSERT_TRUE(shootUntil([&] { return !run().sessionRunning() && !run().takingPhoto(); }));
+        if (mode == 2) {
+            EXPECT_EQ(run().iCount() - before, 1);
+        }
+        screen->close();
+    }
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, WithoutStoredSettingsOneRunStartsByItselfAndNeverAgainAfterASwitch)
+{
+    open(std::nullopt);
+    ASSERT_TRUE(screen->appContext());
+    EXPECT_TRUE(run().sessionRunning());
+    EXPECT_FALSE(screen->appContext()->captureAtLaunchFromWidgetEnabled);
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return !run().takingPhoto(); }));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_GT(screen->blurView()->alpha(), 0.5);   // the blur covers the preview while the camera changes
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    EXPECT_TRUE(screen->cameraRunning());
+    EXPECT_EQ(screen->blurView()->alpha(), 0);
+    EXPECT_FALSE(run().sessionRunning());
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, FrontCameraLightIsAWhiteScreenAtFullBrightnessGivenBackAfter)
+{
+    ui::Screen::main().setBrightness(0.3);
+    open(settingsWith([](ZTSettingContext& s) {
+        s.defaultCameraIsRear = 1;
+        s.shootingMode = 2;   // one photo
+    }));
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    EXPECT_NE(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 1.0);
+    ASSERT_TRUE(tap("torchButton"));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+
+    // The end of a run puts the white screen out.
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().sessionRunning(); }));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+    ASSERT_TRUE(tap("torchButton"));   // round to the flash off again
+
+    // The light moves with the camera: the back camera's torch takes over from the white screen.
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    ASSERT_TRUE(screen->cameraSwitch()->isBackCamera());
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    EXPECT_EQ(ui::Screen::main().brightness(), 0.3);
+    EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, ADeviceWithOnlyAFrontCameraOpensItWhateverTheSetting)
+{
+    usePhone("FrontOnly1,1");
+    open(settingsWith([](ZTSettingContext& s) { s.defaultCameraIsRear = 0; }));
+    EXPECT_FALSE(screen->cameraSwitch()->isBackCamera());
+    ASSERT_TRUE(screen->cameraRunning());
+    EXPECT_EQ(screen->camera()->device()->position(), av::DevicePosition::Front);
+    // No other side to change to: the switch is not offered.
+    EXPECT_EQ(ui::EventInjector::findView("switchCameraButton"), nullptr);
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 1; }));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlert)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.rawPhotosEnabled = true;
+        s.rearCamResolution = 4;
+    }));
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "RAW Mode");
+    EXPECT_EQ(alert->message(), "Front camera only supports RAW photo capture at 12MP.");
+    EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsAndPhotosUnlessTheOrientationIsLocked)
+{
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        open(settingsWith([locked](ZTSettingContext& s) { s.lockOrientationEnabled = locked; }));
+        ui::Device::current().setOrientation(ui::DeviceOrientation::LandscapeLeft);
+        dispatch::RunLoop::main().drain();
+        const AffineTransform turned = controls().captureButton()->transform();
+        EXPECT_NEAR(std::atan2(turned.b, turned.a), locked ? 0 : M_PI / 2, 1e-9);
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);   // what the next run's photos are turned by
+        ui::Device::current().setOrientation(ui::DeviceOrientation::FaceUp);
+        dispatch::RunLoop::main().drain();
+        EXPECT_EQ(screen->orientation(), locked ? 1 : 3);
+        EXPECT_EQ(screen->supportedInterfaceOrientations(), ui::InterfaceOrientationMask::Portrait);
+        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        screen->close();
+    }
+    window.reset();
+    screen.reset();
+    EXPECT_FALSE(ui::Device::current().isGeneratingDeviceOrientationNotifications())
+        << "a lock screen gone stops the orientation notifications it asked for";
+}
+
+TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenStepsThroughTheBackCameras)
+{
+    open(ZTSettingContext());
+    ui::Button& lens = *controls().teleWideButton();
+    EXPECT_EQ(lens.currentTitle(), "1x");
+    ASSERT_TRUE(tap("teleWideButton"));
+    EXPECT_EQ(lens.currentTitle(), "2x");
+    EXPECT_TRUE(controls().isInDigital2x());
+
+    std::vector<std::string> titles;
+    for (int press = 0; press < 3; ++press) {
+        ASSERT_TRUE(tap("teleWideButton"));
+        advance(LockScreenCameraSwitch::settleDelay);
+        titles.push_back(lens.currentTitle());
+        EXPECT_TRUE(screen->cameraRunning());
+        advance(LockScreenCameraSwitch::settleDelay);
+    }
+    // Telephoto and ultra-wide, then the wide-angle camera again, which starts at 1x.
+    EXPECT_EQ(titles, (std::vector<std::string>{"3x", "0.5x", "1x"}));
+    EXPECT_EQ(screen->camera()->device()->videoZoomFactor(), 1);   // as the title says, not the 2x left before
+    EXPECT_EQ(screen->blurView()->alpha(), 0);
+
+    // The front has one lens: the button goes with the back camera.
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_TRUE(lens.isHidden());
+    ASSERT_TRUE(tap("switchCameraButton"));
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_FALSE(lens.isHidden());
+    EXPECT_EQ(lens.currentTitle(), "1x");
+}
+
+// A capture mode and what the lock screen's session and shot look like in it.
+struct CaptureModeCase {
+    const char* name;
+    std::function<void(ZTSettingContext&)> change;
+    int width;               // the photo's longer side; 0 where the mode keeps no size
+    const char* companion;   // the copy of the photo beside "p.im"
+    bool microphone;
+    bool fastCapture;
+
+    friend void PrintTo(const CaptureModeCase& c, std::ostream* out) { *out << c.name; }
+};
+
+const CaptureModeCase captureModeCases[] = {
+    {"standard", [](ZTSettingContext& s) { s.rearCamResolution = 3; }, 4032, nullptr, false, true},
+    {"standardAt1440", [](ZTSettingContext& s) { s.rearCamResolution = 0; }, 1440, nullptr, false, true},
+    {"live",
+     [](ZTSettingContext& s) {
+         s.livePhotosEnabled = true;
+         s.rawPhotosEnabled = true;
+     },
+     0, "live.mov", true, false},
+    {"RAW",
+     [](ZTSettingContext& s) {
+         s.rawPhotosEnabled = true;
+         s.rearCamResolution = 3;
+     },
+     4032, "raw.dng", false, true},
+    // The depth camera's format for the width is one with depth data; its photos keep that format's size.
+    {"portrait",
+     [](ZTSettingContext& s) {
+         s.portraitDepthEnabled = true;
+         s.livePhotosEnabled = true;
+         s.rearCamResolution = 3;
+     },
+     0, "portrait.dt", false, false},
+};
+
+// Each mode shoots full-size photos, which takes seconds: each is a case of its own, and CTest runs them side by
+// side (cmake/Zentrix.cmake, CASE_BY_CASE).
+class ZTCaptureExtCaptureModeTest : public ZTCaptureExtViewControllerTest,
+                                    public testing::WithParamInterface<CaptureModeCase> {};
+
+// Each capture mode sets the session up its own way and writes its own kind of shot, at the width the rear
+// resolution asks for wherever the mode keeps a size.
+TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenWidth)
+{
+    const CaptureModeCase& c = GetParam();
+    open(settingsWith([&](ZTSettingContext& s) {
+        s.shootingMode = 2;   // one photo
+        c.change(s);
+    }));
+    LockScreenCamera& camera = *screen->camera();
+    av::PhotoOutput& output = *camera.photoOutput();
+    bool hasMicrophone = false;
+    for (const auto& input : camera.session()->inputs())
+        hasMicrophone = hasMicrophone || input->device()->hasMediaType(av::MediaType::Audio);
+    EXPECT_EQ(hasMicrophone, c.microphone);
+    EXPECT_EQ(output.isLivePhotoCaptureEnabled(), std::string(c.name) == "live");
+    EXPECT_EQ(output.isDepthDataDeliveryEnabled(), std::string(c.name) == "portrait");
+    EXPECT_EQ(output.isZeroShutterLagEnabled(), c.fastCapture && output.isZeroShutterLagSupported());
+    EXPECT_EQ(output.isAppleProRAWEnabled(), std::string(c.name) == "RAW" && output.isAppleProRAWSupported());
+
+    ASSERT_TRUE(tap("captureButton"));
+    const std::filesystem::path folder = home() / "content" / "0001";
+    ASSERT_TRUE(shootUntil([&] {
+        return !run().sessionRunning() && !run().takingPhoto()
+            && (!c.companion || std::filesystem::exists(folder / c.companion));
+    }));
+    Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+    ASSERT_TRUE(photo);
+    if (c.companion && std::string(c.companion) != "live.mov") {
+        EXPECT_EQ(*files::readFile(folder / c.companion), *photo);
+    }
+    if (c.width) {
+        EXPECT_EQ(output.maxPhotoDimensions().width, c.width);
+    }
+    if (c.width && !c.companion) {
+        Result<Image> decoded = Image::decode(*photo);
+        ASSERT_TRUE(decoded);
+        EXPECT_EQ(std::max(decoded->size().width, decoded->size().height), c.width);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ZTCaptureExtCaptureModeTest, testing::ValuesIn(captureModeCases),
+                         [](const testing::TestParamInfo<CaptureModeCase>& info) { return info.param.name; });
+
+// The hardware camera button reaches the screen and takes no photo; the camera switch puts the torch out for
+// the flip and lights it again on the other side.
+TEST_F(ZTCaptureExtViewControllerTest, CameraButtonTakesNoPhotoAndTheTorchIsOutDuringTheFlip)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 2; }));
+    const int shots = run().iCount();
+    ASSERT_TRUE(ui::EventInjector::pressCameraButton());
+    EXPECT_FALSE(run().sessionRunning());
+    EXPECT_EQ(run().iCount(), shots);
+
+    for (int times = 0; times < 3; ++times)
+        ASSERT_TRUE(tap("torchButton"));
+    std::shared_ptr<av::CaptureDevice> back = screen->camera()->device();
+    EXPECT_EQ(back->torchMode(), av::TorchMode::On);
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_EQ(back->torchMode(), av::TorchMode::Off);
+    EXPECT_FALSE(screen->cameraRunning());   // stopped in the flip's step
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_NE(screen->frontFlashView()->superview(), nullptr);   // the front camera's light
+    ASSERT_TRUE(tap("switchCameraButton"));
+    EXPECT_EQ(screen->frontFlashView()->superview(), nullptr);
+    advance(LockScreenCameraSwitch::settleDelay);
+    EXPECT_EQ(screen->camera()->device()->torchMode(), av::TorchMode::On);
+}
+
+}

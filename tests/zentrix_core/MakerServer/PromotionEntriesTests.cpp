@@ -1,0 +1,142 @@
+#include "src/Classes/MakerServer/PromotionEntries.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/PngCodec.h"
+#include "platform/net/URLCache.h"
+#include "src/Classes/Keys.h"
+#include "tests/support/TestImages.h"
+#include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
+
+namespace promotionentriestests {
+
+using Which = PromotionEntries::Which;
+using Entry = PromotionEntries::Entry;
+
+namespace {
+
+class PromotionEntriesTest : public MakerServerTest {
+protected:
+    std::shared_ptr<PromotionEntries> promotions;
+    std::string iconPng;
+
+    void SetUp() override
+    {
+        MakerServerTest::SetUp();
+        promotions = std::make_shared<PromotionEntries>(MakerServer(server->host()), paths::documents());
+        const plist::Data png = *png::encode(testimages::solidBitmap(4, 4, 200, 10, 10));
+        iconPng.assign(png.begin(), png.end());
+    }
+
+    std::string iconAddress(const std::string& name) const { return server->url("/icons/" + name); }
+
+    // Serves the icons under /icons/ (an image, unless another answer is given) and hands the entry an answer
+    // as if the server had given it; the entry and its icon are dealt with before this returns.
+    void answer(Which which, const std::string& body, int status = 200, std::optional<Reply> icon = {})
+    {
+        setAnswer([=, this](const Request&) { return icon ? *icon : Reply{200, {}, iconPng}; });
+        net::HttpResponse response;
+        response.status = status;
+        response.body.assign(body.begin(), body.end());
+        promotions->takeAnswer(which, response);
+    }
+
+    static Entry stored(Which which)
+    {
+        UserDefaults& defaults = UserDefaults::standardUserDefaults();
+        if (which == Which::First)
+            return {defaults.stringForKey(keys::promoText), defaults.stringForKey(keys::promoIcon),
+                    defaults.stringForKey(keys::promoURL)};
+        return {defaults.stringForKey(keys::promo2Text), defaults.stringForKey(keys::promo2Icon),
+                defaults.stringForKey(keys::promo2URL)};
+    }
+
+    std::string iconOnDisk(Which which) const
+    {
+        auto bytes = files::readFile(promotions->iconFile(which));
+        return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
+    }
+};
+
+}
+
+TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsOwnText)
+{
+    const std::string first = "Clipora 2|" + iconAddress("a.png") + "|https://tessaro.example/clipora";
+    setAnswer([&](const Request& request) {
+        if (request.target == "/promo/")
+            return Reply{200, {}, first};
+        return Reply{200, {}, iconPng};
+    });
+    promotions->getPromoLinks();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !iconOnDisk(Which::First).empty(); }));
+    EXPECT_EQ(stored(Which::First), (Entry{"Clipora 2", iconAddress("a.png"), "https://tessaro.example/clipora"}));
+    EXPECT_EQ(iconOnDisk(Which::First), iconPng);
+    EXPECT_EQ(promotions->iconFile(Which::First), paths::documents() / "PromoIcon@@2x.png");
+
+    // An answer longer than the cap is no answer: the entry stays.
+    net::URLCache::shared().removeAllCachedResponses();
+    setAnswer([&](const Request&) { return Reply{200, {}, std::string(MakerServer::maxAnswerBytes + 1, 'x')}; });
+    promotions->getPromoLinks();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Promotion answer of /promo/ refused"); }));
+    EXPECT_EQ(stored(Which::First).text, "Clipora 2");
+
+    answer(Which::Second, "Ignored text|" + iconAddress("b.png") + "|itms-apps://itunes.apple.com/app/id1");
+    EXPECT_EQ(stored(Which::Second),
+              (Entry{"More Apps", iconAddress("b.png"), "itms-apps://itunes.apple.com/app/id1"}));
+    EXPECT_EQ(iconOnDisk(Which::Second), iconPng);
+}
+
+TEST_F(PromotionEntriesTest, RefusedAnswersKeepWhatIsStoredAndGiveTheFallbackOnlyWhenNothingIs)
+{
+    const std::string good = "Clipora 2|" + iconAddress("a.png") + "|https://tessaro.example/clipora";
+    struct Case {
+        const char* name;
+        std::string answer;
+        int status = 200;
+    };
+    const std::vector<Case> cases{
+        {"empty", ""},
+        {"ten bytes", "abc|def|gh"},
+        {"two fields", "Clipora 2|" + iconAddress("a.png")},
+        {"four fields", good + "|extra"},
+        {"truncated", good.substr(0, good.size() / 2)},
+        {"not ASCII", "Clipora ü|" + iconAddress("a.png") + "|https://tessaro.example/"},
+        {"an icon over plain HTTP", "Clipora 2|http://tessaro.example/a.png|https://tessaro.example/"},
+        {"a link to another application", "Clipora 2|" + iconAddress("a.png") + "|zentrix://ztintent"},
+        {"an error page", good, 500},
+    };
+
+    // Nothing stored yet: the fallback.
+    answer(Which::First, "", 404);
+    EXPECT_EQ(stored(Which::First), promotions->fallbackEntry(Which::First));
+    EXPECT_EQ(stored(Which::First).text, "Clipora Video Editor");
+    answer(Which::Second, "two|fields");
+    EXPECT_EQ(stored(Which::Second).link, "OFFER-WALL");
+
+    answer(Which::First, good);
+    const Entry kept = stored(Which::First);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLog();
+        answer(Which::First, c.answer, c.status);
+        EXPECT_EQ(stored(Which::First), kept);
+        EXPECT_TRUE(logged("Promotion answer of /promo/ refused"));
+    }
+}
+
+TEST_F(PromotionEntriesTest, AnIconIsReplacedOnlyByAnImageThatCameWith200)
+{
+    const std::string good = "Clipora 2|" + iconAddress("a.png") + "|https://tessaro.example/clipora";
+    answer(Which::First, good);
+    ASSERT_EQ(iconOnDisk(Which::First), iconPng);
+
+    for (const Reply& icon : {Reply{404, {}, "<html>Not Found</html>"}, Reply{200, {}, "<html>maintenance</html>"},
+                              Reply{200, {}, iconPng.substr(0, iconPng.size() / 2)}, Reply{500, {}, iconPng}}) {
+        answer(Which::First, good, 200, icon);
+        EXPECT_EQ(iconOnDisk(Which::First), iconPng) << icon.status << " " << icon.body.size();
+    }
+}
+
+}

@@ -1,0 +1,223 @@
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/services/StoreProductSheet.h"
+#include "platform/ui/EventInjector.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/WebView.h"
+#include "platform/ui/Window.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
+#include "src/Classes/MoreView/MoreView.h"
+
+namespace moreviewtests {
+
+namespace {
+
+class MoreViewTest : public CaptureScreenTest {
+protected:
+    std::vector<std::string> calls;
+    bool reachable = true;
+    std::shared_ptr<ui::Window> window;
+    std::shared_ptr<ui::ViewController> presenter;
+    std::shared_ptr<MoreView> more;
+    std::shared_ptr<ui::NavigationController> navigation;
+    int helpDismissed = 0;
+    NotificationCenter::Token observer = 0;
+
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        observer =
+            NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
+                                                            [this](const Notification&) { ++helpDismissed; });
+        StoreProductSheet::clearRecordsForTesting();
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        presenter = std::make_shared<ui::ViewController>();
+        window->setRootViewController(presenter);
+        window->makeKeyAndVisible();
+    }
+
+    void TearDown() override
+    {
+        NotificationCenter::defaultCenter().removeObserver(observer);
+        more.reset();
+        navigation.reset();
+        presenter.reset();
+        window.reset();
+        CaptureScreenTest::TearDown();
+    }
+
+    void open()
+    {
+        if (!more) {
+            MoreView::Host host;
+            host.setCaptureScreenVisible = [this](bool visible) { calls.push_back(visible ? "visible" : "hidden"); };
+            host.isReachable = [this](const std::string&) { return reachable; };
+            host.otherApps = [] { return plist::Array{plist::Dict{{"appname", "Other"}, {"appleid", "123"}}}; };
+            more = std::make_shared<MoreView>("MoreView", host);
+        }
+        navigation.reset();
+        navigation = std::make_shared<ui::NavigationController>(more);
+        presenter->presentViewController(navigation, false);
+        advance(1);
+    }
+
+    void tapRow(ui::IndexPath path)
+    {
+        more->moreTable().layoutIfNeeded();
+        ASSERT_TRUE(ui::EventInjector::tap(*more->moreTable().cellForRowAtIndexPath(path)).ok());
+        advance(1);
+    }
+};
+
+}
+
+TEST_F(MoreViewTest, ThePromotionRowOpensOnlyAWebOrStoreLink)
+{
+    const std::vector<std::pair<plist::Value, bool>> cases = {
+        {std::string("https://www.example.com/offer"), true},
+        {std::string("itms-apps://itunes.apple.com/app/id1"), true},
+        {std::string("javascript:alert(1)"), false},
+        {std::string("file:///etc/passwd"), false},
+        {int64_t(7), false},   // not a string
+        {plist::Value{}, false},
+    };
+    ui::Application::shared().addInstalledScheme("itms-apps");
+    for (const auto& [link, opens] : cases) {
+        UserDefaults::resetStandardUserDefaults();
+        if (link.isNull())
+            defaults().removeObjectForKey(keys::promoURL);
+        else
+            defaults().setObject(link, keys::promoURL);
+        defaults().setString("Try our new app", keys::promoText);
+        more.reset();
+        open();
+        const size_t before = ui::Application::shared().openedURLs().size();
+        tapRow({0, 0});
+        EXPECT_EQ(ui::Application::shared().openedURLs().size(), before + (opens ? 1 : 0))
+            << link.stringOr("(not text)");
+        presenter->dismissViewController(false);
+        advance(1);
+    }
+}
+
+TEST_F(MoreViewTest, LearnMoreRowsActThroughTheirButtonsAndAppsNeedTheStore)
+{
+    open();
+    EXPECT_FALSE(more->tableViewWillSelectRowAtIndexPath(more->moreTable(), {1, 0}));
+    EXPECT_FALSE(more->tableViewWillSelectRowAtIndexPath(more->moreTable(), {1, 1}));
+    EXPECT_TRUE(more->tableViewWillSelectRowAtIndexPath(more->moreTable(), {1, 2}));
+    more->moreTable().layoutIfNeeded();
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("more-watch-video")).ok());
+    EXPECT_EQ(ui::Application::shared().openedURLs().back(), MoreView::demoVideoURL);
+
+    reachable = false;
+    tapRow({2, 0});
+    EXPECT_TRUE(StoreProductSheet::loadedIdentifiers().empty());
+    reachable = true;
+    tapRow({2, 0});
+    EXPECT_EQ(StoreProductSheet::loadedIdentifiers(), std::vector<std::string>{"123"});
+}
+
+TEST_F(MoreViewTest, TheGuideOverMoreLeavesTheCaptureScreenCovered)
+{
+    open();
+    tapRow({1, 2});
+    auto* guide = dynamic_cast<HelpTextViewController*>(navigation->presentedViewController());
+    ASSERT_NE(guide, nullptr);
+    EXPECT_NE(guide->helpTextWebView().pageText().find("REQUEST FEATURES AND ASSISTANCE"), std::string::npos);
+    // Presented, the guide shows its own bar, titled "Help", with its close button on it.
+    EXPECT_FALSE(guide->item().isHidden());
+    EXPECT_EQ(guide->item().titleLabel().text(), "Help");
+    EXPECT_EQ(guide->item().frame().y(), 0);
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-close")).ok());
+    advance(1);
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+    EXPECT_TRUE(calls.empty());   // the More screen still covers it
+    EXPECT_EQ(helpDismissed, 1);
+
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("more-back")).ok());
+    advance(1);
+    EXPECT_EQ(calls, std::vector<std::string>{"visible"});
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+}
+
+TEST_F(MoreViewTest, AGuidePushedPopsAndOneTheCaptureScreenOpenedGivesItsVisibilityBack)
+{
+    auto root = std::make_shared<ui::ViewController>();
+    auto nav = std::make_shared<ui::NavigationController>(root);
+    presenter->presentViewController(nav, false);
+    advance(1);
+    auto pushed =
+        std::make_shared<HelpTextViewController>("HelpTextViewController", HelpTextViewController::Opener::Settings,
+                                                 [this](bool) { calls.push_back("visible"); });
+    nav->pushViewController(pushed, false);
+    advance(1);
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("help-back")).ok());   // the navigation's own Back
+    advance(1);
+    EXPECT_EQ(nav->viewControllers().size(), 1u);
+    EXPECT_EQ(presenter->presentedViewController(), nav.get());   // Settings stays open
+    EXPECT_EQ(helpDismissed, 1);
+    EXPECT_TRUE(calls.empty());
+    presenter->dismissViewController(false);
+    advance(1);
+
+    auto own = std::make_shared<HelpTextViewController>("HelpTextViewController",
+                                                        HelpTextViewController::Opener::CaptureScreen,
+                                                        [this](bool) { calls.push_back("visible"); });
+    presenter->presentViewController(own, false);
+    advance(1);
+    own->dismissMe();
+    own->dismissMe();
+    advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+    EXPECT_EQ(calls, std::vector<std::string>{"visible"});
+    EXPECT_EQ(helpDismissed, 2);
+}
+
+TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
+{
+    const std::string page = HelpTextViewController::page();
+    EXPECT_NE(page.find(R"(body {font-family: "HelveticaNeue"; font-size: 17;})"), std::string::npos);
+    EXPECT_EQ(ui::WebView::titleOfHTML(page), "Quick User Guide");
+    const std::string text = ui::WebView::textOfHTML(page);
+    EXPECT_EQ(text.find("font-family"), std::string::npos);
+    EXPECT_NE(text.find("USING THE REVIEW & PREVIEW SCREENS\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Continuous\u2014 shoots"), std::string::npos);
+    EXPECT_EQ(ui::WebView::textOfHTML("<p>a<br/>b</p><p></p><p></p><p>c &lt;d&gt;</p>"), "a\nb\n\nc <d>");
+}
+
+// Each heading of the guide is a line of its own, drawn in the bold font; the text under it is not.
+TEST(WebViewTest, BoldLinesAreDrawnBold)
+{
+    using Run = ui::WebView::TextRun;
+    EXPECT_EQ(
+        ui::WebView::runsOfHTML("<p><b>HEAD &amp; MORE</b><br/>body <b>word</b></p><p></p><p><strong>NEXT</strong>"
+                                "</p>"),
+        (std::vector<Run>{{"HEAD & MORE", true}, {"body word\n", false}, {"NEXT", true}}));
+    EXPECT_EQ(ui::WebView::runsOfHTML("<p>plain</p>"), (std::vector<Run>{{"plain", false}}));
+
+    ui::WebView view({0, 0, 393, 600});
+    view.loadHTMLString(HelpTextViewController::page());
+    view.layoutIfNeeded();
+    std::string text;
+    int headings = 0;
+    for (const auto& label : view.textLabels()) {
+        text += (text.empty() ? "" : "\n") + label->text();
+        const bool heading = label->text() == "REQUEST FEATURES AND ASSISTANCE" || label->text() == "PICTURE LIMIT";
+        if (heading) {
+            ++headings;
+            EXPECT_EQ(label->font().name(), Font::boldSystemFont(17).name());
+        }
+        if (label->text().find("We answer every") != std::string::npos) {
+            EXPECT_EQ(label->font().name(), Font::systemFont(17).name());
+        }
+    }
+    EXPECT_EQ(headings, 2);
+    EXPECT_EQ(text, view.pageText());
+}
+
+}

@@ -1,0 +1,914 @@
+#include <gtest/gtest.h>
+
+#include "platform/av/capture/DngWriter.h"
+#include "platform/foundation/DateFormatter.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/photos/PhotosError.h"
+#include "platform/ui/AlertController.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
+#include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
+#include "src/Classes/Review/ReviewSaveData.h"
+#include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "tests/zentrix_core/Review/ReviewScreenFixture.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+
+namespace reviewimagestests {
+
+namespace {
+
+namespace IP = ImageProperty;
+
+std::string stringIn(const plist::Dict& properties, const char* dictionary, const char* key)
+{
+    const auto outer = properties.find(dictionary);
+    if (outer == properties.end() || !outer->second.dictPtr())
+        return {};
+    const auto inner = outer->second.dictPtr()->find(key);
+    return inner == outer->second.dictPtr()->end() ? std::string() : inner->second.stringOr("");
+}
+
+size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
+
+// The bar button a person sees with this accessibility identifier, if it is on screen.
+ui::Button* barButton(const std::string& identifier)
+{
+    return dynamic_cast<ui::Button*>(ui::EventInjector::findView(identifier));
+}
+
+// The thumbnails a person sees side by side in the grid's first row.
+int thumbnailsPerRow()
+{
+    const ui::View* first = ui::EventInjector::findView("pickerCell.0.0");
+    if (!first)
+        return 0;
+    // The window's own coordinates: the screen's turn with the phone, so a row stays a row in landscape.
+    auto middleY = [](const ui::View& cell) { return cell.convertRectTo(cell.bounds(), nullptr).midY(); };
+    const double top = middleY(*first);
+    int count = 1;
+    while (const ui::View* next = ui::EventInjector::findView("pickerCell.0." + std::to_string(count))) {
+        if (std::abs(middleY(*next) - top) > 1)
+            break;
+        ++count;
+    }
+    return count;
+}
+
+using ReviewImagesTest = ReviewScreenTest;
+
+TEST_F(ReviewImagesTest, SelectionSurvivesRefillsAndStoreReloadsAndDropsDeletedPhotos)
+{
+    auto run = storeRun(4);
+    open();
+    select({2, 0});
+    ASSERT_EQ(review->getSelectedPhotoItems().size(), 2u);
+    review->openFullImagePreview();   // the selection is remembered as the browser opens
+    advance(1);
+    store->reloadData();   // every record is made anew
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0, 2}));
+
+    ASSERT_TRUE(store->removePhoto(store->loadedPhotos()[2]));
+    review->updatePhotosPicker();
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
+    EXPECT_EQ(review->getSelectedPhotoItems().size(), 1u);
+}
+
+TEST_F(ReviewImagesTest, BarsDimWithoutSelectionAndTitleCountsTheSelectionOfTheFolder)
+{
+    for (int i = 0; i < 7; ++i)
+        storeRun(1);
+    storeRun(5);
+    store->setCurrentGroupIndex(7);
+    open();
+    const char* const toolbar[] = {"review-select-all", "review-preview", "review-delete", "review-share"};
+    for (const char* identifier : toolbar) {
+        SCOPED_TRACE(identifier);
+        ui::Button* button = barButton(identifier);
+        ASSERT_NE(button, nullptr);
+        const bool selectAll = identifier == std::string("review-select-all");
+        EXPECT_EQ(button->isEnabled(), selectAll);
+        EXPECT_DOUBLE_EQ(button->alpha(), selectAll ? 1.0 : 0.4);
+    }
+    select({0, 1, 4});
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(),
+              "Folder " + std::to_string(store->groups()[7]->iden()) + " (3)");
+    for (const char* identifier : toolbar)
+        EXPECT_TRUE(barButton(identifier)->isEnabled()) << identifier;
+
+    // Large thumbnails two to a row, small ones four, as the screen opened after the setting lays them out.
+    for (auto [setting, perRow] : {std::pair{1, 2}, std::pair{0, 4}}) {
+        presenter->dismissViewController(false);
+        advance(1);
+        review.reset();
+        defaults().setInteger(setting, keys::previewThumbnail);
+        open();
+        EXPECT_EQ(thumbnailsPerRow(), perRow) << "thumbnail setting " << setting;
+    }
+}
+
+TEST_F(ReviewImagesTest, SelectAllTogglesAndABatchKeepsTheBrowsersOrderAndFilters)
+{
+    auto run = storeRun(3);
+    open();
+    press("review-select-all");
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0, 1, 2}));
+    press("review-select-all");
+    EXPECT_TRUE(review->picker()->selectedIndexes().empty());
+
+    std::vector<PreviewEntry> entries{{run[2], nullptr, true}, {run[0], nullptr, false}, {run[1], nullptr, true}};
+    const auto& batch = review->populateSelection(&entries);
+    ASSERT_EQ(batch.size(), 3u);
+    EXPECT_EQ(batch[0]->iden(), run[2]->iden());
+    EXPECT_EQ(batch[1]->iden(), run[0]->iden());
+    EXPECT_EQ(batch[0]->photoFullPath(), run[2]->photoFullPath());
+}
+
+TEST_F(ReviewImagesTest, DeletionRemovesExactlyTheChosenPhotosEvenAfterTheStoreWasReloaded)
+{
+    auto other = storeRun(2);
+    auto run = storeRun(4);
+    store->setCurrentGroupIndex(1);
+    open();
+    select({1, 3});
+    store->reloadData();   // the picker's records are now from before the reload
+    store->setCurrentGroupIndex(1);
+    press("review-delete");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Images");
+    press("Yes");
+    advance(1);
+
+    std::vector<int> left;
+    for (const auto& photo : store->loadedPhotos())
+        left.push_back(photo->iden());
+    EXPECT_EQ(left, (std::vector<int>{run[0]->iden(), run[2]->iden()}));
+    EXPECT_EQ(store->allPhotos().size(), 4u);
+    EXPECT_EQ(popups.back(), "Deleting Selected Photos...");
+
+    // Deleting the rest closes the screen without asking "Finished?" and leaves the other run alone.
+    press("review-select-all");
+    press("review-delete");
+    press("Yes");
+    advance(2);
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+    EXPECT_EQ(captureVisible, std::optional<bool>(true));
+}
+
+TEST_F(ReviewImagesTest, DoneErasesTheShownFolderOrEverythingInTheAllGroupsView)
+{
+    storeRun(2);
+    storeRun(3);
+    store->setCurrentGroupIndex(0);
+    open();
+    press("review-done");
+    ASSERT_NE(visibleAlert(), nullptr);
+    press("Yes");
+    advance(2);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+
+    store->setCurrentGroupIndex(-1);
+    storeRun(1);
+    open();
+    review->dismissMe(true);
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+    EXPECT_TRUE(store->groups().empty());
+}
+
+TEST_F(ReviewImagesTest, AfterTheBrowserDeleteActsOnExactlyWhatTheScreenShowsAsSelected)
+{
+    auto run = storeRun(4);
+    open();
+    select({1, 3});
+    press("review-preview");   // the browser opens on the two
+    advance(1);
+    press("browser-back");
+    advance(1);
+    press("review-select-all");   // not all were selected: everything is
+    press("review-select-all");   // and now nothing
+    review->picker()->setItemSelected(true, 0);
+    review->grid().fullPickerClickedItemAtIndex(*review->picker(), 0);
+    advance(1);
+    // Whatever the screen goes through before Delete, the selection stays the one the user made.
+    review->viewWillAppear(false);
+    ASSERT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0}));
+    press("review-delete");
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Image");
+    press("Yes");
+    advance(1);
+    std::vector<int> left;
+    for (const auto& photo : store->allPhotos())
+        left.push_back(photo->iden());
+    EXPECT_EQ(left, (std::vector<int>{run[1]->iden(), run[2]->iden(), run[3]->iden()}));
+}
+
+TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
+{
+    auto run = storeRun(6);
+    open();
+    press("review-select-all");
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->savingPhotos());
+    // The screen's view is covered; the bars are not part of it and must not take touches either.
+    EXPECT_FALSE(navigation->navigationBar().isUserInteractionEnabled());
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    for (const char* identifier : {"review-done", "review-delete"})
+        EXPECT_FALSE(ui::EventInjector::pressButton(identifier)) << identifier;
+    // Nor does the application's own leaving, or the photo browser's request to delete, reach the photos.
+    review->dismissMe(true);
+    review->deleteWarning(nullptr);
+    EXPECT_EQ(visibleAlert(), nullptr);
+    // A batch made anew meanwhile (by the share side or the browser) leaves the run's own list alone.
+    const std::vector<PreviewEntry> one{{run[0], nullptr, true}};
+    review->populateSelection(&one);
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos(); }));
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(libraryCount(), 6u);
+    EXPECT_EQ(store->allPhotos().size(), 6u);
+    EXPECT_TRUE(navigation->navigationBar().isUserInteractionEnabled());
+
+    // Once saved, Done erases as before.
+    press("review-done");
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+}
+
+TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsTheCamera)
+{
+    storeRun(2);
+    defaults().setBool(false, keys::createFoldersIsOn);
+    open();
+    press("review-back");
+    advance(2);
+    EXPECT_EQ(captureVisible, std::optional<bool>(true));
+    EXPECT_FALSE(review->isVisible());
+
+    captureVisible.reset();
+    defaults().setBool(true, keys::createFoldersIsOn);
+    auto library = std::make_shared<ui::ViewController>();
+    navigation = std::make_shared<ui::NavigationController>(library);
+    presenter->presentViewController(navigation, false);
+    advance(1);
+    review->aeSetupView(true);
+    navigation->pushViewController(review, false);
+    advance(1);
+    review->backClicked();
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), library.get());
+    EXPECT_FALSE(captureVisible.has_value());
+}
+
+// The grid stops at the screen's bars, so the first row's top and the last row's badges are in reach, and the
+// picker shows no bar of its own, not even while the movie options hide the screen's bars.
+TEST_F(ReviewImagesTest, TheGridLiesBetweenTheBarsWithoutABarOfItsOwn)
+{
+    storeRun(30);
+    open();
+    const auto& table = review->picker()->pickerView().holder();
+    auto inWindow = [](const ui::View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+    ASSERT_FALSE(navigation->navigationBar().isHidden());
+    ASSERT_FALSE(navigation->toolbar().isHidden());
+    EXPECT_EQ(inWindow(table).minY(), inWindow(navigation->navigationBar()).maxY());
+    EXPECT_EQ(inWindow(table).maxY(), inWindow(navigation->toolbar()).minY());
+    for (bool barsHidden : {false, true}) {
+        navigation->setNavigationBarHidden(barsHidden);
+        navigation->setToolbarHidden(barsHidden);
+        advance(1);
+        for (const char* own : {"pickerClose", "pickerThumbSize"})
+            EXPECT_FALSE(ui::EventInjector::findView(own)) << own << (barsHidden ? " without the bars" : "");
+    }
+    EXPECT_EQ(inWindow(table), ui::Screen::main().bounds());
+}
+
+TEST_F(ReviewImagesTest, TurningThePhoneSetsTheColumnsAndTheGridSpansTheTurnedScreen)
+{
+    storeRun(12);
+    struct Case {
+        int64_t thumbnails;
+        int portrait;
+    };
+    for (const Case& c : {Case{0, 4}, Case{1, 2}}) {
+        SCOPED_TRACE(c.thumbnails);
+        defaults().setInteger(c.thumbnails, keys::previewThumbnail);
+        review.reset();
+        open();
+        auto gridInWindow = [&] {
+            const auto& table = review->picker()->pickerView().holder();
+            return table.convertRectTo(table.bounds(), nullptr);
+        };
+        EXPECT_EQ(thumbnailsPerRow(), c.portrait);
+        ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+        advance(1);
+        // The turned screen's wider rows hold more thumbnails than the upright ones.
+        EXPECT_GT(thumbnailsPerRow(), c.portrait);
+        EXPECT_EQ(gridInWindow(), (Rect{0, 44, 852, 393 - 88}));
+        ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+        advance(1);
+        EXPECT_EQ(thumbnailsPerRow(), c.portrait);
+        EXPECT_EQ(gridInWindow(), (Rect{0, 44, 393, 852 - 88}));
+        navigation->dismissViewController(false);
+        advance(1);
+    }
+}
+
+// Deleting every photo of a folder returns to the Library, whose bar then shows the Library's own title.
+TEST_F(ReviewImagesTest, DeletingAWholeFolderReturnsToTheLibraryUnderItsOwnTitle)
+{
+    storeRun(2);
+    storeRun(1);
+    defaults().setBool(true, keys::createFoldersIsOn);
+    auto library = std::make_shared<ui::ViewController>();
+    library->setTitle("Library");
+    navigation = std::make_shared<ui::NavigationController>(library);
+    presenter->presentViewController(navigation, false);
+    advance(1);
+    store->setCurrentGroupIndex(0);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    navigation->pushViewController(review, false);
+    advance(1);
+    press("review-select-all");
+    press("review-delete");
+    press("Yes");
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), library.get());
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Library");
+    EXPECT_EQ(store->allPhotos().size(), 1u);
+}
+
+// Saving ------------------------------------------------------------------------------------------------------
+
+TEST_F(ReviewImagesTest, PreviewAskedForWhileTheScreenIsStillComingInOpensOnceItIsIn)
+{
+    storeRun(3);
+    review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    review->aeSetupView(true);
+    review->updateWithFolderContents(false);
+    navigation = std::make_shared<ui::NavigationController>(review);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    presenter->presentViewController(navigation, true);   // as the camera opens it: animated
+    select({0, 2});
+    review->previewPhotos();
+    advance(1);
+    const auto& browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_TRUE(browser->isAppeared());
+    EXPECT_EQ(browser->view().window(), window.get());
+    EXPECT_EQ(browser->barTitle(), "1 of 2");
+}
+
+TEST_F(ReviewImagesTest, TheQuickSaveHintShowsOnceOverTheReviewOpenedFromTheCamera)
+{
+    defaults().setBool(false, keys::hasShownLongPressAlert);
+    storeRun(2);
+    open();   // presented by the camera: the view loads before it is in the window
+    auto* hint = dynamic_cast<ui::AlertController*>(navigation->presentedViewController());
+    ASSERT_NE(hint, nullptr);
+    EXPECT_EQ(hint->title(), "Quick Save");
+    EXPECT_TRUE(defaults().boolForKey(keys::hasShownLongPressAlert));
+    // Shown again (back from the browser), the screen does not show it a second time.
+    navigation->dismissViewController(false);
+    advance(1);
+    select({0});
+    press("review-preview");
+    advance(1);
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(navigation->presentedViewController(), nullptr);
+}
+
+TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(3);
+    open();
+    press("review-select-all");
+    review->saveImagesToCameraRoll();   // an empty batch takes the selection without asking
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 3 && !review->savingPhotos(); }));
+    EXPECT_EQ(popups.front(), "Saving 3 Photos to Camera Roll");
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    const auto bytes = files::readFile(assets.front().resources.front().fileURL).value();
+    const plist::Dict properties = copyImageProperties(bytes).value();
+    EXPECT_EQ(stringIn(properties, IP::ExifDictionary, "qxZT-Time"), "1704067200.250");
+    EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFMake), "Tessaro");
+    EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFModel), "Zentrix");
+    EXPECT_FALSE(stringIn(properties, IP::ExifDictionary, IP::ExifDateTimeOriginal).empty());
+}
+
+// The saved pixels are the stored photo's with its capture time's stamp drawn on (re-encoding alone moves a pixel
+// by a few tens of levels at the stamp's sharp edges, a missing or wrong stamp by far more).
+TEST_F(ReviewImagesTest, APlainSaveCarriesTheDateStampOfItsCaptureTime)
+{
+    defaults().setBool(true, keys::timestamps);
+    auto run = storeRun(1, 1704067200.25);
+    open();
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const Image saved = Image::withContentsOfFile(path).value();
+    const Image stored = Image::decode(run[0]->photoFullData().value()).value();
+    const Image stamp = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25);
+    const Image otherDay = DrawWatermark::imageFromImageReplacing(stored, 1704067200.25 + 86400 * 40);
+    // Where the stamp of the capture time changes the picture, or another day's would, the saved pixels are the
+    // capture time's stamp's.
+    const Bitmap& a = **saved.bitmap();
+    const Bitmap& right = **stamp.bitmap();
+    const Bitmap& plain = **stored.bitmap();
+    const Bitmap& wrong = **otherDay.bitmap();
+    ASSERT_EQ(a.pixels.size(), right.pixels.size());
+    int marked = 0, likeTheStamp = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) {
+        const int toRight = std::abs(int(a.pixels[i]) - int(right.pixels[i]));
+        const int toPlain = std::abs(int(a.pixels[i]) - int(plain.pixels[i]));
+        const int toWrong = std::abs(int(a.pixels[i]) - int(wrong.pixels[i]));
+        if (std::abs(int(right.pixels[i]) - int(plain.pixels[i])) > 30
+            || std::abs(int(right.pixels[i]) - int(wrong.pixels[i])) > 30) {
+            ++marked;
+            likeTheStamp += toRight < toPlain && toRight < toWrong ? 1 : 0;
+        }
+    }
+    ASSERT_GT(marked, 20);
+    EXPECT_GT(likeTheStamp * 2, marked);   // most: re-encoding blurs the stamp's edges
+}
+
+TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
+{
+    if (std::system("exiftool -ver > /dev/null 2>&1") != 0)
+        GTEST_SKIP() << "exiftool is not installed (scripts/install-deps)";
+    auto run = storeRun(1);
+    open();
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const std::string out = (home() / "exif.txt").string();
+    ASSERT_EQ(std::system(("exiftool -s -Make -Model -Orientation -n " + path.string() + " > " + out).c_str()), 0);
+    std::ifstream in(out);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
+}
+
+// Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
+// its DNG alone (with the capture's metadata, as every saved photo), the live photo with its movie, the portrait
+// photo's own bytes.
+TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
+{
+    defaults().setBool(true, keys::timestamps);
+    using Resources = std::vector<std::pair<photos::ResourceType, plist::Data>>;
+    av::dng::RawPicture raw;
+    raw.width = 8;
+    raw.height = 8;
+    raw.samples.assign(64, 900);
+    const plist::Data dng = av::dng::write(raw).value();
+    const plist::Data movie{0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' ', 0, 0, 0, 0, 'q', 't', ' ', ' '};
+    auto run = storeRun(3);
+    const plist::Data live = run[1]->photoFullData().value();
+    const plist::Data portrait = run[2]->photoFullData().value();
+    ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
+    ASSERT_TRUE(files::writeAtomically(run[1]->livePhotoPath(), movie));
+    ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
+    open();
+    select({0, 1, 2});
+    review->populateSelection(nullptr);
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(review->saveAlertView()->isVisible());
+    EXPECT_EQ(review->saveAlertView()->title(), "Save Images To Roll");
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 3; }));
+    EXPECT_EQ(review->savedInLastRun(), 3u);
+
+    std::vector<Resources> saved;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
+        saved.emplace_back();
+        for (const auto& resource : asset.resources)
+            saved.back().emplace_back(resource.type, files::readFile(resource.fileURL).value());
+    }
+    const std::vector<Resources> expected{
+        {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
+        {{photos::ResourceType::Photo, portrait}},
+    };
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_NE(std::find(saved.begin(), saved.end(), expected[i]), saved.end()) << "photo " << i;
+
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    const auto rawAsset = std::find_if(assets.begin(), assets.end(), [](const photos::Asset& asset) {
+        return asset.resources.front().originalFilename.ends_with(".DNG");
+    });
+    ASSERT_NE(rawAsset, assets.end());
+    const std::string out = (home() / "exif.txt").string();
+    ASSERT_EQ(std::system(("exiftool -s -Make -Model -DateTimeOriginal -DNGVersion -n "
+                           + rawAsset->resources.front().fileURL.string() + " > " + out)
+                              .c_str()),
+              0);
+    std::ifstream in(out);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
+    EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
+    EXPECT_NE(text.find("DateTimeOriginal                : "
+                        + DateFormatter("yyyy:MM:dd HH:mm:ss").stringFromDate(1704067200.25)),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
+}
+
+TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionForTheBrowser)
+{
+    struct Case {
+        int code;
+        const char* title;
+    };
+    for (auto [code, title] : std::initializer_list<Case>{{photos::AccessUserDenied, "Privacy Access Denied"},
+                                                          {photos::DataUnavailable, "Error"},
+                                                          {photos::WriteDiskSpace, "Error"},
+                                                          {photos::WriteFailed, "Error"}}) {
+        SCOPED_TRACE(code);
+        const auto expected = ReviewImages::saveErrorAlert(code);
+        ASSERT_TRUE(expected.has_value());
+        EXPECT_EQ(expected->first, title);
+    }
+    EXPECT_NE(ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second.find("not enough disk space"),
+              std::string::npos);
+
+    auto run = storeRun(3);
+    open();
+    review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+    int saved = 0;
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+        [&saved](const std::filesystem::path& to) -> Result<void> {
+            if (to.filename() == "index.plist" || to.extension() == ".plist")
+                return {};
+            if (saved++ == 1)
+                return makeError("No space left on device", ENOSPC);
+            return {};
+        });
+    int completions = 0;
+    auto token = NotificationCenter::defaultCenter().addObserver(ReviewImages::saveDeleteCompletedNotification, nullptr,
+                                                                 [&](const Notification&) { ++completions; });
+    review->openFullImagePreview();
+    advance(1);
+    const auto browser = review->photoBrowser();
+    std::vector<PreviewEntry> entries{{run[0], nullptr, true}, {run[1], nullptr, true}, {run[2], nullptr, true}};
+    browser->setArrayPhotos(entries);
+    browser->saveAllSelectedPhotos();   // the review screen hands the batch to the share side...
+    EXPECT_TRUE(review->isSaveNotif());
+    advance(1);
+    press("Save to Camera Roll");   // ...whose own activity comes back to save
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
+    EXPECT_EQ(visibleAlert()->message(), ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
+    EXPECT_EQ(libraryCount(), 1u);
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(completions, 0);
+    NotificationCenter::defaultCenter().removeObserver(token);
+}
+
+// A quit lets the batch finish before the process goes on to end, so that no save step is left to run while it
+// exits.
+TEST_F(ReviewImagesTest, AQuitLetsTheRunningBatchFinishFirst)
+{
+    storeRun(4);
+    open();
+    select({0, 1, 2, 3});
+    review->populateSelection(nullptr);
+    review->saveImagesToCameraRoll();
+    press("YES");
+    ASSERT_TRUE(review->saveRunning());
+    // A quit runs on the real clock, as the process does: the pauses between plain photos take their 0.1 s.
+    const double now = dispatch::RunLoop::main().now();
+    dispatch::RunLoop::main().useRealClock();
+    NotificationCenter::defaultCenter().post(ui::ApplicationWillTerminateNotification);
+    dispatch::RunLoop::main().useManualClock(now);
+    EXPECT_FALSE(review->saveRunning());
+    EXPECT_EQ(libraryCount(), 4u);
+    EXPECT_EQ(review->savedInLastRun(), 4u);
+}
+
+TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)
+{
+    auto run = storeRun(3);
+    ASSERT_TRUE(files::writeAtomically(run[1]->photoFullPath(), plist::Data{0xFF, 0xD8, 0x00}));
+    open();
+    press("review-select-all");
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
+    EXPECT_EQ(libraryCount(), 2u);
+    EXPECT_NE(visibleAlert()->message().find("1 photos could not be saved"), std::string::npos);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
+}
+
+// The pixel size is given as "%d" text at the top level; EXIF's dimension tags, integers, get numbers.
+TEST(ReviewSaveData, ThePixelSizeIsWrittenAsTextAndTheExifDimensionsAsNumbers)
+{
+    reviewsave::PlainPhoto photo{{}, {}, Image(testimages::photoLikeBitmap(32, 24))};
+    plist::Dict given;
+    auto keep = [&](std::span<const uint8_t> data, const plist::Dict& properties) {
+        given = properties;
+        return imageDataWithProperties(data, properties);
+    };
+    const plist::Data data = reviewsave::jpegForSaving(photo, photo.image, keep).value();
+    EXPECT_EQ(given[ImageProperty::PixelWidth], plist::Value("32"));
+    EXPECT_EQ(given[ImageProperty::PixelHeight], plist::Value("24"));
+    plist::Value saved(copyImageProperties(data).value());
+    EXPECT_EQ(saved[ImageProperty::ExifDictionary][ImageProperty::ExifPixelXDimension], plist::Value(32));
+    EXPECT_EQ(saved[ImageProperty::ExifDictionary][ImageProperty::ExifPixelYDimension], plist::Value(24));
+}
+
+TEST(ReviewSaveData, AFailedMetadataRewriteFallsBackToThePlainJpeg)
+{
+    reviewsave::PlainPhoto photo{{}, {}, Image(testimages::photoLikeBitmap(32, 24))};
+    auto refuse = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> {
+        return makeError("no room");
+    };
+    const plist::Data data = reviewsave::jpegForSaving(photo, photo.image, refuse).value();
+    ASSERT_FALSE(data.empty());
+    EXPECT_EQ(Image::decode(data).value().pixelWidth(), 32);
+    auto empty = [](std::span<const uint8_t>, const plist::Dict&) -> Result<plist::Data> { return plist::Data{}; };
+    EXPECT_FALSE(reviewsave::jpegForSaving(photo, photo.image, empty).value().empty());
+}
+
+// The photo browser -------------------------------------------------------------------------------------------
+
+class PhotoBrowserTest : public ReviewScreenTest {
+protected:
+    std::shared_ptr<NewPhotoBrowser> browse(size_t count)
+    {
+        run = storeRun(count);
+        open();
+        press("review-select-all");
+        press("review-preview");
+        advance(1);
+        return review->photoBrowser();
+    }
+    std::vector<std::shared_ptr<PhotoItem>> run;
+};
+
+TEST_F(PhotoBrowserTest, OneEntryActsAtOnceAndTheCompletionClosesTheBrowser)
+{
+    auto browser = browse(1);
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(browser->barTitle(), "1 of 1");
+    EXPECT_FALSE(browser->previousButton()->isEnabled());
+    browser->showDeleteWarning();
+    EXPECT_EQ(browser->choiceAlert(), nullptr);
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Image");
+    press("Yes");
+    advance(2);
+    EXPECT_TRUE(store->allPhotos().empty());
+    EXPECT_NE(navigation->topViewController(), browser.get());
+}
+
+TEST_F(PhotoBrowserTest, DeletingItsOnlyPhotoClosesTheBrowserOverTheReviewsOwnBars)
+{
+    run = storeRun(3);
+    open();
+    select({1});
+    press("review-preview");
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    browser->showDeleteWarning();
+    ASSERT_TRUE(ui::EventInjector::pressButton("Yes"));
+    dispatch::RunLoop::main().drain();
+    // While it closes the bars are still the browser's.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    EXPECT_FALSE(ui::EventInjector::findView("review-select-all"));
+    advance(2);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_TRUE(ui::EventInjector::findView("review-select-all"));
+    EXPECT_FALSE(ui::EventInjector::findView("browser-back"));
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+}
+
+TEST_F(PhotoBrowserTest, AllWithNothingSelectedCompletesAndClearsItsFlag)
+{
+    auto browser = browse(3);
+    for (int i = 0; i < 3; ++i) {
+        browser->selectUnselect();
+        browser->gotoNextPage();
+    }
+    EXPECT_TRUE(review->getSelectedPhotoItems().empty());   // each toggle reached the review screen
+    browser->showSaveWarning();
+    ASSERT_NE(browser->choiceAlert(), nullptr);
+    browser->choiceAlert()->dismissWithClickedButtonIndex(browser->choiceAlert()->firstOtherButtonIndex() + 1, false);
+    advance(2);
+    EXPECT_FALSE(browser->isAllSelectedAction());
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(navigation->topViewController(), review.get());
+}
+
+TEST_F(PhotoBrowserTest, PagingWrapsAndDeletingTheLastEntryShowsTheNewLast)
+{
+    auto browser = browse(3);
+    browser->gotoPreviousPage();
+    EXPECT_EQ(browser->barTitle(), "3 of 3");
+    browser->gotoNextPage();
+    EXPECT_EQ(browser->barTitle(), "1 of 3");
+    browser->gotoPreviousPage();
+    browser->showDeleteWarning();
+    browser->choiceAlert()->dismissWithClickedButtonIndex(browser->choiceAlert()->firstOtherButtonIndex(), false);
+    press("Yes");
+    advance(1);
+    EXPECT_EQ(browser->barTitle(), "2 of 2");
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "2 of 2");   // not the review screen's count
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+    // The bars are still the browser's: its Back, none of the review's buttons.
+    EXPECT_TRUE(ui::EventInjector::findView("browser-back"));
+    for (const char* review : {"review-select-all", "review-share", "review-done"})
+        EXPECT_FALSE(ui::EventInjector::findView(review)) << review;
+}
+
+// A finger swiping across the photo pages the browser, past either end to the other.
+TEST_F(PhotoBrowserTest, SwipesPageAndWrapAtBothEnds)
+{
+    auto browser = browse(3);
+    const Rect bounds = browser->scrollView().bounds();
+    auto swipe = [&](double dx) {
+        const Point centre = bounds.center();
+        ASSERT_TRUE(ui::EventInjector::drag(browser->scrollView(), centre, {centre.x + dx, centre.y}));
+        advance(1);
+    };
+    struct Case {
+        double dx;
+        const char* title;
+    };
+    for (auto [dx, title] : std::initializer_list<Case>{{150, "3 of 3"}, {-150, "1 of 3"}, {-150, "2 of 3"}}) {
+        swipe(dx);
+        EXPECT_EQ(browser->barTitle(), title) << dx;
+    }
+}
+
+// Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.
+TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
+{
+    run = storeRun(2);
+    open();
+    select({0});
+    review->showFilterPicker();
+    select({2, 3});
+    press("review-preview");
+    advance(1);
+    auto browser = review->photoBrowser();
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(browser->filterButton(), nullptr);
+    EXPECT_FALSE(browser->deleteButton()->isEnabled());
+    EXPECT_DOUBLE_EQ(browser->deleteButton()->alpha(), 0.4);
+}
+
+TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
+{
+    auto browser = browse(2);
+    int stranger = 0;
+    NotificationCenter::defaultCenter().post(
+        ReviewImages::deletedNotification, &stranger,
+        {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
+    EXPECT_EQ(visibleAlert(), nullptr);
+    NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);
+    advance(1);
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+}
+
+}
+
+namespace {
+
+using ReviewFilterModeTest = ReviewScreenTest;
+
+TEST_F(ReviewFilterModeTest, VariantsOfOnePhotoBecomeTheCurrentFilterAndABatchPerVariant)
+{
+    auto run = storeRun(2);
+    open();
+    select({1});
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 1, nullptr);   // the photo's corner button
+    ASSERT_FALSE(review->selectingPhotos());
+    // Back and the dice, no title; the variants are of the photo chosen.
+    EXPECT_NE(barButton("review-back"), nullptr);
+    EXPECT_NE(barButton("review-dice"), nullptr);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "");
+    ASSERT_GT(review->picker()->numberOfItems(), 3u);
+
+    // The no-filter variant gives way to the next one chosen; two others stay together.
+    review->picker()->setItemSelected(true, 0);
+    review->picker()->setItemSelected(true, 2);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2}));
+    review->picker()->setItemSelected(true, 3);
+    EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{2, 3}));
+    // Delete acts on photos only: with variants chosen it looks as unavailable as it is.
+    const ui::Button* remove = barButton("review-delete");
+    ASSERT_NE(remove, nullptr);
+    EXPECT_FALSE(remove->isEnabled());
+    EXPECT_DOUBLE_EQ(remove->alpha(), 0.4);
+    const auto& batch = review->populateSelection(nullptr);
+    ASSERT_EQ(batch.size(), 2u);
+    EXPECT_EQ(batch[0]->photoFullPath(), run[1]->photoFullPath());
+    EXPECT_EQ(batch[1]->photoFullPath(), run[1]->photoFullPath());
+    EXPECT_NE(batch[0]->filterItem(), batch[1]->filterItem());
+
+    review->grid().fullPickerDidModeItemAtIndex(*review->picker(), 0);   // a long press does nothing here
+    EXPECT_FALSE(review->saveAlertView()->isVisible());
+
+    const auto variant = review->getSelectedFilterItems()[1];
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), 3, nullptr);   // the variant's corner button
+    EXPECT_TRUE(review->selectingPhotos());
+    EXPECT_EQ(review->currentFilter(), variant);
+    review->resetFilters();
+    EXPECT_EQ(review->currentFilter()->fid(), FilterManager::kNoneFid);
+}
+
+TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
+{
+    const plist::Data jpeg = imageJPEGRepresentation(Image(testimages::photoLikeBitmap(2400, 1200)), 0.9).value();
+    ASSERT_TRUE(store->addPhoto(jpeg, capturemetadata::metadata(1704067200, std::nullopt)));
+    open();
+    select({0});
+    review->showFilterPicker();
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
+    ASSERT_FALSE(CatalogueReviewFilters().isNoFilter(review->currentFilter()));
+    select({0});
+    review->saveImagesToCameraRoll();
+    ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
+    const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
+    const Image saved = Image::decode(files::readFile(path).value()).value();
+    EXPECT_LE(saved.pixelWidth(), 1920);
+    EXPECT_NEAR(double(saved.pixelWidth()) / saved.pixelHeight(), 2.0, 0.01);
+    EXPECT_EQ(exifproperties::orientationIn(copyImageProperties(files::readFile(path).value()).value()), 1);
+}
+
+}
+
+namespace {
+
+// The catalogue's filters, with the grid's filtered thumbnails held until the test answers them, each answer a
+// picture 7 pixels wide.
+class HeldThumbnailFilters : public CatalogueReviewFilters {
+public:
+    void convertThumbnail(const std::shared_ptr<FilterItem>& item, Image, std::function<void(Image)> done) override
+    {
+        items.push_back(item);
+        held.push_back(std::move(done));
+    }
+    void answerAll()
+    {
+        for (auto& done : std::exchange(held, {}))
+            done(Image(Bitmap(7, 7)));
+    }
+    std::vector<std::shared_ptr<FilterItem>> items;
+    std::vector<std::function<void(Image)>> held;
+};
+
+// The grid asks for one thumbnail at a time; after a filter is chosen every loaded cell's thumbnail is on its way
+// before the first comes back, each is made once, and every visible cell then shows its filtered picture.
+TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
+{
+    storeRun(16);
+    auto filters = std::make_shared<HeldThumbnailFilters>();
+    open(filters);
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    EXPECT_TRUE(filters->held.empty());   // no filter: the thumbnails as stored
+
+    select({0});
+    review->showFilterPicker();
+    review->grid().fullPickerDidRemoveItemAtIndex(*review->picker(), firstFilteringVariant(), nullptr);
+    ASSERT_TRUE(runUntil([&] { return !filters->held.empty(); }));
+    const PickerRange loaded = review->picker()->loadedRange();
+    ASSERT_GT(loaded.length, 4);
+    ASSERT_TRUE(runUntil([&] { return filters->held.size() == size_t(loaded.length); }));
+    EXPECT_EQ(std::count(filters->items.begin(), filters->items.end(), review->currentFilter()), loaded.length);
+    EXPECT_EQ(review->picker()->pickerView().numberOfVisibleCellsLoaded(), 0);
+
+    filters->answerAll();
+    ASSERT_TRUE(runUntil([&] { return review->picker()->pickerView().visibleCellsAllLoaded(); }));
+    for (int index = loaded.location; index < loaded.end(); ++index) {
+        const Image shown = review->picker()->itemAtIndex(size_t(index))->image();
+        ASSERT_TRUE(shown) << index;
+        EXPECT_EQ(shown.pixelWidth(), 7) << index;
+    }
+    EXPECT_TRUE(filters->held.empty());
+}
+
+}
+
+}

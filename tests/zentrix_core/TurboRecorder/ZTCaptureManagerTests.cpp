@@ -1,0 +1,690 @@
+#include "platform/av/capture/CaptureAuthorization.h"
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/media/Asset.h"
+#include "platform/av/media/AssetWriter.h"
+#include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/Composition.h"
+#include "platform/av/media/MovieFrameCount.h"
+#include "platform/av/simulation/CaptureSystem.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/KeyedArchiver.h"
+#include "platform/foundation/MachineIdentifier.h"
+#include "platform/foundation/Paths.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/Application.h"
+#include "src/Classes/Export/ExportSynchronouslyWithProgress.h"
+#include "src/Classes/Keys.h"
+#include "src/Classes/TurboRecorder/ZTCaptureManager.h"
+#include "tests/support/FileSizeLimit.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <mutex>
+#include <thread>
+
+namespace ztcapturemanagertests {
+
+namespace {
+
+// The recorder's messages, in order, from any thread.
+class RecordingDelegate : public ZTCaptureManagerDelegate {
+public:
+    void captureManagerDidCaptureOneImage() override { ++frames; }
+    void captureManagerDidStartMergingVideos() override { add("start merging"); }
+    void captureManagerDidFinishMergingVideos() override { add("finish merging"); }
+    void captureManagerDidFinishRecordingAtPath(const std::string&) override { add("finished"); }
+    void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
+    void captureManagerDidDiscardSubSession(int64_t kept) override { keptFrames = kept; }
+
+    void add(const std::string& call)
+    {
+        std::lock_guard lock(mutex);
+        calls.push_back(call);
+    }
+    std::vector<std::string> take()
+    {
+        std::lock_guard lock(mutex);
+        return std::exchange(calls, {});
+    }
+    size_t finishedCount()
+    {
+        std::lock_guard lock(mutex);
+        return size_t(std::count(calls.begin(), calls.end(), "finished"));
+    }
+
+    std::atomic<int> frames{0};
+    std::atomic<int64_t> keptFrames{-1};   // the count a sub-session ended without a record left
+    std::mutex mutex;
+    std::vector<std::string> calls;
+};
+
+class ZTCaptureManagerTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        dispatch::RunLoop::main().useManualClock(100);
+        makeRecorder();
+    }
+
+    void TearDown() override
+    {
+        settle();
+        recorder.reset();
+        av::CaptureSystem::instance().usePhoneModel(machineIdentifier());
+        // The recorder's alerts come on the main queue: shown first, then closed, none is left for the next case.
+        dispatch::RunLoop::main().drain();
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(0, false);
+        dispatch::RunLoop::main().drain();
+        dispatch::RunLoop::main().useRealClock();
+        TempHome::TearDown();
+    }
+
+    // A new process's recorder over the files on disk.
+    void makeRecorder()
+    {
+        if (recorder)
+            settle();
+        recorder = ZTCaptureManager::create();
+        recorder->setVideoDataOutput(output);
+        recorder->setDelegate(delegate);
+    }
+
+    // Waits for every queued step of the recorder and the thumbnails it started.
+    void settle()
+    {
+        std::atomic<bool> done{false};
+        recorder->afterQueuedSteps([&] { done = true; });
+        ASSERT_TRUE(
+            dispatch::RunLoop::main().runUntil([&] { return done.load() && !recorder->isGeneratingThumbnails(); }));
+    }
+
+    void start()
+    {
+        recorder->startNewRecording();
+        settle();
+        ASSERT_TRUE(recorder->isRecording());
+    }
+
+    // Frames 0.1 s apart, so that a few make several one-second fragments.
+    void deliver(int count, const std::shared_ptr<av::VideoDataOutput>& from = nullptr)
+    {
+        av::CaptureConnection connection(nullptr, (from ? from : output).get(), nullptr,
+                                         av::VideoOrientation::Portrait);
+        for (int i = 0; i < count; ++i) {
+            waitAsACameraWould();
+            auto frame = av::PixelBuffer::create(36, 64, av::PixelFormat::BGRA32);
+            frame->fill(uint8_t(i * 20), 100, 200, 255);
+            recorder->captureOutputDidOutputSampleBuffer(
+                *(from ? from : output), av::SampleBuffer::makeVideo(frame, MediaTime::make(m_nextFrame++, 10)),
+                connection);
+            if (!from)
+                m_writingInput = recorder->writerVideoInput();
+        }
+    }
+
+    // A camera delivers its next frame a frame's time later, when a writer coding several frames at once has
+    // room again; an input the test finished stays not ready.
+    void waitAsACameraWould()
+    {
+        auto input = recorder->writerVideoInput();
+        // A writer that has failed is never ready again: the camera goes on delivering.
+        if (input && input == m_writingInput && input != m_finishedInput) {
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+                [&] { return input->isReadyForMoreMediaData() || !input->isCodingPictures(); }));
+        }
+    }
+
+    void finishInput()
+    {
+        m_finishedInput = recorder->writerVideoInput();
+        m_finishedInput->markAsFinished();
+    }
+
+    // Stops and waits for the end of the sub-session (both finishing messages, or the failed join).
+    void stop()
+    {
+        const size_t finished = delegate->finishedCount();
+        recorder->stopRecording();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil(
+            [&] { return delegate->finishedCount() > finished || recorder->isLastExportFailed(); }));
+        settle();
+    }
+
+    void record(int frames)
+    {
+        start();
+        deliver(frames);
+        stop();
+    }
+
+    int64_t framesIn(const std::filesystem::path& movie)
+    {
+        Result<int64_t> frames = av::countVideoFrames(movie);
+        return frames ? *frames : -1;
+    }
+
+    // Makes the next join fail by hiding the previous movie's frames; gives them back.
+    void breakPreviousMovie()
+    {
+        std::filesystem::rename(recorder->lastFilePath(), home() / "kept.mov");
+        ASSERT_TRUE(files::writeAtomically(recorder->lastFilePath(), std::vector<uint8_t>{'n', 'o', 'p', 'e'}).ok());
+    }
+    void repairPreviousMovie() { std::filesystem::rename(home() / "kept.mov", recorder->lastFilePath()); }
+
+    bool alertShown(const std::string& title)
+    {
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            if (alert->title() == title)
+                return true;
+        return false;
+    }
+
+    // The pictures handed to the writer are coded and written.
+    void waitForCoding()
+    {
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !m_writingInput->isCodingPictures(); }));
+    }
+
+    std::shared_ptr<av::VideoDataOutput> output = av::VideoDataOutput::create();
+    std::shared_ptr<RecordingDelegate> delegate = std::make_shared<RecordingDelegate>();
+    std::shared_ptr<ZTCaptureManager> recorder;
+
+private:
+    int64_t m_nextFrame = 1000;
+    std::shared_ptr<av::AssetWriterInput> m_writingInput;
+    std::shared_ptr<av::AssetWriterInput> m_finishedInput;
+};
+
+using Records = std::vector<ZTSubSessionInfo>;
+
+}
+
+TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCount)
+{
+    start();
+    EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
+
+    deliver(3, av::VideoDataOutput::create());   // another output's frames are never recorded
+    EXPECT_EQ(recorder->framesCount(), 0);
+    deliver(5);
+    EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(delegate->frames.load(), 5);
+
+    // An input that is not ready drops the frame: not written, but counted as dropped, as are the frames the
+    // output dropped as late (of this output only).
+    EXPECT_EQ(recorder->droppedFramesCount(), 0);
+    finishInput();
+    deliver(2);
+    EXPECT_EQ(recorder->framesCount(), 5);
+    EXPECT_EQ(recorder->droppedFramesCount(), 2);
+    {
+        av::CaptureConnection connection(nullptr, output.get(), nullptr, av::VideoOrientation::Portrait);
+        for (auto reason : {av::DroppedFrameReason::FrameWasLate, av::DroppedFrameReason::OutOfBuffers,
+                            av::DroppedFrameReason::Discontinuity, av::DroppedFrameReason::Discontinuity}) {
+            const auto dropped = av::SampleBuffer::makeVideo(nullptr, MediaTime::make(1, 10));
+            dropped->setDroppedFrameReason(reason);
+            recorder->captureOutputDidDropSampleBuffer(*output, dropped, connection);
+            recorder->captureOutputDidDropSampleBuffer(*av::VideoDataOutput::create(), dropped, connection);
+        }
+    }
+    EXPECT_EQ(recorder->droppedFramesCount(), 6);
+    EXPECT_EQ(recorder->droppedFrames().description(),
+              "1 late, 1 out of buffers, 2 not read out, 2 refused by the writer");
+
+    stop();
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 5}}));
+    EXPECT_EQ(subsessionlist::read(recorder->subSessionListPath(), 5), (Records{{1, 0, 0, 5}}));
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey(keys::lastRecordingFramesCount), 5);
+    EXPECT_EQ(framesIn(recorder->filePath()), 5);
+    EXPECT_TRUE(recorder->shouldResumeExistingRecording());
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+
+    // Eight thumbnails, each 150 pixels high.
+    for (int i = 0; i < 8; ++i) {
+        auto data = files::readFile(recorder->thumbsFolderPath() / (std::to_string(i) + ".jpg"));
+        ASSERT_TRUE(data.ok()) << i;
+        auto image = imagecodec::decode(*data);
+        ASSERT_TRUE(image.ok()) << i;
+        EXPECT_EQ(image->bitmap.height, 150) << i;
+    }
+}
+
+TEST_F(ZTCaptureManagerTest, AStopBeforeTheFirstFrameLeavesTheRecordingAsItWas)
+{
+    record(4);
+    delegate->take();
+
+    // Stopped before the start has even set up its writer, and stopped with the writer waiting for a frame.
+    for (bool waitForWriter : {false, true}) {
+        SCOPED_TRACE(waitForWriter ? "writer ready" : "start still queued");
+        if (waitForWriter)
+            start();
+        else
+            recorder->startNewRecording();
+        stop();
+        EXPECT_EQ(delegate->take(), (std::vector<std::string>{"finish merging", "finished"}));
+        EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 4}}));
+        EXPECT_EQ(recorder->framesCount(), 4);
+        EXPECT_EQ(framesIn(recorder->filePath()), 4);
+        EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+    }
+
+    // The next sub-session still continues the recording with index 1.
+    record(2);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 4}, {1, 1, 4, 2}}));
+}
+
+TEST_F(ZTCaptureManagerTest, AStartRightAfterAStopWaitsUntilTheStoppedMovieIsFinished)
+{
+    // The shutter pressed again at once, on a new recording and on a continued one.
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new recording" : "continued recording");
+        start();
+        deliver(5);
+        recorder->stopRecording();
+        EXPECT_TRUE(recorder->isFinishingRecording());
+        recorder->startNewRecording();
+        settle();
+        ASSERT_TRUE(recorder->isRecording());
+        // The stopped movie's thumbnails were made before the new sub-session took its place.
+        for (int i = 0; i < 8; ++i)
+            EXPECT_TRUE(std::filesystem::exists(recorder->thumbsFolderPath() / (std::to_string(i) + ".jpg"))) << i;
+        deliver(3);
+        stop();
+        EXPECT_FALSE(recorder->isFinishingRecording());
+        EXPECT_FALSE(recorder->isLastExportFailed());
+        EXPECT_EQ(framesIn(recorder->filePath()), 8 * (round + 1));
+    }
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 5}, {1, 1, 5, 3}, {1, 2, 8, 5}, {1, 3, 13, 3}}));
+}
+
+TEST_F(ZTCaptureManagerTest, AWriterThatCannotStartTakesNoFrame)
+{
+    start();
+    // The movie's folder has gone, so the writer cannot create its file.
+    std::filesystem::remove_all(paths::documents());
+    deliver(3);
+    EXPECT_EQ(recorder->framesCount(), 0);
+    EXPECT_EQ(delegate->frames.load(), 0);
+    EXPECT_FALSE(recorder->isRecording());
+    settle();
+    EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"finish merging", "finished"}));
+}
+
+// A disk that fills up while a sub-session records: the owner hears it at once, with the system's reason, and the
+// recording stays as it was before the sub-session, its count too.
+TEST_F(ZTCaptureManagerTest, AMovieThatCannotBeWrittenIsReportedOnceAndTheRecordingStaysAsItWas)
+{
+    record(3);
+    delegate->take();
+    start();
+    {
+        const FileSizeLimit full(1);
+        deliver(40);
+        stop();
+    }
+    const std::vector<std::string> told = delegate->take();
+    EXPECT_EQ(std::count(told.begin(), told.end(), "not written " + std::to_string(EFBIG)), 1);
+    EXPECT_EQ(delegate->keptFrames.load(), 3);
+    EXPECT_EQ(recorder->framesCount(), 3);
+    EXPECT_EQ(framesIn(recorder->filePath()), 3);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}}));
+}
+
+// The disk fills once a fragment is on it: the owner hears it with the next frame the writer refuses, while the
+// sub-session still records, and the frames written before are kept as the sub-session and joined on.
+TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefore)
+{
+    record(3);
+    delegate->take();
+    start();
+    deliver(12);
+    int delivered = 12;
+    for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+        deliver(1);
+    waitForCoding();
+    const auto onDisk = std::filesystem::file_size(recorder->filePath());
+    ASSERT_GT(onDisk, 0u);
+    {
+        const FileSizeLimit full(onDisk + 16);
+        deliver(30);
+        waitForCoding();   // the writer has met the full disk
+        deliver(1);
+        delivered += 31;
+        EXPECT_EQ(delegate->take(), std::vector<std::string>{"not written " + std::to_string(EFBIG)});
+        EXPECT_TRUE(recorder->isRecording());   // the owner stops it
+    }
+    stop();
+    const int64_t kept = recorder->framesCount() - 3;
+    EXPECT_GE(kept, 10);   // at least the first whole fragment
+    EXPECT_LT(kept, delivered - 10);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+}
+
+TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)
+{
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+    record(3);
+    ui::Application::shared().setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+    delegate->take();
+    start();
+    // The recording so far is set aside while the new stretch is written alone.
+    EXPECT_EQ(framesIn(recorder->lastFilePath()), 3);
+    deliver(4);
+    stop();
+    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"start merging", "finish merging", "finished"}));
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{3, 0, 0, 3}, {1, 1, 3, 4}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 7);
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+    EXPECT_FALSE(recorder->isLastExportFailed());
+
+    // Forgetting the recording: the next run begins a new one.
+    recorder->deleteCurrentSessionData();
+    settle();
+    EXPECT_EQ(recorder->framesCount(), 0);
+    EXPECT_FALSE(std::filesystem::exists(recorder->filePath()));
+    EXPECT_FALSE(std::filesystem::exists(recorder->subSessionListPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(recorder->thumbsFolderPath()));
+    EXPECT_TRUE(std::filesystem::is_empty(recorder->thumbsFolderPath()));
+    record(2);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 2}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 2);
+}
+
+TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASecondRecord)
+{
+    record(3);
+    start();
+    deliver(4);
+    breakPreviousMovie();
+    stop();
+    EXPECT_TRUE(recorder->isLastExportFailed());
+    EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
+    repairPreviousMovie();
+
+    // A new process sees the un-joined pair and the whole count.
+    makeRecorder();
+    EXPECT_TRUE(recorder->isLastExportFailed());
+    EXPECT_TRUE(recorder->shouldResumeExistingRecording());
+    EXPECT_EQ(recorder->framesCount(), 7);
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 4}}));
+
+    // The retry runs off the main thread and only joins.
+    recorder->retryLastSubSessionExport();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
+    settle();
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 4}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 7);
+    EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+
+    // Indices go on from the list after the restart.
+    record(1);
+    EXPECT_EQ(recorder->getSubSessionsInfos().back(), (ZTSubSessionInfo{1, 2, 7, 1}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 8);
+}
+
+TEST_F(ZTCaptureManagerTest, ANewSubSessionJoinsAFailedJoinFirstSoNoFrameIsLost)
+{
+    record(3);
+    start();
+    deliver(4);
+    breakPreviousMovie();
+    stop();
+    ASSERT_TRUE(recorder->isLastExportFailed());
+    repairPreviousMovie();
+
+    record(5);
+    EXPECT_FALSE(recorder->isLastExportFailed());
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, 4}, {1, 2, 7, 5}}));
+    EXPECT_EQ(framesIn(recorder->filePath()), 12);
+
+    // While the earlier frames still cannot be joined, no new sub-session replaces them.
+    start();
+    deliver(2);
+    breakPreviousMovie();
+    stop();
+    ASSERT_TRUE(recorder->isLastExportFailed());
+    recorder->startNewRecording();
+    settle();
+    EXPECT_FALSE(recorder->isRecording());
+    repairPreviousMovie();
+    EXPECT_EQ(framesIn(recorder->lastFilePath()), 12);
+    EXPECT_EQ(framesIn(recorder->filePath()), 2);
+}
+
+TEST_F(ZTCaptureManagerTest, AProcessThatEndsMidRecordingKeepsItsFramesUpToTheLastFragment)
+{
+    record(3);
+    start();
+    deliver(25);   // 2.5 s of frames: two whole fragments and a part
+    // Frames are coded behind the camera and reach the file as later ones come: the process ends once the first
+    // fragment is on disk.
+    int delivered = 25;
+    for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+        deliver(1);
+    // The process ends: the writer is dropped unfinished, and nothing else runs (the pictures being coded are
+    // let finish first, so that nothing reaches the file after it is read again).
+    waitForCoding();
+    recorder.reset();
+    EXPECT_TRUE(std::filesystem::exists(paths::documents() / "HighResRecordedFile_Previous.mov"));
+
+    recorder = ZTCaptureManager::create();
+    recorder->setDelegate(delegate);
+    // At least the first whole fragment; how many more depends on how far the encoder had got.
+    const int64_t kept = recorder->framesCount() - 3;
+    EXPECT_GE(kept, 10);
+    EXPECT_LE(kept, delivered);
+    EXPECT_EQ(framesIn(recorder->filePath()), kept);
+    EXPECT_TRUE(recorder->isLastExportFailed());   // the pair still waits for its join
+    EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
+
+    recorder->retryLastSubSessionExport();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->finishedCount() == 1; }));
+    settle();
+    EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+}
+
+TEST_F(ZTCaptureManagerTest, AHostileOrMalformedListReadsAsNoList)
+{
+    const auto file = home() / "list";
+    const Records good{{1, 0, 0, 3}, {4, 1, 3, 4}};
+    ASSERT_TRUE(subsessionlist::write(good, file).ok());
+    EXPECT_EQ(subsessionlist::read(file, 7), good);
+
+    auto object = [](std::string className, ArchiveValue::Dict fields) {
+        auto o = std::make_shared<ArchiveObject>();
+        o->className = std::move(className);
+        for (auto& [key, value] : fields)
+            o->fields[key] = value;
+        return ArchiveValue(o);
+    };
+    const ArchiveValue valid =
+        object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}});
+    struct Case {
+        const char* name;
+        ArchiveValue root;
+    };
+    for (const Case& c : std::initializer_list<Case>{
+             {"a foreign class", ArchiveValue::Array{valid, object("NSURL", {{"NS.relative", "file:///etc/passwd"}})}},
+             {"a dictionary as root", ArchiveValue::Dict{{"a", valid}}},
+             {"a range past the frame count",
+              ArchiveValue::Array{
+                  object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}, {"Range", ArchiveRange{5, 3}}})}},
+             {"no range", ArchiveValue::Array{object("ZTSubSessionInfo", {{"Index", 0}, {"Orientation", 1}})}},
+             {"a string as index",
+              ArchiveValue::Array{
+                  object("ZTSubSessionInfo", {{"Index", "0"}, {"Orientation", 1}, {"Range", ArchiveRange{0, 3}}})}},
+             {"an empty list", ArchiveValue::Array{}},
+         }) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(KeyedArchiver::archiveRootObject(c.root, file).ok());
+        EXPECT_EQ(subsessionlist::read(file, 7), std::nullopt);
+    }
+    for (std::vector<uint8_t> bytes :
+         {std::vector<uint8_t>{}, std::vector<uint8_t>{'b', 'p', 'l', 'i', 's', 't', '0', '0', 0xff}}) {
+        ASSERT_TRUE(files::writeAtomically(file, bytes).ok());
+        EXPECT_EQ(subsessionlist::read(file, 7), std::nullopt);
+    }
+
+    // A recording whose list is refused opens with no list.
+    record(2);
+    ASSERT_TRUE(files::writeAtomically(recorder->subSessionListPath(), std::vector<uint8_t>{1, 2, 3}).ok());
+    makeRecorder();
+    EXPECT_TRUE(recorder->shouldResumeExistingRecording());
+    EXPECT_EQ(recorder->framesCount(), 2);
+    EXPECT_TRUE(recorder->getSubSessionsInfos().empty());
+}
+
+TEST_F(ZTCaptureManagerTest, TheCameraGetsTheFormatAndFrameDurationOnlyWhenItCanBeLocked)
+{
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                   av::DevicePosition::Back);
+    ASSERT_TRUE(device);
+    const auto before = device->activeFormat();
+    device->simulateLockFailure(makeError("busy"));
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+    EXPECT_EQ(device->activeFormat(), before);
+
+    device->simulateLockFailure(std::nullopt);
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+    EXPECT_EQ(device->activeFormat()->dimensions().width, 1280);
+    EXPECT_EQ(device->activeVideoMinFrameDuration(), MediaTime::make(1, 240));
+    EXPECT_EQ(device->activeVideoMaxFrameDuration(), MediaTime::make(1, 240));
+    EXPECT_EQ(recorder->selectedFps(), 240);
+    EXPECT_EQ(recorder->currentFps(), 240);
+}
+
+TEST_F(ZTCaptureManagerTest, NotchedScreensAndTheLastRecordingsFrameCountAreReadAsStored)
+{
+    const char* kept = std::getenv("ZENTRIX_MACHINE");
+    const std::string before = kept ? kept : "";
+    // Class 31 is the last phone with a home button, 32 the iPhone X, 58 the newest.
+    for (auto [machine, notched] :
+         {std::pair{"iPhone10,2", false}, {"iPhone10,3", true}, {"iPhone17,2", true}, {"iPad8,1", false}}) {
+        setenv("ZENTRIX_MACHINE", machine, 1);
+        EXPECT_EQ(ZTCaptureManager::isOfIPhoneXScreenDeviceType(), notched) << machine;
+    }
+    if (kept)
+        setenv("ZENTRIX_MACHINE", before.c_str(), 1);
+    else
+        unsetenv("ZENTRIX_MACHINE");
+
+    EXPECT_EQ(ZTCaptureManager::lastRecordingFramesCount(), 0);
+    UserDefaults::standardUserDefaults().setInteger(1234, keys::lastRecordingFramesCount);
+    EXPECT_EQ(ZTCaptureManager::lastRecordingFramesCount(), 1234);
+}
+
+TEST_F(ZTCaptureManagerTest, TheSimulatedCameraRecordsAPortraitMotionJpegMovieThatFfprobeReads)
+{
+    av::CaptureAuthorization::setStatus(av::MediaType::Video, av::AuthorizationStatus::Authorized);
+    av::CaptureSystem::instance().usePhoneModel("iPhone16,1");
+    auto device = av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInWideAngleCamera, av::MediaType::Video,
+                                                   av::DevicePosition::Back);
+    auto input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+    ASSERT_TRUE(input.ok());
+    auto session = av::CaptureSession::create();
+    session->beginConfiguration();
+    session->addInput(*input);
+    session->addOutput(output);
+    session->commitConfiguration();
+    output->setSampleBufferDelegate(recorder, dispatch::globalQueue(dispatch::Priority::Background));
+    output->connectionWithMediaType(av::MediaType::Video)->setVideoOrientation(av::VideoOrientation::Portrait);
+    recorder->setupCaptureDeviceForHighestFpsAndHighestResolutionFormat(device);
+    session->startRunning();
+    start();
+
+    // One frame at a time, each handled before the next comes, so none is late or refused.
+    const int64_t first = session->frameCount();
+    while (session->frameCount() - first < 16) {
+        // The first frame starts the movie; later ones come once the writer has room.
+        if (auto input = recorder->writerVideoInput(); input && session->frameCount() > first) {
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return input->isReadyForMoreMediaData(); }));
+        }
+        dispatch::RunLoop::main().advance(1.0 / 240);
+        const int64_t made = session->frameCount() - first;
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return delegate->frames.load() == made; }));
+    }
+    stop();
+    session->stopRunning();
+    EXPECT_EQ(recorder->framesCount(), 16);
+
+    const std::string command = "ffprobe -v error -select_streams v:0 -count_frames -show_entries "
+                                "stream=codec_name,width,height,nb_read_frames -of csv=p=0 '"
+        + recorder->filePath().string() + "' 2>&1";
+    std::string probed;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe))
+            probed += buffer;
+        pclose(pipe);
+    }
+    EXPECT_EQ(probed, "mjpeg,720,1280,16\n");
+}
+
+namespace {
+
+class ExportResult : public ExportSynchronouslyWithProgressDelegate {
+public:
+    void exportSynchronuslyWithProgress(ExportSynchronouslyWithProgress&, int64_t s, const Error&) override
+    {
+        status = s;
+    }
+    std::atomic<int64_t> status{-1};
+};
+
+}
+
+TEST_F(ZTCaptureManagerTest, ASynchronousExportHasTheResultAndItsProgressTimerOnlyWhileItRuns)
+{
+    record(3);
+    auto movie = av::Asset::create(recorder->filePath());
+    auto composition = av::MutableComposition::create();
+    auto track = composition->addMutableTrack(av::MediaType::Video, 1001);
+    const auto source = movie->tracksWithMediaType(av::MediaType::Video).front();
+    ASSERT_TRUE(track->insertTimeRange({MediaTime::zero(), movie->duration()}, *source, MediaTime::invalid()).ok());
+
+    ExportSynchronouslyWithProgress exporter(composition, av::AssetExportSession::presetPassthrough);
+    auto result = std::make_shared<ExportResult>();
+    exporter.setDelegate(result);
+    std::atomic<int> reports{0};
+    exporter.setNotifyProgress([&](float) { ++reports; });
+    exporter.session().setOutputPath(home() / "copy.mov");
+    std::atomic<bool> returned{false};
+    int64_t statusOnReturn = -1;
+    std::thread caller([&] {
+        exporter.exportSynchronously();
+        statusOnReturn = result->status;
+        returned = true;
+    });
+    while (!returned)
+        dispatch::RunLoop::main().advance(0.1);
+    caller.join();
+    EXPECT_EQ(statusOnReturn, 3);
+    EXPECT_EQ(framesIn(home() / "copy.mov"), 3);
+    EXPECT_FALSE(exporter.hasProgressTimer());
+    const int afterExport = reports;
+    dispatch::RunLoop::main().advance(1.0);
+    EXPECT_EQ(reports.load(), afterExport);
+}
+
+}
