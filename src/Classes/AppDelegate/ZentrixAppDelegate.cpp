@@ -70,7 +70,12 @@ ZentrixAppDelegate::ZentrixAppDelegate(Neighbours neighbours)
 {
 }
 
-ZentrixAppDelegate::~ZentrixAppDelegate() = default;
+ZentrixAppDelegate::~ZentrixAppDelegate()
+{
+    // The device outlives the delegate: what the launch asked of it ends with the delegate.
+    if (m_generatesOrientationNotifications)
+        ui::Device::current().endGeneratingDeviceOrientationNotifications();
+}
 
 ZentrixAppDelegate* ZentrixAppDelegate::current()
 {
@@ -87,7 +92,9 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
     ui::Device& device = ui::Device::current();
     ui::Screen& screen = ui::Screen::main();
 
-    device.beginGeneratingDeviceOrientationNotifications();
+    if (!m_generatesOrientationNotifications)
+        device.beginGeneratingDeviceOrientationNotifications();
+    m_generatesOrientationNotifications = true;
     if (Result<void> configured = Analytics::shared().configure(); !configured)
         zlog::error("Analytics not configured: ", configured.error().message);
     RemoteNotifications::shared().setDelegate(m_push);

@@ -89,8 +89,11 @@ ZentrixViewController::~ZentrixViewController()
     NotificationCenter& center = NotificationCenter::defaultCenter();
     for (NotificationCenter::Token token : m_lifeObservers)
         center.removeObserver(token);
-    if (m_orientationObserver)
+    // A screen that goes while shown stops the orientation notifications it asked for, as disappearing would.
+    if (m_orientationObserver) {
         center.removeObserver(*m_orientationObserver);
+        ui::Device::current().endGeneratingDeviceOrientationNotifications();
+    }
     if (m_sessionStartObserver)
         center.removeObserver(*m_sessionStartObserver);
 }
@@ -237,10 +240,12 @@ void ZentrixViewController::viewWillAppear(bool)
 
     ui::Device& device = ui::Device::current();
     device.setOrientation(ui::DeviceOrientation::Portrait);
-    device.beginGeneratingDeviceOrientationNotifications();
     std::weak_ptr<ZentrixViewController> weak = self();
+    // Appearing again without disappearing between keeps the one request it made.
     if (m_orientationObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
+    else
+        device.beginGeneratingDeviceOrientationNotifications();
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
         ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {
             // Delivered on the main queue, as the observer asked.
