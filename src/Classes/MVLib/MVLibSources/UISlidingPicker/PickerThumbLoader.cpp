@@ -1,40 +1,36 @@
-// The loading side of the full-screen picker: which items keep thumbnails, the request line, the answers, the
-// spinner and the "No items" label. All bookkeeping stays on the main thread.
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbLoader.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
 
 #include <cmath>
 
-using namespace ui;
-
-PickerRange UIFullScreenPicker::rangeWithPreloadScreen(int screen, int before, int after)
+PickerRange PickerThumbLoader::rangeWithPreloadScreen(int screen, int before, int after)
 {
     int start = 0, end = -1;
-    auto first = m_pickerView->firstVisibleIndexPath();
-    if (getPickerItemAtIndexPath(first))
-        start = std::max(0, flatIndex(first) - screen - before);
-    auto last = m_pickerView->lastVisibleIndexPath();
-    if (getPickerItemAtIndexPath(last))
-        end = std::min(m_itemCount - 1, flatIndex(last) + screen + after);
+    auto& grid = m_picker.pickerView();
+    auto first = grid.firstVisibleIndexPath();
+    if (m_picker.getPickerItemAtIndexPath(first))
+        start = std::max(0, m_picker.flatIndex(first) - screen - before);
+    auto last = grid.lastVisibleIndexPath();
+    if (m_picker.getPickerItemAtIndexPath(last))
+        end = std::min(m_itemCount - 1, m_picker.flatIndex(last) + screen + after);
     return {start, std::max(0, end - start + 1)};
 }
 
-PickerRange UIFullScreenPicker::visibleRange() { return rangeWithPreloadScreen(0, 0, 0); }
+PickerRange PickerThumbLoader::visibleRange() { return rangeWithPreloadScreen(0, 0, 0); }
 
-PickerRange UIFullScreenPicker::adjustedRange()
+PickerRange PickerThumbLoader::adjustedRange()
 {
     return rangeWithPreloadScreen(0, m_preloadCountBefore, m_preloadCountAfter);
 }
 
-void UIFullScreenPicker::pickerViewDidScroll(UIFullScreenPickerView&)
+void PickerThumbLoader::scrolled(float position)
 {
-    stopPlaying();
-    float position = m_pickerView->position();
     float moved = position - m_previousPosition;
     m_previousPosition = position;
-    if (std::fabs(moved) > fastScroll) {
+    if (std::fabs(moved) > UIFullScreenPicker::fastScroll) {
         m_preloadCountBefore = m_preloadCount / 2;
         m_preloadCountAfter = m_preloadCount - m_preloadCountBefore;
     } else if (moved > 0) {
@@ -46,25 +42,21 @@ void UIFullScreenPicker::pickerViewDidScroll(UIFullScreenPickerView&)
     }
     checkRange();
     checkAndShowSpinner();
-    if (auto delegate = m_delegate.lock())
-        delegate->fullPickerDidScroll(*this, position);
 }
 
-void UIFullScreenPicker::setScrollPosition(float position) { m_pickerView->setScrollPosition(position); }
-
-void UIFullScreenPicker::updateWithScreenPreloadCount()
+void PickerThumbLoader::updateWithScreenPreloadCount()
 {
-    m_pickerView->updateCells();
+    m_picker.pickerView().updateCells();
     checkRange();
 }
 
-void UIFullScreenPicker::requestRange(const PickerRange& wanted, const PickerRange& kept, const PickerRange& visible)
+void PickerThumbLoader::requestRange(const PickerRange& wanted, const PickerRange& kept, const PickerRange& visible)
 {
     auto request = [&](int index) {
-        if (!kept.contains(index) && index < int(m_items.size()))
+        if (!kept.contains(index) && index < int(m_picker.items().size()))
             getImageForIndex(index, visible.contains(index));
     };
-    if (m_initialPosition == 1)
+    if (m_picker.initialPosition() == 1)
         for (int index = wanted.location; index < wanted.end(); ++index)
             request(index);
     else
@@ -72,53 +64,55 @@ void UIFullScreenPicker::requestRange(const PickerRange& wanted, const PickerRan
             request(index);
 }
 
-void UIFullScreenPicker::checkRange()
+void PickerThumbLoader::checkRange()
 {
     PickerRange visible = visibleRange();
     PickerRange wanted = adjustedRange();
     PickerRange kept = wanted.intersection(m_loadedRange);
-    pickeritems::forgetLeaving(m_loadedRange, kept, m_items, m_requests);
+    pickeritems::forgetLeaving(m_loadedRange, kept, m_picker.items(), m_requests);
     m_loadedRange = wanted;
     requestRange(wanted, kept, visible);
 }
 
-void UIFullScreenPicker::getImageForIndex(int index, bool first)
+// The loader lives as long as its picker: a block that finds the picker alive finds the loader too.
+void PickerThumbLoader::getImageForIndex(int index, bool first)
 {
-    std::weak_ptr<UIFullScreenPicker> weak = shared_from_this();
-    dispatch::mainQueue().async([weak, index, first] {
+    std::weak_ptr<UIFullScreenPicker> weak = m_picker.shared_from_this();
+    dispatch::mainQueue().async([this, weak, index, first] {
         auto self = weak.lock();
-        if (!self || !self->m_loadedRange.contains(index) || index >= int(self->m_items.size()))
+        if (!self || !m_loadedRange.contains(index) || index >= int(self->items().size()))
             return;
-        auto& item = self->m_items[size_t(index)];
+        auto& item = self->items()[size_t(index)];
         if (item->image()) {
-            self->m_pickerView->setImage(item->image(), item->indexPath());
+            self->pickerView().setImage(item->image(), item->indexPath());
             return;
         }
-        if (!self->m_allowLoadImages)
+        if (!m_allowLoadImages)
             return;
-        if (self->m_requests.add(index, first))
-            self->issue(index);
+        if (m_requests.add(index, first))
+            issue(index);
     });
 }
 
 // The item and its crop step are taken here, on the main thread, so that a background question never reads
 // the items while they change; a request whose item left the loaded range ends without a question.
-void UIFullScreenPicker::issue(int index)
+void PickerThumbLoader::issue(int index)
 {
-    auto delegate = m_delegate.lock();
-    bool wanted = delegate && m_loadedRange.contains(index) && index < int(m_items.size());
-    std::weak_ptr<UIFullScreenPicker> weak = shared_from_this();
+    auto delegate = m_picker.delegate();
+    const auto& items = m_picker.items();
+    bool wanted = delegate && m_loadedRange.contains(index) && index < int(items.size());
+    std::weak_ptr<UIFullScreenPicker> weak = m_picker.shared_from_this();
     if (!wanted) {
-        dispatch::mainQueue().async([weak, index] {
+        dispatch::mainQueue().async([this, weak, index] {
             if (auto self = weak.lock()) {
-                self->m_requests.answered(index);
-                self->checkAndShowSpinner();
-                self->fetchNext();
+                m_requests.answered(index);
+                checkAndShowSpinner();
+                fetchNext();
             }
         });
         return;
     }
-    int cropping = m_items[size_t(index)]->cropping();
+    int cropping = items[size_t(index)]->cropping();
     auto ask = [weak, delegate, index, cropping] {
         if (auto self = weak.lock())
             delegate->fullPickerGetThumbForItemAtIndex(*self, unsigned(index), cropping);
@@ -129,83 +123,85 @@ void UIFullScreenPicker::issue(int index)
         ask();
 }
 
-void UIFullScreenPicker::gotImage(Image image, int index)
+void PickerThumbLoader::gotImage(Image image, int index)
 {
-    std::weak_ptr<UIFullScreenPicker> weak = weak_from_this();
-    dispatch::mainQueue().async([weak, image = std::move(image), index] {
+    std::weak_ptr<UIFullScreenPicker> weak = m_picker.weak_from_this();
+    dispatch::mainQueue().async([this, weak, image = std::move(image), index] {
         auto self = weak.lock();
         if (!self)
             return;
-        if (self->m_loadedRange.contains(index) && index < int(self->m_items.size())) {
-            auto& item = self->m_items[size_t(index)];
+        if (m_loadedRange.contains(index) && index < int(self->items().size())) {
+            auto& item = self->items()[size_t(index)];
             item->setImage(image);
-            self->m_pickerView->setImage(image, item->indexPath());
+            self->pickerView().setImage(image, item->indexPath());
         }
-        self->m_requests.answered(index);
-        self->checkAndShowSpinner();
-        self->fetchNext();
+        m_requests.answered(index);
+        checkAndShowSpinner();
+        fetchNext();
     });
 }
 
-void UIFullScreenPicker::fetchNext()
+void PickerThumbLoader::fetchNext()
 {
     while (auto index = m_requests.next())
         issue(*index);
 }
 
-void UIFullScreenPicker::reloadItemsData()
+void PickerThumbLoader::reloadItemsData()
 {
     m_requests.clear();
     clearImages();
-    m_itemCount = int(m_items.size());
+    m_itemCount = int(m_picker.items().size());
     m_loadedRange = {};
     checkRange();
     checkAndShowSpinner();
     checkAndShowNoItemsLabel();
 }
 
-void UIFullScreenPicker::clearImages()
+void PickerThumbLoader::clearImages()
 {
-    for (auto& item : m_items)
+    for (auto& item : m_picker.items())
         item->setImage({});
-    m_pickerView->clearCellImages();
+    m_picker.pickerView().clearCellImages();
 }
 
-void UIFullScreenPicker::setImage(Image image, size_t index)
+void PickerThumbLoader::setImage(Image image, size_t index)
 {
-    if (int(index) >= m_itemCount || !m_loadedRange.contains(int(index)) || index >= m_items.size())
+    const auto& items = m_picker.items();
+    if (int(index) >= m_itemCount || !m_loadedRange.contains(int(index)) || index >= items.size())
         return;
-    m_items[index]->setImage(image);
-    m_pickerView->setImage(image, m_items[index]->indexPath());
+    items[index]->setImage(image);
+    m_picker.pickerView().setImage(image, items[index]->indexPath());
 }
 
-void UIFullScreenPicker::setAllowLoadImages(bool allow)
+void PickerThumbLoader::setAllowLoadImages(bool allow)
 {
     m_allowLoadImages = allow;
     m_loadedRange = adjustedRange();
     requestRange(m_loadedRange, {}, visibleRange());
 }
 
-void UIFullScreenPicker::checkAndShowSpinner()
+void PickerThumbLoader::checkAndShowSpinner()
 {
-    int loaded = m_pickerView->numberOfVisibleCellsLoaded();
-    if (loaded == 0 && !m_items.empty() && m_spinner->isHidden()) {
-        m_spinner->setHidden(false);
-        m_spinner->startAnimating();
-        m_noItemsLabel->setHidden(true);
-    } else if ((loaded > 0 || m_items.empty()) && !m_spinner->isHidden()) {
-        m_spinner->setHidden(true);
-        m_spinner->stopAnimating();
+    auto& spinner = m_picker.spinner();
+    int loaded = m_picker.pickerView().numberOfVisibleCellsLoaded();
+    if (loaded == 0 && !m_picker.items().empty() && spinner.isHidden()) {
+        spinner.setHidden(false);
+        spinner.startAnimating();
+        m_picker.noItemsLabel().setHidden(true);
+    } else if ((loaded > 0 || m_picker.items().empty()) && !spinner.isHidden()) {
+        spinner.setHidden(true);
+        spinner.stopAnimating();
     }
 }
 
-void UIFullScreenPicker::checkAndShowNoItemsLabel()
+void PickerThumbLoader::checkAndShowNoItemsLabel()
 {
-    if (!m_items.empty()) {
-        m_noItemsLabel->setHidden(true);
+    if (!m_picker.items().empty()) {
+        m_picker.noItemsLabel().setHidden(true);
         return;
     }
-    m_spinner->setHidden(true);
-    m_spinner->stopAnimating();
-    m_noItemsLabel->setHidden(false);
+    m_picker.spinner().setHidden(true);
+    m_picker.spinner().stopAnimating();
+    m_picker.noItemsLabel().setHidden(false);
 }
