@@ -1,7 +1,10 @@
-// The capture device's exposure: its modes, point of interest, custom duration and ISO, and the target bias.
-// What an automatic mode chooses is the metering's (CaptureDeviceMetering.cpp).
+#include "platform/av/capture/CaptureExposureController.h"
 
-#include "platform/av/capture/CaptureDeviceSetting.h"
+#include <algorithm>
+#include <cmath>
+
+#include "platform/av/capture/CameraSensor.h"
+#include "platform/av/capture/CaptureDeviceRules.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {
@@ -9,107 +12,107 @@ namespace av {
 using capturedevice::isUnitPoint;
 using capturedevice::raise;
 
-bool CaptureDevice::isExposureModeSupported(ExposureMode mode) const
+bool CaptureExposureController::isModeSupported(ExposureMode mode) const
 {
     if (m_mediaType != MediaType::Video)
         return false;
     return mode != ExposureMode::Custom || m_description.manualControls;
 }
 
-ExposureMode CaptureDevice::exposureMode() const
+void CaptureExposureController::setMode(ExposureMode mode, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_exposureMode;
+    if (!isModeSupported(mode))
+        raise(InvalidArgumentException, "Unsupported exposure mode - use isExposureModeSupported:");
+    m_mode = mode;
+    changes.push_back(CaptureDeviceKey::ExposureMode);
 }
 
-void CaptureDevice::setExposureMode(ExposureMode mode)
+void CaptureExposureController::setPointOfInterest(Point point)
 {
-    configure("setExposureMode:", [&](Changes& changes) {
-        if (!isExposureModeSupported(mode))
-            raise(InvalidArgumentException, "Unsupported exposure mode - use isExposureModeSupported:");
-        m_exposureMode = mode;
-        changes.push_back(Key::ExposureMode);
-        meterLocked(changes);
-    });
+    if (!isPointOfInterestSupported())
+        raise(InvalidArgumentException, "Setting exposurePointOfInterest is not supported by this device");
+    if (!isUnitPoint(point))
+        raise(InvalidArgumentException, "The exposure point of interest must lie between (0, 0) and (1, 1)");
+    m_point = point;
 }
 
-Point CaptureDevice::exposurePointOfInterest() const
+void CaptureExposureController::setCustom(const MediaTime& duration, float iso, const CaptureDeviceFormat* format,
+                                          CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_exposurePoint;
+    if (!isModeSupported(ExposureMode::Custom) || !format)
+        raise(InvalidArgumentException, "Custom exposure is not supported by this device");
+    double seconds = m_seconds;
+    if (duration.isValid()) {
+        seconds = duration.seconds();
+        if (seconds < format->minExposureDuration().seconds() - 1e-12
+            || seconds > format->maxExposureDuration().seconds() + 1e-12)
+            raise(InvalidArgumentException, "The exposure duration lies outside the active format's limits");
+    }
+    float newISO = m_ISO;
+    if (iso != ISOCurrent) {
+        if (!(iso >= format->minISO() && iso <= format->maxISO()))
+            raise(InvalidArgumentException, "The ISO lies outside the active format's limits");
+        newISO = iso;
+    }
+    m_mode = ExposureMode::Custom;
+    changes.push_back(CaptureDeviceKey::ExposureMode);
+    setValues(seconds, newISO, changes);
 }
 
-void CaptureDevice::setExposurePointOfInterest(Point point)
+void CaptureExposureController::setBias(float bias)
 {
-    configure("setExposurePointOfInterest:", [&](Changes& changes) {
-        if (!isExposurePointOfInterestSupported())
-            raise(InvalidArgumentException, "Setting exposurePointOfInterest is not supported by this device");
-        if (!isUnitPoint(point))
-            raise(InvalidArgumentException, "The exposure point of interest must lie between (0, 0) and (1, 1)");
-        m_exposurePoint = point;
-        meterLocked(changes);
-    });
+    if (!(bias >= m_description.minExposureTargetBias && bias <= m_description.maxExposureTargetBias))
+        raise(InvalidArgumentException, "The exposure target bias lies outside the device's limits");
+    m_bias = bias;
 }
 
-MediaTime CaptureDevice::exposureDuration() const
+void CaptureExposureController::clampTo(const CaptureDeviceFormat& format, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return MediaTime::makeWithSeconds(m_exposureSeconds, 1000000000);
+    float iso = std::clamp(m_ISO, format.minISO(), format.maxISO());
+    double seconds =
+        std::clamp(m_seconds, format.minExposureDuration().seconds(), format.maxExposureDuration().seconds());
+    setValues(seconds, iso, changes);
 }
 
-float CaptureDevice::ISO() const
+void CaptureExposureController::setValues(double seconds, float iso, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_ISO;
+    if (seconds != m_seconds) {
+        m_seconds = seconds;
+        changes.push_back(CaptureDeviceKey::ExposureDuration);
+    }
+    if (iso != m_ISO) {
+        m_ISO = iso;
+        changes.push_back(CaptureDeviceKey::ISO);
+    }
 }
 
-void CaptureDevice::setExposureModeCustom(const MediaTime& duration, float iso, SyncCompletion completion)
+double CaptureExposureController::targetExposure(const CameraSensor& sensor, float torchLevel) const
 {
-    configure("setExposureModeCustomWithDuration:ISO:completionHandler:", [&](Changes& changes) {
-        if (!isExposureModeSupported(ExposureMode::Custom) || !m_activeFormat)
-            raise(InvalidArgumentException, "Custom exposure is not supported by this device");
-        double seconds = m_exposureSeconds;
-        if (duration.isValid()) {
-            seconds = duration.seconds();
-            if (seconds < m_activeFormat->minExposureDuration().seconds() - 1e-12
-                || seconds > m_activeFormat->maxExposureDuration().seconds() + 1e-12)
-                raise(InvalidArgumentException, "The exposure duration lies outside the active format's limits");
-        }
-        float newISO = m_ISO;
-        if (iso != ISOCurrent) {
-            if (!(iso >= m_activeFormat->minISO() && iso <= m_activeFormat->maxISO()))
-                raise(InvalidArgumentException, "The ISO lies outside the active format's limits");
-            newISO = iso;
-        }
-        m_exposureMode = ExposureMode::Custom;
-        changes.push_back(Key::ExposureMode);
-        setExposureValuesLocked(seconds, newISO, changes);
-        meterLocked(changes);
-    });
-    completeOnMain(std::move(completion));
+    return sensor.targetExposure(torchLevel, m_bias, m_point);
 }
 
-float CaptureDevice::exposureTargetBias() const
+void CaptureExposureController::follow(const CameraSensor& sensor, float torchLevel, const CaptureDeviceFormat& format,
+                                       double minFrameSeconds, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_bias;
+    if (m_mode != ExposureMode::AutoExpose && m_mode != ExposureMode::ContinuousAutoExposure)
+        return;
+    auto chosen = sensor.autoExposure(targetExposure(sensor, torchLevel), format, minFrameSeconds);
+    setValues(chosen.seconds, chosen.ISO, changes);
 }
 
-void CaptureDevice::setExposureTargetBias(float bias, SyncCompletion completion)
+float CaptureExposureController::offset(const CameraSensor& sensor, float torchLevel) const
 {
-    configure("setExposureTargetBias:completionHandler:", [&](Changes& changes) {
-        if (!(bias >= minExposureTargetBias() && bias <= maxExposureTargetBias()))
-            raise(InvalidArgumentException, "The exposure target bias lies outside the device's limits");
-        m_bias = bias;
-        meterLocked(changes);
-    });
-    completeOnMain(std::move(completion));
+    return float(std::log2(m_seconds * m_ISO / targetExposure(sensor, torchLevel)));
 }
 
-float CaptureDevice::exposureTargetOffset() const
+void CaptureExposureController::updateOffset(const CameraSensor& sensor, float torchLevel,
+                                             CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return offsetLocked();
+    float now = offset(sensor, torchLevel);
+    if (now != m_lastOffset) {
+        m_lastOffset = now;
+        changes.push_back(CaptureDeviceKey::ExposureTargetOffset);
+    }
 }
 
 }

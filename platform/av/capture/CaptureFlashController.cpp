@@ -1,78 +1,43 @@
-// The capture device's flash and torch: the one light of the phone, whose torch level the metering takes into
-// account (CaptureDeviceMetering.cpp).
+#include "platform/av/capture/CaptureFlashController.h"
 
-#include "platform/av/capture/CaptureDeviceSetting.h"
+#include "platform/av/capture/CaptureDeviceRules.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {
 
 using capturedevice::raise;
 
-bool CaptureDevice::isFlashModeSupported(FlashMode mode) const { return mode == FlashMode::Off || hasFlash(); }
-
-FlashMode CaptureDevice::flashMode() const
+void CaptureFlashController::setFlashMode(FlashMode mode)
 {
-    std::lock_guard lock(m_mutex);
-    return m_flashMode;
+    if (!isFlashModeSupported(mode))
+        raise(InvalidArgumentException, "Unsupported flash mode");
+    m_flashMode = mode;
 }
 
-void CaptureDevice::setFlashMode(FlashMode mode)
+bool CaptureFlashController::isTorchModeSupported(TorchMode mode) const
 {
-    configure("setFlashMode:", [&](Changes&) {
-        if (!isFlashModeSupported(mode))
-            raise(InvalidArgumentException, "Unsupported flash mode");
-        m_flashMode = mode;
-    });
+    return hasFlash() || (mode == TorchMode::Off && m_mediaType == MediaType::Video);
 }
 
-bool CaptureDevice::isTorchModeSupported(TorchMode mode) const
+void CaptureFlashController::setTorchMode(TorchMode mode, CaptureDeviceChanges& changes)
 {
-    return hasTorch() || (mode == TorchMode::Off && m_mediaType == MediaType::Video);
+    if (!isTorchModeSupported(mode))
+        raise(InvalidArgumentException, "Unsupported torch mode");
+    m_torchMode = mode;
+    m_torchLevel = mode == TorchMode::On ? 1.0f : 0.0f;
+    changes.push_back(CaptureDeviceKey::TorchMode);
 }
 
-TorchMode CaptureDevice::torchMode() const
+Result<void> CaptureFlashController::setTorchModeOnWithLevel(float level, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_torchMode;
-}
-
-void CaptureDevice::setTorchMode(TorchMode mode)
-{
-    configure("setTorchMode:", [&](Changes& changes) {
-        if (!isTorchModeSupported(mode))
-            raise(InvalidArgumentException, "Unsupported torch mode");
-        m_torchMode = mode;
-        m_torchLevel = mode == TorchMode::On ? 1.0f : 0.0f;
-        changes.push_back(Key::TorchMode);
-        meterLocked(changes);
-    });
-}
-
-Result<void> CaptureDevice::setTorchModeOnWithLevel(float level)
-{
-    return configure("setTorchModeOnWithLevel:error:", [&](Changes& changes) -> Result<void> {
-        if (!(level > 0 && level <= 1))
-            raise(InvalidArgumentException, "The torch level must lie above 0 and at most 1");
-        if (!hasTorch())
-            return makeError("The torch is not available", captureerror::Unknown);
-        m_torchMode = TorchMode::On;
-        m_torchLevel = level;
-        changes.push_back(Key::TorchMode);
-        meterLocked(changes);
-        return {};
-    });
-}
-
-float CaptureDevice::torchLevel() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_torchLevel;
-}
-
-bool CaptureDevice::isTorchActive() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_torchLevel > 0;
+    if (!(level > 0 && level <= 1))
+        raise(InvalidArgumentException, "The torch level must lie above 0 and at most 1");
+    if (!hasFlash())
+        return makeError("The torch is not available", captureerror::Unknown);
+    m_torchMode = TorchMode::On;
+    m_torchLevel = level;
+    changes.push_back(CaptureDeviceKey::TorchMode);
+    return {};
 }
 
 }

@@ -1,7 +1,9 @@
-// The capture device's focus: its modes, point of interest and a lens position locked by hand. Where the lens
-// goes in an automatic mode is the metering's (CaptureDeviceMetering.cpp).
+#include "platform/av/capture/CaptureFocusController.h"
 
-#include "platform/av/capture/CaptureDeviceSetting.h"
+#include <cmath>
+
+#include "platform/av/capture/CameraSensor.h"
+#include "platform/av/capture/CaptureDeviceRules.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {
@@ -9,74 +11,70 @@ namespace av {
 using capturedevice::isUnitPoint;
 using capturedevice::raise;
 
-bool CaptureDevice::isFocusModeSupported(FocusMode mode) const
+CaptureFocusController::CaptureFocusController(const CameraDescription& description, MediaType mediaType)
+    : m_description(description),
+      m_mediaType(mediaType),
+      m_mode(description.autofocus ? FocusMode::ContinuousAutoFocus : FocusMode::Locked)
+{
+}
+
+bool CaptureFocusController::isModeSupported(FocusMode mode) const
 {
     if (m_mediaType != MediaType::Video)
         return false;
     return mode == FocusMode::Locked || m_description.autofocus;
 }
 
-FocusMode CaptureDevice::focusMode() const
+void CaptureFocusController::setMode(FocusMode mode, CaptureDeviceChanges& changes)
 {
-    std::lock_guard lock(m_mutex);
-    return m_focusMode;
+    if (!isModeSupported(mode))
+        raise(InvalidArgumentException, "Unsupported focus mode - use isFocusModeSupported:");
+    m_mode = mode;
+    changes.push_back(CaptureDeviceKey::FocusMode);
 }
 
-void CaptureDevice::setFocusMode(FocusMode mode)
+void CaptureFocusController::setPointOfInterest(Point point)
 {
-    configure("setFocusMode:", [&](Changes& changes) {
-        if (!isFocusModeSupported(mode))
-            raise(InvalidArgumentException, "Unsupported focus mode - use isFocusModeSupported:");
-        m_focusMode = mode;
-        changes.push_back(Key::FocusMode);
-        meterLocked(changes);
-    });
+    if (!isPointOfInterestSupported())
+        raise(InvalidArgumentException, "Setting focusPointOfInterest is not supported by this device");
+    if (!isUnitPoint(point))
+        raise(InvalidArgumentException, "The focus point of interest must lie between (0, 0) and (1, 1)");
+    m_point = point;
 }
 
-Point CaptureDevice::focusPointOfInterest() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_focusPoint;
-}
-
-void CaptureDevice::setFocusPointOfInterest(Point point)
-{
-    configure("setFocusPointOfInterest:", [&](Changes& changes) {
-        if (!isFocusPointOfInterestSupported())
-            raise(InvalidArgumentException, "Setting focusPointOfInterest is not supported by this device");
-        if (!isUnitPoint(point))
-            raise(InvalidArgumentException, "The focus point of interest must lie between (0, 0) and (1, 1)");
-        m_focusPoint = point;
-        meterLocked(changes);
-    });
-}
-
-float CaptureDevice::lensPosition() const
-{
-    std::lock_guard lock(m_mutex);
-    return m_lensPosition;
-}
-
-bool CaptureDevice::isLockingFocusWithCustomLensPositionSupported() const
+bool CaptureFocusController::isLockingWithCustomLensPositionSupported() const
 {
     return m_description.autofocus && m_description.manualControls;
 }
 
-void CaptureDevice::setFocusModeLockedWithLensPosition(float lensPosition, SyncCompletion completion)
+void CaptureFocusController::lockWithLensPosition(float lensPosition, CaptureDeviceChanges& changes)
 {
-    configure("setFocusModeLockedWithLensPosition:completionHandler:", [&](Changes& changes) {
-        if (!isLockingFocusWithCustomLensPositionSupported())
-            raise(InvalidArgumentException, "Locking focus with a custom lens position is not supported");
-        if (lensPosition != LensPositionCurrent && !(lensPosition >= 0 && lensPosition <= 1))
-            raise(InvalidArgumentException, "The lens position must lie between 0 and 1");
-        m_focusMode = FocusMode::Locked;
-        changes.push_back(Key::FocusMode);
-        if (lensPosition != LensPositionCurrent && lensPosition != m_lensPosition) {
-            m_lensPosition = lensPosition;
-            changes.push_back(Key::LensPosition);
-        }
-    });
-    completeOnMain(std::move(completion));
+    if (!isLockingWithCustomLensPositionSupported())
+        raise(InvalidArgumentException, "Locking focus with a custom lens position is not supported");
+    if (lensPosition != LensPositionCurrent && !(lensPosition >= 0 && lensPosition <= 1))
+        raise(InvalidArgumentException, "The lens position must lie between 0 and 1");
+    m_mode = FocusMode::Locked;
+    changes.push_back(CaptureDeviceKey::FocusMode);
+    if (lensPosition != LensPositionCurrent && lensPosition != m_lensPosition) {
+        m_lensPosition = lensPosition;
+        changes.push_back(CaptureDeviceKey::LensPosition);
+    }
+}
+
+void CaptureFocusController::follow(const CameraSensor& sensor, CaptureDeviceChanges& changes)
+{
+    if (m_mode == FocusMode::Locked || !m_description.autofocus)
+        return;
+    float wanted = sensor.focusedLensPosition(m_point);
+    if (wanted != m_lensPosition) {
+        m_lensPosition = wanted;
+        changes.push_back(CaptureDeviceKey::LensPosition);
+    }
+}
+
+float CaptureFocusController::defocus(const CameraSensor& sensor) const
+{
+    return std::abs(m_lensPosition - sensor.focusedLensPosition(m_point));
 }
 
 }

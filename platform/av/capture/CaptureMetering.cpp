@@ -1,96 +1,42 @@
-// How the capture device follows the light: the automatic modes' choice of lens position, exposure and gains
-// whenever a setting or the sensor changes, and what the sensor sees now for the frames and photos. Apart from
-// the settings because it is the simulated camera's answer to them, not something a client sets.
+#include "platform/av/capture/CaptureMetering.h"
 
-#include <cmath>
-
-#include "platform/av/capture/CameraSensor.h"
-#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/CaptureExposureController.h"
+#include "platform/av/capture/CaptureFlashController.h"
+#include "platform/av/capture/CaptureFocusController.h"
+#include "platform/av/capture/CaptureFormatController.h"
+#include "platform/av/capture/CaptureWhiteBalanceController.h"
 
 namespace av {
 
-double CaptureDevice::targetExposureLocked() const
+void CaptureMetering::meter(CaptureDeviceChanges& changes)
 {
-    return m_sensor->targetExposure(m_torchLevel, m_bias, m_exposurePoint);
-}
-
-float CaptureDevice::offsetLocked() const
-{
-    return float(std::log2(m_exposureSeconds * m_ISO / targetExposureLocked()));
-}
-
-void CaptureDevice::setExposureValuesLocked(double seconds, float iso, Changes& changes)
-{
-    if (seconds != m_exposureSeconds) {
-        m_exposureSeconds = seconds;
-        changes.push_back(Key::ExposureDuration);
-    }
-    if (iso != m_ISO) {
-        m_ISO = iso;
-        changes.push_back(Key::ISO);
-    }
-}
-
-void CaptureDevice::meterLocked(Changes& changes)
-{
-    if (m_mediaType != MediaType::Video || !m_activeFormat)
+    const auto& format = m_controllers.format.active();
+    const float torch = m_controllers.flash.torchLevel();
+    if (m_mediaType != MediaType::Video || !format)
         return;
-
-    if (m_focusMode != FocusMode::Locked && m_description.autofocus) {
-        float wanted = m_sensor->focusedLensPosition(m_focusPoint);
-        if (wanted != m_lensPosition) {
-            m_lensPosition = wanted;
-            changes.push_back(Key::LensPosition);
-        }
-    }
-
-    if (m_exposureMode == ExposureMode::AutoExpose || m_exposureMode == ExposureMode::ContinuousAutoExposure) {
-        auto chosen = m_sensor->autoExposure(targetExposureLocked(), *m_activeFormat, m_minFrameDuration.seconds());
-        setExposureValuesLocked(chosen.seconds, chosen.ISO, changes);
-    }
-
-    if (m_whiteBalanceMode != WhiteBalanceMode::Locked) {
-        WhiteBalanceGains gains = m_sensor->neutralGains(maxWhiteBalanceGain());
-        if (!(gains == m_gains)) {
-            m_gains = gains;
-            changes.push_back(Key::DeviceWhiteBalanceGains);
-        }
-    }
-
-    float offset = offsetLocked();
-    if (offset != m_lastOffset) {
-        m_lastOffset = offset;
-        changes.push_back(Key::ExposureTargetOffset);
-    }
+    m_controllers.focus.follow(*m_sensor, changes);
+    m_controllers.exposure.follow(*m_sensor, torch, *format, m_controllers.format.minFrameDuration().seconds(),
+                                  changes);
+    m_controllers.whiteBalance.follow(*m_sensor, changes);
+    m_controllers.exposure.updateOffset(*m_sensor, torch, changes);
 }
 
-void CaptureDevice::sensorChanged(std::shared_ptr<const CameraSensor> sensor)
+float CaptureMetering::exposureTargetOffset() const
 {
-    Changes changes;
-    {
-        std::lock_guard lock(m_mutex);
-        m_sensor = std::move(sensor);
-        meterLocked(changes);
-    }
-    notify(changes);
+    return m_controllers.exposure.offset(*m_sensor, m_controllers.flash.torchLevel());
 }
 
-CaptureDevice::Exposure CaptureDevice::currentExposure() const
+double CaptureMetering::brightness() const
 {
-    std::lock_guard lock(m_mutex);
-    Exposure exposure;
-    exposure.brightness = m_sensor->brightness(m_exposureSeconds, m_ISO, m_torchLevel);
-    auto cast = m_sensor->colourCast(m_gains);
-    exposure.red = cast.red;
-    exposure.green = cast.green;
-    exposure.blue = cast.blue;
-    exposure.magnification = m_description.magnification * zoomFactorLocked();
-    exposure.lensPosition = m_lensPosition;
-    exposure.defocus = std::abs(m_lensPosition - m_sensor->focusedLensPosition(m_focusPoint));
-    exposure.ISO = m_ISO;
-    exposure.exposureSeconds = m_exposureSeconds;
-    exposure.gains = m_gains;
-    return exposure;
+    const auto& exposure = m_controllers.exposure;
+    return m_sensor->brightness(exposure.seconds(), exposure.ISO(), m_controllers.flash.torchLevel());
 }
+
+sensor::ColourCast CaptureMetering::colourCast() const
+{
+    return m_sensor->colourCast(m_controllers.whiteBalance.gains());
+}
+
+float CaptureMetering::defocus() const { return m_controllers.focus.defocus(*m_sensor); }
 
 }

@@ -1,10 +1,10 @@
-// The capture device's zoom: a factor set at once or ramped on the run loop's clock, read where the ramp has
-// got to whenever it is asked for.
+#include "platform/av/capture/CaptureZoomController.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "platform/av/capture/CaptureDeviceSetting.h"
+#include "platform/av/capture/CaptureDeviceFormat.h"
+#include "platform/av/capture/CaptureDeviceRules.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
 
@@ -12,7 +12,7 @@ namespace av {
 
 using capturedevice::raise;
 
-double CaptureDevice::zoomFactorLocked() const
+double CaptureZoomController::currentFactor() const
 {
     if (!m_ramp)
         return m_zoom;
@@ -24,64 +24,56 @@ double CaptureDevice::zoomFactorLocked() const
     return arrived ? ramp.to : factor;
 }
 
-double CaptureDevice::videoZoomFactor() const
+double CaptureZoomController::factor() const
 {
-    std::lock_guard lock(m_mutex);
-    double factor = zoomFactorLocked();
+    double factor = currentFactor();
     if (m_ramp && factor == m_ramp->to)
         m_ramp.reset();
     return factor;
 }
 
-double CaptureDevice::maxAvailableVideoZoomFactor() const
+bool CaptureZoomController::isRamping() const
 {
-    std::lock_guard lock(m_mutex);
-    return m_activeFormat ? m_activeFormat->videoMaxZoomFactor() : 1;
-}
-
-void CaptureDevice::requireZoomFactorLocked(double factor) const
-{
-    if (!m_activeFormat || !(factor >= 1 && factor <= m_activeFormat->videoMaxZoomFactor()))
-        raise(RangeException, "videoZoomFactor must lie between 1 and activeFormat.videoMaxZoomFactor");
-}
-
-void CaptureDevice::setVideoZoomFactor(double factor)
-{
-    configure("setVideoZoomFactor:", [&](Changes&) {
-        requireZoomFactorLocked(factor);
-        m_ramp.reset();
-        m_zoom = factor;
-    });
-}
-
-void CaptureDevice::rampToVideoZoomFactor(double factor, float rate)
-{
-    configure("rampToVideoZoomFactor:withRate:", [&](Changes&) {
-        requireZoomFactorLocked(factor);
-        if (!(rate > 0))
-            raise(InvalidArgumentException, "The ramp rate must be above 0");
-        double from = zoomFactorLocked();
-        m_zoom = factor;
-        m_ramp = Ramp{from, factor, rate, dispatch::RunLoop::main().now()};
-    });
-}
-
-bool CaptureDevice::isRampingVideoZoom() const
-{
-    std::lock_guard lock(m_mutex);
-    if (m_ramp && zoomFactorLocked() == m_ramp->to)
+    if (m_ramp && currentFactor() == m_ramp->to)
         m_ramp.reset();
     return m_ramp.has_value();
 }
 
-void CaptureDevice::cancelVideoZoomRamp()
+void CaptureZoomController::requireFactor(double factor, const CaptureDeviceFormat* format)
 {
-    configure("cancelVideoZoomRamp", [&](Changes&) {
-        if (m_ramp) {
-            m_zoom = zoomFactorLocked();
-            m_ramp.reset();
-        }
-    });
+    if (!format || !(factor >= 1 && factor <= format->videoMaxZoomFactor()))
+        raise(RangeException, "videoZoomFactor must lie between 1 and activeFormat.videoMaxZoomFactor");
+}
+
+void CaptureZoomController::setFactor(double factor, const CaptureDeviceFormat* format)
+{
+    requireFactor(factor, format);
+    m_ramp.reset();
+    m_zoom = factor;
+}
+
+void CaptureZoomController::rampTo(double factor, float rate, const CaptureDeviceFormat* format)
+{
+    requireFactor(factor, format);
+    if (!(rate > 0))
+        raise(InvalidArgumentException, "The ramp rate must be above 0");
+    double from = currentFactor();
+    m_zoom = factor;
+    m_ramp = Ramp{from, factor, rate, dispatch::RunLoop::main().now()};
+}
+
+void CaptureZoomController::cancelRamp()
+{
+    if (m_ramp) {
+        m_zoom = currentFactor();
+        m_ramp.reset();
+    }
+}
+
+void CaptureZoomController::limitTo(double maxFactor)
+{
+    m_zoom = std::min(m_zoom, maxFactor);
+    m_ramp.reset();
 }
 
 }
