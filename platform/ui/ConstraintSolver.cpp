@@ -1,4 +1,4 @@
-// Placing a view's subviews from the equality constraints that name them.
+#include "platform/ui/ConstraintSolver.h"
 
 #include "platform/ui/View.h"
 
@@ -79,21 +79,22 @@ Placement placementOf(const Rect& r)
 
 }
 
-void View::solveConstraints()
+void ConstraintSolver::solve()
 {
+    View* const self = &m_view;
     // Subviews placed by constraints, and every constraint that may name them: those held here and those each
     // such subview holds itself (its own width and height).
     std::vector<View*> placed;
-    for (auto& subview : m_subviews)
-        if (!subview->m_translatesAutoresizingMask)
+    for (auto& subview : m_view.subviews())
+        if (!subview->translatesAutoresizingMaskIntoConstraints())
             placed.push_back(subview.get());
     if (placed.empty())
         return;
     std::vector<LayoutConstraint*> constraints;
-    for (auto& c : m_constraints)
+    for (auto& c : m_view.constraints())
         constraints.push_back(c.get());
     for (View* view : placed)
-        for (auto& c : view->m_constraints)
+        for (auto& c : view->constraints())
             constraints.push_back(c.get());
 
     std::map<const View*, Placement> unknown;
@@ -106,7 +107,7 @@ void View::solveConstraints()
             return std::nullopt;
         if (auto it = unknown.find(item); it != unknown.end())
             return slot(it->second, a);
-        Rect rect = item == this ? bounds() : item->convertRectTo(item->bounds(), this);
+        Rect rect = item == self ? self->bounds() : item->convertRectTo(item->bounds(), self);
         Placement known = placementOf(rect);
         return slot(known, a);
     };

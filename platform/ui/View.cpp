@@ -1,4 +1,6 @@
 #include "platform/ui/View.h"
+
+#include "platform/ui/ConstraintSolver.h"
 #include "platform/ui/SystemColors.h"
 
 #include "platform/dispatch/Dispatch.h"
@@ -387,7 +389,7 @@ void View::layoutIfNeeded()
         subview->layoutIfNeeded();
 }
 
-void View::layoutSubviews() { solveConstraints(); }
+void View::layoutSubviews() { ConstraintSolver(*this).solve(); }
 
 void View::invalidateIntrinsicContentSize()
 {

@@ -174,7 +174,6 @@ private:
     friend class ViewController;
     void notifyMovedToWindow();
     void resizeSubviews(Size oldSize);
-    void solveConstraints();
 
     std::shared_ptr<Layer> m_layer;
     View* m_superview = nullptr;

@@ -9,7 +9,15 @@
 
 #include "platform/av/capture/CameraDescription.h"
 #include "platform/av/capture/CaptureDeviceFormat.h"
+#include "platform/av/capture/CaptureDeviceKey.h"
+#include "platform/av/capture/CaptureExposureController.h"
+#include "platform/av/capture/CaptureFlashController.h"
+#include "platform/av/capture/CaptureFocusController.h"
+#include "platform/av/capture/CaptureFormatController.h"
+#include "platform/av/capture/CaptureMetering.h"
 #include "platform/av/capture/CaptureTypes.h"
+#include "platform/av/capture/CaptureWhiteBalanceController.h"
+#include "platform/av/capture/CaptureZoomController.h"
 #include "platform/av/media/MediaType.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
@@ -36,9 +44,9 @@ public:
 
     // Sentinels of the custom settings: keep the value the device has now.
     static inline const MediaTime ExposureDurationCurrent = MediaTime::invalid();
-    static constexpr float ISOCurrent = -1;
-    static constexpr float LensPositionCurrent = -1;
-    static constexpr WhiteBalanceGains WhiteBalanceGainsCurrent{0, 0, 0};
+    static constexpr float ISOCurrent = CaptureExposureController::ISOCurrent;
+    static constexpr float LensPositionCurrent = CaptureFocusController::LensPositionCurrent;
+    static constexpr WhiteBalanceGains WhiteBalanceGainsCurrent = CaptureWhiteBalanceController::GainsCurrent;
     using SyncCompletion = std::function<void(MediaTime syncTime)>;
 
     // A camera of the phone's description; its virtual cameras' constituents are given after creation. Its
@@ -82,12 +90,12 @@ public:
     // Flash and torch.
     bool hasFlash() const { return m_description.hasFlash; }
     bool isFlashAvailable() const { return m_description.hasFlash; }
-    bool isFlashModeSupported(FlashMode mode) const;
+    bool isFlashModeSupported(FlashMode mode) const { return m_flash.isFlashModeSupported(mode); }
     FlashMode flashMode() const;
     void setFlashMode(FlashMode mode);
     bool hasTorch() const { return m_description.hasFlash; }
     bool isTorchAvailable() const { return m_description.hasFlash; }
-    bool isTorchModeSupported(TorchMode mode) const;
+    bool isTorchModeSupported(TorchMode mode) const { return m_flash.isTorchModeSupported(mode); }
     TorchMode torchMode() const;
     void setTorchMode(TorchMode mode);
     Result<void> setTorchModeOnWithLevel(float level);
@@ -95,7 +103,7 @@ public:
     bool isTorchActive() const;
 
     // Focus.
-    bool isFocusModeSupported(FocusMode mode) const;
+    bool isFocusModeSupported(FocusMode mode) const { return m_focus.isModeSupported(mode); }
     FocusMode focusMode() const;
     void setFocusMode(FocusMode mode);
     bool isFocusPointOfInterestSupported() const { return m_description.autofocus; }
@@ -103,11 +111,14 @@ public:
     void setFocusPointOfInterest(Point point);
     bool isAdjustingFocus() const { return false; }
     float lensPosition() const;
-    bool isLockingFocusWithCustomLensPositionSupported() const;
+    bool isLockingFocusWithCustomLensPositionSupported() const
+    {
+        return m_focus.isLockingWithCustomLensPositionSupported();
+    }
     void setFocusModeLockedWithLensPosition(float lensPosition, SyncCompletion completion = {});
 
     // Exposure.
-    bool isExposureModeSupported(ExposureMode mode) const;
+    bool isExposureModeSupported(ExposureMode mode) const { return m_exposure.isModeSupported(mode); }
     ExposureMode exposureMode() const;
     void setExposureMode(ExposureMode mode);
     bool isExposurePointOfInterestSupported() const { return m_description.exposurePointOfInterest; }
@@ -124,14 +135,17 @@ public:
     float exposureTargetOffset() const;
 
     // White balance.
-    bool isWhiteBalanceModeSupported(WhiteBalanceMode mode) const;
+    bool isWhiteBalanceModeSupported(WhiteBalanceMode mode) const { return m_whiteBalance.isModeSupported(mode); }
     WhiteBalanceMode whiteBalanceMode() const;
     void setWhiteBalanceMode(WhiteBalanceMode mode);
     WhiteBalanceGains deviceWhiteBalanceGains() const;
     // The gains that make the scene's light neutral.
     WhiteBalanceGains grayWorldDeviceWhiteBalanceGains() const;
     float maxWhiteBalanceGain() const { return m_description.maxWhiteBalanceGain; }
-    bool isLockingWhiteBalanceWithCustomDeviceGainsSupported() const;
+    bool isLockingWhiteBalanceWithCustomDeviceGainsSupported() const
+    {
+        return m_whiteBalance.isLockingWithCustomGainsSupported();
+    }
     void setWhiteBalanceModeLocked(WhiteBalanceGains gains, SyncCompletion completion = {});
     TemperatureAndTint temperatureAndTintValuesForDeviceWhiteBalanceGains(WhiteBalanceGains gains) const;
     WhiteBalanceGains deviceWhiteBalanceGainsForTemperatureAndTintValues(TemperatureAndTint values) const;
@@ -146,18 +160,7 @@ public:
     double maxAvailableVideoZoomFactor() const;
 
     // Key-value observation of the values the manual controls show (and the modes).
-    enum class Key {
-        LensPosition,
-        ExposureDuration,
-        ISO,
-        ExposureTargetOffset,
-        DeviceWhiteBalanceGains,
-        FocusMode,
-        ExposureMode,
-        WhiteBalanceMode,
-        TorchMode,
-        ActiveFormat,
-    };
+    using Key = CaptureDeviceKey;
     using ObserverToken = uint64_t;
     ObserverToken addObserver(Key key, std::function<void(CaptureDevice&)> changed);
     void removeObserver(ObserverToken token);
@@ -189,20 +192,13 @@ public:
 private:
     CaptureDevice(CameraDescription description, MediaType mediaType, std::shared_ptr<const CameraSensor> sensor);
 
-    using Changes = std::vector<Key>;
+    using Changes = CaptureDeviceChanges;
     void requireLockLocked(const char* what) const;
     // Checks the configuration lock, runs `change` under the device's lock and then tells the observers of
     // what it changed; gives back what `change` returns.
     template<typename Change>
     auto configure(const char* what, Change&& change);
-    void requireZoomFactorLocked(double factor) const;
-    void setFrameDuration(const MediaTime& duration, bool minimum, const char* what);
-    void meterLocked(Changes& changes);
-    double targetExposureLocked() const;
     void applyFormatLocked(const CaptureDeviceFormatRef& format, Changes& changes);
-    void setExposureValuesLocked(double seconds, float iso, Changes& changes);
-    float offsetLocked() const;
-    double zoomFactorLocked() const;
     void notify(const Changes& changes);
     void completeOnMain(SyncCompletion completion);
 
@@ -213,32 +209,13 @@ private:
     std::vector<std::weak_ptr<CaptureDevice>> m_constituents;
     int m_configurationLocks = 0;
     std::optional<Error> m_lockFailure;
-    std::shared_ptr<const CameraSensor> m_sensor;   // never null
-    CaptureDeviceFormatRef m_activeFormat;
-    MediaTime m_minFrameDuration;
-    MediaTime m_maxFrameDuration;
-    FlashMode m_flashMode = FlashMode::Off;
-    TorchMode m_torchMode = TorchMode::Off;
-    float m_torchLevel = 0;
-    FocusMode m_focusMode;
-    Point m_focusPoint{0.5, 0.5};
-    float m_lensPosition = 0.5f;
-    ExposureMode m_exposureMode = ExposureMode::ContinuousAutoExposure;
-    Point m_exposurePoint{0.5, 0.5};
-    double m_exposureSeconds = 1.0 / 60;
-    float m_ISO = 100;
-    float m_bias = 0;
-    float m_lastOffset = 0;
-    WhiteBalanceMode m_whiteBalanceMode = WhiteBalanceMode::ContinuousAutoWhiteBalance;
-    WhiteBalanceGains m_gains;
-    double m_zoom = 1;
-    struct Ramp {
-        double from = 1, to = 1;
-        float rate = 0;
-        double start = 0;
-    };
-    mutable std::optional<Ramp> m_ramp;
-    std::function<void()> m_clientFormatListener;
+    CaptureFormatController m_format{m_description};
+    CaptureFlashController m_flash{m_description, m_mediaType};
+    CaptureFocusController m_focus{m_description, m_mediaType};
+    CaptureExposureController m_exposure{m_description, m_mediaType};
+    CaptureWhiteBalanceController m_whiteBalance{m_description, m_mediaType};
+    CaptureZoomController m_zoom;
+    CaptureMetering m_metering;
 
     std::mutex m_observerMutex;   // guards the observers; never held while one runs
     struct Observer {

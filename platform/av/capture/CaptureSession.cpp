@@ -1,7 +1,3 @@
-// The capture session's graph: its preset, inputs and outputs and the connections between them, and the preview
-// layers. Running it (CaptureSessionRunning.cpp), its frames (CaptureSessionFrames.cpp) and its sound
-// (CaptureSessionAudio.cpp) have their own files: they read the graph but never change it.
-
 #include "platform/av/capture/CaptureSession.h"
 
 #include <algorithm>
@@ -10,10 +6,10 @@
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureOutput.h"
-#include "platform/av/capture/FrameClock.h"
 #include "platform/av/capture/PreviewLayer.h"
-#include "platform/av/media/FrameScaler.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {
@@ -89,18 +85,10 @@ std::shared_ptr<CaptureSession> CaptureSession::create()
     return std::shared_ptr<CaptureSession>(new CaptureSession());
 }
 
-CaptureSession::CaptureSession()
-    : m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture")),
-      m_planarConverter(std::make_unique<FrameScaler>())
-{
-}
+CaptureSession::CaptureSession() = default;
 
 CaptureSession::~CaptureSession()
 {
-    if (m_frameTimer)
-        m_frameTimer->invalidate();
-    if (m_audioTimer)
-        m_audioTimer->invalidate();
     if (auto device = videoDeviceLocked())
         device->setClientFormatListener({});
     for (const auto& output : m_outputs)
@@ -339,6 +327,139 @@ std::shared_ptr<CaptureDevice> CaptureSession::videoDevice() const
 {
     std::lock_guard lock(m_mutex);
     return videoDeviceLocked();
+}
+
+// Running --------------------------------------------------------------------------------------------------
+
+void CaptureSession::beginConfiguration()
+{
+    std::lock_guard lock(m_mutex);
+    m_run.beginConfiguration();
+}
+
+void CaptureSession::commitConfiguration()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_run.commitConfiguration())
+            return;
+    }
+    restartFramesIfRunning();
+}
+
+void CaptureSession::startRunning()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_run.start())
+            return;
+        startFramesLocked();
+        startAudioLocked();
+    }
+    postNotification(capturesession::DidStartRunningNotification);
+}
+
+void CaptureSession::stopRunning()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_run.stop())
+            return;
+        stopProducingLocked();
+    }
+    // Returns once no frame of this run is being rendered.
+    m_frames.waitForRenders();
+    postNotification(capturesession::DidStopRunningNotification);
+}
+
+bool CaptureSession::isRunning() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_run.isRunning();
+}
+
+bool CaptureSession::isInterrupted() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_run.isInterrupted();
+}
+
+void CaptureSession::simulateRuntimeError(const Error& error)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_run.fail();
+        stopProducingLocked();
+    }
+    plist::Dict details{{"code", error.code}, {"localizedDescription", error.message}};
+    zlog::warning("capture session: runtime error ", error.code, " ", error.message);
+    postNotification(capturesession::RuntimeErrorNotification, {{capturesession::ErrorKey, details}});
+    postNotification(capturesession::DidStopRunningNotification);
+}
+
+void CaptureSession::simulateInterruption(int reason)
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_run.interrupt();
+        stopProducingLocked();
+    }
+    postNotification(capturesession::WasInterruptedNotification, {{capturesession::InterruptionReasonKey, reason}});
+}
+
+void CaptureSession::simulateInterruptionEnded()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_run.endInterruption())
+            return;
+        startFramesLocked();
+        startAudioLocked();
+    }
+    postNotification(capturesession::InterruptionEndedNotification);
+}
+
+void CaptureSession::postNotification(const char* name, const plist::Dict& userInfo)
+{
+    NotificationCenter::defaultCenter().post(name, this, userInfo);
+}
+
+void CaptureSession::startFramesLocked()
+{
+    if (m_run.isProducing())
+        m_frames.startLocked(weak_from_this());
+}
+
+bool CaptureSession::hasAudioInputLocked() const
+{
+    return std::any_of(m_inputs.begin(), m_inputs.end(),
+                       [](const auto& input) { return input->device()->mediaType() == MediaType::Audio; });
+}
+
+void CaptureSession::startAudioLocked()
+{
+    if (m_run.isProducing() && hasAudioInputLocked())
+        m_audio.startLocked(weak_from_this());
+}
+
+void CaptureSession::stopProducingLocked()
+{
+    m_frames.stopLocked();
+    m_audio.stopLocked();
+}
+
+void CaptureSession::restartFramesIfRunning()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_run.isRunning() || m_run.isConfiguring())
+        return;
+    m_frames.stopLocked();
+    startFramesLocked();
+    // The microphone goes on hearing through changes that leave it in the session.
+    if (hasAudioInputLocked())
+        startAudioLocked();
+    else
+        m_audio.stopLocked();
 }
 
 }

@@ -5,16 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/av/capture/CaptureSessionAudio.h"
+#include "platform/av/capture/CaptureSessionFrames.h"
+#include "platform/av/capture/CaptureSessionRunState.h"
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/av/media/PixelBuffer.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
-
-namespace dispatch {
-class SerialQueue;
-class Timer;
-}
 
 namespace av {
 
@@ -23,9 +21,6 @@ class CaptureDevice;
 class CaptureDeviceInput;
 class CaptureOutput;
 class CaptureInputPort;
-class FrameClock;
-class FrameScaler;
-class PixelBufferPool;
 class PreviewLayer;
 
 enum class SessionPreset {
@@ -105,7 +100,7 @@ public:
     // The camera of the session's video input, if any.
     std::shared_ptr<CaptureDevice> videoDevice() const;
     // Frames made since the session was created.
-    int64_t frameCount() const { return m_frameCount.load(); }
+    int64_t frameCount() const { return m_frames.frameCount(); }
 
     // Simulation: a failure while running (the session stops, then posts the error and its stop), an
     // interruption and its end.
@@ -125,49 +120,20 @@ private:
     void applyPreset(SessionPreset preset, const std::shared_ptr<CaptureDevice>& device);
     void restartFramesIfRunning();
     void startFramesLocked();
-    void stopFramesLocked();
-    void frameTick();
-    struct Consumers;
-    void produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers, int64_t number,
-                      MediaTime presentationTime, MediaTime duration, double sceneTime);
-    void postNotification(const char* name, const plist::Dict& userInfo = {});
-    // A buffer of the sensor's pool for frames of this size and format (the outputs' BGRA or bi-planar ones, or
-    // the preview's), none while all of them are held downstream.
-    std::shared_ptr<PixelBuffer> takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview);
-    // The microphone: heard while the session runs with an audio input.
-    bool hasAudioInputLocked() const;
     void startAudioLocked();
-    void stopAudioLocked();
-    void audioTick();
+    void stopProducingLocked();
+    void postNotification(const char* name, const plist::Dict& userInfo = {});
+    bool hasAudioInputLocked() const;
 
-    mutable std::mutex m_mutex;   // guards everything below that is not atomic
+    mutable std::mutex m_mutex;   // guards everything below
     SessionPreset m_preset = SessionPreset::High;
     std::vector<std::shared_ptr<CaptureDeviceInput>> m_inputs;
     std::vector<std::shared_ptr<CaptureOutput>> m_outputs;
     std::vector<std::weak_ptr<PreviewLayer>> m_layers;
     std::vector<std::shared_ptr<CaptureConnection>> m_connections;
-    int m_configurationDepth = 0;
-    bool m_running = false;
-    bool m_interrupted = false;
-    std::unique_ptr<FrameClock> m_frameTimer;
-    std::shared_ptr<CaptureDevice> m_frameDevice;
-    double m_frameStart = 0;
-    MediaTime m_frameDuration;
-    int64_t m_lastFrameIndex = -1;    // the last frame time a firing has taken, to tell the ones missed since
-    uint64_t m_frameGeneration = 0;   // bumped whenever frames stop, so renders of an older run are dropped
-
-    std::shared_ptr<dispatch::SerialQueue> m_captureQueue;
-    std::atomic<int> m_rendersPending{0};
-    std::atomic<int64_t> m_frameCount{0};
-    std::shared_ptr<PixelBufferPool> m_framePool;     // guarded by m_mutex
-    std::shared_ptr<PixelBufferPool> m_previewPool;   // guarded by m_mutex
-    std::shared_ptr<PixelBufferPool> m_planarPool;    // guarded by m_mutex
-    std::unique_ptr<FrameScaler> m_planarConverter;   // frames are made one at a time
-    double m_lastPreviewTime = -1e300;                // frames are made one at a time (main thread or capture queue)
-
-    std::shared_ptr<dispatch::Timer> m_audioTimer;   // guarded by m_mutex, as the two below
-    double m_audioRate = 0;
-    int64_t m_nextAudioSample = 0;   // the first sample of the microphone not yet handed out
+    CaptureSessionRunState m_run;
+    CaptureSessionFrames m_frames{{m_mutex, m_connections, m_layers, [this] { return videoDeviceLocked(); }}};
+    CaptureSessionAudio m_audio{m_mutex, m_connections};
 };
 
 }

@@ -1,15 +1,10 @@
-// The capture session's sound: while it runs with a microphone input, what the microphone hears is handed to the
-// audio-data outputs in buffers, timed on the run loop's clock as the frames are.
-
-#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/CaptureSessionAudio.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/av/capture/AudioDataOutput.h"
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureHardware.h"
 #include "platform/dispatch/Dispatch.h"
 
@@ -22,51 +17,51 @@ constexpr int64_t audioBufferFrames = 1024;
 
 }
 
-bool CaptureSession::hasAudioInputLocked() const
+CaptureSessionAudio::~CaptureSessionAudio()
 {
-    return std::any_of(m_inputs.begin(), m_inputs.end(),
-                       [](const auto& input) { return input->device()->mediaType() == MediaType::Audio; });
+    if (m_timer)
+        m_timer->invalidate();
 }
 
-void CaptureSession::startAudioLocked()
+void CaptureSessionAudio::startLocked(std::weak_ptr<const void> owner)
 {
-    if (!m_running || m_interrupted || m_audioTimer || !hasAudioInputLocked())
+    if (m_timer)
         return;
-    m_audioRate = microphoneSampleRate();
-    m_nextAudioSample = microphoneSampleAt(dispatch::RunLoop::main().now(), m_audioRate);
-    std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_audioTimer = dispatch::Timer::scheduled(double(audioBufferFrames) / m_audioRate, true, [weak](dispatch::Timer&) {
-        if (auto self = weak.lock())
-            self->audioTick();
+    m_rate = microphoneSampleRate();
+    m_nextSample = microphoneSampleAt(dispatch::RunLoop::main().now(), m_rate);
+    m_timer = dispatch::Timer::scheduled(double(audioBufferFrames) / m_rate, true, [this, owner](dispatch::Timer&) {
+        // The session holds this: while it lives, so does this.
+        if (auto alive = owner.lock())
+            tick();
     });
 }
 
-void CaptureSession::stopAudioLocked()
+void CaptureSessionAudio::stopLocked()
 {
-    if (!m_audioTimer)
+    if (!m_timer)
         return;
-    m_audioTimer->invalidate();
-    m_audioTimer.reset();
+    m_timer->invalidate();
+    m_timer.reset();
 }
 
-void CaptureSession::audioTick()
+void CaptureSessionAudio::tick()
 {
     std::vector<std::pair<std::shared_ptr<AudioDataOutput>, std::shared_ptr<CaptureConnection>>> consumers;
     int64_t first, buffers;
     double rate;
     {
         std::lock_guard lock(m_mutex);
-        if (!m_audioTimer)
+        if (!m_timer)
             return;
-        rate = m_audioRate;
+        rate = m_rate;
         // Every whole buffer heard by now, however late the timer fires: the microphone does not wait for the
         // main thread.
         const int64_t heard = microphoneSampleAt(dispatch::RunLoop::main().now(), rate);
-        buffers = (heard - m_nextAudioSample) / audioBufferFrames;
+        buffers = (heard - m_nextSample) / audioBufferFrames;
         if (buffers <= 0)
             return;
-        first = m_nextAudioSample;
-        m_nextAudioSample += buffers * audioBufferFrames;
+        first = m_nextSample;
+        m_nextSample += buffers * audioBufferFrames;
         for (const auto& connection : m_connections)
             if (connection->isEnabled() && connection->mediaType() == MediaType::Audio)
                 if (auto* output = dynamic_cast<AudioDataOutput*>(connection->output()))

@@ -1,9 +1,4 @@
-// The capture session's frames: a clock at the camera's frame rate (FrameClock) renders the synthetic scene once
-// per frame into the sensor's buffers and hands it to the video-data outputs and the preview layers, telling
-// outputs of the frames they missed. Apart from the graph and the run state because this is the session's one
-// hot path, and the only part that works off the main thread (on the capture queue, on the real clock).
-
-#include "platform/av/capture/CaptureSession.h"
+#include "platform/av/capture/CaptureSessionFrames.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,40 +52,60 @@ PixelFormat pixelFormatOf(uint32_t fourCC)
 
 }
 
-struct CaptureSession::Consumers {
+struct CaptureSessionFrames::Consumers {
     std::vector<std::pair<std::shared_ptr<VideoDataOutput>, std::shared_ptr<CaptureConnection>>> outputs;
     std::vector<std::shared_ptr<PreviewLayer>> layers;
     bool empty() const { return outputs.empty() && layers.empty(); }
 };
 
-void CaptureSession::startFramesLocked()
+CaptureSessionFrames::CaptureSessionFrames(Graph graph)
+    : m_graph(std::move(graph)),
+      m_captureQueue(dispatch::SerialQueue::create("com.zentrix.av.capture")),
+      m_planarConverter(std::make_unique<FrameScaler>())
 {
-    if (!m_running || m_interrupted || m_frameTimer)
+}
+
+CaptureSessionFrames::~CaptureSessionFrames()
+{
+    if (m_timer)
+        m_timer->invalidate();
+}
+
+void CaptureSessionFrames::startLocked(std::weak_ptr<const void> owner)
+{
+    if (m_timer)
         return;
-    m_frameDevice = videoDeviceLocked();
-    if (!m_frameDevice)
+    m_device = m_graph.videoDevice();
+    if (!m_device)
         return;
-    m_frameDuration = m_frameDevice->activeVideoMinFrameDuration();
-    m_frameStart = dispatch::RunLoop::main().now();
+    m_owner = std::move(owner);
+    m_duration = m_device->activeVideoMinFrameDuration();
+    m_start = dispatch::RunLoop::main().now();
     m_lastFrameIndex = -1;
-    std::weak_ptr<CaptureSession> weak = weak_from_this();
-    m_frameTimer = FrameClock::start(m_frameDuration.seconds(), [weak] {
-        if (auto self = weak.lock())
-            self->frameTick();
+    m_timer = FrameClock::start(m_duration.seconds(), [this, owner = m_owner] {
+        // The session holds this: while it lives, so does this.
+        if (auto alive = owner.lock())
+            tick();
     });
 }
 
-void CaptureSession::stopFramesLocked()
+void CaptureSessionFrames::stopLocked()
 {
-    if (m_frameTimer) {
-        m_frameTimer->invalidate();
-        m_frameTimer.reset();
+    if (m_timer) {
+        m_timer->invalidate();
+        m_timer.reset();
     }
-    m_frameDevice.reset();
-    ++m_frameGeneration;
+    m_device.reset();
+    ++m_generation;
 }
 
-void CaptureSession::frameTick()
+void CaptureSessionFrames::waitForRenders()
+{
+    if (!m_captureQueue->isCurrent())
+        m_captureQueue->sync([] {});
+}
+
+void CaptureSessionFrames::tick()
 {
     std::shared_ptr<CaptureDevice> device;
     Consumers consumers;
@@ -99,42 +114,41 @@ void CaptureSession::frameTick()
     std::vector<MediaTime> missedTimes;
     std::vector<SensorFrame> frames;
     {
-        std::lock_guard lock(m_mutex);
-        if (!m_frameTimer || !m_frameDevice)
+        std::lock_guard lock(m_graph.mutex);
+        if (!m_timer || !m_device)
             return;
         // A new frame rate takes effect from the next frame.
-        if (m_frameDevice->activeVideoMinFrameDuration() != m_frameDuration) {
-            stopFramesLocked();
-            startFramesLocked();
+        if (m_device->activeVideoMinFrameDuration() != m_duration) {
+            stopLocked();
+            startLocked(m_owner);
             return;
         }
-        device = m_frameDevice;
+        device = m_device;
         const double now = dispatch::RunLoop::main().now();
-        const int64_t index = std::llround((now - m_frameStart) / m_frameDuration.seconds());
+        const int64_t index = std::llround((now - m_start) / m_duration.seconds());
         // A firing that comes early after a late one finds the frame of its time already made: the sensor makes
         // each frame once, so no two frames share a time.
         if (index <= m_lastFrameIndex)
             return;
-        const MediaTime start =
-            MediaTime::makeWithSeconds(m_frameStart, 1000000000).convertScale(m_frameDuration.timescale);
+        const MediaTime start = MediaTime::makeWithSeconds(m_start, 1000000000).convertScale(m_duration.timescale);
         // The sensor made the frames of the firings that came late too: the last few are read out now, at their
         // own times; those of a longer stall are frames nobody took: dropped.
         for (int64_t missed = m_lastFrameIndex + 1; m_lastFrameIndex >= 0 && missed < index; ++missed) {
-            const MediaTime time = start + m_frameDuration.multiply(int32_t(missed));
-            if (index - missed > maximumRendersPending(m_frameDuration))
+            const MediaTime time = start + m_duration.multiply(int32_t(missed));
+            if (index - missed > maximumRendersPending(m_duration))
                 missedTimes.push_back(time);
             else
-                frames.push_back({m_frameCount++, time, m_frameStart + double(missed) * m_frameDuration.seconds()});
+                frames.push_back({m_frameCount++, time, m_start + double(missed) * m_duration.seconds()});
         }
-        frames.push_back({m_frameCount++, start + m_frameDuration.multiply(int32_t(index)), now});
+        frames.push_back({m_frameCount++, start + m_duration.multiply(int32_t(index)), now});
         m_lastFrameIndex = index;
-        duration = m_frameDuration;
-        generation = m_frameGeneration;
-        for (const auto& connection : m_connections) {
+        duration = m_duration;
+        generation = m_generation;
+        for (const auto& connection : m_graph.connections) {
             if (!connection->isEnabled() || connection->mediaType() != MediaType::Video)
                 continue;
             if (auto* layer = connection->videoPreviewLayer()) {
-                for (const auto& weak : m_layers)
+                for (const auto& weak : m_graph.layers)
                     if (auto locked = weak.lock(); locked.get() == layer)
                         consumers.layers.push_back(locked);
             } else if (auto* output = dynamic_cast<VideoDataOutput*>(connection->output())) {
@@ -160,29 +174,29 @@ void CaptureSession::frameTick()
                 output->dropFrame(frame.time, duration, DroppedFrameReason::Discontinuity, connection);
             continue;
         }
-        std::weak_ptr<CaptureSession> weak = weak_from_this();
-        m_captureQueue->async([weak, device, consumers, frame, duration, generation] {
-            auto self = weak.lock();
-            if (!self)
+        m_captureQueue->async([this, owner = m_owner, device, consumers, frame, duration, generation] {
+            auto alive = owner.lock();
+            if (!alive)
                 return;
             bool current;
             {
-                std::lock_guard lock(self->m_mutex);
-                current = generation == self->m_frameGeneration;
+                std::lock_guard lock(m_graph.mutex);
+                current = generation == m_generation;
             }
             if (current)
-                self->produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
-            --self->m_rendersPending;
+                produceFrame(device, consumers, frame.number, frame.time, duration, frame.sceneTime);
+            --m_rendersPending;
         });
     }
 }
 
-std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int height, PixelFormat format, bool forPreview)
+std::shared_ptr<PixelBuffer> CaptureSessionFrames::takeFrameBuffer(int width, int height, PixelFormat format,
+                                                                   bool forPreview)
 {
     // The sensor's buffers: enough for the consumers' queues (the frames an output keeps for a delegate that is
     // behind, and those its writer's coders hold), bounded in memory.
     const size_t buffers = std::clamp<size_t>(maximumFrameMemory / (size_t(width) * size_t(height) * 4), 4, 128);
-    std::lock_guard lock(m_mutex);
+    std::lock_guard lock(m_graph.mutex);
     std::shared_ptr<PixelBufferPool>& pool = forPreview ? m_previewPool
         : format == PixelFormat::BGRA32                 ? m_framePool
                                                         : m_planarPool;
@@ -191,8 +205,9 @@ std::shared_ptr<PixelBuffer> CaptureSession::takeFrameBuffer(int width, int heig
     return pool ? pool->createPixelBufferWithThreshold(buffers) : nullptr;
 }
 
-void CaptureSession::produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers,
-                                  int64_t number, MediaTime presentationTime, MediaTime duration, double sceneTime)
+void CaptureSessionFrames::produceFrame(const std::shared_ptr<CaptureDevice>& device, const Consumers& consumers,
+                                        int64_t number, MediaTime presentationTime, MediaTime duration,
+                                        double sceneTime)
 {
     auto format = device->activeFormat();
     if (!format)

@@ -1,15 +1,11 @@
-// The photo output itself and what it supports: the phone's and the camera's abilities, the switches a client
-// turns on, the largest photo size and the pool of sensor pictures made for it. Taking a photo has its own files
-// (PhotoOutputRequest.h lists them).
-
 #include "platform/av/capture/PhotoOutput.h"
 
 #include <algorithm>
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/PhotoOutputRequest.h"
 #include "platform/av/capture/PhotoPipeline.h"
+#include "platform/av/capture/PhotoRequest.h"
 #include "platform/av/media/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -303,12 +299,6 @@ bool PhotoOutput::picturePoolPrepared() const
     std::lock_guard lock(m_mutex);
     return m_picturePool && m_poolsFilling == 0
         && m_picturePool->freeCount() + m_picturePool->inUseCount() >= m_preparedCount;
-}
-
-void PhotoOutput::simulateNextCaptureError(Error error)
-{
-    std::lock_guard lock(m_mutex);
-    m_nextError = std::move(error);
 }
 
 size_t PhotoOutput::pictureBufferAllocations() const

@@ -3,12 +3,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <optional>
-#include <set>
 #include <vector>
 
 #include "platform/av/capture/CaptureOutput.h"
+#include "platform/av/capture/PhotoCapture.h"
 #include "platform/av/capture/PhotoCaptureDelegate.h"
+#include "platform/av/capture/PhotoDelivery.h"
 #include "platform/av/capture/PhotoSettings.h"
 #include "platform/foundation/Result.h"
 
@@ -77,14 +77,17 @@ public:
     void setMaxPhotoDimensions(Dimensions dimensions);
 
     // The delegate is not retained, as the platform's photo output does not retain it.
-    void capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate);
+    void capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
+    {
+        m_capture.capturePhoto(settings, std::move(delegate));
+    }
 
     VideoOrientation defaultVideoOrientation() const override { return VideoOrientation::Portrait; }
     bool acceptsMediaType(MediaType) const override { return true; }
 
     // Simulation: the next request fails with this error: its photo has no data, and its movie and its
     // finish carry the error.
-    void simulateNextCaptureError(Error error);
+    void simulateNextCaptureError(Error error) { m_capture.simulateNextCaptureError(std::move(error)); }
     // Simulation: the picture buffers the sensor has allocated for photos (they come from a pool per photo
     // size and are reused, so a run of photos of one size allocates only as many as it has in flight).
     size_t pictureBufferAllocations() const;
@@ -96,13 +99,6 @@ public:
 private:
     PhotoOutput();
     std::shared_ptr<CaptureDevice> device() const;
-    struct Request;
-    // The pipeline's three stages: the capture callbacks, the photo's processing on a worker, the hand-back.
-    void captured(const Request& request);
-    static void process(Request& request);
-    void deliver(const std::shared_ptr<Request>& request);
-    void finishLivePhoto(const std::shared_ptr<Request>& request);
-    void tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call);
     // The pool of sensor pictures of `size`, made anew when the size changes.
     std::shared_ptr<PixelBufferPool> picturePoolLocked(Dimensions size);
 
@@ -116,9 +112,6 @@ private:
     bool m_fastCapture = false;
     QualityPrioritization m_maxQuality = QualityPrioritization::Balanced;
     Dimensions m_maxDimensions;
-    std::set<int64_t> m_usedSettings;
-    std::optional<Error> m_nextError;
-    double m_lastPhotoFrameTime = -1e300;   // the sensor frame the last photo took, on the run loop's clock
     std::shared_ptr<PixelBufferPool> m_picturePool;
     // Every picture pool's allocations, also those a replaced pool still makes.
     std::shared_ptr<std::atomic<size_t>> m_pictureAllocations = std::make_shared<std::atomic<size_t>>(0);
@@ -126,6 +119,11 @@ private:
     size_t m_poolsFilling = 0;    // pools setMaxPhotoDimensions has had filled that are still being filled
     std::shared_ptr<dispatch::SerialQueue> m_callbackQueue;
     std::shared_ptr<PhotoPipeline> m_pipeline;
+    PhotoDelivery m_delivery{*this, m_callbackQueue};
+    PhotoCapture m_capture{{*this, *m_pipeline, m_delivery, [this](Dimensions size) {
+                                std::lock_guard lock(m_mutex);
+                                return picturePoolLocked(size);
+                            }}};
 };
 
 }

@@ -53,6 +53,7 @@ public:
 
 private:
     friend class CaptureSession;
+    friend class CaptureSessionFrames;   // shows the session's frames
     PreviewLayer() = default;
     void setConnection(std::shared_ptr<CaptureConnection> connection);
     void showFrame(std::shared_ptr<const PixelBuffer> frame, MediaTime presentationTime);

@@ -497,3 +497,11 @@ void VideoRecorder::removeTemporaryFolder()
     if (!folder.empty())
         fs::remove_all(folder, ignored);
 }
+
+Result<void> VideoRecorder::addRawImageFrame(const uint8_t* bytes, int width, int height)
+{
+    Result<RawFrameSource::Frame> frame = m_rawFrames.frame(bytes, width, height);
+    if (!frame)
+        return frame.error();
+    return addImageFrame(frame->image, frame->time, resolutionToSize(m_vidResolution, m_videoOrientation == 1));
+}

@@ -6,6 +6,7 @@
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposer.h"
 #include "src/Classes/Export/PhotoFilter.h"
+#include "src/Classes/Export/RawFrameSource.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
 #include <atomic>
@@ -102,7 +103,10 @@ public:
     Result<void> addRawImageFrame(const uint8_t* bytes, int width, int height);
     // A new BGRA buffer of `size`, opaque, with the picture's pixels (as stored, orientation not applied) from
     // its top left and black elsewhere; null for an empty size or a picture that cannot be read.
-    static std::shared_ptr<av::PixelBuffer> pixelBufferFromCGImage(const Image& image, Size size);
+    static std::shared_ptr<av::PixelBuffer> pixelBufferFromCGImage(const Image& image, Size size)
+    {
+        return RawFrameSource::pixelBufferFromImage(image, size);
+    }
 
     // 1 when portrait photos are at least as many as landscape ones (a square one counts as landscape).
     static int detectVideoOrientation(const Photos& photos);
@@ -151,5 +155,5 @@ private:
     std::deque<std::pair<size_t, std::future<Result<Image>>>> m_readAhead;
     MediaTime m_lastFrameTime = MediaTime::invalid();
     double m_frameDuration = 0;
-    std::optional<double> m_firstRawFrameClock;   // main thread
+    RawFrameSource m_rawFrames;
 };

@@ -73,7 +73,7 @@ void PushNotifications::handleLaunchOptions(const plist::Dict& launchOptions)
     const plist::Dict* payload = carried == launchOptions.end() ? nullptr : carried->second.dictPtr();
     if (!payload)
         return;
-    const Payload read = readPayload(*payload);
+    const PushPayload read = PushPayload::read(*payload);
     if (!read.address)
         return;
     trackPushReceived();
@@ -83,11 +83,11 @@ void PushNotifications::handleLaunchOptions(const plist::Dict& launchOptions)
 
 void PushNotifications::didReceiveRemoteNotification(const plist::Dict& payload)
 {
-    const Payload read = readPayload(payload);
+    const PushPayload read = PushPayload::read(payload);
     auto alert = CallbackAlert::create(localized("Notification"), read.alert);
     std::weak_ptr<PushNotifications> weakSelf = weak_from_this();
     if (read.address) {
-        const bool store = read.param == paramStore;
+        const bool store = read.param == PushPayload::paramStore;
         alert->addButtonWithTitle(localized("View"), [weakSelf, store, read] {
             auto self = weakSelf.lock();
             if (!self)

@@ -2,11 +2,11 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/services/StoreProductSheet.h"
 #include "src/Classes/MakerServer/MakerServer.h"
+#include "src/Classes/MakerServer/PushPayload.h"
 
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -46,22 +46,7 @@ public:
 
     void productViewControllerDidFinish(StoreProductSheet&) override;
 
-    // What a payload asks for. `address` is set only for a kind this application follows and a value it may
-    // open: a store number, or an http, https or store address.
-    struct Payload {
-        std::string alert;
-        std::string param;
-        std::string value;
-        std::optional<std::string> address;
-    };
-    static Payload readPayload(const plist::Dict& payload);
-    static std::string storePageAddress(const std::string& storeIdentifier);
-
 private:
-    // The payload's "param": what its "value" names.
-    static constexpr char paramStore[] = "iTunes";
-    static constexpr char paramAddress[] = "URL";
-
     void track(const std::string& path);
     void openStoreSheet(const std::string& storeIdentifier);
 

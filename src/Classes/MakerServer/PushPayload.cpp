@@ -1,12 +1,11 @@
-// Reading a remote notification's payload: what it shows and the one page it may open.
-#include "src/Classes/MakerServer/PushNotifications.h"
+#include "src/Classes/MakerServer/PushPayload.h"
 
 #include "platform/foundation/Log.h"
 #include "src/Classes/AppDelegate/OpenableLinks.h"
 
 namespace {
 
-std::string stringValue(const plist::Dict& dict, const char* key)
+std::string payloadString(const plist::Dict& dict, const char* key)
 {
     auto it = dict.find(key);
     return it != dict.end() && it->second.isString() ? it->second.stringOr("") : std::string();
@@ -14,23 +13,23 @@ std::string stringValue(const plist::Dict& dict, const char* key)
 
 }
 
-std::string PushNotifications::storePageAddress(const std::string& storeIdentifier)
+std::string PushPayload::storePageAddress(const std::string& storeIdentifier)
 {
     return "itms-apps://itunes.apple.com/app/id" + storeIdentifier;
 }
 
-PushNotifications::Payload PushNotifications::readPayload(const plist::Dict& payload)
+PushPayload PushPayload::read(const plist::Dict& payload)
 {
-    Payload read;
+    PushPayload read;
     auto aps = payload.find("aps");
     const plist::Dict* dict = aps == payload.end() ? nullptr : aps->second.dictPtr();
     if (!dict) {
         zlog::warning("Notification without an \"aps\" dictionary: nothing to follow");
         return read;
     }
-    read.alert = stringValue(*dict, "alert");
-    read.param = stringValue(*dict, "param");
-    read.value = stringValue(*dict, "value");
+    read.alert = payloadString(*dict, "alert");
+    read.param = payloadString(*dict, "param");
+    read.value = payloadString(*dict, "value");
     if (read.param == paramStore) {
         if (links::isStoreIdentifier(read.value))
             read.address = storePageAddress(read.value);

@@ -39,7 +39,7 @@ void kaiser(float* w, int len, double beta)
 
 void vonhann(float* w, int half, int even)
 {
-    const float step = 3.1415927f / float(half);
+    const float step = std::numbers::pi_v<float> / float(half);
     if (even) {
         for (int i = 0; i < half; ++i)
             w[i] = float(0.5 + 0.5 * std::cos(double(step) * (i + 0.5)));

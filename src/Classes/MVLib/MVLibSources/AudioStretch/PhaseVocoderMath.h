@@ -1,5 +1,6 @@
 #pragma once
 #include <cmath>
+#include <numbers>
 
 // The phase vocoder's fast two-argument arc tangent and its window builders. A builder given `half` writes the
 // right half of a window, w[0] at the centre to w[half]; `even` says the whole window has an even length.
@@ -8,8 +9,8 @@
 // vocoder's loop over the bins vectorises.
 inline float arctan2(float y, float x)
 {
-    constexpr float quarterPi = 0.7853982f;
-    constexpr float threeQuarterPi = 2.3561945f;
+    constexpr float quarterPi = std::numbers::pi_v<float> / 4;
+    constexpr float threeQuarterPi = 3 * quarterPi;
     const float a = std::fabs(y) + 1e-9f;
     // right half: π/4 − (π/4)(x − a)/(x + a); left half: 3π/4 − (π/4)(x + a)/(a − x); one division either way
     const bool right = x >= 0;

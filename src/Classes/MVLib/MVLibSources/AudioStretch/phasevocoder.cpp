@@ -11,8 +11,7 @@
 
 namespace {
 
-constexpr float pi = 3.1415927f;
-constexpr float twoPi = 6.2831855f;
+constexpr float twoPi = 2 * std::numbers::pi_v<float>;   // one turn
 constexpr float minAmplitude = 1e-10f;
 constexpr long maxHalfFft = 16385;
 
@@ -32,9 +31,14 @@ inline float nearestWhole(float x)
 // sin and cos of x in [-2π, 2π] to single precision, branch free so that a loop over bins vectorises.
 inline void sinCos(float x, float& s, float& c)
 {
-    const float k = nearestWhole(x * 0.63661977f);   // quarter turns
-    float r = x - k * 1.5707963705062866f;
-    r -= k * -4.371139000186243e-08f;
+    constexpr float quarterTurnsPerRadian = 2 * std::numbers::inv_pi_v<float>;
+    // π/2 in two parts, the float nearest it and what that float misses, so that taking off whole quarter turns
+    // keeps the remainder's precision.
+    constexpr float halfPiHigh = std::numbers::pi_v<float> / 2;
+    constexpr float halfPiLow = float(std::numbers::pi / 2 - double(halfPiHigh));
+    const float k = nearestWhole(x * quarterTurnsPerRadian);   // whole quarter turns
+    float r = x - k * halfPiHigh;
+    r -= k * halfPiLow;
     const float r2 = r * r;
     const float sp = r + r * r2 * (-1.6666654611e-1f + r2 * (8.3321608736e-3f + r2 * -1.9515295891e-4f));
     const float cp = 1.0f - 0.5f * r2
@@ -63,7 +67,17 @@ AUDIO_SIMD_CLONES void foldCircular(const float* from, long fromLen, long fromAt
     }
 }
 
-// Analysis of complex bins into amplitude and frequency (Hz), the phase step taken within one turn.
+// A phase brought into [−π, π] by one turn either way, enough for the difference of two phases in (−π, π].
+inline float wrappedPhase(float phase)
+{
+    constexpr float halfTurn = std::numbers::pi_v<float>;
+    return phase > halfTurn ? phase - twoPi : (phase < -halfTurn ? phase + twoPi : phase);
+}
+
+// Analysis of complex bins into amplitude and frequency (Hz). Each frame is folded to the stream's own time
+// (sample t at t mod N), so a partial at a bin's centre keeps its phase from one hop to the next: the bin's
+// expected advance is a whole number of turns, and the measured advance, wrapped, is the deviation of the
+// partial from the bin's centre, which rOver2Pi turns into Hz.
 AUDIO_SIMD_CLONES void binsToAmpFreq(float* frame, float* oldPhase, int bins, int binHz, float rOver2Pi)
 {
     for (int i = 0; i < bins; ++i) {
@@ -71,21 +85,24 @@ AUDIO_SIMD_CLONES void binsToAmpFreq(float* frame, float* oldPhase, int bins, in
         const float amp = std::sqrt(re * re + im * im);
         const bool audible = amp >= minAmplitude;
         const float phase = arctan2(im, re);
-        float step = audible ? phase - oldPhase[i] : 0.0f;
+        const float measuredAdvance = audible ? phase - oldPhase[i] : 0.0f;
         oldPhase[i] = audible ? phase : oldPhase[i];
-        step = step > pi ? step - twoPi : (step < -pi ? step + twoPi : step);
+        const float deviation = wrappedPhase(measuredAdvance);
+        const float binCentreHz = float(i * binHz);
         frame[2 * i] = amp;
-        frame[2 * i + 1] = float(i * binHz) + rOver2Pi * step;
+        frame[2 * i + 1] = binCentreHz + rOver2Pi * deviation;
     }
 }
 
-// Synthesis of amplitude and frequency bins into complex values. The accumulated phase is kept within one
-// turn (turn = R / I in its units) so that long streams lose no precision.
+// Synthesis of amplitude and frequency bins into complex values: each bin's phase advances by its deviation
+// from the bin's centre, accumulated in Hz (twoPiOverR turns it into radians). The accumulated phase is kept
+// within one turn (turn = R / I in its units) so that long streams lose no precision.
 AUDIO_SIMD_CLONES void ampFreqToBins(float* frame, float* oldPhase, int bins, int binHz, float twoPiOverR, float turn)
 {
     const float perTurn = 1.0f / turn;
     for (int i = 0; i < bins; ++i) {
-        float accumulated = oldPhase[i] + (frame[2 * i + 1] - float(i * binHz));
+        const float deviationHz = frame[2 * i + 1] - float(i * binHz);
+        float accumulated = oldPhase[i] + deviationHz;
         accumulated -= turn * nearestWhole(accumulated * perTurn);
         oldPhase[i] = accumulated;
         float s, c;

@@ -61,6 +61,15 @@ void MVPlayer::setUp()
     setFilter(FilterManager::instance().clearFilter());
 }
 
+void MVPlayer::performClearFilterActions()
+{
+    m_previewThumb.frameProcessed();
+    if (m_playing) {
+        if (auto preset = std::dynamic_pointer_cast<MVFilter>(filter()))
+            preset->updateOverlay();
+    }
+}
+
 MVPlayer::~MVPlayer()
 {
     NotificationCenter::defaultCenter().removeObserver(m_clearFrameObserver);

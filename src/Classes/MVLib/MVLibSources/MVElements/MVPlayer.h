@@ -8,6 +8,7 @@
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPlayerDelegate.h"
+#include "src/Classes/MVLib/MVLibSources/MVElements/PlayerPreviewThumb.h"
 
 namespace av {
 class Asset;
@@ -69,7 +70,7 @@ public:
     // After the preview changed size: its geometry again and, while stopped, the frame shown again.
     void updateCurrentFrame();
     // Makes the current clear frame the catalogue's thumbnail source; gotFiltersPreviewThumb follows.
-    void getFiltersPreviewImages();
+    void getFiltersPreviewImages() { m_previewThumb.request(); }
 
     // Where the movie lies in the preview (aspect fit), in the preview's points.
     Rect getVideoBounds() const;
@@ -90,8 +91,8 @@ public:
     void setVideoURL(std::filesystem::path url) { m_videoURL = std::move(url); }
     bool autoPlay() const { return m_autoPlay; }
     void setAutoPlay(bool autoPlay) { m_autoPlay = autoPlay; }
-    Size thumbSize() const { return m_thumbSize; }
-    void setThumbSize(Size size) { m_thumbSize = size; }
+    Size thumbSize() const { return m_previewThumb.thumbSize(); }
+    void setThumbSize(Size size) { m_previewThumb.setThumbSize(size); }
     double videoDuration() const { return m_videoDuration; }
     float startPos() const { return m_startPos; }
     void setStartPos(float position) { m_startPos = position; }
@@ -101,6 +102,9 @@ public:
     bool loaded() const { return m_loaded; }
 
 private:
+    // Reads the frames and the filter wiring to make the thumbnail source.
+    friend class PlayerPreviewThumb;
+
     MVPlayer();
     void setUp();
     void gotAssetTracks(std::shared_ptr<av::Asset> asset);
@@ -114,7 +118,6 @@ private:
     void playbackFinished();
     // On the processing queue, after each frame of the clear filter.
     void performClearFilterActions();
-    void gotClearFrame();
     // The filter as a target; null when none.
     std::shared_ptr<LumioInput> filterInput() const;
 
@@ -133,11 +136,10 @@ private:
     std::weak_ptr<MVPlayerDelegate> m_delegate;   // not retained
     std::shared_ptr<dispatch::Timer> m_updateTimer;
     bool m_autoPlay = true;
-    std::atomic<bool> m_gettingPreviewImage = false;   // set on the main thread, taken on the processing queue
-    std::atomic<bool> m_playing = false;               // the player's rate is above 0, for the processing queue
+    std::atomic<bool> m_playing = false;   // the player's rate is above 0, for the processing queue
     int m_videoOrientation = 1;
     bool m_loaded = false;
-    Size m_thumbSize{100, 100};
+    PlayerPreviewThumb m_previewThumb{*this};
     float m_startPos = 0;
     float m_endPos = 1.0f;
     bool m_seekLock = false;

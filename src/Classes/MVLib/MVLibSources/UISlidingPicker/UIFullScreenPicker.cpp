@@ -223,7 +223,7 @@ void UIFullScreenPicker::hide(bool animated)
 {
     if (m_animationState != AnimationState::Shown)
         return;
-    m_requests.clearWaiting();
+    m_loader.clearWaiting();
     stopPlaying();
     if (!animated || m_animationType == 0) {
         if (animated)
@@ -301,7 +301,7 @@ int UIFullScreenPicker::flatIndex(std::optional<IndexPath> indexPath) const
 
 void UIFullScreenPicker::reloadData()
 {
-    m_previousPosition = m_pickerView->position();
+    m_loader.rememberPosition(m_pickerView->position());
     reloadDataNoPosKeep();
 }
 
@@ -311,7 +311,7 @@ void UIFullScreenPicker::reloadDataNoPosKeep()
         m_pickerView->reloadDataFromEnding();
     else
         m_pickerView->reloadDataFromBeginning();
-    reloadItemsData();
+    m_loader.reloadItemsData();
 }
 
 // Selection
@@ -485,13 +485,13 @@ void UIFullScreenPicker::setThumbSize(int size)
 {
     m_pickerView->setThumbSize(size);
     if (size >= 0 && size <= 2)
-        m_preloadCount = std::array{20, 5, 2}[size_t(size)];
+        m_loader.setPreloadCount(std::array{20, 5, 2}[size_t(size)]);
 }
 
 void UIFullScreenPicker::recrop(int step)
 {
     if (pickeritems::recrop(m_items, m_lastSelectedIndex, step))
-        getImageForIndex(m_lastSelectedIndex, true);
+        m_loader.getImageForIndex(m_lastSelectedIndex, true);
 }
 
 Rect UIFullScreenPicker::getControlRectForCellRect(const Rect& cellRect, const Image& image, bool alignLeft) const
@@ -539,7 +539,7 @@ void UIFullScreenPicker::pickerViewAddedCell(UIFullScreenPickerView&, UIPickerVi
         return;
     updateCloseButtonForCell(cell, index);
     cell.setSelecting(m_selecting);
-    getImageForIndex(index, false);
+    m_loader.getImageForIndex(index, false);
     if (auto delegate = m_delegate.lock())
         delegate->fullPickerAddedCell(*this, cell, unsigned(index));
 }
@@ -605,3 +605,14 @@ void UIFullScreenPicker::pickerViewWillUpdateCell(UIFullScreenPickerView& grid, 
     cell->playImageView().setFrame({gap, cell->bounds().height() - side - gap - grid.titleHeight(), side, side});
     cell->playImageView().setHidden(grid.thumbSize() == 0);
 }
+
+void UIFullScreenPicker::pickerViewDidScroll(UIFullScreenPickerView&)
+{
+    stopPlaying();
+    float position = m_pickerView->position();
+    m_loader.scrolled(position);
+    if (auto delegate = m_delegate.lock())
+        delegate->fullPickerDidScroll(*this, position);
+}
+
+void UIFullScreenPicker::setScrollPosition(float position) { m_pickerView->setScrollPosition(position); }

@@ -6,7 +6,7 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerInlineVideo.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"
-#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbRequests.h"
+#include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerThumbLoader.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 
 #include <cstdint>
@@ -94,6 +94,8 @@ public:
     std::shared_ptr<UIPickerItem> getPickerItemAtIndexPath(std::optional<ui::IndexPath> indexPath) override;
     // The flat index of that very record, or -1.
     int getPickerItemIndex(const UIPickerItem& item) const;
+    // The flat index of the item at the grid's index path, or -1.
+    int flatIndex(std::optional<ui::IndexPath> indexPath) const;
     void reloadData();
     void reloadDataNoPosKeep();
 
@@ -138,29 +140,33 @@ public:
     UIPickerViewCell* playingCell() const { return m_video->playingCell(); }
 
     // Thumbnail loading
-    void gotImage(Image image, int index);
-    void setImage(Image image, size_t index);
-    void clearImages();
-    void setAllowLoadImages(bool allow);
-    bool allowLoadImages() const { return m_allowLoadImages; }
-    PickerRange visibleRange();
-    PickerRange adjustedRange();
-    PickerRange rangeWithPreloadScreen(int screen, int before, int after);
-    PickerRange loadedRange() const { return m_loadedRange; }
-    void checkRange();
+    void gotImage(Image image, int index) { m_loader.gotImage(std::move(image), index); }
+    void setImage(Image image, size_t index) { m_loader.setImage(std::move(image), index); }
+    void clearImages() { m_loader.clearImages(); }
+    void setAllowLoadImages(bool allow) { m_loader.setAllowLoadImages(allow); }
+    bool allowLoadImages() const { return m_loader.allowLoadImages(); }
+    PickerRange visibleRange() { return m_loader.visibleRange(); }
+    PickerRange adjustedRange() { return m_loader.adjustedRange(); }
+    PickerRange rangeWithPreloadScreen(int screen, int before, int after)
+    {
+        return m_loader.rangeWithPreloadScreen(screen, before, after);
+    }
+    PickerRange loadedRange() const { return m_loader.loadedRange(); }
+    void checkRange() { m_loader.checkRange(); }
     void setScrollPosition(float position);
-    const PickerThumbRequests& requests() const { return m_requests; }
+    const PickerThumbRequests& requests() const { return m_loader.requests(); }
 
     // Properties
     void setDelegate(std::weak_ptr<UIFullScreenPickerDelegate> delegate) { m_delegate = std::move(delegate); }
-    size_t maxLoadingAtOnce() const { return m_requests.maxOutstanding(); }
-    void setMaxLoadingAtOnce(size_t count) { m_requests.setMaxOutstanding(count); }
+    std::shared_ptr<UIFullScreenPickerDelegate> delegate() const { return m_delegate.lock(); }
+    size_t maxLoadingAtOnce() const { return m_loader.maxLoadingAtOnce(); }
+    void setMaxLoadingAtOnce(size_t count) { m_loader.setMaxLoadingAtOnce(count); }
     int initialPosition() const { return m_initialPosition; }
     void setInitialPosition(int position) { m_initialPosition = position; }
-    int preloadCount() const { return m_preloadCount; }
-    void setPreloadCount(int count) { m_preloadCount = count; }
-    bool backgroundLoad() const { return m_backgroundLoad; }
-    void setBackgroundLoad(bool background) { m_backgroundLoad = background; }
+    int preloadCount() const { return m_loader.preloadCount(); }
+    void setPreloadCount(int count) { m_loader.setPreloadCount(count); }
+    bool backgroundLoad() const { return m_loader.backgroundLoad(); }
+    void setBackgroundLoad(bool background) { m_loader.setBackgroundLoad(background); }
     bool useFullPlayer() const { return m_useFullPlayer; }
     void setUseFullPlayer(bool use) { m_useFullPlayer = use; }
     UIFullScreenPickerView& pickerView() const { return *m_pickerView; }
@@ -177,7 +183,7 @@ public:
     std::string pickerViewSectionTitle(UIFullScreenPickerView&, unsigned section) override;
     void pickerViewAddedCell(UIFullScreenPickerView&, UIPickerViewCell& cell, ui::IndexPath indexPath) override;
     void pickerViewRemovedCell(UIFullScreenPickerView&, UIPickerViewCell& cell, ui::IndexPath indexPath) override;
-    void updateWithScreenPreloadCount() override;
+    void updateWithScreenPreloadCount() override { m_loader.updateWithScreenPreloadCount(); }
     void pickerViewDidSelectItemAtIndexPath(UIFullScreenPickerView& grid, ui::IndexPath indexPath) override;
     void pickerViewDidToggleSelectingItemAtIndexPath(UIFullScreenPickerView& grid, ui::IndexPath indexPath) override;
     void pickerViewDidActionItemAtIndexPath(UIFullScreenPickerView&, ui::IndexPath indexPath) override;
@@ -202,16 +208,7 @@ private:
     void selectionChanged();
     void updateSelectingMode();
     void refreshCellOfItem(int index);
-    int flatIndex(std::optional<ui::IndexPath> indexPath) const;
     void recrop(int step);
-    // Loading
-    void reloadItemsData();
-    void requestRange(const PickerRange& wanted, const PickerRange& kept, const PickerRange& visible);
-    void getImageForIndex(int index, bool first);
-    void issue(int index);
-    void fetchNext();
-    void checkAndShowSpinner();
-    void checkAndShowNoItemsLabel();
 
     std::shared_ptr<UIElementsHolderView> m_holderView;
     std::shared_ptr<UIFullScreenPickerView> m_pickerView;
@@ -223,7 +220,6 @@ private:
     std::vector<std::shared_ptr<UIPickerItem>> m_items;
     std::vector<std::shared_ptr<UIPickerItem>> m_groupedItems;
     std::vector<int> m_selectedIndexes;
-    PickerThumbRequests m_requests{10};
     AnimationState m_animationState = AnimationState::Hidden;
     uint64_t m_showGeneration = 0;   // a show animation's end counts only for the showing that started it
     int m_animationType = 0;
@@ -234,16 +230,9 @@ private:
     int m_initialPosition = 0;
     Rect m_showRect;
     Rect m_holderShowRect;
-    PickerRange m_loadedRange;
-    int m_preloadCount = 20;
-    int m_preloadCountBefore = 0;
-    int m_preloadCountAfter = 0;
-    int m_itemCount = 0;
-    float m_previousPosition = 0;
+    PickerThumbLoader m_loader{*this};
     int m_lastSelectedIndex = 0;
-    bool m_backgroundLoad = true;
     bool m_allowRemove = false;
-    bool m_allowLoadImages = true;
     bool m_useFullPlayer = false;
     bool m_selecting = false;
     bool m_hidesRemoveButtonsInSelectingMode = true;

@@ -7,7 +7,6 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorAdjustFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterCatalogue.h"
-#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandomSource.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 
@@ -35,12 +34,9 @@ FilterManager& FilterManager::instance()
 void FilterManager::destroyInstance() { sharedManager().reset(); }
 
 FilterManager::FilterManager()
-    : m_filtersRoot(std::make_shared<FilterItem>()),
-      m_favoritesGroup(std::make_shared<FilterItem>()),
-      m_random(FilterRandomSource::system())
+    : m_filtersRoot(std::make_shared<FilterItem>()), m_favoritesGroup(std::make_shared<FilterItem>())
 {
     buildCatalogue();
-    m_currentFiltersRoot = m_filtersRoot;
     m_favoritesGroup->setName("Favorites");
     readFavorites();
 }
@@ -171,3 +167,69 @@ std::shared_ptr<MVFilter> FilterManager::filterForFilterItem(const FilterItem& i
 }
 
 std::shared_ptr<MVFilter> FilterManager::clearFilter() const { return MVFilter::make(); }
+
+void FilterManager::setClearThumb(const Image& image)
+{
+    clearPreviewThumbs();
+    m_thumbnails.setClearThumb(image);
+}
+
+void FilterManager::clearPreviewThumbs()
+{
+    for (const ItemRef& item : m_allFilters)
+        item->setImage({});
+}
+
+void FilterManager::getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
+                                          ImageCompletionBlock completion)
+{
+    m_thumbnails.renderFilterItem(item, isForReview, std::move(setup), std::move(completion));
+}
+
+Image FilterManager::getImageForCurrentItemAtIndex(uint64_t index) const
+{
+    auto item = m_navigation.currentLeafAtIndex(index);
+    return item ? getImageForItem(*item) : Image();
+}
+
+Image FilterManager::getImageForItemAtIndex(uint64_t index) const
+{
+    auto item = itemAtIndex(index);
+    return item ? getImageForItem(*item) : Image();
+}
+
+Image FilterManager::getImageForGroupAtIndex(uint64_t index) const
+{
+    auto item = itemAtIndexOfGroupIndex(0, index);
+    return item ? getImageForItem(*item) : Image();
+}
+
+void FilterManager::getImageForCurrentItemAtIndex(uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(m_navigation.currentLeafAtIndex(index), std::move(completion));
+}
+
+void FilterManager::getImageForItemAtIndex(uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(itemAtIndex(index), std::move(completion));
+}
+
+void FilterManager::getImageForItemAndFavAtIndex(uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(itemAndFavAtIndex(index), std::move(completion));
+}
+
+void FilterManager::getImageForFavoriteItemAtIndex(uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(favoriteItemAtIndex(index), std::move(completion));
+}
+
+void FilterManager::getImageForGroupAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(itemAtIndexOfGroupIndex(index, groupIndex), std::move(completion));
+}
+
+void FilterManager::getImageForGroupAndFavAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion)
+{
+    m_thumbnails.renderPlain(itemAtIndexOfGroupAndFavIndex(index, groupIndex), std::move(completion));
+}

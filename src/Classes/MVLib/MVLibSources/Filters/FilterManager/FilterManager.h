@@ -4,16 +4,16 @@
 #include <limits>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "platform/graphics/Image.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterNavigation.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandoms.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterThumbnails.h"
 
 class FilterRandomSource;
-class LumioOutput;
-class LumioPicture;
 class MVFilter;
 
 // How to use the catalogue.
@@ -52,7 +52,7 @@ public:
 
     // The catalogue.
     const ItemRef& filtersRoot() const { return m_filtersRoot; }
-    ItemRef currentFiltersRoot() const { return m_currentFiltersRoot.lock(); }
+    ItemRef currentFiltersRoot() const { return m_navigation.currentFiltersRoot(); }
     const ItemRef& favoritesGroup() const { return m_favoritesGroup; }
     const ItemList& allFilters() const { return m_allFilters; }
     const ItemList& favorites() const { return m_favorites; }
@@ -70,43 +70,61 @@ public:
     // Counts and positions.
     int32_t favoriteItemsCount() const { return int32_t(m_favorites.size()); }
     int32_t allItemsCount() const { return int32_t(m_allFilters.size()); }
-    int32_t randomsCount() const { return int32_t(m_randoms.size()); }
-    int32_t currentItemsCount() const;
+    int32_t randomsCount() const { return int32_t(m_randoms.items().size()); }
+    int32_t currentItemsCount() const { return m_navigation.currentItemsCount(); }
     int32_t groupsCount() const { return int32_t(m_filtersRoot->subItems().size()); }
     int32_t groupsAndFavCount() const { return groupsCount() + 1; }
     int32_t allAndFavItemsCount() const { return favoriteItemsCount() + allItemsCount(); }
-    ItemList allAndFavItems() const;
-    ItemList groupsAndFavItems() const;
-    ItemRef favoriteItemAtIndex(uint64_t index) const;
-    ItemRef itemAtIndex(uint64_t index) const;
-    ItemRef currentItemAtIndex(uint64_t index) const;
-    ItemRef groupAtIndex(uint64_t index) const;
-    ItemRef itemAndFavAtIndex(uint64_t index) const;
-    ItemRef groupAndFavAtIndex(uint64_t index) const;
-    ItemRef randomItemAtIndex(uint64_t index) const;
-    ItemRef itemAtIndexOfGroupIndex(uint64_t index, uint64_t groupIndex) const;
-    ItemRef itemAtIndexOfGroupAndFavIndex(uint64_t index, uint64_t groupIndex) const;
-    uint64_t indexOfItem(const ItemRef& item) const;
-    uint64_t indexOfGroup(const ItemRef& group) const;
-    uint64_t indexOfItemInGroup(const ItemRef& item, const ItemRef& group) const;
-    uint64_t indexOfItemAndFav(const ItemRef& item) const;
-    uint64_t indexOfGroupAndFav(const ItemRef& group) const;
-    uint64_t favoriteIndexOfItem(const ItemRef& item) const;
-    uint64_t randomIndexOfItem(const ItemRef& item) const;
-    uint64_t indexOfItemAndFavInGroup(const ItemRef& item, const ItemRef& group) const;
-    ItemRef filterItemNextToFilterItem(const ItemRef& item) const;
-    ItemRef filterItemPrevToFilterItem(const ItemRef& item) const;
+    ItemList allAndFavItems() const { return m_navigation.allAndFavItems(); }
+    ItemList groupsAndFavItems() const { return m_navigation.groupsAndFavItems(); }
+    ItemRef favoriteItemAtIndex(uint64_t index) const { return m_navigation.favoriteItemAtIndex(index); }
+    ItemRef itemAtIndex(uint64_t index) const { return m_navigation.itemAtIndex(index); }
+    ItemRef currentItemAtIndex(uint64_t index) const { return m_navigation.currentItemAtIndex(index); }
+    ItemRef groupAtIndex(uint64_t index) const { return m_navigation.groupAtIndex(index); }
+    ItemRef itemAndFavAtIndex(uint64_t index) const { return m_navigation.itemAndFavAtIndex(index); }
+    ItemRef groupAndFavAtIndex(uint64_t index) const { return m_navigation.groupAndFavAtIndex(index); }
+    ItemRef randomItemAtIndex(uint64_t index) const { return m_navigation.randomItemAtIndex(index); }
+    ItemRef itemAtIndexOfGroupIndex(uint64_t index, uint64_t groupIndex) const
+    {
+        return m_navigation.itemAtIndexOfGroupIndex(index, groupIndex);
+    }
+    ItemRef itemAtIndexOfGroupAndFavIndex(uint64_t index, uint64_t groupIndex) const
+    {
+        return m_navigation.itemAtIndexOfGroupAndFavIndex(index, groupIndex);
+    }
+    uint64_t indexOfItem(const ItemRef& item) const { return m_navigation.indexOfItem(item); }
+    uint64_t indexOfGroup(const ItemRef& group) const { return m_navigation.indexOfGroup(group); }
+    uint64_t indexOfItemInGroup(const ItemRef& item, const ItemRef& group) const
+    {
+        return m_navigation.indexOfItemInGroup(item, group);
+    }
+    uint64_t indexOfItemAndFav(const ItemRef& item) const { return m_navigation.indexOfItemAndFav(item); }
+    uint64_t indexOfGroupAndFav(const ItemRef& group) const { return m_navigation.indexOfGroupAndFav(group); }
+    uint64_t favoriteIndexOfItem(const ItemRef& item) const { return m_navigation.favoriteIndexOfItem(item); }
+    uint64_t randomIndexOfItem(const ItemRef& item) const { return m_navigation.randomIndexOfItem(item); }
+    uint64_t indexOfItemAndFavInGroup(const ItemRef& item, const ItemRef& group) const
+    {
+        return m_navigation.indexOfItemAndFavInGroup(item, group);
+    }
+    ItemRef filterItemNextToFilterItem(const ItemRef& item) const
+    {
+        return m_navigation.filterItemNextToFilterItem(item);
+    }
+    ItemRef filterItemPrevToFilterItem(const ItemRef& item) const
+    {
+        return m_navigation.filterItemPrevToFilterItem(item);
+    }
 
     // Navigation.
     bool isInRoot() const { return currentFiltersRoot() == m_filtersRoot; }
-    bool currentItemIsFilterAtIndex(int32_t index) const;
+    bool currentItemIsFilterAtIndex(int32_t index) const { return m_navigation.currentItemIsFilterAtIndex(index); }
     bool itemIsFilterAtIndex(int32_t) const { return true; }
-    bool itemFavoriteAtIndex(int32_t index) const;
-    bool itemAndFavFavoriteAtIndex(int32_t index) const;
+    bool itemFavoriteAtIndex(int32_t index) const { return m_navigation.itemFavoriteAtIndex(index); }
+    bool itemAndFavFavoriteAtIndex(int32_t index) const { return m_navigation.itemAndFavFavoriteAtIndex(index); }
     // -2 the root, -1 the current node's owner, n >= 0 the root's group n.
-    void gotoIndex(int32_t index);
+    void gotoIndex(int32_t index) { m_navigation.gotoIndex(index); }
     // As gotoIndex, except 0 the Favorites group and n >= 1 the root's group n - 1.
-    void gotoGroupAndFavIndex(int32_t index);
+    void gotoGroupAndFavIndex(int32_t index) { m_navigation.gotoGroupAndFavIndex(index); }
 
     // Making filters: new objects the caller holds.
     std::shared_ptr<MVFilter> filterForFilterItem(const FilterItem& item) const;
@@ -116,7 +134,7 @@ public:
     // Thumbnails of the clear (unfiltered) picture.
     // A null or empty image means the bundle's "dm.jpg".
     void setClearThumb(const Image& image);
-    Image clearThumb() const;
+    Image clearThumb() const { return m_thumbnails.clearThumb(); }
     void clearPreviewThumbs();
     // Renders the item's thumbnail asynchronously. `setup` runs on the calling thread with the filter before it
     // is used; `completion` runs once: on the main queue with the image, or at once with a null image when there
@@ -124,7 +142,7 @@ public:
     void getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
                                ImageCompletionBlock completion);
     // Synchronous: the item's cached image, else its class (not wrapped) run over the clear picture.
-    Image getImageForItem(const FilterItem& item) const;
+    Image getImageForItem(const FilterItem& item) const { return m_thumbnails.imageForItem(item); }
     Image getImageForCurrentItemAtIndex(uint64_t index) const;
     Image getImageForItemAtIndex(uint64_t index) const;
     Image getImageForGroupAtIndex(uint64_t index) const;
@@ -137,32 +155,24 @@ public:
     void getImageForGroupAndFavAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion);
 
     // Random variants.
-    void generateRandoms();
-    const ItemList& randoms() const { return m_randoms; }
-    float randomFloatBetween(float low, float high, float shift = 0);
-    void setRandomSource(std::shared_ptr<FilterRandomSource> source);
+    void generateRandoms() { m_randoms.generate(m_allFilters, filterItemWithFID(kNoneFid)); }
+    const ItemList& randoms() const { return m_randoms.items(); }
+    float randomFloatBetween(float low, float high, float shift = 0)
+    {
+        return m_randoms.randomFloatBetween(low, high, shift);
+    }
+    void setRandomSource(std::shared_ptr<FilterRandomSource> source) { m_randoms.setSource(std::move(source)); }
 
 private:
     void buildCatalogue();
     void readFavorites();
-    // The first item of the current node's child at `index`, descending while the node is a group.
-    ItemRef currentLeafAtIndex(uint64_t index) const;
-    ItemRef stepFromItem(const ItemRef& item, int step) const;
-    // The class itself (its preview form when it has one), never wrapped.
-    std::shared_ptr<LumioOutput> plainFilterFor(const FilterItem& item) const;
-    void renderThumbnail(std::shared_ptr<LumioOutput> filter, bool isForReview, ImageCompletionBlock completion);
-    void renderPlainThumbnail(const ItemRef& item, ImageCompletionBlock completion);
 
     ItemRef m_filtersRoot;
-    std::weak_ptr<FilterItem> m_currentFiltersRoot;
     ItemRef m_favoritesGroup;
     ItemList m_allFilters;
     ItemList m_favorites;
-    ItemList m_randoms;
     std::map<int32_t, ItemRef> m_idFilters;
-    std::shared_ptr<FilterRandomSource> m_random;
-
-    mutable std::mutex m_thumbMutex;   // guards the two below: thumbnails are asked for from any thread
-    std::shared_ptr<LumioPicture> m_clearPicture;
-    Image m_clearThumb;
+    FilterNavigation m_navigation{*this};   // after the root it starts at
+    FilterRandoms m_randoms;
+    FilterThumbnails m_thumbnails;
 };

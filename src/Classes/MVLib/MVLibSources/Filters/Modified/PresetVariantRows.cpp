@@ -1,25 +1,21 @@
+#include "src/Classes/MVLib/MVLibSources/Filters/Modified/Saturation_0/Saturation0Row.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/Modified/Saturation_25/Saturation25Row.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/Modified/Saturation_50/Saturation50Row.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/Modified/Saturation_75/Saturation75Row.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/Modified/Sepia/SepiaRows.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/PresetRow.h"
 
 namespace {
 
-PresetRow variant(std::string base, const char* suffix, float saturation, int32_t sepia)
-{
-    return {.className = base + suffix,
-            .shape = PresetShape::Variant,
-            .base = base,
-            .saturation = saturation,
-            .sepia = sepia};
-}
-
 // A base preset's four desaturated variants and its two tinted ones with their own saturations.
 void addVariants(std::vector<PresetRow>& rows, const std::string& base, float blueSaturation, float brownSaturation)
 {
-    rows.push_back(variant(base, "Saturation0", 0.0f, 0));
-    rows.push_back(variant(base, "Saturation25", 0.25f, 0));
-    rows.push_back(variant(base, "Saturation50", 0.5f, 0));
-    rows.push_back(variant(base, "Saturation75", 0.75f, 0));
-    rows.push_back(variant(base, "SepiaBlue", blueSaturation, 2));
-    rows.push_back(variant(base, "SepiaBrown", brownSaturation, 1));
+    rows.push_back(saturation0Row(base));
+    rows.push_back(saturation25Row(base));
+    rows.push_back(saturation50Row(base));
+    rows.push_back(saturation75Row(base));
+    rows.push_back(sepiaBlueRow(base, blueSaturation));
+    rows.push_back(sepiaBrownRow(base, brownSaturation));
 }
 
 }

@@ -1,6 +1,4 @@
-// The filtered player's part in filter thumbnails: the current frame, unfiltered, becomes the catalogue's
-// thumbnail source.
-#include "src/Classes/MVLib/MVLibSources/MVElements/MVPlayer.h"
+#include "src/Classes/MVLib/MVLibSources/MVElements/PlayerPreviewThumb.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +8,7 @@
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
-#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
+#include "src/Classes/MVLib/MVLibSources/MVElements/MVPlayer.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 namespace {
@@ -31,11 +29,11 @@ Image coveringImage(const Image& image, Size target)
 
 }
 
-void MVPlayer::getFiltersPreviewImages()
+void PlayerPreviewThumb::request()
 {
-    if (!playable() || !m_videoFramer) {
+    if (!m_player.playable() || !m_player.m_videoFramer) {
         FilterManager::instance().setClearThumb(UIImageExt::imageNamedNC(placeholderThumbName));
-        std::weak_ptr<MVPlayer> weak = weak_from_this();
+        std::weak_ptr<MVPlayer> weak = m_player.weak_from_this();
         dispatch::mainQueue().after(placeholderDelay, [weak] {
             auto self = weak.lock();
             if (!self)
@@ -46,40 +44,36 @@ void MVPlayer::getFiltersPreviewImages()
         return;
     }
     // The clear filter alone renders the frame, so that what is read back carries no filter.
-    if (auto input = filterInput())
-        m_clearFilter->removeTarget(input);
-    updateVideoOrientation();
-    m_gettingPreviewImage = true;
-    m_videoFramer->updateFromLastSampleBuffer();
+    if (auto input = m_player.filterInput())
+        m_player.m_clearFilter->removeTarget(input);
+    m_player.updateVideoOrientation();
+    m_requested = true;
+    m_player.m_videoFramer->updateFromLastSampleBuffer();
 }
 
-void MVPlayer::performClearFilterActions()
+void PlayerPreviewThumb::frameProcessed()
 {
-    if (m_gettingPreviewImage.exchange(false)) {
-        std::weak_ptr<MVPlayer> weak = weak_from_this();
-        dispatch::mainQueue().async([weak] {
-            if (auto self = weak.lock())
-                self->gotClearFrame();
-        });
-    }
-    if (m_playing) {
-        if (auto preset = std::dynamic_pointer_cast<MVFilter>(filter()))
-            preset->updateOverlay();
-    }
+    if (!m_requested.exchange(false))
+        return;
+    std::weak_ptr<MVPlayer> weak = m_player.weak_from_this();
+    dispatch::mainQueue().async([weak] {
+        if (auto self = weak.lock())
+            self->m_previewThumb.gotClearFrame();
+    });
 }
 
-void MVPlayer::gotClearFrame()
+void PlayerPreviewThumb::gotClearFrame()
 {
-    Image frame = m_clearFilter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
+    Image frame = m_player.m_clearFilter->imageFromCurrentlyProcessedOutputWithOrientation(ImageOrientation::Up);
     if (!frame)
         frame = UIImageExt::imageNamedNC(placeholderThumbName);
     const double scale = ui::Screen::main().scale();
     if (frame)
         frame = coveringImage(frame, {m_thumbSize.width * scale, m_thumbSize.height * scale});
     FilterManager::instance().setClearThumb(frame);
-    if (auto input = filterInput())
-        m_clearFilter->addTarget(input);
-    updateVideoOrientation();
-    if (auto delegate = this->delegate())
-        delegate->gotFiltersPreviewThumb(*this);
+    if (auto input = m_player.filterInput())
+        m_player.m_clearFilter->addTarget(input);
+    m_player.updateVideoOrientation();
+    if (auto delegate = m_player.delegate())
+        delegate->gotFiltersPreviewThumb(m_player);
 }

@@ -1,4 +1,4 @@
-#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterRandoms.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,12 +18,16 @@ size_t positionBelow(float drawn, size_t count)
 
 }
 
-void FilterManager::setRandomSource(std::shared_ptr<FilterRandomSource> source)
+FilterRandoms::FilterRandoms() : m_random(FilterRandomSource::system()) {}
+
+FilterRandoms::~FilterRandoms() = default;
+
+void FilterRandoms::setSource(std::shared_ptr<FilterRandomSource> source)
 {
     m_random = source ? std::move(source) : FilterRandomSource::system();
 }
 
-float FilterManager::randomFloatBetween(float low, float high, float shift)
+float FilterRandoms::randomFloatBetween(float low, float high, float shift)
 {
     const float s = float(double(shift) * 0.5);
     const float d = high - low;
@@ -33,14 +37,14 @@ float FilterManager::randomFloatBetween(float low, float high, float shift)
     return std::fma(r, narrowedHigh - narrowedLow, narrowedLow);
 }
 
-void FilterManager::generateRandoms()
+void FilterRandoms::generate(const ItemList& items, const ItemRef& none)
 {
     m_randoms.clear();
     ItemList picked;
     ItemList variants;
-    const float n = float(m_allFilters.size());
-    while (int(picked.size()) < s_pickedItems && picked.size() < m_allFilters.size()) {
-        const ItemRef& item = m_allFilters[positionBelow(randomFloatBetween(0, n), m_allFilters.size())];
+    const float n = float(items.size());
+    while (int(picked.size()) < s_pickedItems && picked.size() < items.size()) {
+        const ItemRef& item = items[positionBelow(randomFloatBetween(0, n), items.size())];
         if (std::find(picked.begin(), picked.end(), item) != picked.end())
             continue;
         picked.push_back(item);
@@ -61,6 +65,6 @@ void FilterManager::generateRandoms()
         m_randoms.push_back(variants[index]);
         variants.erase(variants.begin() + std::ptrdiff_t(index));
     }
-    if (ItemRef none = filterItemWithFID(kNoneFid))
+    if (none)
         m_randoms.insert(m_randoms.begin(), none);
 }

@@ -10,9 +10,8 @@
 #include "platform/av/capture/StillPhotoEncoder.h"
 
 // A photo request as the photo output's parts share it: what the output supports and is switched to
-// (PhotoOutput.cpp), checking and resolving a request (PhotoOutputCapture.cpp), and the pipeline's stages that
-// make and hand back its photos (PhotoOutputDelivery.cpp). Each changes on its own; the request is what passes
-// from one to the next.
+// (PhotoOutput), checking and resolving a request (PhotoCapture), and the pipeline's stages that make and hand
+// back its photos (PhotoDelivery). Each changes on its own; the request is what passes from one to the next.
 namespace av {
 
 namespace photooutput {
@@ -23,8 +22,11 @@ bool contains(const std::vector<Dimensions>& list, Dimensions d);
 
 }
 
-struct PhotoOutput::Request {
-    Request(PhotoSettings s, std::weak_ptr<PhotoCaptureDelegate> d) : settings(std::move(s)), delegate(std::move(d)) {}
+struct PhotoRequest {
+    PhotoRequest(PhotoSettings s, std::weak_ptr<PhotoCaptureDelegate> d)
+        : settings(std::move(s)), delegate(std::move(d))
+    {
+    }
     PhotoSettings settings;
     std::weak_ptr<PhotoCaptureDelegate> delegate;
     ResolvedPhotoSettings resolved;

@@ -1,7 +1,4 @@
-// Taking a photo: a request is checked against what the output and its camera support, its settings are resolved
-// (dimensions, flash, live movie, depth and matte) and the photo's description is taken from the camera, then it
-// goes to the pipeline. Apart from the delivery (PhotoOutputDelivery.cpp) because this runs on the caller's
-// thread and throws on misuse, where the delivery runs on the pipeline's queues and only reports.
+#include "platform/av/capture/PhotoCapture.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,8 +6,10 @@
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
-#include "platform/av/capture/PhotoOutputRequest.h"
+#include "platform/av/capture/PhotoDelivery.h"
+#include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
+#include "platform/av/capture/PhotoRequest.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/WallClock.h"
@@ -34,49 +33,50 @@ Dimensions scaledToLongSide(Dimensions d, int longSide)
 using photooutput::contains;
 using photooutput::raise;
 
-void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
+void PhotoCapture::capturePhoto(const PhotoSettings& settings, std::weak_ptr<PhotoCaptureDelegate> delegate)
 {
-    auto connection = connectionWithMediaType(MediaType::Video);
-    auto owner = session();
+    PhotoOutput& output = m_parts.output;
+    auto connection = output.connectionWithMediaType(MediaType::Video);
+    auto owner = output.session();
     if (!connection || !connection->isEnabled() || !owner || !owner->isRunning())
         raise("No active and enabled video connection");
     auto camera = connection->device();
     auto format = camera->activeFormat();
 
-    auto request = std::make_shared<Request>(settings, std::move(delegate));
+    auto request = std::make_shared<PhotoRequest>(settings, std::move(delegate));
     request->codec = settings.processedCodec();
     request->rawFormat = settings.rawPhotoPixelFormatType();
     if (!request->codec && !request->rawFormat)
         raise("The settings ask for no photo");
     if (request->codec) {
-        auto codecs = availablePhotoCodecTypes();
+        auto codecs = output.availablePhotoCodecTypes();
         if (std::find(codecs.begin(), codecs.end(), *request->codec) == codecs.end())
             raise("Unsupported photo codec " + photoCodecName(*request->codec) + " - use availablePhotoCodecTypes");
     }
     if (request->rawFormat) {
-        auto raws = availableRawPhotoPixelFormatTypes();
+        auto raws = output.availableRawPhotoPixelFormatTypes();
         if (std::find(raws.begin(), raws.end(), request->rawFormat) == raws.end())
             raise("Unsupported RAW pixel format " + fourCCString(request->rawFormat)
                   + " - use availableRawPhotoPixelFormatTypes");
     }
-    auto flashModes = supportedFlashModes();
+    auto flashModes = output.supportedFlashModes();
     if (std::find(flashModes.begin(), flashModes.end(), settings.flashMode()) == flashModes.end())
         raise("Unsupported flash mode - use supportedFlashModes");
-    if (settings.livePhotoMovieFileURL() && !isLivePhotoCaptureEnabled())
+    if (settings.livePhotoMovieFileURL() && !output.isLivePhotoCaptureEnabled())
         raise("livePhotoMovieFileURL may only be set when livePhotoCaptureEnabled is YES");
     if (settings.livePhotoMovieFileURL() && !request->codec)
         raise("A live photo needs a processed photo");
-    if (settings.isDepthDataDeliveryEnabled() && !isDepthDataDeliveryEnabled())
+    if (settings.isDepthDataDeliveryEnabled() && !output.isDepthDataDeliveryEnabled())
         raise("depthDataDeliveryEnabled may only be set when the photo output's depthDataDeliveryEnabled is YES");
-    if (settings.isPortraitEffectsMatteDeliveryEnabled() && !isPortraitEffectsMatteDeliveryEnabled())
+    if (settings.isPortraitEffectsMatteDeliveryEnabled() && !output.isPortraitEffectsMatteDeliveryEnabled())
         raise("portraitEffectsMatteDeliveryEnabled may only be set when the photo output's is YES");
-    if (settings.photoQualityPrioritization() > maxPhotoQualityPrioritization())
+    if (settings.photoQualityPrioritization() > output.maxPhotoQualityPrioritization())
         raise("photoQualityPrioritization may not exceed the photo output's maxPhotoQualityPrioritization");
 
     // Dimensions: the settings' own, else the output's, else the format's first; never above the output's.
     const std::vector<Dimensions> supported =
         format ? format->supportedMaxPhotoDimensions() : std::vector<Dimensions>{};
-    const Dimensions outputMaximum = maxPhotoDimensions();
+    const Dimensions outputMaximum = output.maxPhotoDimensions();
     Dimensions dimensions = settings.maxPhotoDimensions();
     if (!dimensions.isZero()) {
         if (!contains(supported, dimensions))
@@ -122,10 +122,7 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     const PhoneModel model = CaptureHardware::current().model();
     const double frameSeconds = std::max(0.0, camera->activeVideoMinFrameDuration().seconds());
     const Dimensions pictureSize = request->codec ? resolved.photoDimensions : resolved.rawPhotoDimensions;
-    {
-        std::lock_guard lock(m_mutex);
-        request->picturePool = picturePoolLocked(pictureSize);
-    }
+    request->picturePool = m_parts.picturePool(pictureSize);
     request->frame = {0, owner->frameCount(), camera->position(), exposure, true};
     if (flash)
         request->frame.exposure.brightness *= 2;
@@ -147,15 +144,16 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
     still.gains = exposure.gains;
     request->contentIdentifier = newUUIDString();
 
-    std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-    m_pipeline->submit(
-        [weak, request, frameSeconds] {
+    // The output holds this and the delivery: while it lives, so do they.
+    std::weak_ptr<CaptureOutput> weak = output.shared_from_this();
+    m_parts.pipeline.submit(
+        [this, weak, request, frameSeconds] {
             // Each photo is its own sensor frame: photos asked for faster than the frame rate take the next ones.
             const double now = dispatch::RunLoop::main().now();
-            if (auto self = weak.lock()) {
-                std::lock_guard lock(self->m_mutex);
-                request->runLoopTime = std::max(now, self->m_lastPhotoFrameTime + frameSeconds);
-                self->m_lastPhotoFrameTime = request->runLoopTime;
+            if (auto alive = weak.lock()) {
+                std::lock_guard lock(m_mutex);
+                request->runLoopTime = std::max(now, m_lastPhotoFrameTime + frameSeconds);
+                m_lastPhotoFrameTime = request->runLoopTime;
             } else {
                 request->runLoopTime = now;
             }
@@ -163,15 +161,21 @@ void PhotoOutput::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Phot
             request->still.captureTime = secondsSince1970() + (request->runLoopTime - now);
             return request->runLoopTime;
         },
-        [weak, request] {
-            if (auto self = weak.lock())
-                self->captured(*request);
+        [this, weak, request] {
+            if (auto alive = weak.lock())
+                m_parts.delivery.captured(*request);
         },
-        [request] { process(*request); },
-        [weak, request] {
-            if (auto self = weak.lock())
-                self->deliver(request);
+        [request] { PhotoDelivery::process(*request); },
+        [this, weak, request] {
+            if (auto alive = weak.lock())
+                m_parts.delivery.deliver(request);
         });
+}
+
+void PhotoCapture::simulateNextCaptureError(Error error)
+{
+    std::lock_guard lock(m_mutex);
+    m_nextError = std::move(error);
 }
 
 }

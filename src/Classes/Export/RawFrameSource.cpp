@@ -1,4 +1,4 @@
-#include "src/Classes/Export/VideoRecorder.h"
+#include "src/Classes/Export/RawFrameSource.h"
 
 #include "platform/av/media/PixelBufferBitmap.h"
 #include "platform/dispatch/Dispatch.h"
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
-Result<void> VideoRecorder::addRawImageFrame(const uint8_t* bytes, int width, int height)
+Result<RawFrameSource::Frame> RawFrameSource::frame(const uint8_t* bytes, int width, int height)
 {
     auto frame = width > 0
         ? av::PixelBuffer::createWithBytes(width, height, av::PixelFormat::BGRA32, bytes, size_t(width) * 4)
@@ -18,11 +18,10 @@ Result<void> VideoRecorder::addRawImageFrame(const uint8_t* bytes, int width, in
     if (!m_firstRawFrameClock)
         m_firstRawFrameClock = now;
     const MediaTime time = MediaTime::make(int64_t(std::trunc((now - *m_firstRawFrameClock) * 1000.0)), 1000);
-    return addImageFrame(Image(av::opaqueBitmapFromBGRA(*frame)), time,
-                         resolutionToSize(m_vidResolution, m_videoOrientation == 1));
+    return Frame{Image(av::opaqueBitmapFromBGRA(*frame)), time};
 }
 
-std::shared_ptr<av::PixelBuffer> VideoRecorder::pixelBufferFromCGImage(const Image& image, Size size)
+std::shared_ptr<av::PixelBuffer> RawFrameSource::pixelBufferFromImage(const Image& image, Size size)
 {
     const int width = int(size.width), height = int(size.height);
     if (width <= 0 || height <= 0)

@@ -1,9 +1,7 @@
-// The pipeline's stages for a photo request: the capture callbacks, the photo's processing on a worker (the
-// scene rendered into a sensor picture, coded with its metadata, depth and matte), the hand-back in order, and a
-// live photo's movie once the clock has passed it. Every outcome, failures included, is told to the delegate.
+#include "platform/av/capture/PhotoDelivery.h"
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/PhotoOutputRequest.h"
+#include "platform/av/capture/PhotoRequest.h"
 #include "platform/av/media/LivePhotoMovieWriter.h"
 #include "platform/av/media/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
@@ -11,21 +9,21 @@
 
 namespace av {
 
-void PhotoOutput::tell(const Request& request, const std::function<void(PhotoCaptureDelegate&)>& call)
+void PhotoDelivery::tell(const PhotoRequest& request, const std::function<void(PhotoCaptureDelegate&)>& call)
 {
     if (auto delegate = request.delegate.lock())
         call(*delegate);
 }
 
-void PhotoOutput::captured(const Request& request)
+void PhotoDelivery::captured(const PhotoRequest& request)
 {
     const ResolvedPhotoSettings& resolved = request.resolved;
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(*this, resolved); });
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(*this, resolved); });
-    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(*this, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillBeginCapture(m_output, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputWillCapturePhoto(m_output, resolved); });
+    tell(request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidCapturePhoto(m_output, resolved); });
 }
 
-void PhotoOutput::process(Request& request)
+void PhotoDelivery::process(PhotoRequest& request)
 {
     const ResolvedPhotoSettings& resolved = request.resolved;
     const MediaTime timestamp = MediaTime::makeWithSeconds(request.runLoopTime, 1000000000);
@@ -80,14 +78,15 @@ void PhotoOutput::process(Request& request)
     }
 }
 
-void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
+void PhotoDelivery::deliver(const std::shared_ptr<PhotoRequest>& request)
 {
     const ResolvedPhotoSettings& resolved = request->resolved;
     for (const CapturePhoto& photo : request->photos) {
         const std::optional<Error> error = request->error ? request->error
             : photo.fileDataRepresentation()              ? std::nullopt
                                                           : request->failure;
-        tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(*this, photo, error); });
+        tell(*request,
+             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishProcessingPhoto(m_output, photo, error); });
     }
     request->photos.clear();
 
@@ -95,32 +94,33 @@ void PhotoOutput::deliver(const std::shared_ptr<Request>& request)
         if (request->settings.livePhotoMovieFileURL())
             tell(*request, [&](PhotoCaptureDelegate& d) {
                 d.captureOutputDidFinishProcessingLivePhotoToMovieFile(
-                    *this, *request->settings.livePhotoMovieFileURL(), MediaTime::invalid(), MediaTime::invalid(),
+                    m_output, *request->settings.livePhotoMovieFileURL(), MediaTime::invalid(), MediaTime::invalid(),
                     resolved, request->error);
             });
         tell(*request,
-             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->error); });
+             [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(m_output, resolved, request->error); });
         return;
     }
     if (request->settings.livePhotoMovieFileURL()) {
         // The platform records the movie on for as long after the photo as before it.
-        std::weak_ptr<PhotoOutput> weak = std::static_pointer_cast<PhotoOutput>(shared_from_this());
-        m_callbackQueue->at(request->runLoopTime + 1.5, [weak, request] {
-            if (auto self = weak.lock())
-                self->finishLivePhoto(request);
+        std::weak_ptr<CaptureOutput> owner = m_output.shared_from_this();
+        m_callbackQueue->at(request->runLoopTime + 1.5, [this, owner, request] {
+            // The output holds this: while it lives, so does this.
+            if (auto alive = owner.lock())
+                finishLivePhoto(request);
         });
         return;
     }
     tell(*request,
-         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, request->failure); });
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(m_output, resolved, request->failure); });
 }
 
-void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
+void PhotoDelivery::finishLivePhoto(const std::shared_ptr<PhotoRequest>& request)
 {
     const ResolvedPhotoSettings& resolved = request->resolved;
     const std::filesystem::path path = *request->settings.livePhotoMovieFileURL();
     tell(*request,
-         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(*this, path, resolved); });
+         [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishRecordingLivePhotoMovie(m_output, path, resolved); });
 
     LivePhotoMovie movie;
     movie.path = path;
@@ -135,7 +135,8 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
     movie.orientation = request->still.orientation;
     movie.contentIdentifier = request->contentIdentifier;
     // The platform records the movie's sound when the session has a microphone input.
-    if (const auto microphone = connectionWithMediaType(MediaType::Audio); microphone && microphone->isEnabled()) {
+    if (const auto microphone = m_output.connectionWithMediaType(MediaType::Audio);
+        microphone && microphone->isEnabled()) {
         movie.soundRate = microphoneSampleRate();
         const int64_t first = microphoneSampleAt(request->frame.time - movie.halfLength, movie.soundRate);
         movie.sound = [first, rate = movie.soundRate](int64_t sample, size_t count) {
@@ -153,9 +154,9 @@ void PhotoOutput::finishLivePhoto(const std::shared_ptr<Request>& request)
         zlog::warning("photo output: the live-photo movie failed: ", error->message);
     }
     tell(*request, [&](PhotoCaptureDelegate& d) {
-        d.captureOutputDidFinishProcessingLivePhotoToMovieFile(*this, path, duration, displayTime, resolved, error);
+        d.captureOutputDidFinishProcessingLivePhotoToMovieFile(m_output, path, duration, displayTime, resolved, error);
     });
-    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(*this, resolved, error); });
+    tell(*request, [&](PhotoCaptureDelegate& d) { d.captureOutputDidFinishCapture(m_output, resolved, error); });
 }
 
 }

@@ -1,4 +1,4 @@
-#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterThumbnails.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -9,9 +9,23 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
-void FilterManager::setClearThumb(const Image& image)
+namespace {
+
+// The class itself (its preview form when it has one), never wrapped.
+std::shared_ptr<LumioOutput> plainThumbnailFilterFor(const FilterItem& item)
 {
-    clearPreviewThumbs();
+    const auto& classes = MVFilterClassRegistry::standard();
+    return classes.makeFilter(item.className(), classes.respondsToInitForPreview(item.className()));
+}
+
+}
+
+FilterThumbnails::FilterThumbnails() = default;
+
+FilterThumbnails::~FilterThumbnails() = default;
+
+void FilterThumbnails::setClearThumb(const Image& image)
+{
     Image thumb = image;
     if (!thumb || thumb.size().width <= 0 || thumb.size().height <= 0)
         thumb = UIImageExt::imageNamedNC("dm.jpg");
@@ -23,20 +37,14 @@ void FilterManager::setClearThumb(const Image& image)
     m_clearPicture = std::move(picture);
 }
 
-Image FilterManager::clearThumb() const
+Image FilterThumbnails::clearThumb() const
 {
     std::lock_guard lock(m_thumbMutex);
     return m_clearThumb;
 }
 
-void FilterManager::clearPreviewThumbs()
-{
-    for (const ItemRef& item : m_allFilters)
-        item->setImage({});
-}
-
-void FilterManager::getImageForFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
-                                          ImageCompletionBlock completion)
+void FilterThumbnails::renderFilterItem(const ItemRef& item, bool isForReview, FilterSetupBlock setup,
+                                        ImageCompletionBlock completion)
 {
     if (!item || !clearThumb()) {
         completion({});
@@ -57,8 +65,8 @@ void FilterManager::getImageForFilterItem(const ItemRef& item, bool isForReview,
 // Every request renders in one block of the serial processing queue, wiring, processing and reading back the
 // shared clear picture there: requests made together run one after another instead of finding the picture busy,
 // and each completion is posted exactly once.
-void FilterManager::renderThumbnail(std::shared_ptr<LumioOutput> filter, bool isForReview,
-                                    ImageCompletionBlock completion)
+void FilterThumbnails::renderThumbnail(std::shared_ptr<LumioOutput> filter, bool isForReview,
+                                       ImageCompletionBlock completion)
 {
     std::shared_ptr<LumioPicture> picture;
     Image thumb;
@@ -90,22 +98,16 @@ void FilterManager::renderThumbnail(std::shared_ptr<LumioOutput> filter, bool is
         });
 }
 
-std::shared_ptr<LumioOutput> FilterManager::plainFilterFor(const FilterItem& item) const
-{
-    const auto& classes = MVFilterClassRegistry::standard();
-    return classes.makeFilter(item.className(), classes.respondsToInitForPreview(item.className()));
-}
-
-void FilterManager::renderPlainThumbnail(const ItemRef& item, ImageCompletionBlock completion)
+void FilterThumbnails::renderPlain(const ItemRef& item, ImageCompletionBlock completion)
 {
     if (!item || !clearThumb()) {
         completion({});
         return;
     }
-    renderThumbnail(plainFilterFor(*item), false, std::move(completion));
+    renderThumbnail(plainThumbnailFilterFor(*item), false, std::move(completion));
 }
 
-Image FilterManager::getImageForItem(const FilterItem& item) const
+Image FilterThumbnails::imageForItem(const FilterItem& item) const
 {
     if (item.image())
         return item.image();
@@ -117,60 +119,4 @@ Image FilterManager::getImageForItem(const FilterItem& item) const
         return {};
     Image filtered = filter->imageByFilteringImage(thumb);
     return filtered ? filtered.withOrientation(ImageOrientation::Up, thumb.scale()) : Image();
-}
-
-FilterManager::ItemRef FilterManager::currentLeafAtIndex(uint64_t index) const
-{
-    ItemRef item = currentItemAtIndex(index);
-    while (item && item->className().empty() && !item->subItems().empty())
-        item = item->subItems().front();
-    return item;
-}
-
-Image FilterManager::getImageForCurrentItemAtIndex(uint64_t index) const
-{
-    auto item = currentLeafAtIndex(index);
-    return item ? getImageForItem(*item) : Image();
-}
-
-Image FilterManager::getImageForItemAtIndex(uint64_t index) const
-{
-    auto item = itemAtIndex(index);
-    return item ? getImageForItem(*item) : Image();
-}
-
-Image FilterManager::getImageForGroupAtIndex(uint64_t index) const
-{
-    auto item = itemAtIndexOfGroupIndex(0, index);
-    return item ? getImageForItem(*item) : Image();
-}
-
-void FilterManager::getImageForCurrentItemAtIndex(uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(currentLeafAtIndex(index), std::move(completion));
-}
-
-void FilterManager::getImageForItemAtIndex(uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(itemAtIndex(index), std::move(completion));
-}
-
-void FilterManager::getImageForItemAndFavAtIndex(uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(itemAndFavAtIndex(index), std::move(completion));
-}
-
-void FilterManager::getImageForFavoriteItemAtIndex(uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(favoriteItemAtIndex(index), std::move(completion));
-}
-
-void FilterManager::getImageForGroupAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(itemAtIndexOfGroupIndex(index, groupIndex), std::move(completion));
-}
-
-void FilterManager::getImageForGroupAndFavAtIndex(uint64_t groupIndex, uint64_t index, ImageCompletionBlock completion)
-{
-    renderPlainThumbnail(itemAtIndexOfGroupAndFavIndex(index, groupIndex), std::move(completion));
 }
