@@ -118,7 +118,7 @@ protected:
             review = std::make_shared<RecordingReviewScreen>(log);
             return review;
         };
-        n.makeLibraryScreen = [this](const std::string& nib) {
+        n.makeLibraryScreen = [this](const std::string& nib, const CaptureScreenLinks&) {
             log->add("makeLibraryScreen:" + nib);
             library = std::make_shared<RecordingLibraryScreen>(log);
             return library;
@@ -130,7 +130,7 @@ protected:
                 return settingsScreen;
             };
         if (!withoutSettingsScreen)
-            n.makeMoreScreen = [this](const std::string& nib) {
+            n.makeMoreScreen = [this](const std::string& nib, const CaptureScreenLinks&) {
                 log->add("makeMoreScreen:" + nib);
                 return std::make_shared<ui::ViewController>(nib);
             };
@@ -143,8 +143,12 @@ protected:
     void startApplication()
     {
         ZentrixAppDelegate::Neighbours shell;
-        shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
-            screen = ZentrixViewController::create(nib, neighbours());
+        shell.makeCaptureScreen =
+            [this](const std::string& nib,
+                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
+            CaptureNeighbours withApplication = neighbours();
+            withApplication.application = application;
+            screen = ZentrixViewController::create(nib, std::move(withApplication));
             return screen;
         };
         delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
