@@ -21,8 +21,8 @@
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 
-CaptureParts::CaptureParts(std::weak_ptr<ZentrixViewController> screen, CaptureState& state,
-                           const ZentrixViewNib& nib, const CaptureNeighbours& neighbours)
+CaptureParts::CaptureParts(std::weak_ptr<ZentrixViewController> screen, CaptureState& state, const ZentrixViewNib& nib,
+                           const CaptureNeighbours& neighbours)
     : m_screen(std::move(screen)), m_state(state), m_nib(nib), m_neighbours(neighbours)
 {
 }
@@ -162,10 +162,8 @@ CaptureNavigator::Host CaptureParts::navigatorHost() const
         .runActive = runActive(),
         .leaveForReview = callback(&ZentrixViewController::closeOtherScreenOpening),
         .pauseForSettings = callback(&ZentrixViewController::pauseRunForOtherScreen),
-        .machine =
-            [this, weak = m_screen] { return weak.lock() ? m_state.currentDevice : std::string(); },
-        .launchIn48MP =
-            [this, weak = m_screen] { return weak.lock() && m_session->flags().launchIn48MP; },
+        .machine = [this, weak = m_screen] { return weak.lock() ? m_state.currentDevice : std::string(); },
+        .launchIn48MP = [this, weak = m_screen] { return weak.lock() && m_session->flags().launchIn48MP; },
         .links =
             CaptureScreenLinks{
                 .visibility = m_screen,
@@ -249,7 +247,8 @@ CameraSwitch::Host CaptureParts::cameraSwitchHost() const
             [](const char* title, const char* message) {
                 std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
             },
-        .teleOrUltrawideLensPresent = [this, weak = m_screen] { return weak.lock() && m_state.isTeleOrUltrawideLensPresent; },
+        .teleOrUltrawideLensPresent = [this,
+                                       weak = m_screen] { return weak.lock() && m_state.isTeleOrUltrawideLensPresent; },
         .sessionRestarted =
             [this, weak = m_screen] {
                 if (weak.lock())
@@ -353,7 +352,7 @@ CapturePointBoxes::Host CaptureParts::pointBoxesHost() const
         .manualControlButtonFrame =
             [this, weak = m_screen] { return weak.lock() ? m_controls->manualControlButton()->frame() : Rect(); },
         .previewFrame = [this, weak = m_screen] { return weak.lock() ? m_preview->previewImage()->frame() : Rect(); },
-        .captureButtonFrame =
-            [this, weak = m_screen] { return weak.lock() ? m_controls->captureButton()->frame() : Rect(); },
+        .captureButtonFrame = [this,
+                               weak = m_screen] { return weak.lock() ? m_controls->captureButton()->frame() : Rect(); },
     };
 }
