@@ -122,9 +122,12 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
                                     *base + "/services/upload/"};
     auto flickr =
         FlickrSignIn::create(std::move(flickrSettings), SecretStore::standard(), UserDefaults::standardUserDefaults());
-    neighbours.makeCaptureScreen = [lockScreenBridge, social,
-                                    flickr](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    neighbours.makeCaptureScreen =
+        [lockScreenBridge, social,
+         flickr](const std::string& nibName,
+                 const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
+        capture.application = application;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
             auto preview = ZTTurboPreviewController::create();
@@ -134,18 +137,21 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
             return SettingsView::create(settingsNib, SettingsView::applicationHost());
         };
-        capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
-            return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
+        capture.makeMoreScreen = [](const std::string& moreNib,
+                                    const CaptureScreenLinks& links) -> std::shared_ptr<ui::ViewController> {
+            return std::make_shared<MoreView>(moreNib, MoreView::hostFor(links));
         };
-        capture.makeReviewScreen = [social, flickr](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+        capture.makeReviewScreen = [social, flickr,
+                                    application](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review =
                 std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
                                                std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
-            review->setShareSide(std::make_shared<ExportShareSide>(social, flickr));
+            review->setShareSide(std::make_shared<ExportShareSide>(social, flickr, application));
             return review;
         };
-        capture.makeLibraryScreen = [](const std::string& libraryNib) -> std::shared_ptr<LibraryScreen> {
-            return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::applicationHost(),
+        capture.makeLibraryScreen = [](const std::string& libraryNib,
+                                       const CaptureScreenLinks& links) -> std::shared_ptr<LibraryScreen> {
+            return std::make_shared<LibraryViewController>(libraryNib, LibraryViewController::hostFor(links),
                                                            PhotoManager::instance());
         };
         return ZentrixViewController::create(nibName, std::move(capture));

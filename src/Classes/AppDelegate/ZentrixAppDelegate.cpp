@@ -149,8 +149,8 @@ void ZentrixAppDelegate::startup()
         frame = Rect(frame.x(), frame.y(), frame.height(), frame.width());
 
     const bool isPad = ui::Device::current().isPad();
-    m_viewController =
-        m_neighbours.makeCaptureScreen(localized(isPad ? "ZentrixViewController-iPad" : "ZentrixViewController"));
+    m_viewController = m_neighbours.makeCaptureScreen(
+        localized(isPad ? "ZentrixViewController-iPad" : "ZentrixViewController"), weak_from_this());
 
     if (!m_window)
         m_window = std::make_shared<ui::Window>(frame);

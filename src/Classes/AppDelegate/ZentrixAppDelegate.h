@@ -1,6 +1,8 @@
 #pragma once
 #include "platform/ui/Application.h"
 #include "src/Classes/AppDelegate/LaunchCounter.h"
+#include "src/Classes/AppDelegate/ProgressPopups.h"
+#include "src/Classes/Capture/CaptureApplication.h"
 #include "src/Classes/Export/ExportPopupRoute.h"
 #include "src/Classes/MakerServer/AppPushNotifications.h"
 #include "src/Classes/SupportMail/SupportMailSheet.h"
@@ -26,15 +28,22 @@ class Window;
 
 // The application delegate: runs the launch, owns the main window and the one capture screen for the life of
 // the process, answers the life-cycle events and the entry points (the "zentrix" URLs, the lock-screen
-// capture's hand-over), counts launches, migrates the photos of very old versions, and offers the services
-// other screens reach through it. Push notifications and the support mail are parts of their own.
+// capture's hand-over), counts launches, migrates the photos of very old versions, and offers the services the
+// screens it starts are handed (CaptureApplication, ProgressPopups). Push notifications and the support mail
+// are parts of their own.
 class ZentrixAppDelegate : public ui::ApplicationDelegate,
                            public ExportPopupRoute,
+                           public CaptureApplication,
+                           public ProgressPopups,
                            public std::enable_shared_from_this<ZentrixAppDelegate> {
 public:
     // The screens and services the shell starts or hands over to, each built with its own subsystem.
     struct Neighbours {
-        std::function<std::shared_ptr<CaptureScreen>(const std::string& nibName)> makeCaptureScreen;
+        // The capture screen, handed the application (not retained) for what it and the screens it opens ask
+        // of it.
+        std::function<std::shared_ptr<CaptureScreen>(const std::string& nibName,
+                                                     const std::weak_ptr<ZentrixAppDelegate>& application)>
+            makeCaptureScreen;
         std::shared_ptr<OtherAppsUpdater> otherApps;
         std::shared_ptr<LockScreenContentImporter> lockScreenImporter;
         std::shared_ptr<ServerRequests> serverRequests;
@@ -69,20 +78,21 @@ public:
     // The remote notifications' delegate.
     AppPushNotifications& pushNotifications() { return *m_push; }
 
-    // Services for other screens.
+    // Services for the screens it starts.
     const std::shared_ptr<CaptureScreen>& viewController() const { return m_viewController; }
-    const std::shared_ptr<ui::Window>& window() const { return m_window; }
+    const std::shared_ptr<ui::Window>& window() const override { return m_window; }
     // A screen-sized, portrait window the start-up makes and keeps; never shown.
     const std::shared_ptr<ui::Window>& window2() const { return m_window2; }
     // The progress popup, centred on `hostView`: the activity indicator only when asked for. Made on first use
     // and kept; a popup already shown is removed first.
-    void addPopup(bool showIndicator, const std::string& title, const std::string& message, ui::View& hostView);
+    void addPopup(bool showIndicator, const std::string& title, const std::string& message,
+                  ui::View& hostView) override;
     // Takes the popup's view off its host inside a 1.0 s animation; the popup is kept.
-    void removePopup();
-    const std::shared_ptr<ScreenPopup>& objScreenPopup() const { return m_objScreenPopup; }
+    void removePopup() override;
+    const std::shared_ptr<ScreenPopup>& objScreenPopup() const override { return m_objScreenPopup; }
     void setObjScreenPopup(std::shared_ptr<ScreenPopup> popup) { m_objScreenPopup = std::move(popup); }
     // Whether the host resolves and accepts a connection now; blocks for at most a short time-out.
-    bool isReachable(const std::string& hostName) const;
+    bool isReachable(const std::string& hostName) const override;
     // The Documents volume's total and free size and the home's size, in units of 2^30 bytes; total and free
     // are left as they are when the volume cannot be read. Measured now, on the calling thread. The last flag
     // is accepted and changes nothing.
@@ -92,12 +102,12 @@ public:
     // The support mail, when the device can send mail.
     void showIssueMailView();
     // The store's page for writing a review of the application.
-    void gotoReviews();
+    void gotoReviews() override;
     // Asks for notification permission and registers for remote notifications (the settings screen's
     // reminder).
     void registerForRemoteNotifications();
     // The legacy-photo migration; the capture screen runs it on the high-priority global queue.
-    void updateDB();
+    void updateDB() override;
     // Keeps the system's volume overlay off the screen and readies the shutter sound.
     void stopVolumeViewFromAppearing();
     // The window and the capture screen as its root.
@@ -107,12 +117,12 @@ public:
     // The capture screen's self-timer check, unless a notification is being answered.
     void startTakingPics();
 
-    bool isAppActive() const { return m_isAppActive; }
+    bool isAppActive() const override { return m_isAppActive; }
     bool isRetinaDisplay() const { return m_isRetinaDisplay; }
     int cameraType() const { return m_cameraType; }
     void setCameraType(int type) { m_cameraType = type; }
     bool photosLimitAlertActive() const { return m_photosLimitAlertActive; }
-    void setPhotosLimitAlertActive(bool active) { m_photosLimitAlertActive = active; }
+    void setPhotosLimitAlertActive(bool active) override { m_photosLimitAlertActive = active; }
     float initialvolume() const { return m_initialvolume; }
     void setInitialvolume(float volume) { m_initialvolume = volume; }
     bool captureDirectoryLoaded() const { return m_captureDirectoryLoaded; }

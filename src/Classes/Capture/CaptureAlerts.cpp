@@ -1,7 +1,6 @@
 #include "src/Classes/Capture/CaptureAlerts.h"
 
 #include "platform/foundation/Bundle.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 
@@ -38,8 +37,7 @@ void CaptureAlerts::showPhotosLimitAlert(bool defaultLimit)
     const auto& alert = defaultLimit ? m_memoryLimit : m_pictureLimit;
     if (!alert->isVisible())
         alert->show();
-    if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current())
-        delegate->setPhotosLimitAlertActive(true);
+    m_actions.setPhotosLimitAlertActive(true);
 }
 
 void CaptureAlerts::showLowSpaceWarning()
@@ -51,7 +49,6 @@ void CaptureAlerts::showLowSpaceWarning()
 
 void CaptureAlerts::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {
-    ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
     if (alert.tag() == capturescreen::tagTurboJoinRetry) {
         if (!m_turbo)
             return;
@@ -66,12 +63,10 @@ void CaptureAlerts::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butt
             m_actions.stopRun();
         m_actions.reviewPhotos();
     } else if (alert.tag() == capturescreen::tagMemoryLimit && &alert == m_memoryLimit.get()) {
-        if (delegate)
-            delegate->setPhotosLimitAlertActive(false);
+        m_actions.setPhotosLimitAlertActive(false);
         m_actions.reviewPhotos();
     } else if (&alert == m_pictureLimit.get()) {
-        if (delegate)
-            delegate->setPhotosLimitAlertActive(false);
+        m_actions.setPhotosLimitAlertActive(false);
         if (buttonIndex == 0)
             m_actions.showSettings();
         else if (buttonIndex == 1)

@@ -19,6 +19,8 @@ public:
         std::function<void()> stopRun;
         std::function<void()> reviewPhotos;
         std::function<void()> showSettings;
+        // The application's flag of a photo-limit alert on screen.
+        std::function<void(bool)> setPhotosLimitAlertActive;
     };
     static std::shared_ptr<CaptureAlerts> create(Actions actions, std::shared_ptr<TurboCapture> turbo);
 

@@ -34,7 +34,7 @@ std::shared_ptr<ReviewScreen> CaptureNavigator::review()
 std::shared_ptr<LibraryScreen> CaptureNavigator::library()
 {
     if (!m_library && m_neighbours.makeLibraryScreen) {
-        m_library = m_neighbours.makeLibraryScreen("LibraryViewController");
+        m_library = m_neighbours.makeLibraryScreen("LibraryViewController", m_host.links);
         if (m_library)
             m_library->viewController()->view();
     }
@@ -143,7 +143,7 @@ void CaptureNavigator::openSettings()
 void CaptureNavigator::openMore()
 {
     if (!m_more && m_neighbours.makeMoreScreen)
-        m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView");
+        m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView", m_host.links);
     if (!m_more) {
         zlog::warning("The More screen is not available");
         return;

@@ -28,6 +28,8 @@ public:
         std::function<void()> pauseForSettings;
         std::function<std::string()> machine;
         std::function<bool()> launchIn48MP;
+        // Handed to the screens made here that reach back.
+        CaptureScreenLinks links;
     };
     CaptureNavigator(CaptureNeighbours neighbours, Host host);
 

@@ -20,12 +20,13 @@
 #include "platform/ui/Window.h"
 #include "src/AppContextHelper.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
+#include "src/Classes/Capture/CaptureApplication.h"
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/CaptureHolderLabels.h"
 #include "src/Classes/Capture/CaptureReviewAccess.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/Capture/CaptureShutterInputs.h"
 #include "src/Classes/Capture/Session/CamPreviewView.h"
 #include "src/Classes/Capture/Session/CameraGridView.h"
 #include "src/Classes/Capture/Session/CameraSwitch.h"
@@ -44,6 +45,7 @@
 #include "src/Classes/Library/LibraryScreen.h"
 #include "src/Classes/LockScreen/ZTSettingContext.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
+#include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewScreen.h"
 
@@ -101,23 +103,24 @@ ZentrixViewController::~ZentrixViewController()
 void ZentrixViewController::initWithNibName()
 {
     std::weak_ptr<ZentrixViewController> weak = self();
-    makeParts();
-    m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
+    m_parts = std::make_unique<CaptureParts>(weak, m_state, m_nib, m_neighbours);
+    m_parts->makeParts();
+    m_parts->session().setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn), false, false);
     view();   // loads the view: everything of viewDidLoad happens here
-    makePointBoxes();
-    m_nib.view->insertSubviewBelow(m_preview->previewImage(), *m_nib.vholder);
+    m_parts->makePointBoxes(view());
+    m_nib.view->insertSubviewBelow(m_parts->preview().previewImage(), *m_nib.vholder);
 
     const bool front = hasCameraAt(av::DevicePosition::Front);
     const bool back = hasCameraAt(av::DevicePosition::Back);
     if (front && !back) {
-        m_session->setBackCameraAvailable(false);
+        m_parts->session().setBackCameraAvailable(false);
     } else {
-        m_session->setUsesBackCamera(settings::readInteger(defaults(), keys::defaultCamera) == 0);
-        m_session->setBackCameraAvailable(true);
+        m_parts->session().setUsesBackCamera(settings::readInteger(defaults(), keys::defaultCamera) == 0);
+        m_parts->session().setBackCameraAvailable(true);
     }
     defineRotation(1);
-    m_session->setFrontCameraAvailable(front);
-    makeShootingParts();
+    m_parts->session().setFrontCameraAvailable(front);
+    m_parts->makeShootingParts(*this);
 
     m_lifeObservers.push_back(NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillResignActiveNotification, nullptr, [weak](const Notification&) {
@@ -135,7 +138,7 @@ void ZentrixViewController::loadView()
 {
     m_nib = ZentrixViewNib::build(ui::Screen::main().bounds());
     setView(m_nib.view);
-    makeViewParts();
+    m_parts->makeViewParts();
     // Each action reaches the screen only while it lives: the nib's buttons may outlast it.
     std::weak_ptr<ZentrixViewController> weak = self();
     auto wire = [weak](ui::Button& button, uint32_t event, void (ZentrixViewController::*action)()) {
@@ -173,13 +176,14 @@ void ZentrixViewController::viewDidLoad()
         || av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInUltraWideCamera, av::MediaType::Video,
                                             av::DevicePosition::Back);
 
-    CaptureControls& controls = *m_controls;
+    CaptureControls& controls = m_parts->controls();
     controls.createControls(root);
-    m_torch->initializeFrontFlashView();
-    m_torch->buildTorchFlashPanel(*controls.torchButton());
-    m_preview->setupConstraintsForPortrait(root, controls);
+    m_parts->torch().initializeFrontFlashView();
+    m_parts->torch().buildTorchFlashPanel(*controls.torchButton());
+    m_parts->preview().setupConstraintsForPortrait(root, controls);
 
-    ui::Window* window = ZentrixAppDelegate::current() ? ZentrixAppDelegate::current()->window().get() : nullptr;
+    auto application = m_neighbours.application.lock();
+    ui::Window* window = application ? application->window().get() : nullptr;
     m_blackView = std::make_shared<ui::View>(window ? window->frame() : ui::Screen::main().bounds());
     m_blackView->setBackgroundColor(Color::black());
     if (window)
@@ -188,8 +192,8 @@ void ZentrixViewController::viewDidLoad()
 
     defineRotation(int64_t(ui::Application::shared().statusBarOrientation()));
     m_state.locationPermission = false;
-    controls.switchCameraButton()->setHidden(!m_session->flags().frontCamAvailable
-                                             || !m_session->flags().backCameraAvailable);
+    controls.switchCameraButton()->setHidden(!m_parts->session().flags().frontCamAvailable
+                                             || !m_parts->session().flags().backCameraAvailable);
 
     m_state.currentDevice = machineIdentifier();
     zlog::info("current device ", m_state.currentDevice);
@@ -223,10 +227,10 @@ void ZentrixViewController::applyDefaultResolution()
 
 void ZentrixViewController::setCaptureMode()
 {
-    m_session->setCaptureMode();
+    m_parts->session().setCaptureMode();
     // At view load the button is not made yet; it is made shown, and every appearance sets it again.
-    if (auto& button = m_controls->manualControlButton())
-        button->setHidden(m_session->flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
+    if (auto& button = m_parts->controls().manualControlButton())
+        button->setHidden(m_parts->session().flags().currentCaptureMode == CaptureSessionFlags::modeRAW);
 }
 
 // Appearance -----------------------------------------------------------------------------------------------
@@ -234,7 +238,7 @@ void ZentrixViewController::setCaptureMode()
 void ZentrixViewController::viewWillAppear(bool)
 {
     zlog::info("viewWillAppear");
-    m_session->screenShown();
+    m_parts->session().screenShown();
     toggleTopButtonVisibility(false);
     performViewWillAppearOps();
 
@@ -259,26 +263,26 @@ void ZentrixViewController::viewWillAppear(bool)
             });
         });
     // The lock screen's snapshot carries the delay of the settings, which the first appearance has not read yet.
-    m_shooting->run().loadDelaySetting();
+    m_parts->shooting().run().loadDelaySetting();
     updateAppContext();
 }
 
 void ZentrixViewController::performViewWillAppearOps()
 {
-    if (m_session->flags().launchIn48MP)
-        m_session->setModeSwitches(false, false, true);
+    if (m_parts->session().flags().launchIn48MP)
+        m_parts->session().setModeSwitches(false, false, true);
     else
-        m_session->setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
-                                   settings::readBool(defaults(), keys::isLivePhotosOn),
-                                   settings::readBool(defaults(), keys::isRawPhotosOn));
-    m_controls->setShowsTeleWideButton(true);
+        m_parts->session().setModeSwitches(settings::readBool(defaults(), keys::isPortraitModeOn),
+                                           settings::readBool(defaults(), keys::isLivePhotosOn),
+                                           settings::readBool(defaults(), keys::isRawPhotosOn));
+    m_parts->controls().setShowsTeleWideButton(true);
     setCaptureMode();
-    m_session->setupCaptureDeviceAndInput();
+    m_parts->session().setupCaptureDeviceAndInput();
 
-    std::shared_ptr<av::CaptureSession> session = m_session->captureSession();
-    if (session && m_session->flags().captureSessionNeedsRefresh) {
-        m_session->configureSessionInputsAndOutputs();
-        m_session->setNeedsRefresh(false);
+    std::shared_ptr<av::CaptureSession> session = m_parts->session().captureSession();
+    if (session && m_parts->session().flags().captureSessionNeedsRefresh) {
+        m_parts->session().configureSessionInputsAndOutputs();
+        m_parts->session().setNeedsRefresh(false);
     } else if (session) {
         restartSessionAfterAppearance(session);
     }
@@ -292,23 +296,23 @@ void ZentrixViewController::performViewWillAppearOps()
     if (session) {
         viewWillAppearContinue();
     } else {
-        m_session->setupCaptureDeviceAndInput();
+        m_parts->session().setupCaptureDeviceAndInput();
         std::weak_ptr<ZentrixViewController> weak = self();
-        m_session->setupSessionCamPermissionDialogWithCompletion([weak] {
+        m_parts->session().setupSessionCamPermissionDialogWithCompletion([weak] {
             if (auto screen = weak.lock()) {
                 screen->cleanUpResources();
                 screen->viewWillAppearContinue();
             }
         });
     }
-    m_controls->switchCameraButton()->setHidden(m_neighbours.turbo
-                                                && m_neighbours.turbo->shouldStartBufferBasedCapture());
+    m_parts->controls().switchCameraButton()->setHidden(m_neighbours.turbo
+                                                        && m_neighbours.turbo->shouldStartBufferBasedCapture());
 }
 
 void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session)
 {
     std::weak_ptr<ZentrixViewController> weak = self();
-    dispatch::globalQueue(dispatch::Priority::Background).async([weak, session, manager = m_session] {
+    dispatch::globalQueue(dispatch::Priority::Background).async([weak, session, manager = m_parts->sessionManager()] {
         if (!manager->startRunning(*session))
             return;   // covered again meanwhile: the preview stays hidden until the next appearance
         dispatch::mainQueue().async([weak] {
@@ -316,23 +320,23 @@ void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<
             if (!screen)
                 return;
             screen->setPreviewLayerHidden(false);
-            screen->m_prompts->requestReviewIfDue();
+            screen->prompts().requestReviewIfDue();
         });
     });
 }
 
 void ZentrixViewController::viewWillAppearContinue()
 {
-    m_shooting->run().loadDelaySetting();
+    m_parts->shooting().run().loadDelaySetting();
     showActivityIndicator();
     m_nib.viewTSClone->setHidden(true);
     enableButtons();
 
-    if (m_session->flags().frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
-        m_session->setBackCameraAvailable(false);
-        m_controls->switchCameraButton()->setHidden(true);
+    if (m_parts->session().flags().frontCamAvailable && !hasCameraAt(av::DevicePosition::Back)) {
+        m_parts->session().setBackCameraAvailable(false);
+        m_parts->controls().switchCameraButton()->setHidden(true);
     } else {
-        m_session->setBackCameraAvailable(true);
+        m_parts->session().setBackCameraAvailable(true);
     }
     PhotoManager::instance().setCurrentGroupIndex(-1);
 
@@ -350,8 +354,8 @@ void ZentrixViewController::viewWillAppearContinue()
         m_nib.lblStatus->setHidden(true);
     }
 
-    if (m_controls->torchForcedOff() && m_session->flags().isBackCamera) {
-        m_controls->setTorchForcedOff(false);
+    if (m_parts->controls().torchForcedOff() && m_parts->session().flags().isBackCamera) {
+        m_parts->controls().setTorchForcedOff(false);
         switchTorch(true);
     }
     if (settings::readBool(defaults(), keys::manualControlsIsOn))
@@ -367,8 +371,8 @@ void ZentrixViewController::viewWillAppearContinue()
     hideActivityIndictor();
 
     if (m_state.isTeleOrUltrawideLensPresent)
-        m_controls->teleWideButton()->setHidden(!m_controls->showsTeleWideButton());
-    m_controls->setShowsTeleWideButton(true);
+        m_parts->controls().teleWideButton()->setHidden(!m_parts->controls().showsTeleWideButton());
+    m_parts->controls().setShowsTeleWideButton(true);
 }
 
 void ZentrixViewController::updateAppContext()
@@ -378,27 +382,27 @@ void ZentrixViewController::updateAppContext()
     if (!m_neighbours.appContext)
         return;
     m_neighbours.appContext->updateAppContextWithContextObj(
-        ZTSettingContext::fromUserDefaults(defaults(), m_shooting->run().delayBetweenCaptures()));
+        ZTSettingContext::fromUserDefaults(defaults(), m_parts->shooting().run().delayBetweenCaptures()));
 }
 
 void ZentrixViewController::viewDidAppear(bool)
 {
     zlog::info("did appear");
-    if (m_shooting->run().resumeAfterOtherScreen()) {
+    if (m_parts->shooting().run().resumeAfterOtherScreen()) {
         m_nib.btnStop->setEnabled(true);
         checkForCountDown();
     }
     setupCameraOrientationOnVideoConnection();
     setAutoFocus();
-    m_cameraSwitch->setupBlurEffectView(view(), *m_preview->previewImage());
-    if (const auto& review = m_navigator->made())
+    m_parts->cameraSwitch().setupBlurEffectView(view(), *m_parts->preview().previewImage());
+    if (const auto& review = m_parts->navigator().made())
         review->resetFilters();
 
     if (defaults().hasKey(keys::imageNamesArray)) {
         std::weak_ptr<ZentrixViewController> weak = self();
-        dispatch::globalQueue(dispatch::Priority::High).async([weak] {
-            if (ZentrixAppDelegate* delegate = ZentrixAppDelegate::current())
-                delegate->updateDB();
+        dispatch::globalQueue(dispatch::Priority::High).async([weak, application = m_neighbours.application] {
+            if (auto app = application.lock())
+                app->updateDB();
             dispatch::mainQueue().async([weak] {
                 auto screen = weak.lock();
                 if (!screen)
@@ -407,7 +411,7 @@ void ZentrixViewController::viewDidAppear(bool)
                     screen->m_updateDBAlert->dismissWithClickedButtonIndex(-1, true);
                 screen->m_updateDBAlert.reset();
                 screen->setSavedImagesCount(screen->savedPhotosCount());
-                screen->m_reviewAccess->showStoredCount();
+                screen->m_parts->reviewAccess().showStoredCount();
             });
         });
     } else {
@@ -419,9 +423,9 @@ void ZentrixViewController::viewDidAppear(bool)
 
 void ZentrixViewController::viewWillDisappear(bool)
 {
-    m_shooting->run().setStartWhenSessionReady(false);
+    m_parts->shooting().run().setStartWhenSessionReady(false);
     toggleTopButtonVisibility(true);
-    if (m_session->stopWhileCovered())
+    if (m_parts->session().stopWhileCovered())
         setPreviewLayerHidden(true);
     ui::Device::current().endGeneratingDeviceOrientationNotifications();
     if (m_orientationObserver)
@@ -439,7 +443,8 @@ uint32_t ZentrixViewController::supportedInterfaceOrientations() const
 
 bool ZentrixViewController::shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation orientation) const
 {
-    return !settings::readBool(defaults(), keys::orientLock) || int64_t(orientation) == m_preview->orientation();
+    return !settings::readBool(defaults(), keys::orientLock)
+        || int64_t(orientation) == m_parts->preview().orientation();
 }
 
 void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrientation, double)
@@ -448,9 +453,9 @@ void ZentrixViewController::willRotateToInterfaceOrientation(ui::InterfaceOrient
         m_blackView->setFrame(window->frame());
 }
 
-void ZentrixViewController::defineRotation(int64_t orientation) { m_preview->defineRotation(orientation); }
+void ZentrixViewController::defineRotation(int64_t orientation) { m_parts->preview().defineRotation(orientation); }
 
-void ZentrixViewController::setOrientation(int64_t orientation) { m_preview->setOrientation(orientation); }
+void ZentrixViewController::setOrientation(int64_t orientation) { m_parts->preview().setOrientation(orientation); }
 
 void ZentrixViewController::deviceOrientationDidChange()
 {
@@ -459,56 +464,60 @@ void ZentrixViewController::deviceOrientationDidChange()
 
 void ZentrixViewController::rotateButtonsToAngle(double radians)
 {
-    m_controls->rotateButtonsToAngle(radians, m_nib.countDownImageView.get());
+    m_parts->controls().rotateButtonsToAngle(radians, m_nib.countDownImageView.get());
 }
 
 void ZentrixViewController::moveControlsToPreview(bool toPreview)
 {
     // The exposure, focus and white-balance boxes join the screen with the point boxes; until then none move.
-    m_preview->moveControlsToPreview(toPreview, {}, *m_nib.vholder);
+    m_parts->preview().moveControlsToPreview(toPreview, {}, *m_nib.vholder);
 }
 
 Size ZentrixViewController::getAspectRatioForCurrentPreview() const
 {
-    return previewgeometry::aspectSize(m_preview->aspectRatio(), m_nib.view->bounds().size);
+    return previewgeometry::aspectSize(m_parts->preview().aspectRatio(), m_nib.view->bounds().size);
 }
 
-void ZentrixViewController::setAspectRatio(uint64_t aspectRatio) { m_preview->setAspectRatio(aspectRatio, view()); }
+void ZentrixViewController::setAspectRatio(uint64_t aspectRatio)
+{
+    m_parts->preview().setAspectRatio(aspectRatio, view());
+}
 
 void ZentrixViewController::setupCameraOrientation()
 {
-    m_preview->setupCameraOrientation(m_session->stillPhotoOutput().get());
+    m_parts->preview().setupCameraOrientation(m_parts->session().stillPhotoOutput().get());
 }
 
 void ZentrixViewController::setupCameraOrientationOnVideoConnection()
 {
-    m_preview->setupCameraOrientationOnVideoConnection(
-        m_session->videoDataOutput().get(), m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
+    m_parts->preview().setupCameraOrientationOnVideoConnection(
+        m_parts->session().videoDataOutput().get(),
+        m_neighbours.turbo && m_neighbours.turbo->shouldStartBufferBasedCapture());
 }
 
 Point ZentrixViewController::convertToPointOfInterestFromViewCoordinates(Point viewPoint) const
 {
-    return m_preview->convertToPointOfInterestFromViewCoordinates(viewPoint, m_session->stillPhotoOutput().get(),
-                                                                  m_session->currentDeviceInput().get());
+    return m_parts->preview().convertToPointOfInterestFromViewCoordinates(
+        viewPoint, m_parts->session().stillPhotoOutput().get(), m_parts->session().currentDeviceInput().get());
 }
 
 void ZentrixViewController::didBecomeActive()
 {
     // Leaving took the saving panel down; a save with photos still waiting holds the controls, so its panel and
     // Cancel come back with the application (after Cancel nothing waits, and the panel stays down).
-    const PhotoAutoSaver& saver = m_shooting->autoSaver();
+    const PhotoAutoSaver& saver = m_parts->shooting().autoSaver();
     if (saver.isSaving() && saver.queuedCount() > 0)
         m_nib.viewTSClone->setHidden(false);
-    m_shooting->run().checkIfLaunchedFromLockOrControlWidget();
+    m_parts->shooting().run().checkIfLaunchedFromLockOrControlWidget();
     // Capture at launch waits for a running camera: a session still starting asks again once it runs.
     if (isCaptureSessionRunning())
-        m_shooting->run().checkIfNeedToStartCapture();
+        m_parts->shooting().run().checkIfNeedToStartCapture();
 }
 
 void ZentrixViewController::willResignActive()
 {
     m_nib.viewTSClone->setHidden(true);
-    m_shooting->run().setStartWhenSessionReady(false);
+    m_parts->shooting().run().setStartWhenSessionReady(false);
     zlog::info("will resign active view controller");
 }
 
@@ -518,7 +527,7 @@ void ZentrixViewController::addNotifObservers()
 {
     if (m_sessionStartObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
-    std::weak_ptr<CaptureSessionManager> session = m_session;
+    std::weak_ptr<CaptureSessionManager> session = m_parts->sessionManager();
     // Delivered on the thread that starts the session; it only sets the flag.
     m_sessionStartObserver = NotificationCenter::defaultCenter().addObserver(
         av::capturesession::DidStartRunningNotification, nullptr, [session](const Notification&) {
@@ -527,56 +536,59 @@ void ZentrixViewController::addNotifObservers()
         });
 }
 
-void ZentrixViewController::setupPreviewLayer() { m_preview->setupPreviewLayer(m_session->captureSession()); }
+void ZentrixViewController::setupPreviewLayer()
+{
+    m_parts->preview().setupPreviewLayer(m_parts->session().captureSession());
+}
 
 void ZentrixViewController::updateLensSwitchButtonTitle()
 {
-    m_controls->updateLensSwitchButtonTitle(m_session->currentCaptureDevice().get());
+    m_parts->controls().updateLensSwitchButtonTitle(m_parts->session().currentCaptureDevice().get());
 }
 
 void ZentrixViewController::captureSessionDidStart()
 {
     setPreviewLayerHidden(false);
-    m_shooting->run().resumeHeldShot();
-    m_shooting->run().checkIfNeedToStartCapture();
+    m_parts->shooting().run().resumeHeldShot();
+    m_parts->shooting().run().checkIfNeedToStartCapture();
 }
 
-void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_preview->setPreviewLayerHidden(hidden); }
+void ZentrixViewController::setPreviewLayerHidden(bool hidden) { m_parts->preview().setPreviewLayerHidden(hidden); }
 
-bool ZentrixViewController::hasCaptureSession() const { return m_session->captureSession() != nullptr; }
+bool ZentrixViewController::hasCaptureSession() const { return m_parts->session().captureSession() != nullptr; }
 
 void ZentrixViewController::finishShootingBeforeQuit(double seconds)
 {
     if (!dispatch::RunLoop::main().runUntil([this] { return shootingHasEnded(); }, seconds))
         zlog::warning("the process ends before the auto-save has finished: it goes on at the next start");
-    m_shooting->autoSaver().stopForQuit();
+    m_parts->shooting().autoSaver().stopForQuit();
 }
 
 bool ZentrixViewController::shootingHasEnded()
 {
     const bool turboFinishing = m_neighbours.turbo && m_neighbours.turbo->isFinishingRecording();
-    return m_shooting->isIdle() && !turboFinishing;
+    return m_parts->shooting().isIdle() && !turboFinishing;
 }
 
 bool ZentrixViewController::isCaptureSessionRunning() const
 {
-    auto session = m_session->captureSession();
+    auto session = m_parts->session().captureSession();
     return session && session->isRunning();
 }
 
 bool ZentrixViewController::isShowingCameraFrames() const
 {
-    const std::shared_ptr<VideoPreviewLayer>& layer = m_preview->previewLayer();
+    const std::shared_ptr<VideoPreviewLayer>& layer = m_parts->preview().previewLayer();
     return isCaptureSessionRunning() && isVisible() && layer && !layer->isHidden()
         && layer->preview().currentSensorFrame() != nullptr;
 }
 
 void ZentrixViewController::startCaptureSessionRunning()
 {
-    auto session = m_session->captureSession();
+    auto session = m_parts->session().captureSession();
     if (!session)
         return;
-    m_session->startRunning(*session);
+    m_parts->session().startRunning(*session);
     // A capture asked for at launch waits for the camera: tell the screen it runs, as the screen's own start does.
     if (!session->isRunning())
         return;
@@ -588,6 +600,227 @@ void ZentrixViewController::startCaptureSessionRunning()
 
 void ZentrixViewController::stopCaptureSessionRunning()
 {
-    if (auto session = m_session->captureSession())
+    if (auto session = m_parts->session().captureSession())
         session->stopRunning();
 }
+
+// Labels on the holder ---------------------------------------------------------------------------------------
+
+void ZentrixViewController::aeCamNoPermLbl(bool shown) { m_parts->holderLabels().showNoCameraPermission(shown); }
+
+void ZentrixViewController::aeAEFLabel(bool shown)
+{
+    if (m_parts->hasManualControls())
+        m_parts->manualControls().boxes().setLockedFE(shown);
+    m_parts->holderLabels().showExposureFocusLock(shown);
+}
+
+// Counters and controls --------------------------------------------------------------------------------------
+
+int64_t ZentrixViewController::savedPhotosCount() const { return m_parts->reviewAccess().savedPhotosCount(); }
+
+bool ZentrixViewController::shouldEnableReviewsButton() const
+{
+    return m_parts->reviewAccess().shouldEnableReviewsButton();
+}
+
+void ZentrixViewController::setSavedImagesCount(int64_t count) { m_parts->reviewAccess().setSavedImagesCount(count); }
+
+void ZentrixViewController::cleanUpResources()
+{
+    m_parts->reviewAccess().showRunCount(m_parts->shooting().run().iCount());
+}
+
+void ZentrixViewController::enableButtons()
+{
+    setButtonsEnabled(true);
+    m_parts->reviewAccess().setCountContainerUserInteractionEnabled(shouldEnableReviewsButton());
+}
+
+void ZentrixViewController::disableButtons()
+{
+    setButtonsEnabled(false);
+    m_parts->reviewAccess().setCountContainerUserInteractionEnabled(false);
+}
+
+void ZentrixViewController::setButtonsEnabled(bool enabled)
+{
+    // The shutter and the library button built in code stand where the nib's stop and review buttons were: they
+    // are held too, or a tap during a save would start a run or open the review over photos still being saved.
+    CaptureControls& controls = m_parts->controls();
+    for (ui::View* view :
+         {static_cast<ui::View*>(m_parts->preview().previewImage().get()), static_cast<ui::View*>(m_nib.btnStop.get()),
+          static_cast<ui::View*>(controls.captureButton().get()), static_cast<ui::View*>(m_nib.reviewsButton.get()),
+          static_cast<ui::View*>(controls.libraryButton().get()), static_cast<ui::View*>(controls.infoButton().get()),
+          static_cast<ui::View*>(controls.switchCameraButton().get()),
+          static_cast<ui::View*>(controls.torchButton().get()), static_cast<ui::View*>(m_nib.moreButton.get())})
+        if (view)
+            view->setUserInteractionEnabled(enabled);
+}
+
+void ZentrixViewController::setCountContainerUserInteractionEnabled(bool enabled)
+{
+    m_parts->reviewAccess().setCountContainerUserInteractionEnabled(enabled);
+}
+
+void ZentrixViewController::showActivityIndicator() { m_parts->reviewAccess().showActivityIndicator(); }
+
+void ZentrixViewController::hideActivityIndictor() { m_parts->reviewAccess().hideActivityIndictor(); }
+
+void ZentrixViewController::toggleTopButtonVisibility(bool hidden)
+{
+    m_parts->controls().toggleTopButtonVisibility(hidden, m_parts->preview().gridView().get());
+}
+
+void ZentrixViewController::updateLibraryButtonThumb() { m_parts->controls().updateLibraryButtonThumb(); }
+
+void ZentrixViewController::handleLockedCaptureContent()
+{
+    m_parts->shooting().run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
+    updateLibraryButtonThumb();
+    // The lock screen's library button asks for the review once, not on every later import.
+    if (m_state.openLibraryAfterContentLoading) {
+        m_state.openLibraryAfterContentLoading = false;
+        reviewPhotos();
+    }
+}
+
+// Other screens ----------------------------------------------------------------------------------------------
+
+std::shared_ptr<ui::ViewController> ZentrixViewController::viewController() { return shared_from_this(); }
+
+std::shared_ptr<ReviewScreen> ZentrixViewController::ric() { return m_parts->navigator().review(); }
+std::shared_ptr<LibraryScreen> ZentrixViewController::lvc() { return m_parts->navigator().library(); }
+void ZentrixViewController::reviewPhotos() { m_parts->navigator().reviewPhotos(); }
+void ZentrixViewController::openReviewController() { m_parts->navigator().openReview(); }
+void ZentrixViewController::openLibraryController() { m_parts->navigator().openLibrary(); }
+void ZentrixViewController::showMoreView() { m_parts->navigator().openSettings(); }
+void ZentrixViewController::moreButtonDidTap() { m_parts->navigator().openMore(); }
+
+void ZentrixViewController::openHelpScreen()
+{
+    std::weak_ptr<ZentrixViewController> weak = self();
+    auto guide = std::make_shared<HelpTextViewController>(
+        HelpTextViewController::nibName(), HelpTextViewController::Opener::CaptureScreen, [weak](bool visible) {
+            if (auto screen = weak.lock())
+                screen->setIsVisible(visible);
+        });
+    m_state.isVisible = false;
+    presentViewController(guide, true);
+}
+
+void ZentrixViewController::reviewButtonTouchDownEvent() { m_nib.vholder->setUserInteractionEnabled(false); }
+
+void ZentrixViewController::reviewButtonTouchUpOutsideEvent() { m_nib.vholder->setUserInteractionEnabled(true); }
+
+void ZentrixViewController::closeOtherScreenOpening()
+{
+    turnTorchOffForOtherScreen();
+    m_nib.animatorView->setHidden(true);
+}
+
+void ZentrixViewController::pauseRunForOtherScreen()
+{
+    if (m_parts->shooting().run().pauseForOtherScreen()) {
+        m_nib.btnStop->setEnabled(false);
+        stopCaptureSessionRunning();
+    }
+    turnTorchOffForOtherScreen();
+}
+
+void ZentrixViewController::turnTorchOffForOtherScreen()
+{
+    CaptureControls& controls = m_parts->controls();
+    if (!controls.isTorchOn())
+        return;
+    controls.setTorchForcedOff(true);
+    switchTorch(false);
+}
+
+// GPS -------------------------------------------------------------------------------------------------------
+
+void ZentrixViewController::startUpdatingGPS() { m_parts->location().startUpdating(); }
+
+// Operations of the shooting runs, the camera and the controls -------------------------------------------------
+
+bool ZentrixViewController::isTorchON() const { return m_parts->controls().isTorchOn(); }
+bool ZentrixViewController::isBackCamera() const { return m_parts->session().flags().isBackCamera; }
+bool ZentrixViewController::resetTimer() { return m_parts->shooting().run().resetTimer(); }
+bool ZentrixViewController::sessionRunning() const { return m_parts->shooting().run().sessionRunning(); }
+void ZentrixViewController::Stop() { m_parts->shooting().run().Stop(); }
+void ZentrixViewController::camSwitch() { m_parts->cameraSwitch().camSwitchPost(); }
+void ZentrixViewController::switchTorch(bool on) { m_parts->torch().switchTorch(on); }
+void ZentrixViewController::updateTorchButton() { m_parts->torch().updateTorchButton(); }
+void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_parts->torch().checkAndToggleFrontFlash(on); }
+void ZentrixViewController::openNewPhotoGroup() { m_parts->shooting().run().openNewPhotoGroup(); }
+void ZentrixViewController::checkForCountDown() { m_parts->shooting().run().checkForCountDown(); }
+void ZentrixViewController::startCapturingPhotos() { m_parts->shooting().run().startCapturingPhotos(); }
+bool ZentrixViewController::checkForPhotosLimit() { return m_parts->shooting().run().checkForPhotosLimit(); }
+void ZentrixViewController::resetSavedImagesCount() { m_parts->shooting().run().resetSavedImagesCount(); }
+
+void ZentrixViewController::setIsValidImageCaptureCall(bool valid)
+{
+    m_parts->shooting().run().setValidImageCaptureCall(valid);
+}
+
+void ZentrixViewController::setShouldStartAutoOnAfterSessionReady(bool start)
+{
+    m_parts->shooting().run().setStartWhenSessionReady(start);
+}
+
+bool ZentrixViewController::isSessionUnderConfiguration() const
+{
+    return m_parts->session().flags().isSessionUnderConfiguration;
+}
+
+void ZentrixViewController::setLaunchIn48MP(bool launch) { m_parts->session().setLaunchIn48MP(launch); }
+
+void ZentrixViewController::setCaptureSessionNeedsRefresh(bool refresh) { m_parts->session().setNeedsRefresh(refresh); }
+
+void ZentrixViewController::photoCapturedWithSampleBuffer(const std::shared_ptr<av::SampleBuffer>& sampleBuffer,
+                                                          const std::optional<Error>& error)
+{
+    m_parts->shooting().photos().photoCapturedWithSampleBuffer(sampleBuffer, error);
+}
+
+void ZentrixViewController::setAutoFocus()
+{
+    if (defaults().boolForKey(keys::autoFocus))
+        m_parts->manualControls().boxes().setFocusMode(av::FocusMode::ContinuousAutoFocus);
+}
+
+void ZentrixViewController::showManualControls() { m_parts->manualControls().showManualControls(); }
+void ZentrixViewController::hideManualControls() { m_parts->manualControls().hideManualControls(); }
+
+void ZentrixViewController::unlockManualControls()
+{
+    CapturePointBoxes& boxes = m_parts->manualControls().boxes();
+    for (const auto& box : {boxes.btnWb(), boxes.btnFocus(), boxes.btnExposure()})
+        if (box)
+            box->unlockControl();
+}
+
+// The shutter inputs -----------------------------------------------------------------------------------------
+
+void ZentrixViewController::updateStartStopButton() { m_parts->shutterInputs().updateStartStopButton(); }
+
+void ZentrixViewController::startStopButtonTouchDownEvent()
+{
+    m_parts->shutterInputs().startStopButtonTouchDownEvent();
+}
+
+void ZentrixViewController::startStopButtonTouchUpOutsideEvent()
+{
+    m_parts->shutterInputs().startStopButtonTouchUpOutsideEvent();
+}
+
+void ZentrixViewController::addVolumeButtonHandlerEvents()
+{
+    m_parts->shutterInputs().addVolumeButtonHandlerEvents(
+        [weak = std::weak_ptr<ZentrixViewController>(self())](const Notification& notification) {
+            if (auto screen = weak.lock())
+                screen->volumeChanged(notification);
+        });
+}
+
+void ZentrixViewController::provideHapticFeedback() { CaptureShutterInputs::provideHapticFeedback(); }

@@ -1,14 +1,11 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/ViewController.h"
-#include "src/Classes/Capture/CaptureNavigator.h"
 #include "src/Classes/Capture/CaptureNeighbours.h"
-#include "src/Classes/Capture/CapturePrompts.h"
+#include "src/Classes/Capture/CaptureParts.h"
 #include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Capture/CaptureState.h"
-#include "src/Classes/Capture/Session/CameraSwitch.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
-#include "src/Classes/Capture/Shooting/CaptureShooting.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 
 #include <functional>
@@ -16,15 +13,6 @@
 #include <optional>
 #include <string>
 
-class CaptureAlerts;
-class CaptureControls;
-class CaptureHolderLabels;
-class CaptureLocation;
-class CaptureManualControls;
-class CaptureTorch;
-class CaptureTurboHost;
-class CapturePreview;
-class CaptureReviewAccess;
 class LibraryScreen;
 namespace av {
 class SampleBuffer;
@@ -36,8 +24,8 @@ class AlertView;
 // The capture screen, the window's root for the life of the process: one facade over its parts, each owning
 // its concern: the camera session, the preview, the controls, the torch, the camera switch, the shooting, the
 // navigator that opens the other screens, the alerts, the GPS, the review button with its counter and the
-// notices on the holder. Each part is given only the views and calls it needs; ZentrixViewControllerParts.cpp
-// makes and wires them. This class is the screen's own life cycle: creation (its view loads
+// notices on the holder, the shutter inputs. Each part is given only the views and calls it needs; CaptureParts
+// makes, wires and holds them. This class is the screen's own life cycle: creation (its view loads
 // inside it), each appearance (capture mode, session start, status line, counters, preview aspect,
 // orientation observer, the settings snapshot for the lock-screen side) and disappearance, and the refresh
 // after the lock screen's photos were imported. Main thread, except where CaptureScreen says otherwise.
@@ -51,17 +39,17 @@ public:
     ~ZentrixViewController() override;
 
     CaptureState& state() { return m_state; }
-    CaptureSessionManager& session() { return *m_session; }
-    CapturePreview& preview() { return *m_preview; }
-    CaptureControls& controls() { return *m_controls; }
-    CaptureShooting& shooting() { return *m_shooting; }
-    CaptureNavigator& navigator() { return *m_navigator; }
-    CaptureAlerts& alerts() { return *m_alerts; }
-    CaptureLocation& location() { return *m_location; }
-    CameraSwitch& cameraSwitch() { return *m_cameraSwitch; }
-    CaptureTorch& torch() { return *m_torch; }
-    CaptureManualControls& manualControls() { return *m_manual; }
-    CapturePrompts& prompts() { return *m_prompts; }
+    CaptureSessionManager& session() { return m_parts->session(); }
+    CapturePreview& preview() { return m_parts->preview(); }
+    CaptureControls& controls() { return m_parts->controls(); }
+    CaptureShooting& shooting() { return m_parts->shooting(); }
+    CaptureNavigator& navigator() { return m_parts->navigator(); }
+    CaptureAlerts& alerts() { return m_parts->alerts(); }
+    CaptureLocation& location() { return m_parts->location(); }
+    CameraSwitch& cameraSwitch() { return m_parts->cameraSwitch(); }
+    CaptureTorch& torch() { return m_parts->torch(); }
+    CaptureManualControls& manualControls() { return m_parts->manualControls(); }
+    CapturePrompts& prompts() { return m_parts->prompts(); }
     const ZentrixViewNib& nib() const { return m_nib; }
     // No run, self-timer, photo in flight, auto-save or Turbo recording still being finished.
     bool shootingHasEnded();
@@ -122,9 +110,7 @@ public:
     // Counters back to none (between runs: a run's delayed shot is keyed to its count).
     void resetSavedImagesCount();
 
-    // The nib's start/stop button, kept out of sight: the stop look once a Turbo recording starts (with the
-    // front camera's screen flash), a burst on touch-down and the controls' holder released when the finger
-    // leaves it.
+    // The nib's start/stop button, kept out of sight (CaptureShutterInputs).
     void updateStartStopButton();
     void startStopButtonTouchDownEvent();
     void startStopButtonTouchUpOutsideEvent();
@@ -156,15 +142,15 @@ public:
     std::shared_ptr<ReviewScreen> ric() override;
     bool isVisible() const override { return m_state.isVisible; }
     void setIsVisible(bool visible) override { m_state.isVisible = visible; }
-    void setIsValidImageCaptureCall(bool valid) override { m_shooting->run().setValidImageCaptureCall(valid); }
+    void setIsValidImageCaptureCall(bool valid) override;
     float actualDeviceBrightness() const override { return m_state.actualDeviceBrightness; }
-    bool isBackCamera() const override { return m_session->flags().isBackCamera; }
+    bool isBackCamera() const override;
     bool resetTimer() override;
-    bool sessionRunning() const override { return m_shooting->run().sessionRunning(); }
+    bool sessionRunning() const override;
     void Stop() override;
     bool hasCaptureSession() const override;
     bool isCaptureSessionRunning() const override;
-    bool isSessionUnderConfiguration() const override { return m_session->flags().isSessionUnderConfiguration; }
+    bool isSessionUnderConfiguration() const override;
     void startCaptureSessionRunning() override;
     void stopCaptureSessionRunning() override;
     void aeAEFLabel(bool shown) override;
@@ -174,10 +160,7 @@ public:
     void setupCameraOrientation() override;
     bool canStartCapture() const override { return true; }
     void setCountContainerUserInteractionEnabled(bool enabled) override;
-    void setShouldStartAutoOnAfterSessionReady(bool start) override
-    {
-        m_shooting->run().setStartWhenSessionReady(start);
-    }
+    void setShouldStartAutoOnAfterSessionReady(bool start) override;
     void setLocationPermission(bool permitted) override { m_state.locationPermission = permitted; }
     bool isTorchON() const override;
     void switchTorch(bool on) override;
@@ -190,54 +173,31 @@ public:
     void openNewPhotoGroup() override;
     void checkForCountDown() override;
     void startCapturingPhotos() override;
-    void setLaunchIn48MP(bool launch) override { m_session->setLaunchIn48MP(launch); }
-    void setCaptureSessionNeedsRefresh(bool refresh) override { m_session->setNeedsRefresh(refresh); }
+    void setLaunchIn48MP(bool launch) override;
+    void setCaptureSessionNeedsRefresh(bool refresh) override;
     void performViewWillAppearOps() override;
     void finishShootingBeforeQuit(double seconds) override;
     void setOpenLibraryAfterContentLoading(bool open) override { m_state.openLibraryAfterContentLoading = open; }
     void showMoreView() override;
 
+    // What the navigator asks as another screen opens: the review or Library (the torch goes off), the
+    // Settings or More screen (a run pauses too).
+    void closeOtherScreenOpening();
+    void pauseRunForOtherScreen();
+
 private:
     std::shared_ptr<ZentrixViewController> self();
-    // A callback that runs `method` on the screen while it lives.
-    std::function<void()> callback(void (ZentrixViewController::*method)());
     void initWithNibName();
-    // The parts the view needs, the parts that show things in the view once it is loaded, and the shooting
-    // with the parts that drive it.
-    void makeParts();
-    void makeViewParts();
-    void makeShootingParts();
     void setCaptureMode();
     void applyDefaultResolution();
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
-    CaptureNavigator::Host navigatorHost();
-    CapturePrompts::Host promptsHost();
-    CameraSwitch::Host cameraSwitchHost();
-    CaptureShooting::Host shootingHost();
-    CaptureShooting::Views shootingViews() const;
-    void makePointBoxes();
     void setButtonsEnabled(bool enabled);
-    void closeOtherScreenOpening();
-    void pauseRunForOtherScreen();
     void turnTorchOffForOtherScreen();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
-    std::shared_ptr<CaptureSessionManager> m_session;
-    std::unique_ptr<CapturePreview> m_preview;
-    std::unique_ptr<CaptureControls> m_controls;
-    std::unique_ptr<CaptureShooting> m_shooting;
-    std::shared_ptr<CaptureNavigator> m_navigator;
-    std::shared_ptr<CaptureAlerts> m_alerts;
-    std::shared_ptr<CaptureLocation> m_location;
-    std::unique_ptr<CaptureTorch> m_torch;
-    std::shared_ptr<CameraSwitch> m_cameraSwitch;
-    std::shared_ptr<CaptureManualControls> m_manual;
-    std::shared_ptr<CapturePrompts> m_prompts;
-    std::shared_ptr<CaptureTurboHost> m_turboHost;
-    std::shared_ptr<CaptureReviewAccess> m_reviewAccess;
-    std::unique_ptr<CaptureHolderLabels> m_holderLabels;
     ZentrixViewNib m_nib;
+    std::unique_ptr<CaptureParts> m_parts;
     std::shared_ptr<ui::View> m_blackView;
 
     std::shared_ptr<ui::AlertView> m_updateDBAlert;

@@ -18,8 +18,10 @@
 
 #include <utility>
 
-ExportShareSide::ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr)
-    : m_movieExport(std::make_shared<ShareMovieExport>(m_screen)),
+ExportShareSide::ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social, std::shared_ptr<FlickrSignIn> flickr,
+                                 std::weak_ptr<ProgressPopups> popups)
+    : m_screen(std::make_shared<ShareScreen>(std::move(popups))),
+      m_movieExport(std::make_shared<ShareMovieExport>(m_screen)),
       m_handOffs(std::make_shared<ShareHandOffs>(m_screen, m_movieExport)),
       m_mail(std::make_shared<ShareMail>(m_screen)),
       m_facebook(std::make_shared<ShareFacebook>(m_screen, std::move(social))),

@@ -27,8 +27,9 @@ class ExportShareSide : public ReviewShareSide,
                         public ReviewActivityDelegate,
                         public std::enable_shared_from_this<ExportShareSide> {
 public:
+    // `popups`: the application's progress popup (not retained).
     explicit ExportShareSide(std::shared_ptr<SocialNetworkSignIn> social = nullptr,
-                             std::shared_ptr<FlickrSignIn> flickr = nullptr);
+                             std::shared_ptr<FlickrSignIn> flickr = nullptr, std::weak_ptr<ProgressPopups> popups = {});
     explicit ExportShareSide(std::shared_ptr<FlickrSignIn> flickr) : ExportShareSide(nullptr, std::move(flickr)) {}
 
     // The types of the system's activities the sheet never offers; its own "Save to Camera Roll" replaces the
@@ -90,7 +91,7 @@ private:
     ExportMenu::Layout menuLayout() const;
     void menuEntry(int tag);
 
-    const std::shared_ptr<ShareScreen> m_screen = std::make_shared<ShareScreen>();
+    const std::shared_ptr<ShareScreen> m_screen;
     std::vector<ActivityItem> m_activityItems;
     std::weak_ptr<ActivityViewController> m_sheet;
     std::function<void()> m_afterSheet;

@@ -11,8 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
-#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureNeighbours.h"
+#include "src/Classes/Capture/CapturePresenter.h"
+#include "src/Classes/Capture/CaptureVisibility.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
@@ -38,17 +39,16 @@ std::shared_ptr<ui::Label> tileLabel(const Rect& frame, int tag, const std::stri
 
 }
 
-LibraryViewController::Host LibraryViewController::applicationHost()
+LibraryViewController::Host LibraryViewController::hostFor(const CaptureScreenLinks& links)
 {
     Host host;
-    host.setCaptureScreenVisible = [](bool visible) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController())
-                screen->setIsVisible(visible);
+    host.setCaptureScreenVisible = [visibility = links.visibility](bool visible) {
+        if (auto screen = visibility.lock())
+            screen->setIsVisible(visible);
     };
-    host.reviewScreen = []() -> std::shared_ptr<ReviewScreen> {
-        ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-        return app && app->viewController() ? app->viewController()->ric() : nullptr;
+    host.reviewScreen = [presenter = links.presenter]() -> std::shared_ptr<ReviewScreen> {
+        auto screen = presenter.lock();
+        return screen ? screen->ric() : nullptr;
     };
     return host;
 }

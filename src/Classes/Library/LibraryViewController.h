@@ -13,6 +13,7 @@
 
 class PhotoManager;
 class ReviewScreen;
+struct CaptureScreenLinks;
 
 namespace ui {
 class Button;
@@ -37,7 +38,8 @@ public:
         // The capture screen's one review screen.
         std::function<std::shared_ptr<ReviewScreen>()> reviewScreen;
     };
-    static Host applicationHost();
+    // Through the capture screen that opens the Library.
+    static Host hostFor(const CaptureScreenLinks& links);
 
     LibraryViewController(const std::string& nibName, Host host, PhotoManager& store);
     ~LibraryViewController() override;

@@ -14,8 +14,9 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/Classes/AppDelegate/OpenableLinks.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
-#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/CaptureApplication.h"
+#include "src/Classes/Capture/CaptureNeighbours.h"
+#include "src/Classes/Capture/CaptureVisibility.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
@@ -30,16 +31,15 @@ double textHeight(const std::string& text, const Font& font, double width, doubl
 
 }
 
-MoreView::Host MoreView::applicationHost()
+MoreView::Host MoreView::hostFor(const CaptureScreenLinks& links)
 {
     Host host;
-    host.setCaptureScreenVisible = [](bool visible) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController())
-                screen->setIsVisible(visible);
+    host.setCaptureScreenVisible = [visibility = links.visibility](bool visible) {
+        if (auto screen = visibility.lock())
+            screen->setIsVisible(visible);
     };
-    host.isReachable = [](const std::string& name) {
-        ZentrixAppDelegate* app = ZentrixAppDelegate::current();
+    host.isReachable = [application = links.application](const std::string& name) {
+        auto app = application.lock();
         return app && app->isReachable(name);
     };
     host.otherApps = qxapps::getApps;

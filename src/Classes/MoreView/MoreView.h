@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+struct CaptureScreenLinks;
+
 namespace ui {
 class Button;
 }
@@ -24,7 +26,8 @@ public:
         std::function<plist::Array()> otherApps;
         std::function<std::optional<std::string>(const std::string& appleID)> otherAppIcon;
     };
-    static Host applicationHost();
+    // Through the capture screen that opens the More screen, and the application.
+    static Host hostFor(const CaptureScreenLinks& links);
 
     static constexpr int watchVideoTag = 555;
     static constexpr int learnMoreTag = 666;

@@ -2,7 +2,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/ui/NavigationController.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/AppDelegate/ProgressPopups.h"
 #include "src/Classes/Controls/ScreenPopup.h"
 #include "src/Classes/Review/ReviewImages.h"
 
@@ -57,23 +57,23 @@ void ShareScreen::setTouchable(bool touchable)
 bool ShareScreen::showPopup(const std::string& title, const std::string& message, bool cancellable)
 {
     auto screen = review();
-    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!screen || !app)
+    auto popups = m_popups.lock();
+    if (!screen || !popups)
         return false;
-    app->addPopup(true, title, message, screen->view());
-    if (cancellable && app->objScreenPopup())
-        app->objScreenPopup()->HideButton(false);
+    popups->addPopup(true, title, message, screen->view());
+    if (cancellable && popups->objScreenPopup())
+        popups->objScreenPopup()->HideButton(false);
     return true;
 }
 
 void ShareScreen::removePopup(bool cancellable)
 {
-    ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-    if (!app)
+    auto popups = m_popups.lock();
+    if (!popups)
         return;
-    if (cancellable && app->objScreenPopup())
-        app->objScreenPopup()->HideButton(true);
-    app->removePopup();
+    if (cancellable && popups->objScreenPopup())
+        popups->objScreenPopup()->HideButton(true);
+    popups->removePopup();
 }
 
 void ShareScreen::showPrompt(const std::string& text)

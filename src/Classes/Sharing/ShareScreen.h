@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+class ProgressPopups;
 class ReviewImages;
 namespace ui {
 class ViewController;
@@ -14,6 +15,9 @@ class ViewController;
 // popup and what presents over the screen. Each part of the share side is handed this, never the screen itself.
 class ShareScreen {
 public:
+    // `popups`: the application's progress popup (not retained); without it no popup shows.
+    explicit ShareScreen(std::weak_ptr<ProgressPopups> popups = {}) : m_popups(std::move(popups)) {}
+
     struct Selection {
         std::vector<std::shared_ptr<PhotoItem>> photos;
         PhotoFilter filter;
@@ -46,4 +50,5 @@ public:
 
 private:
     std::weak_ptr<ReviewImages> m_screen;
+    std::weak_ptr<ProgressPopups> m_popups;
 };

@@ -8,7 +8,6 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Application.h"
 #include "src/Classes/AppDelegate/AppInfo.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Keys.h"
 
 namespace {
@@ -175,10 +174,7 @@ bool FlickrSignIn::handleCallbackURL(const std::string& url)
     return true;
 }
 
-void FlickrSignIn::post()
-{
-    NotificationCenter::defaultCenter().post(updateAuthInfoNotification, ZentrixAppDelegate::current());
-}
+void FlickrSignIn::post() { NotificationCenter::defaultCenter().post(updateAuthInfoNotification, this); }
 
 void FlickrSignIn::flickrAPIRequestDidObtainOAuthRequestToken(FlickrAPIRequest& request, const std::string& token,
                                                               const std::string& secret)

@@ -3,10 +3,10 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/services/MailComposeViewController.h"
 #include "src/Classes/AppDelegate/AppInfo.h"
-#include "src/Classes/Capture/CaptureScreen.h"
+#include "src/Classes/Capture/CapturePresenter.h"
 #include "src/Classes/Review/ReviewScreen.h"
 
-void SupportMailSheet::show(const std::shared_ptr<CaptureScreen>& screen, const supportmail::Facts& facts)
+void SupportMailSheet::show(const std::shared_ptr<CapturePresenter>& screen, const supportmail::Facts& facts)
 {
     const std::string body = supportmail::body(facts, Bundle::main());
     if (!MailComposer::canSendMail())

@@ -65,7 +65,7 @@ protected:
         server = std::make_shared<RecordingServerRequests>(log);
         signIns = std::make_shared<RecordingSignIns>(log);
         ZentrixAppDelegate::Neighbours neighbours;
-        neighbours.makeCaptureScreen = [this](const std::string& nibName) {
+        neighbours.makeCaptureScreen = [this](const std::string& nibName, const std::weak_ptr<ZentrixAppDelegate>&) {
             log->add("makeCaptureScreen:" + nibName);
             capture = std::make_shared<RecordingCaptureScreen>(log, nibName);
             return capture;

@@ -41,8 +41,10 @@
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
+#include "src/Classes/MoreView/MoreView.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 
@@ -65,6 +67,8 @@ protected:
     std::shared_ptr<RecordingReviewScreen> review;
     std::shared_ptr<RecordingLibraryScreen> library;
     std::shared_ptr<RecordingSettingsScreen> settingsScreen;
+    // What the Library and More screens were handed to reach back.
+    CaptureScreenLinks libraryLinks, moreLinks;
     std::shared_ptr<ZentrixAppDelegate> delegate;
     std::shared_ptr<ZentrixViewController> screen;
     ui::Application& app = ui::Application::shared();
@@ -118,8 +122,9 @@ protected:
             review = std::make_shared<RecordingReviewScreen>(log);
             return review;
         };
-        n.makeLibraryScreen = [this](const std::string& nib) {
+        n.makeLibraryScreen = [this](const std::string& nib, const CaptureScreenLinks& links) {
             log->add("makeLibraryScreen:" + nib);
+            libraryLinks = links;
             library = std::make_shared<RecordingLibraryScreen>(log);
             return library;
         };
@@ -130,8 +135,9 @@ protected:
                 return settingsScreen;
             };
         if (!withoutSettingsScreen)
-            n.makeMoreScreen = [this](const std::string& nib) {
+            n.makeMoreScreen = [this](const std::string& nib, const CaptureScreenLinks& links) {
                 log->add("makeMoreScreen:" + nib);
+                moreLinks = links;
                 return std::make_shared<ui::ViewController>(nib);
             };
         n.turbo = turbo;
@@ -143,8 +149,12 @@ protected:
     void startApplication()
     {
         ZentrixAppDelegate::Neighbours shell;
-        shell.makeCaptureScreen = [this](const std::string& nib) -> std::shared_ptr<CaptureScreen> {
-            screen = ZentrixViewController::create(nib, neighbours());
+        shell.makeCaptureScreen =
+            [this](const std::string& nib,
+                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
+            CaptureNeighbours withApplication = neighbours();
+            withApplication.application = application;
+            screen = ZentrixViewController::create(nib, std::move(withApplication));
             return screen;
         };
         delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
@@ -391,8 +401,8 @@ TEST_F(ZentrixViewControllerTest, LaunchingIn48MPSwitchesOnlyADeviceThatHasIt)
 TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAndClearsTheLimitFlag)
 {
     launchWithoutFrames();
-    delegate->setPhotosLimitAlertActive(true);
-    screen->alerts().pictureLimitAlert()->show();
+    screen->alerts().showPhotosLimitAlert(false);
+    EXPECT_TRUE(delegate->photosLimitAlertActive());   // the application's flag, raised through the screen
     ASSERT_TRUE(ui::EventInjector::pressButton("Settings").ok());
     advance(1);
     EXPECT_FALSE(delegate->photosLimitAlertActive());
@@ -413,6 +423,34 @@ TEST_F(ZentrixViewControllerTest, PictureLimitAlertOpensTheSettingsOrTheReviewAn
     EXPECT_TRUE(log->contains("updateWithFolderContents"));
     EXPECT_EQ(presentedTop(), &review->view());
     EXPECT_TRUE(app.delegate() && defaults().boolForKey(keys::isReviewTapped));
+}
+
+// The Library and More screens are handed the capture screen and the application, never reaching for a global:
+// closing gives the capture screen its visibility back, the Library finds the screen's one review screen, the
+// More screen's reachability asks the application; once the capture screen is gone they reach nothing.
+TEST_F(ZentrixViewControllerTest, TheLibraryAndMoreScreensReachTheCaptureScreenAndTheApplicationThroughTheirLinks)
+{
+    launchWithoutFrames();
+    screen->openLibraryController();
+    screen->moreButtonDidTap();
+    advance(1);
+    const LibraryViewController::Host library = LibraryViewController::hostFor(libraryLinks);
+    const MoreView::Host more = MoreView::hostFor(moreLinks);
+    for (const auto& setVisible : {library.setCaptureScreenVisible, more.setCaptureScreenVisible}) {
+        setVisible(true);
+        EXPECT_TRUE(screen->isVisible());
+        setVisible(false);
+        EXPECT_FALSE(screen->isVisible());
+    }
+    EXPECT_EQ(library.reviewScreen(), screen->ric());
+    EXPECT_EQ(moreLinks.application.lock().get(), static_cast<CaptureApplication*>(delegate.get()));
+
+    app.resetForTesting();
+    delegate.reset();
+    screen.reset();
+    library.setCaptureScreenVisible(true);
+    EXPECT_EQ(library.reviewScreen(), nullptr);
+    EXPECT_FALSE(more.isReachable("localhost"));
 }
 
 TEST_F(ZentrixViewControllerTest, MemoryLimitAndLowSpaceAlertsOpenTheReviewOrTheLibrary)

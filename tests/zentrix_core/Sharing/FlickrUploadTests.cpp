@@ -32,7 +32,7 @@ protected:
             std::make_shared<SocialNetworkSignIn>(std::make_shared<SimulatedSocialNetwork>()), signIn);
         shell = std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
         ui::Application::shared().setDelegate(shell);
-        side = std::make_shared<ExportShareSide>(signIn);
+        side = std::make_shared<ExportShareSide>(nullptr, signIn, shell);
     }
     void TearDown() override
     {
@@ -185,7 +185,7 @@ TEST_F(FlickrUploadTest, WithoutKeysNothingIsSentAndThePersonIsTold)
     keyless.apiKey.clear();
     keyless.sharedSecret.clear();
     signIn = FlickrSignIn::create(keyless, SecretStore::standard(), defaults());
-    side = std::make_shared<ExportShareSide>(signIn);
+    side = std::make_shared<ExportShareSide>(nullptr, signIn, shell);
     openWithSelection(3, {0, 1});
     for (bool loggedIn : {false, true}) {
         if (loggedIn)

@@ -17,7 +17,6 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Layer.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
@@ -98,11 +97,7 @@ bool CaptureShooting::requestPhoto()
     return true;
 }
 
-bool CaptureShooting::isAppActive() const
-{
-    const ZentrixAppDelegate* delegate = ZentrixAppDelegate::current();
-    return !delegate || delegate->isAppActive();
-}
+bool CaptureShooting::isAppActive() const { return !m_parts.host.isAppActive || m_parts.host.isAppActive(); }
 
 bool CaptureShooting::isIdle()
 {

@@ -40,6 +40,8 @@ public:
         std::function<void()> updateStartStopButton;
         // Continuous auto focus when the "Auto Focus" setting is on, unless focus and exposure are locked.
         std::function<void()> setAutoFocusUnlessLocked;
+        // The application is in the foreground (true without an application).
+        std::function<bool()> isAppActive;
     };
     // The screen's views the shooting shows things in.
     struct Views {

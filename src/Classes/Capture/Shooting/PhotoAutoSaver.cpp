@@ -15,6 +15,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
+#include "src/Classes/PhotoManager/PhotoGroup.h"
 
 PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
     : m_panel(std::move(panel)), m_pending(std::make_shared<PendingAutoSave>(std::move(pendingFile)))
