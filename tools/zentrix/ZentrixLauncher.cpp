@@ -29,6 +29,7 @@
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "src/ZTAppContextHelper.h"
 #include "src/qxapps/qxapps.h"
+#include "tools/zentrix/ScreenHosts.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
@@ -122,8 +123,9 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
                                     *base + "/services/upload/"};
     auto flickr =
         FlickrSignIn::create(std::move(flickrSettings), SecretStore::standard(), UserDefaults::standardUserDefaults());
-    neighbours.makeCaptureScreen = [lockScreenBridge, social,
-                                    flickr](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
+    auto application = std::make_shared<std::weak_ptr<ZentrixAppDelegate>>();
+    neighbours.makeCaptureScreen = [lockScreenBridge, social, flickr,
+                                    application](const std::string& nibName) -> std::shared_ptr<CaptureScreen> {
         CaptureNeighbours capture;
         capture.appContext = lockScreenBridge;
         capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
@@ -131,15 +133,16 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
             lastTurboPreview() = preview;
             return preview;
         });
-        capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
-            return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        capture.makeSettingsScreen = [application](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
+            return SettingsView::create(settingsNib, screenhosts::settings(application));
         };
         capture.makeMoreScreen = [](const std::string& moreNib) -> std::shared_ptr<ui::ViewController> {
             return std::make_shared<MoreView>(moreNib, MoreView::applicationHost());
         };
-        capture.makeReviewScreen = [social, flickr](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
+        capture.makeReviewScreen = [social, flickr,
+                                    application](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review =
-                std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                std::make_shared<ReviewImages>(reviewNib, screenhosts::review(application),
                                                std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
             review->setShareSide(std::make_shared<ExportShareSide>(social, flickr));
             return review;
@@ -166,7 +169,9 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
                                               std::make_shared<PromotionEntries>(server, paths::documents()));
     neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(social, flickr);
-    return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+    auto delegate = std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+    *application = delegate;
+    return delegate;
 }
 
 namespace {

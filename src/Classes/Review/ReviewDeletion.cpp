@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewBatch.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -27,7 +28,7 @@ void ReviewDeletion::deleteWarning(const std::vector<PreviewEntry>* entries)
         zlog::warning("review: photos are not deleted while a save to the photo library reads them");
         return;
     }
-    const size_t count = m_host.populateSelection(entries).size();
+    const size_t count = m_batch.populateSelection(entries).size();
     if (count == 0)
         return;
     if (count == 1) {
@@ -45,7 +46,7 @@ void ReviewDeletion::deleteWarning(const std::vector<PreviewEntry>* entries)
 
 void ReviewDeletion::deletePhotos()
 {
-    const Batch& batch = m_host.batch();
+    const ReviewBatch::Items& batch = m_batch.items();
     if (batch.empty()) {
         m_host.showPrompt("Please Select Images\nto Delete");
         return m_host.updateFolderTitle();

@@ -1,18 +1,30 @@
-#include "src/Classes/Review/ReviewImages.h"
+#include "src/Classes/Review/ReviewBackground.h"
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/ViewController.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/RecommendationMail.h"
+#include "src/Classes/Review/ReviewGrid.h"
 #include "src/Classes/Review/ReviewPreview.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 
-bool ReviewImages::alertWithTagClicked(int tag, int buttonIndex)
+ReviewBackground::ReviewBackground(ui::ViewController& screen, Host host, const ReviewGrid& grid,
+                                   const ReviewPreview& preview, const PhotoManager& store)
+    : m_screen(screen), m_host(std::move(host)), m_grid(grid), m_preview(preview), m_store(store)
 {
+}
+
+ReviewBackground::~ReviewBackground() = default;
+
+bool ReviewBackground::alertWithTagClicked(int tag, int buttonIndex)
+{
+    ReviewShareSide* side = m_host.shareSide();
     switch (tag) {
     case permissionAlertTag:
         m_photoPermission = true;
@@ -21,64 +33,58 @@ bool ReviewImages::alertWithTagClicked(int tag, int buttonIndex)
     case recommendationMailAlertTag:
         if (buttonIndex == 1) {
             m_recommendationMail = std::make_shared<RecommendationMail>();
-            m_recommendationMail->presentFrom(self());
+            m_recommendationMail->presentFrom(m_screen.shared_from_this());
         }
         return true;
     case exportEndedAlertTag:
-        if (m_shareSide) {
+        if (side) {
             if (buttonIndex == 1)
-                m_shareSide->exportFinished();
+                side->exportFinished();
             else
-                m_shareSide->playExportedVideo();
+                side->playExportedVideo();
         }
         return true;
     case videoSharingAlertTag:
-        if (m_shareSide)
-            m_shareSide->exportMiddleForVideoSharingApp();
+        if (side)
+            side->exportMiddleForVideoSharingApp();
         return true;
     default: return false;
     }
 }
 
-void ReviewImages::dummyAccessPhotoLibrary()
+void ReviewBackground::dummyAccessPhotoLibrary()
 {
     // Reading the library is what makes the system ask; what is read does not matter.
     photos::PhotoLibrary::requestAuthorization(
         [](photos::AuthorizationStatus) { (void)photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets(); });
-    std::weak_ptr<ReviewImages> weak = self();
+    std::weak_ptr<ReviewBackground> weak = weak_from_this();
     dispatch::mainQueue().after(permissionProbeSeconds, [weak] {
-        if (auto screen = weak.lock())
-            screen->askedPermission();
+        if (auto background = weak.lock())
+            background->askedPermission();
     });
 }
 
-void ReviewImages::willResignActive()
+void ReviewBackground::willResignActive()
 {
     zlog::info("review images will resign active");
     int64_t limit = UserDefaults::standardUserDefaults().integerForKey(keys::photosLimit);
     if (limit == 0)
         limit = settings::defaultPhotosLimit;
-    const bool nothingSelected = m_grid->selectedCount() == 0;
-    const bool idle = m_isVisible && (nothingSelected || m_preview->isShown())
-        && !(m_shareSide && m_shareSide->playingExportedVideo()) && int64_t(m_store.allPhotos().size()) < limit
+    ReviewShareSide* side = m_host.shareSide();
+    const bool nothingSelected = m_grid.selectedCount() == 0;
+    const bool idle = m_host.isVisible() && (nothingSelected || m_preview.isShown())
+        && !(side && side->playingExportedVideo()) && int64_t(m_store.allPhotos().size()) < limit
         && !m_photoPermission;
     if (!idle)
         return;
-    for (ui::AlertView* alert : {warningAlertView(), promptAlertView(), deleteAlertView(), saveAlertView()})
+    for (ui::AlertView* alert : m_host.alerts())
         if (alert && alert->isVisible())
             alert->dismissWithClickedButtonIndex(0, false);
-    if (m_host.removePopup)
+    m_host.removePopup();
+    m_screen.view().setUserInteractionEnabled(true);
+    if (side)
+        side->cancelExport();
+    ui::View* popup = m_host.popupView();
+    if (popup && popup->superview() == &m_screen.view())
         m_host.removePopup();
-    view().setUserInteractionEnabled(true);
-    if (m_shareSide)
-        m_shareSide->cancelExport();
-    ui::View* popup = m_host.popupView ? m_host.popupView() : nullptr;
-    if (popup && popup->superview() == &view() && m_host.removePopup)
-        m_host.removePopup();
-}
-
-void ReviewImages::dismissAll()
-{
-    willResignActive();
-    dismissMe(false);
 }
