@@ -73,8 +73,7 @@ void ReviewBackground::willResignActive()
     ReviewShareSide* side = m_host.shareSide();
     const bool nothingSelected = m_grid.selectedCount() == 0;
     const bool idle = m_host.isVisible() && (nothingSelected || m_preview.isShown())
-        && !(side && side->playingExportedVideo()) && int64_t(m_store.allPhotos().size()) < limit
-        && !m_photoPermission;
+        && !(side && side->playingExportedVideo()) && int64_t(m_store.allPhotos().size()) < limit && !m_photoPermission;
     if (!idle)
         return;
     for (ui::AlertView* alert : m_host.alerts())

@@ -135,7 +135,6 @@ public:
     // Bars (ReviewBars) and layout
     void setupNavBarAndToolBarForActionMode(bool action);
     void updateFolderTitle() { m_bars->updateTitle(); }
-    ReviewLayout& layout() const { return *m_layout; }
     void orientationChanged(ui::InterfaceOrientation orientation);
     void preadjustCoordinates(ui::InterfaceOrientation orientation);
     void adjustViewCoordinates();

@@ -29,8 +29,7 @@ public:
         std::function<ui::View*()> popupView;
     };
 
-    ReviewLayout(ui::ViewController& screen, Host host, ReviewBars& bars, ReviewGrid& grid,
-                 const ReviewSaving& saving)
+    ReviewLayout(ui::ViewController& screen, Host host, ReviewBars& bars, ReviewGrid& grid, const ReviewSaving& saving)
         : m_screen(screen), m_host(std::move(host)), m_bars(bars), m_grid(grid), m_saving(saving)
     {
     }

@@ -60,10 +60,9 @@ void SettingsReminder::selectReminder()
 {
     const double fireDate = m_datePicker->date();
     if (fireDate <= secondsSince1970()) {
-        auto alert = std::make_shared<ui::AlertView>(localized("Reminder Not Set"),
-                                                     localized("Please select a future reminder time."),
-                                                     std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"),
-                                                     std::vector<std::string>{});
+        auto alert = std::make_shared<ui::AlertView>(
+            localized("Reminder Not Set"), localized("Please select a future reminder time."),
+            std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"), std::vector<std::string>{});
         alert->show();
         return;
     }

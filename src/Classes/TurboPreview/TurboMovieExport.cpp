@@ -51,9 +51,10 @@ void TurboMovieExport::saveToPhotoLibrary(const std::filesystem::path& movie, st
         });
 }
 
-std::shared_ptr<av::AssetExportSession> TurboMovieExport::applyCropToVideoWithAsset(
-    const std::shared_ptr<av::Asset>& asset, const Rect& rect, const MediaTimeRange& range,
-    const std::filesystem::path& outputURL, std::shared_ptr<av::AssetExportSession> existing, CropCompletion completion)
+std::shared_ptr<av::AssetExportSession>
+TurboMovieExport::applyCropToVideoWithAsset(const std::shared_ptr<av::Asset>& asset, const Rect& rect,
+                                            const MediaTimeRange& range, const std::filesystem::path& outputURL,
+                                            std::shared_ptr<av::AssetExportSession> existing, CropCompletion completion)
 {
     auto track = asset ? firstVideoTrack(*asset) : std::nullopt;
     const int orientation = track ? turboframes::videoOrientationOfTrack(track->first, track->second) : 0;
