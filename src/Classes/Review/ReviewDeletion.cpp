@@ -8,10 +8,17 @@
 #include <algorithm>
 #include <cstdio>
 
-void ReviewDeletion::setUp(std::weak_ptr<ui::AlertViewDelegate> delegate)
+void ReviewDeletion::setUp()
 {
-    m_alert = std::make_shared<ui::AlertView>("", "", std::move(delegate), localized("No"),
+    m_alert = std::make_shared<ui::AlertView>("", "", weak_from_this(), localized("No"),
                                               std::vector<std::string>{localized("Yes")});
+}
+
+void ReviewDeletion::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
+{
+    if (buttonIndex == alert.firstOtherButtonIndex())
+        return deletePhotos();
+    m_host.cancelled();
 }
 
 void ReviewDeletion::reset()

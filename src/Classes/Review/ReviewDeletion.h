@@ -12,8 +12,8 @@ class ReviewBatch;
 
 // The review screen's deletion: the question before deleting the batch, the removal from the store, and the
 // erasing of the whole folder that Done does. A photo the store cannot remove stays, and an alert says so. Not
-// while a save run still reads the photos. Main thread.
-class ReviewDeletion {
+// while a save run still reads the photos. The question's answers come here. Main thread.
+class ReviewDeletion : public ui::AlertViewDelegate, public std::enable_shared_from_this<ReviewDeletion> {
 public:
     // What deletion needs of the review screen.
     struct Host {
@@ -25,6 +25,8 @@ public:
         std::function<void(const std::string& message)> deletionStarted;
         // The photos are gone from the store: the screen shows what is left (or leaves when nothing is).
         std::function<void()> deletionEnded;
+        // The question was answered No: a request of the photo browser is dropped.
+        std::function<void()> cancelled;
     };
 
     ReviewDeletion(Host host, ReviewBatch& batch, PhotoManager& store)
@@ -32,8 +34,8 @@ public:
     {
     }
 
-    // The question is made anew each time the screen is set up, its answers going to `delegate`.
-    void setUp(std::weak_ptr<ui::AlertViewDelegate> delegate);
+    // The question is made anew each time the screen is set up.
+    void setUp();
     void reset();
     ui::AlertView* alert() const { return m_alert.get(); }
 
@@ -43,6 +45,9 @@ public:
     void deletePhotos();
     // Erases the folder on screen (every photo when the store shows no folder).
     void eraseCurrentFolderContents();
+
+    // AlertViewDelegate: Yes deletes the batch.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:
     Host m_host;

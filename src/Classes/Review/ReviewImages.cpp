@@ -106,7 +106,8 @@ void ReviewImages::makeParts()
             m_host.addPopup(true, "", message, view());
     };
     deletion.deletionEnded = [this] { afterDeletion(); };
-    m_deletion = std::make_unique<ReviewDeletion>(std::move(deletion), *m_batch, m_store);
+    deletion.cancelled = [this] { m_preview->dropRequests(); };
+    m_deletion = std::make_shared<ReviewDeletion>(std::move(deletion), *m_batch, m_store);
 
     ReviewSaving::Host saving;
     saving.batch = [this]() -> const auto& { return m_batch->items(); };
@@ -240,7 +241,7 @@ void ReviewImages::aeSetupView(bool full)
     if (!full)
         return;
     auto delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
-    m_deletion->setUp(delegate);
+    m_deletion->setUp();
     m_saving->setUp(delegate);
     m_layout->enterActionMode();
     m_warningAlertView = std::make_shared<ui::AlertView>(
@@ -460,9 +461,9 @@ void ReviewImages::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butto
             bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
         dismissMe(true);
-    } else if (&alert == deleteAlertView() || &alert == saveAlertView()) {
+    } else if (&alert == saveAlertView()) {
         if (confirmed)
-            return &alert == deleteAlertView() ? deletePhotos() : savePhotos();
+            return savePhotos();
         m_preview->dropRequests();
     }
 }

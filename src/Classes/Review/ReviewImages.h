@@ -212,7 +212,7 @@ private:
     std::unique_ptr<ReviewBatch> m_batch;
     std::unique_ptr<ReviewBars> m_bars;
     std::shared_ptr<ReviewPreview> m_preview;
-    std::unique_ptr<ReviewDeletion> m_deletion;
+    std::shared_ptr<ReviewDeletion> m_deletion;
     std::shared_ptr<ReviewSaving> m_saving;
     std::unique_ptr<ReviewLayout> m_layout;
     std::unique_ptr<ReviewBarActions> m_barActions;
