@@ -29,6 +29,7 @@
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "src/ZTAppContextHelper.h"
 #include "src/qxapps/qxapps.h"
+#include "tools/zentrix/ScreenHosts.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <cstdlib>
@@ -134,8 +135,8 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
             lastTurboPreview() = preview;
             return preview;
         });
-        capture.makeSettingsScreen = [](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
-            return SettingsView::create(settingsNib, SettingsView::applicationHost());
+        capture.makeSettingsScreen = [application](const std::string& settingsNib) -> std::shared_ptr<SettingsScreen> {
+            return SettingsView::create(settingsNib, screenhosts::settings(application));
         };
         capture.makeMoreScreen = [](const std::string& moreNib,
                                     const CaptureScreenLinks& links) -> std::shared_ptr<ui::ViewController> {
@@ -144,7 +145,7 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         capture.makeReviewScreen = [social, flickr,
                                     application](const std::string& reviewNib) -> std::shared_ptr<ReviewScreen> {
             auto review =
-                std::make_shared<ReviewImages>(reviewNib, ReviewImages::applicationHost(),
+                std::make_shared<ReviewImages>(reviewNib, screenhosts::review(application),
                                                std::make_shared<CatalogueReviewFilters>(), PhotoManager::instance());
             review->setShareSide(std::make_shared<ExportShareSide>(social, flickr, application));
             return review;
@@ -172,7 +173,8 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
                                               std::make_shared<PromotionEntries>(server, paths::documents()));
     neighbours.otherApps = qxapps::sharedqxapps();
     neighbours.signIns = std::make_shared<SignIns>(social, flickr);
-    return std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+    auto delegate = std::make_shared<ZentrixAppDelegate>(std::move(neighbours));
+    return delegate;
 }
 
 namespace {

@@ -24,17 +24,12 @@ constexpr double unavailableAlpha = 0.4;
 
 }
 
-NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<BrowserFilters> filters)
-    : ui::ViewController(nibName), m_host(std::move(host)), m_filters(std::move(filters))
+NewPhotoBrowser::NewPhotoBrowser(const std::string& nibName, std::shared_ptr<BrowserFilters> filters)
+    : ui::ViewController(nibName), m_filters(std::move(filters))
 {
 }
 
-NewPhotoBrowser::~NewPhotoBrowser()
-{
-    if (m_completionObserver)
-        NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
-    m_bars.removeAll();
-}
+NewPhotoBrowser::~NewPhotoBrowser() { m_bars.removeAll(); }
 
 std::shared_ptr<NewPhotoBrowser> NewPhotoBrowser::self()
 {
@@ -119,14 +114,7 @@ void NewPhotoBrowser::viewWillAppear(bool)
     if (ui::NavigationController* navigation = navigationController())
         navigation->setToolbarHidden(false);
     m_currentIndex = 0;
-    if (!m_completionObserver) {
-        std::weak_ptr<NewPhotoBrowser> weak = self();
-        m_completionObserver = NotificationCenter::defaultCenter().addObserver(
-            saveDeleteCompletedNotification, m_host.completionSender, [weak](const Notification&) {
-                if (auto browser = weak.lock())
-                    browser->changePhotoAfterSaveDelete();
-            });
-    }
+    m_awaitsCompletion = true;
     if (m_filterButton)
         m_filterButton->removeFromSuperview();
     m_filterButton.reset();
@@ -160,9 +148,7 @@ void NewPhotoBrowser::viewDidAppear(bool)
 
 void NewPhotoBrowser::viewWillDisappear(bool)
 {
-    if (m_completionObserver)
-        NotificationCenter::defaultCenter().removeObserver(*m_completionObserver);
-    m_completionObserver.reset();
+    m_awaitsCompletion = false;
     m_bars.removeAll();
 }
 
@@ -387,9 +373,9 @@ void NewPhotoBrowser::selectUnselect()
             ui::ControlState::Normal);
         m_selectButton->setSelected(changed.isSelected);
     }
-    m_arrayPhotos[size_t(m_currentIndex)] = std::move(changed);
-    NotificationCenter::defaultCenter().post(selectUnselectNotification, this,
-                                             {{entryIndexKey, plist::Value(int64_t(m_currentIndex))}});
+    m_arrayPhotos[size_t(m_currentIndex)] = changed;
+    if (auto delegate = m_delegate.lock())
+        delegate->previewImageSelectUnselect(*this, changed);
 }
 
 void NewPhotoBrowser::showChoice(int tag, const std::string& message)
@@ -433,17 +419,29 @@ void NewPhotoBrowser::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, i
         m_isAllSelectedAction ? deleteAllSelectedPhotos() : trashCurrentPhoto();
 }
 
-void NewPhotoBrowser::postRequest(const std::string& name, bool allSelected)
+void NewPhotoBrowser::request(Request request, bool allSelected)
 {
-    plist::Array indexes;
+    std::vector<PreviewEntry> entries;
     if (allSelected) {
-        for (size_t i = 0; i < m_arrayPhotos.size(); ++i)
-            if (m_arrayPhotos[i].isSelected)
-                indexes.push_back(plist::Value(int64_t(i)));
+        for (const PreviewEntry& entry : m_arrayPhotos)
+            if (entry.isSelected)
+                entries.push_back(entry);
     } else if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size()) {
-        indexes.push_back(plist::Value(int64_t(m_currentIndex)));
+        entries.push_back(m_arrayPhotos[size_t(m_currentIndex)]);
     }
-    NotificationCenter::defaultCenter().post(name, this, {{selectedEntriesKey, plist::Value(std::move(indexes))}});
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return;
+    if (request == Request::Save)
+        delegate->previewImageSaved(*this, entries);
+    else
+        delegate->previewImageDeleted(*this, entries);
+}
+
+void NewPhotoBrowser::saveDeleteCompleted()
+{
+    if (m_awaitsCompletion)
+        changePhotoAfterSaveDelete();
 }
 
 void NewPhotoBrowser::changePhotoAfterSaveDelete()
@@ -462,8 +460,9 @@ void NewPhotoBrowser::changePhotoAfterSaveDelete()
 
 void NewPhotoBrowser::openFilterView()
 {
-    if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size() && m_host.openFilterMode)
-        m_host.openFilterMode(m_arrayPhotos[size_t(m_currentIndex)].item);
+    auto delegate = m_delegate.lock();
+    if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size() && delegate)
+        delegate->openFilterMode(*this, m_arrayPhotos[size_t(m_currentIndex)].item);
     dismissAnimated();
 }
 

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/GestureRecognizer.h"
 #include "platform/ui/ScrollView.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/Controls/BarButtons.h"
+#include "src/Classes/PhotoBrowser/NewPhotoBrowserDelegate.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
 class BrowserFilters;
@@ -25,9 +25,8 @@ class ImageView;
 
 // The full-screen photo browser the review screen pushes to look through a selection: one entry at a time,
 // through its filter, with paging, zoom, a selection toggle and save and delete requests. It saves and deletes
-// nothing itself: it posts each request to the review screen (the userInfo names entries by their position in
-// arrayPhotos(), which the observer reads at once) and, on the review screen's completion, drops the entry or
-// closes. Main thread.
+// nothing itself: it hands each request to its delegate (the review screen's preview) and, on the delegate's
+// completion, drops the entry or closes. Main thread.
 class NewPhotoBrowser : public ui::ViewController,
                         public ui::AlertViewDelegate,
                         public ui::ScrollViewDelegate,
@@ -37,24 +36,11 @@ public:
     static constexpr int deleteAlertTag = 999;
     static constexpr double maximumZoom = 3.0;
     static constexpr double closeDelay = 0.5;
-    static constexpr char entryIndexKey[] = "index";
-    static constexpr char selectedEntriesKey[] = "selectedImageFileName";
-
-    // The requests the browser posts (itself the sender), and the completion it waits for.
-    static constexpr char selectUnselectNotification[] = "FULL_PREVIEW_IMAGE_SELECT_UNSELECT";
-    static constexpr char savedNotification[] = "FULL_PREVIEW_IMAGE_SAVED";
-    static constexpr char deletedNotification[] = "FULL_PREVIEW_IMAGE_DELETED";
-    static constexpr char saveDeleteCompletedNotification[] = "SAVE_DELETE_COMPLETED";
-
-    struct Host {
-        // The review screen's filter mode for that photo (the filter shortcut).
-        std::function<void(const std::shared_ptr<PhotoItem>& photo)> openFilterMode;
-        // The only sender whose "SAVE_DELETE_COMPLETED" counts.
-        const void* completionSender = nullptr;
-    };
-
-    NewPhotoBrowser(const std::string& nibName, Host host, std::shared_ptr<BrowserFilters> filters);
+    NewPhotoBrowser(const std::string& nibName, std::shared_ptr<BrowserFilters> filters);
     ~NewPhotoBrowser() override;
+
+    // The opener, which carries the requests out (not retained).
+    void setDelegate(std::weak_ptr<NewPhotoBrowserDelegate> delegate) { m_delegate = std::move(delegate); }
 
     // Set by the opener, in this order, on every opening.
     void setFilterView(bool filterView) { m_filterView = filterView; }
@@ -95,10 +81,12 @@ public:
     void selectUnselect();
     void showSaveWarning();
     void showDeleteWarning();
-    void saveCurrentPhoto() { postRequest(savedNotification, false); }
-    void saveAllSelectedPhotos() { postRequest(savedNotification, true); }
-    void trashCurrentPhoto() { postRequest(deletedNotification, false); }
-    void deleteAllSelectedPhotos() { postRequest(deletedNotification, true); }
+    void saveCurrentPhoto() { request(Request::Save, false); }
+    void saveAllSelectedPhotos() { request(Request::Save, true); }
+    void trashCurrentPhoto() { request(Request::Delete, false); }
+    void deleteAllSelectedPhotos() { request(Request::Delete, true); }
+    // The delegate is done with a save or delete: counts only while the browser is on screen.
+    void saveDeleteCompleted();
     void changePhotoAfterSaveDelete();
     void openFilterView();
     void dismissAnimated();
@@ -120,13 +108,14 @@ private:
     void enableArrowsAfter(double seconds);
     void setArrowsEnabled(bool enabled);
     void updateTitle();
-    void postRequest(const std::string& name, bool allSelected);
+    enum class Request { Save, Delete };
+    void request(Request request, bool allSelected);
     void showChoice(int tag, const std::string& message);
     void layoutImage();
     std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
                                                   std::function<void()> action);
 
-    Host m_host;
+    std::weak_ptr<NewPhotoBrowserDelegate> m_delegate;
     std::shared_ptr<BrowserFilters> m_filters;
     BarButtons m_bars;   // the browser's own buttons on the navigation's shared bars
     std::shared_ptr<ui::ScrollView> m_scrollView;
@@ -142,7 +131,7 @@ private:
     std::vector<std::shared_ptr<ui::GestureRecognizer>> m_recognizers;
     std::shared_ptr<ui::AlertView> m_choiceAlert;
     std::vector<PreviewEntry> m_arrayPhotos;
-    std::optional<NotificationCenter::Token> m_completionObserver;
+    bool m_awaitsCompletion = false;   // from appearing to disappearing
     std::string m_barTitle;
     uint64_t m_indexTapped = 0;
     uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped

@@ -3,14 +3,22 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewBatch.h"
 
 #include <algorithm>
 #include <cstdio>
 
-void ReviewDeletion::setUp(std::weak_ptr<ui::AlertViewDelegate> delegate)
+void ReviewDeletion::setUp()
 {
-    m_alert = std::make_shared<ui::AlertView>("", "", std::move(delegate), localized("No"),
+    m_alert = std::make_shared<ui::AlertView>("", "", weak_from_this(), localized("No"),
                                               std::vector<std::string>{localized("Yes")});
+}
+
+void ReviewDeletion::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
+{
+    if (buttonIndex == alert.firstOtherButtonIndex())
+        return deletePhotos();
+    m_host.cancelled();
 }
 
 void ReviewDeletion::reset()
@@ -27,7 +35,7 @@ void ReviewDeletion::deleteWarning(const std::vector<PreviewEntry>* entries)
         zlog::warning("review: photos are not deleted while a save to the photo library reads them");
         return;
     }
-    const size_t count = m_host.populateSelection(entries).size();
+    const size_t count = m_batch.populateSelection(entries).size();
     if (count == 0)
         return;
     if (count == 1) {
@@ -45,7 +53,7 @@ void ReviewDeletion::deleteWarning(const std::vector<PreviewEntry>* entries)
 
 void ReviewDeletion::deletePhotos()
 {
-    const Batch& batch = m_host.batch();
+    const ReviewBatch::Items& batch = m_batch.items();
     if (batch.empty()) {
         m_host.showPrompt("Please Select Images\nto Delete");
         return m_host.updateFolderTitle();

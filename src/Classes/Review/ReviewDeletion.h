@@ -6,23 +6,18 @@
 
 #include "platform/ui/AlertView.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
-#include "src/Classes/Review/FilterPhotoItem.h"
 
 class PhotoManager;
+class ReviewBatch;
 
 // The review screen's deletion: the question before deleting the batch, the removal from the store, and the
 // erasing of the whole folder that Done does. A photo the store cannot remove stays, and an alert says so. Not
-// while a save run still reads the photos. Main thread.
-class ReviewDeletion {
+// while a save run still reads the photos. The question's answers come here. Main thread.
+class ReviewDeletion : public ui::AlertViewDelegate, public std::enable_shared_from_this<ReviewDeletion> {
 public:
-    using Batch = std::vector<std::shared_ptr<FilterPhotoItem>>;
-
     // What deletion needs of the review screen.
     struct Host {
         std::function<bool()> saveRunning;
-        // The batch made from the browser's entries (the screen's selection without them).
-        std::function<const Batch&(const std::vector<PreviewEntry>* entries)> populateSelection;
-        std::function<const Batch&()> batch;
         std::function<void(const std::string& text)> showPrompt;
         std::function<void(const std::string& title, const std::string& message)> showErrorAlert;
         std::function<void()> updateFolderTitle;
@@ -30,12 +25,17 @@ public:
         std::function<void(const std::string& message)> deletionStarted;
         // The photos are gone from the store: the screen shows what is left (or leaves when nothing is).
         std::function<void()> deletionEnded;
+        // The question was answered No: a request of the photo browser is dropped.
+        std::function<void()> cancelled;
     };
 
-    ReviewDeletion(Host host, PhotoManager& store) : m_host(std::move(host)), m_store(store) {}
+    ReviewDeletion(Host host, ReviewBatch& batch, PhotoManager& store)
+        : m_host(std::move(host)), m_batch(batch), m_store(store)
+    {
+    }
 
-    // The question is made anew each time the screen is set up, its answers going to `delegate`.
-    void setUp(std::weak_ptr<ui::AlertViewDelegate> delegate);
+    // The question is made anew each time the screen is set up.
+    void setUp();
     void reset();
     ui::AlertView* alert() const { return m_alert.get(); }
 
@@ -46,8 +46,12 @@ public:
     // Erases the folder on screen (every photo when the store shows no folder).
     void eraseCurrentFolderContents();
 
+    // AlertViewDelegate: Yes deletes the batch.
+    void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+
 private:
     Host m_host;
+    ReviewBatch& m_batch;
     PhotoManager& m_store;
     std::shared_ptr<ui::AlertView> m_alert;
 };

@@ -8,46 +8,20 @@
 #include "platform/ui/ActivityIndicatorView.h"
 #include "platform/ui/AlertController.h"
 #include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Screen.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
-#include "src/Classes/Capture/CaptureScreen.h"
-#include "src/Classes/Controls/ScreenPopup.h"
-#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "src/Classes/Review/ReviewBarActions.h"
+#include "src/Classes/Review/ReviewBatch.h"
 #include "src/Classes/Review/ReviewDeletion.h"
 #include "src/Classes/Review/ReviewFilters.h"
+#include "src/Classes/Review/ReviewLayout.h"
 #include "src/Classes/Review/ReviewPreview.h"
 #include "src/Classes/Review/ReviewSaving.h"
 #include "src/Classes/Review/ReviewShareSide.h"
 #include "src/Classes/Review/ReviewTurboTable.h"
-
-ReviewImages::Host ReviewImages::applicationHost()
-{
-    Host host;
-    host.setCaptureScreenVisible = [](bool visible) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController())
-                screen->setIsVisible(visible);
-    };
-    host.addPopup = [](bool indicator, const std::string& title, const std::string& message, ui::View& view) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            app->addPopup(indicator, title, message, view);
-    };
-    host.removePopup = [] {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            app->removePopup();
-    };
-    host.popupView = []() -> ui::View* {
-        ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-        return app && app->objScreenPopup() && app->objScreenPopup()->isViewLoaded() ? &app->objScreenPopup()->view()
-                                                                                     : nullptr;
-    };
-    return host;
-}
 
 ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters,
                            PhotoManager& store)
@@ -81,24 +55,25 @@ void ReviewImages::makeParts()
     };
 
     ReviewGrid::Host grid;
-    grid.selectionChanged = guard([this] { setupNavBarAndToolBarForActionMode(m_isInActionMode); });
+    grid.selectionChanged = guard([this] { m_layout->placeBars(); });
     grid.modeChanged = guard([this](bool filterMode) {
-        setupNavBarAndToolBarForActionMode(m_isInActionMode);
+        m_layout->placeBars();
         if (filterMode)
             m_bars->addBackButton(true);
         else
             m_bars->removeBackButton();
     });
     grid.quickSave = guard([this](std::shared_ptr<FilterPhotoItem> photo) {
-        m_operatingItems = {std::move(photo)};
+        m_batch->setSingle(std::move(photo));
         saveImagesToCameraRoll();
     });
     m_grid = std::make_shared<ReviewGrid>(std::move(grid), m_filters, m_store);
+    m_batch = std::make_unique<ReviewBatch>(*m_grid);
 
-    m_bars =
-        std::make_unique<ReviewBars>(*this,
-                                     ReviewBars::Host{[this] { return barState(); },
-                                                      guard([this](ReviewBars::Action action) { barAction(action); })});
+    m_bars = std::make_unique<ReviewBars>(
+        *this, ReviewBars::Host{[this] { return m_barActions->state(); }, guard([this](ReviewBars::Action action) {
+                                    m_barActions->act(action);
+                                })});
 
     ReviewPreview::Host preview;
     preview.entries = [this] { return m_grid->previewEntries(); };
@@ -120,11 +95,6 @@ void ReviewImages::makeParts()
 
     ReviewDeletion::Host deletion;
     deletion.saveRunning = [this] { return saveRunning(); };
-    deletion.populateSelection = [this](const std::vector<PreviewEntry>* entries) -> const auto&
-    {
-        return populateSelection(entries);
-    };
-    deletion.batch = [this]() -> const auto& { return m_operatingItems; };
     deletion.showPrompt = [this](const std::string& text) { showPrompt(text); };
     deletion.showErrorAlert = [this](const std::string& title, const std::string& message) {
         showErrorAlert(title, message);
@@ -136,11 +106,12 @@ void ReviewImages::makeParts()
             m_host.addPopup(true, "", message, view());
     };
     deletion.deletionEnded = [this] { afterDeletion(); };
-    m_deletion = std::make_unique<ReviewDeletion>(std::move(deletion), m_store);
+    deletion.cancelled = [this] { m_preview->dropRequests(); };
+    m_deletion = std::make_shared<ReviewDeletion>(std::move(deletion), *m_batch, m_store);
 
     ReviewSaving::Host saving;
-    saving.batch = [this]() -> const auto& { return m_operatingItems; };
-    saving.batchFromSelection = [this]() -> const auto& { return populateSelection(nullptr); };
+    saving.batch = [this]() -> const auto& { return m_batch->items(); };
+    saving.batchFromSelection = [this]() -> const auto& { return m_batch->populateSelection(nullptr); };
     saving.dismissShareSheet = [this] {
         if (m_shareSide)
             m_shareSide->dismissExportView();
@@ -157,10 +128,7 @@ void ReviewImages::makeParts()
         if (m_host.addPopup)
             m_host.addPopup(true, "", message, *over);
     };
-    saving.removePopup = guard([this] {
-        if (m_host.removePopup)
-            m_host.removePopup();
-    });
+    saving.removePopup = guard([this] { removePopup(); });
     saving.showPrompt = [this](const std::string& text) { showPrompt(text); };
     saving.showErrorAlert =
         guard([this](const std::string& title, const std::string& message) { showErrorAlert(title, message); });
@@ -172,6 +140,28 @@ void ReviewImages::makeParts()
     };
     saving.finished = guard([this] { updateArrays(); });
     m_saving = std::make_shared<ReviewSaving>(std::move(saving));
+
+    ReviewLayout::Host layout;
+    layout.shareSide = [this] { return m_shareSide.get(); };
+    layout.turboTable = [this] { return m_turboTable.get(); };
+    layout.popupView = [this] { return popupView(); };
+    m_layout = std::make_unique<ReviewLayout>(*this, std::move(layout), *m_bars, *m_grid, *m_saving);
+
+    ReviewBarActions::Host actions;
+    actions.done = [this] { doneClicked(); };
+    actions.back = [this] { backClicked(); };
+    actions.share = [this] { saveWarning(nullptr); };
+    m_barActions = std::make_unique<ReviewBarActions>(std::move(actions), *m_grid, *m_preview, *m_deletion, m_store);
+
+    ReviewBackground::Host background;
+    background.shareSide = [this] { return m_shareSide.get(); };
+    background.isVisible = [this] { return m_isVisible; };
+    background.alerts = [this] {
+        return std::vector<ui::AlertView*>{warningAlertView(), promptAlertView(), deleteAlertView(), saveAlertView()};
+    };
+    background.removePopup = [this] { removePopup(); };
+    background.popupView = [this] { return popupView(); };
+    m_background = std::make_shared<ReviewBackground>(*this, std::move(background), *m_grid, *m_preview, m_store);
 }
 
 std::shared_ptr<ReviewImages> ReviewImages::self()
@@ -180,12 +170,6 @@ std::shared_ptr<ReviewImages> ReviewImages::self()
 }
 
 bool ReviewImages::foldersOn() const { return defaults().boolForKey(keys::createFoldersIsOn); }
-
-ui::NavigationBar* ReviewImages::navigationBar()
-{
-    ui::NavigationController* navigation = navigationController();
-    return navigation ? &navigation->navigationBar() : nullptr;
-}
 
 ui::NavigationBar* ReviewImages::toolbar()
 {
@@ -239,8 +223,8 @@ void ReviewImages::aeSetupView(bool full)
 {
     zlog::debug("aeSetupView ", full ? 1 : 0, " ", static_cast<const void*>(this));
     m_grid->forgetSelection();
-    m_operatingItems.clear();
-    m_photoPermission = false;
+    m_batch->clear();
+    m_background->reset();
     for (auto* alert : {&m_warningAlertView, &m_promptAlertView}) {
         if (*alert && (*alert)->isVisible())
             (*alert)->dismissWithClickedButtonIndex(-1, false);
@@ -250,25 +234,22 @@ void ReviewImages::aeSetupView(bool full)
     m_saving->reset();
     if (m_shareSide)
         m_shareSide->dismissExportView();
-    m_preview->stopObserving();
+    m_preview->stopListening();
     for (NotificationCenter::Token token : std::exchange(m_observers, {}))
         NotificationCenter::defaultCenter().removeObserver(token);
     aeFilterPicker(false);
     if (!full)
         return;
     auto delegate = std::static_pointer_cast<ui::AlertViewDelegate>(self());
-    m_deletion->setUp(delegate);
+    m_deletion->setUp();
     m_saving->setUp(delegate);
-    m_isInActionMode = true;
-    const bool large = defaults().integerForKey(keys::previewThumbnail) != 0;
-    m_cellSize = isPad() ? (large ? 256.0 : 128.0) : (large ? 160.0 : 80.0);
+    m_layout->enterActionMode();
     m_warningAlertView = std::make_shared<ui::AlertView>(
         localized("Finished?"),
         localized("Are you DONE reviewing your\nimages? UNSAVED images will\nbe ERASED from memory!"), delegate,
         localized("Cancel"), std::vector<std::string>{localized("Yes")});
     m_promptAlertView = std::make_shared<ui::AlertView>("", "");
-    if (m_host.removePopup)
-        m_host.removePopup();
+    removePopup();
     aeFilterPicker(true);
     switchToFilterMode(false);
 }
@@ -300,11 +281,10 @@ void ReviewImages::dismissExportPopup()
 void ReviewImages::viewWillAppear(bool)
 {
     m_preview->setShown(false);
-    setupNavBarAndToolBarForActionMode(m_isInActionMode);
+    m_layout->placeBars();
     m_isVisible = true;
-    m_preview->observeBrowser();
-    if (m_host.removePopup)
-        m_host.removePopup();
+    m_preview->listenToBrowser();
+    removePopup();
     m_grid->refresh();
     checkForSelectAllNone();
     orientationChanged(currentOrientation());
@@ -315,7 +295,7 @@ void ReviewImages::viewWillAppear(bool)
     }
     preadjustCoordinates(currentOrientation());
     adjustViewCoordinates();
-    setupFrameForTurboTable();
+    m_layout->setupFrameForTurboTable();
 }
 
 void ReviewImages::viewDidAppear(bool)
@@ -401,7 +381,7 @@ void ReviewImages::backClicked()
     if (!selectingPhotos())
         return switchToFilterMode(false);
     m_isVisible = false;
-    m_preview->stopObserving();
+    m_preview->stopListening();
     if (ui::NavigationBar* bar = toolbar())
         bar->setUserInteractionEnabled(false);
     if (m_shareSide)
@@ -481,9 +461,141 @@ void ReviewImages::alertViewClickedButtonAtIndex(ui::AlertView& alert, int butto
             bar->setUserInteractionEnabled(false);
         m_animatorView->setHidden(false);
         dismissMe(true);
-    } else if (&alert == deleteAlertView() || &alert == saveAlertView()) {
+    } else if (&alert == saveAlertView()) {
         if (confirmed)
-            return &alert == deleteAlertView() ? deletePhotos() : savePhotos();
+            return savePhotos();
         m_preview->dropRequests();
     }
 }
+
+void ReviewImages::dismissAll()
+{
+    willResignActive();
+    dismissMe(false);
+}
+
+void ReviewImages::removePopup()
+{
+    if (m_host.removePopup)
+        m_host.removePopup();
+}
+
+ui::View* ReviewImages::popupView() const { return m_host.popupView ? m_host.popupView() : nullptr; }
+
+// The batch -----------------------------------------------------------------------------------------------------
+
+const std::vector<std::shared_ptr<FilterPhotoItem>>&
+ReviewImages::populateSelection(const std::vector<PreviewEntry>* entries)
+{
+    return m_batch->populateSelection(entries);
+}
+
+const std::vector<std::shared_ptr<FilterPhotoItem>>& ReviewImages::operatingItems() const { return m_batch->items(); }
+
+void ReviewImages::setShareSide(std::shared_ptr<ReviewShareSide> side)
+{
+    m_shareSide = std::move(side);
+    if (m_shareSide)
+        m_shareSide->attach(*this);
+}
+
+void ReviewImages::saveWarning(const std::vector<PreviewEntry>* entries)
+{
+    populateSelection(entries);
+    if (m_shareSide)
+        return m_shareSide->animateToShowExportView(*this);
+    zlog::warning("The share side is not available");
+    m_preview->dropSaveRequest();
+}
+
+void ReviewImages::shareCancelled() { m_preview->dropRequests(); }
+
+void ReviewImages::afterDeletion()
+{
+    updatePhotosPicker();
+    view().setUserInteractionEnabled(true);
+    if (ui::NavigationBar* bar = toolbar())
+        bar->setUserInteractionEnabled(false);
+    m_animatorView->setHidden(true);
+    if (m_store.loadedPhotos().empty())
+        dismissMe(false);
+    else
+        updateArrays();
+    updateFolderTitle();
+}
+
+void ReviewImages::showErrorAlert(const std::string& title, const std::string& message)
+{
+    auto alert =
+        std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>{}, localized("OK"));
+    m_errorAlerts = {alert};
+    alert->show();
+}
+
+void ReviewImages::updateArrays()
+{
+    checkForSelectAllNone();
+    orientationChanged(currentOrientation());
+    removePopup();
+    view().setUserInteractionEnabled(true);
+    m_layout->placeBars();
+    m_preview->reportRequestDone();
+}
+
+void ReviewImages::applyFilter(const std::shared_ptr<FilterItem>& filter, Image image,
+                               std::function<void(Image image, bool unchanged)> completion)
+{
+    filterImage(*m_filters, filter, std::move(image), std::move(completion));
+}
+
+void ReviewImages::filterImage(ReviewFilters& filters, const std::shared_ptr<FilterItem>& filter, Image image,
+                               std::function<void(Image image, bool unchanged)> completion)
+{
+    if (!image || filters.isNoFilter(filter)) {
+        if (completion)
+            completion(std::move(image), true);
+        return;
+    }
+    filters.convert(filter, std::move(image), [completion = std::move(completion)](Image converted) {
+        if (completion)
+            completion(std::move(converted), false);
+    });
+}
+
+// Layout --------------------------------------------------------------------------------------------------------
+
+uint32_t ReviewImages::supportedInterfaceOrientations() const
+{
+    return ui::InterfaceOrientationMask::Portrait | ui::InterfaceOrientationMask::Landscape;
+}
+
+void ReviewImages::willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double)
+{
+    preadjustCoordinates(orientation);
+}
+
+void ReviewImages::didRotateFromInterfaceOrientation(ui::InterfaceOrientation) { adjustViewCoordinates(); }
+
+void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
+{
+    m_layout->setupNavBarAndToolBarForActionMode(action);
+}
+
+void ReviewImages::setBarsTouchable(bool touchable) { m_layout->setBarsTouchable(touchable); }
+
+void ReviewImages::preadjustCoordinates(ui::InterfaceOrientation orientation)
+{
+    m_layout->preadjustCoordinates(orientation);
+}
+
+void ReviewImages::orientationChanged(ui::InterfaceOrientation orientation)
+{
+    m_layout->orientationChanged(orientation);
+}
+
+void ReviewImages::setupConstantsForInterfaceOrientation(ui::InterfaceOrientation orientation)
+{
+    m_layout->setupConstantsForInterfaceOrientation(orientation);
+}
+
+void ReviewImages::adjustViewCoordinates() { m_layout->adjustViewCoordinates(); }

@@ -13,13 +13,16 @@
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 #include "src/Classes/Review/FilterPhotoItem.h"
+#include "src/Classes/Review/ReviewBackground.h"
 #include "src/Classes/Review/ReviewBars.h"
 #include "src/Classes/Review/ReviewGrid.h"
 #include "src/Classes/Review/ReviewScreen.h"
 
 class PhotoManager;
-class RecommendationMail;
+class ReviewBarActions;
+class ReviewBatch;
 class ReviewDeletion;
+class ReviewLayout;
 class ReviewFilters;
 class ReviewPreview;
 class ReviewSaving;
@@ -35,22 +38,18 @@ class NavigationBar;
 // each drawn through the current filter; filter mode with random variants of one photo; preview in the photo
 // browser; saving to the photo library, deletion, and Done, which erases the run. The screen is the facade of
 // its parts (Review/): the grid and its selection (ReviewGrid), the bars (ReviewBars), the preview
-// (ReviewPreview), deletion (ReviewDeletion), saving (ReviewSaving) and the share side plugged in
-// (ReviewShareSide); each owns its state and reaches the screen only through its Host. The screen keeps the
-// batch the parts act on, its views and alerts, layout and leaving. Main thread.
+// (ReviewPreview), what their buttons do (ReviewBarActions), the batch the parts act on (ReviewBatch), deletion
+// (ReviewDeletion), saving (ReviewSaving), layout (ReviewLayout), the application leaving the foreground
+// (ReviewBackground) and the share side plugged in (ReviewShareSide); each owns its state and reaches the screen
+// only through its Host. The screen keeps its views and alerts, and leaving. Main thread.
 class ReviewImages : public ui::ViewController, public ReviewScreen, public ui::AlertViewDelegate {
 public:
     static constexpr int selectAllTag = ReviewBars::selectAllTag;
     static constexpr double promptSeconds = 1.0;
-
-    // Notifications between the screen and its photo browser; the browser names them.
-    static constexpr const char* selectUnselectNotification = NewPhotoBrowser::selectUnselectNotification;
-    static constexpr const char* savedNotification = NewPhotoBrowser::savedNotification;
-    static constexpr const char* deletedNotification = NewPhotoBrowser::deletedNotification;
-    static constexpr const char* saveDeleteCompletedNotification = NewPhotoBrowser::saveDeleteCompletedNotification;
     static constexpr char lockedCaptureReadNotification[] = "doneReadingLockedCaptureSessionDirectory";
 
-    // What the screen needs of the application around it.
+    // What the screen needs of the application around it (the capture screen and the progress popup); the
+    // application hands it in.
     struct Host {
         std::function<void(bool visible)> setCaptureScreenVisible;
         // The application's progress popup over `view`, and its removal.
@@ -60,7 +59,6 @@ public:
         // The popup's view, once made.
         std::function<ui::View*()> popupView;
     };
-    static Host applicationHost();
 
     ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store);
     ~ReviewImages() override;
@@ -109,7 +107,7 @@ public:
 
     // The batch the parts act on: the browser's entries, or the selection without them.
     const std::vector<std::shared_ptr<FilterPhotoItem>>& populateSelection(const std::vector<PreviewEntry>* entries);
-    const std::vector<std::shared_ptr<FilterPhotoItem>>& operatingItems() const { return m_operatingItems; }
+    const std::vector<std::shared_ptr<FilterPhotoItem>>& operatingItems() const;
     // The screen is done with the batch: it takes touches again and reports to the browser that asked.
     void updateArrays();
 
@@ -147,19 +145,18 @@ public:
 
     // Alerts of other senders, told apart by tag: the photo-library probe, the recommendation mail, the end of an
     // export, the movie for the video-sharing application. Answers whether the tag was one of them.
-    static constexpr int permissionAlertTag = 1;
-    static constexpr int recommendationMailAlertTag = 2;
-    static constexpr int exportEndedAlertTag = 8;
-    static constexpr int videoSharingAlertTag = 9999;
-    bool alertWithTagClicked(int tag, int buttonIndex);
-    // Touching the photo library makes the system ask for access; the probe counts as running for a while.
-    static constexpr double permissionProbeSeconds = 2.0;
-    void dummyAccessPhotoLibrary();
-    void askedPermission() { m_photoPermission = false; }
-    bool photoPermission() const { return m_photoPermission; }
+    static constexpr int permissionAlertTag = ReviewBackground::permissionAlertTag;
+    static constexpr int recommendationMailAlertTag = ReviewBackground::recommendationMailAlertTag;
+    static constexpr int exportEndedAlertTag = ReviewBackground::exportEndedAlertTag;
+    static constexpr int videoSharingAlertTag = ReviewBackground::videoSharingAlertTag;
+    bool alertWithTagClicked(int tag, int buttonIndex) { return m_background->alertWithTagClicked(tag, buttonIndex); }
+    static constexpr double permissionProbeSeconds = ReviewBackground::permissionProbeSeconds;
+    void dummyAccessPhotoLibrary() { m_background->dummyAccessPhotoLibrary(); }
+    void askedPermission() { m_background->askedPermission(); }
+    bool photoPermission() const { return m_background->photoPermission(); }
     // The application leaves the foreground: while the screen is idle on its photos, its alerts, popups and an
     // export in progress are closed. dismissAll does that and leaves the screen.
-    void willResignActive();
+    void willResignActive() { m_background->willResignActive(); }
     void dismissAll();
 
     // State the tests and the script driver read.
@@ -193,16 +190,15 @@ private:
     void makeParts();
     static void filterImage(ReviewFilters& filters, const std::shared_ptr<FilterItem>& filter, Image image,
                             std::function<void(Image image, bool unchanged)> completion);
-    ui::NavigationBar* navigationBar();
     ui::NavigationBar* toolbar();
     bool foldersOn() const;
-    ReviewBars::State barState() const;
-    void barAction(ReviewBars::Action action);
     void afterDeletion();
     // The "Quick Save" hint, the first time the screen is shown.
     void showQuickSaveHintOnce();
-    void setupFrameForTurboTable();
     ui::InterfaceOrientation currentOrientation() const;
+    // The application's progress popup, when the host has one.
+    void removePopup();
+    ui::View* popupView() const;
     // An alert with one "OK" that says what went wrong.
     void showErrorAlert(const std::string& title, const std::string& message);
 
@@ -210,28 +206,25 @@ private:
     std::shared_ptr<ReviewFilters> m_filters;
     PhotoManager& m_store;
     std::shared_ptr<ReviewShareSide> m_shareSide;
-    std::shared_ptr<RecommendationMail> m_recommendationMail;
     std::shared_ptr<ReviewTurboTable> m_turboTable;
     std::shared_ptr<ReviewGrid> m_grid;
+    // The batch; while a save run is under way the run reads its own copy.
+    std::unique_ptr<ReviewBatch> m_batch;
     std::unique_ptr<ReviewBars> m_bars;
     std::shared_ptr<ReviewPreview> m_preview;
-    std::unique_ptr<ReviewDeletion> m_deletion;
+    std::shared_ptr<ReviewDeletion> m_deletion;
     std::shared_ptr<ReviewSaving> m_saving;
+    std::unique_ptr<ReviewLayout> m_layout;
+    std::unique_ptr<ReviewBarActions> m_barActions;
+    std::shared_ptr<ReviewBackground> m_background;
 
     std::shared_ptr<ui::View> m_gridView;
     std::shared_ptr<ui::View> m_animatorView;
     std::shared_ptr<ui::AlertView> m_warningAlertView;
     std::shared_ptr<ui::AlertView> m_promptAlertView;
     std::vector<std::shared_ptr<ui::AlertView>> m_errorAlerts;
-    int64_t m_numberOfColumns = 0;
-    double m_cellSize = 0;
-    bool m_isInActionMode = false;
-    bool m_performingLayout = false;
     bool m_isVisible = false;
-    bool m_photoPermission = false;
 
-    // The batch; while a save run is under way the run reads its own copy.
-    std::vector<std::shared_ptr<FilterPhotoItem>> m_operatingItems;
     std::vector<NotificationCenter::Token> m_observers;
     // Gone first when the screen goes: the parts' late calls check it.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);

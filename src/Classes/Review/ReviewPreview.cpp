@@ -2,7 +2,6 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/Log.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/NavigationController.h"
@@ -16,17 +15,14 @@ ReviewPreview::ReviewPreview(ui::ViewController& screen, Host host, std::shared_
 {
 }
 
-ReviewPreview::~ReviewPreview() { stopObserving(); }
+ReviewPreview::~ReviewPreview() = default;
 
 const std::shared_ptr<NewPhotoBrowser>& ReviewPreview::photoBrowser()
 {
     if (!m_photoBrowser) {
-        NewPhotoBrowser::Host host;
-        host.openFilterMode = m_host.openFilterMode;
-        host.completionSender = this;
         m_photoBrowser = std::make_shared<NewPhotoBrowser>(
-            localized(ui::Device::current().isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"), std::move(host),
-            m_filters);
+            localized(ui::Device::current().isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"), m_filters);
+        m_photoBrowser->setDelegate(weak_from_this());
         m_photoBrowser->view();
     }
     return m_photoBrowser;
@@ -78,32 +74,6 @@ void ReviewPreview::screenAppeared()
         openFullImagePreview();
 }
 
-void ReviewPreview::observe(const char* name, void (ReviewPreview::*handler)(const Notification&))
-{
-    std::weak_ptr<ReviewPreview> weak = weak_from_this();
-    m_observers.push_back(NotificationCenter::defaultCenter().addObserver(name, photoBrowser().get(),
-                                                                          [weak, handler](const Notification& n) {
-                                                                              if (auto preview = weak.lock())
-                                                                                  (preview.get()->*handler)(n);
-                                                                          }));
-}
-
-void ReviewPreview::observeBrowser()
-{
-    stopObserving();
-    // The browser's requests count only when they come from this screen's own browser.
-    observe(NewPhotoBrowser::selectUnselectNotification, &ReviewPreview::selectUnselect);
-    observe(NewPhotoBrowser::savedNotification, &ReviewPreview::saved);
-    observe(NewPhotoBrowser::deletedNotification, &ReviewPreview::deleted);
-}
-
-void ReviewPreview::stopObserving()
-{
-    for (NotificationCenter::Token token : m_observers)
-        NotificationCenter::defaultCenter().removeObserver(token);
-    m_observers.clear();
-}
-
 void ReviewPreview::dropRequests()
 {
     m_isSaveNotif = false;
@@ -115,58 +85,40 @@ void ReviewPreview::reportRequestDone()
     if (!m_isSaveNotif && !m_isDeleteNotif)
         return;
     dropRequests();
-    NotificationCenter::defaultCenter().post(NewPhotoBrowser::saveDeleteCompletedNotification, this);
+    if (m_photoBrowser)
+        m_photoBrowser->saveDeleteCompleted();
 }
 
 // The photo browser's requests --------------------------------------------------------------------------------
 
-std::vector<PreviewEntry> ReviewPreview::entriesFrom(const Notification& notification, const char* key) const
+void ReviewPreview::previewImageSelectUnselect(NewPhotoBrowser&, const PreviewEntry& entry)
 {
-    std::vector<PreviewEntry> entries;
-    if (!m_photoBrowser)
-        return entries;
-    const auto& all = m_photoBrowser->arrayPhotos();
-    auto add = [&](const plist::Value& value) {
-        const int64_t index = value.integerPtr() ? *value.integerPtr() : -1;
-        if (index >= 0 && size_t(index) < all.size())
-            entries.push_back(all[size_t(index)]);
-        else
-            zlog::warning("The photo browser named no entry ", index);
-    };
-    const auto found = notification.userInfo.find(key);
-    if (found == notification.userInfo.end())
-        return entries;
-    if (const plist::Array* indexes = found->second.arrayPtr())
-        for (const plist::Value& value : *indexes)
-            add(value);
-    else
-        add(found->second);
-    return entries;
+    if (m_listening)
+        m_host.toggle(entry);
 }
 
-void ReviewPreview::selectUnselect(const Notification& notification)
+void ReviewPreview::previewImageSaved(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries)
 {
-    const std::vector<PreviewEntry> entries = entriesFrom(notification, NewPhotoBrowser::entryIndexKey);
-    if (!entries.empty())
-        m_host.toggle(entries.front());
+    if (m_listening)
+        request(entries, m_isSaveNotif, m_host.saveWarning);
 }
 
-void ReviewPreview::saved(const Notification& notification)
+void ReviewPreview::previewImageDeleted(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries)
 {
-    request(notification, m_isSaveNotif, m_host.saveWarning);
+    if (m_listening)
+        request(entries, m_isDeleteNotif, m_host.deleteWarning);
 }
 
-void ReviewPreview::deleted(const Notification& notification)
+void ReviewPreview::openFilterMode(NewPhotoBrowser&, const std::shared_ptr<PhotoItem>& photo)
 {
-    request(notification, m_isDeleteNotif, m_host.deleteWarning);
+    m_host.openFilterMode(photo);
 }
 
-void ReviewPreview::request(const Notification& notification, bool& flag,
+void ReviewPreview::request(const std::vector<PreviewEntry>& entries, bool& flag,
                             const std::function<void(const std::vector<PreviewEntry>*)>& warning)
 {
     flag = true;
     m_host.refreshGrid();
-    const std::vector<PreviewEntry> entries = entriesFrom(notification, NewPhotoBrowser::selectedEntriesKey);
     // "All" with nothing selected: nothing to do, and the browser is told so, or it would wait for ever.
     if (entries.empty())
         return m_host.updateArrays();

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/NotificationCenter.h"
+#include "src/Classes/PhotoBrowser/NewPhotoBrowserDelegate.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
-class NewPhotoBrowser;
 class PhotoItem;
 class ReviewFilters;
 
@@ -16,9 +15,9 @@ class ViewController;
 }
 
 // The review screen's preview: the full-screen photo browser it pushes with the selection, and the browser's
-// requests (select, save, delete), which count only when they come from this browser. A save or delete the
-// browser asked for is reported back to it once the screen is done with it. Main thread.
-class ReviewPreview : public std::enable_shared_from_this<ReviewPreview> {
+// requests (select, save, delete), which count only while the screen is shown. A save or delete the browser
+// asked for is reported back to it once the screen is done with it. Main thread.
+class ReviewPreview : public NewPhotoBrowserDelegate, public std::enable_shared_from_this<ReviewPreview> {
 public:
     static constexpr double previewDelay = 0.1;
 
@@ -54,8 +53,8 @@ public:
     // The screen came in: a preview asked for while it was still coming in opens now.
     void screenAppeared();
     // The browser's requests count from now on (the screen is shown), or no longer.
-    void observeBrowser();
-    void stopObserving();
+    void listenToBrowser() { m_listening = true; }
+    void stopListening() { m_listening = false; }
 
     // Whether the browser is over the screen.
     bool isShown() const { return m_shown; }
@@ -68,21 +67,22 @@ public:
     // The screen is done with the batch: a request of the browser is reported to it.
     void reportRequestDone();
 
+    // NewPhotoBrowserDelegate
+    void previewImageSelectUnselect(NewPhotoBrowser&, const PreviewEntry& entry) override;
+    void previewImageSaved(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries) override;
+    void previewImageDeleted(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries) override;
+    void openFilterMode(NewPhotoBrowser&, const std::shared_ptr<PhotoItem>& photo) override;
+
 private:
-    std::vector<PreviewEntry> entriesFrom(const Notification& notification, const char* key) const;
-    void observe(const char* name, void (ReviewPreview::*handler)(const Notification&));
-    void selectUnselect(const Notification& notification);
-    void saved(const Notification& notification);
-    void deleted(const Notification& notification);
     // A save or delete request: its flag set, and the question asked about the entries it names.
-    void request(const Notification& notification, bool& flag,
+    void request(const std::vector<PreviewEntry>& entries, bool& flag,
                  const std::function<void(const std::vector<PreviewEntry>*)>& warning);
 
     ui::ViewController& m_screen;
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
     std::shared_ptr<NewPhotoBrowser> m_photoBrowser;
-    std::vector<NotificationCenter::Token> m_observers;
+    bool m_listening = false;
     bool m_shown = false;
     // Preview was asked for while the screen was still coming in: the browser opens once it is in.
     bool m_previewWhenAppeared = false;

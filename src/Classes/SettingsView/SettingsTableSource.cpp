@@ -7,6 +7,7 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextMetrics.h"
 #include "src/Classes/Device/DeviceIdiom.h"
+#include "src/Classes/SettingsView/SettingsCellCorners.h"
 
 #include <cctype>
 #include <set>
@@ -166,8 +167,9 @@ std::shared_ptr<ui::TableViewCell> SettingsTableSource::tableViewCellForRowAtInd
     // The cell is built at the size the table gives it, so that its mask covers it.
     const double height = tableViewHeightForRowAtIndexPath(table, indexPath).value_or(table.rowHeight());
     cell->setFrame({0, 0, table.bounds().width(), height});
-    setRoundedCorners(roundedCornersOfRow(indexPath.row, tableViewNumberOfRowsInSection(table, indexPath.section)),
-                      *cell, table.bounds().width());
+    SettingsCellCorners::setRoundedCorners(SettingsCellCorners::roundedCornersOfRow(
+                                               indexPath.row, tableViewNumberOfRowsInSection(table, indexPath.section)),
+                                           *cell, table.bounds().width());
     return cell;
 }
 

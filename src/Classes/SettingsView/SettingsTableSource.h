@@ -41,12 +41,6 @@ public:
     std::optional<ui::IndexPath> tableViewWillSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
     void tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath) override;
 
-    // Masks the cell to a rectangle of the given width and the cell's height whose given corners
-    // (ui::RectCorner) are rounded by 10 points; no corner masks it to the plain rectangle.
-    static void setRoundedCorners(unsigned corners, ui::TableViewCell& cell, double width);
-    // The corners a row rounds: the first row's top, the last row's bottom, all four for a row alone.
-    static unsigned roundedCornersOfRow(int row, int rowCount);
-
 private:
     bool isSettingsSection(int section) const { return section < int(m_host.sections().size()) - 1; }
 

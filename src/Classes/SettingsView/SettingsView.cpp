@@ -1,6 +1,5 @@
 #include "src/Classes/SettingsView/SettingsView.h"
 
-#include "platform/av/capture/DiscoverySession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -17,65 +16,19 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Switch.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
-#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
-#include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Device/DeviceClass.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
+#include "src/Classes/SettingsView/SettingsLanguageSheet.h"
 #include "src/Classes/SettingsView/SettingsModelName.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsValuePicker.h"
-#include "src/qxapps/qxapps.h"
 
 namespace {
 
 const Color groupedBackground = Color::white(0.95);
-}
-
-SettingsView::Host SettingsView::applicationHost()
-{
-    auto capture = [](const std::function<void(CaptureScreen&)>& call) {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            if (const auto& screen = app->viewController())
-                call(*screen);
-    };
-    Host host;
-    host.machine = [] { return machineIdentifier(); };
-    host.frontCameraAvailable = [] {
-        return !av::DiscoverySession::discoverySession(
-                    {av::DeviceType::BuiltInWideAngleCamera, av::DeviceType::BuiltInTrueDepthCamera},
-                    av::MediaType::Video, av::DevicePosition::Front)
-                    .devices()
-                    .empty();
-    };
-    host.setCaptureScreenVisible = [capture](bool visible) {
-        capture([visible](CaptureScreen& s) { s.setIsVisible(visible); });
-    };
-    host.setLaunchIn48MP = [capture](bool launch) {
-        capture([launch](CaptureScreen& s) { s.setLaunchIn48MP(launch); });
-    };
-    host.captureSessionNeedsRefresh = [capture] {
-        capture([](CaptureScreen& s) { s.setCaptureSessionNeedsRefresh(true); });
-    };
-    host.startLocationUpdates = [capture] {
-        capture([](CaptureScreen& s) {
-            s.setLocationPermission(true);
-            s.startUpdatingGPS();
-        });
-    };
-    host.isReachable = [](const std::string& name) {
-        ZentrixAppDelegate* app = ZentrixAppDelegate::current();
-        return app && app->isReachable(name);
-    };
-    host.registerForNotifications = [] {
-        if (ZentrixAppDelegate* app = ZentrixAppDelegate::current())
-            app->registerForRemoteNotifications();
-    };
-    host.otherApps = qxapps::getApps;
-    host.otherAppIcon = qxapps::cachedIconPath;
-    return host;
 }
 
 std::shared_ptr<SettingsView> SettingsView::create(const std::string& nibName, Host host)
@@ -213,6 +166,19 @@ void SettingsView::makeParts()
     m_support = std::make_shared<SettingsSupport>(
         SettingsSupport::Host{m_host.isReachable, [this] { return m_deviceString.value_or(m_machine); }}, *this,
         *m_table);
+
+    SettingsReminder::Host reminder;
+    reminder.panelShown = [this](bool open) {
+        m_table->setUserInteractionEnabled(!open);
+        if (m_doneButton)
+            m_doneButton->setHidden(open);
+    };
+    reminder.registerForNotifications = m_host.registerForNotifications;
+    m_reminder = std::make_shared<SettingsReminder>(std::move(reminder));
+
+    m_languages = std::make_shared<SettingsLanguageSheet>(
+        [this] { return navigationController() ? static_cast<ui::ViewController*>(navigationController()) : this; },
+        defaults());
 }
 
 settingsrows::Row* SettingsView::row(ui::IndexPath indexPath)
@@ -359,8 +325,8 @@ void SettingsView::backButtonClicked()
 {
     if (m_host.setCaptureScreenVisible)
         m_host.setCaptureScreenVisible(true);
-    if (m_reminderPanel)
-        m_reminderPanel->setHidden(true);
+    if (m_reminder)
+        m_reminder->hide();
     m_table->setUserInteractionEnabled(true);
     m_isVisible = false;
     if (ui::NavigationController* navigation = navigationController())
@@ -380,4 +346,69 @@ std::optional<ui::IndexPath> SettingsView::indexPathOfRow(const std::string& tit
             if (m_sections[s].rows[r].titleKey == titleKey)
                 return ui::IndexPath{int(s), int(r)};
     return std::nullopt;
+}
+
+// Row actions ------------------------------------------------------------------------------------------
+
+void SettingsView::rowSelected(ui::IndexPath indexPath)
+{
+    const int sections = int(m_sections.size()) + 1;
+    if (indexPath.section == sections - 1) {
+        if (indexPath.row >= 0 && indexPath.row < int(m_otherApps.size()))
+            m_support->goToApp(m_otherApps[size_t(indexPath.row)]);
+        return;
+    }
+    const settingsrows::Row* r = row(indexPath);
+    if (!r)
+        return;
+    if (indexPath.section == sections - 2) {
+        if (r->titleKey == "Email Comments")
+            m_support->sendSupportMail();
+        else if (r->titleKey == "Review Zentrix")
+            m_support->reviewApp();
+        doneClicked();
+        return;
+    }
+    if (r->titleKey == "Zentrix Quick User Guide")
+        openHelp();
+    else if (SettingsValuePicker::hasList(r->titleKey))
+        m_valuePicker->open(indexPath);
+    else if (r->titleKey == "Launch Reminder")
+        openReminder();
+    else if (r->titleKey == "Choose Language")
+        m_languages->openLanguageSheet();
+}
+
+void SettingsView::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
+{
+    const int tag = alert.tag();
+    if (tag == burstAlertTag)
+        return m_valuePicker->burstAnswered(buttonIndex == 0);
+    m_controls->alertAnswered(tag, buttonIndex);
+}
+
+// Reminder and language --------------------------------------------------------------------------------------
+
+void SettingsView::setupDatePickerForReminder() { m_reminder->setupDatePickerForReminder(view(), m_table->frame()); }
+
+void SettingsView::openReminder()
+{
+    setupDatePickerForReminder();
+    m_reminder->openReminder();
+}
+
+void SettingsView::cancelReminder() { m_reminder->cancelReminder(); }
+void SettingsView::selectReminder() { m_reminder->selectReminder(); }
+void SettingsView::changeLanguageTo(const std::string& code) { m_languages->changeLanguageTo(code); }
+
+// Guide ---------------------------------------------------------------------------------------------------
+
+void SettingsView::openHelp()
+{
+    if (!navigationController())
+        return;
+    auto guide = std::make_shared<HelpTextViewController>(
+        HelpTextViewController::nibName(), HelpTextViewController::Opener::Settings, m_host.setCaptureScreenVisible);
+    m_dismissHelp = true;
+    navigationController()->pushViewController(guide, true);
 }

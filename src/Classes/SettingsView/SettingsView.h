@@ -6,6 +6,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 #include "src/Classes/SettingsView/SettingsControls.h"
+#include "src/Classes/SettingsView/SettingsReminder.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 #include "src/Classes/SettingsView/SettingsScreen.h"
 
@@ -15,6 +16,8 @@
 #include <string>
 #include <vector>
 
+class SettingsLanguageSheet;
+class SettingsReminder;
 class SettingsSupport;
 class SettingsTableSource;
 class SettingsValuePicker;
@@ -29,12 +32,13 @@ class DatePicker;
 // the support rows and the maker's other applications, with the value picker, the reminder panel and the
 // language sheet. Made once per process; the rows are built when its view loads, each cell reads its setting
 // when it is drawn and each control writes its setting at once. The screen is the facade of its parts
-// (SettingsView/): the table (SettingsTableSource), the value picker (SettingsValuePicker) and the Support rows
-// (SettingsSupport) each reach it through their Host; the controls, their questions, the reminder and the
-// language sheet are the screen's own, and its alerts are answered here by tag. Main thread.
+// (SettingsView/): the table (SettingsTableSource), the controls and their questions (SettingsControls), the
+// value picker (SettingsValuePicker), the Support rows (SettingsSupport), the launch reminder
+// (SettingsReminder) and the language sheet (SettingsLanguageSheet) each reach it through their Host; what a
+// tapped row opens is decided here, and the screen's alerts are answered here by tag. Main thread.
 class SettingsView : public ui::ViewController, public SettingsScreen, public ui::AlertViewDelegate {
 public:
-    // What the screen needs of the capture screen and the shell.
+    // What the screen needs of the device, the capture screen and the shell; the application hands it in.
     struct Host {
         std::function<std::string()> machine;
         std::function<bool()> frontCameraAvailable;
@@ -50,11 +54,9 @@ public:
         std::function<std::optional<std::string>(const std::string& appleID)> otherAppIcon;
         std::function<void()> registerForNotifications;
     };
-    // The host that reaches the running application's capture screen.
-    static Host applicationHost();
 
     static constexpr double closingDelay = 0.2;
-    static constexpr double reminderPreset = 3600;
+    static constexpr double reminderPreset = SettingsReminder::reminderPreset;
     static constexpr int burstAlertTag = 147852;
     // The controls' own (SettingsControls).
     static constexpr double locationPermissionDelay = SettingsControls::locationPermissionDelay;
@@ -98,8 +100,8 @@ public:
     SettingsTableSource& tableSource() { return *m_tableSource; }
     SettingsSupport& support() { return *m_support; }
     ui::PickerView& picker() { return *m_picker; }
-    ui::View& reminderPanel() { return *m_reminderPanel; }
-    ui::DatePicker& reminderDatePicker() { return *m_reminderDate; }
+    ui::View& reminderPanel() { return m_reminder->reminderPanel(); }
+    ui::DatePicker& reminderDatePicker() { return m_reminder->reminderDatePicker(); }
     bool isVisible() const { return m_isVisible; }
     bool locationPermissionPending() const { return m_controls && m_controls->locationPermissionPending(); }
     bool helpShown() const { return m_dismissHelp; }
@@ -135,7 +137,6 @@ private:
     void rowSelected(ui::IndexPath indexPath);
     void setupDatePickerForReminder();
     void openReminder();
-    void openLanguageSheet();
     void openHelp();
     void showAlert(const std::string& title, const std::string& message, std::optional<int> tag,
                    const std::string& cancel, std::vector<std::string> others = {});
@@ -159,11 +160,11 @@ private:
     std::shared_ptr<ui::Button> m_pickerDone;
     std::shared_ptr<ui::View> m_animatorView;
     std::shared_ptr<ui::Button> m_doneButton;
-    std::shared_ptr<ui::View> m_reminderPanel;
-    std::shared_ptr<ui::DatePicker> m_reminderDate;
     std::optional<NotificationCenter::Token> m_helpObserver;
     std::shared_ptr<SettingsControls> m_controls;
     std::shared_ptr<SettingsTableSource> m_tableSource;
     std::shared_ptr<SettingsValuePicker> m_valuePicker;
     std::shared_ptr<SettingsSupport> m_support;
+    std::shared_ptr<SettingsReminder> m_reminder;
+    std::shared_ptr<SettingsLanguageSheet> m_languages;
 };

@@ -451,3 +451,17 @@ void ZTTurboPreviewController::saveMarkedFrames()
     ui::NavigationController* navigation = navigationController();
     m_saver->saveFrames(burst(), std::move(frames), navigation ? navigation->viewPointer() : viewPointer());
 }
+
+void ZTTurboPreviewController::exportAsVideo()
+{
+    std::weak_ptr<ZTTurboPreviewController> weak = self();
+    TurboMovieExport::saveToPhotoLibrary(m_sourceFilePath, [weak] {
+        auto controller = weak.lock();
+        if (!controller)
+            return;
+        auto alert = std::make_shared<ui::AlertView>(localized("Video Export"),
+                                                     localized("Video successfully saved in camera roll."),
+                                                     controller->m_alerts, localized("Ok"), std::vector<std::string>{});
+        alert->show();
+    });
+}

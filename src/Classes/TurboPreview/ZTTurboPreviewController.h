@@ -5,6 +5,7 @@
 #include "platform/ui/ViewController.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/HorizontalTableView.h"
 #include "src/Classes/TurboPreview/TurboFramePositions.h"
+#include "src/Classes/TurboPreview/TurboMovieExport.h"
 #include "src/Classes/TurboPreview/TurboPreviewBars.h"
 #include "src/Classes/TurboPreview/TurboPreviewScreen.h"
 
@@ -94,18 +95,28 @@ public:
     // The burst movie as a whole into the photo library; a success says so in an alert.
     void exportAsVideo();
     // How the movie's first video track was recorded, and the image orientation code it gives (turboframes).
-    static int getVideoOrientationFromAsset(av::Asset& asset);
-    static int imageOrientationForVideoAsset(av::Asset& asset);
+    static int getVideoOrientationFromAsset(av::Asset& asset)
+    {
+        return TurboMovieExport::getVideoOrientationFromAsset(asset);
+    }
+    static int imageOrientationForVideoAsset(av::Asset& asset)
+    {
+        return TurboMovieExport::imageOrientationForVideoAsset(asset);
+    }
     // The rectangle `rect` of the upright picture over `range`, as a movie of the rectangle's size (the frames
     // turned upright by the movie's orientation), exported to `outputURL` through `existing` or a new
     // highest-quality export session, which is returned. A file at the output URL is replaced. The completion
     // follows on the main queue with (true, no error, the URL), (false, the error, none) or, cancelled, (false,
     // none, none). Without an output URL nothing is exported and the completion is not called.
-    using CropCompletion = std::function<void(bool, const std::optional<Error>&, const std::filesystem::path&)>;
+    using CropCompletion = TurboMovieExport::CropCompletion;
     static std::shared_ptr<av::AssetExportSession>
     applyCropToVideoWithAsset(const std::shared_ptr<av::Asset>& asset, const Rect& rect, const MediaTimeRange& range,
                               const std::filesystem::path& outputURL, std::shared_ptr<av::AssetExportSession> existing,
-                              CropCompletion completion);
+                              CropCompletion completion)
+    {
+        return TurboMovieExport::applyCropToVideoWithAsset(asset, rect, range, outputURL, std::move(existing),
+                                                           std::move(completion));
+    }
 
 private:
     ZTTurboPreviewController();

@@ -14,7 +14,6 @@
 #include "src/Classes/Controls/ScreenPopup.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
-#include "src/Classes/SettingsView/SettingsView.h"
 #include "src/ZTAppShortcuts.h"
 #include "tests/zentrix_core/AppDelegate/ShellTestFixture.h"
 
@@ -675,12 +674,6 @@ TEST_F(ShellTest, ARegistrationHandsTheTokenToTheServerRequestsAndAFailureIsOnly
 {
     launch();
     delegate->registerForRemoteNotifications();
-    dispatch::RunLoop::main().drain();
-    EXPECT_TRUE(log->contains("didRegister:32"));
-
-    // The Settings screen's launch reminder registers through the application, as the shell does.
-    log->clear();
-    SettingsView::applicationHost().registerForNotifications();
     dispatch::RunLoop::main().drain();
     EXPECT_TRUE(log->contains("didRegister:32"));
 

@@ -563,9 +563,6 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
                 return makeError("No space left on device", ENOSPC);
             return {};
         });
-    int completions = 0;
-    auto token = NotificationCenter::defaultCenter().addObserver(ReviewImages::saveDeleteCompletedNotification, nullptr,
-                                                                 [&](const Notification&) { ++completions; });
     review->openFullImagePreview();
     advance(1);
     const auto browser = review->photoBrowser();
@@ -580,8 +577,9 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
     EXPECT_EQ(visibleAlert()->message(), ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
     EXPECT_EQ(libraryCount(), 1u);
     EXPECT_FALSE(review->isSaveNotif());
-    EXPECT_EQ(completions, 0);
-    NotificationCenter::defaultCenter().removeObserver(token);
+    // No completion: the browser would have dropped its current entry on one.
+    EXPECT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(browser->arrayPhotos().size(), 3u);
 }
 
 // A quit lets the batch finish before the process goes on to end, so that no save step is left to run while it
@@ -778,17 +776,19 @@ TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
     EXPECT_DOUBLE_EQ(browser->deleteButton()->alpha(), 0.4);
 }
 
-TEST_F(PhotoBrowserTest, RequestsFromAnotherSenderAreIgnored)
+// The browser's requests count only from the review screen's appearance: a screen set up anew (its questions
+// dropped) until it is shown again takes none.
+TEST_F(PhotoBrowserTest, RequestsBeforeTheReviewIsShownAgainAreIgnored)
 {
     auto browser = browse(2);
-    int stranger = 0;
-    NotificationCenter::defaultCenter().post(
-        ReviewImages::deletedNotification, &stranger,
-        {{NewPhotoBrowser::selectedEntriesKey, plist::Array{plist::Value(int64_t(0))}}});
-    EXPECT_EQ(visibleAlert(), nullptr);
-    NotificationCenter::defaultCenter().post(ReviewImages::saveDeleteCompletedNotification, &stranger);
+    review->setShareSide(std::make_shared<SaveOnlyShareSide>());
+    review->aeSetupView(false);
+    browser->trashCurrentPhoto();
+    browser->saveCurrentPhoto();
     advance(1);
-    EXPECT_EQ(navigation->topViewController(), browser.get());
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_FALSE(review->isSaveNotif());
+    EXPECT_EQ(store->allPhotos().size(), 2u);
 }
 
 }

@@ -19,6 +19,7 @@
 #include "platform/ui/TextMetrics.h"
 #include "platform/ui/Window.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/SettingsView/SettingsCellCorners.h"
 #include "src/Classes/SettingsView/SettingsConflicts.h"
 #include "src/Classes/SettingsView/SettingsSupport.h"
 #include "src/Classes/SettingsView/SettingsTableSource.h"
@@ -519,7 +520,7 @@ TEST_F(SettingsViewTest, EachSectionIsARoundedCardAndIconsHaveRoundedCorners)
     };
     for (auto [row, rows, corners] : std::initializer_list<Case>{
              {0, 1, AllCorners}, {0, 3, TopLeft | TopRight}, {1, 3, 0}, {2, 3, BottomLeft | BottomRight}})
-        EXPECT_EQ(SettingsTableSource::roundedCornersOfRow(row, rows), corners) << row << " of " << rows;
+        EXPECT_EQ(SettingsCellCorners::roundedCornersOfRow(row, rows), corners) << row << " of " << rows;
 
     open();
     ui::TableView& table = settings->tableView();

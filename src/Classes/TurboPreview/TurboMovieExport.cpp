@@ -1,12 +1,9 @@
-#include "src/Classes/TurboPreview/ZTTurboPreviewController.h"
-
-#include "src/Classes/TurboPreview/TurboPreviewAlerts.h"
+#include "src/Classes/TurboPreview/TurboMovieExport.h"
 
 #include "platform/av/media/Asset.h"
 #include "platform/av/media/AssetExportSession.h"
 #include "platform/av/media/AssetTrack.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
@@ -24,46 +21,40 @@ std::optional<std::pair<Size, AffineTransform>> firstVideoTrack(av::Asset& asset
 
 }
 
-int ZTTurboPreviewController::getVideoOrientationFromAsset(av::Asset& asset)
+int TurboMovieExport::getVideoOrientationFromAsset(av::Asset& asset)
 {
     auto track = firstVideoTrack(asset);
     return track ? turboframes::videoOrientationOfTrack(track->first, track->second) : 0;
 }
 
-int ZTTurboPreviewController::imageOrientationForVideoAsset(av::Asset& asset)
+int TurboMovieExport::imageOrientationForVideoAsset(av::Asset& asset)
 {
     return turboframes::imageOrientationCodeOfTrack(firstVideoTrack(asset));
 }
 
-void ZTTurboPreviewController::exportAsVideo()
+void TurboMovieExport::saveToPhotoLibrary(const std::filesystem::path& movie, std::function<void()> saved)
 {
-    std::weak_ptr<ZTTurboPreviewController> weak = self();
-    const std::filesystem::path movie = m_sourceFilePath;
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
         [movie] {
             photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(photos::ResourceType::Video,
                                                                                          movie);
         },
-        [weak](Result<void> saved) {
-            dispatch::mainQueue().async([weak, saved] {
-                auto controller = weak.lock();
-                if (!saved) {
-                    zlog::error("The burst movie was not saved to the photo library: ", saved.error().message);
+        [saved = std::move(saved)](Result<void> result) {
+            dispatch::mainQueue().async([saved, result] {
+                if (!result) {
+                    zlog::error("The burst movie was not saved to the photo library: ", result.error().message);
                     return;
                 }
-                if (!controller)
-                    return;
-                auto alert = std::make_shared<ui::AlertView>(
-                    localized("Video Export"), localized("Video successfully saved in camera roll."),
-                    controller->m_alerts, localized("Ok"), std::vector<std::string>{});
-                alert->show();
+                if (saved)
+                    saved();
             });
         });
 }
 
-std::shared_ptr<av::AssetExportSession> ZTTurboPreviewController::applyCropToVideoWithAsset(
-    const std::shared_ptr<av::Asset>& asset, const Rect& rect, const MediaTimeRange& range,
-    const std::filesystem::path& outputURL, std::shared_ptr<av::AssetExportSession> existing, CropCompletion completion)
+std::shared_ptr<av::AssetExportSession>
+TurboMovieExport::applyCropToVideoWithAsset(const std::shared_ptr<av::Asset>& asset, const Rect& rect,
+                                            const MediaTimeRange& range, const std::filesystem::path& outputURL,
+                                            std::shared_ptr<av::AssetExportSession> existing, CropCompletion completion)
 {
     auto track = asset ? firstVideoTrack(*asset) : std::nullopt;
     const int orientation = track ? turboframes::videoOrientationOfTrack(track->first, track->second) : 0;

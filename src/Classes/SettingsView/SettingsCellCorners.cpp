@@ -1,4 +1,4 @@
-#include "src/Classes/SettingsView/SettingsTableSource.h"
+#include "src/Classes/SettingsView/SettingsCellCorners.h"
 
 #include "platform/ui/ShapeLayer.h"
 #include "platform/ui/TableView.h"
@@ -10,7 +10,7 @@ constexpr double cornerRadius = 10;
 
 }
 
-unsigned SettingsTableSource::roundedCornersOfRow(int row, int rowCount)
+unsigned SettingsCellCorners::roundedCornersOfRow(int row, int rowCount)
 {
     const bool first = row == 0, last = row == rowCount - 1;
     if (first && last)
@@ -22,7 +22,7 @@ unsigned SettingsTableSource::roundedCornersOfRow(int row, int rowCount)
     return 0;
 }
 
-void SettingsTableSource::setRoundedCorners(unsigned corners, ui::TableViewCell& cell, double width)
+void SettingsCellCorners::setRoundedCorners(unsigned corners, ui::TableViewCell& cell, double width)
 {
     const Rect outline{0, 0, width, cell.bounds().height()};
     auto mask = ui::ShapeLayer::create();
