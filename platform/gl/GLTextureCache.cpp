@@ -42,14 +42,6 @@ Result<std::shared_ptr<GLTextureCache>> GLTextureCache::create(std::shared_ptr<G
     return std::shared_ptr<GLTextureCache>(new GLTextureCache(std::move(context), std::move(executor)));
 }
 
-GLTextureCache::~GLTextureCache()
-{
-    if (m_readFramebuffer != 0) {
-        GLuint framebuffer = m_readFramebuffer;
-        run([framebuffer] { glDeleteFramebuffers(1, &framebuffer); });
-    }
-}
-
 void GLTextureCache::run(const std::function<void()>& work)
 {
     if (m_executor) {
@@ -65,9 +57,9 @@ void GLTextureCache::run(const std::function<void()>& work)
 
 GLuint GLTextureCache::readFramebuffer()
 {
-    if (m_readFramebuffer == 0)
-        glGenFramebuffers(1, &m_readFramebuffer);
-    return m_readFramebuffer;
+    if (!m_readFramebuffer)
+        m_readFramebuffer = GLFramebufferName::generate();
+    return m_readFramebuffer.get();
 }
 
 Result<std::shared_ptr<GLCacheTexture>>
@@ -82,7 +74,7 @@ GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffe
     if (type != GL_UNSIGNED_BYTE || bytesPerPixel(format) * size_t(width) > buffer->bytesPerRowOfPlane(planeIndex))
         return makeError("texture format does not match its pixel buffer", -6683);
 
-    GLuint name = 0;
+    GLTextureName texture;
     GLenum error = GL_NO_ERROR;
     bool ran = false;
     run([&] {
@@ -111,41 +103,38 @@ GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffe
             }
         }
 
-        name = createLinearClampedTexture();
-        glBindTexture(target, name);
+        texture = createLinearClampedTexture();
+        glBindTexture(target, texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(target, 0, storedInternal, width, height, 0, uploadFormat, type, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glBindTexture(target, 0);
         error = glGetError();
-        if (error != GL_NO_ERROR) {
-            glDeleteTextures(1, &name);
-            name = 0;
-        }
+        if (error != GL_NO_ERROR)
+            texture.reset();
     });
     if (!ran)
         return makeError("GL context not current for the texture cache", -6660);
     if (error != GL_NO_ERROR)
         return makeError("texture upload failed", int(error));
 
-    std::shared_ptr<GLCacheTexture> texture(
-        new GLCacheTexture(shared_from_this(), name, target, width, height, format));
-    buffer->attachRenderTexture(texture);
-    return texture;
+    std::shared_ptr<GLCacheTexture> made(
+        new GLCacheTexture(shared_from_this(), std::move(texture), target, width, height, format));
+    buffer->attachRenderTexture(made);
+    return made;
 }
 
 // GLCacheTexture
 
-GLCacheTexture::GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width, int height,
-                               GLenum format)
-    : m_cache(std::move(cache)), m_name(name), m_target(target), m_width(width), m_height(height), m_format(format)
+GLCacheTexture::GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLTextureName texture, GLenum target, int width,
+                               int height, GLenum format)
+    : m_cache(std::move(cache)),
+      m_texture(std::move(texture)),
+      m_target(target),
+      m_width(width),
+      m_height(height),
+      m_format(format)
 {
-}
-
-GLCacheTexture::~GLCacheTexture()
-{
-    GLuint name = m_name;
-    m_cache->run([name] { glDeleteTextures(1, &name); });
 }
 
 Result<void> GLCacheTexture::readPixelsInto(PixelBuffer& buffer)
@@ -157,7 +146,7 @@ Result<void> GLCacheTexture::readPixelsInto(PixelBuffer& buffer)
         GLint previous = 0;
         glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
         glBindFramebuffer(GL_FRAMEBUFFER, m_cache->readFramebuffer());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_target, m_name, 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_target, m_texture.get(), 0);
         status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status == GL_FRAMEBUFFER_COMPLETE) {
             const bool readBGRA = m_cache->context()->supportsExtension("GL_EXT_read_format_bgra");
