@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "platform/foundation/Result.h"
@@ -30,6 +32,8 @@ private:
     GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLTextureName texture, GLenum target, int width, int height,
                    GLenum format);
     Result<void> readPixelsInto(PixelBuffer& buffer);
+    // RGBA and BGRA pixels into each other, in place.
+    static void swapRedAndBlue(uint8_t* pixels, size_t count);
 
     std::shared_ptr<GLTextureCache> m_cache;
     GLTextureName m_texture;
