@@ -39,14 +39,13 @@ double timeUpload(int frames)
     double seconds = 0;
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
-        GLuint texture = 0;
+        GLTextureName texture;
         const Clock::time_point start = Clock::now();
         for (int i = 0; i < frames; ++i) {
-            texture = lumioUploadPixelBuffer(*buffer, texture);
+            lumioUploadPixelBuffer(*buffer, texture);
             glFinish();
         }
         seconds = secondsSince(start);
-        glDeleteTextures(1, &texture);
     });
     return seconds;
 }

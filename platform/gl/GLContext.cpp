@@ -125,6 +125,18 @@ void GLContext::clearCurrent()
     t_current = nullptr;
 }
 
+void GLContext::setExecutor(GLExecutor executor)
+{
+    std::lock_guard lock(m_executorMutex);
+    m_executor = std::move(executor);
+}
+
+GLExecutor GLContext::executor() const
+{
+    std::lock_guard lock(m_executorMutex);
+    return m_executor;
+}
+
 const std::set<std::string>& GLContext::extensions()
 {
     if (!m_extensions) {
@@ -170,9 +182,9 @@ bool GLContext::presentRenderbuffer(GLenum target)
 
     GLint previousFramebuffer = 0;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previousFramebuffer);
-    if (m_presentFramebuffer == 0)
-        glGenFramebuffers(1, &m_presentFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_presentFramebuffer);
+    if (!m_presentFramebuffer)
+        m_presentFramebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_presentFramebuffer.get());
     glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, GLuint(renderbuffer));
 
     GLDrawable::Frame frame;

@@ -11,12 +11,6 @@
 
 namespace {
 
-void swapRedAndBlue(uint8_t* pixels, size_t count)
-{
-    for (size_t i = 0; i < count; ++i)
-        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
-}
-
 size_t bytesPerPixel(GLenum format)
 {
     switch (format) {
@@ -42,14 +36,6 @@ Result<std::shared_ptr<GLTextureCache>> GLTextureCache::create(std::shared_ptr<G
     return std::shared_ptr<GLTextureCache>(new GLTextureCache(std::move(context), std::move(executor)));
 }
 
-GLTextureCache::~GLTextureCache()
-{
-    if (m_readFramebuffer != 0) {
-        GLuint framebuffer = m_readFramebuffer;
-        run([framebuffer] { glDeleteFramebuffers(1, &framebuffer); });
-    }
-}
-
 void GLTextureCache::run(const std::function<void()>& work)
 {
     if (m_executor) {
@@ -65,9 +51,9 @@ void GLTextureCache::run(const std::function<void()>& work)
 
 GLuint GLTextureCache::readFramebuffer()
 {
-    if (m_readFramebuffer == 0)
-        glGenFramebuffers(1, &m_readFramebuffer);
-    return m_readFramebuffer;
+    if (!m_readFramebuffer)
+        m_readFramebuffer = GLFramebufferName::generate();
+    return m_readFramebuffer.get();
 }
 
 Result<std::shared_ptr<GLCacheTexture>>
@@ -82,7 +68,7 @@ GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffe
     if (type != GL_UNSIGNED_BYTE || bytesPerPixel(format) * size_t(width) > buffer->bytesPerRowOfPlane(planeIndex))
         return makeError("texture format does not match its pixel buffer", -6683);
 
-    GLuint name = 0;
+    GLTextureName texture;
     GLenum error = GL_NO_ERROR;
     bool ran = false;
     run([&] {
@@ -106,86 +92,28 @@ GLTextureCache::createTextureFromImage(const std::shared_ptr<PixelBuffer>& buffe
                 for (int y = 0; y < height; ++y)
                     std::memcpy(rows.data() + size_t(y) * rowBytes, source + size_t(y) * stride, rowBytes);
                 if (uploadFormat != format)
-                    swapRedAndBlue(rows.data(), size_t(width) * size_t(height));
+                    GLCacheTexture::swapRedAndBlue(rows.data(), size_t(width) * size_t(height));
                 pixels = rows.data();
             }
         }
 
-        name = createLinearClampedTexture();
-        glBindTexture(target, name);
+        texture = createLinearClampedTexture();
+        glBindTexture(target, texture.get());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(target, 0, storedInternal, width, height, 0, uploadFormat, type, pixels);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glBindTexture(target, 0);
         error = glGetError();
-        if (error != GL_NO_ERROR) {
-            glDeleteTextures(1, &name);
-            name = 0;
-        }
+        if (error != GL_NO_ERROR)
+            texture.reset();
     });
     if (!ran)
         return makeError("GL context not current for the texture cache", -6660);
     if (error != GL_NO_ERROR)
         return makeError("texture upload failed", int(error));
 
-    std::shared_ptr<GLCacheTexture> texture(
-        new GLCacheTexture(shared_from_this(), name, target, width, height, format));
-    buffer->attachRenderTexture(texture);
-    return texture;
-}
-
-// GLCacheTexture
-
-GLCacheTexture::GLCacheTexture(std::shared_ptr<GLTextureCache> cache, GLuint name, GLenum target, int width, int height,
-                               GLenum format)
-    : m_cache(std::move(cache)), m_name(name), m_target(target), m_width(width), m_height(height), m_format(format)
-{
-}
-
-GLCacheTexture::~GLCacheTexture()
-{
-    GLuint name = m_name;
-    m_cache->run([name] { glDeleteTextures(1, &name); });
-}
-
-Result<void> GLCacheTexture::readPixelsInto(PixelBuffer& buffer)
-{
-    GLenum status = 0;
-    bool ran = false;
-    m_cache->run([&] {
-        ran = true;
-        GLint previous = 0;
-        glGetIntegerv(GL_FRAMEBUFFER_BINDING, &previous);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_cache->readFramebuffer());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_target, m_name, 0);
-        status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
-        if (status == GL_FRAMEBUFFER_COMPLETE) {
-            const bool readBGRA = m_cache->context()->supportsExtension("GL_EXT_read_format_bgra");
-            const size_t rowBytes = size_t(m_width) * 4;
-            const size_t stride = buffer.bytesPerRowOfPlane(0);
-            uint8_t* base = buffer.baseAddressOfPlane(0);
-            std::vector<uint8_t> rows;
-            uint8_t* destination = base;
-            if (stride != rowBytes) {
-                rows.resize(rowBytes * size_t(m_height));
-                destination = rows.data();
-            }
-            glPixelStorei(GL_PACK_ALIGNMENT, 4);
-            glReadPixels(0, 0, m_width, m_height, readBGRA ? GL_BGRA_EXT : GL_RGBA, GL_UNSIGNED_BYTE, destination);
-            if (!readBGRA)
-                swapRedAndBlue(destination, size_t(m_width) * size_t(m_height));
-            if (destination != base) {
-                for (int y = 0; y < m_height; ++y)
-                    std::memcpy(base + size_t(y) * stride, rows.data() + size_t(y) * rowBytes, rowBytes);
-            }
-        }
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, m_target, 0, 0);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLuint(previous));
-    });
-    if (!ran)
-        return makeError("GL context not current for the texture read-back", -6660);
-    if (status != GL_FRAMEBUFFER_COMPLETE)
-        return makeError("texture cannot be read back", int(status));
-    buffer.markSynchronised();
-    return {};
+    std::shared_ptr<GLCacheTexture> made(
+        new GLCacheTexture(shared_from_this(), std::move(texture), target, width, height, format));
+    buffer->attachRenderTexture(made);
+    return made;
 }

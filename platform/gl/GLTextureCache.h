@@ -3,14 +3,12 @@
 #include <memory>
 
 #include "platform/foundation/Result.h"
+#include "platform/gl/GLContext.h"
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLName.h"
 
 class GLCacheTexture;
-class GLContext;
 class PixelBuffer;
-
-// Runs GL work where the cache's context is current (the pipeline passes its processing queue), waiting for it.
-using GLExecutor = std::function<void(const std::function<void()>&)>;
 
 // Binds pixel buffers as GL textures, as the platform's Core Video texture caches: making a texture uploads the
 // buffer's plane; locking the buffer later reads the texture back into it when the texture is colour-renderable
@@ -19,7 +17,6 @@ class GLTextureCache : public std::enable_shared_from_this<GLTextureCache> {
 public:
     // Without an executor, every call is made with the context already current on the calling thread.
     static Result<std::shared_ptr<GLTextureCache>> create(std::shared_ptr<GLContext> context, GLExecutor executor = {});
-    ~GLTextureCache();
 
     // `format` GL_BGRA_EXT for BGRA buffers (internal format GL_RGBA or GL_BGRA_EXT), GL_LUMINANCE or
     // GL_LUMINANCE_ALPHA for the planes of a bi-planar buffer. Filters are linear, wrapping clamps to the edge.
@@ -38,5 +35,5 @@ private:
 
     std::shared_ptr<GLContext> m_context;
     GLExecutor m_executor;
-    GLuint m_readFramebuffer = 0;   // touched only where the context is current
+    GLFramebufferName m_readFramebuffer;   // touched only where the context is current
 };

@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "platform/gl/GLContext.h"
+#include "platform/gl/GLName.h"
 #include "platform/gl/GLSharegroup.h"
 
 namespace glcontexttests {
@@ -41,16 +42,15 @@ TEST(GLContext, SharesObjectsOnlyWithinItsSharegroup)
     ASSERT_TRUE(sameGroup.ok() && otherGroup.ok());
 
     ASSERT_TRUE((*first)->makeCurrent().ok());
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    const auto texture = GLTextureName::generate();
+    glBindTexture(GL_TEXTURE_2D, texture.get());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     glFinish();
 
     ASSERT_TRUE((*sameGroup)->makeCurrent().ok());
-    EXPECT_TRUE(glIsTexture(texture));
+    EXPECT_TRUE(glIsTexture(texture.get()));
     ASSERT_TRUE((*otherGroup)->makeCurrent().ok());
-    EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsTexture(texture.get()));
     GLContext::clearCurrent();
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLDrawable.h"
+#include "platform/gl/GLName.h"
 
 namespace gldrawabletests {
 
@@ -15,13 +16,12 @@ TEST(GLDrawable, PresentedFrameReadsTopRowFirst)
     int presents = 0;
     drawable->setPresentHandler([&] { ++presents; });
 
-    GLuint framebuffer = 0, renderbuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glGenRenderbuffers(1, &renderbuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    const auto framebuffer = GLFramebufferName::generate();
+    const auto renderbuffer = GLRenderbufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer.get());
     ASSERT_TRUE((*context)->renderbufferStorageFromDrawable(GL_RENDERBUFFER, drawable));
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer.get());
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 
     glViewport(0, 0, 4, 3);
@@ -46,13 +46,11 @@ TEST(GLDrawable, PresentedFrameReadsTopRowFirst)
 
     GLint bound = -1;
     glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
-    EXPECT_EQ(GLuint(bound), framebuffer) << "presenting keeps the caller's framebuffer bound";
+    EXPECT_EQ(GLuint(bound), framebuffer.get()) << "presenting keeps the caller's framebuffer bound";
 
-    GLuint plain = 0;
-    glGenRenderbuffers(1, &plain);
-    glBindRenderbuffer(GL_RENDERBUFFER, plain);
+    const auto plain = GLRenderbufferName::generate();
+    glBindRenderbuffer(GL_RENDERBUFFER, plain.get());
     EXPECT_FALSE((*context)->presentRenderbuffer(GL_RENDERBUFFER)) << "no drawable behind it";
-    GLContext::clearCurrent();
 }
 
 }

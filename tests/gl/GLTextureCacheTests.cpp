@@ -79,9 +79,8 @@ TEST_F(GLTextureCacheTest, UploadsPaddedBGRARows)
     auto texture = textureFor(source);
     ASSERT_TRUE(texture);
 
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const auto framebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
     ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
     uint8_t rgba[2][3][4];
@@ -92,7 +91,6 @@ TEST_F(GLTextureCacheTest, UploadsPaddedBGRARows)
             EXPECT_EQ(rgba[y][x][1], 100 + y);
             EXPECT_EQ(rgba[y][x][2], 10 * x);
         }
-    glDeleteFramebuffers(1, &framebuffer);
 }
 
 TEST_F(GLTextureCacheTest, LockReadsWhatWasRenderedUnlessTheCPUWroteSince)
@@ -100,9 +98,8 @@ TEST_F(GLTextureCacheTest, LockReadsWhatWasRenderedUnlessTheCPUWroteSince)
     auto target = bgraBuffer(3, 2);
     auto texture = textureFor(target);
     ASSERT_TRUE(texture);
-    GLuint framebuffer = 0;
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const auto framebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(), 0);
     glViewport(0, 0, 3, 2);
     glClearColor(1, 0, 0, 1);
@@ -126,7 +123,6 @@ TEST_F(GLTextureCacheTest, LockReadsWhatWasRenderedUnlessTheCPUWroteSince)
     ASSERT_TRUE(target->lockBaseAddress(PixelBuffer::LockReadOnly).ok());
     EXPECT_EQ(target->baseAddress()[0], 7) << "the CPU's write is newer than the texture";
     ASSERT_TRUE(target->unlockBaseAddress(PixelBuffer::LockReadOnly).ok());
-    glDeleteFramebuffers(1, &framebuffer);
 }
 
 TEST_F(GLTextureCacheTest, BindsBothPlanesOfABiPlanarBuffer)

@@ -56,13 +56,13 @@ void upload(GLuint texture, int width, int height, const uint8_t* rgba)
 RawSource::RawSource(const Pixels& pixels) : m_size{double(pixels.width), double(pixels.height)}
 {
     initializeOutputTextureIfNeeded();
-    onQueue([&] { upload(m_outputTexture, pixels.width, pixels.height, pixels.rgba.data()); });
+    onQueue([&] { upload(m_outputTexture.name(), pixels.width, pixels.height, pixels.rgba.data()); });
 }
 
 RawSource::RawSource(int width, int height) : m_size{double(width), double(height)}
 {
     initializeOutputTextureIfNeeded();
-    onQueue([&] { upload(m_outputTexture, width, height, nullptr); });
+    onQueue([&] { upload(m_outputTexture.name(), width, height, nullptr); });
 }
 
 void RawSource::push(MediaTime frameTime)

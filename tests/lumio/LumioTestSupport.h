@@ -49,7 +49,7 @@ public:
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
     void setInputTexture(GLuint texture, int) override
     {
-        m_texture = texture;
+        m_texture = GLTextureView(texture);
         ++m_textureHandOvers;
     }
     void setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int) override { m_delegate = delegate; }
@@ -67,7 +67,7 @@ public:
     // Read on the test's thread once the queue has run.
     std::vector<Frame> m_frames;
     std::vector<Size> m_sizes;
-    GLuint m_texture = 0;
+    GLTextureView m_texture;   // the last texture handed over, borrowed
     int m_textureHandOvers = 0;
     std::weak_ptr<LumioTextureDelegate> m_delegate;
     LumioRotationMode m_rotation = LumioNoRotation;

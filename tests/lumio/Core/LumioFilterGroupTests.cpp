@@ -45,7 +45,7 @@ TEST(LumioFilterGroup, InitialStagesTakeTheInputAndTheTerminalStageGivesTheOutpu
     EXPECT_TRUE(group->targets().empty()) << "the group's targets are its terminal stage's";
     EXPECT_EQ(last->targets().size(), 1u);
     ASSERT_EQ(target->m_frames.size(), 1u);
-    EXPECT_EQ(target->m_texture, last->outputTexture());
+    EXPECT_EQ(target->m_texture.name(), last->outputTexture());
     EXPECT_EQ(completed, (std::vector<LumioOutput*>{last.get()}));
     Pixels output = readFramebuffer(*last);
     EXPECT_TRUE(near(output.at(0, 0), {151, 201, 251, 255}));

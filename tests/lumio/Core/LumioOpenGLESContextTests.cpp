@@ -4,6 +4,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/Core/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
@@ -42,6 +43,22 @@ TEST(LumioOpenGLESContext, DeviceQueriesFromAnotherThreadGoThroughTheQueue)
     EXPECT_GE(LumioOpenGLESContext::maximumTextureUnitsForThisDevice(), 8);
     EXPECT_TRUE(LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_OES_rgb8_rgba8"));
     EXPECT_FALSE(LumioOpenGLESContext::deviceSupportsOpenGLESExtension(""));
+}
+
+TEST(LumioOpenGLESContext, ATextureLetGoOffTheQueueIsDeletedOnIt)
+{
+    // A filter's last owner may be any thread: its names reach the queue, where the context is current.
+    GLTextureName texture = readOnVideoProcessingQueue([] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        GLTextureName made = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, made.get());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        return made;
+    });
+    const GLuint name = texture.get();
+    ASSERT_NE(name, 0u);
+    texture.reset();
+    EXPECT_FALSE(readOnVideoProcessingQueue([name] { return glIsTexture(name) == GL_TRUE; }));
 }
 
 TEST(LumioOpenGLESContext, FitsSizesWithinATexture)

@@ -18,11 +18,11 @@ TEST(LumioOutput, AddingTwiceKeepsOneEntryAndHandsTheTextureAgain)
     auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
     auto target = std::make_shared<RecordingTarget>();
     source->addTarget(target);
-    ASSERT_NE(target->m_texture, 0u);
-    target->m_texture = 0;
+    ASSERT_NE(target->m_texture.name(), 0u);
+    target->m_texture = {};
     source->addTarget(target);
     EXPECT_EQ(source->targets().size(), 1u);
-    EXPECT_EQ(target->m_texture, source->outputTexture());
+    EXPECT_EQ(target->m_texture.name(), source->outputTexture());
 }
 
 TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
@@ -39,7 +39,7 @@ TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
     source->removeAllTargets();
     for (auto& target : {removed, cleared}) {
         EXPECT_EQ(target->m_sizes.back(), Size{});
-        EXPECT_EQ(target->m_texture, 0u);
+        EXPECT_EQ(target->m_texture.name(), 0u);
         EXPECT_TRUE(target->m_delegate.expired());
         EXPECT_EQ(target->m_rotation, LumioNoRotation);
     }

@@ -344,7 +344,7 @@ TEST(LumioGrayscaleFilter, HandsMonochromeInputOnUndrawn)
     source->addTarget(grey);
     source->push();
     ASSERT_EQ(target->m_frames.size(), 1u);
-    EXPECT_EQ(target->m_texture, source->textureForOutput());
+    EXPECT_EQ(target->m_texture.name(), source->textureForOutput());
     EXPECT_EQ(target->m_sizes.back(), (Size{8, 4}));
 }
 

@@ -57,13 +57,13 @@ GLProgram::GLProgram(const std::string& vertexShader, const std::string& fragmen
 {
     addDeclaredUniforms(vertexShader, m_declaredUniforms);
     addDeclaredUniforms(fragmentShader, m_declaredUniforms);
-    m_program = glCreateProgram();
-    if (!compileShader(&m_vertShader, GL_VERTEX_SHADER, vertexShader))
+    m_program = GLProgramName::generate();
+    if (!compileShader(m_vertShader, GL_VERTEX_SHADER, vertexShader))
         zlog::error("Failed to compile vertex shader");
-    if (!compileShader(&m_fragShader, GL_FRAGMENT_SHADER, fragmentShader))
+    if (!compileShader(m_fragShader, GL_FRAGMENT_SHADER, fragmentShader))
         zlog::error("Failed to compile fragment shader");
-    glAttachShader(m_program, m_vertShader);
-    glAttachShader(m_program, m_fragShader);
+    glAttachShader(m_program.get(), m_vertShader.get());
+    glAttachShader(m_program.get(), m_fragShader.get());
 }
 
 std::optional<std::string> GLProgram::shaderFromResource(const std::string& name, const std::string& type)
@@ -79,26 +79,16 @@ std::optional<std::string> GLProgram::shaderFromResource(const std::string& name
     return text.str();
 }
 
-GLProgram::~GLProgram()
+bool GLProgram::compileShader(GLShaderName& shader, GLenum type, const std::string& source)
 {
-    if (m_vertShader)
-        glDeleteShader(m_vertShader);
-    if (m_fragShader)
-        glDeleteShader(m_fragShader);
-    if (m_program)
-        glDeleteProgram(m_program);
-}
-
-bool GLProgram::compileShader(GLuint* shader, GLenum type, const std::string& source)
-{
-    *shader = glCreateShader(type);
+    shader = GLShaderName::generate(type);
     const GLchar* text = source.c_str();
-    glShaderSource(*shader, 1, &text, nullptr);
-    glCompileShader(*shader);
+    glShaderSource(shader.get(), 1, &text, nullptr);
+    glCompileShader(shader.get());
     GLint status = GL_FALSE;
-    glGetShaderiv(*shader, GL_COMPILE_STATUS, &status);
+    glGetShaderiv(shader.get(), GL_COMPILE_STATUS, &status);
     if (status != GL_TRUE) {
-        if (std::optional<std::string> log = infoLog(*shader, glGetShaderiv, glGetShaderInfoLog))
+        if (std::optional<std::string> log = infoLog(shader.get(), glGetShaderiv, glGetShaderInfoLog))
             zlog::error("Shader compile log:\n", *log);
     }
     return status == GL_TRUE;
@@ -110,7 +100,7 @@ void GLProgram::addAttribute(const std::string& name)
     if (std::find(m_attributes.begin(), m_attributes.end(), name) != m_attributes.end())
         return;
     m_attributes.push_back(name);
-    glBindAttribLocation(m_program, GLuint(m_attributes.size() - 1), name.c_str());
+    glBindAttribLocation(m_program.get(), GLuint(m_attributes.size() - 1), name.c_str());
 }
 
 GLuint GLProgram::attributeIndex(const std::string& name) const
@@ -138,19 +128,13 @@ GLint GLProgram::optionalUniformIndex(const std::string& name) const
 
 bool GLProgram::link()
 {
-    glLinkProgram(m_program);
+    glLinkProgram(m_program.get());
     GLint status = GL_FALSE;
-    glGetProgramiv(m_program, GL_LINK_STATUS, &status);
+    glGetProgramiv(m_program.get(), GL_LINK_STATUS, &status);
     if (status == GL_FALSE)
         return false;
-    if (m_vertShader) {
-        glDeleteShader(m_vertShader);
-        m_vertShader = 0;
-    }
-    if (m_fragShader) {
-        glDeleteShader(m_fragShader);
-        m_fragShader = 0;
-    }
+    m_vertShader.reset();
+    m_fragShader.reset();
     readActiveUniforms();
     setInitialized(true);
     return true;
@@ -159,50 +143,50 @@ bool GLProgram::link()
 void GLProgram::readActiveUniforms()
 {
     GLint count = 0, longest = 0;
-    glGetProgramiv(m_program, GL_ACTIVE_UNIFORMS, &count);
-    glGetProgramiv(m_program, GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
+    glGetProgramiv(m_program.get(), GL_ACTIVE_UNIFORMS, &count);
+    glGetProgramiv(m_program.get(), GL_ACTIVE_UNIFORM_MAX_LENGTH, &longest);
     std::map<std::string, GLint> uniforms;
     std::vector<GLchar> buffer(size_t(std::max(longest, 1)));
     for (GLint i = 0; i < count; ++i) {
         GLsizei length = 0;
         GLint size = 0;
         GLenum type = 0;
-        glGetActiveUniform(m_program, GLuint(i), GLsizei(buffer.size()), &length, &size, &type, buffer.data());
+        glGetActiveUniform(m_program.get(), GLuint(i), GLsizei(buffer.size()), &length, &size, &type, buffer.data());
         std::string name(buffer.data(), size_t(length));
         // An array is listed as "name[0]"; "name" and every element have locations of their own.
         std::string base = name.size() > 3 && name.ends_with("[0]") ? name.substr(0, name.size() - 3) : name;
-        uniforms[base] = glGetUniformLocation(m_program, base.c_str());
+        uniforms[base] = glGetUniformLocation(m_program.get(), base.c_str());
         for (GLint element = 0; size > 1 && element < size; ++element) {
             std::string elementName = base + "[" + std::to_string(element) + "]";
-            uniforms[elementName] = glGetUniformLocation(m_program, elementName.c_str());
+            uniforms[elementName] = glGetUniformLocation(m_program.get(), elementName.c_str());
         }
     }
     std::lock_guard lock(m_mutex);
     m_uniforms = std::move(uniforms);
 }
 
-void GLProgram::use() { glUseProgram(m_program); }
+void GLProgram::use() { glUseProgram(m_program.get()); }
 
 void GLProgram::validate()
 {
-    glValidateProgram(m_program);
+    glValidateProgram(m_program.get());
     if (std::optional<std::string> log = programLog())
         zlog::info("Program validate log:\n", *log);
 }
 
 std::optional<std::string> GLProgram::vertexShaderLog() const
 {
-    return infoLog(m_vertShader, glGetShaderiv, glGetShaderInfoLog);
+    return infoLog(m_vertShader.get(), glGetShaderiv, glGetShaderInfoLog);
 }
 
 std::optional<std::string> GLProgram::fragmentShaderLog() const
 {
-    return infoLog(m_fragShader, glGetShaderiv, glGetShaderInfoLog);
+    return infoLog(m_fragShader.get(), glGetShaderiv, glGetShaderInfoLog);
 }
 
 std::optional<std::string> GLProgram::programLog() const
 {
-    return infoLog(m_program, glGetProgramiv, glGetProgramInfoLog);
+    return infoLog(m_program.get(), glGetProgramiv, glGetProgramInfoLog);
 }
 
 bool GLProgram::initialized() const

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLName.h"
 
 // One vertex and fragment shader pair, compiled at creation and linked by its first user. Programs are shared
 // through the processing context's cache, so whoever draws with one re-applies its own uniform values.
@@ -16,7 +17,6 @@ public:
     GLProgram(const std::string& vertexShader, const std::string& fragmentShader);
     // A shader text from the bundle's resource of that name and type ("vsh", "fsh"), read as UTF-8.
     static std::optional<std::string> shaderFromResource(const std::string& name, const std::string& type);
-    ~GLProgram();
 
     GLProgram(const GLProgram&) = delete;
     GLProgram& operator=(const GLProgram&) = delete;
@@ -46,19 +46,20 @@ public:
     bool initialized() const;
     void setInitialized(bool initialized);
 
-    GLuint program() const { return m_program; }
-    GLuint vertShader() const { return m_vertShader; }
-    GLuint fragShader() const { return m_fragShader; }
+    GLuint program() const { return m_program.get(); }
+    GLuint vertShader() const { return m_vertShader.get(); }
+    GLuint fragShader() const { return m_fragShader.get(); }
 
 private:
-    static bool compileShader(GLuint* shader, GLenum type, const std::string& source);
+    static bool compileShader(GLShaderName& shader, GLenum type, const std::string& source);
     void readActiveUniforms();
 
     std::vector<std::string> m_attributes;
     std::set<std::string> m_declaredUniforms;   // read from the shader texts at creation, then never changed
-    GLuint m_program = 0;
-    GLuint m_vertShader = 0;
-    GLuint m_fragShader = 0;
+    // The shaders go once the program links; each name is deleted where the program was made.
+    GLProgramName m_program;
+    GLShaderName m_vertShader;
+    GLShaderName m_fragShader;
 
     mutable std::mutex m_mutex;   // guards what other threads read: m_initialized, m_uniforms, m_attributes
     bool m_initialized = false;

@@ -16,20 +16,30 @@ LumioBuffer::~LumioBuffer()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteTextures(GLsizei(m_bufferedTextures.size()), m_bufferedTextures.data());
-        if (m_bufferFramebuffer)
-            glDeleteFramebuffers(1, &m_bufferFramebuffer);
+        m_bufferedTextures.clear();
+        m_bufferFramebuffer.reset();
     });
 }
 
-GLuint LumioBuffer::textureForOutput() const { return m_bufferedTextures.empty() ? 0 : m_bufferedTextures.front(); }
+GLuint LumioBuffer::textureForOutput() const
+{
+    return m_bufferedTextures.empty() ? 0 : m_bufferedTextures.front().get();
+}
 
-GLuint LumioBuffer::generateTexture()
+std::vector<GLuint> LumioBuffer::bufferedTextures() const
+{
+    std::vector<GLuint> names;
+    for (const GLTextureName& texture : m_bufferedTextures)
+        names.push_back(texture.get());
+    return names;
+}
+
+GLTextureName LumioBuffer::generateTexture()
 {
     glActiveTexture(GL_TEXTURE0);
-    const GLuint texture = createLinearClampedTexture();
+    GLTextureName texture = createLinearClampedTexture();
     if (m_storedSize.width > 0)
-        allocate(texture);
+        allocate(texture.get());
     return texture;
 }
 
@@ -48,10 +58,8 @@ void LumioBuffer::setBufferSize(uint64_t count)
         LumioOpenGLESContext::useImageProcessingContext();
         while (m_bufferedTextures.size() < count)
             m_bufferedTextures.push_back(generateTexture());
-        while (m_bufferedTextures.size() > count) {
-            glDeleteTextures(1, &m_bufferedTextures.back());
+        while (m_bufferedTextures.size() > count)
             m_bufferedTextures.pop_back();
-        }
     });
     m_bufferSize = count;
 }
@@ -60,7 +68,7 @@ void LumioBuffer::handOldestToTargets(const MediaTime& frameTime)
 {
     m_outputTextureRetainCount = m_targets.size();
     for (size_t i = 0; i < m_targets.size(); ++i)
-        m_targets[i]->setInputTexture(m_bufferedTextures.front(), m_targetTextureIndices[i]);
+        m_targets[i]->setInputTexture(m_bufferedTextures.front().get(), m_targetTextureIndices[i]);
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 
@@ -72,7 +80,8 @@ void LumioBuffer::newFrameReadyAtTime(const MediaTime& frameTime, int)
     } else {
         std::rotate(m_bufferedTextures.begin(), m_bufferedTextures.begin() + 1, m_bufferedTextures.end());
     }
-    renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
+    renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation),
+                                m_filterSourceTexture.name());
 }
 
 void LumioBuffer::processAtTime(const MediaTime& frameTime)
@@ -80,7 +89,7 @@ void LumioBuffer::processAtTime(const MediaTime& frameTime)
     runSynchronouslyOnVideoProcessingQueue([&] {
         handOldestToTargets(frameTime);
         renderToTextureWithVertices(imageVertices(), textureCoordinatesForRotation(m_inputRotation),
-                                    m_filterSourceTexture);
+                                    m_filterSourceTexture.name());
     });
 }
 
@@ -93,13 +102,13 @@ void LumioBuffer::renderToTextureWithVertices(const GLfloat* vertices, const GLf
     const Size size = sizeOfFBO();
     if (!(size == m_storedSize)) {
         m_storedSize = size;
-        for (GLuint texture : m_bufferedTextures)
-            allocate(texture);
+        for (const GLTextureName& texture : m_bufferedTextures)
+            allocate(texture.get());
     }
     if (!m_bufferFramebuffer)
-        glGenFramebuffers(1, &m_bufferFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_bufferFramebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_bufferedTextures.back(), 0);
+        m_bufferFramebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_bufferFramebuffer.get());
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_bufferedTextures.back().get(), 0);
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
     setUniformsForProgramAtIndex(0);
     glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);

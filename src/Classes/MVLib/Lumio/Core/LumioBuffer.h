@@ -22,19 +22,19 @@ public:
     GLuint textureForOutput() const override;
     // Re-sends the oldest frame and overwrites the newest, moving nothing.
     void processAtTime(const MediaTime& frameTime);
-    // Processing queue: the list, oldest first.
-    const std::vector<GLuint>& bufferedTextures() const { return m_bufferedTextures; }
+    // Processing queue: the list's names, oldest first.
+    std::vector<GLuint> bufferedTextures() const;
 
 protected:
     LumioBuffer();
 
 private:
     void handOldestToTargets(const MediaTime& frameTime);
-    GLuint generateTexture();
+    GLTextureName generateTexture();
     void allocate(GLuint texture);
 
-    std::vector<GLuint> m_bufferedTextures;   // processing queue
+    std::vector<GLTextureName> m_bufferedTextures;   // processing queue
     uint64_t m_bufferSize = 1;
     Size m_storedSize;   // the size the textures have storage for
-    GLuint m_bufferFramebuffer = 0;
+    GLFramebufferName m_bufferFramebuffer;
 };

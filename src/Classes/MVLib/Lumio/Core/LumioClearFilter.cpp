@@ -38,11 +38,11 @@ bool LumioClearFilter::copyTexture(GLuint sourceTexture)
     const bool readable = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
     if (readable) {
         glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
         glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 0, 0, GLsizei(size.width), GLsizei(size.height));
         glBindTexture(GL_TEXTURE_2D, 0);
     }
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, 0, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer.get());
     return readable;
 }

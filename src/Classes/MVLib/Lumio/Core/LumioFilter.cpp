@@ -74,7 +74,8 @@ void LumioFilter::setupFilterForSize(Size) {}
 void LumioFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 {
     m_outputTextureRetainCount = m_targets.size();
-    renderToTextureWithVertices(s_imageVertices, textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
+    renderToTextureWithVertices(s_imageVertices, textureCoordinatesForRotation(m_inputRotation),
+                                m_filterSourceTexture.name());
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 
@@ -130,7 +131,7 @@ void LumioFilter::handFrameToTargets(const MediaTime& frameTime)
 {
     releaseInputTexturesIfNeeded();
     // Only the output texture this class made is known to have the size its targets are told.
-    const bool outputSizeIsTextureSize = m_filterFramebuffer != 0 && m_filterFramebufferSize == outputFrameSize();
+    const bool outputSizeIsTextureSize = m_filterFramebuffer && m_filterFramebufferSize == outputFrameSize();
     // A frame handed on unrendered left the targets reading that texture: this one is in the output texture.
     const bool targetsHoldPassedTexture = std::exchange(m_targetsHoldPassedTexture, false);
     // Copies: a target may change this filter's graph while it draws.
@@ -152,7 +153,7 @@ void LumioFilter::passTextureAtTime(GLuint texture, const MediaTime& frameTime)
 {
     runFrameProcessingCompletionBlock(frameTime);
     const bool sizeIsTextureSize =
-        texture == m_filterSourceTexture && m_inputSizeIsTextureSize && outputFrameSize() == m_inputTextureSize;
+        texture == m_filterSourceTexture.name() && m_inputSizeIsTextureSize && outputFrameSize() == m_inputTextureSize;
     m_targetsHoldPassedTexture = true;
     const std::vector<std::shared_ptr<LumioInput>> targets = m_targets;
     const std::vector<int> indices = m_targetTextureIndices;
@@ -178,7 +179,7 @@ void LumioFilter::releaseInputTexturesIfNeeded()
 
 // Inputs
 
-void LumioFilter::setInputTexture(GLuint texture, int) { m_filterSourceTexture = texture; }
+void LumioFilter::setInputTexture(GLuint texture, int) { m_filterSourceTexture = GLTextureView(texture); }
 
 void LumioFilter::setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int)
 {
@@ -274,27 +275,27 @@ void LumioFilter::setFilterFBO()
     bindFramebuffer(m_filterFramebuffer, [this](Size size) { createFilterFBOofSize(size); });
 }
 
-void LumioFilter::bindFramebuffer(const GLuint& framebuffer, const std::function<void(Size)>& create)
+void LumioFilter::bindFramebuffer(const GLFramebufferName& framebuffer, const std::function<void(Size)>& create)
 {
     const Size size = sizeOfFBO();
     if (!framebuffer) {
         create(size);
         setupFilterForSize(size);
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
 }
 
 void LumioFilter::setOutputFBO() { setFilterFBO(); }
 
-GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* sourceFile)
+GLTextureView LumioFilter::createPixelBufferRenderTexture(Size size, const char* sourceFile)
 {
     Result<std::shared_ptr<GLTextureCache>> cache =
         LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().createTextureCache();
     if (!cache.ok()) {
         zlog::assertionFailedOrLog(sourceFile, __LINE__,
                                    zlog::concat("Error at CVOpenGLESTextureCacheCreate ", cache.error().code));
-        return 0;
+        return {};
     }
     m_filterTextureCache = *cache;
     const int width = int(size.width), height = int(size.height);
@@ -303,7 +304,7 @@ GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* source
         zlog::error("FBO size: ", size.width, ", ", size.height);
         zlog::assertionFailedOrLog(sourceFile, __LINE__,
                                    zlog::concat("Error at CVPixelBufferCreate ", buffer.error().code));
-        return 0;
+        return {};
     }
     m_renderTarget = *buffer;
     Result<std::shared_ptr<GLCacheTexture>> texture = m_filterTextureCache->createTextureFromImage(
@@ -312,20 +313,20 @@ GLuint LumioFilter::createPixelBufferRenderTexture(Size size, const char* source
         zlog::assertionFailedOrLog(
             sourceFile, __LINE__,
             zlog::concat("Error at CVOpenGLESTextureCacheCreateTextureFromImage ", texture.error().code));
-        return 0;
+        return {};
     }
     m_renderTexture = *texture;
     glBindTexture(m_renderTexture->target(), m_renderTexture->name());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    return m_renderTexture->name();
+    return m_renderTexture->view();
 }
 
-void LumioFilter::releasePixelBufferRenderTexture(GLuint& textureName)
+void LumioFilter::releasePixelBufferRenderTexture(GLTexture& texture)
 {
     // The texture goes with the cache's: forget its name, so that nobody deletes a name GL may give out again.
-    if (m_renderTexture && textureName == m_renderTexture->name())
-        textureName = 0;
+    if (m_renderTexture && texture.name() == m_renderTexture->name())
+        texture.reset();
     m_renderTexture.reset();
     m_renderTarget.reset();
     m_filterTextureCache.reset();
@@ -340,12 +341,12 @@ void LumioFilter::createFilterFBOofSize(Size currentFBOSize)
     });
 }
 
-void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer,
+void LumioFilter::createFramebuffer(GLFramebufferName& framebuffer, GLTexture& texture, Size size, bool onPixelBuffer,
                                     const char* sourceFile)
 {
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    framebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     if (onPixelBuffer) {
         texture = createPixelBufferRenderTexture(size, sourceFile);
     } else {
@@ -353,12 +354,12 @@ void LumioFilter::createFramebuffer(GLuint& framebuffer, GLuint& texture, Size s
             texture = lumiotexturepool::take(size);
         if (!texture)
             texture = createLinearClampedTexture();
-        glBindTexture(GL_TEXTURE_2D, texture);
+        glBindTexture(GL_TEXTURE_2D, texture.name());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
-        lumiotexturepool::made(texture, size);
+        lumiotexturepool::made(texture.name(), size);
     }
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.name(), 0);
     notifyTargetsAboutNewOutputTexture();
     glBindTexture(GL_TEXTURE_2D, 0);
 }
@@ -369,8 +370,7 @@ void LumioFilter::destroyFilterFBO()
         return;
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteFramebuffers(1, &m_filterFramebuffer);
-        m_filterFramebuffer = 0;
+        m_filterFramebuffer.reset();
         m_filterFramebufferSize = {};
         releasePixelBufferRenderTexture(m_outputTexture);
     });
@@ -379,11 +379,10 @@ void LumioFilter::destroyFilterFBO()
 void LumioFilter::deleteOutputTexture()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
-        if (m_preparedToCaptureImage || m_outputTexture == 0)
+        if (m_preparedToCaptureImage || !m_outputTexture)
             return;
         LumioOpenGLESContext::useImageProcessingContext();
-        lumiotexturepool::keep(m_outputTexture);
-        m_outputTexture = 0;
+        lumiotexturepool::keep(m_outputTexture.take());
     });
 }
 

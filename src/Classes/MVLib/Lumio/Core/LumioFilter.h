@@ -65,7 +65,7 @@ public:
                                              GLuint sourceTexture);
     virtual void informTargetsAboutNewFrameAtTime(const MediaTime& frameTime);
     // Hands the input on unrendered (for a stage that is the identity).
-    void passFrameAtTime(const MediaTime& frameTime) { passTextureAtTime(m_filterSourceTexture, frameTime); }
+    void passFrameAtTime(const MediaTime& frameTime) { passTextureAtTime(m_filterSourceTexture.name(), frameTime); }
     // Hands `texture`, one of the inputs, on unrendered as the output.
     void passTextureAtTime(GLuint texture, const MediaTime& frameTime);
     virtual bool canPassFrame() { return false; }
@@ -147,8 +147,8 @@ public:
     LumioRotationMode inputRotation() const { return m_inputRotation; }
     bool preparedToCaptureImage() const { return m_preparedToCaptureImage; }
     const std::shared_ptr<GLProgram>& filterProgram() const { return m_filterProgram; }
-    GLuint filterFramebuffer() const { return m_filterFramebuffer; }
-    GLuint filterSourceTexture() const { return m_filterSourceTexture; }
+    GLuint filterFramebuffer() const { return m_filterFramebuffer.get(); }
+    GLuint filterSourceTexture() const { return m_filterSourceTexture.name(); }
 
 protected:
     // `extraAttributes` are bound after "position" (0) and "inputTextureCoordinate" (1), before the link.
@@ -169,28 +169,29 @@ protected:
     bool drawsTexelsOneToOne(const GLfloat* vertices, const GLfloat* textureCoordinates, LumioRotationMode rotation,
                              Size rotatedTextureSize, bool sizeIsTextureSize);
     // Binds `framebuffer` with the viewport of sizeOfFBO(), made first by `create` (then setupFilterForSize).
-    void bindFramebuffer(const GLuint& framebuffer, const std::function<void(Size)>& create);
+    void bindFramebuffer(const GLFramebufferName& framebuffer, const std::function<void(Size)>& create);
     // Makes `framebuffer` drawing into `texture` of `size`: a pixel buffer's texture (onPixelBuffer) or plain
-    // storage in `texture` (made when 0); then the targets get the new texture. On the queue, context current.
-    void createFramebuffer(GLuint& framebuffer, GLuint& texture, Size size, bool onPixelBuffer, const char* sourceFile);
+    // storage in `texture` (made when empty); then the targets get the new texture. On the queue, context current.
+    void createFramebuffer(GLFramebufferName& framebuffer, GLTexture& texture, Size size, bool onPixelBuffer,
+                           const char* sourceFile);
     // The part of informTargetsAboutNewFrameAtTime after the completion block: releases the input when conserving
     // memory, then hands the frame to every target but the one to ignore.
     void handFrameToTargets(const MediaTime& frameTime);
     // Runs `work` on the queue with this filter: at once (waiting) while the filter is still being made, else
     // asynchronously, skipped when the filter has gone by then.
     void runOnQueueWithThisFilter(std::function<void(LumioFilter&)> work);
-    // Makes a pixel-buffer backed texture for the framebuffer (the path after prepareForImageCapture); returns its
-    // name, naming `sourceFile` in the assertions.
-    GLuint createPixelBufferRenderTexture(Size size, const char* sourceFile);
-    // Releases that texture, its pixel buffer and cache; `textureName`, when it names that texture, becomes 0.
-    void releasePixelBufferRenderTexture(GLuint& textureName);
+    // Makes a pixel-buffer backed texture for the framebuffer (the path after prepareForImageCapture); returns it
+    // borrowed (the filter keeps its owner), naming `sourceFile` in the assertions.
+    GLTextureView createPixelBufferRenderTexture(Size size, const char* sourceFile);
+    // Releases that texture, its pixel buffer and cache; `texture`, when it borrows that texture, becomes empty.
+    void releasePixelBufferRenderTexture(GLTexture& texture);
     // The filter's program, context current: position and texture-coordinate attributes, the input texture on
     // `textureUnit`, the quad drawn as a triangle strip.
     void drawQuad(GLint positionAttribute, GLint textureCoordinateAttribute, const GLfloat* vertices,
                   const GLfloat* textureCoordinates, GLint samplerUniform, GLuint texture, int textureUnit);
 
-    GLuint m_filterSourceTexture = 0;
-    GLuint m_filterFramebuffer = 0;
+    GLTextureView m_filterSourceTexture;   // the source's output, borrowed
+    GLFramebufferName m_filterFramebuffer;
     std::shared_ptr<GLProgram> m_filterProgram;
     GLint m_filterPositionAttribute = 0;
     GLint m_filterTextureCoordinateAttribute = 0;

@@ -31,7 +31,7 @@ void LumioOffscreenDrawing::draw(GLuint inputTexture)
         glActiveTexture(GL_TEXTURE1);
         m_framebuffer = GLFramebufferName::generate();
         glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer.get());
-        m_texture = GLTextureName(createLinearClampedTexture());
+        m_texture = createLinearClampedTexture();
         glBindTexture(GL_TEXTURE_2D, m_texture.get());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_size.width), GLsizei(m_size.height), 0, GL_RGBA,
                      GL_UNSIGNED_BYTE, nullptr);

@@ -22,6 +22,15 @@ std::function<bool()> s_activeQuery;
 
 // Runs `query` on the processing queue with the context current. Values read once are kept in statics inside the
 // queries, which are only ever initialised on the queue: a thread waiting for the queue never holds one.
+// GL work of the pipeline's context from anywhere: on the processing queue, the context current.
+void runWithContextCurrent(const std::function<void()>& work)
+{
+    runSynchronouslyOnVideoProcessingQueue([&] {
+        LumioOpenGLESContext::useImageProcessingContext();
+        work();
+    });
+}
+
 template<typename T>
 T onQueue(const std::function<T()>& query)
 {
@@ -234,8 +243,12 @@ std::shared_ptr<GLContext> LumioOpenGLESContext::context()
     if (!isOnVideoProcessingQueue())
         return readOnVideoProcessingQueue([this] { return context(); });
     std::shared_ptr<GLContext> created = createContext();
-    if (created && created->makeCurrent().ok())
-        glDisable(GL_DEPTH_TEST);
+    if (created) {
+        // The pipeline's GL names are let go on any thread (a filter's last owner): they are deleted on the queue.
+        created->setExecutor(runWithContextCurrent);
+        if (created->makeCurrent().ok())
+            glDisable(GL_DEPTH_TEST);
+    }
     std::lock_guard lock(m_mutex);
     m_context = created;
     return m_context;
@@ -243,10 +256,5 @@ std::shared_ptr<GLContext> LumioOpenGLESContext::context()
 
 Result<std::shared_ptr<GLTextureCache>> LumioOpenGLESContext::createTextureCache()
 {
-    return GLTextureCache::create(context(), [](const std::function<void()>& work) {
-        runSynchronouslyOnVideoProcessingQueue([&] {
-            useImageProcessingContext();
-            work();
-        });
-    });
+    return GLTextureCache::create(context(), runWithContextCurrent);
 }

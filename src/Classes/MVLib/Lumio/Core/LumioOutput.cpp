@@ -25,7 +25,7 @@ void LumioOutput::addTarget(const std::shared_ptr<LumioInput>& target)
         return;
     const int textureLocation = target->nextAvailableTextureIndex();
     addTarget(target, textureLocation);
-    if (m_outputTexture != 0)
+    if (m_outputTexture)
         runSynchronouslyOnVideoProcessingQueue([&] { setInputTextureForTarget(*target, textureLocation); });
     if (target->shouldIgnoreUpdatesToThisTarget())
         setTargetToIgnoreForUpdates(target);
@@ -125,7 +125,7 @@ void LumioOutput::notifyTargetsAboutNewOutputTexture()
 void LumioOutput::initializeOutputTextureIfNeeded()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
-        if (m_outputTexture != 0)
+        if (m_outputTexture)
             return;
         LumioOpenGLESContext::useImageProcessingContext();
         glActiveTexture(GL_TEXTURE0);
@@ -135,13 +135,12 @@ void LumioOutput::initializeOutputTextureIfNeeded()
 
 void LumioOutput::deleteOutputTexture()
 {
-    if (m_outputTexture == 0)
+    if (!m_outputTexture)
         return;
     // GL runs only where the context is current: on the processing queue.
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteTextures(1, &m_outputTexture);
-        m_outputTexture = 0;
+        m_outputTexture.reset();
     });
 }
 

@@ -9,6 +9,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLTexture.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Orientation.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioTextureDelegate.h"
@@ -55,12 +56,12 @@ public:
     bool hasTarget(const std::shared_ptr<LumioInput>& target) const;
 
     // Texture hand-over.
-    virtual GLuint textureForOutput() const { return m_outputTexture; }
+    virtual GLuint textureForOutput() const { return m_outputTexture.name(); }
     void setInputTextureForTarget(LumioInput& target, int textureIndex);
     void notifyTargetsAboutNewOutputTexture();
     void initializeOutputTextureIfNeeded();
     virtual void deleteOutputTexture();
-    GLuint outputTexture() const { return m_outputTexture; }
+    GLuint outputTexture() const { return m_outputTexture.name(); }
 
     // Memory hints.
     virtual void conserveMemoryForNextFrame();
@@ -131,7 +132,7 @@ protected:
     // Touched on the processing queue.
     std::vector<std::shared_ptr<LumioInput>> m_targets;
     std::vector<int> m_targetTextureIndices;
-    GLuint m_outputTexture = 0;
+    GLTexture m_outputTexture;   // owned, or borrowed from a caller or a pixel buffer
     Size m_inputTextureSize;
     Size m_cachedMaximumOutputSize;
     Size m_forcedMaximumSize;

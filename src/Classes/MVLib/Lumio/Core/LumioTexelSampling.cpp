@@ -93,7 +93,7 @@ LumioNearestSampling::LumioNearestSampling(std::vector<GLuint> textures)
     for (GLuint texture : textures) {
         if (!texture)
             continue;
-        Kept kept{texture, GL_LINEAR, GL_LINEAR};
+        Kept kept{GLTextureView(texture), GL_LINEAR, GL_LINEAR};
         glBindTexture(GL_TEXTURE_2D, texture);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &kept.minFilter);
         glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &kept.magFilter);
@@ -111,7 +111,7 @@ LumioNearestSampling::~LumioNearestSampling()
     glActiveTexture(GL_TEXTURE1);
     // Backwards: a texture given twice (one picture on both inputs) gets its own filters back last.
     for (auto kept = m_kept.rbegin(); kept != m_kept.rend(); ++kept) {
-        glBindTexture(GL_TEXTURE_2D, kept->texture);
+        glBindTexture(GL_TEXTURE_2D, kept->texture.name());
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, kept->minFilter);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, kept->magFilter);
     }

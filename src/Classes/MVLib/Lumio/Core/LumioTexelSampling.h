@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLTextureView.h"
 
 // A draw that lays each input texel on exactly one output pixel reads the same values with nearest sampling as
 // with linear filtering, for less work on a software rasteriser (about 40 % less for a 1080p pass on llvmpipe).
@@ -26,7 +27,7 @@ public:
 
 private:
     struct Kept {
-        GLuint texture;
+        GLTextureView texture;   // borrowed for the draw
         GLint minFilter;
         GLint magFilter;
     };

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLName.h"
 
 // The filters' framebuffer textures and the pictures' textures, kept when their owner lets one go and handed to the
 // next one that makes a texture of the same size. A caller that builds a filter for each picture (a kernel run once, a
@@ -12,11 +13,11 @@
 namespace lumiotexturepool {
 
 // A kept texture noted at this size (linear filtering, clamped to its edges, contents left from its last use), or
-// 0 when none is kept.
-GLuint take(Size size);
+// an empty name when none is kept.
+GLTextureName take(Size size);
 // Notes the size a framebuffer texture's storage was given.
 void made(GLuint texture, Size size);
 // Keeps the texture for a later take when its size was noted and the kept ones leave room, else deletes it.
-void keep(GLuint texture);
+void keep(GLTextureName texture);
 
 }

@@ -61,10 +61,10 @@ void LumioTwoInputFilter::renderToTextureWithVertices(const GLfloat* vertices, c
                                              : 0,
                                          drawsTexelsOneToOne(vertices, secondCoordinates, m_inputRotation2,
                                                              m_secondInputSize, m_secondInputSizeIsTextureSize)
-                                             ? m_filterSourceTexture2
+                                             ? m_filterSourceTexture2.name()
                                              : 0});
     glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, m_filterSourceTexture2);
+    glBindTexture(GL_TEXTURE_2D, m_filterSourceTexture2.name());
     glUniform1i(m_filterInputTextureUniform2, 3);
     glVertexAttribPointer(GLuint(m_filterSecondTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
                           secondCoordinates);
@@ -91,10 +91,10 @@ int LumioTwoInputFilter::nextAvailableTextureIndex()
 void LumioTwoInputFilter::setInputTexture(GLuint texture, int textureIndex)
 {
     if (textureIndex == 0) {
-        m_filterSourceTexture = texture;
+        m_filterSourceTexture = GLTextureView(texture);
         m_hasSetFirstTexture = true;
     } else {
-        m_filterSourceTexture2 = texture;
+        m_filterSourceTexture2 = GLTextureView(texture);
     }
 }
 

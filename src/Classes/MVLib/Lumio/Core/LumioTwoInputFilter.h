@@ -35,8 +35,8 @@ protected:
     GLint m_filterSecondTextureCoordinateAttribute = 2;
     GLint m_filterInputTextureUniform2 = -1;
     LumioRotationMode m_inputRotation2 = LumioNoRotation;
-    GLuint m_filterSourceTexture2 = 0;
-    Size m_secondInputSize;   // as turned by its rotation
+    GLTextureView m_filterSourceTexture2;   // the second source's output, borrowed
+    Size m_secondInputSize;                 // as turned by its rotation
     bool m_secondInputSizeIsTextureSize = false;
     MediaTime m_firstFrameTime = MediaTime::invalid();
     MediaTime m_secondFrameTime = MediaTime::invalid();

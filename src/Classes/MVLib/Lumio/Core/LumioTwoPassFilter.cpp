@@ -62,18 +62,17 @@ void LumioTwoPassFilter::renderToTextureWithVertices(const GLfloat* vertices, co
                  textureCoordinates, m_secondFilterInputTextureUniform, sourceTexture, 3);
     } else {
         const LumioNearestSampling sampling(
-            {secondPassReadsAtTexelCentres() && vertices == imageVertices() ? m_outputTexture : 0});
+            {secondPassReadsAtTexelCentres() && vertices == imageVertices() ? m_outputTexture.name() : 0});
         drawQuad(m_secondFilterPositionAttribute, m_secondFilterTextureCoordinateAttribute, vertices,
-                 textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform, m_outputTexture, 3);
+                 textureCoordinatesForRotation(LumioNoRotation), m_secondFilterInputTextureUniform,
+                 m_outputTexture.name(), 3);
     }
 
     if (m_shouldConserveMemoryForNextFrame) {
         if (std::shared_ptr<LumioTextureDelegate> source = m_firstTextureDelegate.lock())
             source->textureNoLongerNeededForTarget(*this);
-        glDeleteFramebuffers(1, &m_filterFramebuffer);
-        m_filterFramebuffer = 0;
-        lumiotexturepool::keep(m_outputTexture);
-        m_outputTexture = 0;
+        m_filterFramebuffer.reset();
+        lumiotexturepool::keep(m_outputTexture.take());
         m_shouldConserveMemoryForNextFrame = false;
     }
 }
@@ -116,14 +115,8 @@ void LumioTwoPassFilter::destroyFilterFBO()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        if (m_filterFramebuffer) {
-            glDeleteFramebuffers(1, &m_filterFramebuffer);
-            m_filterFramebuffer = 0;
-        }
-        if (m_secondFilterFramebuffer) {
-            glDeleteFramebuffers(1, &m_secondFilterFramebuffer);
-            m_secondFilterFramebuffer = 0;
-        }
+        m_filterFramebuffer.reset();
+        m_secondFilterFramebuffer.reset();
         releasePixelBufferRenderTexture(m_secondFilterOutputTexture);
     });
 }
@@ -132,12 +125,9 @@ void LumioTwoPassFilter::deleteOutputTexture()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        lumiotexturepool::keep(m_outputTexture);
-        m_outputTexture = 0;
-        if (!m_preparedToCaptureImage) {
-            lumiotexturepool::keep(m_secondFilterOutputTexture);
-            m_secondFilterOutputTexture = 0;
-        }
+        lumiotexturepool::keep(m_outputTexture.take());
+        if (!m_preparedToCaptureImage)
+            lumiotexturepool::keep(m_secondFilterOutputTexture.take());
     });
 }
 
@@ -154,17 +144,10 @@ void LumioTwoPassFilter::prepareForImageCapture()
         if (m_preparedToCaptureImage)
             return;
         // As for one pass: a second framebuffer drawn so far goes with its plain texture.
-        if (m_secondFilterFramebuffer) {
-            LumioOpenGLESContext::useImageProcessingContext();
-            glDeleteFramebuffers(1, &m_secondFilterFramebuffer);
-            m_secondFilterFramebuffer = 0;
-        }
+        LumioOpenGLESContext::useImageProcessingContext();
+        m_secondFilterFramebuffer.reset();
         m_preparedToCaptureImage = true;
-        if (m_secondFilterOutputTexture) {
-            LumioOpenGLESContext::useImageProcessingContext();
-            glDeleteTextures(1, &m_secondFilterOutputTexture);
-            m_secondFilterOutputTexture = 0;
-        }
+        m_secondFilterOutputTexture.reset();
     });
 }
 

@@ -10,7 +10,7 @@ class LumioTwoPassFilter : public LumioFilter {
 public:
     ~LumioTwoPassFilter() override;
 
-    GLuint textureForOutput() const override { return m_secondFilterOutputTexture; }
+    GLuint textureForOutput() const override { return m_secondFilterOutputTexture.name(); }
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                      GLuint sourceTexture) override;
@@ -31,20 +31,20 @@ public:
     void createSecondFilterFBOofSize(Size currentFBOSize);
 
     const std::shared_ptr<GLProgram>& secondFilterProgram() const { return m_secondFilterProgram; }
-    GLuint secondFilterFramebuffer() const { return m_secondFilterFramebuffer; }
+    GLuint secondFilterFramebuffer() const { return m_secondFilterFramebuffer.get(); }
 
 protected:
     LumioTwoPassFilter(const std::string& firstStageVertexShader, const std::string& firstStageFragmentShader,
                        const std::string& secondStageVertexShader, const std::string& secondStageFragmentShader);
     LumioTwoPassFilter(const std::string& firstStageFragmentShader, const std::string& secondStageFragmentShader);
 
-    GLuint m_secondFilterOutputTexture = 0;
+    GLTexture m_secondFilterOutputTexture;   // owned, or borrowed from the pixel buffer once prepared for capture
     std::shared_ptr<GLProgram> m_secondFilterProgram;
     GLint m_secondFilterPositionAttribute = 0;
     GLint m_secondFilterTextureCoordinateAttribute = 1;
     GLint m_secondFilterInputTextureUniform = -1;
     GLint m_secondFilterInputTextureUniform2 = -1;
-    GLuint m_secondFilterFramebuffer = 0;
+    GLFramebufferName m_secondFilterFramebuffer;
     std::map<GLint, std::function<void()>> m_secondProgramUniformStateRestorationBlocks;
 
     // As readsAtTexelCentres, for the second pass, which reads the first's texture at its own size.

@@ -33,8 +33,8 @@ void LumioMovieFrameReader::readInto(av::PixelBuffer& buffer)
     if (!m_readFramebuffer)
         m_readFramebuffer = GLFramebufferName::generate();
     // A frame of the movie's size is read as it stands; one of another size is drawn to the movie's size first.
-    if (m_inputSize != m_size || !lumioReadTextureAsBGRAInto(m_inputTexture, m_readFramebuffer.get(), buffer)) {
-        m_drawing->draw(m_inputTexture);
+    if (m_inputSize != m_size || !lumioReadTextureAsBGRAInto(m_inputTexture.name(), m_readFramebuffer.get(), buffer)) {
+        m_drawing->draw(m_inputTexture.name());
         lumioReadFramebufferInto(buffer);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLName.h"
+#include "platform/gl/GLTextureView.h"
 
 namespace av {
 class PixelBuffer;
@@ -21,7 +22,7 @@ public:
     LumioMovieFrameReader& operator=(const LumioMovieFrameReader&) = delete;
 
     void resize(Size size);
-    void setInputTexture(GLuint texture) { m_inputTexture = texture; }
+    void setInputTexture(GLuint texture) { m_inputTexture = GLTextureView(texture); }
     void setInputSize(Size size) { m_inputSize = size; }
     void readInto(av::PixelBuffer& buffer);
 
@@ -29,6 +30,6 @@ private:
     Size m_size;                                        // the movie's
     std::unique_ptr<LumioOffscreenDrawing> m_drawing;   // draws frames with their channels swizzled to BGRA
     GLFramebufferName m_readFramebuffer;                // reads input textures of the movie's size
-    GLuint m_inputTexture = 0;
+    GLTextureView m_inputTexture;                       // the graph's output, borrowed
     Size m_inputSize;
 };

@@ -36,7 +36,7 @@ void LumioRawDataOutput::newFrameReadyAtTime(const MediaTime&, int)
 const uint8_t* LumioRawDataOutput::rawBytesForImage()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
-        m_drawing->draw(m_inputTextureForDisplay);
+        m_drawing->draw(m_inputTextureForDisplay.name());
         const int width = int(m_imageSize.width), height = int(m_imageSize.height);
         std::vector<uint8_t> packed(size_t(width) * size_t(height) * 4);
         glPixelStorei(GL_PACK_ALIGNMENT, 4);

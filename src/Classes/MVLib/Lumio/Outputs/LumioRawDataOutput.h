@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/gl/GLTextureView.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioSinkInput.h"
 
 class LumioOffscreenDrawing;
@@ -28,7 +29,7 @@ public:
 
     // LumioInput.
     void newFrameReadyAtTime(const MediaTime& frameTime, int textureIndex) override;
-    void setInputTexture(GLuint texture, int) override { m_inputTextureForDisplay = texture; }
+    void setInputTexture(GLuint texture, int) override { m_inputTextureForDisplay = GLTextureView(texture); }
     void setInputRotation(LumioRotationMode rotation, int) override { m_inputRotation = rotation; }
     Size maximumOutputSize() override { return m_imageSize; }
 
@@ -43,6 +44,6 @@ private:
     // Processing queue.
     std::unique_ptr<LumioOffscreenDrawing> m_drawing;
     std::vector<uint8_t> m_bytes;
-    GLuint m_inputTextureForDisplay = 0;
+    GLTextureView m_inputTextureForDisplay;                // the source's output, borrowed
     LumioRotationMode m_inputRotation = LumioNoRotation;   // kept, not applied
 };

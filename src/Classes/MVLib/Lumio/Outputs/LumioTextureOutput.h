@@ -1,6 +1,7 @@
 #pragma once
 #include <memory>
 
+#include "platform/gl/GLTextureView.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioSinkInput.h"
 
 class LumioTextureOutput;
@@ -16,19 +17,19 @@ public:
 class LumioTextureOutput : public LumioSinkInput {
 public:
     void setDelegate(std::weak_ptr<LumioTextureOutputDelegate> delegate) { m_delegate = std::move(delegate); }
-    GLuint texture() const { return m_texture; }
+    GLuint texture() const { return m_texture.name(); }
 
     void newFrameReadyAtTime(const MediaTime&, int) override
     {
         if (auto delegate = m_delegate.lock())
             delegate->newFrameReadyFromTextureOutput(*this);
     }
-    void setInputTexture(GLuint texture, int) override { m_texture = texture; }
+    void setInputTexture(GLuint texture, int) override { m_texture = GLTextureView(texture); }
 
 protected:
     LumioTextureOutput() = default;
 
 private:
     std::weak_ptr<LumioTextureOutputDelegate> m_delegate;
-    GLuint m_texture = 0;
+    GLTextureView m_texture;   // the source's output, borrowed
 };

@@ -113,10 +113,10 @@ void LumioView::createDisplayFramebuffer()
 {
     LumioOpenGLESContext::useImageProcessingContext();
     std::shared_ptr<GLContext> context = LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().context();
-    glGenFramebuffers(1, &m_displayFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_displayFramebuffer);
-    glGenRenderbuffers(1, &m_displayRenderbuffer);
-    glBindRenderbuffer(GL_RENDERBUFFER, m_displayRenderbuffer);
+    m_displayFramebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_displayFramebuffer.get());
+    m_displayRenderbuffer = GLRenderbufferName::generate();
+    glBindRenderbuffer(GL_RENDERBUFFER, m_displayRenderbuffer.get());
     context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, m_drawable);
     GLint width = 0, height = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &width);
@@ -126,27 +126,21 @@ void LumioView::createDisplayFramebuffer()
         return;
     }
     m_sizeInPixels = {double(width), double(height)};
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_displayRenderbuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_displayRenderbuffer.get());
 }
 
 void LumioView::destroyDisplayFramebuffer()
 {
     LumioOpenGLESContext::useImageProcessingContext();
-    if (m_displayFramebuffer) {
-        glDeleteFramebuffers(1, &m_displayFramebuffer);
-        m_displayFramebuffer = 0;
-    }
-    if (m_displayRenderbuffer) {
-        glDeleteRenderbuffers(1, &m_displayRenderbuffer);
-        m_displayRenderbuffer = 0;
-    }
+    m_displayFramebuffer.reset();
+    m_displayRenderbuffer.reset();
 }
 
 void LumioView::setDisplayFramebuffer()
 {
     if (!m_displayFramebuffer)
         createDisplayFramebuffer();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_displayFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_displayFramebuffer.get());
     glViewport(0, 0, GLsizei(m_sizeInPixels.width), GLsizei(m_sizeInPixels.height));
 }
 
@@ -154,7 +148,7 @@ void LumioView::presentFramebuffer()
 {
     if (!m_enabled)
         return;
-    glBindRenderbuffer(GL_RENDERBUFFER, m_displayRenderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_displayRenderbuffer.get());
     LumioOpenGLESContext::sharedImageProcessingOpenGLESContext().presentBufferForDisplay();
 }
 
@@ -166,7 +160,7 @@ void LumioView::newFrameReadyAtTime(const MediaTime&, int)
         glClearColor(m_backgroundColorRed, m_backgroundColorGreen, m_backgroundColorBlue, m_backgroundColorAlpha);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
         glActiveTexture(GL_TEXTURE4);
-        glBindTexture(GL_TEXTURE_2D, m_inputTextureForDisplay);
+        glBindTexture(GL_TEXTURE_2D, m_inputTextureForDisplay.name());
         glUniform1i(m_displayInputTextureUniform, 4);
         glVertexAttribPointer(GLuint(m_displayPositionAttribute), 2, GL_FLOAT, GL_FALSE, 0, m_imageVertices.data());
         glVertexAttribPointer(GLuint(m_displayTextureCoordinateAttribute), 2, GL_FLOAT, GL_FALSE, 0,
@@ -176,7 +170,7 @@ void LumioView::newFrameReadyAtTime(const MediaTime&, int)
     });
 }
 
-void LumioView::setInputTexture(GLuint texture, int) { m_inputTextureForDisplay = texture; }
+void LumioView::setInputTexture(GLuint texture, int) { m_inputTextureForDisplay = GLTextureView(texture); }
 
 void LumioView::setTextureDelegate(std::weak_ptr<LumioTextureDelegate> delegate, int)
 {

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "platform/foundation/Geometry.h"
+#include "platform/gl/GLName.h"
+#include "platform/gl/GLTextureView.h"
 #include "platform/ui/View.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 
@@ -97,9 +99,9 @@ private:
     LumioRotationMode m_inputRotation = LumioNoRotation;
     bool m_canChangeRotation = true;
     std::weak_ptr<LumioTextureDelegate> m_textureDelegate;
-    GLuint m_inputTextureForDisplay = 0;
-    GLuint m_displayRenderbuffer = 0;
-    GLuint m_displayFramebuffer = 0;
+    GLTextureView m_inputTextureForDisplay;   // the source's output, borrowed
+    GLRenderbufferName m_displayRenderbuffer;
+    GLFramebufferName m_displayFramebuffer;
     std::shared_ptr<GLProgram> m_displayProgram;
     GLint m_displayPositionAttribute = 0;
     GLint m_displayTextureCoordinateAttribute = 1;

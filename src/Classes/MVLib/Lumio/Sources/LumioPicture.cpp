@@ -75,7 +75,7 @@ void LumioPicture::upload(const Bitmap& bitmap)
     initializeOutputTextureIfNeeded();
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
         if (m_shouldSmoothlyScaleOutput)
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
@@ -83,7 +83,7 @@ void LumioPicture::upload(const Bitmap& bitmap)
         if (m_shouldSmoothlyScaleOutput)
             glGenerateMipmap(GL_TEXTURE_2D);
         else
-            lumiotexturepool::made(m_outputTexture, Size{double(width), double(height)});
+            lumiotexturepool::made(m_outputTexture.name(), Size{double(width), double(height)});
         glBindTexture(GL_TEXTURE_2D, 0);
     });
 }
@@ -95,8 +95,7 @@ LumioPicture::~LumioPicture()
         return;
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        lumiotexturepool::keep(m_outputTexture);
-        m_outputTexture = 0;
+        lumiotexturepool::keep(m_outputTexture.take());
     });
 }
 

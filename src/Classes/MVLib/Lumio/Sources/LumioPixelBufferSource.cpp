@@ -10,17 +10,6 @@
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPixelBufferTexture.h"
 
-LumioPixelBufferSource::~LumioPixelBufferSource()
-{
-    if (!m_frameTexture)
-        return;
-    const GLuint texture = m_frameTexture;
-    runSynchronouslyOnVideoProcessingQueue([texture] {
-        LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteTextures(1, &texture);
-    });
-}
-
 void LumioPixelBufferSource::processMovieFrameOnQueue(std::shared_ptr<av::PixelBuffer> image,
                                                       const MediaTime& frameTime)
 {
@@ -36,8 +25,8 @@ void LumioPixelBufferSource::processMovieFrame(const av::PixelBuffer& image, con
     const auto started = std::chrono::steady_clock::now();
     LumioOpenGLESContext::useImageProcessingContext();
     glActiveTexture(GL_TEXTURE0);
-    m_frameTexture = lumioUploadPixelBuffer(image, m_frameTexture);
-    m_outputTexture = m_frameTexture;
+    lumioUploadPixelBuffer(image, m_frameTexture);
+    m_outputTexture = GLTextureView(m_frameTexture.get());
     const Size size{double(image.width()), double(image.height())};
     const auto targets = m_targets;
     const auto indices = m_targetTextureIndices;
@@ -45,12 +34,12 @@ void LumioPixelBufferSource::processMovieFrame(const av::PixelBuffer& image, con
     for (size_t i = 0; i < targets.size(); ++i) {
         targets[i]->setInputSize(size, indices[i]);
         targets[i]->setInputSizeIsTextureSize(indices[i]);
-        targets[i]->setInputTexture(m_outputTexture, indices[i]);
+        targets[i]->setInputTexture(m_outputTexture.name(), indices[i]);
         targets[i]->setTextureDelegate(self, indices[i]);
         targets[i]->newFrameReadyAtTime(frameTime, indices[i]);
     }
     // The texture is the source's own: it is not handed out as an output texture between frames.
-    m_outputTexture = 0;
+    m_outputTexture.reset();
     if (m_runBenchmark) {
         const double milliseconds =
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

@@ -16,8 +16,6 @@ class PixelBuffer;
 // time.
 class LumioPixelBufferSource : public LumioOutput {
 public:
-    ~LumioPixelBufferSource() override;
-
     bool runBenchmark() const { return m_runBenchmark; }
     void setRunBenchmark(bool benchmark) { m_runBenchmark = benchmark; }
 
@@ -51,5 +49,5 @@ private:
     mutable std::mutex m_assetMutex;   // guards m_asset, set on the loading thread
     std::shared_ptr<av::Asset> m_asset;
     bool m_runBenchmark = false;
-    GLuint m_frameTexture = 0;   // processing queue
+    GLTextureName m_frameTexture;   // processing queue
 };

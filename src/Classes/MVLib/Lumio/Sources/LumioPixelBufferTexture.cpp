@@ -19,17 +19,17 @@ std::vector<uint8_t>& scratch(size_t bytes)
 
 }
 
-GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture)
+void lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLTextureName& texture)
 {
-    return lumioUploadBGRA(buffer.baseAddress(), buffer.width(), buffer.height(), buffer.bytesPerRow(), texture);
+    if (!texture)
+        texture = createLinearClampedTexture();
+    lumioUploadBGRA(buffer.baseAddress(), buffer.width(), buffer.height(), buffer.bytesPerRow(), texture.get());
 }
 
-GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t bytesPerRow, GLuint texture)
+void lumioUploadBGRA(const uint8_t* source, int width, int height, size_t bytesPerRow, GLuint texture)
 {
     static const bool nativeBGRA =
         LumioOpenGLESContext::deviceSupportsOpenGLESExtension("GL_EXT_texture_format_BGRA8888");
-    if (!texture)
-        texture = createLinearClampedTexture();
     glBindTexture(GL_TEXTURE_2D, texture);
     const size_t packedRow = size_t(width) * 4;
     const uint8_t* pixels = source;
@@ -54,10 +54,9 @@ GLuint lumioUploadBGRA(const uint8_t* source, int width, int height, size_t byte
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     const GLenum format = nativeBGRA ? GL_BGRA_EXT : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
-    return texture;
 }
 
-GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture)
+void lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLTextureName& texture)
 {
     const int width = buffer.widthOfPlane(plane), height = buffer.heightOfPlane(plane);
     const int bytesPerPixel = plane == 0 ? 1 : 2;
@@ -74,12 +73,11 @@ GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture
     }
     if (!texture)
         texture = createLinearClampedTexture();
-    glBindTexture(GL_TEXTURE_2D, texture);
+    glBindTexture(GL_TEXTURE_2D, texture.get());
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     const GLenum format = plane == 0 ? GL_LUMINANCE : GL_LUMINANCE_ALPHA;
     glTexImage2D(GL_TEXTURE_2D, 0, GLint(format), width, height, 0, format, GL_UNSIGNED_BYTE, pixels);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    return texture;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "platform/gl/GLES2.h"
+#include "platform/gl/GLName.h"
 
 namespace av {
 class PixelBuffer;
@@ -16,18 +17,17 @@ inline constexpr const char* kLumioBGRASwizzlingFragmentShaderString =
     "varying highp vec2 textureCoordinate; uniform sampler2D inputImageTexture; "
     "void main() { gl_FragColor = texture2D(inputImageTexture, textureCoordinate).bgra; }";
 
-// Uploads `width` x `height` BGRA pixels (rows `bytesPerRow` apart, top row first) into `texture`, made with
-// linear filters and clamped edges when 0, and returns it.
-GLuint lumioUploadBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow, GLuint texture);
+// Uploads `width` x `height` BGRA pixels (rows `bytesPerRow` apart, top row first) into the existing `texture`.
+void lumioUploadBGRA(const uint8_t* pixels, int width, int height, size_t bytesPerRow, GLuint texture);
 
-// Uploads the buffer into `texture` (made, with linear filters and clamped edges, when 0) and returns it; the
-// texture's rows are the buffer's rows, top row first.
-GLuint lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLuint texture);
+// Uploads the buffer into `texture` (made, with linear filters and clamped edges, when empty); the texture's rows
+// are the buffer's rows, top row first.
+void lumioUploadPixelBuffer(const av::PixelBuffer& buffer, GLTextureName& texture);
 
-// Uploads one plane of a bi-planar buffer into `texture` (made, with linear filters and clamped edges, when 0) and
-// returns it: the luma plane (0) as GL_LUMINANCE at full size, the interleaved chroma plane (1) as
-// GL_LUMINANCE_ALPHA (Cb in the luminance, Cr in the alpha) at half width and height.
-GLuint lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLuint texture);
+// Uploads one plane of a bi-planar buffer into `texture` (made, with linear filters and clamped edges, when
+// empty): the luma plane (0) as GL_LUMINANCE at full size, the interleaved chroma plane (1) as GL_LUMINANCE_ALPHA
+// (Cb in the luminance, Cr in the alpha) at half width and height.
+void lumioUploadPlane(const av::PixelBuffer& buffer, int plane, GLTextureName& texture);
 
 // Reads the bound framebuffer's RGBA bytes, rows from the bottom of the viewport up, into the buffer as they come
 // (a program that drew the picture with its channels swizzled to BGRA leaves BGRA bytes).

@@ -46,9 +46,8 @@ LumioRawDataInput::~LumioRawDataInput()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         destroyYUVConversionFBO();
-        for (GLuint& texture : m_planeTextures)
-            if (texture)
-                glDeleteTextures(1, &texture);
+        for (GLTextureName& texture : m_planeTextures)
+            texture.reset();
     });
 }
 
@@ -75,10 +74,10 @@ void LumioRawDataInput::uploadBytes(const uint8_t* bytes)
         LumioOpenGLESContext::useImageProcessingContext();
         const int width = int(m_uploadedImageSize.width), height = int(m_uploadedImageSize.height);
         if (m_pixelFormat == GL_BGRA_EXT && m_pixelType == GL_UNSIGNED_BYTE) {
-            lumioUploadBGRA(bytes, width, height, size_t(width) * 4, m_outputTexture);
+            lumioUploadBGRA(bytes, width, height, size_t(width) * 4, m_outputTexture.name());
             return;
         }
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glTexImage2D(GL_TEXTURE_2D, 0, GLint(m_pixelFormat == GL_RGB ? GL_RGB : GL_RGBA), width, height, 0,
                      m_pixelFormat, m_pixelType, bytes);
@@ -104,7 +103,7 @@ void LumioRawDataInput::uploadYBytes(const uint8_t* y, const uint8_t* u, const u
             glActiveTexture(GLenum(GL_TEXTURE4 + plane));
             if (!m_planeTextures[plane])
                 m_planeTextures[plane] = createLinearClampedTexture();
-            glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane]);
+            glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane].get());
             const int planeWidth = plane == 0 ? width : width / 2, planeHeight = plane == 0 ? height : height / 2;
             glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, planeWidth, planeHeight, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
                          planes[plane]);
@@ -116,12 +115,12 @@ void LumioRawDataInput::uploadYBytes(const uint8_t* y, const uint8_t* u, const u
 void LumioRawDataInput::createYUVConversionFBO()
 {
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &m_yuvConversionFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer);
-    glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+    m_yuvConversionFramebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer.get());
+    glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(m_uploadedImageSize.width), GLsizei(m_uploadedImageSize.height), 0,
                  GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outputTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_outputTexture.name(), 0);
     notifyTargetsAboutNewOutputTexture();
 }
 
@@ -130,14 +129,13 @@ void LumioRawDataInput::destroyYUVConversionFBO()
     if (!m_yuvConversionFramebuffer)
         return;
     LumioOpenGLESContext::useImageProcessingContext();
-    glDeleteFramebuffers(1, &m_yuvConversionFramebuffer);
-    m_yuvConversionFramebuffer = 0;
+    m_yuvConversionFramebuffer.reset();
 }
 
 void LumioRawDataInput::convertYUVToRGBOutput()
 {
     LumioOpenGLESContext::setActiveShaderProgram(m_yuvConversionProgram);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer.get());
     glViewport(0, 0, GLsizei(m_uploadedImageSize.width), GLsizei(m_uploadedImageSize.height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -145,7 +143,7 @@ void LumioRawDataInput::convertYUVToRGBOutput()
                                m_yuvConversionChrominance2TextureUniform};
     for (int plane = 0; plane < 3; ++plane) {
         glActiveTexture(GLenum(GL_TEXTURE4 + plane));
-        glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane]);
+        glBindTexture(GL_TEXTURE_2D, m_planeTextures[plane].get());
         glUniform1i(uniforms[plane], 4 + plane);
     }
     lumioDrawFullQuad(m_yuvConversionPositionAttribute, m_yuvConversionTextureCoordinateAttribute);

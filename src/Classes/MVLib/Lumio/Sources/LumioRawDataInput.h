@@ -47,7 +47,7 @@ private:
     GLint m_yuvConversionLuminanceTextureUniform = -1;
     GLint m_yuvConversionChrominance1TextureUniform = -1;
     GLint m_yuvConversionChrominance2TextureUniform = -1;
-    GLuint m_yuvConversionFramebuffer = 0;
-    GLuint m_planeTextures[3] = {0, 0, 0};   // Y, U, V
+    GLFramebufferName m_yuvConversionFramebuffer;
+    GLTextureName m_planeTextures[3];   // Y, U, V
     bool m_updateYUVFBO = false;
 };

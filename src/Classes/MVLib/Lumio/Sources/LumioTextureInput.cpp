@@ -12,7 +12,7 @@ LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate) 
         LumioOpenGLESContext::useImageProcessingContext();
         LumioOutput::deleteOutputTexture();
         if (!duplicate) {
-            m_outputTexture = texture;
+            m_outputTexture = GLTextureView(texture);
             return;
         }
         // The copy is read through a framebuffer on the given texture.
@@ -21,25 +21,10 @@ LumioTextureInput::LumioTextureInput(GLuint texture, Size size, bool duplicate) 
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
         glActiveTexture(GL_TEXTURE0);
         m_outputTexture = createLinearClampedTexture();
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
         glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, GLsizei(size.width), GLsizei(size.height), 0);
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        m_ownsTexture = true;
     });
-}
-
-LumioTextureInput::~LumioTextureInput()
-{
-    // The caller's texture outlives the source.
-    if (!m_ownsTexture)
-        m_outputTexture = 0;
-}
-
-void LumioTextureInput::deleteOutputTexture()
-{
-    if (m_ownsTexture)
-        LumioOutput::deleteOutputTexture();
-    m_outputTexture = 0;
 }
 
 void LumioTextureInput::processTextureWithFrameTime(const MediaTime& frameTime)

@@ -44,7 +44,7 @@ void LumioUIElement::update()
     initializeOutputTextureIfNeeded();
     runSynchronouslyOnVideoProcessingQueue([&] {
         LumioOpenGLESContext::useImageProcessingContext();
-        glBindTexture(GL_TEXTURE_2D, m_outputTexture);
+        glBindTexture(GL_TEXTURE_2D, m_outputTexture.name());
         glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, pixels.width, pixels.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      pixels.pixels.data());

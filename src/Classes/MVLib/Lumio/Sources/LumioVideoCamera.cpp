@@ -161,11 +161,9 @@ LumioVideoCamera::~LumioVideoCamera()
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
         destroyYUVConversionFBO();
-        for (GLuint* texture : {&m_frameTexture, &m_luminanceTexture, &m_chrominanceTexture})
-            if (*texture) {
-                glDeleteTextures(1, texture);
-                *texture = 0;
-            }
+        m_frameTexture.reset();
+        m_luminanceTexture.reset();
+        m_chrominanceTexture.reset();
     });
 }
 
@@ -237,16 +235,16 @@ bool LumioVideoCamera::processVideoSampleBuffer(const av::SampleBuffer& sampleBu
         uploadPlanes(image);
         if (!allTargetsWantMonochromeData())
             convertYUVToRGBOutput(image.pixelFormat() == av::PixelFormat::BiPlanar420FullRange);
-        m_outputTexture = m_yuvConversionTexture;
+        m_outputTexture = GLTextureView(m_yuvConversionTexture.get());
         updateTargetsForVideoCameraUsingCacheTextureAtWidth(image.width(), image.height(), time, true);
     } else {
         glActiveTexture(GL_TEXTURE0);
-        m_frameTexture = lumioUploadPixelBuffer(image, m_frameTexture);
-        m_outputTexture = m_frameTexture;
+        lumioUploadPixelBuffer(image, m_frameTexture);
+        m_outputTexture = GLTextureView(m_frameTexture.get());
         updateTargetsForVideoCameraUsingCacheTextureAtWidth(image.width(), image.height(), time, false);
     }
     // The texture is the camera's own, kept between frames; the graph sees it only while the frame is handed on.
-    m_outputTexture = 0;
+    m_outputTexture.reset();
     if (!m_runBenchmark)
         return true;
     ++m_numberOfFramesCaptured;
@@ -270,14 +268,14 @@ void LumioVideoCamera::updateTargetsForVideoCameraUsingCacheTextureAtWidth(int w
             continue;
         targets[i]->setInputRotation(m_outputRotation, indices[i]);
         if (isTargetToIgnore(targets[i])) {
-            targets[i]->setInputTexture(m_outputTexture, indices[i]);
+            targets[i]->setInputTexture(m_outputTexture.name(), indices[i]);
             continue;
         }
         targets[i]->setInputSize(size, indices[i]);
         // Only a frame that came as planes has its luminance alone: a BGRA photo goes to every target whole.
         const bool monochrome = targets[i]->wantsMonochromeInput() && m_captureAsYUV && planar;
         targets[i]->setCurrentlyReceivingMonochromeInput(monochrome);
-        targets[i]->setInputTexture(monochrome ? m_luminanceTexture : m_outputTexture, indices[i]);
+        targets[i]->setInputTexture(monochrome ? m_luminanceTexture.get() : m_outputTexture.name(), indices[i]);
         targets[i]->newFrameReadyAtTime(time, indices[i]);
     }
 }
@@ -305,9 +303,9 @@ void LumioVideoCamera::uploadPlanes(const av::PixelBuffer& image)
         createYUVConversionFBO();
     }
     glActiveTexture(GL_TEXTURE4);
-    m_luminanceTexture = lumioUploadPlane(image, 0, m_luminanceTexture);
+    lumioUploadPlane(image, 0, m_luminanceTexture);
     glActiveTexture(GL_TEXTURE5);
-    m_chrominanceTexture = lumioUploadPlane(image, 1, m_chrominanceTexture);
+    lumioUploadPlane(image, 1, m_chrominanceTexture);
 }
 
 void LumioVideoCamera::convertYUVToRGBOutput(bool fullRange)
@@ -317,10 +315,10 @@ void LumioVideoCamera::convertYUVToRGBOutput(bool fullRange)
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
     glActiveTexture(GL_TEXTURE4);
-    glBindTexture(GL_TEXTURE_2D, m_luminanceTexture);
+    glBindTexture(GL_TEXTURE_2D, m_luminanceTexture.get());
     glUniform1i(m_yuvConversionLuminanceTextureUniform, 4);
     glActiveTexture(GL_TEXTURE5);
-    glBindTexture(GL_TEXTURE_2D, m_chrominanceTexture);
+    glBindTexture(GL_TEXTURE_2D, m_chrominanceTexture.get());
     glUniform1i(m_yuvConversionChrominanceTextureUniform, 5);
     glUniformMatrix3fv(m_yuvConversionMatrixUniform, 1, GL_FALSE,
                        fullRange ? kColorConversion601FullRange : kColorConversion601VideoRange);
@@ -332,37 +330,31 @@ void LumioVideoCamera::setYUVConversionFBO()
 {
     if (!m_yuvConversionFramebuffer)
         createYUVConversionFBO();
-    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer.get());
     glViewport(0, 0, m_imageBufferWidth, m_imageBufferHeight);
 }
 
 void LumioVideoCamera::createYUVConversionFBO()
 {
     glActiveTexture(GL_TEXTURE1);
-    glGenFramebuffers(1, &m_yuvConversionFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer);
+    m_yuvConversionFramebuffer = GLFramebufferName::generate();
+    glBindFramebuffer(GL_FRAMEBUFFER, m_yuvConversionFramebuffer.get());
     if (!m_yuvConversionTexture)
         m_yuvConversionTexture = createLinearClampedTexture();
-    glBindTexture(GL_TEXTURE_2D, m_yuvConversionTexture);
+    glBindTexture(GL_TEXTURE_2D, m_yuvConversionTexture.get());
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, m_imageBufferWidth, m_imageBufferHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE,
                  nullptr);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_yuvConversionTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_yuvConversionTexture.get(), 0);
     ZASSERT(glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE, "Incomplete filter FBO");
     // Targets made before the first frame learn the texture they will be given.
-    m_outputTexture = m_yuvConversionTexture;
+    m_outputTexture = GLTextureView(m_yuvConversionTexture.get());
     notifyTargetsAboutNewOutputTexture();
 }
 
 void LumioVideoCamera::destroyYUVConversionFBO()
 {
-    if (m_yuvConversionFramebuffer) {
-        glDeleteFramebuffers(1, &m_yuvConversionFramebuffer);
-        m_yuvConversionFramebuffer = 0;
-    }
-    if (m_yuvConversionTexture) {
-        glDeleteTextures(1, &m_yuvConversionTexture);
-        m_yuvConversionTexture = 0;
-    }
+    m_yuvConversionFramebuffer.reset();
+    m_yuvConversionTexture.reset();
 }
 
 // Audio --------------------------------------------------------------------------------------------------

@@ -143,7 +143,7 @@ private:
     LumioRotationMode m_outputRotation = LumioNoRotation;
     bool m_runBenchmark = false;
     // Processing queue.
-    GLuint m_frameTexture = 0;
+    GLTextureName m_frameTexture;
     std::shared_ptr<GLProgram> m_yuvConversionProgram;
     GLint m_yuvConversionPositionAttribute = 0;
     GLint m_yuvConversionTextureCoordinateAttribute = 1;
@@ -151,10 +151,10 @@ private:
     GLint m_yuvConversionChrominanceTextureUniform = -1;
     GLint m_yuvConversionMatrixUniform = -1;
     GLint m_yuvConversionOffsetUniform = -1;
-    GLuint m_yuvConversionFramebuffer = 0;
-    GLuint m_yuvConversionTexture = 0;
-    GLuint m_luminanceTexture = 0;
-    GLuint m_chrominanceTexture = 0;
+    GLFramebufferName m_yuvConversionFramebuffer;
+    GLTextureName m_yuvConversionTexture;
+    GLTextureName m_luminanceTexture;
+    GLTextureName m_chrominanceTexture;
     int32_t m_imageBufferWidth = 0;
     int32_t m_imageBufferHeight = 0;
     uint64_t m_numberOfFramesCaptured = 0;

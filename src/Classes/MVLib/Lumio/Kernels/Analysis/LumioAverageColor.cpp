@@ -76,10 +76,10 @@ std::vector<Size> LumioAverageColor::stageSizesForInputSize(Size size)
 void LumioAverageColor::newFrameReadyAtTime(const MediaTime& frameTime, int)
 {
     m_outputTextureRetainCount = m_targets.size();
-    renderToTextureWithVertices(s_vertices, s_textureCoordinates, m_filterSourceTexture);
+    renderToTextureWithVertices(s_vertices, s_textureCoordinates, m_filterSourceTexture.name());
     if (!m_preventRendering && hasReport()) {
         const bool wholeInput = m_stageSizes.empty();
-        lumioReadTexture(wholeInput ? m_filterSourceTexture : m_stageTextures.back(),
+        lumioReadTexture(wholeInput ? m_filterSourceTexture.name() : m_stageTextures.back().get(),
                          wholeInput ? m_inputTextureSize : m_stageSizes.back(), m_rawImagePixels);
         reportAverage(m_rawImagePixels, wholeInput, frameTime);
     }
@@ -117,7 +117,7 @@ void LumioAverageColor::renderToTextureWithVertices(const GLfloat*, const GLfloa
     GLuint previous = sourceTexture;
     for (size_t stage = 0; stage < m_stageSizes.size(); ++stage) {
         drawStage(stage, previous);
-        previous = m_stageTextures[stage];
+        previous = m_stageTextures[stage].get();
     }
 }
 
@@ -126,7 +126,7 @@ void LumioAverageColor::drawStage(size_t stage, GLuint sourceTexture)
     const std::shared_ptr<GLProgram>& program = stage == 0 ? m_filterProgram : m_laterStageProgram;
     LumioOpenGLESContext::setActiveShaderProgram(program);
     const Size size = m_stageSizes[stage];
-    glBindFramebuffer(GL_FRAMEBUFFER, m_stageFramebuffers[stage]);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_stageFramebuffers[stage].get());
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT);
@@ -143,19 +143,19 @@ void LumioAverageColor::buildStages()
     m_stagesInputSize = m_inputTextureSize;
     m_stageSizes = stageSizesForInputSize(m_inputTextureSize);
     for (const Size& size : m_stageSizes) {
-        GLuint texture = createLinearClampedTexture();
-        glBindTexture(GL_TEXTURE_2D, texture);
+        GLTextureName texture = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, texture.get());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
-        GLuint framebuffer = 0;
-        glGenFramebuffers(1, &framebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
-        m_stageTextures.push_back(texture);
-        m_stageFramebuffers.push_back(framebuffer);
+        GLFramebufferName framebuffer = GLFramebufferName::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture.get(), 0);
+        m_stageTextures.push_back(std::move(texture));
+        m_stageFramebuffers.push_back(std::move(framebuffer));
     }
     glBindTexture(GL_TEXTURE_2D, 0);
-    m_outputTexture = m_stageTextures.empty() ? 0 : m_stageTextures.back();
+    // The last stage's texture is the output, borrowed from the stages.
+    m_outputTexture = GLTextureView(m_stageTextures.empty() ? 0 : m_stageTextures.back().get());
     notifyTargetsAboutNewOutputTexture();
 }
 
@@ -167,13 +167,11 @@ void LumioAverageColor::deleteStages()
         return;
     }
     LumioOpenGLESContext::useImageProcessingContext();
-    glDeleteFramebuffers(GLsizei(m_stageFramebuffers.size()), m_stageFramebuffers.data());
-    glDeleteTextures(GLsizei(m_stageTextures.size()), m_stageTextures.data());
     m_stageFramebuffers.clear();
     m_stageTextures.clear();
     m_stageSizes.clear();
     m_stagesInputSize = {};
-    m_outputTexture = 0;
+    m_outputTexture.reset();
 }
 
 void LumioAverageColor::prepareForImageCapture() { m_preparedToCaptureImage = true; }
@@ -185,7 +183,7 @@ Size LumioAverageColor::outputFrameSize() const { return m_stageSizes.empty() ? 
 void LumioAverageColor::setOutputFBO()
 {
     if (!m_stageFramebuffers.empty())
-        glBindFramebuffer(GL_FRAMEBUFFER, m_stageFramebuffers.back());
+        glBindFramebuffer(GL_FRAMEBUFFER, m_stageFramebuffers.back().get());
 }
 
 void LumioAverageColor::recreateFilterFBO()

@@ -57,8 +57,8 @@ private:
 
     std::shared_ptr<GLProgram> m_laterStageProgram;
     // Processing queue.
-    std::vector<GLuint> m_stageTextures;
-    std::vector<GLuint> m_stageFramebuffers;
+    std::vector<GLTextureName> m_stageTextures;
+    std::vector<GLFramebufferName> m_stageFramebuffers;
     std::vector<Size> m_stageSizes;
     Size m_stagesInputSize;
     std::vector<uint8_t> m_rawImagePixels;

@@ -24,7 +24,7 @@ void LumioDissolveBlendFilter::drawBothInputsAtTime(const MediaTime& frameTime)
 {
     const bool whole =
         (mix() == 0.0 || mix() == 1.0) && m_inputRotation == LumioNoRotation && m_inputRotation2 == LumioNoRotation;
-    const GLuint input = mix() == 0.0 ? m_filterSourceTexture : m_filterSourceTexture2;
+    const GLuint input = mix() == 0.0 ? m_filterSourceTexture.name() : m_filterSourceTexture2.name();
     if (m_passesWholeInputs && whole && input != 0) {
         m_outputTextureRetainCount = m_targets.size();
         passTextureAtTime(input, frameTime);

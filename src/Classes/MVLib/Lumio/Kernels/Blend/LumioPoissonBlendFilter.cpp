@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 
@@ -63,7 +64,9 @@ void LumioPoissonBlendFilter::renderToTextureWithVertices(const GLfloat* vertice
     setFilterFBO();   // the output's framebuffer first, so that the sampling steps are set before any pass
     for (uint64_t pass = 0; pass < passes; ++pass) {
         const GLfloat* coordinates = pass == 0 ? textureCoordinates : unrotated;
-        const GLuint base = pass == 0 ? sourceTexture : intoScratch(pass - 1) ? m_scratchTexture : m_outputTexture;
+        const GLuint base = pass == 0 ? sourceTexture
+            : intoScratch(pass - 1)   ? m_scratchTexture.get()
+                                      : m_outputTexture.name();
         if (intoScratch(pass))
             renderIntoScratch(vertices, coordinates, base);
         else
@@ -79,17 +82,13 @@ void LumioPoissonBlendFilter::renderIntoScratch(const GLfloat* vertices, const G
         destroyScratch();
     if (!m_scratchFramebuffer) {
         glActiveTexture(GL_TEXTURE1);
-        glGenTextures(1, &m_scratchTexture);
-        glBindTexture(GL_TEXTURE_2D, m_scratchTexture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        m_scratchTexture = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, m_scratchTexture.get());
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(size.width), GLsizei(size.height), 0, GL_RGBA, GL_UNSIGNED_BYTE,
                      nullptr);
-        glGenFramebuffers(1, &m_scratchFramebuffer);
-        glBindFramebuffer(GL_FRAMEBUFFER, m_scratchFramebuffer);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scratchTexture, 0);
+        m_scratchFramebuffer = GLFramebufferName::generate();
+        glBindFramebuffer(GL_FRAMEBUFFER, m_scratchFramebuffer.get());
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, m_scratchTexture.get(), 0);
         glBindTexture(GL_TEXTURE_2D, 0);
         m_scratchSize = size;
     }
@@ -110,8 +109,6 @@ void LumioPoissonBlendFilter::destroyScratch()
     if (!m_scratchFramebuffer)
         return;
     LumioOpenGLESContext::useImageProcessingContext();
-    glDeleteFramebuffers(1, &m_scratchFramebuffer);
-    glDeleteTextures(1, &m_scratchTexture);
-    m_scratchFramebuffer = 0;
-    m_scratchTexture = 0;
+    m_scratchFramebuffer.reset();
+    m_scratchTexture.reset();
 }

@@ -32,7 +32,7 @@ private:
 
     LumioUniform<double> m_mix{*this, "mixturePercent", 0.5};
     uint64_t m_numIterations = 0;
-    GLuint m_scratchFramebuffer = 0;
-    GLuint m_scratchTexture = 0;
+    GLFramebufferName m_scratchFramebuffer;
+    GLTextureName m_scratchTexture;
     Size m_scratchSize;
 };

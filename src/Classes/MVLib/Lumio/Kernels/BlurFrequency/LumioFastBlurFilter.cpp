@@ -70,6 +70,6 @@ void LumioFastBlurFilter::renderToTextureWithVertices(const GLfloat* vertices, c
         if (pass + 1 == m_blurPasses)
             m_shouldConserveMemoryForNextFrame = conserveMemory;
         LumioTwoPassTextureSamplingFilter::renderToTextureWithVertices(
-            vertices, textureCoordinatesForRotation(LumioNoRotation), m_secondFilterOutputTexture);
+            vertices, textureCoordinatesForRotation(LumioNoRotation), m_secondFilterOutputTexture.name());
     }
 }

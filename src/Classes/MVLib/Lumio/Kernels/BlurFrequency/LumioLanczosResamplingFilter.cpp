@@ -53,7 +53,7 @@ void LumioLanczosResamplingFilter::setFilterFBO()
         createFramebuffer(m_filterFramebuffer, m_outputTexture, size, false, __FILE__);
         setupFilterForSize(sizeOfFBO());
     }
-    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_filterFramebuffer.get());
     glViewport(0, 0, GLsizei(size.width), GLsizei(size.height));
 }
 

@@ -5,7 +5,7 @@ LumioGrayscaleFilter::LumioGrayscaleFilter() : LumioFilter(kLumioLuminanceFragme
 
 GLuint LumioGrayscaleFilter::textureForOutput() const
 {
-    return m_currentlyReceivingMonochromeInput ? m_filterSourceTexture : m_outputTexture;
+    return m_currentlyReceivingMonochromeInput ? m_filterSourceTexture.name() : m_outputTexture.name();
 }
 
 void LumioGrayscaleFilter::setInputTexture(GLuint texture, int textureIndex)

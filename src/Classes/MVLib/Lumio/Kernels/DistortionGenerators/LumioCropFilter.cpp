@@ -69,7 +69,7 @@ void LumioCropFilter::setInputSize(Size newSize, int textureIndex)
 void LumioCropFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
 {
     m_outputTextureRetainCount = m_targets.size();
-    renderToTextureWithVertices(imageVertices(), m_cropTextureCoordinates, m_filterSourceTexture);
+    renderToTextureWithVertices(imageVertices(), m_cropTextureCoordinates, m_filterSourceTexture.name());
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 

@@ -108,7 +108,7 @@ void LumioJFAVoronoiFilter::setSizeInPixels(Size size)
 
 GLuint LumioJFAVoronoiFilter::textureForOutput() const
 {
-    return lastPassWroteSecond() ? m_secondFilterOutputTexture : m_outputTexture;
+    return lastPassWroteSecond() ? m_secondFilterOutputTexture.name() : m_outputTexture.name();
 }
 
 void LumioJFAVoronoiFilter::createFilterFBOofSize(Size currentFBOSize)
@@ -119,8 +119,8 @@ void LumioJFAVoronoiFilter::createFilterFBOofSize(Size currentFBOSize)
         m_numPasses = uint64_t(std::log2(double(nextPowerOfTwo(uint64_t(std::max(side, 1.0))))));
         createFramebuffer(m_filterFramebuffer, m_outputTexture, currentFBOSize, false, __FILE__);
         createFramebuffer(m_secondFilterFramebuffer, m_secondFilterOutputTexture, currentFBOSize, false, __FILE__);
-        useNearestSampling(m_outputTexture);
-        useNearestSampling(m_secondFilterOutputTexture);
+        useNearestSampling(m_outputTexture.name());
+        useNearestSampling(m_secondFilterOutputTexture.name());
     });
 }
 
@@ -128,14 +128,8 @@ void LumioJFAVoronoiFilter::destroyFilterFBO()
 {
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
-        if (m_secondFilterFramebuffer) {
-            glDeleteFramebuffers(1, &m_secondFilterFramebuffer);
-            m_secondFilterFramebuffer = 0;
-        }
-        if (m_secondFilterOutputTexture) {
-            glDeleteTextures(1, &m_secondFilterOutputTexture);
-            m_secondFilterOutputTexture = 0;
-        }
+        m_secondFilterFramebuffer.reset();
+        m_secondFilterOutputTexture.reset();
     });
     LumioFilter::destroyFilterFBO();
 }
@@ -144,7 +138,7 @@ void LumioJFAVoronoiFilter::setOutputFBO()
 {
     setFilterFBO();
     if (lastPassWroteSecond())
-        glBindFramebuffer(GL_FRAMEBUFFER, m_secondFilterFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, m_secondFilterFramebuffer.get());
 }
 
 void LumioJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
@@ -157,11 +151,13 @@ void LumioJFAVoronoiFilter::renderToTextureWithVertices(const GLfloat* vertices,
     setUniformsForProgramAtIndex(0);
     for (uint64_t pass = 0; pass <= m_numPasses; ++pass) {
         const bool intoSecond = pass % 2 == 1;
-        glBindFramebuffer(GL_FRAMEBUFFER, intoSecond ? m_secondFilterFramebuffer : m_filterFramebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, intoSecond ? m_secondFilterFramebuffer.get() : m_filterFramebuffer.get());
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
         m_sampleStep.set(GLfloat(std::pow(2.0, -double(std::max<uint64_t>(pass, 1)))));
-        const GLuint readFrom = pass == 0 ? sourceTexture : intoSecond ? m_outputTexture : m_secondFilterOutputTexture;
+        const GLuint readFrom = pass == 0 ? sourceTexture
+            : intoSecond                  ? m_outputTexture.name()
+                                          : m_secondFilterOutputTexture.name();
         drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices,
                  pass == 0 ? textureCoordinates : textureCoordinatesForRotation(LumioNoRotation),
                  m_filterInputTextureUniform, readFrom, 2);

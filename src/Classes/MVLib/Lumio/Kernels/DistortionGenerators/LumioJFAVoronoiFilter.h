@@ -34,8 +34,8 @@ private:
     // draws with its own. With no seed size yet every seed lies infinitely far, and the picture passes as it is.
     LumioUniform<Size> m_size{*this, "size"};
     LumioUniform<GLfloat> m_sampleStep{*this, "sampleStep"};   // set for each pass
-    GLuint m_secondFilterOutputTexture = 0;
-    GLuint m_secondFilterFramebuffer = 0;
+    GLTexture m_secondFilterOutputTexture;
+    GLFramebufferName m_secondFilterFramebuffer;
     uint64_t m_numPasses = 0;
     Size m_sizeInPixels;
 };

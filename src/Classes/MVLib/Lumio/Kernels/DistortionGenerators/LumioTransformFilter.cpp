@@ -102,7 +102,7 @@ void LumioTransformFilter::newFrameReadyAtTime(const MediaTime& frameTime, int)
     const GLfloat* vertices = m_ignoreAspectRatio ? (m_anchorTopLeft ? anchoredSquare : imageVertices())
                                                   : (m_anchorTopLeft ? anchored : centred);
     m_outputTextureRetainCount = m_targets.size();
-    renderToTextureWithVertices(vertices, textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture);
+    renderToTextureWithVertices(vertices, textureCoordinatesForRotation(m_inputRotation), m_filterSourceTexture.name());
     informTargetsAboutNewFrameAtTime(frameTime);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/Core/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
@@ -43,16 +44,6 @@ LumioToneCurveFilter::LumioToneCurveFilter(const std::filesystem::path& acvFile)
 {
     m_toneCurveTextureUniform = m_filterProgram->uniformIndex("toneCurveTexture");
     setPointsWithACVURL(acvFile);
-}
-
-LumioToneCurveFilter::~LumioToneCurveFilter()
-{
-    runSynchronouslyOnVideoProcessingQueue([this] {
-        if (!m_toneCurveTexture)
-            return;
-        LumioOpenGLESContext::useImageProcessingContext();
-        glDeleteTextures(1, &m_toneCurveTexture);
-    });
 }
 
 std::shared_ptr<LumioToneCurveFilter> LumioToneCurveFilter::withACV(const std::string& name)
@@ -124,16 +115,9 @@ void LumioToneCurveFilter::updateToneCurveTexture()
     runSynchronouslyOnVideoProcessingQueue([this] {
         LumioOpenGLESContext::useImageProcessingContext();
         glActiveTexture(GL_TEXTURE3);
-        if (!m_toneCurveTexture) {
-            glGenTextures(1, &m_toneCurveTexture);
-            glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        } else {
-            glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture);
-        }
+        if (!m_toneCurveTexture)
+            m_toneCurveTexture = createLinearClampedTexture();
+        glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture.get());
         if (m_redCurve.size() < 256 || m_greenCurve.size() < 256 || m_blueCurve.size() < 256
             || m_rgbCompositeCurve.size() < 256)
             return;
@@ -166,7 +150,7 @@ void LumioToneCurveFilter::renderToTextureWithVertices(const GLfloat* vertices, 
         return;
     prepareFirstPass();
     glActiveTexture(GL_TEXTURE3);
-    glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture);
+    glBindTexture(GL_TEXTURE_2D, m_toneCurveTexture.get());
     glUniform1i(m_toneCurveTextureUniform, 3);
     drawQuad(m_filterPositionAttribute, m_filterTextureCoordinateAttribute, vertices, textureCoordinates,
              m_filterInputTextureUniform, sourceTexture, 2);

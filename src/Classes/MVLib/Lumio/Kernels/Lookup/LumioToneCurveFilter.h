@@ -5,16 +5,15 @@
 #include <vector>
 
 #include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioToneCurveSpline.h"
 
 // Maps each colour channel through a curve: a composite curve for all three and one per channel, each a natural
 // cubic spline through control points in 0..1. The composite and the channel curve are added as offsets from the
-// identity into one 256 x 1 lookup texture. The spline arithmetic, with its edge rules, is kept exactly as the
-// preset filters' curves were made with it.
+// identity into one 256 x 1 lookup texture. The spline arithmetic is LumioToneCurveSpline's.
 class LumioToneCurveFilter : public LumioFilter {
 public:
-    using ControlPoints = std::vector<Point>;
-    // Output minus input level, per level (entries past 255 are unused).
-    using PreparedCurve = std::vector<float>;
+    using ControlPoints = LumioToneCurveSpline::ControlPoints;
+    using PreparedCurve = LumioToneCurveSpline::PreparedCurve;
 
     // The bundle's curve file of that name (extension "acv"); identity curves when it is missing.
     static std::shared_ptr<LumioToneCurveFilter> withACV(const std::string& name);
@@ -35,15 +34,22 @@ public:
     // The texture's bytes, blue, green, red, alpha per level; all zero until the four curves are complete.
     const std::array<uint8_t, 1024>& toneCurveByteArray() const { return m_toneCurveByteArray; }
 
-    // The spline steps, empty where the arithmetic gives nothing.
-    static PreparedCurve getPreparedSplineCurve(const ControlPoints& points);
-    static std::vector<Point> splineCurve(const std::vector<Point>& levels);
-    static std::vector<double> secondDerivative(const std::vector<Point>& levels);
+    // The spline steps (LumioToneCurveSpline), empty where the arithmetic gives nothing.
+    static PreparedCurve getPreparedSplineCurve(const ControlPoints& points)
+    {
+        return LumioToneCurveSpline::preparedCurve(points);
+    }
+    static std::vector<Point> splineCurve(const std::vector<Point>& levels)
+    {
+        return LumioToneCurveSpline::curve(levels);
+    }
+    static std::vector<double> secondDerivative(const std::vector<Point>& levels)
+    {
+        return LumioToneCurveSpline::secondDerivative(levels);
+    }
 
     void renderToTextureWithVertices(const GLfloat* vertices, const GLfloat* textureCoordinates,
                                      GLuint sourceTexture) override;
-
-    ~LumioToneCurveFilter() override;
 
 protected:
     LumioToneCurveFilter();
@@ -53,7 +59,7 @@ private:
     void updateToneCurveTexture();
 
     GLint m_toneCurveTextureUniform = -1;
-    GLuint m_toneCurveTexture = 0;
+    GLTextureName m_toneCurveTexture;
     std::array<uint8_t, 1024> m_toneCurveByteArray = {};
     PreparedCurve m_redCurve;
     PreparedCurve m_greenCurve;

@@ -1,11 +1,10 @@
-// The tone curves' spline arithmetic, apart from the filter's drawing: it reads nothing but the control points.
-#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioToneCurveFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Lookup/LumioToneCurveSpline.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-LumioToneCurveFilter::PreparedCurve LumioToneCurveFilter::getPreparedSplineCurve(const ControlPoints& points)
+LumioToneCurveSpline::PreparedCurve LumioToneCurveSpline::preparedCurve(const ControlPoints& points)
 {
     if (points.empty())
         return {};
@@ -17,7 +16,7 @@ LumioToneCurveFilter::PreparedCurve LumioToneCurveFilter::getPreparedSplineCurve
     for (const Point& point : sorted)
         levels.push_back({point.x * 255, point.y * 255});
 
-    std::vector<Point> spline = splineCurve(levels);
+    std::vector<Point> spline = curve(levels);
     // Head: a curve starting above level 0 gets zeros in front, up to and including its first level, so the
     // first level appears twice and the later entries sit one place after their level.
     if (!spline.empty() && spline.front().x > 0) {
@@ -38,7 +37,7 @@ LumioToneCurveFilter::PreparedCurve LumioToneCurveFilter::getPreparedSplineCurve
     return prepared;
 }
 
-std::vector<Point> LumioToneCurveFilter::splineCurve(const std::vector<Point>& levels)
+std::vector<Point> LumioToneCurveSpline::curve(const std::vector<Point>& levels)
 {
     const std::vector<double> sd = secondDerivative(levels);
     if (sd.empty())
@@ -62,7 +61,7 @@ std::vector<Point> LumioToneCurveFilter::splineCurve(const std::vector<Point>& l
     return output;
 }
 
-std::vector<double> LumioToneCurveFilter::secondDerivative(const std::vector<Point>& levels)
+std::vector<double> LumioToneCurveSpline::secondDerivative(const std::vector<Point>& levels)
 {
     const size_t n = levels.size();
     if (n < 2)
