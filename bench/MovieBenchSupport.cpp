@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <unistd.h>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetReader.h"
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioSinkInput.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioBrightnessFilter.h"

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "bench/Smoke.h"
-#include "platform/av/media/OutputSettings.h"
+#include "platform/av/media/asset/OutputSettings.h"
 
 class LumioBrightnessFilter;
 

@@ -1,6 +1,6 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
-#include "platform/av/capture/CaptureHardware.h"
-#include "platform/av/media/LivePhotoMovieWriter.h"
+#include "platform/av/capture/device/CaptureHardware.h"
+#include "platform/av/media/asset/LivePhotoMovieWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"

@@ -2,9 +2,9 @@
 // opens is exported again by pass-through (stream copy), and what the export calls done must open with as many
 // tracks. Run with a per-input time limit (-timeout), since a damaged movie may only be slow.
 #include "FuzzSupport.h"
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetExportSession.h"
-#include "platform/av/media/AssetImageGenerator.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetExportSession.h"
+#include "platform/av/media/asset/AssetImageGenerator.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 

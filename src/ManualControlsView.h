@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/ui/AlertPanelView.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/View.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/ui/controls/AlertPanelView.h"
+#include "platform/ui/controls/AlertView.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/ManualControls/ShutterCurve.h"
 #include "src/ManualControlsInfo.h"
 

@@ -1,7 +1,7 @@
 #include "src/RoundBlackButton.h"
 
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/drawing/ImageNamed.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
 RoundBlackButton::RoundBlackButton(const Rect& frame) : ui::Button(ui::ButtonType::Custom, frame) {}

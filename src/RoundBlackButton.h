@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #include "src/ZTAppShortcuts.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 IntentResult OpenURLIntent::perform()
 {

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/net/PercentEncoding.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 
 namespace {
 

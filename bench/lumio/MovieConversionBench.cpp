@@ -17,7 +17,7 @@
 #include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
 #include "bench/ProcessorTime.h"
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

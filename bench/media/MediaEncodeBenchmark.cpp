@@ -6,8 +6,8 @@
 // (the writer's quality 0.6), all cores.
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <chrono>

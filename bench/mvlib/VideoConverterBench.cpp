@@ -20,7 +20,7 @@
 #include "bench/MachineLoad.h"
 #include "bench/MovieBenchSupport.h"
 #include "bench/ProcessorTime.h"
-#include "platform/av/media/MovieFrameCount.h"
+#include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioBrightnessFilter.h"
 #include "src/Classes/MVLib/MVLibSources/AudioStretch/AudioTimeStretcher.h"

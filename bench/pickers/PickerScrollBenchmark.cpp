@@ -9,7 +9,7 @@
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/DeviceModel.h"
+#include "platform/ui/app/DeviceModel.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tools/scenephotos/ScenePhotos.h"
 #include "tools/scenephotos/StorePicker.h"

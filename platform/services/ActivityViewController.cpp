@@ -3,12 +3,12 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/ShareExtensions.h"
 #include "platform/services/SystemActivities.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/SystemColors.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/Label.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/Result.h"
 #include "platform/services/Activity.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Result.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <cstdint>
 #include <filesystem>

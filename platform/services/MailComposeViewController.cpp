@@ -1,9 +1,9 @@
 #include "platform/services/MailComposeViewController.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/WebView.h"
 
 namespace {
 

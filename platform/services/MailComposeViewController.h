@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/services/MailComposer.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 #include <memory>
 

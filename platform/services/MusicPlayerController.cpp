@@ -1,6 +1,6 @@
 #include "platform/services/MusicPlayerController.h"
 
-#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/playback/AudioSession.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "platform/services/ShareExtensions.h"
 
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #include "platform/services/SimulatedSocialNetwork.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 #include <algorithm>
 #include <utility>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/services/StoreProductSheet.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 // The store's product sheet as a screen: presented modally by another screen, closed through sheet().done(),
 // after which its delegate dismisses it.

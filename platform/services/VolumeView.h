@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // The system's volume slider. While one is in a window the system shows no volume overlay of its own when the
 // volume buttons are pressed, which is why the application keeps one off screen.

@@ -1,12 +1,12 @@
 #include "tests/export/ExportFixture.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetReader.h"
-#include "platform/av/media/AssetReaderTrackOutput.h"
-#include "platform/av/media/PixelBuffer.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/AssetReaderTrackOutput.h"
+#include "platform/av/media/codec/PixelBuffer.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <chrono>

@@ -2,10 +2,10 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/MailComposeViewController.h"
-#include "platform/ui/AlertPanelView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ViewController.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/export/Sharing/MailParsing.h"
 

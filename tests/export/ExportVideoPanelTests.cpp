@@ -2,10 +2,10 @@
 
 #include "src/Classes/Export/ExportPlayerViewController.h"
 
-#include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/views/TableViewCell.h"
 #include "tests/export/ExportFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 #include "src/Classes/Export/VideoRecorder.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/PixelBufferBitmap.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/Pasteboard.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "tests/export/ExportFixture.h"
 
 #include <gtest/gtest.h>

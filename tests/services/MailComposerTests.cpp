@@ -3,11 +3,11 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/services/MailComposeViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/WebView.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/WebView.h"
 #include "tests/support/TempHome.h"
 
 #include <gmime/gmime.h>

@@ -1,9 +1,9 @@
 #pragma once
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/AlertPanelView.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DeviceModel.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/AlertPanelView.h"
 
 #include <gtest/gtest.h>
 

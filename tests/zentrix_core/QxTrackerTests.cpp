@@ -1,6 +1,6 @@
 #include "src/qxtracker.h"
 
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 
 namespace qxtrackertests {

@@ -1,6 +1,6 @@
 #include "src/RoundBlackButton.h"
 
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 #include "tests/support/UiTest.h"
 
 namespace roundblackbuttontests {

@@ -1,7 +1,7 @@
 #include "tools/picturegen/Pictures.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/SymbolImage.h"
+#include "platform/ui/drawing/SymbolImage.h"
 
 #include <algorithm>
 #include <cmath>

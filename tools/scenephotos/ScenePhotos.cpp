@@ -1,6 +1,6 @@
 #include "tools/scenephotos/ScenePhotos.h"
 
-#include "platform/av/media/PixelBufferBitmap.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"

@@ -1,6 +1,6 @@
 #include "tools/scenephotos/StorePicker.h"
 
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 void StoreThumbnails::fullPickerGetThumbForItemAtIndex(UIFullScreenPicker& picker, unsigned index, int)

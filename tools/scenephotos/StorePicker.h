@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Window.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 
 #include <atomic>

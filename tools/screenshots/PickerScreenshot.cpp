@@ -1,7 +1,7 @@
 #include "tools/screenshots/PickerScreenshot.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Renderer.h"
+#include "platform/ui/drawing/Renderer.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tools/scenephotos/ScenePhotos.h"
 #include "tools/scenephotos/StorePicker.h"

@@ -5,11 +5,11 @@
 // the default phone.
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/DeviceModel.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Renderer.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/drawing/Renderer.h"
+#include "platform/ui/views/Label.h"
 #include "src/Classes/Controls/CallbackAlert.h"
 #include "src/Classes/PZAlertView/PZAlertView.h"
 #include "src/RoundBlackButton.h"

@@ -4,8 +4,8 @@
 #include "platform/foundation/Paths.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposeViewController.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Window.h"
 #include "tools/zentrix/ScriptWaits.h"
 
 #include <sstream>

@@ -1,6 +1,6 @@
 #include "tools/zentrix/ScreenHosts.h"
 
-#include "platform/av/capture/DiscoverySession.h"
+#include "platform/av/capture/device/DiscoverySession.h"
 #include "platform/foundation/MachineIdentifier.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureScreen.h"

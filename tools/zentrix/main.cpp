@@ -5,7 +5,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/services/SimulatedSocialNetwork.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "tools/zentrix/ScriptDriver.h"
 #include "tools/zentrix/ZentrixLauncher.h"

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "platform/av/capture/CaptureOutput.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace av {

@@ -1,7 +1,7 @@
 #include "platform/av/capture/CaptureConnection.h"
 
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/foundation/PlatformException.h"
 
 namespace av {

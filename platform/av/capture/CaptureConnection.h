@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/av/capture/CaptureTypes.h"
-#include "platform/av/media/MediaType.h"
+#include "platform/av/media/codec/MediaType.h"
 #include "platform/graphics/ImageOrientation.h"
 
 namespace av {

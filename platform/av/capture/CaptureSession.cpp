@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureOutput.h"
 #include "platform/av/capture/PreviewLayer.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"

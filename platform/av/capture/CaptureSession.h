@@ -9,7 +9,7 @@
 #include "platform/av/capture/CaptureSessionFrames.h"
 #include "platform/av/capture/CaptureSessionRunState.h"
 #include "platform/av/capture/CaptureTypes.h"
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"

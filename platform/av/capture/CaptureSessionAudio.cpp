@@ -5,7 +5,7 @@
 
 #include "platform/av/capture/AudioDataOutput.h"
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureHardware.h"
+#include "platform/av/capture/device/CaptureHardware.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace av {

@@ -4,14 +4,14 @@
 #include <cmath>
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/FrameClock.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/av/capture/VideoDataOutput.h"
-#include "platform/av/media/FrameScaler.h"
-#include "platform/av/media/PixelBuffer.h"
-#include "platform/av/media/PixelBufferPool.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureHardware.h"
+#include "platform/av/media/codec/FrameScaler.h"
+#include "platform/av/media/codec/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 

@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/foundation/MediaTime.h"
 
 namespace dispatch {

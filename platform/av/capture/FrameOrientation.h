@@ -1,7 +1,7 @@
 #pragma once
 #include <memory>
 
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/graphics/ImageOrientation.h"
 
 namespace av {

@@ -4,12 +4,12 @@
 #include <cstdio>
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoDelivery.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/PhotoRequest.h"
+#include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/WallClock.h"

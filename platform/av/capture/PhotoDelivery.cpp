@@ -2,8 +2,8 @@
 
 #include "platform/av/capture/CaptureConnection.h"
 #include "platform/av/capture/PhotoRequest.h"
-#include "platform/av/media/LivePhotoMovieWriter.h"
-#include "platform/av/media/PixelBufferPool.h"
+#include "platform/av/media/asset/LivePhotoMovieWriter.h"
+#include "platform/av/media/codec/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 

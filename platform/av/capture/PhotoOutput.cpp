@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/PhotoRequest.h"
-#include "platform/av/media/PixelBufferPool.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/media/codec/PixelBufferPool.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"

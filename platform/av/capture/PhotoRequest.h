@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/capture/CaptureHardware.h"
 #include "platform/av/capture/CapturePhoto.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/StillPhotoEncoder.h"
+#include "platform/av/capture/device/CaptureHardware.h"
 
 // A photo request as the photo output's parts share it: what the output supports and is switched to
 // (PhotoOutput), checking and resolving a request (PhotoCapture), and the pipeline's stages that make and hand

@@ -1,9 +1,9 @@
 #include "platform/av/capture/PreviewLayer.h"
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/FrameOrientation.h"
+#include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/dispatch/Dispatch.h"
 
 namespace av {

@@ -4,7 +4,7 @@
 #include <mutex>
 #include <string>
 
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/foundation/MediaTime.h"
 

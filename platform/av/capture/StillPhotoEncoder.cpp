@@ -5,7 +5,7 @@
 #include <ctime>
 
 #include "platform/av/capture/DngWriter.h"
-#include "platform/av/media/PixelBufferBitmap.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
 #include "platform/graphics/BitmapResampler.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "platform/av/capture/PhotoSettings.h"
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/ImageOrientation.h"

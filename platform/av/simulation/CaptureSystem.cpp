@@ -1,6 +1,6 @@
 #include "platform/av/simulation/CaptureSystem.h"
 
-#include "platform/av/capture/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/av/simulation/SimulatedMicrophone.h"
 #include "platform/av/simulation/SimulatedSensor.h"

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/capture/CaptureHardware.h"
+#include "platform/av/capture/device/CaptureHardware.h"
 #include "platform/av/simulation/DeviceCatalogue.h"
 #include "platform/av/simulation/SceneConditions.h"
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/capture/CameraDescription.h"
+#include "platform/av/capture/device/CameraDescription.h"
 
 namespace av {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/av/capture/CameraDescription.h"
+#include "platform/av/capture/device/CameraDescription.h"
 
 // The simulated phones as data: one row per model of the device-class table, naming its sensors, cameras and
 // features, and the sensors' limits. Apart from the catalogue's builder (DeviceCatalogue.cpp), which turns a row

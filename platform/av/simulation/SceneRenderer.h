@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/av/capture/CaptureHardware.h"
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/capture/device/CaptureHardware.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/graphics/ImageOrientation.h"
 
 namespace av {

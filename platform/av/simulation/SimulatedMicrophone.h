@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/av/media/AudioBuffer.h"
+#include "platform/av/media/codec/AudioBuffer.h"
 
 namespace av::microphone {
 

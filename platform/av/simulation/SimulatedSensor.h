@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/capture/CameraSensor.h"
+#include "platform/av/capture/device/CameraSensor.h"
 #include "platform/av/simulation/SceneConditions.h"
 
 namespace av {

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/AppDelegate/LaunchCounter.h"
 #include "src/Classes/AppDelegate/ProgressPopups.h"
 #include "src/Classes/Capture/CaptureApplication.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 
 class TurboCapture;
 

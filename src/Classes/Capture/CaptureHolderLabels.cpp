@@ -1,8 +1,8 @@
 #include "src/Classes/Capture/CaptureHolderLabels.h"
 
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/Layer.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 
 void CaptureHolderLabels::show(std::shared_ptr<ui::Label>& label, std::shared_ptr<ui::Label> replacement)

@@ -1,9 +1,9 @@
 #include "src/Classes/Capture/CaptureParts.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/controls/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/Capture/CaptureApplication.h"
 #include "src/Classes/Capture/CaptureHolderLabels.h"
 #include "src/Classes/Capture/CaptureReviewAccess.h"

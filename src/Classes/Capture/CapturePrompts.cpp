@@ -5,7 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/StoreReviewController.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/AppDelegate/ReviewPrompt.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Controls/SettingsTable.h"

@@ -1,8 +1,8 @@
 #include "src/Classes/Capture/CaptureReviewAccess.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Label.h"
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/Classes/Capture/CaptureNeighbours.h"
 #include "src/Classes/Capture/CaptureParts.h"
 #include "src/Classes/Capture/CaptureScreen.h"

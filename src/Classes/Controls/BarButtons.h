@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 
 // The buttons one screen puts on the navigation bar and toolbar of the navigation that shows it. The bars are
 // the navigation's, shared by every screen on its stack, so each placing takes this screen's earlier buttons off

@@ -1,7 +1,7 @@
 #include "src/Classes/Controls/CallbackAlert.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 
 CallbackAlert::CallbackAlert(const std::string& title, const std::string& message,
                              std::optional<std::string> cancelTitle)

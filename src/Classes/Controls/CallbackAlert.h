@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/controls/AlertPanelView.h"
 
 #include <functional>
 #include <memory>

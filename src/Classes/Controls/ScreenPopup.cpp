@@ -1,7 +1,7 @@
 #include "src/Classes/Controls/ScreenPopup.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/Export/ExportPopupRoute.h"
 
 ScreenPopup::ScreenPopup()

@@ -1,8 +1,8 @@
 #include "src/Classes/CustomActivity/ReviewCustomActivity.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/drawing/ImageNamed.h"
 
 std::optional<Image> ReviewCustomActivity::activityImage() const
 {

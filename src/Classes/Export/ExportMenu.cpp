@@ -1,10 +1,10 @@
 #include "src/Classes/Export/ExportMenu.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/SystemColors.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/SystemColors.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/Sharing/AppHandOffs.h"
 
 #include <cmath>

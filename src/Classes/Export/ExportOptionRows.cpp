@@ -1,7 +1,7 @@
 #include "src/Classes/Export/ExportOptionRows.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/TableViewCell.h"
 
 #include <algorithm>
 

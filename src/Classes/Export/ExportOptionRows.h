@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/Export/ExportVideoLists.h"
 
 #include <functional>

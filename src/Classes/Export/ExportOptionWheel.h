@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/Button.h"
-#include "platform/ui/PickerView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/controls/PickerView.h"
 #include "src/Classes/Export/ExportVideoLists.h"
 
 #include <functional>

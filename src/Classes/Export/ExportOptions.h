@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/VideoRecorder.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <memory>
 #include <string>

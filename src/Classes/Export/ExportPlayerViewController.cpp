@@ -1,9 +1,9 @@
 #include "src/Classes/Export/ExportPlayerViewController.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/PlayerItem.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/PlayerView.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/playback/PlayerItem.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/PlayerView.h"
 
 ExportPlayerViewController::ExportPlayerViewController(const std::filesystem::path& movie)
     : m_player(av::Player::create(av::PlayerItem::create(av::Asset::create(movie))))

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/av/media/Player.h"
-#include "platform/ui/ViewController.h"
+#include "platform/av/media/playback/Player.h"
+#include "platform/ui/app/ViewController.h"
 
 #include <filesystem>
 #include <memory>

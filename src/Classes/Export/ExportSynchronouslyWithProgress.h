@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <functional>

@@ -1,6 +1,6 @@
 #include "src/Classes/Export/ExportVideoLists.h"
 
-#include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/UserDefaults.h"
 

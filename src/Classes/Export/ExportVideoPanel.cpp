@@ -4,7 +4,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/Export/ExportAnalytics.h"
 #include "src/Classes/Export/ExportPanelButton.h"
 #include "src/Classes/Export/ExportPlayerViewController.h"

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/Export/ExportOptionRows.h"
 #include "src/Classes/Export/ExportOptionWheel.h"
 #include "src/Classes/Export/ExportOptions.h"

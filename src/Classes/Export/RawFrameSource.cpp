@@ -1,6 +1,6 @@
 #include "src/Classes/Export/RawFrameSource.h"
 
-#include "platform/av/media/PixelBufferBitmap.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
 #include "platform/dispatch/Dispatch.h"
 
 #include <algorithm>

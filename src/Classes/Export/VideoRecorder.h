@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/DocumentInteractionController.h"

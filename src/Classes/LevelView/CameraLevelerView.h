@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/services/DeviceMotion.h"
 #include "platform/services/MotionManager.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <memory>
 

@@ -3,10 +3,10 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/Orientation.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TextField.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/Orientation.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/ScrollView.h"
 #include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/Library/LibraryEraseQuestion.h"
 #include "src/Classes/Library/LibraryScreen.h"

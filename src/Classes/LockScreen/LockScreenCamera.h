@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/capture/CaptureDeviceFormat.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/device/CaptureDeviceFormat.h"
 #include "platform/foundation/Result.h"
 
 #include <filesystem>

@@ -1,7 +1,7 @@
 #include "src/Classes/LockScreen/LockScreenOverlays.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/Label.h"
 
 #include <string>
 

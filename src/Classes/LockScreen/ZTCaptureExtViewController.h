@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenOverlays.h"
 #include "src/Classes/LockScreen/ZTCaptureExtViewControllerDataSource.h"

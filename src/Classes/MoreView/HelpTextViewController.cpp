@@ -2,11 +2,11 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/WebView.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/WebView.h"
 
 #include <utility>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 #include <functional>
 #include <memory>

@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/MoreView/OtherAppSheet.h"
 
 #include <functional>

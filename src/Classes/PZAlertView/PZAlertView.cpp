@@ -1,8 +1,8 @@
 #include "src/Classes/PZAlertView/PZAlertView.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/drawing/TextMetrics.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
 #include "src/Classes/PZAlertView/PZQueuedAlert.h"
 
 class PZAlertView;

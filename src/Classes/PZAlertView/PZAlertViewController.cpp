@@ -1,8 +1,8 @@
 #include "src/Classes/PZAlertView/PZAlertViewController.h"
 
-#include "platform/ui/Device.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/PZAlertView/PZAlertViewManager.h"
 #include "src/Classes/PZAlertView/UICustomSizedAlertView.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 // The custom alerts' window's root: the rotation policy (free on a tablet or when allowed, else portrait) and
 // re-centring a picture alert when the interface turns.

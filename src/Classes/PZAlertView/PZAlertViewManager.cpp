@@ -1,8 +1,8 @@
 #include "src/Classes/PZAlertView/PZAlertViewManager.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/ViewAnimation.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/PZAlertView/PZAlertViewManager.h"
 
 #include <algorithm>

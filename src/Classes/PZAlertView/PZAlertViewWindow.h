@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Window.h"
 
 // The custom alerts' window: alert level, a radial dimming over what lies below, and, when it gives up the
 // key status, the window that had it before gets it back.

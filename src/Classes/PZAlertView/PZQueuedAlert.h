@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/Label.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Label.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/PZAlertView/PZAlertAction.h"
 
 #include <memory>

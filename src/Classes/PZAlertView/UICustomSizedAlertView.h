@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
 #include "src/Classes/PZAlertView/PZQueuedAlert.h"
 
 class UICustomSizedAlertView;

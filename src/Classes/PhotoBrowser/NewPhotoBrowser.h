@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/GestureRecognizer.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/controls/AlertView.h"
+#include "platform/ui/events/GestureRecognizer.h"
+#include "platform/ui/views/ScrollView.h"
 #include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowserDelegate.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"

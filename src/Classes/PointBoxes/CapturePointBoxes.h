@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/events/GestureRecognizer.h"
 #include "src/Classes/PointBoxes/qxMovingButton.h"
 
 #include <functional>

@@ -1,10 +1,10 @@
 #include "src/Classes/PointBoxes/qxMovingButton.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/ViewAnimation.h"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "src/Classes/PromoView/PromoView.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/ViewAnimation.h"
 
 PromoView::PromoView(const Rect& frame) : ui::View(frame) {}
 

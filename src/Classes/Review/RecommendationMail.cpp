@@ -1,6 +1,6 @@
 #include "src/Classes/Review/RecommendationMail.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/Classes/AppDelegate/AppInfo.h"
 #include "src/Classes/MoreView/MoreView.h"
 

@@ -1,8 +1,8 @@
 #include "src/Classes/Review/ReviewBars.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/SymbolImage.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/drawing/SymbolImage.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 
 #include <cstdio>

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
 class PhotoManager;

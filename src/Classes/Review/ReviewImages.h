@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Orientation.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/Orientation.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 #include "src/Classes/Review/FilterPhotoItem.h"

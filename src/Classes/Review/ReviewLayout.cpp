@@ -1,9 +1,9 @@
 #include "src/Classes/Review/ReviewLayout.h"
 
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationController.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/Review/ReviewBars.h"
 #include "src/Classes/Review/ReviewGrid.h"

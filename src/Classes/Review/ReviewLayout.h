@@ -2,7 +2,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/ui/Orientation.h"
+#include "platform/ui/app/Orientation.h"
 
 class ReviewBars;
 class ReviewGrid;

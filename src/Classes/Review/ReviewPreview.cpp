@@ -3,8 +3,8 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/NavigationController.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/Review/ReviewFilters.h"
 

@@ -8,7 +8,7 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/services/Analytics.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Review/FilterPhotoItem.h"
 
 // The review screen's saving to the photo library: the question before a batch, then one photo after the other

@@ -1,8 +1,8 @@
 #include "src/Classes/Review/SaveOnlyShareSide.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/AlertController.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/controls/AlertController.h"
 #include "src/Classes/Review/ReviewImages.h"
 
 void SaveOnlyShareSide::animateToShowExportView(ReviewImages& screen)

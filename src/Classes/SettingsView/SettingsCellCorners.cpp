@@ -1,8 +1,8 @@
 #include "src/Classes/SettingsView/SettingsCellCorners.h"
 
-#include "platform/ui/ShapeLayer.h"
-#include "platform/ui/TableView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/ShapeLayer.h"
+#include "platform/ui/views/TableView.h"
+#include "platform/ui/views/TableViewCell.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/TextMetrics.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/drawing/TextMetrics.h"
+#include "platform/ui/views/ImageView.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/SettingsView/SettingsCellCorners.h"
 

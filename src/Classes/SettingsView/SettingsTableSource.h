@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/PlistValue.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 // The Settings screen's table: the settings sections, Support and the maker's other applications (the last

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/PickerView.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/PickerView.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/SettingsView/SettingsRows.h"
 
 // The Settings screen's value picker under the table: the delay between pictures, the picture limit and the

@@ -6,7 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/services/StoreProductViewController.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/Export/ExportVideoPanel.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/Sharing/ShareCounters.h"

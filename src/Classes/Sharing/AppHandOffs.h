@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/StoreProductSheet.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/PhotoFilter.h"
 
 #include <filesystem>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/PhotoFilter.h"
 #include "src/Classes/SignIns/SocialNetworkSignIn.h"
 

@@ -5,7 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/services/FlickrResponse.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/Sharing/PhotoMail.h"
 #include "src/Classes/Sharing/ShareCounters.h"
 #include "src/Classes/Sharing/SharedPicture.h"

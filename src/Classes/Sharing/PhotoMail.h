@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/services/MailComposeViewController.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Export/PhotoFilter.h"
 
 #include <memory>

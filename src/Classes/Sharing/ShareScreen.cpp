@@ -1,7 +1,7 @@
 #include "src/Classes/Sharing/ShareScreen.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
 #include "src/Classes/AppDelegate/ProgressPopups.h"
 #include "src/Classes/Controls/ScreenPopup.h"
 #include "src/Classes/Review/ReviewImages.h"

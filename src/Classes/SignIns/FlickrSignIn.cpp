@@ -5,8 +5,8 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/FlickrResponse.h"
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/AppDelegate/AppInfo.h"
 #include "src/Classes/Keys.h"
 

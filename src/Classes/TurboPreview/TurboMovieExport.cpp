@@ -1,8 +1,8 @@
 #include "src/Classes/TurboPreview/TurboMovieExport.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetExportSession.h"
-#include "platform/av/media/AssetTrack.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetExportSession.h"
+#include "platform/av/media/asset/AssetTrack.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/photos/AssetCreationRequest.h"

@@ -1,9 +1,9 @@
 #include "src/Classes/TurboPreview/TurboPreviewBars.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/ImageNamed.h"
 
 #include <utility>
 

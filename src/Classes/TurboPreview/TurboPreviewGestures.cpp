@@ -1,10 +1,10 @@
 #include "src/Classes/TurboPreview/TurboPreviewGestures.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/PanGestureRecognizer.h"
-#include "platform/ui/SwipeGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/events/LongPressGestureRecognizer.h"
+#include "platform/ui/events/PanGestureRecognizer.h"
+#include "platform/ui/events/SwipeGestureRecognizer.h"
+#include "platform/ui/events/TapGestureRecognizer.h"
 #include "src/Classes/TurboPreview/TurboFrameMath.h"
 #include "src/Classes/TurboPreview/TurboPreviewLayout.h"
 

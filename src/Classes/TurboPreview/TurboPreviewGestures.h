@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/GestureRecognizer.h"
+#include "platform/ui/events/GestureRecognizer.h"
 
 #include <cstdint>
 #include <functional>

@@ -1,8 +1,8 @@
 #pragma once
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/views/ScrollView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/HorizontalTableView.h"
 #include "src/Classes/TurboPreview/TurboFramePositions.h"
 #include "src/Classes/TurboPreview/TurboMovieExport.h"

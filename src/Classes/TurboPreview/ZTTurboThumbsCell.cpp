@@ -1,7 +1,7 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsCell.h"
 
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/events/LongPressGestureRecognizer.h"
 
 ZTTurboThumbsCell::ZTTurboThumbsCell(const Rect& frame)
     : View(frame),

@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/ui/Button.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/TurboPreview/ZTThumbInfo.h"
 
 #include <memory>

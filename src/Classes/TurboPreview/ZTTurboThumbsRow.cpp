@@ -1,7 +1,7 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsRow.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 
 std::shared_ptr<ZTTurboThumbsRow> ZTTurboThumbsRow::create(const std::string& reuseIdentifier)
 {

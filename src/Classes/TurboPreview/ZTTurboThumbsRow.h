@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/TableViewCell.h"
 #include "src/Classes/TurboPreview/ZTTurboThumbsCell.h"
 
 #include <memory>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 
 #include <cstdint>
 #include <string>

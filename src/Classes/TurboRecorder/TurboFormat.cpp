@@ -1,7 +1,7 @@
 #include "src/Classes/TurboRecorder/TurboFormat.h"
 
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/DeviceConfiguration.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/DeviceConfiguration.h"
 #include "platform/foundation/Log.h"
 
 #include <string>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/capture/CaptureDeviceFormat.h"
+#include "platform/av/capture/device/CaptureDeviceFormat.h"
 
 #include <cstdint>
 #include <vector>

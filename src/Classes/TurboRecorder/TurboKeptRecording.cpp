@@ -1,6 +1,6 @@
 #include "src/Classes/TurboRecorder/TurboKeptRecording.h"
 
-#include "platform/av/media/MovieFrameCount.h"
+#include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"

@@ -1,7 +1,7 @@
 #include "src/Classes/TurboRecorder/TurboMovieJoiner.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/Composition.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/Composition.h"
 #include "platform/foundation/Log.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "src/Classes/TurboRecorder/TurboThumbnailMaker.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetImageGenerator.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetImageGenerator.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageEncoding.h"

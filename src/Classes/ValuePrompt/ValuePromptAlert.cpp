@@ -1,8 +1,8 @@
 #include "src/Classes/ValuePrompt/ValuePromptAlert.h"
 
-#include "platform/ui/Application.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/Screen.h"
 
 #include <algorithm>
 

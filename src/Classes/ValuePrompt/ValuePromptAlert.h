@@ -1,7 +1,7 @@
 #pragma once
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/AlertPanelView.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/controls/AlertPanelView.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/ValuePrompt/ValuePromptFields.h"
 
 #include <memory>

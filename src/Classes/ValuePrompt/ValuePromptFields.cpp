@@ -1,6 +1,6 @@
 #include "src/Classes/ValuePrompt/ValuePromptFields.h"
 
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/TableViewCell.h"
 
 std::shared_ptr<ui::TextField> ValuePromptFields::makeField(const Rect& frame, const std::string& placeholder)
 {

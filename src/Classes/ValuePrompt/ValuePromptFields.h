@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/TableView.h"
-#include "platform/ui/TextField.h"
+#include "platform/ui/controls/TextField.h"
+#include "platform/ui/views/TableView.h"
 
 #include <memory>
 #include <optional>

@@ -3,7 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/SimulatedSocialNetwork.h"
-#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "tests/export/ExportFixture.h"
 
 #include <gtest/gtest.h>

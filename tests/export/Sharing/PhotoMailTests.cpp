@@ -2,7 +2,7 @@
 
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/AlertPanelView.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/export/Sharing/MailParsing.h"
 

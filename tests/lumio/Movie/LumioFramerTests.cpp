@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/Player.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/playback/Player.h"
 #include "platform/dispatch/Dispatch.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoStreamFramer.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/support/TempHome.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 #include <sstream>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetReader.h"
 #include "platform/dispatch/Dispatch.h"
 
 int64_t audioFrameCount(const std::filesystem::path& movie)

@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/av/media/Asset.h"
+#include "platform/av/media/asset/Asset.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovie.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/lumio/Movie/LumioMovieSupport.h"
 #include "tests/support/TempHome.h"

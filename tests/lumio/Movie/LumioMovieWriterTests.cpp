@@ -3,14 +3,14 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetReader.h"
-#include "platform/av/media/AssetTrack.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/AssetTrack.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioByteRing.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/lumio/Movie/LumioMovieSupport.h"
 #include "tests/support/TempHome.h"

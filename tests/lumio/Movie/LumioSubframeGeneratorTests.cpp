@@ -5,7 +5,7 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovie.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioSubframeGenerator.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/lumio/Movie/LumioMovieSupport.h"
 #include "tests/support/TempHome.h"

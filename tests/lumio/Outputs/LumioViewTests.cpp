@@ -3,7 +3,7 @@
 #include <tuple>
 
 #include "platform/gl/GLDrawable.h"
-#include "platform/ui/Renderer.h"
+#include "platform/ui/drawing/Renderer.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Outputs/LumioView.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"

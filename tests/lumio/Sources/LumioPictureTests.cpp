@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioFilterGroup.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioFilterPipeline.h"

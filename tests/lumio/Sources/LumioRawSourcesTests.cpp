@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Layer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/Layer.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioBuffer.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

@@ -6,18 +6,18 @@
 #include <fstream>
 #include <vector>
 
-#include "platform/av/media/Player.h"
-#include "platform/av/media/PlayerItem.h"
-#include "platform/av/media/PlayerLayer.h"
+#include "platform/av/media/playback/Player.h"
+#include "platform/av/media/playback/PlayerItem.h"
+#include "platform/av/media/playback/PlayerLayer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/gl/GLDrawable.h"
-#include "platform/ui/Renderer.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/drawing/Renderer.h"
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorInvertFilter.h"
 #include "src/Classes/MVLib/Lumio/Outputs/LumioView.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 
 namespace mvplayertests {

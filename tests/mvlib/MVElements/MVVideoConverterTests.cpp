@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetReader.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
-#include "tests/av/MovieFixtures.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 

@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controls/AlertView.h"
+#include "platform/ui/events/EventInjector.h"
 #include "tests/support/UiTest.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
 #include "tests/mvlib/UISlidingPicker/FullScreenPickerFixture.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/ImageView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"
 

@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/ImageView.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/ImageView.h"
 #include "tests/support/UiTest.h"
 
 namespace pickercelltests {

@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/AVPlayerView.h"
 
-#include "platform/ui/EventInjector.h"
-#include "tests/av/MovieFixtures.h"
+#include "platform/ui/events/EventInjector.h"
+#include "tests/av/media/MovieFixtures.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UiTest.h"
 

@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UISlidingPicker.h"
 
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 #include "tests/support/UiTest.h"
 
 namespace slidingpickertests {

@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"
 
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/Renderer.h"
+#include "platform/ui/drawing/Renderer.h"
+#include "platform/ui/events/EventInjector.h"
 #include "tests/support/UiTest.h"
 
 namespace uibuttonexttests {

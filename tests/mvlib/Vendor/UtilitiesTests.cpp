@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/Vendor/Utilities.h"
 
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/UiTest.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/Classes/Capture/CaptureScreen.h"
 #include "src/Classes/LockScreen/LockScreenContentImporter.h"
 #include "src/Classes/MakerServer/OtherAppsUpdater.h"

@@ -1,10 +1,10 @@
 #pragma once
-#include "platform/av/media/AudioSession.h"
+#include "platform/av/media/playback/AudioSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DeviceModel.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/DeviceModel.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/LogCapture.h"

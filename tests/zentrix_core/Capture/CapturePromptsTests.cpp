@@ -1,9 +1,9 @@
 #include "src/Classes/Capture/CapturePrompts.h"
 
 #include "platform/services/MailComposeViewController.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/Keys.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/av/capture/VideoDataOutput.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 #include "src/AppContextHelper.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/Library/LibraryScreen.h"

@@ -1,11 +1,11 @@
 #pragma once
-#include "platform/av/capture/CaptureAuthorization.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
+#include "platform/av/capture/device/CaptureAuthorization.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DeviceModel.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/DeviceModel.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
 

@@ -1,6 +1,6 @@
 #include "src/Classes/Controls/CallbackAlert.h"
 
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/events/EventInjector.h"
 #include "tests/support/UiTest.h"
 
 #include <string>

@@ -1,6 +1,6 @@
 #include "src/Classes/Controls/ScreenPopup.h"
 
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/Export/ExportPopupRoute.h"
 #include "tests/support/UiTest.h"
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "platform/ui/Button.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/Label.h"
 #include "src/Classes/Library/LibraryViewController.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"

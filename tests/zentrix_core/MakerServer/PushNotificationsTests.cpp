@@ -4,9 +4,9 @@
 #include "platform/services/RemoteNotifications.h"
 #include "platform/services/StoreProductSheet.h"
 #include "platform/services/StoreProductViewController.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/Keys.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 

@@ -4,8 +4,8 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/ImageEncoding.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/events/EventInjector.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/UiTest.h"
 

@@ -1,11 +1,11 @@
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/ImageView.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PointBoxes/CapturePointBoxes.h"
 

@@ -1,11 +1,11 @@
 #include "src/Classes/PromoView/PromoView.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/EventInjector.h"
-#include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
-#include "platform/ui/Window.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/Window.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/ImageView.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 

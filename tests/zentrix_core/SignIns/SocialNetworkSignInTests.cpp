@@ -3,7 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/services/SimulatedSocialNetwork.h"
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/SignIns/SignIns.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"

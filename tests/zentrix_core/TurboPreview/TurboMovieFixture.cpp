@@ -1,7 +1,7 @@
 #include "tests/zentrix_core/TurboPreview/TurboMovieFixture.h"
 
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/AssetWriterInput.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/Image.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/graphics/Bitmap.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 

@@ -1,4 +1,4 @@
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/events/EventInjector.h"
 #include "src/Classes/TurboPreview/ZTTurboThumbsRow.h"
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
 #include "tests/support/UiTest.h"

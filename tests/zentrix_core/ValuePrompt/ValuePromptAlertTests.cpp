@@ -1,7 +1,7 @@
 #include "src/Classes/ValuePrompt/ValuePromptAlert.h"
 
-#include "platform/ui/Device.h"
-#include "platform/ui/EventInjector.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/events/EventInjector.h"
 #include "tests/support/UiTest.h"
 
 #include <string>

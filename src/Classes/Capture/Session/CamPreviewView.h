@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ImageView.h"
+#include "platform/ui/views/ImageView.h"
 
 #include <memory>
 

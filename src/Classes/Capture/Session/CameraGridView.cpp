@@ -1,7 +1,7 @@
 #include "src/Classes/Capture/Session/CameraGridView.h"
 
 #include "platform/graphics/BitmapContext.h"
-#include "platform/ui/SystemColors.h"
+#include "platform/ui/drawing/SystemColors.h"
 
 namespace {
 

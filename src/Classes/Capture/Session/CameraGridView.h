@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // The rule-of-thirds grid over the preview, with L-shaped marks at its corners. It keeps the aspect size it
 // was given, but always divides its whole bounds in thirds.

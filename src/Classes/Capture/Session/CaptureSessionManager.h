@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/capture/CaptureDeviceFormat.h"
 #include "platform/av/capture/CaptureTypes.h"
-#include "platform/av/media/MediaType.h"
+#include "platform/av/capture/device/CaptureDeviceFormat.h"
+#include "platform/av/media/codec/MediaType.h"
 #include "src/Classes/Capture/Session/CaptureSessionFlags.h"
 
 #include <functional>

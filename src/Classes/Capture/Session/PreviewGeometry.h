@@ -2,7 +2,7 @@
 #include "platform/av/capture/CaptureTypes.h"
 #include "platform/av/capture/PreviewLayer.h"
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/Orientation.h"
+#include "platform/ui/app/Orientation.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 
-#include "platform/av/media/PixelBufferBitmap.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/av/capture/PreviewLayer.h"
-#include "platform/ui/Layer.h"
+#include "platform/ui/views/Layer.h"
 
 #include <memory>
 

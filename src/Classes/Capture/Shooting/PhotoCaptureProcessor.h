@@ -7,7 +7,7 @@
 
 #include "platform/av/capture/PhotoCaptureDelegate.h"
 #include "platform/av/capture/PhotoOutput.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/Location.h"
 #include "src/Classes/Capture/Shooting/LivePhotoPairing.h"

@@ -1,7 +1,7 @@
 #include "src/Classes/Capture/Turbo/CaptureTurboHost.h"
 
-#include "platform/ui/Button.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/controls/Button.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
 #include "src/Classes/Capture/CaptureReviewAccess.h"
 #include "src/Classes/Capture/CaptureState.h"

@@ -3,7 +3,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/AlertView.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
 #include "src/Classes/TurboRecorder/TurboThumbnails.h"

@@ -2,11 +2,11 @@
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/Capture/CaptureState.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/Capture/CaptureState.h"

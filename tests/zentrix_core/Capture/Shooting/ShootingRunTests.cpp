@@ -6,7 +6,7 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
-#include "platform/ui/ImageNamed.h"
+#include "platform/ui/drawing/ImageNamed.h"
 #include "src/Classes/Capture/Shooting/ShootingRun.h"
 #include "src/Classes/Keys.h"
 #include "tests/support/TempHome.h"

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "platform/av/capture/CaptureAuthorization.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/device/CaptureAuthorization.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/av/simulation/CaptureSystem.h"
 #include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
 

@@ -4,7 +4,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLTexture.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

@@ -11,7 +11,7 @@
 #include "platform/gl/GLES2.h"
 #include "platform/gl/GLTexture.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Orientation.h"
+#include "platform/ui/app/Orientation.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioTextureDelegate.h"
 
 class LumioAudioEncodingTarget;

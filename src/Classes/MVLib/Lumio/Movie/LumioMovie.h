@@ -5,8 +5,8 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/av/media/AssetReader.h"
-#include "platform/av/media/MetadataItem.h"
+#include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/MetadataItem.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPixelBufferSource.h"
 
 namespace av {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioByteRing.h"
 

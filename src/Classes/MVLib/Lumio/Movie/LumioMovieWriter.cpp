@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/av/media/AssetWriterInput.h"
-#include "platform/av/media/AssetWriterInputPixelBufferAdaptor.h"
-#include "platform/av/media/AudioSession.h"
-#include "platform/av/media/PixelBufferBitmap.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/asset/AssetWriterInput.h"
+#include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
+#include "platform/av/media/codec/PixelBufferBitmap.h"
+#include "platform/av/media/codec/SampleBuffer.h"
+#include "platform/av/media/playback/AudioSession.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"

@@ -7,8 +7,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/av/media/AssetWriter.h"
-#include "platform/av/media/OutputSettings.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/OutputSettings.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Geometry.h"
 #include "platform/graphics/Image.h"

@@ -3,7 +3,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/av/media/MetadataItem.h"
+#include "platform/av/media/asset/MetadataItem.h"
 #include "platform/foundation/MediaTime.h"
 #include "platform/foundation/Result.h"
 

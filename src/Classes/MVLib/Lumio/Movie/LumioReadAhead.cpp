@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioReadAhead.h"
 
-#include "platform/av/media/AssetReaderTrackOutput.h"
+#include "platform/av/media/asset/AssetReaderTrackOutput.h"
 
 LumioReadAhead::LumioReadAhead(std::shared_ptr<av::AssetReaderTrackOutput> video,
                                std::shared_ptr<av::AssetReaderTrackOutput> audio)

@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

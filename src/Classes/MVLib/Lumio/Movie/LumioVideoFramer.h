@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/av/media/AssetReader.h"
+#include "platform/av/media/asset/AssetReader.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPixelBufferSource.h"
 
 namespace av {

@@ -1,9 +1,9 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoStreamFramer.h"
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/Player.h"
-#include "platform/av/media/PlayerItem.h"
-#include "platform/av/media/SampleBuffer.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/codec/SampleBuffer.h"
+#include "platform/av/media/playback/Player.h"
+#include "platform/av/media/playback/PlayerItem.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

@@ -3,7 +3,7 @@
 #include <memory>
 #include <mutex>
 
-#include "platform/av/media/PlayerItemVideoOutput.h"
+#include "platform/av/media/playback/PlayerItemVideoOutput.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPixelBufferSource.h"
 
 namespace av {

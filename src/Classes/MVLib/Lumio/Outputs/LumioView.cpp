@@ -6,7 +6,7 @@
 
 #include "platform/gl/GLContext.h"
 #include "platform/gl/GLDrawable.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
 #include "src/Classes/MVLib/Lumio/Core/GLProgram.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

@@ -7,7 +7,7 @@
 #include "platform/foundation/Geometry.h"
 #include "platform/gl/GLName.h"
 #include "platform/gl/GLTextureView.h"
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 
 class GLDrawable;

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/foundation/Log.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/av/media/PixelBuffer.h"
+#include "platform/av/media/codec/PixelBuffer.h"
 #include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 

@@ -2,9 +2,9 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/ui/Layer.h"
-#include "platform/ui/Renderer.h"
-#include "platform/ui/View.h"
+#include "platform/ui/drawing/Renderer.h"
+#include "platform/ui/views/Layer.h"
+#include "platform/ui/views/View.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioInput.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOpenGLESContext.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"

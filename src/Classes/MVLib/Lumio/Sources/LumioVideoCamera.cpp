@@ -4,10 +4,10 @@
 
 #include "platform/av/capture/AudioDataOutput.h"
 #include "platform/av/capture/CaptureConnection.h"
-#include "platform/av/capture/CaptureDevice.h"
-#include "platform/av/capture/CaptureDeviceInput.h"
-#include "platform/av/capture/DeviceConfiguration.h"
 #include "platform/av/capture/VideoDataOutput.h"
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/capture/device/DeviceConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLTexture.h"
 #include "src/Classes/MVLib/Lumio/Core/GLProgram.h"

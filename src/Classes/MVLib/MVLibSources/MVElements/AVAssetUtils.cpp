@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/MVElements/AVAssetUtils.h"
 
-#include "platform/av/media/AssetTrack.h"
+#include "platform/av/media/asset/AssetTrack.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <memory>
 #include <vector>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/MetadataItem.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/MetadataItem.h"
 #include "platform/foundation/Geometry.h"
 
 // The display geometry and metadata of a movie for the video converter and the filtered player, read from its

@@ -2,14 +2,14 @@
 
 #include <algorithm>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/Player.h"
-#include "platform/av/media/PlayerItem.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/playback/Player.h"
+#include "platform/av/media/playback/PlayerItem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
-#include "platform/ui/PlayerView.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/views/PlayerView.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 #include "src/Classes/MVLib/Lumio/Outputs/LumioView.h"

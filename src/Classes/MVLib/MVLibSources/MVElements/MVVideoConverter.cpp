@@ -3,13 +3,13 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/av/media/Asset.h"
-#include "platform/av/media/AssetExportSession.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PrivateTemporaryFolder.h"
-#include "platform/ui/Application.h"
+#include "platform/ui/app/Application.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioProcessingQueue.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovie.h"

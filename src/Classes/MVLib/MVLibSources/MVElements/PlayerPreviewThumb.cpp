@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Screen.h"
+#include "platform/ui/app/Screen.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioClearFilter.h"
 #include "src/Classes/MVLib/Lumio/Movie/LumioVideoFramer.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"

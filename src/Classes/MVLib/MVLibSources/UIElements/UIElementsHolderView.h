@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 // The root view of the pickers: a plain container whose own empty area lets touches fall through to the views
 // below it.

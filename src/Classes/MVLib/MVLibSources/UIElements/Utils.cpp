@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/Utils.h"
 
-#include "platform/ui/AlertView.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/controls/AlertView.h"
 
 #include <memory>
 #include <utility>

@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/AVPlayerView.h"
 
-#include "platform/av/media/PlayerItemVideoOutput.h"
+#include "platform/av/media/playback/PlayerItemVideoOutput.h"
 #include "platform/dispatch/Dispatch.h"
 
 AVPlayerView::AVPlayerView(const Rect& frame) : ui::PlayerView(frame), m_player(av::Player::create())

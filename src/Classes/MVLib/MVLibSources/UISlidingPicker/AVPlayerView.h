@@ -1,7 +1,7 @@
 #pragma once
-#include "platform/av/media/PlayerItemVideoOutput.h"
+#include "platform/av/media/playback/PlayerItemVideoOutput.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/ui/PlayerView.h"
+#include "platform/ui/views/PlayerView.h"
 
 #include <memory>
 #include <string>

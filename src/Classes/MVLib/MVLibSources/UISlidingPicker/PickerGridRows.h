@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerCellEvents.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRowLayout.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"

@@ -1,6 +1,6 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/views/ViewAnimation.h"
 
 namespace {
 constexpr double slideSeconds = 0.5;

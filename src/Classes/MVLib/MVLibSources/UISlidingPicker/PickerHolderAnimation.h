@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/View.h"
+#include "platform/ui/views/View.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 
 #include <cstddef>
 

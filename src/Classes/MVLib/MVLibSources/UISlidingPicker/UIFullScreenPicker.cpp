@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPicker.h"
 
 #include "platform/services/Analytics.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ViewAnimation.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIButtonExt.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Label.h"
-#include "platform/ui/NavigationController.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "platform/ui/views/Label.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerInlineVideo.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"

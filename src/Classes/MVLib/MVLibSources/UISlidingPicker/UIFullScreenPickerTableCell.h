@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/ScrollView.h"
-#include "platform/ui/TableViewCell.h"
+#include "platform/ui/views/ScrollView.h"
+#include "platform/ui/views/TableViewCell.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
 #include <memory>

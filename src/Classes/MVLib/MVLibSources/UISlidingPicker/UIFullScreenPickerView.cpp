@@ -1,8 +1,8 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/Label.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/views/Label.h"
 
 #include <cmath>
 #include <numbers>

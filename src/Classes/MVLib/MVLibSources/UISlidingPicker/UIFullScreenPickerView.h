@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/IndexedCells.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/IndexedCells.h"
+#include "platform/ui/views/TableView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerGridRows.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerTableCell.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItem.h"

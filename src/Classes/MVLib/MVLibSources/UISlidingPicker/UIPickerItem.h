@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/graphics/Image.h"
-#include "platform/ui/TableView.h"
+#include "platform/ui/views/TableView.h"
 
 #include <memory>
 #include <optional>

@@ -1,10 +1,10 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Device.h"
-#include "platform/ui/ImageNamed.h"
-#include "platform/ui/LongPressGestureRecognizer.h"
-#include "platform/ui/TapGestureRecognizer.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/drawing/ImageNamed.h"
+#include "platform/ui/events/LongPressGestureRecognizer.h"
+#include "platform/ui/events/TapGestureRecognizer.h"
 
 using namespace ui;
 

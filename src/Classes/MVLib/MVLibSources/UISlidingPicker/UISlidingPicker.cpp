@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UISlidingPicker.h"
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/ui/Device.h"
+#include "platform/ui/app/Device.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerHolderAnimation.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerItemList.h"
 #include "src/Classes/MVLib/MVLibSources/Vendor/UIImageExt.h"

@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/ActivityIndicatorView.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerInlineVideo.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"

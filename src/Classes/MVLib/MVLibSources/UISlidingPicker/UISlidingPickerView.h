@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/ScrollView.h"
+#include "platform/ui/views/ScrollView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/PickerRange.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 

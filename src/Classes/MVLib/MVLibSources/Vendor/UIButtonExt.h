@@ -1,6 +1,6 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
-#include "platform/ui/Button.h"
+#include "platform/ui/controls/Button.h"
 
 #include <cstdint>
 #include <functional>

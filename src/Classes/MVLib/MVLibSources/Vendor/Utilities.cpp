@@ -1,7 +1,7 @@
 #include "src/Classes/MVLib/MVLibSources/Vendor/Utilities.h"
 
 #include "platform/foundation/Paths.h"
-#include "platform/ui/ViewController.h"
+#include "platform/ui/app/ViewController.h"
 
 #include <regex>
 #include <sys/stat.h>

@@ -1,0 +1,169 @@
+#pragma once
+#include "platform/foundation/PlistValue.h"
+#include "platform/ui/app/Orientation.h"
+
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace ui {
+
+class Application;
+class ViewController;
+class Window;
+
+// Posted by the application (object: the application) as its life cycle moves.
+inline constexpr const char* ApplicationDidFinishLaunchingNotification = "UIApplicationDidFinishLaunchingNotification";
+inline constexpr const char* ApplicationWillResignActiveNotification = "UIApplicationWillResignActiveNotification";
+inline constexpr const char* ApplicationDidEnterBackgroundNotification = "UIApplicationDidEnterBackgroundNotification";
+inline constexpr const char* ApplicationWillEnterForegroundNotification =
+    "UIApplicationWillEnterForegroundNotification";
+inline constexpr const char* ApplicationDidBecomeActiveNotification = "UIApplicationDidBecomeActiveNotification";
+inline constexpr const char* ApplicationWillTerminateNotification = "UIApplicationWillTerminateNotification";
+
+enum class ApplicationState { Active, Inactive, Background };
+
+// The option of a URL handed to the application that names the application that opened it; the system sets
+// it, so an opener cannot claim another's name. Absent when the system itself or an unknown opener opened it.
+inline constexpr const char* OpenURLOptionsSourceApplicationKey = "UIApplicationOpenURLOptionsSourceApplicationKey";
+
+// A hand-over from elsewhere (the lock-screen capture opens the application with one).
+// A notice the system shows at its fire date (seconds since 1970), once.
+struct LocalNotification {
+    double fireDate = 0;
+    std::string timeZone;
+    std::string alertBody;
+    std::string alertAction;
+    std::string soundName;
+};
+
+struct UserActivity {
+    std::string activityType;
+    plist::Dict userInfo;
+};
+
+class ApplicationDelegate {
+public:
+    virtual ~ApplicationDelegate() = default;
+    virtual bool applicationDidFinishLaunchingWithOptions(Application&, const plist::Dict& /*options*/) { return true; }
+    virtual void applicationWillResignActive(Application&) {}
+    virtual void applicationDidEnterBackground(Application&) {}
+    virtual void applicationWillEnterForeground(Application&) {}
+    virtual void applicationDidBecomeActive(Application&) {}
+    virtual void applicationWillTerminate(Application&) {}
+    virtual void applicationDidReceiveMemoryWarning(Application&) {}
+    virtual bool applicationOpenURL(Application&, const std::string& /*url*/, const plist::Dict& /*options*/)
+    {
+        return false;
+    }
+    virtual bool applicationContinueUserActivity(Application&, const UserActivity&) { return false; }
+    virtual uint32_t applicationSupportedInterfaceOrientationsForWindow(Application&, Window*)
+    {
+        return InterfaceOrientationMask::All;
+    }
+};
+
+// The running application: its delegate and life-cycle state, its windows and which one is key, the URLs it
+// may open, the status bar. The system's side (launch, background, foreground, a URL or activity handed in) is
+// driven through the methods marked so, by tests and the script driver.
+class Application {
+public:
+    static Application& shared();
+
+    // The application owns its delegate, as the system does.
+    void setDelegate(std::shared_ptr<ApplicationDelegate> delegate) { m_delegate = std::move(delegate); }
+    ApplicationDelegate* delegate() const { return m_delegate.get(); }
+    ApplicationState applicationState() const { return m_state; }
+
+    // The system's side: launch (finish launching, then become active), the life-cycle steps, a URL or a
+    // user activity handed to the application.
+    bool launch(const plist::Dict& options = {});
+    void resignActive();
+    void enterBackground();
+    void enterForeground();
+    void becomeActive();
+    void terminate();
+    void sendToBackground();     // resign active, then enter background
+    void returnToForeground();   // enter foreground, then become active
+    bool openURLFromSystem(const std::string& url, const plist::Dict& options = {});
+    bool continueUserActivity(const UserActivity& activity);
+    void receiveMemoryWarning();
+
+    // The application asking to open another application's (or a web) URL.
+    bool canOpenURL(const std::string& url) const;
+    void openURL(const std::string& url, std::function<void(bool success)> completion = {});
+    const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
+    // This application's own URL scheme and identifier: opening such a URL from inside hands it back to the
+    // delegate, on the main queue, with this application as its source.
+    void setOwnURLScheme(std::string scheme, std::string bundleIdentifier)
+    {
+        m_ownScheme = std::move(scheme);
+        m_bundleIdentifier = std::move(bundleIdentifier);
+    }
+    // URL schemes of the applications installed beside this one (web addresses always open).
+    void setInstalledSchemes(std::set<std::string> schemes) { m_installedSchemes = std::move(schemes); }
+    void addInstalledScheme(const std::string& scheme) { m_installedSchemes.insert(scheme); }
+
+    // Local notifications handed to the system, in order; nothing fires them here.
+    void scheduleLocalNotification(LocalNotification notification)
+    {
+        m_localNotifications.push_back(std::move(notification));
+    }
+    const std::vector<LocalNotification>& scheduledLocalNotifications() const { return m_localNotifications; }
+
+    bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
+    void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
+    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
+    InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
+    void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }
+    // Seconds a turn of the interface takes on the run loop's clock.
+    static constexpr double rotationDuration = 0.3;
+    // The interface turns to follow the device when the screen in charge (the top of the key window's, else of
+    // the frontmost window with a controller) allows it. The screen's bounds and every window that fills the
+    // screen turn with it (a window whose screen cannot stand the new orientation stays as it is); the
+    // controllers on screen in the turning windows, to the top of what is presented and pushed, hear
+    // will-rotate, then will-animate with their views at the new size, and did-rotate after `duration`.
+    void rotateInterface(InterfaceOrientation orientation, double duration = rotationDuration);
+    // What the phone does when the screen on top changes: turns to how the device is held when the screen in
+    // charge allows that, and turns away from an orientation that screen does not support.
+    void attemptRotationToDeviceOrientation();
+    // Turns the interface, when `top` (about to be on top in `window`) does not support it as it stands, to the
+    // orientation `top` prefers.
+    void keepInterfaceSupported(Window& window, ViewController& top);
+
+    // Every window that exists, in the order they were made; the key window.
+    std::vector<Window*> windows() const { return m_windows; }
+    Window* keyWindow() const { return m_keyWindow; }
+    // The visible windows from the back to the front (by level, then by when each was shown).
+    std::vector<Window*> visibleWindows() const;
+
+    // Back to a fresh process's state (no delegate, active, nothing opened); windows are left alone.
+    void resetForTesting();
+
+private:
+    friend class Window;
+    Application() = default;
+    void post(const char* name);
+    Window* windowInCharge() const;
+    uint32_t supportedOrientations(Window& window, ViewController& top);
+    void turnInterface(InterfaceOrientation orientation, double duration, Window* inCharge);
+
+    std::shared_ptr<ApplicationDelegate> m_delegate;
+    ApplicationState m_state = ApplicationState::Active;
+    std::vector<Window*> m_windows;
+    Window* m_keyWindow = nullptr;
+    uint64_t m_visibleCounter = 0;
+    std::vector<std::string> m_openedURLs;
+    std::set<std::string> m_installedSchemes;
+    std::vector<LocalNotification> m_localNotifications;
+    std::string m_ownScheme;
+    std::string m_bundleIdentifier;
+    bool m_idleTimerDisabled = false;
+    bool m_statusBarHidden = false;
+    InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;
+};
+
+}

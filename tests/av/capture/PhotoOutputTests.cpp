@@ -1,0 +1,508 @@
+#include "platform/av/capture/CaptureConnection.h"
+#include "platform/av/capture/DngWriter.h"
+#include "platform/av/capture/PhotoOutput.h"
+#include "platform/av/capture/PhotoPipeline.h"
+#include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/media/asset/Asset.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/PlatformException.h"
+#include "platform/foundation/UUID.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageFormat.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "tests/av/capture/CaptureFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <tiffio.h>
+
+namespace photooutputtests {
+
+using namespace av;
+
+namespace {
+
+// Records each callback by name, and keeps what it carried.
+class PhotoRecorder : public PhotoCaptureDelegate {
+public:
+    void captureOutputWillBeginCapture(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("willBegin"); }
+    void captureOutputWillCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("willCapture"); }
+    void captureOutputDidCapturePhoto(PhotoOutput&, const ResolvedPhotoSettings&) override { log.add("didCapture"); }
+    void captureOutputDidFinishProcessingPhoto(PhotoOutput&, const CapturePhoto& photo,
+                                               const std::optional<Error>& error) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            photos.push_back(photo);
+            errors.push_back(error);
+        }
+        log.add(photo.isRawPhoto() ? "didFinishProcessingRaw" : "didFinishProcessing");
+    }
+    void captureOutputDidFinishRecordingLivePhotoMovie(PhotoOutput&, const std::filesystem::path&,
+                                                       const ResolvedPhotoSettings&) override
+    {
+        log.add("didFinishRecordingLiveMovie");
+    }
+    void captureOutputDidFinishProcessingLivePhotoToMovieFile(PhotoOutput&, const std::filesystem::path& path,
+                                                              MediaTime duration, MediaTime displayTime,
+                                                              const ResolvedPhotoSettings&,
+                                                              const std::optional<Error>& error) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            moviePath = path;
+            movieDuration = duration;
+            movieDisplayTime = displayTime;
+            movieError = error;
+        }
+        log.add("didFinishProcessingLiveMovie");
+    }
+    void captureOutputDidFinishCapture(PhotoOutput&, const ResolvedPhotoSettings&,
+                                       const std::optional<Error>& error) override
+    {
+        {
+            std::lock_guard lock(mutex);
+            finishError = error;
+        }
+        log.add("didFinishCapture");
+    }
+
+    capturefixtures::CallLog log;
+    std::mutex mutex;
+    std::vector<CapturePhoto> photos;
+    std::vector<std::optional<Error>> errors;
+    std::filesystem::path moviePath;
+    MediaTime movieDuration, movieDisplayTime;
+    std::optional<Error> movieError, finishError;
+};
+
+const std::vector<std::string> stillOrder = {"willBegin", "willCapture", "didCapture", "didFinishProcessing",
+                                             "didFinishCapture"};
+
+class PhotoOutputTest : public capturefixtures::CaptureTest {
+protected:
+    // The camera runs its 640 x 480 format, whose photos are 640 x 480.
+    void start(DeviceType type = DeviceType::BuiltInWideAngleCamera)
+    {
+        output = PhotoOutput::create();
+        running = capturefixtures::runCamera(capturefixtures::camera(type), {output});
+        output->setMaxPhotoDimensions({640, 480});
+    }
+    std::shared_ptr<PhotoRecorder> capture(const PhotoSettings& settings)
+    {
+        auto recorder = std::make_shared<PhotoRecorder>();
+        output->capturePhoto(settings, recorder);
+        return recorder;
+    }
+    std::shared_ptr<PhotoOutput> output;
+    capturefixtures::RunningCamera running;
+};
+
+struct TiffReading {
+    uint32_t width = 0, height = 0;
+    uint16_t photometric = 0, samples = 0, bits = 0;
+    std::vector<uint8_t> pattern;
+    std::vector<float> neutral;
+    uint64_t sum = 0;
+};
+
+TiffReading readDng(const std::filesystem::path& path)
+{
+    TiffReading r;
+    TIFF* tiff = TIFFOpen(path.c_str(), "r");
+    if (!tiff)
+        return r;
+    TIFFGetField(tiff, TIFFTAG_IMAGEWIDTH, &r.width);
+    TIFFGetField(tiff, TIFFTAG_IMAGELENGTH, &r.height);
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &r.photometric);
+    TIFFGetField(tiff, TIFFTAG_SAMPLESPERPIXEL, &r.samples);
+    TIFFGetField(tiff, TIFFTAG_BITSPERSAMPLE, &r.bits);
+    uint16_t count = 0;
+    uint8_t* pattern = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_CFAPATTERN, &count, &pattern))
+        r.pattern.assign(pattern, pattern + count);
+    uint16_t neutralCount = 0;
+    float* neutral = nullptr;
+    if (TIFFGetField(tiff, TIFFTAG_ASSHOTNEUTRAL, &neutralCount, &neutral))
+        r.neutral.assign(neutral, neutral + neutralCount);
+    std::vector<uint16_t> row(size_t(r.width) * r.samples);
+    for (uint32_t y = 0; y < r.height; ++y) {
+        if (TIFFReadScanline(tiff, row.data(), y, 0) < 0)
+            break;
+        for (uint16_t v : row)
+            r.sum += v;
+    }
+    TIFFClose(tiff);
+    return r;
+}
+
+void writeFile(const std::filesystem::path& path, const plist::Data& data)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(data.data()), std::streamsize(data.size()));
+}
+
+}
+
+TEST_F(PhotoOutputTest, AJpegAndAHeicPhotoComeInThePlatformsOrderAndDecode)
+{
+    start();
+    for (auto codec : {PhotoCodec::JPEG, PhotoCodec::HEVC}) {
+        SCOPED_TRACE(photoCodecName(codec));
+        auto settings =
+            codec == PhotoCodec::JPEG ? PhotoSettings::photoSettings() : PhotoSettings::photoSettingsWithFormat(codec);
+        auto recorder = capture(settings);
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        EXPECT_EQ(recorder->log.calls(), stillOrder);
+        ASSERT_EQ(recorder->photos.size(), 1u);
+        EXPECT_FALSE(recorder->errors[0]);
+        const auto& data = recorder->photos[0].fileDataRepresentation();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(imageFormatOfData(*data), codec == PhotoCodec::JPEG ? ImageFormat::Jpeg : ImageFormat::Heic);
+        auto image = Image::decode(*data);
+        ASSERT_TRUE(image.ok()) << image.error().message;
+        // Shown upright in portrait: 480 wide, 640 high.
+        EXPECT_EQ(image->size(), (Size{480, 640}));
+        auto properties = copyImageProperties(*data);
+        ASSERT_TRUE(properties.ok());
+        EXPECT_EQ(properties.value()[ImageProperty::TIFFDictionary][ImageProperty::TIFFMake].stringOr(""), "Apple");
+        EXPECT_GT(properties.value()[ImageProperty::ExifDictionary][ImageProperty::ExifExposureTime].numberOr(0), 0);
+        EXPECT_EQ(recorder->photos[0].resolvedSettings().photoDimensions, (Dimensions{640, 480}));
+    }
+}
+
+TEST_F(PhotoOutputTest, RawPhotosAreDngThatLibtiffReads)
+{
+    struct Case {
+        const char* phone;
+        bool proRAW;
+        uint16_t photometric, samples;
+    };
+    for (const Case& c :
+         std::initializer_list<Case>{{"x86_64", false, PHOTOMETRIC_CFA, 1}, {"iPhone15,2", true, 34892, 3}}) {
+        SCOPED_TRACE(c.phone);
+        usePhone(c.phone);
+        start();
+        if (c.proRAW) {
+            ASSERT_TRUE(output->isAppleProRAWSupported());
+            output->setAppleProRAWEnabled(true);
+        }
+        uint32_t format = output->availableRawPhotoPixelFormatTypes().front();
+        EXPECT_EQ(PhotoOutput::isAppleProRAWPixelFormat(format), c.proRAW);
+        auto recorder = capture(PhotoSettings::photoSettingsWithRawPixelFormatType(format));
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        EXPECT_EQ(recorder->log.calls(),
+                  (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessingRaw",
+                                            "didFinishCapture"}));
+        ASSERT_TRUE(recorder->photos.at(0).fileDataRepresentation());
+        auto path = home() / "photo.dng";
+        writeFile(path, *recorder->photos[0].fileDataRepresentation());
+        TiffReading dng = readDng(path);
+        EXPECT_EQ(dng.width, 640u);
+        EXPECT_EQ(dng.height, 480u);
+        EXPECT_EQ(dng.bits, 16);
+        EXPECT_EQ(dng.photometric, c.photometric);
+        EXPECT_EQ(dng.samples, c.samples);
+        if (!c.proRAW) {
+            EXPECT_EQ(dng.pattern, (std::vector<uint8_t>{0, 1, 1, 2}));
+        }
+        ASSERT_EQ(dng.neutral.size(), 3u);
+        EXPECT_FLOAT_EQ(dng.neutral[1], 1.0f);
+        EXPECT_GT(dng.sum, 0u);
+        // The preview readers show in place of the RAW: the processed picture, upright like the JPEG.
+        auto preview = dng::readPreview(*recorder->photos[0].fileDataRepresentation());
+        ASSERT_TRUE(preview.ok()) << preview.error().message;
+        EXPECT_EQ(preview->size(), (Size{480, 640}));
+    }
+}
+
+TEST_F(PhotoOutputTest, RawPlusProcessedDeliversBothPhotos)
+{
+    start();
+    auto recorder =
+        capture(PhotoSettings::photoSettingsWithRawPixelFormatType(pixelformat::Bayer14RGGB, PhotoCodec::JPEG));
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_EQ(recorder->log.calls(),
+              (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessingRaw",
+                                        "didFinishProcessing", "didFinishCapture"}));
+    EXPECT_EQ(recorder->photos.at(0).photoCount(), 1);
+    EXPECT_EQ(recorder->photos.at(1).photoCount(), 2);
+    EXPECT_EQ(recorder->photos[0].resolvedSettings().expectedPhotoCount, 2);
+}
+
+TEST_F(PhotoOutputTest, ALivePhotosMovieComesWhenTheClockHasPassedItAndReadsThroughTheMediaLayer)
+{
+    start();
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettingsWithFormat(PhotoCodec::HEVC);
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(recorder->log.contains("didFinishRecordingLiveMovie"));   // the clock has not moved on yet
+
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_EQ(
+        recorder->log.calls(),
+        (std::vector<std::string>{"willBegin", "willCapture", "didCapture", "didFinishProcessing",
+                                  "didFinishRecordingLiveMovie", "didFinishProcessingLiveMovie", "didFinishCapture"}));
+    EXPECT_FALSE(recorder->movieError);
+    EXPECT_EQ(recorder->movieDisplayTime.seconds(), 1.5);
+    auto asset = Asset::create(recorder->moviePath);
+    auto tracks = asset->tracksWithMediaType(MediaType::Video);
+    ASSERT_EQ(tracks.size(), 1u);
+    EXPECT_EQ(tracks[0]->codecName(), "h264");
+    EXPECT_EQ(tracks[0]->naturalSize(), (Size{640, 480}));
+    EXPECT_NEAR(asset->duration().seconds(), 3.0, 0.05);
+    EXPECT_EQ(recorder->movieDuration, MediaTime::make(90, 30));
+    EXPECT_TRUE(asset->tracksWithMediaType(MediaType::Audio).empty());   // no microphone in the session
+}
+
+// With the microphone in the session, the movie carries what it heard over the movie's whole length.
+TEST_F(PhotoOutputTest, ALivePhotosMovieHasTheMicrophonesSoundWhenTheSessionHasAMicrophone)
+{
+    start();
+    auto microphone =
+        CaptureDeviceInput::deviceInputWithDevice(CaptureDevice::defaultDeviceWithMediaType(MediaType::Audio));
+    ASSERT_TRUE(microphone.ok());
+    running.session->addInput(*microphone);
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettingsWithFormat(PhotoCodec::HEVC);
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    dispatch::RunLoop::main().advance(1.5);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    ASSERT_FALSE(recorder->movieError) << recorder->movieError->message;
+
+    auto asset = Asset::create(recorder->moviePath);
+    auto sound = asset->tracksWithMediaType(MediaType::Audio);
+    ASSERT_EQ(sound.size(), 1u);
+    EXPECT_EQ(sound[0]->codecName(), "aac");
+    EXPECT_NEAR(sound[0]->timeRange().duration.seconds(), 3.0, 0.05);
+    EXPECT_NEAR(asset->tracksWithMediaType(MediaType::Video).at(0)->timeRange().duration.seconds(), 3.0, 0.05);
+}
+
+TEST_F(PhotoOutputTest, AnInjectedErrorReachesTheProcessingAndTheFinish)
+{
+    start();
+    output->simulateNextCaptureError(Error{"Disk full", captureerror::DiskFull});
+    auto recorder = capture(PhotoSettings::photoSettings());
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_EQ(recorder->log.calls(), stillOrder);
+    EXPECT_FALSE(recorder->photos.at(0).fileDataRepresentation());
+    ASSERT_TRUE(recorder->errors.at(0));
+    EXPECT_EQ(recorder->errors[0]->code, captureerror::DiskFull);
+    ASSERT_TRUE(recorder->finishError);
+    EXPECT_EQ(recorder->finishError->code, captureerror::DiskFull);
+
+    // Only that request fails.
+    auto next = capture(PhotoSettings::photoSettings());
+    ASSERT_TRUE(next->log.waitFor("didFinishCapture"));
+    EXPECT_TRUE(next->photos.at(0).fileDataRepresentation());
+}
+
+TEST_F(PhotoOutputTest, RequestsThePlatformWouldRefuseThrow)
+{
+    start();
+    auto used = PhotoSettings::photoSettings();
+    auto recorder = capture(used);
+    struct Case {
+        const char* name;
+        std::function<void()> request;
+    };
+    auto live = PhotoSettings::photoSettings();
+    live.setLivePhotoMovieFileURL(home() / "live.mov");
+    auto tooLarge = PhotoSettings::photoSettings();
+    tooLarge.setMaxPhotoDimensions({4032, 3024});
+    auto depth = PhotoSettings::photoSettings();
+    depth.setDepthDataDeliveryEnabled(true);
+    auto flash = PhotoSettings::photoSettings();
+    flash.setFlashMode(FlashMode::On);   // the unknown phone has no flash
+    auto proRaw = PhotoSettings::photoSettingsWithRawPixelFormatType(pixelformat::AppleProRAW);
+    for (const Case& c : std::vector<Case>{
+             {"settings used twice", [&] { output->capturePhoto(used, recorder); }},
+             {"a live movie without live capture", [&] { output->capturePhoto(live, recorder); }},
+             {"photos larger than the output's", [&] { output->capturePhoto(tooLarge, recorder); }},
+             {"depth the output does not deliver", [&] { output->capturePhoto(depth, recorder); }},
+             {"a flash the camera lacks", [&] { output->capturePhoto(flash, recorder); }},
+             {"a RAW format not offered", [&] { output->capturePhoto(proRaw, recorder); }},
+             {"ProRAW on a phone without it", [&] { output->setAppleProRAWEnabled(true); }},
+         }) {
+        SCOPED_TRACE(c.name);
+        EXPECT_THROW(c.request(), PlatformException);
+    }
+    running.session->stopRunning();
+    EXPECT_THROW(output->capturePhoto(PhotoSettings::photoSettings(), recorder), PlatformException);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+}
+
+TEST_F(PhotoOutputTest, PortraitPhotosCarryDepthAndMatte)
+{
+    usePhone("iPhone15,2");
+    start(DeviceType::BuiltInDualWideCamera);
+    ASSERT_TRUE(output->isDepthDataDeliverySupported());
+    EXPECT_FALSE(output->isPortraitEffectsMatteDeliverySupported());   // not before depth is on
+    output->setDepthDataDeliveryEnabled(true);
+    output->setPortraitEffectsMatteDeliveryEnabled(true);
+    auto settings = PhotoSettings::photoSettings();
+    settings.setDepthDataDeliveryEnabled(true);
+    settings.setPortraitEffectsMatteDeliveryEnabled(true);
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    const CapturePhoto& photo = recorder->photos.at(0);
+    ASSERT_TRUE(photo.depthData());
+    const DepthData& depth = *photo.depthData();
+    EXPECT_EQ(depth.depthMap.size(), size_t(depth.dimensions.width) * size_t(depth.dimensions.height));
+    EXPECT_LT(*std::min_element(depth.depthMap.begin(), depth.depthMap.end()), 5.0f);   // the subject
+    ASSERT_TRUE(photo.portraitEffectsMatte());
+    EXPECT_EQ(photo.portraitEffectsMatte()->dimensions, (Dimensions{320, 240}));
+    EXPECT_NE(std::count(photo.portraitEffectsMatte()->matte.begin(), photo.portraitEffectsMatte()->matte.end(), 255),
+              0);
+}
+
+TEST_F(PhotoOutputTest, APhotoAtExactlyTheOutputsMaximumIsTaken)
+{
+    start();
+    auto settings = PhotoSettings::photoSettings();
+    settings.setMaxPhotoDimensions(output->maxPhotoDimensions());
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_FALSE(recorder->errors.at(0));
+    EXPECT_TRUE(recorder->photos.at(0).fileDataRepresentation());
+    EXPECT_EQ(recorder->photos[0].resolvedSettings().photoDimensions, (Dimensions{640, 480}));
+}
+
+TEST_F(PhotoOutputTest, AutoFlashFiresInTheDarkOnly)
+{
+    usePhone("iPhone15,2");
+    start();
+    struct Case {
+        const char* scene;
+        double exposureProduct;
+        bool fired;
+    };
+    for (const Case& c : {Case{"bright", 100.0 / 60, false}, Case{"dark", 100.0 * 1000, true}}) {
+        SCOPED_TRACE(c.scene);
+        SceneConditions scene = CaptureSystem::instance().scene();
+        scene.exposureProduct = c.exposureProduct;
+        CaptureSystem::instance().setScene(scene);
+        auto settings = PhotoSettings::photoSettings();
+        settings.setFlashMode(FlashMode::Auto);
+        auto recorder = capture(settings);
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        EXPECT_EQ(recorder->photos.at(0).resolvedSettings().isFlashEnabled, c.fired);
+        const plist::Dict properties = copyImageProperties(*recorder->photos[0].fileDataRepresentation()).value();
+        EXPECT_EQ(properties.at(ImageProperty::ExifDictionary)["Flash"].numberOr(0), c.fired ? 0x19 : 0x10);
+    }
+}
+
+TEST_F(PhotoOutputTest, ALivePhotosMovieIsAtMost1440PixelsOnItsLongSide)
+{
+    usePhone("iPhone15,2");
+    output = PhotoOutput::create();
+    running =
+        capturefixtures::runCamera(capturefixtures::camera(DeviceType::BuiltInWideAngleCamera), {output}, 1920, 1080);
+    output->setLivePhotoCaptureEnabled(true);
+    auto settings = PhotoSettings::photoSettings();
+    settings.setLivePhotoMovieFileURL(home() / (newUUIDString() + ".mov"));
+    auto recorder = capture(settings);
+    ASSERT_TRUE(recorder->log.waitFor("didFinishProcessing"));
+    // The movie is written at these dimensions (see the movie test above for the written file).
+    EXPECT_EQ(recorder->photos.at(0).resolvedSettings().livePhotoMovieDimensions, (Dimensions{1440, 810}));
+}
+
+TEST_F(PhotoOutputTest, PhotosCarryTheOrientationThatShowsThemUprightFrontAndBack)
+{
+    usePhone("iPhone15,2");
+    struct Case {
+        DevicePosition position;
+        VideoOrientation held;
+        int exif;
+    };
+    const Case cases[] = {
+        {DevicePosition::Back, VideoOrientation::Portrait, 6},
+        {DevicePosition::Back, VideoOrientation::PortraitUpsideDown, 8},
+        {DevicePosition::Back, VideoOrientation::LandscapeRight, 1},
+        {DevicePosition::Back, VideoOrientation::LandscapeLeft, 3},
+        // The front camera's photos come as its sensor sees them, unmirrored (only its preview mirrors).
+        {DevicePosition::Front, VideoOrientation::Portrait, 6},
+        {DevicePosition::Front, VideoOrientation::PortraitUpsideDown, 8},
+        {DevicePosition::Front, VideoOrientation::LandscapeRight, 1},
+        {DevicePosition::Front, VideoOrientation::LandscapeLeft, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.position == DevicePosition::Front ? "front " : "back ")
+                     + std::to_string(int(c.held)));
+        std::shared_ptr<CaptureDevice> camera;
+        for (const auto& device : CaptureDevice::devicesWithMediaType(MediaType::Video))
+            if (!camera && device->position() == c.position)
+                camera = device;
+        ASSERT_TRUE(camera);
+        output = PhotoOutput::create();
+        running = capturefixtures::runCamera(camera, {output});
+        output->connectionWithMediaType(MediaType::Video)->setVideoOrientation(c.held);
+        auto recorder = capture(PhotoSettings::photoSettings());
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+        const plist::Dict properties = copyImageProperties(*recorder->photos.at(0).fileDataRepresentation()).value();
+        EXPECT_EQ(properties.at(ImageProperty::Orientation).numberOr(0), c.exif);
+        running.session->stopRunning();
+    }
+}
+
+// The sensor's photo buffers are made ahead for each size set; a size replaced before its buffers are all made
+// stops their making, so quick format changes never hold several pools of full-size buffers.
+TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
+{
+    output = PhotoOutput::create();
+    const std::vector<Dimensions> sizes{{1920, 1080}, {1080, 1920}, {1920, 1440}, {1280, 720}};
+    for (Dimensions size : sizes)
+        output->setMaxPhotoDimensions(size);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    // The last size's buffers, and at most the one each replaced pool was making when its size changed.
+    const size_t inFlight = size_t(PhotoPipeline::defaultMaxInFlight());
+    EXPECT_GE(output->pictureBufferAllocations(), inFlight);
+    EXPECT_LE(output->pictureBufferAllocations(), inFlight + sizes.size() - 1);
+}
+
+// Photos asked for faster than the sensor makes frames each take a frame of their own, so a burst's photos show
+// their own moments of the scene; and their pictures come from a pool made when the photo size is set, so a long
+// run allocates no picture memory at all.
+TEST_F(PhotoOutputTest, SuccessivePhotosAreSuccessiveFramesDrawnInReusedBuffers)
+{
+    start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    const size_t prepared = output->pictureBufferAllocations();
+    EXPECT_EQ(prepared, size_t(PhotoPipeline::defaultMaxInFlight()));
+    constexpr int photos = 50;
+    std::vector<std::shared_ptr<PhotoRecorder>> recorders;
+    for (int i = 0; i < photos / 2; ++i) {
+        recorders.push_back(capture(PhotoSettings::photoSettings()));   // the clock does not move between them
+        ASSERT_TRUE(recorders.back()->log.waitFor("didFinishCapture"));
+    }
+    // Asked for at once, they take no more buffers than photos can be in flight.
+    for (int i = photos / 2; i < photos; ++i)
+        recorders.push_back(capture(PhotoSettings::photoSettings()));
+    for (const auto& recorder : recorders)
+        ASSERT_TRUE(recorder->log.waitFor("didFinishCapture"));
+    EXPECT_EQ(output->pictureBufferAllocations(), prepared);
+
+    PixelBytes previous;
+    for (int i = 0; i < photos; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_EQ(recorders[size_t(i)]->photos.size(), 1u);
+        const CapturePhoto& photo = recorders[size_t(i)]->photos.front();
+        auto image = Image::decode(*photo.fileDataRepresentation());
+        ASSERT_TRUE(image);
+        auto bitmap = image->bitmap();
+        ASSERT_TRUE(bitmap);
+        PixelBytes pixels = (*bitmap)->pixels;
+        EXPECT_NE(pixels, previous);   // the shapes have moved and the clock has changed
+        previous = std::move(pixels);
+    }
+}
+
+}

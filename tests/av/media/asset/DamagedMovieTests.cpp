@@ -1,0 +1,121 @@
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetExportSession.h"
+#include "platform/av/media/asset/AssetImageGenerator.h"
+#include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/playback/PlayerItem.h"
+#include "platform/dispatch/Dispatch.h"
+#include "tests/av/media/MovieFixtures.h"
+#include "tests/support/HangLimit.h"
+#include "tests/support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sys/stat.h>
+
+namespace damagedmovietests {
+
+using namespace av;
+
+namespace {
+
+class DamagedMovieTest : public TempHome {
+protected:
+    std::filesystem::path writeBytes(const std::string& name, const std::vector<char>& bytes)
+    {
+        std::filesystem::create_directories(home());
+        std::ofstream(home() / name, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+        return home() / name;
+    }
+
+    std::vector<char> readBytes(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    // A WAVE file: a real container, but not a QuickTime movie.
+    std::vector<char> wave()
+    {
+        std::vector<char> bytes = {'R', 'I', 'F',        'F',  36 + 8, 0, 0, 0, 'W', 'A', 'V', 'E',  'f',
+                                   'm', 't', ' ',        16,   0,      0, 0, 1, 0,   1,   0,   0x44, (char)0xAC,
+                                   0,   0,   (char)0x88, 0x58, 1,      0, 2, 0, 16,  0,   'd', 'a',  't',
+                                   'a', 8,   0,          0,    0,      1, 2, 3, 4,   5,   6,   7,    8};
+        return bytes;
+    }
+};
+
+}
+
+TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
+{
+    auto good = fixtures::writeMovie(home() / "good.mov", {.frames = 10});
+    std::vector<char> goodBytes = readBytes(good);
+    std::vector<char> truncated(goodBytes.begin(), goodBytes.begin() + goodBytes.size() * 6 / 10);
+    std::vector<char> noise(4096);
+    std::mt19937 random(7);
+    for (char& c : noise)
+        c = char(random());
+    std::filesystem::create_directory(home() / "folder.mov");
+    ASSERT_EQ(mkfifo((home() / "fifo.mov").c_str(), 0600), 0);
+
+    struct Case {
+        const char* what;
+        std::filesystem::path path;
+    };
+    for (const auto& [what, path] :
+         std::initializer_list<Case>{{"missing", home() / "missing.mov"},
+                                     {"folder", home() / "folder.mov"},
+                                     {"fifo, which would block a reader", home() / "fifo.mov"},
+                                     {"empty", writeBytes("empty.mov", {})},
+                                     {"noise", writeBytes("noise.mov", noise)},
+                                     {"truncated", writeBytes("truncated.mov", truncated)},
+                                     {"another container", writeBytes("sound.mov", wave())}}) {
+        SCOPED_TRACE(what);
+        auto asset = Asset::create(path);
+        dispatch::Semaphore loaded;
+        asset->loadTracksAsynchronously([&loaded] { loaded.signal(); });
+        ASSERT_TRUE(loaded.wait(hangLimit));
+        EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
+        EXPECT_FALSE(asset->loadError().message.empty());
+        EXPECT_TRUE(asset->tracks().empty());
+        EXPECT_FALSE(asset->isPlayable());
+        EXPECT_FALSE(AssetReader::create(asset).ok());
+        EXPECT_FALSE(AssetImageGenerator::create(asset)->copyImageAtTime(MediaTime::zero()).ok());
+        EXPECT_EQ(PlayerItem::create(asset)->status(), PlayerItem::Status::Failed);
+    }
+}
+
+TEST_F(DamagedMovieTest, DamagedFrameDataEndsReadingWithoutHarm)
+{
+    auto good = fixtures::writeMovie(home() / "good.mov", {.codec = VideoCodec::H264, .frames = 30, .withAudio = true});
+    std::vector<char> bytes = readBytes(good);
+    // The header is at the end; scramble the samples in the middle of the file.
+    std::mt19937 random(11);
+    for (size_t i = bytes.size() / 4; i < bytes.size() / 2; ++i)
+        bytes[i] = char(random());
+    auto damaged = writeBytes("damaged.mov", bytes);
+
+    auto asset = Asset::create(damaged);
+    ASSERT_EQ(asset->statusOfTracks() == Asset::LoadStatus::Failed, false) << asset->loadError().message;
+    auto reader = *AssetReader::create(asset);
+    auto video = AssetReaderTrackOutput::createVideo(asset->tracksWithMediaType(MediaType::Video).at(0));
+    auto audio = AssetReaderTrackOutput::createAudio(asset->tracksWithMediaType(MediaType::Audio).at(0));
+    reader->addOutput(video);
+    reader->addOutput(audio);
+    ASSERT_TRUE(reader->startReading());
+    int samples = 0;
+    while (samples < 10000 && (video->copyNextSampleBuffer() || audio->copyNextSampleBuffer()))
+        ++samples;
+    EXPECT_LT(samples, 10000);
+    EXPECT_NE(reader->status(), AssetReader::Status::Reading);
+
+    auto generator = AssetImageGenerator::create(asset);
+    generator->setRequestedTimeToleranceBefore(MediaTime::zero());
+    generator->setRequestedTimeToleranceAfter(MediaTime::zero());
+    for (int i = 0; i < 30; i += 7)
+        (void)generator->copyImageAtTime(MediaTime::make(i, 10));
+}
+
+}

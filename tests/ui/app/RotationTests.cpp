@@ -1,0 +1,150 @@
+#include "tests/support/UiTest.h"
+
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/NavigationController.h"
+#include "platform/ui/app/Screen.h"
+#include "platform/ui/app/ViewController.h"
+#include "platform/ui/controls/AlertPanelView.h"
+#include "platform/ui/events/EventInjector.h"
+
+#include <string>
+#include <vector>
+
+namespace rotationtests {
+
+using namespace ui;
+
+namespace {
+
+// A screen that records the rotation calls it hears and the size of its view at each.
+struct Screenful : ViewController {
+    explicit Screenful(uint32_t supported = InterfaceOrientationMask::AllButUpsideDown, bool autorotates = true)
+        : supported(supported), autorotates(autorotates)
+    {
+    }
+    uint32_t supportedInterfaceOrientations() const override { return supported; }
+    bool shouldAutorotate() const override { return autorotates; }
+    void willRotateToInterfaceOrientation(InterfaceOrientation o, double) override { note("will", o); }
+    void willAnimateRotationToInterfaceOrientation(InterfaceOrientation o, double) override { note("animate", o); }
+    void didRotateFromInterfaceOrientation(InterfaceOrientation o) override { note("did", o); }
+    void note(const std::string& call, InterfaceOrientation o)
+    {
+        heard.push_back(call + " " + std::to_string(int(o)) + " " + std::to_string(int(view().bounds().width())) + "x"
+                        + std::to_string(int(view().bounds().height())));
+    }
+    uint32_t supported;
+    bool autorotates;
+    std::vector<std::string> heard;
+};
+
+class Rotation : public UiTest {
+protected:
+    void SetUp() override
+    {
+        UiTest::SetUp();
+        Device::current().setOrientation(DeviceOrientation::Portrait);
+        window->setRootViewController(root);
+    }
+    void TearDown() override
+    {
+        Device::current().setOrientation(DeviceOrientation::Portrait);
+        UiTest::TearDown();
+    }
+    // Presents `top` full screen inside a navigation controller over the portrait-only root, as the capture
+    // screen opens the Library and the review.
+    std::shared_ptr<NavigationController> presentInNavigation(std::shared_ptr<ViewController> top)
+    {
+        auto navigation = std::make_shared<NavigationController>(std::move(top));
+        navigation->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+        root->presentViewController(navigation, true);
+        advance(1);
+        return navigation;
+    }
+
+    std::shared_ptr<Screenful> root = std::make_shared<Screenful>(InterfaceOrientationMask::Portrait);
+};
+
+}
+
+TEST_F(Rotation, TurningReachesTheScreensOnTopWithTheScreenTurned)
+{
+    auto library = std::make_shared<Screenful>();
+    auto navigation = presentInNavigation(library);
+    auto review = std::make_shared<Screenful>();
+    navigation->pushViewController(review, false);
+    auto panel = std::make_shared<AlertPanelView>("Saving", "");
+    panel->show();
+
+    EventInjector::rotateDevice(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(Screen::main().bounds(), (Rect{0, 0, 852, 393}));
+    EXPECT_EQ(window->frame(), (Rect{0, 0, 852, 393}));
+    // The pushed screen on top turns, with its view at the new size from the animation on; the one beneath it
+    // on the stack and the covered root hear nothing.
+    advance(Application::rotationDuration);
+    EXPECT_EQ(review->heard, (std::vector<std::string>{"will 3 393x852", "animate 3 852x393", "did 1 852x393"}));
+    EXPECT_TRUE(library->heard.empty());
+    EXPECT_TRUE(root->heard.empty());
+    EXPECT_EQ(root->view().bounds().size, (Size{393, 852}));
+    EXPECT_EQ(navigation->toolbar().frame(), (Rect{0, 393 - NavigationBar::height, 852, NavigationBar::height}));
+    // An alert over everything stays in the middle of the turned screen.
+    EXPECT_EQ(panel->center(), (Point{426, 196.5}));
+    panel->dismissWithClickedButtonIndex(0, false);
+
+    // Back on the stack, the screen beneath takes the turned size.
+    navigation->popViewController(false);
+    EXPECT_EQ(library->view().bounds().size, (Size{852, 393}));
+}
+
+TEST_F(Rotation, TheScreenOnTopDecidesWhetherTheInterfaceTurns)
+{
+    struct Case {
+        const char* name;
+        uint32_t supported;
+        bool autorotates;
+        InterfaceOrientation expected;
+    };
+    const Case cases[] = {
+        {"turns", InterfaceOrientationMask::AllButUpsideDown, true, InterfaceOrientation::LandscapeRight},
+        {"portrait only", InterfaceOrientationMask::Portrait, true, InterfaceOrientation::Portrait},
+        {"refuses to turn", InterfaceOrientationMask::AllButUpsideDown, false, InterfaceOrientation::Portrait},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto top = std::make_shared<Screenful>(c.supported, c.autorotates);
+        // The navigation answers as its top screen does, whatever it would answer itself.
+        auto navigation = presentInNavigation(top);
+        EventInjector::rotateDevice(DeviceOrientation::LandscapeLeft);
+        EXPECT_EQ(Application::shared().statusBarOrientation(), c.expected);
+        advance(1);
+        EXPECT_EQ(top->heard.empty(), c.expected == InterfaceOrientation::Portrait);
+        navigation->dismissViewController(false);
+        advance(1);
+        Device::current().setOrientation(DeviceOrientation::Portrait);
+    }
+}
+
+TEST_F(Rotation, APortraitScreenComesBackUprightAndALandscapeOneFollowsTheDevice)
+{
+    auto review = std::make_shared<Screenful>();
+    auto navigation = presentInNavigation(review);
+    EventInjector::rotateDevice(DeviceOrientation::LandscapeRight);
+    advance(1);
+    ASSERT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+
+    // Closing over the portrait-only root turns the interface back before the root is shown, whole.
+    navigation->dismissViewController(true);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(root->view().frame(), (Rect{0, 0, 393, 852}));
+    advance(1);
+    EXPECT_EQ(root->view().frame(), (Rect{0, 0, 393, 852}));
+    EXPECT_TRUE(root->heard.empty());
+
+    // The device is still held in landscape: a screen that turns opens upright and then follows it.
+    auto library = std::make_shared<Screenful>();
+    presentInNavigation(library);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    EXPECT_EQ(library->view().bounds().size, (Size{852, 393}));
+}
+
+}
