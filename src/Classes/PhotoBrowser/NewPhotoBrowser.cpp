@@ -114,7 +114,12 @@ void NewPhotoBrowser::viewWillAppear(bool)
     if (ui::NavigationController* navigation = navigationController())
         navigation->setToolbarHidden(false);
     m_currentIndex = 0;
-    m_awaitsCompletion = true;
+    // Whoever sends the completion, it is the one this browser waits for.
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    m_completionObservation = browsernotes::observeSaveDeleteCompleted([weak] {
+        if (auto browser = weak.lock())
+            browser->changePhotoAfterSaveDelete();
+    });
     if (m_filterButton)
         m_filterButton->removeFromSuperview();
     m_filterButton.reset();
@@ -127,7 +132,6 @@ void NewPhotoBrowser::viewWillAppear(bool)
         m_filterButton->setImage(symbol, ui::ControlState::Highlighted);
         m_filterButton->setTintColor(Color::white(1));
         m_filterButton->setAccessibilityIdentifier("browser-filter");
-        std::weak_ptr<NewPhotoBrowser> weak = self();
         m_filterButton->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
             if (auto browser = weak.lock())
                 browser->openFilterView();
@@ -148,7 +152,7 @@ void NewPhotoBrowser::viewDidAppear(bool)
 
 void NewPhotoBrowser::viewWillDisappear(bool)
 {
-    m_awaitsCompletion = false;
+    m_completionObservation.reset();
     m_bars.removeAll();
 }
 
@@ -374,8 +378,7 @@ void NewPhotoBrowser::selectUnselect()
         m_selectButton->setSelected(changed.isSelected);
     }
     m_arrayPhotos[size_t(m_currentIndex)] = changed;
-    if (auto delegate = m_delegate.lock())
-        delegate->previewImageSelectUnselect(*this, changed);
+    browsernotes::postSelectUnselect(this, changed);
 }
 
 void NewPhotoBrowser::showChoice(int tag, const std::string& message)
@@ -429,19 +432,10 @@ void NewPhotoBrowser::request(Request request, bool allSelected)
     } else if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size()) {
         entries.push_back(m_arrayPhotos[size_t(m_currentIndex)]);
     }
-    auto delegate = m_delegate.lock();
-    if (!delegate)
-        return;
     if (request == Request::Save)
-        delegate->previewImageSaved(*this, entries);
+        browsernotes::postSaved(this, entries);
     else
-        delegate->previewImageDeleted(*this, entries);
-}
-
-void NewPhotoBrowser::saveDeleteCompleted()
-{
-    if (m_awaitsCompletion)
-        changePhotoAfterSaveDelete();
+        browsernotes::postDeleted(this, entries);
 }
 
 void NewPhotoBrowser::changePhotoAfterSaveDelete()
@@ -460,9 +454,8 @@ void NewPhotoBrowser::changePhotoAfterSaveDelete()
 
 void NewPhotoBrowser::openFilterView()
 {
-    auto delegate = m_delegate.lock();
-    if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size() && delegate)
-        delegate->openFilterMode(*this, m_arrayPhotos[size_t(m_currentIndex)].item);
+    if (m_currentIndex >= 0 && size_t(m_currentIndex) < m_arrayPhotos.size() && m_openFilterMode)
+        m_openFilterMode(m_arrayPhotos[size_t(m_currentIndex)].item);
     dismissAnimated();
 }
 

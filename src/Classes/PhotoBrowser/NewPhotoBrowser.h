@@ -11,7 +11,7 @@
 #include "platform/ui/events/GestureRecognizer.h"
 #include "platform/ui/views/ScrollView.h"
 #include "src/Classes/Controls/BarButtons.h"
-#include "src/Classes/PhotoBrowser/NewPhotoBrowserDelegate.h"
+#include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
 class BrowserFilters;
@@ -25,8 +25,8 @@ class ImageView;
 
 // The full-screen photo browser the review screen pushes to look through a selection: one entry at a time,
 // through its filter, with paging, zoom, a selection toggle and save and delete requests. It saves and deletes
-// nothing itself: it hands each request to its delegate (the review screen's preview) and, on the delegate's
-// completion, drops the entry or closes. Main thread.
+// nothing itself: it posts each request (PhotoBrowserNotifications) and, on the completion posted back while it
+// is on screen, drops the entry or closes. Main thread.
 class NewPhotoBrowser : public ui::ViewController,
                         public ui::AlertViewDelegate,
                         public ui::ScrollViewDelegate,
@@ -39,8 +39,11 @@ public:
     NewPhotoBrowser(const std::string& nibName, std::shared_ptr<BrowserFilters> filters);
     ~NewPhotoBrowser() override;
 
-    // The opener, which carries the requests out (not retained).
-    void setDelegate(std::weak_ptr<NewPhotoBrowserDelegate> delegate) { m_delegate = std::move(delegate); }
+    // The filter shortcut: the opener's filter mode for that photo.
+    void setOpenFilterMode(std::function<void(const std::shared_ptr<PhotoItem>& photo)> openFilterMode)
+    {
+        m_openFilterMode = std::move(openFilterMode);
+    }
 
     // Set by the opener, in this order, on every opening.
     void setFilterView(bool filterView) { m_filterView = filterView; }
@@ -85,8 +88,6 @@ public:
     void saveAllSelectedPhotos() { request(Request::Save, true); }
     void trashCurrentPhoto() { request(Request::Delete, false); }
     void deleteAllSelectedPhotos() { request(Request::Delete, true); }
-    // The delegate is done with a save or delete: counts only while the browser is on screen.
-    void saveDeleteCompleted();
     void changePhotoAfterSaveDelete();
     void openFilterView();
     void dismissAnimated();
@@ -115,7 +116,7 @@ private:
     std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
                                                   std::function<void()> action);
 
-    std::weak_ptr<NewPhotoBrowserDelegate> m_delegate;
+    std::function<void(const std::shared_ptr<PhotoItem>&)> m_openFilterMode;
     std::shared_ptr<BrowserFilters> m_filters;
     BarButtons m_bars;   // the browser's own buttons on the navigation's shared bars
     std::shared_ptr<ui::ScrollView> m_scrollView;
@@ -131,7 +132,7 @@ private:
     std::vector<std::shared_ptr<ui::GestureRecognizer>> m_recognizers;
     std::shared_ptr<ui::AlertView> m_choiceAlert;
     std::vector<PreviewEntry> m_arrayPhotos;
-    bool m_awaitsCompletion = false;   // from appearing to disappearing
+    browsernotes::Observation m_completionObservation;   // from appearing to disappearing
     std::string m_barTitle;
     uint64_t m_indexTapped = 0;
     uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped

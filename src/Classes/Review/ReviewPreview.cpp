@@ -22,7 +22,7 @@ const std::shared_ptr<NewPhotoBrowser>& ReviewPreview::photoBrowser()
     if (!m_photoBrowser) {
         m_photoBrowser = std::make_shared<NewPhotoBrowser>(
             localized(ui::Device::current().isPad() ? "NewPhotoBrowser_iPad" : "NewPhotoBrowser"), m_filters);
-        m_photoBrowser->setDelegate(weak_from_this());
+        m_photoBrowser->setOpenFilterMode(m_host.openFilterMode);
         m_photoBrowser->view();
     }
     return m_photoBrowser;
@@ -85,33 +85,27 @@ void ReviewPreview::reportRequestDone()
     if (!m_isSaveNotif && !m_isDeleteNotif)
         return;
     dropRequests();
-    if (m_photoBrowser)
-        m_photoBrowser->saveDeleteCompleted();
+    browsernotes::postSaveDeleteCompleted(&m_screen);
 }
 
 // The photo browser's requests --------------------------------------------------------------------------------
 
-void ReviewPreview::previewImageSelectUnselect(NewPhotoBrowser&, const PreviewEntry& entry)
+void ReviewPreview::listenToBrowser()
 {
-    if (m_listening)
-        m_host.toggle(entry);
-}
-
-void ReviewPreview::previewImageSaved(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries)
-{
-    if (m_listening)
-        request(entries, m_isSaveNotif, m_host.saveWarning);
-}
-
-void ReviewPreview::previewImageDeleted(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries)
-{
-    if (m_listening)
-        request(entries, m_isDeleteNotif, m_host.deleteWarning);
-}
-
-void ReviewPreview::openFilterMode(NewPhotoBrowser&, const std::shared_ptr<PhotoItem>& photo)
-{
-    m_host.openFilterMode(photo);
+    m_observations.clear();
+    std::weak_ptr<ReviewPreview> weak = weak_from_this();
+    m_observations.push_back(browsernotes::observeSelectUnselect([weak](const PreviewEntry& entry) {
+        if (auto preview = weak.lock())
+            preview->m_host.toggle(entry);
+    }));
+    m_observations.push_back(browsernotes::observeSaved([weak](const std::vector<PreviewEntry>& entries) {
+        if (auto preview = weak.lock())
+            preview->request(entries, preview->m_isSaveNotif, preview->m_host.saveWarning);
+    }));
+    m_observations.push_back(browsernotes::observeDeleted([weak](const std::vector<PreviewEntry>& entries) {
+        if (auto preview = weak.lock())
+            preview->request(entries, preview->m_isDeleteNotif, preview->m_host.deleteWarning);
+    }));
 }
 
 void ReviewPreview::request(const std::vector<PreviewEntry>& entries, bool& flag,

@@ -4,9 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "src/Classes/PhotoBrowser/NewPhotoBrowserDelegate.h"
+#include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/PhotoBrowser/PreviewEntry.h"
 
+class NewPhotoBrowser;
 class PhotoItem;
 class ReviewFilters;
 
@@ -15,9 +16,9 @@ class ViewController;
 }
 
 // The review screen's preview: the full-screen photo browser it pushes with the selection, and the browser's
-// requests (select, save, delete), which count only while the screen is shown. A save or delete the browser
-// asked for is reported back to it once the screen is done with it. Main thread.
-class ReviewPreview : public NewPhotoBrowserDelegate, public std::enable_shared_from_this<ReviewPreview> {
+// requests (select, save, delete, whichever browser posts them), which count only while the screen is shown. A
+// save or delete a browser asked for is reported back once the screen is done with it. Main thread.
+class ReviewPreview : public std::enable_shared_from_this<ReviewPreview> {
 public:
     static constexpr double previewDelay = 0.1;
 
@@ -53,8 +54,8 @@ public:
     // The screen came in: a preview asked for while it was still coming in opens now.
     void screenAppeared();
     // The browser's requests count from now on (the screen is shown), or no longer.
-    void listenToBrowser() { m_listening = true; }
-    void stopListening() { m_listening = false; }
+    void listenToBrowser();
+    void stopListening() { m_observations.clear(); }
 
     // Whether the browser is over the screen.
     bool isShown() const { return m_shown; }
@@ -67,12 +68,6 @@ public:
     // The screen is done with the batch: a request of the browser is reported to it.
     void reportRequestDone();
 
-    // NewPhotoBrowserDelegate
-    void previewImageSelectUnselect(NewPhotoBrowser&, const PreviewEntry& entry) override;
-    void previewImageSaved(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries) override;
-    void previewImageDeleted(NewPhotoBrowser&, const std::vector<PreviewEntry>& entries) override;
-    void openFilterMode(NewPhotoBrowser&, const std::shared_ptr<PhotoItem>& photo) override;
-
 private:
     // A save or delete request: its flag set, and the question asked about the entries it names.
     void request(const std::vector<PreviewEntry>& entries, bool& flag,
@@ -82,7 +77,7 @@ private:
     Host m_host;
     std::shared_ptr<ReviewFilters> m_filters;
     std::shared_ptr<NewPhotoBrowser> m_photoBrowser;
-    bool m_listening = false;
+    std::vector<browsernotes::Observation> m_observations;
     bool m_shown = false;
     // Preview was asked for while the screen was still coming in: the browser opens once it is in.
     bool m_previewWhenAppeared = false;

@@ -15,6 +15,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
+#include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
@@ -563,6 +564,8 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
                 return makeError("No space left on device", ENOSPC);
             return {};
         });
+    int completions = 0;
+    const auto completion = browsernotes::observeSaveDeleteCompleted([&] { ++completions; });
     review->openFullImagePreview();
     advance(1);
     const auto browser = review->photoBrowser();
@@ -577,7 +580,8 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
     EXPECT_EQ(visibleAlert()->message(), ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
     EXPECT_EQ(libraryCount(), 1u);
     EXPECT_FALSE(review->isSaveNotif());
-    // No completion: the browser would have dropped its current entry on one.
+    EXPECT_EQ(completions, 0);
+    // The browser, which waits for that completion, keeps its entries.
     EXPECT_EQ(navigation->topViewController(), browser.get());
     EXPECT_EQ(browser->arrayPhotos().size(), 3u);
 }
@@ -774,6 +778,12 @@ TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
     EXPECT_EQ(browser->filterButton(), nullptr);
     EXPECT_FALSE(browser->deleteButton()->isEnabled());
     EXPECT_DOUBLE_EQ(browser->deleteButton()->alpha(), 0.4);
+    // Its selection toggle reaches the review as the variant's filter.
+    browser->selectUnselect();
+    browser->dismissAnimated();
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(review->getSelectedFilterItems().size(), 1u);
 }
 
 // The browser's requests count only from the review screen's appearance: a screen set up anew (its questions
@@ -789,6 +799,30 @@ TEST_F(PhotoBrowserTest, RequestsBeforeTheReviewIsShownAgainAreIgnored)
     EXPECT_EQ(visibleAlert(), nullptr);
     EXPECT_FALSE(review->isSaveNotif());
     EXPECT_EQ(store->allPhotos().size(), 2u);
+}
+
+// The two ends know each other only by the notifications' names: a request reaches the review whichever browser
+// posts it, and a shown browser takes a completion from any sender, but not once it has left the screen.
+TEST_F(PhotoBrowserTest, RequestsAndCompletionsCountFromAnySender)
+{
+    auto browser = browse(3);
+    int stranger = 0;
+    browsernotes::postSelectUnselect(&stranger, {run[0], nullptr, false});
+    browsernotes::postDeleted(&stranger, {{run[1], nullptr, true}});
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->title(), "Delete Image");
+    press("No");
+
+    browsernotes::postSaveDeleteCompleted(&stranger);
+    EXPECT_EQ(browser->arrayPhotos().size(), 2u);
+    EXPECT_EQ(browser->barTitle(), "1 of 2");
+    browser->dismissAnimated();
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(review->getSelectedPhotoItems().size(), 2u);   // the stranger's toggle counted
+    browsernotes::postSaveDeleteCompleted(&stranger);
+    EXPECT_EQ(browser->arrayPhotos().size(), 2u);
+    EXPECT_EQ(store->allPhotos().size(), 3u);
 }
 
 }
