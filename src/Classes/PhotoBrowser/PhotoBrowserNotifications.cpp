@@ -50,7 +50,7 @@ private:
     std::vector<int64_t> m_numbers;
 };
 
-template <typename Record>
+template<typename Record>
 std::shared_ptr<Record> borrowed(const std::map<int64_t, std::shared_ptr<Record>>& lent, const plist::Value& number)
 {
     const int64_t* loan = number.integerPtr();
