@@ -16,7 +16,7 @@
 #include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/LockScreen/ZTCaptureContext.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
-#include "src/Classes/MakerServer/PushNotifications.h"
+#include "src/Classes/MakerServer/PushPayload.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <cstdio>
@@ -209,7 +209,7 @@ private:
 // make them.
 static void linkSeeds()
 {
-    saveText("links", "store-page", PushNotifications::storePageAddress("284882215"));
+    saveText("links", "store-page", PushPayload::storePageAddress("284882215"));
     saveText("links", "web-page", "https://www.example.com/zentrix/help?lang=en#top");
     saveText("links", "own-intent", "zentrix://ztintent");
     saveText("links", "flickr-callback",

@@ -5,7 +5,7 @@
 #include "platform/net/Url.h"
 #include "platform/services/FlickrResponse.h"
 #include "src/Classes/AppDelegate/OpenableLinks.h"
-#include "src/Classes/MakerServer/PushNotifications.h"
+#include "src/Classes/MakerServer/PushPayload.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
 
 #include <algorithm>
@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (links::isStoreIdentifier(text)) {
         FUZZ_CHECK(text.size() <= 20 && text.find_first_not_of("0123456789") == std::string::npos,
                    "a store number that is not digits");
-        FUZZ_CHECK(links::isOpenable(PushNotifications::storePageAddress(text)), "a store page that cannot be opened");
+        FUZZ_CHECK(links::isOpenable(PushPayload::storePageAddress(text)), "a store page that cannot be opened");
     }
     // Flickr's sign-in answer comes back as an address of ours: what it gives is a token and verifier.
     const std::string callbackURL = FlickrSignIn::callbackURL;
