@@ -31,7 +31,8 @@ void NotificationCenter::removeObserver(Token token)
     m_observers.erase(it);
 }
 
-void NotificationCenter::post(const std::string& name, const void* object, const plist::Dict& userInfo)
+void NotificationCenter::post(const std::string& name, const void* object, const plist::Dict& userInfo,
+                              std::any objects)
 {
     std::vector<std::shared_ptr<Observer>> matching;
     {
@@ -41,7 +42,7 @@ void NotificationCenter::post(const std::string& name, const void* object, const
                 matching.push_back(observer);
         }
     }
-    const Notification notification{name, object, userInfo};
+    const Notification notification{name, object, userInfo, std::move(objects)};
     for (const auto& observer : matching) {
         if (!observer->removed)
             observer->block(notification);

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
 
+#include <any>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -9,12 +10,14 @@
 #include <string>
 #include <vector>
 
-// What a post carries: its name, the object that posted it (an identity, never dereferenced by the centre)
-// and a dictionary of details.
+// What a post carries: its name, the object that posted it (an identity, never dereferenced by the centre),
+// a dictionary of details, and the details no plist can hold (records handed to the observers as they are,
+// read back with std::any_cast by those who know the name's type).
 struct Notification {
     std::string name;
     const void* object = nullptr;
     plist::Dict userInfo;
+    std::any objects;
 };
 
 // Broadcasts named notifications to the observers registered for them, as the platform's notification centre
@@ -32,7 +35,8 @@ public:
     Token addObserver(const std::string& name, const void* object, Block block);
     void removeObserver(Token token);
 
-    void post(const std::string& name, const void* object = nullptr, const plist::Dict& userInfo = {});
+    void post(const std::string& name, const void* object = nullptr, const plist::Dict& userInfo = {},
+              std::any objects = {});
 
 private:
     struct Observer {

@@ -28,6 +28,21 @@ TEST(NotificationCenter, DeliversByNameAndSenderInOrder)
                                         "all: SAVE_DELETE_COMPLETED"}));
 }
 
+// Records no plist can hold reach every observer as the same objects, not copies of their contents.
+TEST(NotificationCenter, HandsOnTheObjectsAPostCarries)
+{
+    NotificationCenter center;
+    auto record = std::make_shared<std::string>("IMG_0001");
+    std::vector<const std::string*> seen;
+    for (int i = 0; i < 2; ++i)
+        center.addObserver("FULL_PREVIEW_IMAGE_SAVED", nullptr, [&](const Notification& n) {
+            const auto* records = std::any_cast<std::vector<std::shared_ptr<std::string>>>(&n.objects);
+            seen.push_back(records && records->size() == 1 ? records->front().get() : nullptr);
+        });
+    center.post("FULL_PREVIEW_IMAGE_SAVED", nullptr, {}, std::vector<std::shared_ptr<std::string>>{record});
+    EXPECT_EQ(seen, (std::vector<const std::string*>{record.get(), record.get()}));
+}
+
 TEST(NotificationCenter, ObserversRemovedOrAddedDuringAPost)
 {
     NotificationCenter center;

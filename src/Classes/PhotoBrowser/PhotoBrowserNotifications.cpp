@@ -1,88 +1,28 @@
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 
-#include <map>
+#include <algorithm>
+#include <iterator>
 
 namespace browsernotes {
 
 namespace {
 
-constexpr char itemKey[] = "item";
-constexpr char filterKey[] = "filter";
-constexpr char isSelectedKey[] = "isSelected";
-constexpr char selectedEntriesKey[] = "selectedImageFileName";
-
-// A userInfo holds no photo or filter records, so a post lends its entries' records to the observers: each entry
-// names them by a number, and the loan ends when the post returns, delivery being synchronous. Main thread only.
-std::map<int64_t, std::shared_ptr<PhotoItem>> lentPhotos;
-std::map<int64_t, std::shared_ptr<FilterItem>> lentFilters;
-int64_t nextLoan = 1;
-
-class EntryLoan {
-public:
-    EntryLoan() = default;
-    EntryLoan(const EntryLoan&) = delete;
-    EntryLoan& operator=(const EntryLoan&) = delete;
-    ~EntryLoan()
-    {
-        for (int64_t number : m_numbers) {
-            lentPhotos.erase(number);
-            lentFilters.erase(number);
-        }
-    }
-
-    plist::Dict lend(const PreviewEntry& entry)
-    {
-        const int64_t number = nextLoan++;
-        m_numbers.push_back(number);
-        plist::Dict info{{isSelectedKey, entry.isSelected ? "YES" : "NO"}};
-        if (entry.item) {
-            lentPhotos[number] = entry.item;
-            info[itemKey] = number;
-        }
-        if (entry.filter) {
-            lentFilters[number] = entry.filter;
-            info[filterKey] = number;
-        }
-        return info;
-    }
-
-private:
-    std::vector<int64_t> m_numbers;
-};
-
-template<typename Record>
-std::shared_ptr<Record> borrowed(const std::map<int64_t, std::shared_ptr<Record>>& lent, const plist::Value& number)
+// The entries travel as they are, the details no plist holds: a selection change one entry, a request a list.
+template<typename Entries>
+const Entries* entriesOf(const Notification& notification)
 {
-    const int64_t* loan = number.integerPtr();
-    const auto found = loan ? lent.find(*loan) : lent.end();
-    return found == lent.end() ? nullptr : found->second;
-}
-
-PreviewEntry entryFrom(const plist::Value& info)
-{
-    return {borrowed(lentPhotos, info[itemKey]), borrowed(lentFilters, info[filterKey]),
-            info[isSelectedKey].stringOr("") == "YES"};
-}
-
-void postEntries(const char* name, const void* browser, const std::vector<PreviewEntry>& entries)
-{
-    EntryLoan loan;
-    plist::Array infos;
-    for (const PreviewEntry& entry : entries)
-        infos.emplace_back(loan.lend(entry));
-    NotificationCenter::defaultCenter().post(name, browser, {{selectedEntriesKey, std::move(infos)}});
+    return std::any_cast<Entries>(&notification.objects);
 }
 
 Observation observeEntries(const char* name, std::function<void(const std::vector<PreviewEntry>&)> handler)
 {
     return Observation(NotificationCenter::defaultCenter().addObserver(
         name, nullptr, [handler = std::move(handler)](const Notification& notification) {
+            // Only entries with a photo can be saved or deleted.
             std::vector<PreviewEntry> entries;
-            const auto found = notification.userInfo.find(selectedEntriesKey);
-            if (const plist::Array* infos = found == notification.userInfo.end() ? nullptr : found->second.arrayPtr())
-                for (const plist::Value& info : *infos)
-                    if (PreviewEntry entry = entryFrom(info); entry.item)
-                        entries.push_back(std::move(entry));
+            if (const auto* posted = entriesOf<std::vector<PreviewEntry>>(notification))
+                std::copy_if(posted->begin(), posted->end(), std::back_inserter(entries),
+                             [](const PreviewEntry& entry) { return entry.item != nullptr; });
             handler(entries);
         }));
 }
@@ -106,18 +46,17 @@ void Observation::reset()
 
 void postSelectUnselect(const void* browser, const PreviewEntry& entry)
 {
-    EntryLoan loan;
-    NotificationCenter::defaultCenter().post(selectUnselectNotification, browser, loan.lend(entry));
+    NotificationCenter::defaultCenter().post(selectUnselectNotification, browser, {}, entry);
 }
 
 void postSaved(const void* browser, const std::vector<PreviewEntry>& entries)
 {
-    postEntries(savedNotification, browser, entries);
+    NotificationCenter::defaultCenter().post(savedNotification, browser, {}, entries);
 }
 
 void postDeleted(const void* browser, const std::vector<PreviewEntry>& entries)
 {
-    postEntries(deletedNotification, browser, entries);
+    NotificationCenter::defaultCenter().post(deletedNotification, browser, {}, entries);
 }
 
 void postSaveDeleteCompleted(const void* screen)
@@ -129,7 +68,8 @@ Observation observeSelectUnselect(std::function<void(const PreviewEntry&)> handl
 {
     return Observation(NotificationCenter::defaultCenter().addObserver(
         selectUnselectNotification, nullptr, [handler = std::move(handler)](const Notification& notification) {
-            handler(entryFrom(plist::Value(notification.userInfo)));
+            const PreviewEntry* entry = entriesOf<PreviewEntry>(notification);
+            handler(entry ? *entry : PreviewEntry{});
         }));
 }
 

@@ -10,7 +10,7 @@
 // The talk between the photo browser and the screen that opened it, on the default notification centre under the
 // system's own names: the browser's selection changes and save and delete requests, and the completion sent back
 // once a requested batch is done. Posting and observing go through these functions only, so both ends deal in
-// entries, never in the userInfo's keys. Main thread: every post is delivered before it returns.
+// entries, which travel as the notification's objects. Main thread: every post is delivered before it returns.
 namespace browsernotes {
 
 inline constexpr char selectUnselectNotification[] = "FULL_PREVIEW_IMAGE_SELECT_UNSELECT";
@@ -43,8 +43,8 @@ void postDeleted(const void* browser, const std::vector<PreviewEntry>& entries);
 // The screen (the sender) is done with a batch the browser asked for.
 void postSaveDeleteCompleted(const void* screen);
 
-// Each observes every sender. A request whose photos were not posted through this file (none to hand on) reaches
-// the handler without them: a selection change without its photo, a batch without those entries.
+// Each observes every sender. A post of these names that carries no entries (not made through this file) reaches
+// the handler without them: a selection change without its photo, an empty batch.
 [[nodiscard]] Observation observeSelectUnselect(std::function<void(const PreviewEntry& entry)> handler);
 [[nodiscard]] Observation observeSaved(std::function<void(const std::vector<PreviewEntry>& entries)> handler);
 [[nodiscard]] Observation observeDeleted(std::function<void(const std::vector<PreviewEntry>& entries)> handler);
