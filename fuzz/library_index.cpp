@@ -18,9 +18,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::filesystem::create_directories(folder);
     FUZZ_CHECK(files::writeAtomicallyUnflushed(folder / index::kFileName, {data, size}), "the input cannot be stored");
     auto contents = index::read(folder);
-    if (!contents || !contents->damage.empty())
+    if (!contents)
         return 0;
-    for (const plist::Value& record : contents->records) {
+    // The records still whole in a damaged index are read as any other.
+    for (const plist::Value& record : contents->damage.empty() ? contents->records : contents->readable) {
         auto asset = index::assetOf(record, folder);
         if (!asset)
             continue;
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         FUZZ_CHECK(fuzzsupport::sameValue(index::recordOf(*again), index::recordOf(*asset)),
                    "an asset's record differs");
     }
+    if (!contents->damage.empty())
+        return 0;
     auto copy = fuzzsupport::scratchFolder() / "copy";
     std::filesystem::create_directories(copy);
     auto written = index::write(copy, contents->records);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/graphics/DecodeLimits.h"
@@ -105,16 +106,37 @@ bool isSequenceParameterSet(std::span<const uint8_t> nal)
     return !nal.empty() && (nal[0] >> 1 & 0x3F) == kSequenceParameterSet;
 }
 
+// What decoding builds, found once per item: a grid listing the same tile a thousand times, or a thousand
+// references to a grid that lists another thousand, costs one look at each item and one addition per reference,
+// and the sum is refused as soon as it passes the limit instead of after every path through the references.
 class Sizes {
 public:
-    Sizes(std::span<const uint8_t> file, const boxes::Meta& meta) : m_file(file), m_meta(meta) {}
-
-    // Adds what decoding the item builds, itself and the pictures it is made of.
-    void visit(uint32_t itemId, int depth)
+    Sizes(std::span<const uint8_t> file, const boxes::Meta& meta) : m_file(file), m_meta(meta)
     {
-        if (depth > 3)
-            refuse("pictures derived from pictures too deeply");
+        for (const boxes::ItemInfo& item : meta.items)
+            m_items.emplace(item.id, &item);
+        for (const boxes::Location& location : meta.locations)
+            m_locations.emplace(location.itemId, &location);
+        for (const boxes::ItemAssociations& entry : meta.associations)
+            m_associations[entry.itemId].push_back(&entry);
+        for (const boxes::Reference& reference : meta.references)
+            if (reference.type == fourCC("dimg"))
+                m_inputs[reference.from].insert(m_inputs[reference.from].end(), reference.to.begin(),
+                                                reference.to.end());
+    }
+
+    // The pixels decoding the item builds, itself and the pictures it is made of as often as it uses them.
+    int64_t decodedPixels(uint32_t itemId, int depth)
+    {
+        if (auto known = m_decoded.find(itemId); known != m_decoded.end()) {
+            if (depth + known->second.levelsBelow > kMaxDepth)
+                refuseDepth();
+            return known->second.pixels;
+        }
+        if (depth > kMaxDepth)
+            refuseDepth();
         const boxes::ItemInfo& item = itemInfo(itemId);
+        Decoded decoded;
         if (item.type == fourCC("grid") || item.type == fourCC("iovl")) {
             // libheif writes a turned grid's declared size turned as well, so either way round is the same size.
             Size canvas = derivedCanvas(item);
@@ -122,63 +144,80 @@ public:
                 !declared || (*declared != canvas && *declared != Size{canvas.height, canvas.width}))
                 refuse("a derived picture of " + describe(canvas) + " declares "
                        + (declared ? describe(*declared) : std::string("no size")));
-            add(canvas);
+            decoded.pixels = checkedPixels(canvas);
         } else if (item.type != fourCC("iden")) {
-            add(codedSize(item));
-            return;
+            decoded.pixels = checkedPixels(codedSize(item));
+            m_decoded.emplace(itemId, decoded);
+            return decoded.pixels;
         }
-        for (uint32_t input : inputs(itemId))
-            visit(input, depth + 1);
+        if (auto inputs = m_inputs.find(itemId); inputs != m_inputs.end()) {
+            for (uint32_t input : inputs->second) {
+                decoded.pixels = withinTotal(decoded.pixels + decodedPixels(input, depth + 1));
+                decoded.levelsBelow = std::max(decoded.levelsBelow, 1 + m_decoded.at(input).levelsBelow);
+            }
+        }
+        m_decoded.emplace(itemId, decoded);
+        return decoded.pixels;
     }
 
-    int64_t totalPixels() const { return m_total; }
-
 private:
+    static constexpr int kMaxDepth = 3;
+    // A grid's tiles overhang its canvas by their padding; together they may not decode to more than the limit
+    // again.
+    static constexpr int64_t kMaxTotalPixels = 2 * decodelimits::kMaxPixels;
+
+    struct Decoded {
+        int64_t pixels = 0;
+        int levelsBelow = 0;   // how deep the pictures it is made of go
+    };
+
+    [[noreturn]] static void refuseDepth() { refuse("pictures derived from pictures too deeply"); }
+
     static std::string describe(Size size)
     {
         return std::to_string(size.width) + " x " + std::to_string(size.height) + " pixels";
     }
 
-    void add(Size size)
+    static int64_t checkedPixels(Size size)
     {
         if (auto checked = decodelimits::checkPictureSize("HEIC", size.width, size.height); !checked)
             refuse(checked.error().message);
-        m_total += size.pixels();
+        return size.pixels();
+    }
+
+    // Every term is at most the limit, so a sum checked at each step never overflows.
+    static int64_t withinTotal(int64_t pixels)
+    {
+        if (pixels > kMaxTotalPixels)
+            refuse("HEIC pictures decoding to more than " + std::to_string(kMaxTotalPixels / 1'000'000)
+                   + " megapixels together");
+        return pixels;
     }
 
     const boxes::ItemInfo& itemInfo(uint32_t itemId) const
     {
-        auto found = std::find_if(m_meta.items.begin(), m_meta.items.end(),
-                                  [&](const boxes::ItemInfo& item) { return item.id == itemId; });
-        if (found == m_meta.items.end())
+        auto found = m_items.find(itemId);
+        if (found == m_items.end())
             refuse("a picture is made of an item that is not described");
-        return *found;
-    }
-
-    std::vector<uint32_t> inputs(uint32_t itemId) const
-    {
-        std::vector<uint32_t> all;
-        for (const boxes::Reference& reference : m_meta.references)
-            if (reference.type == fourCC("dimg") && reference.from == itemId)
-                all.insert(all.end(), reference.to.begin(), reference.to.end());
-        return all;
+        return *found->second;
     }
 
     plist::Data bytesOf(uint32_t itemId) const
     {
-        for (const boxes::Location& location : m_meta.locations)
-            if (location.itemId == itemId)
-                return boxes::itemBytes(m_file, m_meta, location);
-        refuse("a picture whose bytes are not located");
+        auto found = m_locations.find(itemId);
+        if (found == m_locations.end())
+            refuse("a picture whose bytes are not located");
+        return boxes::itemBytes(m_file, m_meta, *found->second);
     }
 
     std::vector<std::span<const uint8_t>> properties(uint32_t itemId, boxes::FourCC type) const
     {
         std::vector<std::span<const uint8_t>> found;
-        for (const boxes::ItemAssociations& entry : m_meta.associations) {
-            if (entry.itemId != itemId)
-                continue;
-            for (const boxes::Association& association : entry.associations) {
+        auto entries = m_associations.find(itemId);
+        if (entries == m_associations.end())
+            return found;
+        for (const boxes::ItemAssociations* entry : entries->second) {
+            for (const boxes::Association& association : entry->associations) {
                 if (association.index == 0)
                     continue;
                 const boxes::Property& property = m_meta.properties[association.index - 1];
@@ -258,7 +297,11 @@ private:
 
     std::span<const uint8_t> m_file;
     const boxes::Meta& m_meta;
-    int64_t m_total = 0;
+    std::unordered_map<uint32_t, const boxes::ItemInfo*> m_items;
+    std::unordered_map<uint32_t, const boxes::Location*> m_locations;
+    std::unordered_map<uint32_t, std::vector<const boxes::ItemAssociations*>> m_associations;
+    std::unordered_map<uint32_t, std::vector<uint32_t>> m_inputs;
+    std::unordered_map<uint32_t, Decoded> m_decoded;
 };
 
 // The file up to the end of its last whole top-level box: libheif reads no further, and bytes after it (padding
@@ -289,13 +332,7 @@ Result<void> checkDecodedSize(std::span<const uint8_t> file)
     try {
         file = wholeBoxes(file);
         auto layout = boxes::readLayout(file);
-        Sizes sizes(file, layout.meta);
-        sizes.visit(layout.meta.primary, 0);
-        // A grid's tiles overhang its canvas by their padding; together they may not decode to more than the
-        // limit again.
-        if (sizes.totalPixels() > 2 * decodelimits::kMaxPixels)
-            refuse("HEIC pictures decoding to " + std::to_string(sizes.totalPixels() / 1'000'000)
-                   + " megapixels together");
+        Sizes(file, layout.meta).decodedPixels(layout.meta.primary, 0);
         return {};
     } catch (const boxes::Refusal& refusal) {
         return makeError("HEIC picture not decoded: " + refusal.reason);

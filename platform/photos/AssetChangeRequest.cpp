@@ -1,12 +1,12 @@
 #include "platform/photos/AssetChangeRequest.h"
 
 #include "platform/foundation/Log.h"
-#include "platform/foundation/UUID.h"
 #include "platform/photos/ChangeTransaction.h"
+#include "platform/photos/LibraryIndex.h"
 
 namespace photos {
 
-AssetChangeRequest::AssetChangeRequest() : m_localIdentifier(newUUIDString() + "/L0/001") {}
+AssetChangeRequest::AssetChangeRequest() : m_localIdentifier(libraryindex::newLocalIdentifier()) {}
 
 void AssetChangeRequest::enlist(std::shared_ptr<AssetChangeRequest> request)
 {

@@ -6,8 +6,10 @@
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/foundation/FileUtil.h"
@@ -15,6 +17,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
+#include "platform/photos/PreparedAsset.h"
 
 namespace fs = std::filesystem;
 
@@ -107,6 +110,87 @@ void removeFiles(std::vector<fs::path>& placed, size_t from)
     placed.resize(from);
 }
 
+bool isMovieFileName(const fs::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::toupper(c)); });
+    return extension == ".MOV" || extension == ".MP4";
+}
+
+// When the file was last written, for a file whose metadata says nothing of when it was taken.
+double modificationDate(const fs::path& file)
+{
+    struct stat status {};
+    if (::stat(file.c_str(), &status) != 0)
+        return 0;
+    return double(status.st_mtim.tv_sec) + double(status.st_mtim.tv_nsec) / 1e9;
+}
+
+// The assets the files of one number make: each photo (the first with the number's movie beside it, when there
+// is one movie), and each movie no photo took as a video of its own.
+std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
+{
+    std::sort(files.begin(), files.end());
+    std::vector<fs::path> photos, movies;
+    for (const fs::path& file : files)
+        (isMovieFileName(file) ? movies : photos).push_back(file);
+    std::vector<Asset> assets;
+    for (const fs::path& photo : photos) {
+        Asset asset{libraryindex::newLocalIdentifier(), MediaType::Image, modificationDate(photo), std::nullopt, {}};
+        if (auto bytes = files::readFile(photo)) {
+            PhotoTaken taken = photoTakenOf(*bytes);
+            asset.creationDate = taken.creationDate.value_or(asset.creationDate);
+            asset.location = taken.location;
+        }
+        asset.resources.push_back({ResourceType::Photo, photo.filename().string(), photo});
+        if (assets.empty() && movies.size() == 1) {
+            asset.resources.push_back({ResourceType::PairedVideo, movies[0].filename().string(), movies[0]});
+            movies.clear();
+        }
+        assets.push_back(std::move(asset));
+    }
+    for (const fs::path& movie : movies)
+        assets.push_back({libraryindex::newLocalIdentifier(),
+                          MediaType::Video,
+                          modificationDate(movie),
+                          std::nullopt,
+                          {{ResourceType::Video, movie.filename().string(), movie}}});
+    return assets;
+}
+
+// An index made again for a damaged one: the records still readable in it, then a record for each asset the
+// folder's numbered files make that none of those names.
+plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
+{
+    plist::Array records;
+    std::set<std::string> named;
+    for (const plist::Value& record : readable) {
+        auto asset = libraryindex::assetOf(record, folder);
+        if (!asset)
+            continue;
+        for (const AssetResource& resource : asset->resources)
+            named.insert(resource.originalFilename);
+        records.push_back(record);
+    }
+    const size_t kept = records.size();
+    std::map<int, std::vector<fs::path>> numbered;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        std::string name = it->path().filename().string();
+        std::error_code statusError;
+        auto number = numberOfFileName(name);
+        if (number && !named.count(name) && fs::is_regular_file(fs::symlink_status(it->path(), statusError)))
+            numbered[*number].push_back(it->path());
+    }
+    for (auto& [number, files] : numbered)
+        for (const Asset& asset : assetsOfFiles(std::move(files)))
+            records.push_back(libraryindex::recordOf(asset));
+    zlog::warning("photo library index in ", folder.string(), " made again: ", kept,
+                  " records kept from the damaged one, ", records.size() - kept, " made from the folder's files");
+    return records;
+}
+
 Error unavailable(const std::string& what, const fs::path& path, int error)
 {
     return photosError(DataUnavailable,
@@ -176,6 +260,9 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     if (!contents->damage.empty()) {
         if (auto setAside = setAsideDamagedIndex(contents->damage); !setAside)
             return setAside.error();
+        contents->records = rebuiltIndex(m_folder, contents->readable);
+        if (auto rebuilt = libraryindex::write(m_folder, contents->records); !rebuilt)
+            return photosErrorOfFileFailure(rebuilt.error());
     }
     if (auto finished = finishCutShortChange(contents->records); !finished)
         return finished.error();
@@ -190,13 +277,22 @@ Result<void> LibraryFolder::finishCutShortChange(plist::Array& records) const
         return {};
     auto written = plist::readFile(journal);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
-    std::set<std::string> indexed;
-    for (const auto& record : records)
+    // An asset is listed already when the index was written before the journal could be removed, or when an
+    // index made again from the folder's files took its files.
+    std::set<std::string> indexed, indexedFiles;
+    for (const auto& record : records) {
         indexed.insert(record["localIdentifier"].stringOr(""));
+        if (auto resources = record["resources"].arrayPtr())
+            for (const auto& resource : *resources)
+                indexedFiles.insert(resource["file"].stringOr(""));
+    }
     size_t adopted = 0;
     for (const plist::Value& record : cutShort ? *cutShort : plist::Array{}) {
         std::optional<Asset> asset = libraryindex::assetOf(record, m_folder);
-        if (!asset || indexed.count(asset->localIdentifier))
+        if (!asset || indexed.count(asset->localIdentifier)
+            || std::any_of(asset->resources.begin(), asset->resources.end(), [&](const AssetResource& resource) {
+                   return indexedFiles.count(resource.originalFilename);
+               }))
             continue;
         const bool whole = std::all_of(asset->resources.begin(), asset->resources.end(),
                                        [](const AssetResource& resource) { return fs::exists(resource.fileURL); });
@@ -292,12 +388,18 @@ Result<void> LibraryFolder::setAsideDamagedIndex(const std::string& damage) cons
     fs::path aside = m_folder / (stem + ".plist");
     for (int n = 1; fs::exists(aside); ++n)
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
+    // A second name for the damaged file, which the index made again then replaces: a process killed in between
+    // leaves the damaged index in place, to be dealt with again at the next start, never no index at all.
     std::error_code error;
-    fs::rename(index, aside, error);
+    fs::create_hard_link(index, aside, error);
+    if (error) {
+        error.clear();
+        fs::copy_file(index, aside, error);
+    }
     if (error)
         return unavailable("cannot set aside the damaged index", index, error.value());
     zlog::error("photo library index ", index.string(), " is damaged (", damage, "); kept as ", aside.string(),
-                " and a new index begun");
+                " and a new index made");
     return {};
 }
 

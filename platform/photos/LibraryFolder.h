@@ -18,6 +18,8 @@ namespace photos {
 // process) take turns through a lock file in the folder. While a change is under way a journal in the folder
 // names the assets and their files before the files are put in place, so that a change cut short (its process killed)
 // is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing.
+// An index that cannot be read is kept aside under another name and made again from the records still whole in
+// it and the folder's numbered files, so that the library lists every file it holds.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.

@@ -1,11 +1,14 @@
 #include "platform/photos/LibraryIndex.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <string_view>
 #include <system_error>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/foundation/UUID.h"
 
 namespace photos::libraryindex {
 
@@ -55,6 +58,31 @@ std::optional<Location> locationOf(const plist::Value& value)
     return location;
 }
 
+// Each record is a dictionary right inside the index's own, so every one whose end survived is read on its own
+// out of an index cut short or damaged elsewhere.
+plist::Array readableRecords(std::span<const uint8_t> bytes)
+{
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    constexpr std::string_view open = "<dict>", close = "</dict>";
+    plist::Array records;
+    int depth = 0;
+    size_t recordStart = 0;
+    for (size_t at = text.find('<'); at != std::string_view::npos; at = text.find('<', at + 1)) {
+        if (text.substr(at, open.size()) == open) {
+            if (++depth == 2)
+                recordStart = at;
+        } else if (text.substr(at, close.size()) == close) {
+            if (depth == 2) {
+                auto record = plist::parse(bytes.subspan(recordStart, at + close.size() - recordStart));
+                if (record && record->dictPtr())
+                    records.push_back(std::move(*record));
+            }
+            depth = std::max(depth - 1, 0);
+        }
+    }
+    return records;
+}
+
 }
 
 Result<Contents> read(const std::filesystem::path& folder)
@@ -68,11 +96,11 @@ Result<Contents> read(const std::filesystem::path& folder)
     }
     auto value = plist::parse(*bytes);
     if (!value)
-        return Contents{{}, value.error().message};
+        return Contents{{}, value.error().message, readableRecords(*bytes)};
     const plist::Array* records = (*value)["assets"].arrayPtr();
     if (!records)
-        return Contents{{}, "it has no list of assets"};
-    return Contents{*records, {}};
+        return Contents{{}, "it has no list of assets", readableRecords(*bytes)};
+    return Contents{*records, {}, {}};
 }
 
 Result<void> write(const std::filesystem::path& folder, const plist::Array& records)
@@ -80,6 +108,8 @@ Result<void> write(const std::filesystem::path& folder, const plist::Array& reco
     plist::Dict index{{"version", kVersion}, {"assets", records}};
     return plist::writeFile(folder / kFileName, index, plist::Format::Xml);
 }
+
+std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }
 
 plist::Value recordOf(const Asset& asset)
 {

@@ -17,14 +17,18 @@ namespace photos::libraryindex {
 inline constexpr char kFileName[] = ".library.plist";
 
 struct Contents {
-    plist::Array records;   // as stored, records this version cannot read included
-    std::string damage;     // why the file could not be read as an index; empty when it could (or is absent)
+    plist::Array records;    // as stored, records this version cannot read included
+    std::string damage;      // why the file could not be read as an index; empty when it could (or is absent)
+    plist::Array readable;   // when damaged: the records still whole in it (a cut index keeps those before the cut)
 };
 
 // An absent index is an empty one; a file that cannot be read at all is an error.
 Result<Contents> read(const std::filesystem::path& folder);
 // Replaces the index atomically.
 Result<void> write(const std::filesystem::path& folder, const plist::Array& records);
+
+// A new asset's identifier, in the platform's form: "<UUID>/L0/001".
+std::string newLocalIdentifier();
 
 plist::Value recordOf(const Asset& asset);
 // The asset a record describes, its files in `folder`; nullopt, logged, for a record that is not one (its

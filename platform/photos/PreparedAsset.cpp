@@ -86,6 +86,14 @@ std::optional<Location> gpsLocation(const plist::Dict& properties)
 
 }
 
+PhotoTaken photoTakenOf(std::span<const uint8_t> photo)
+{
+    auto properties = copyImageProperties(photo);
+    if (!properties)
+        return {};
+    return {exifDate(*properties), gpsLocation(*properties)};
+}
+
 Result<PreparedAsset> prepareAsset(const AssetChangeRequest& request, double now)
 {
     if (auto shape = checkShape(request.resources()); !shape)
@@ -104,10 +112,9 @@ Result<PreparedAsset> prepareAsset(const AssetChangeRequest& request, double now
             return invalid(expected == MediaType::Image ? "a photo resource that is not a picture the library takes"
                                                         : "a video resource that is not a QuickTime or MPEG-4 movie");
         if (resource.type == ResourceType::Photo) {
-            if (auto properties = copyImageProperties(*bytes)) {
-                photoDate = exifDate(*properties);
-                photoLocation = gpsLocation(*properties);
-            }
+            PhotoTaken taken = photoTakenOf(*bytes);
+            photoDate = taken.creationDate;
+            photoLocation = taken.location;
         }
         if (resource.type == ResourceType::Video)
             asset.mediaType = MediaType::Video;

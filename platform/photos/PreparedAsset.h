@@ -1,5 +1,6 @@
 #pragma once
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ struct PreparedAsset {
     std::optional<Location> location;
     std::vector<File> files;
 };
+
+// When and where a photo says it was taken: its EXIF date (local time) and GPS position, each when it has one.
+struct PhotoTaken {
+    std::optional<double> creationDate;
+    std::optional<Location> location;
+};
+PhotoTaken photoTakenOf(std::span<const uint8_t> photo);
 
 // Reads the files, encodes the image, checks the shape (one photo with at most one paired video, or one
 // video) and each resource's format, and takes the date and place from the request, else from the photo's

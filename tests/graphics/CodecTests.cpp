@@ -2,7 +2,9 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/DecodeLimits.h"
+#include "platform/graphics/HeifBoxes.h"
 #include "platform/graphics/HeifCodec.h"
+#include "platform/graphics/HeifDecodedSize.h"
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/ImageEncoding.h"
@@ -283,6 +285,242 @@ TEST(ImageCodecs, AHeicGridIsHeldToTheLimitAtTheSizeItDecodesTo)
     auto honest = heif::decode(heicGridOf(16, 16));
     ASSERT_TRUE(honest.ok()) << honest.error().message;
     EXPECT_EQ(honest->bitmap.width, 16);
+}
+
+}
+
+namespace codectests {
+
+namespace {
+
+using heif::boxes::fourCC;
+
+// The coded 64 x 64 tile of a picture our encoder writes: its configuration ('hvcC' box) and coded bytes.
+struct Tile {
+    plist::Data configuration;
+    plist::Data coded;
+};
+
+Tile encodedTile()
+{
+    plist::Data file = encoded(Image(testimages::photoLikeBitmap(64, 64)), ImageFormat::Heic);
+    auto layout = heif::boxes::readLayout(file);
+    Tile tile;
+    for (const auto& item : layout.meta.items) {
+        if (item.type != fourCC("hvc1"))
+            continue;
+        for (const auto& location : layout.meta.locations)
+            if (location.itemId == item.id)
+                tile.coded = heif::boxes::itemBytes(file, layout.meta, location);
+        for (const auto& entry : layout.meta.associations)
+            if (entry.itemId == item.id)
+                for (const auto& association : entry.associations)
+                    if (association.index > 0 && layout.meta.properties[association.index - 1].type == fourCC("hvcC"))
+                        tile.configuration = layout.meta.properties[association.index - 1].box;
+        break;
+    }
+    EXPECT_FALSE(tile.configuration.empty() || tile.coded.empty());
+    return tile;
+}
+
+// A HEIC file whose primary picture is a 64 x 64 grid listing `width` references to a second grid, which lists
+// `width` to a third, and so on `depth` grids deep, the last listing `width` references to the one 64 x 64
+// tile. Every canvas matches its declared size, so only what the references add up to is wrong with it: the
+// regression inputs fuzz/regressions/image_decode/fan-out-*.heic are what it writes for 100 and 1000 wide,
+// 3 deep. With no grid (depth 0) the tile alone is the primary picture.
+plist::Data heicFanOut(const Tile& tile, int width, int depth)
+{
+    const uint32_t tileId = uint32_t(depth) + 1;
+    heif::boxes::Writer out;
+    size_t ftyp = out.beginBox(fourCC("ftyp"));
+    for (auto brand : {fourCC("heic"), 0u, fourCC("mif1"), fourCC("heic")})
+        out.u32(brand);
+    out.endBox(ftyp);
+
+    size_t meta = out.beginFullBox(fourCC("meta"), 0, 0);
+    size_t hdlr = out.beginFullBox(fourCC("hdlr"), 0, 0);
+    for (auto field : {0u, fourCC("pict"), 0u, 0u, 0u})
+        out.u32(field);
+    out.cString("");
+    out.endBox(hdlr);
+    size_t pitm = out.beginFullBox(fourCC("pitm"), 0, 0);
+    out.u16(1);
+    out.endBox(pitm);
+    size_t iinf = out.beginFullBox(fourCC("iinf"), 0, 0);
+    out.u16(uint16_t(tileId));
+    for (uint32_t id = 1; id <= tileId; ++id) {
+        size_t infe = out.beginFullBox(fourCC("infe"), 2, 0);
+        out.u16(uint16_t(id));
+        out.u16(0);
+        out.u32(id == tileId ? fourCC("hvc1") : fourCC("grid"));
+        out.cString("");
+        out.endBox(infe);
+    }
+    out.endBox(iinf);
+    if (depth > 0) {
+        size_t iref = out.beginFullBox(fourCC("iref"), 0, 0);
+        for (uint32_t id = 1; id < tileId; ++id) {
+            size_t dimg = out.beginBox(fourCC("dimg"));
+            out.u16(uint16_t(id));
+            out.u16(uint16_t(width));
+            for (int i = 0; i < width; ++i)
+                out.u16(uint16_t(id + 1));
+            out.endBox(dimg);
+        }
+        out.endBox(iref);
+    }
+    size_t iprp = out.beginBox(fourCC("iprp"));
+    size_t ipco = out.beginBox(fourCC("ipco"));
+    size_t ispe = out.beginFullBox(fourCC("ispe"), 0, 0);
+    out.u32(64);
+    out.u32(64);
+    out.endBox(ispe);
+    out.append(tile.configuration);
+    out.endBox(ipco);
+    size_t ipma = out.beginFullBox(fourCC("ipma"), 0, 0);
+    out.u32(tileId);
+    for (uint32_t id = 1; id <= tileId; ++id) {
+        out.u16(uint16_t(id));
+        out.u8(id == tileId ? 2 : 1);
+        out.u8(1);
+        if (id == tileId)
+            out.u8(0x80 | 2);
+    }
+    out.endBox(ipma);
+    out.endBox(iprp);
+    // A grid's description: version, flags, rows - 1, columns - 1, width, height; rows times columns is `width`.
+    int rows = 1;
+    for (int r = 1; r * r <= width; ++r)
+        if (width % r == 0)
+            rows = r;
+    size_t idat = out.beginBox(fourCC("idat"));
+    for (int grid = 0; grid < depth; ++grid) {
+        out.u16(0);
+        out.u8(uint8_t(rows - 1));
+        out.u8(uint8_t(width / rows - 1));
+        out.u16(64);
+        out.u16(64);
+    }
+    out.endBox(idat);
+    size_t iloc = out.beginFullBox(fourCC("iloc"), 1, 0);
+    out.u8(0x44);
+    out.u8(0);
+    out.u16(uint16_t(tileId));
+    for (uint32_t id = 1; id <= tileId; ++id) {
+        out.u16(uint16_t(id));
+        out.u16(id == tileId ? 0 : 1);
+        out.u16(0);
+        out.u16(1);
+        size_t offsetAt = out.bytes.size();
+        out.u32(id == tileId ? 0 : (id - 1) * 8);
+        out.u32(id == tileId ? uint32_t(tile.coded.size()) : 8);
+        if (id == tileId) {
+            // The tile lies in the media data that follows the meta box, whose size is known once it ends.
+            out.endBox(iloc);
+            out.endBox(meta);
+            uint32_t offset = uint32_t(out.bytes.size() + 8);
+            for (int b = 0; b < 4; ++b)
+                out.bytes[offsetAt + size_t(b)] = uint8_t(offset >> (24 - 8 * b));
+        }
+    }
+    size_t mdat = out.beginBox(fourCC("mdat"));
+    out.append(tile.coded);
+    out.endBox(mdat);
+    return out.bytes;
+}
+
+// An HEVC configuration holding one sequence parameter set that states a picture of width x height.
+plist::Data configurationStating(uint32_t width, uint32_t height)
+{
+    std::vector<bool> bits;
+    auto put = [&](uint64_t value, unsigned count) {
+        for (unsigned i = count; i > 0; --i)
+            bits.push_back(value >> (i - 1) & 1);
+    };
+    auto expGolomb = [&](uint32_t value) {
+        unsigned length = 0;
+        while ((uint64_t(value) + 1) >> (length + 1))
+            ++length;
+        put(0, length);
+        put(uint64_t(value) + 1, length + 1);
+    };
+    put(33 << 9 | 1, 16);   // the NAL unit header of a sequence parameter set
+    put(0, 4);              // its video parameter set
+    put(0, 3);              // no sub-layers
+    put(1, 1);
+    for (int i = 0; i < 12; ++i)
+        put(0xFF, 8);   // profile, tier and level: ones, so that no byte needs emulation prevention
+    expGolomb(0);       // its own number
+    expGolomb(1);       // 4:2:0
+    expGolomb(width);
+    expGolomb(height);
+    put(1, 1);
+    while (bits.size() % 8)
+        bits.push_back(false);
+    plist::Data nal;
+    for (size_t i = 0; i < bits.size(); i += 8) {
+        uint8_t byte = 0;
+        for (size_t b = 0; b < 8; ++b)
+            byte = uint8_t(byte << 1 | bits[i + b]);
+        nal.push_back(byte);
+    }
+    heif::boxes::Writer out;
+    size_t hvcC = out.beginBox(fourCC("hvcC"));
+    out.append(plist::Data(21, 0));
+    out.u8(3);   // four-byte lengths
+    out.u8(1);   // one array
+    out.u8(33);
+    out.u16(1);
+    out.u16(uint16_t(nal.size()));
+    out.append(nal);
+    out.endBox(hvcC);
+    return out.bytes;
+}
+
+}
+
+// A grid may list the same picture many times, and a grid of grids multiplies them: the size check finds what
+// each picture costs once, however often it is listed, so the file of a thousand references three grids deep
+// (10^9 tiles) is refused as soon as the sum passes the limit instead of after every path through it.
+TEST(ImageCodecs, AHeicListingPicturesOverAndOverIsRefusedAtOnce)
+{
+    const Tile tile = encodedTile();
+    struct Case {
+        const char* name;
+        plist::Data data;
+    };
+    for (const auto& [name, data] : std::initializer_list<Case>{
+             {"1000 wide, 3 deep", regressionInput("image_decode/fan-out-1000-wide-3-deep.heic")},
+             {"100 wide, 3 deep", regressionInput("image_decode/fan-out-100-wide-3-deep.heic")},
+             {"60000 wide, 1 deep", heicFanOut(tile, 60000, 1)}}) {
+        SCOPED_TRACE(name);
+        auto checked = heif::checkDecodedSize(data);
+        ASSERT_FALSE(checked);
+        EXPECT_NE(checked.error().message.find("megapixels together"), std::string::npos) << checked.error().message;
+        EXPECT_FALSE(heif::decode(data).ok());
+    }
+    // Within the limit, repeated references are what they are: as many tiles as listed.
+    EXPECT_TRUE(heif::checkDecodedSize(heicFanOut(tile, 20, 3)));
+    auto tooDeep = heif::checkDecodedSize(heicFanOut(tile, 2, 4));
+    ASSERT_FALSE(tooDeep);
+    EXPECT_NE(tooDeep.error().message.find("too deeply"), std::string::npos) << tooDeep.error().message;
+}
+
+// The decoder builds the picture its parameter sets state, whatever the file declares.
+TEST(ImageCodecs, AHeicWhoseParameterSetsStateAPictureBeyondTheLimitIsRefused)
+{
+    Tile tile = encodedTile();
+    const plist::Data honest = heicFanOut(tile, 1, 0);
+    auto decoded = heif::decode(honest);
+    ASSERT_TRUE(decoded.ok()) << decoded.error().message;
+    EXPECT_EQ(decoded->bitmap.width, 64);
+
+    tile.configuration = configurationStating(20000, 20000);
+    auto checked = heif::checkDecodedSize(heicFanOut(tile, 1, 0));
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().message.find("20000 x 20000"), std::string::npos) << checked.error().message;
+    tile.configuration = configurationStating(64, 48);
+    EXPECT_TRUE(heif::checkDecodedSize(heicFanOut(tile, 1, 0)));
 }
 
 }

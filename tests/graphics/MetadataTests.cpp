@@ -216,7 +216,10 @@ TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
                                                            {"4294967295/1 7/1 9/1", nullptr},
                                                            {"3/1 4294967295/1 9/1", nullptr},
                                                            {"3/1 7/1 4294967295/1", nullptr},
-                                                           {"24/1 0/1 0/1", nullptr}}) {
+                                                           {"24/1 0/1 0/1", nullptr},
+                                                           // A leap second is a time of the day; one past it is not.
+                                                           {"23/1 59/1 60/1", "23:59:60"},
+                                                           {"23/1 59/1 61/1", nullptr}}) {
         SCOPED_TRACE(stored);
         Exiv2::ExifData exif;
         exif["Exif.GPSInfo.GPSLatitude"] = "33/1 51/1 0/1";
@@ -226,6 +229,14 @@ TEST(ImageProperties, GpsTimeOutsideTheDayIsLeftOut)
         plist::Value gps = propertiesOf(*jpeg)[IP::GPSDictionary];
         EXPECT_NEAR(gps[IP::GPSLatitude].numberOr(0), 33.85, 1e-9);
         EXPECT_EQ(gps[IP::GPSTimeStamp], read ? plist::Value(read) : plist::Value());
+    }
+    // Written from a photo's properties, the same rule holds.
+    for (auto [time, kept] :
+         std::initializer_list<std::pair<const char*, bool>>{{"23:59:60", true}, {"23:59:61", false}}) {
+        SCOPED_TRACE(time);
+        auto copy = imageDataWithProperties(plainJpeg(), {{IP::GPSDictionary, plist::Dict{{IP::GPSTimeStamp, time}}}});
+        ASSERT_TRUE(copy.ok()) << copy.error().message;
+        EXPECT_EQ(propertiesOf(*copy)[IP::GPSDictionary][IP::GPSTimeStamp], kept ? plist::Value(time) : plist::Value());
     }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
@@ -9,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <random>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,25 +23,90 @@ using namespace photos;
 
 using LibraryIndex = PhotoLibraryFixture;
 
-TEST_F(LibraryIndex, ADamagedIndexIsKeptAsideAndANewOneBegunWithoutReusingNames)
+// A damaged index is kept aside and made again: the records still whole in it as they were, and an asset for each
+// of the folder's files that none of those names, taken when the photo's metadata says; the count and the
+// listing match the folder, and numbering goes on after its files.
+TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
 {
-    const plist::Data damaged{'<', 'p', 'l', 'i', 's', 't', '>', 'c', 'u', 't'};
-    writeFile(folder() / libraryindex::kFileName, damaged);
-    writeFile(folder() / "IMG_0003.JPG", photosamples::jpeg());
+    std::mt19937 random(58);
+    plist::Data noise(3000);
+    for (uint8_t& byte : noise)
+        byte = uint8_t(random());
+    struct Case {
+        const char* name;
+        std::function<plist::Data(plist::Data)> damage;
+    };
+    for (const auto& [name, damage] : std::initializer_list<Case>{
+             {"cut in half",
+              [](plist::Data index) { return plist::Data(index.begin(), index.begin() + long(index.size() / 2)); }},
+             {"random bytes", [&](plist::Data) { return noise; }},
+             {"emptied", [](plist::Data) { return plist::Data{}; }}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder());
+        for (int day = 1; day <= 4; ++day)
+            ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
+        ASSERT_TRUE(library().performChangesAndWait([] {
+            auto live = AssetCreationRequest::creationRequestForAsset();
+            live->addResourceWithType(ResourceType::Photo, photosamples::jpeg("2024:01:05 10:00:00"));
+            live->addResourceWithType(ResourceType::PairedVideo, photosamples::movie());
+        }));
+        const std::vector<Asset> before = library().fetchAssets();
+        ASSERT_EQ(before.size(), 5u);
+        const fs::path index = folder() / libraryindex::kFileName;
+        const plist::Data damaged = damage(contentsOf(index));
+        writeFile(index, damaged);
 
-    EXPECT_TRUE(library().fetchAssets().empty());
-    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-
-    auto assets = library().fetchAssets();
-    ASSERT_EQ(assets.size(), 1u);
-    EXPECT_EQ(assets[0].resources[0].originalFilename, "IMG_0004.JPG");
-    int keptAside = 0;
-    for (const auto& name : fileNames(true))
-        if (name.rfind(".library-damaged-", 0) == 0) {
-            ++keptAside;
-            EXPECT_EQ(contentsOf(folder() / name), damaged);
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        const std::vector<Asset> after = library().fetchAssets();
+        ASSERT_EQ(after.size(), 5u);
+        size_t sameIdentifier = 0;
+        for (size_t i = 0; i < after.size(); ++i) {
+            SCOPED_TRACE(before[i].resources[0].originalFilename);
+            ASSERT_EQ(after[i].resources.size(), before[i].resources.size());
+            for (size_t r = 0; r < after[i].resources.size(); ++r) {
+                EXPECT_EQ(after[i].resources[r].originalFilename, before[i].resources[r].originalFilename);
+                EXPECT_EQ(after[i].resources[r].type, before[i].resources[r].type);
+            }
+            EXPECT_EQ(after[i].creationDate, before[i].creationDate);
+            sameIdentifier += after[i].localIdentifier == before[i].localIdentifier;
         }
-    EXPECT_EQ(keptAside, 1);
+        // The records before the cut are kept as they were; nothing of the others could be read.
+        if (name == std::string("cut in half"))
+            EXPECT_GE(sameIdentifier, 1u);
+        else
+            EXPECT_EQ(sameIdentifier, 0u);
+        int keptAside = 0;
+        for (const auto& file : fileNames(true))
+            if (file.rfind(".library-damaged-", 0) == 0) {
+                ++keptAside;
+                EXPECT_EQ(contentsOf(folder() / file), damaged);
+            }
+        EXPECT_EQ(keptAside, 1);
+
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        const std::vector<Asset> next = library().fetchAssets();
+        ASSERT_EQ(next.size(), 6u);
+        EXPECT_EQ(next.back().resources[0].originalFilename, "IMG_0006.JPG");
+    }
+}
+
+// A process killed after it wrote the index but before it removed the journal leaves a journal naming assets the
+// index lists already: they stay listed once.
+TEST_F(LibraryIndex, AJournalNamingAnAssetTheIndexListsAddsItOnce)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    auto stored = libraryindex::read(folder());
+    ASSERT_TRUE(stored);
+    ASSERT_TRUE(plist::writeFile(folder() / ".library-change.plist", plist::Value(plist::Array{stored->records.back()}),
+                                 plist::Format::Xml));
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    auto assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 2u);
+    EXPECT_NE(assets[0].localIdentifier, assets[1].localIdentifier);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG"}));
+    EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
 TEST_F(LibraryIndex, RecordsThatCannotBeReadAreLeftOutOfFetchesButKept)

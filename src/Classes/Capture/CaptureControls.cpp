@@ -427,11 +427,24 @@ void CaptureControls::updateLibraryButtonThumb()
     const std::vector<std::shared_ptr<PhotoItem>> all = PhotoManager::instance().allPhotos();
     if (all.empty())
         return;
-    updateLibraryButtonWithImage(all.back()->photoThumbCreateMissing(true));
+    // Read (made when missing) and decoded off the main thread: a photo slow or impossible to decode never holds
+    // up the screen. It shows unless another picture was shown meanwhile, or the controls are gone.
+    std::weak_ptr<uint64_t> shown = m_thumbnailsShown;
+    dispatch::globalQueue(dispatch::Priority::High)
+        .async([this, shown, before = *m_thumbnailsShown, photo = all.back()] {
+            Image thumb = photo->photoThumbCreateMissing(true);
+            if (thumb && !thumb.bitmap())
+                thumb = Image();
+            dispatch::mainQueue().async([this, shown, before, thumb] {
+                if (auto count = shown.lock(); count && *count == before)
+                    updateLibraryButtonWithImage(thumb);
+            });
+        });
 }
 
 void CaptureControls::updateLibraryButtonWithImage(Image image)
 {
+    ++*m_thumbnailsShown;
     if (!m_libraryButton)
         return;
     std::shared_ptr<ui::Layer> growing;

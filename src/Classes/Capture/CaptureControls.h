@@ -154,4 +154,7 @@ private:
     std::shared_ptr<ui::Label> m_badgeLabel;
     std::shared_ptr<ui::LayoutConstraint> m_badgeWidthConstraint;
     std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
+    // The pictures the library button was given; main thread only. A thumbnail read off the main thread holds it
+    // weakly, so that it finds the controls gone, or a newer picture shown, before it shows.
+    std::shared_ptr<uint64_t> m_thumbnailsShown = std::make_shared<uint64_t>(0);
 };

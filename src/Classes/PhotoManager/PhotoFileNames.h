@@ -10,6 +10,9 @@ inline constexpr const char* kMetadata = "m.dt";   // XML property list: "time",
 inline constexpr const char* kRaw = "raw.dng";
 inline constexpr const char* kLive = "live.mov";
 inline constexpr const char* kPortrait = "portrait.dt";   // holds the photo's bytes; only its presence matters
+// Left beside a photo whose copies could not be made because it cannot be decoded, so that no later start tries
+// again; only its presence matters.
+inline constexpr const char* kUndecodable = "undecodable.dt";
 inline constexpr const char* kScreen = "s.im";
 inline constexpr const char* kThumb = "t.im";
 

@@ -169,12 +169,19 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
         return std::nullopt;
     const PhotoStoreSettings& settings = *group->store();
     auto photoPath = photoFullPath();
+    const auto undecodable = photoPathWithType(photofiles::kUndecodable);
+    std::error_code error;
+    if (std::filesystem::exists(undecodable, error))
+        return std::nullopt;
     auto bytes = files::readFile(photoPath);
     if (!bytes)
         return std::nullopt;
     auto full = sourceCopy(std::move(*bytes), photoPath);
-    if (!full)
+    if (!full) {
+        if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)
+            zlog::warning("photo not marked as undecodable: ", marked.error().message);
         return std::nullopt;
+    }
 
     // A copy that would not be smaller than its source is the source's bytes; a smaller one is a new JPEG.
     auto copyOf = [&](Copy source, float limit, const char* name) -> std::optional<Copy> {

@@ -468,6 +468,22 @@ TEST_F(PhotoOutputTest, APhotoSizeReplacedStopsFillingItsPool)
     EXPECT_LE(output->pictureBufferAllocations(), inFlight + sizes.size() - 1);
 }
 
+// A size replaced while its pool is being filled: the pool stops at the buffer under way, rather than filling up
+// beside the new size's pool. Its buffers are large, so that the change comes long before it could be full.
+TEST_F(PhotoOutputTest, APhotoSizeReplacedWhileItsPoolFillsStopsThere)
+{
+    const size_t inFlight = size_t(PhotoPipeline::defaultMaxInFlight());
+    if (inFlight < 4)
+        GTEST_SKIP() << "too few buffers in flight to tell a stopped pool from a full one";
+    output = PhotoOutput::create();
+    output->setMaxPhotoDimensions({6000, 4000});
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->pictureBufferAllocations() > 0; }));
+    output->setMaxPhotoDimensions({640, 480});
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return output->picturePoolPrepared(); }));
+    EXPECT_LT(output->pictureBufferAllocations(), inFlight + inFlight / 2)
+        << "the first size's pool went on after its size was replaced";
+}
+
 // Photos asked for faster than the sensor makes frames each take a frame of their own, so a burst's photos show
 // their own moments of the scene; and their pictures come from a pool made when the photo size is set, so a long
 // run allocates no picture memory at all.

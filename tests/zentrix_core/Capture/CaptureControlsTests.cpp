@@ -13,6 +13,7 @@
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TestImages.h"
 
@@ -104,9 +105,24 @@ TEST_F(CaptureControlsTest, TheThumbnailIsTheNewestPhotoWhicheverGroupIsLoaded)
         ASSERT_TRUE(store.addPhoto(jpeg, capturemetadata::metadata(time, std::nullopt), {}, {}, false, group));
     }
     store.setCurrentGroupIndex(0);   // the review showed the older run
+    ui::Layer& imageLayer = controls->libraryButton()->imageView().layer();
     controls->updateLibraryButtonThumb();
+    ASSERT_TRUE(waitFor([&] { return !imageLayer.sublayers().empty(); }));   // read off the main thread
     advance(CaptureControls::thumbnailAppearDuration);
     EXPECT_FALSE(controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull());
+
+    // A newest photo that cannot be decoded leaves the button without a picture.
+    auto group = store.openGroup().value();
+    auto unreadable = store.addPhoto(plist::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'},
+                                     capturemetadata::metadata(3000, std::nullopt), {}, {}, false, group);
+    ASSERT_TRUE(unreadable);
+    controls->updateLibraryButtonThumb();
+    ASSERT_TRUE(
+        waitFor([&] { return std::filesystem::exists((*unreadable)->photoPathWithType(photofiles::kUndecodable)); }));
+    ASSERT_TRUE(waitFor([&] {
+        advance(CaptureControls::thumbnailAppearDuration);
+        return controls->libraryButton()->imageForState(ui::ControlState::Normal).isNull();
+    }));
 }
 
 TEST_F(CaptureControlsTest, HoldingTheShutterShootsUntilReleasedOnlyInTheContinuousModes)

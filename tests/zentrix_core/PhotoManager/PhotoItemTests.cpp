@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageFormat.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 
@@ -145,6 +146,22 @@ TEST_F(PhotoItemTest, WithoutCreationAMissingCopyIsTheFullPhoto)
     EXPECT_FALSE(item->photoFullData());
     EXPECT_TRUE(item->photoThumbCreateMissing(false).isNull());
     EXPECT_TRUE(item->photoThumbCreateMissing(true).isNull());
+}
+
+// A photo no decoder reads is tried once: what is left beside it keeps every later ask (each start's library
+// thumbnail among them) from reading and decoding it again.
+TEST_F(PhotoItemTest, APhotoThatCannotBeDecodedIsTriedOnce)
+{
+    auto item = add(plist::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'});
+    ASSERT_TRUE(item);
+    LogCapture log;
+    EXPECT_TRUE(item->photoThumbCreateMissing(true).isNull());
+    EXPECT_TRUE(log.containsPart("photo cannot be read for its copies"));
+    log.clear();
+    EXPECT_TRUE(item->photoThumbCreateMissing(true).isNull());
+    EXPECT_TRUE(item->photoScreenCreateMissing(true).isNull());
+    EXPECT_TRUE(log.lines().empty()) << log.lines().front();
+    EXPECT_EQ(item->photoFullData(), (plist::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'}));
 }
 
 TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
