@@ -122,8 +122,9 @@ private:
     bool keepFramesOfUnfinishedMovie();
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
-    // The previous movie and the current one joined; a failure is kept for the retry and told to the user.
-    bool joinPreviousAndCurrent();
+    // The previous movie and the current one joined; a failure is kept for the retry and, with `tellFailure`, told
+    // to the user.
+    bool joinPreviousAndCurrent(bool tellFailure = true);
     // The thumbnails of the current movie, then the finish messages.
     void makeThumbnailsThenFinish(const char* note);
     void restorePreviousAsCurrent();
