@@ -535,11 +535,9 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
     turborecord::save(m_files, frames, list);
 
     if (turbofiles::exists(m_files.previous)) {
-        if (auto target = delegate())
-            target->captureManagerDidStartMergingVideos();
         zlog::info("Did Begin Joining FILES.");
         // A disk too full to finish the movie was told already; a join that fails on it has the same cause.
-        joinPreviousAndCurrent(!writeFailed);
+        mergePreviousAndCurrent(!writeFailed);
         return;
     }
     {
@@ -563,10 +561,18 @@ void ZTCaptureManager::retryLastSubSessionExport()
             sendFinishMessages();
             return;
         }
-        if (auto target = delegate())
-            target->captureManagerDidStartMergingVideos();
-        joinPreviousAndCurrent();
+        mergePreviousAndCurrent(true);
     });
+}
+
+void ZTCaptureManager::mergePreviousAndCurrent(bool tellFailure)
+{
+    if (auto target = delegate())
+        target->captureManagerDidStartMergingVideos();
+    // A join that fails waits for the retry: the merge has ended all the same, and the screen stops showing it.
+    if (!joinPreviousAndCurrent(tellFailure))
+        if (auto target = delegate())
+            target->captureManagerDidFinishMergingVideos();
 }
 
 bool ZTCaptureManager::joinPreviousAndCurrent(bool tellFailure)

@@ -396,7 +396,8 @@ TEST_F(ZTCaptureManagerTest, ADiskTooFullToJoinTheKeptFramesIsToldOnce)
         stop();
     }
     EXPECT_TRUE(recorder->isLastExportFailed());
-    EXPECT_EQ(delegate->take(), (std::vector<std::string>{"not written " + std::to_string(EFBIG), "start merging"}));
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"not written " + std::to_string(EFBIG), "start merging", "finish merging"}));
     dispatch::RunLoop::main().drain();
     EXPECT_FALSE(alertShown("Error"));
     EXPECT_EQ(delegate->keptFrames.load(), recorder->framesCount());
@@ -449,8 +450,10 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
     EXPECT_TRUE(recorder->isLastExportFailed());
     EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
-    EXPECT_EQ(delegate->take(),
-              (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
+    // The merge ends without the finishing message: the activity it showed stops, the recording is not complete.
+    EXPECT_EQ(
+        delegate->take(),
+        (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging", "finish merging"}));
     repairPreviousMovie();
 
     // A new process sees the un-joined pair and the whole count.
