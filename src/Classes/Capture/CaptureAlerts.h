@@ -1,4 +1,5 @@
 #pragma once
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -9,8 +10,9 @@
 
 class TurboCapture;
 
-// The capture screen's alerts: the photo-limit alerts made once, the low-space warning, and the one handler
-// that answers each by its tag. Main thread.
+// The capture screen's alerts: the photo-limit alerts made once, the low-space warning, the shooting's notices,
+// and the one handler that answers each by its tag. One alert at a time: one asked for while another is up
+// waits for it, and is dropped when its cause has ended by then. Main thread.
 class CaptureAlerts : public ui::AlertViewDelegate, public std::enable_shared_from_this<CaptureAlerts> {
 public:
     // What the answers lead to, on the screen's other parts.
@@ -28,18 +30,34 @@ public:
     const std::shared_ptr<ui::AlertView>& pictureLimitAlert() const { return m_pictureLimit; }
     // The default limit shows the memory alert, a limit from the settings the picture alert.
     void showPhotosLimitAlert(bool defaultLimit);
+    // Asks to stop the run: it applies only while the run goes on.
     void showLowSpaceWarning();
+    // A notice with one "OK" button.
+    void showOKAlert(const std::string& title, const std::string& message);
+    // The run has ended: the low-space warning is taken down, or never shown.
+    void runEnded();
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
+    void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:
+    struct Waiting {
+        std::shared_ptr<ui::AlertView> alert;
+        std::function<bool()> stillApplies;
+    };
     std::shared_ptr<ui::AlertView> makeAlert(const std::string& title, const std::string& message,
                                              std::optional<std::string> cancel, std::vector<std::string> buttons,
                                              int tag);
+    // Shows `alert` now, or after the one on screen; `stillApplies` (none: always) is asked again then.
+    void present(std::shared_ptr<ui::AlertView> alert, std::function<bool()> stillApplies = {});
+    bool isShownOrWaiting(const ui::AlertView& alert) const;
+    void showNext();
 
     Actions m_actions;
     std::shared_ptr<TurboCapture> m_turbo;
     std::shared_ptr<ui::AlertView> m_memoryLimit;
     std::shared_ptr<ui::AlertView> m_pictureLimit;
     std::shared_ptr<ui::AlertView> m_lowSpace;
+    std::shared_ptr<ui::AlertView> m_shown;   // the screen's alert on screen
+    std::deque<Waiting> m_waiting;
 };

@@ -77,7 +77,8 @@ void CaptureParts::makeViewParts()
 
 void CaptureParts::makePointBoxes(ui::View& root)
 {
-    auto boxes = CapturePointBoxes::create(root, *m_nib.vholder, *m_nib.vholder, pointBoxesHost());
+    m_preview->placeBoxHolder(*m_nib.vholder);
+    auto boxes = CapturePointBoxes::create(root, *m_preview->mconHolder(), *m_nib.vholder, pointBoxesHost());
     boxes->buildHiddenBoxes();
     m_manual = std::make_shared<CaptureManualControls>(root, *m_controls, boxes, currentCaptureDevice());
     m_manual->schedulePanelCreation();
@@ -89,7 +90,7 @@ void CaptureParts::makeShootingParts(ui::ViewController& screen)
         shootingHost(), shootingViews(), *m_session, *m_controls, m_state, *m_location, *m_alerts});
     m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
     m_turboHost = std::make_shared<CaptureTurboHost>(
-        CaptureTurboHost::Parts{screen, m_state, *m_reviewAccess, m_shooting->run(), m_nib.btnStop, *m_alerts});
+        CaptureTurboHost::Parts{screen, m_state, *m_reviewAccess, m_shooting->run(), *m_alerts});
     if (m_neighbours.turbo)
         m_neighbours.turbo->setHost(m_turboHost);
 }

@@ -31,11 +31,22 @@ void CaptureReviewAccess::setSavedImagesCount(int64_t count)
     m_controls.updateBadgeLabel(count);
 }
 
-void CaptureReviewAccess::showStoredCount()
+void CaptureReviewAccess::showStoredCount() { setReviewAccessUsable(shouldEnableReviewsButton()); }
+
+void CaptureReviewAccess::setReviewAccessUsable(bool usable)
 {
-    const bool enable = shouldEnableReviewsButton();
-    m_views.reviewsButton->setHidden(!enable);
-    m_views.countContainer->setUserInteractionEnabled(enable);
+    m_views.reviewsButton->setHidden(!usable);
+    m_views.countContainer->setUserInteractionEnabled(usable);
+}
+
+void CaptureReviewAccess::updateReviewPhotosButton(bool countingDown, bool runActive, bool runPaused)
+{
+    if (countingDown)
+        return;
+    const bool usable = !runActive && shouldEnableReviewsButton();
+    if (usable && runPaused)
+        return;
+    setReviewAccessUsable(usable);
 }
 
 void CaptureReviewAccess::refreshReviewAccess()

@@ -36,6 +36,9 @@ public:
     void showStoredCount();
     // As showStoredCount, and the library button's thumbnail too.
     void refreshReviewAccess();
+    // The review button and the counter area for the run: left as they are during a count-down, and while a
+    // paused run waits with photos to review; out of use during a run and with nothing to review; else usable.
+    void updateReviewPhotosButton(bool countingDown, bool runActive, bool runPaused);
     // The count of the run and the library button's state for it.
     void showRunCount(int64_t count);
     void setCountContainerUserInteractionEnabled(bool enabled);
@@ -45,6 +48,7 @@ public:
 
 private:
     bool turboOn() const;
+    void setReviewAccessUsable(bool usable);
 
     Views m_views;
     CaptureControls& m_controls;

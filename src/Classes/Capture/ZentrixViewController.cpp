@@ -48,12 +48,15 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewScreen.h"
+#include "src/ManualControlsView.h"
 
 #include <filesystem>
 
 namespace {
 
 using namespace capturescreen;
+
+constexpr double viewTransformDuration = 0.4;
 
 bool hasCameraAt(av::DevicePosition position)
 {
@@ -469,8 +472,48 @@ void ZentrixViewController::rotateButtonsToAngle(double radians)
 
 void ZentrixViewController::moveControlsToPreview(bool toPreview)
 {
-    // The exposure, focus and white-balance boxes join the screen with the point boxes; until then none move.
-    m_parts->preview().moveControlsToPreview(toPreview, {}, *m_nib.vholder);
+    const CapturePointBoxes& boxes = m_parts->manualControls().boxes();
+    std::vector<std::shared_ptr<ui::View>> held;
+    for (const auto& box : {boxes.btnFocus(), boxes.btnExposure(), boxes.btnWb()})
+        if (box)
+            held.push_back(box);
+    m_parts->preview().moveControlsToPreview(toPreview, held, *m_nib.vholder);
+}
+
+AffineTransform ZentrixViewController::getTransformForPreview() const
+{
+    return m_parts->preview().getTransformForPreview();
+}
+
+void ZentrixViewController::updateToCurrentOrientationAnimated(bool) { setupCameraOrientation(); }
+
+void ZentrixViewController::updateViewToTransform(const AffineTransform& transform, bool animated)
+{
+    if (!animated) {
+        transformUIElementsWithTransform(transform);
+        return;
+    }
+    std::weak_ptr<ZentrixViewController> weak = self();
+    ui::animate(viewTransformDuration, [weak, transform] {
+        if (auto screen = weak.lock())
+            screen->transformUIElementsWithTransform(transform);
+    });
+}
+
+void ZentrixViewController::didRotate(const Notification&)
+{
+    zlog::info("did rotate start = ", 0);
+    const Rect bounds = view().bounds();
+    const Point centre{bounds.midX(), bounds.midY()};
+    if (ui::View* panel = view().viewWithTag(ManualControlsView::panelTag))
+        panel->setCenter(centre);
+    if (const auto& spinner = m_parts->controls().spinner())
+        spinner->setCenter(centre);
+}
+
+AffineTransform ZentrixViewController::applyCounterRotationTransform() const
+{
+    return previewgeometry::transformBackForOrientation(int64_t(ui::Application::shared().statusBarOrientation()));
 }
 
 Size ZentrixViewController::getAspectRatioForCurrentPreview() const
@@ -516,6 +559,9 @@ void ZentrixViewController::didBecomeActive()
 
 void ZentrixViewController::willResignActive()
 {
+    if (defaults().boolForKey(keys::stealthModeIsOn))
+        m_parts->shooting().removeStealthModeView();
+    m_parts->manualControls().boxes().removeBoxes();
     m_nib.viewTSClone->setHidden(true);
     m_parts->shooting().run().setStartWhenSessionReady(false);
     zlog::info("will resign active view controller");
@@ -641,6 +687,24 @@ void ZentrixViewController::disableButtons()
 {
     setButtonsEnabled(false);
     m_parts->reviewAccess().setCountContainerUserInteractionEnabled(false);
+}
+
+void ZentrixViewController::enableButtons(bool enabled)
+{
+    CaptureControls& controls = m_parts->controls();
+    for (ui::View* view :
+         {static_cast<ui::View*>(m_nib.reviewsButton.get()), static_cast<ui::View*>(m_nib.moreButton.get()),
+          static_cast<ui::View*>(controls.infoButton().get())})
+        if (view)
+            view->setUserInteractionEnabled(enabled);
+}
+
+void ZentrixViewController::updateReviewPhotosButton()
+{
+    // The nib's stop button, which the same step showed in earlier designs, stays out of sight: the shutter
+    // stands in its place.
+    const ShootingRun& run = m_parts->shooting().run();
+    m_parts->reviewAccess().updateReviewPhotosButton(run.isCountingDown(), run.sessionRunning(), run.sessionPaused());
 }
 
 void ZentrixViewController::setButtonsEnabled(bool enabled)

@@ -77,10 +77,27 @@ public:
     void setAspectRatio(uint64_t aspectRatio);
     void setOrientation(int64_t orientation);
     void moveControlsToPreview(bool toPreview);
+    // The preview's turn for the stored orientation (the way back from it).
+    AffineTransform getTransformForPreview() const;
+    // The photo connection takes the stored orientation.
+    void updateToCurrentOrientationAnimated(bool animated);
+    // The screen's elements take `transform`, in a 0.4 s animation when animated.
+    void updateViewToTransform(const AffineTransform& transform, bool animated);
+    // The controls turn by themselves (rotateButtonsToAngle) and keep their places: nothing else turns or moves.
+    void transformUIElementsWithTransform(const AffineTransform&) {}
+    void adjustTopButtonFramesWithRotation(bool) {}
+    // After a turn of the interface the manual panel and the activity indicator stand at the screen's centre.
+    void didRotate(const Notification& notification);
+    // The turn that counters the status bar's orientation; nothing takes it.
+    AffineTransform applyCounterRotationTransform() const;
     void setupCameraOrientationOnVideoConnection() override;
     Point convertToPointOfInterestFromViewCoordinates(Point viewPoint) const;
     void didBecomeActive();
     void disableButtons();
+    // The review, More and settings buttons take touches, or not.
+    void enableButtons(bool enabled);
+    // The review button and the counter area for where the run is (see CaptureReviewAccess).
+    void updateReviewPhotosButton();
     void willResignActive();
     // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();

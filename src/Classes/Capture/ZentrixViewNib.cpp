@@ -5,6 +5,7 @@
 #include "platform/ui/views/ImageView.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/View.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 
 #include <type_traits>
 
@@ -43,7 +44,8 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.view->setBackgroundColor(Color::black());
     nib.view->setAutoresizingMask(fill);
 
-    nib.vholder = outlet<ui::View>(*nib.view, bounds, "vholder", false);
+    // Over the preview: where it holds no control, a finger reaches the point boxes on the preview under it.
+    nib.vholder = outlet<UIElementsHolderView>(*nib.view, bounds, "vholder", false);
     nib.vholder->setAutoresizingMask(fill);
 
     nib.lblStatus = outlet<ui::Label>(*nib.vholder, {0, 96, w, 20}, "lblStatus", true);

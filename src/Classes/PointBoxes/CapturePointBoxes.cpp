@@ -164,7 +164,25 @@ void CapturePointBoxes::placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t 
     flag = true;
 }
 
+void CapturePointBoxes::removeBoxes()
+{
+    for (auto* box : {&m_btnExposure, &m_btnWb, &m_btnFocus}) {
+        if (*box)
+            (*box)->removeFromSuperview();
+        box->reset();
+    }
+    m_exposureBoxOn = m_focusBoxOn = m_wbOn = false;
+    if (m_wbView)
+        m_wbView->setHidden(true);
+}
+
 // Reports ----------------------------------------------------------------------------------------------------
+
+Point CapturePointBoxes::inHolder(const std::shared_ptr<qxMovingButton>& box, Point point) const
+{
+    const ui::View* from = box ? box->superview() : nullptr;
+    return from && from != &m_holder ? m_holder.convertPointFrom(point, from) : point;
+}
 
 void CapturePointBoxes::storePoint(const char* xKey, const char* yKey, Point point)
 {
@@ -174,8 +192,9 @@ void CapturePointBoxes::storePoint(const char* xKey, const char* yKey, Point poi
         zlog::error("box position not saved: ", saved.error().message);
 }
 
-void CapturePointBoxes::exposureUpdated(Point point, bool locked)
+void CapturePointBoxes::exposureUpdated(Point reported, bool locked)
 {
+    const Point point = inHolder(m_btnExposure, reported);
     const Point interest = m_host.pointOfInterest(point);
     if (m_btnExposure)
         m_btnExposure->setRelativePos(interest);
@@ -183,8 +202,9 @@ void CapturePointBoxes::exposureUpdated(Point point, bool locked)
     updateExposure(interest, locked ? av::ExposureMode::Locked : av::ExposureMode::ContinuousAutoExposure);
 }
 
-void CapturePointBoxes::focusUpdated(Point point, bool locked)
+void CapturePointBoxes::focusUpdated(Point reported, bool locked)
 {
+    const Point point = inHolder(m_btnFocus, reported);
     const Point interest = m_host.pointOfInterest(point);
     if (m_btnFocus)
         m_btnFocus->setRelativePos(interest);
@@ -193,8 +213,9 @@ void CapturePointBoxes::focusUpdated(Point point, bool locked)
     updateFocus(interest, locked ? av::FocusMode::Locked : av::FocusMode::ContinuousAutoFocus);
 }
 
-void CapturePointBoxes::wbUpdated(Point point, bool locked)
+void CapturePointBoxes::wbUpdated(Point reported, bool locked)
 {
+    const Point point = inHolder(m_btnWb, reported);
     if (m_btnWb)
         m_btnWb->setRelativePos(m_host.pointOfInterest(point));
     m_wb = locked ? 1 : 0;

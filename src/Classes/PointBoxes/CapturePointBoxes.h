@@ -57,6 +57,9 @@ public:
     void addExposureBox(Point point);
     void addFocusBox(Point point);
     void addWBBoxAtPoint(Point point);
+    // The application leaves the foreground: the three boxes leave the screen and are dropped (becoming active
+    // again places them anew, or not).
+    void removeBoxes();
 
     // qxMovingButtonDelegate
     void exposureUpdated(Point point, bool locked) override;
@@ -105,6 +108,9 @@ private:
     void placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t type, Point point, bool& flag);
     void buildWBView();
     void storePoint(const char* xKey, const char* yKey, Point point);
+    // A point a box reports in its superview (the holder, or the preview once the phone turned) in the holder's
+    // coordinates, which the stored positions and the taps use.
+    Point inHolder(const std::shared_ptr<qxMovingButton>& box, Point point) const;
     // The panel's answer to a tap: YES when it took it.
     bool panelTakesTap(Point location);
     void showCrosshair(Point location);

@@ -61,6 +61,9 @@ public:
     // The box has no plus button: a press of one would change nothing.
     void btnPlusClicked() {}
 
+    // The last drag's lift point was in the coordinates of the superview the box has left.
+    void didMoveToSuperview() override { m_lastTouch.reset(); }
+
     void touchesBegan(const ui::Touches& touches) override;
     void touchesMoved(const ui::Touches& touches) override;
     void touchesEnded(const ui::Touches& touches) override;

@@ -435,11 +435,18 @@ bool ZTCaptureManager::keepFramesOfUnfinishedMovie()
         turbofiles::remove(m_files.current);
         return false;
     }
-    std::lock_guard lock(m_mutex);
-    zlog::info("Turbo: kept ", *kept, " of the ", m_subSessionFrameCount,
-               " frames written before the movie could not be finished");
-    m_framesCount += *kept - m_subSessionFrameCount;
-    m_subSessionFrameCount = *kept;
+    int64_t frames;
+    {
+        std::lock_guard lock(m_mutex);
+        zlog::info("Turbo: kept ", *kept, " of the ", m_subSessionFrameCount,
+                   " frames written before the movie could not be finished");
+        m_framesCount += *kept - m_subSessionFrameCount;
+        m_subSessionFrameCount = *kept;
+        frames = m_framesCount;
+    }
+    // The screen counted every frame the writer took; it shows what the movie holds.
+    if (auto target = delegate())
+        target->captureManagerDidCorrectFramesCount(frames);
     return true;
 }
 
@@ -487,7 +494,7 @@ void ZTCaptureManager::discardSubSession(const std::string& why)
     }
     restorePreviousAsCurrent();
     if (auto target = delegate())
-        target->captureManagerDidDiscardSubSession(kept);
+        target->captureManagerDidCorrectFramesCount(kept);
 }
 
 void ZTCaptureManager::restorePreviousAsCurrent()
@@ -515,9 +522,11 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
 {
     std::vector<ZTSubSessionInfo> list;
     int64_t frames;
+    bool writeFailed;
     {
         std::lock_guard lock(m_mutex);
         frames = m_framesCount;
+        writeFailed = m_subSessionWriteFailed;
         m_subSessionInfos.push_back(ZTSubSessionInfo{m_subSessionOrientaiton, m_subSessionCount - 1,
                                                      uint64_t(m_framesCount - m_subSessionFrameCount),
                                                      uint64_t(m_subSessionFrameCount)});
@@ -526,10 +535,9 @@ void ZTCaptureManager::checkAndCombineVideoWithLastRecording()
     turborecord::save(m_files, frames, list);
 
     if (turbofiles::exists(m_files.previous)) {
-        if (auto target = delegate())
-            target->captureManagerDidStartMergingVideos();
         zlog::info("Did Begin Joining FILES.");
-        joinPreviousAndCurrent();
+        // A disk too full to finish the movie was told already; a join that fails on it has the same cause.
+        mergePreviousAndCurrent(!writeFailed);
         return;
     }
     {
@@ -553,20 +561,29 @@ void ZTCaptureManager::retryLastSubSessionExport()
             sendFinishMessages();
             return;
         }
-        if (auto target = delegate())
-            target->captureManagerDidStartMergingVideos();
-        joinPreviousAndCurrent();
+        mergePreviousAndCurrent(true);
     });
 }
 
-bool ZTCaptureManager::joinPreviousAndCurrent()
+void ZTCaptureManager::mergePreviousAndCurrent(bool tellFailure)
+{
+    if (auto target = delegate())
+        target->captureManagerDidStartMergingVideos();
+    // A join that fails waits for the retry: the merge has ended all the same, and the screen stops showing it.
+    if (!joinPreviousAndCurrent(tellFailure))
+        if (auto target = delegate())
+            target->captureManagerDidFinishMergingVideos();
+}
+
+bool ZTCaptureManager::joinPreviousAndCurrent(bool tellFailure)
 {
     if (Result<void> joined = m_joiner->join(); !joined) {
         {
             std::lock_guard lock(m_mutex);
             m_isLastExportFailed = true;
         }
-        showJoinFailedAlert();
+        if (tellFailure)
+            showJoinFailedAlert();
         return false;
     }
     {

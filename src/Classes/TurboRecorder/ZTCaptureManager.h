@@ -122,8 +122,11 @@ private:
     bool keepFramesOfUnfinishedMovie();
     void endWithoutSubSession(const std::string& why);
     void discardSubSession(const std::string& why);
-    // The previous movie and the current one joined; a failure is kept for the retry and told to the user.
-    bool joinPreviousAndCurrent();
+    // The previous movie and the current one joined; a failure is kept for the retry and, with `tellFailure`, told
+    // to the user.
+    bool joinPreviousAndCurrent(bool tellFailure = true);
+    // The join told to the delegate as a merge, which a failed join ends too.
+    void mergePreviousAndCurrent(bool tellFailure);
     // The thumbnails of the current movie, then the finish messages.
     void makeThumbnailsThenFinish(const char* note);
     void restorePreviousAsCurrent();

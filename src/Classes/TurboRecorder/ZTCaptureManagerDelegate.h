@@ -18,6 +18,7 @@ public:
     // The running sub-session's movie cannot be written (a full disk, for one): its frames are lost, and the
     // recording stays as it was before it. Sent once, on the capture queue.
     virtual void captureManagerDidFailWriting(const Error& /*error*/) {}
-    // A sub-session ended without a record; the recording holds `framesCount` frames.
-    virtual void captureManagerDidDiscardSubSession(int64_t /*framesCount*/) {}
+    // The recording holds `framesCount` frames, not as many as were reported appended: a sub-session ended
+    // without a record, or kept only the frames on disk when its movie could not be finished.
+    virtual void captureManagerDidCorrectFramesCount(int64_t /*framesCount*/) {}
 };

@@ -17,6 +17,7 @@
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/NavigationController.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/drawing/Renderer.h"
@@ -37,6 +38,7 @@
 #include "src/Classes/Capture/Shooting/CaptureShooting.h"
 #include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
 #include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
+#include "src/Classes/Capture/Turbo/TurboRecorderReports.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Controls/SettingsTable.h"
@@ -45,6 +47,8 @@
 #include "src/Classes/ManualControls/CaptureManualControls.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/Classes/MoreView/MoreView.h"
+#include "src/Classes/PointBoxes/CapturePointBoxes.h"
+#include "src/ManualControlsView.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 
@@ -1043,6 +1047,193 @@ TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsA
         EXPECT_TRUE(view->isUserInteractionEnabled()) << name;
     EXPECT_EQ(saver.queuedCount(), 0u);
     ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));   // the save already handed over completes
+}
+
+TEST_F(ZentrixViewControllerTest, ThePointBoxesTurnWithThePhoneWhereTheyStandAndLeaveWithTheApplication)
+{
+    launchWithoutFrames();
+    CapturePointBoxes& boxes = screen->manualControls().boxes();
+    boxes.addExposureBox({120, 300});
+    boxes.addFocusBox({260, 420});
+    boxes.addWBBoxAtPoint({200, 560});
+    const std::vector<std::shared_ptr<qxMovingButton>> out{boxes.btnFocus(), boxes.btnExposure(), boxes.btnWb()};
+    auto onScreen = [](const ui::View& view) { return view.superview()->convertPointTo(view.center(), nullptr); };
+    std::vector<Point> before;
+    for (const auto& box : out)
+        before.push_back(onScreen(*box));
+
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    for (size_t i = 0; i < out.size(); ++i) {
+        SCOPED_TRACE(out[i]->accessibilityIdentifier());
+        EXPECT_EQ(out[i]->superview(), screen->preview().previewImage().get());
+        EXPECT_NEAR(out[i]->transform().apply(Point{1, 0}).y, 1, 1e-9);   // +π/2, as the buttons
+        EXPECT_NEAR(onScreen(*out[i]).x, before[i].x, 1e-9);
+        EXPECT_NEAR(onScreen(*out[i]).y, before[i].y, 1e-9);
+    }
+
+    // A turned box is still dragged by a finger, and its place is stored as the screen's point.
+    qxMovingButton& exposure = *boxes.btnExposure();
+    const Rect bounds = exposure.bounds();
+    const Point from{bounds.midX(), bounds.midY()}, to{from.x + 40, from.y + 30};
+    const Point lift = exposure.convertPointTo(to, nullptr);
+    ASSERT_TRUE(ui::EventInjector::drag(exposure, from, to).ok());
+    EXPECT_EQ(defaults().integerForKey(keys::manualControlsExposureX), int64_t(lift.x));
+    EXPECT_EQ(defaults().integerForKey(keys::manualControlsExposureY), int64_t(lift.y));
+
+    app.resignActive();
+    for (const auto& box : out)
+        EXPECT_EQ(box->superview(), nullptr) << box->accessibilityIdentifier();
+    EXPECT_FALSE(boxes.btnExposure() || boxes.btnFocus() || boxes.btnWb());
+    EXPECT_FALSE(boxes.anyBoxOut());
+}
+
+TEST_F(ZentrixViewControllerTest, ARunHoldsTheSettingsAndMoreButtonsAndTheReviewButtonFollowsTheRun)
+{
+    launchWithoutFrames();
+    const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
+    ASSERT_TRUE(PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(1000, std::nullopt)));
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);   // 3 s of count-down first
+    const ZentrixViewNib& nib = screen->nib();
+    ui::Button& settings = *controls().infoButton();
+
+    struct Stage {
+        const char* name;
+        std::function<void()> enter;
+        bool moreShown, buttonsEnabled;
+        // The review button and the counter area before and after updateReviewPhotosButton.
+        bool reviewBefore, reviewAfter;
+    };
+    const Stage stages[] = {
+        {"idle", [] {}, true, true, false, true},
+        {"count-down", [&] { screen->Stop(); }, false, true, true, true},   // left as it is
+        {"run", [&] { advance(3); }, false, false, true, false},
+        {"paused", [&] { screen->pauseRunForOtherScreen(); }, false, false, false, false},   // left as it is
+        {"stopped",
+         [&] {
+             ASSERT_TRUE(screen->shooting().run().resumeAfterOtherScreen());
+             screen->Stop();
+         },
+         true, true, false, true},
+    };
+    for (const Stage& stage : stages) {
+        SCOPED_TRACE(stage.name);
+        stage.enter();
+        EXPECT_EQ(!nib.moreButton->isHidden(), stage.moreShown);
+        EXPECT_EQ(nib.moreButton->isEnabled(), stage.buttonsEnabled);
+        EXPECT_EQ(settings.isEnabled(), stage.buttonsEnabled);
+        nib.reviewsButton->setHidden(!stage.reviewBefore);
+        nib.countContainer->setUserInteractionEnabled(stage.reviewBefore);
+        screen->updateReviewPhotosButton();
+        EXPECT_EQ(!nib.reviewsButton->isHidden(), stage.reviewAfter);
+        EXPECT_EQ(nib.countContainer->isUserInteractionEnabled(), stage.reviewAfter);
+        EXPECT_TRUE(nib.btnStop->isHidden());   // the shutter stands in its place
+    }
+
+    // The gear tapped during a run opens nothing over it.
+    screen->Stop();
+    advance(3);
+    ASSERT_TRUE(screen->sessionRunning());
+    (void)ui::EventInjector::tap(settings);
+    advance(1);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->sessionRunning());
+    screen->Stop();
+
+    screen->enableButtons(false);
+    for (ui::View* view : {static_cast<ui::View*>(nib.reviewsButton.get()),
+                           static_cast<ui::View*>(nib.moreButton.get()), static_cast<ui::View*>(&settings)})
+        EXPECT_FALSE(view->isUserInteractionEnabled()) << view->accessibilityIdentifier();
+    screen->enableButtons(true);
+    EXPECT_TRUE(settings.isUserInteractionEnabled());
+}
+
+TEST_F(ZentrixViewControllerTest, TheOrientationOperationsFollowTheStoredOrientation)
+{
+    launchWithoutFrames();
+    advance(3);   // the manual-controls panel is made a moment after the screen
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    EXPECT_NEAR(screen->getTransformForPreview().apply(Point{1, 0}).y, -1, 1e-9);   // −π/2
+    screen->updateToCurrentOrientationAnimated(true);
+    EXPECT_EQ(screen->session().stillPhotoOutput()->connectionWithMediaType(av::MediaType::Video)->videoOrientation(),
+              av::VideoOrientation::LandscapeRight);
+    screen->updateViewToTransform(AffineTransform::rotation(1), true);
+    advance(0.4);   // nothing else turns: the controls stay as the turn left them
+    EXPECT_NEAR(captureButtonAngle(), std::numbers::pi / 2, 1e-9);
+
+    app.setStatusBarOrientation(ui::InterfaceOrientation::LandscapeRight);
+    EXPECT_NEAR(screen->applyCounterRotationTransform().apply(Point{1, 0}).y, -1, 1e-9);   // 3: −π/2
+    app.setStatusBarOrientation(ui::InterfaceOrientation::Portrait);
+    EXPECT_TRUE(screen->applyCounterRotationTransform().isIdentity());
+
+    ui::View* panel = screen->view().viewWithTag(ManualControlsView::panelTag);
+    ASSERT_TRUE(panel);
+    screen->showActivityIndicator();
+    panel->setCenter({10, 10});
+    controls().spinner()->setCenter({20, 20});
+    screen->didRotate(Notification{});
+    const Rect bounds = screen->view().bounds();
+    EXPECT_EQ(panel->center(), (Point{bounds.midX(), bounds.midY()}));
+    EXPECT_EQ(controls().spinner()->center(), (Point{bounds.midX(), bounds.midY()}));
+    screen->hideActivityIndictor();
+}
+
+TEST_F(ZentrixViewControllerTest, TheEndOfATurboJoinLeavesTheOldStopButtonOutOfSight)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto reports = std::make_shared<TurboRecorderReports>();
+    reports->setHost(turbo->host);
+    reports->captureManagerDidStartMergingVideos();
+    reports->captureManagerDidFinishMergingVideos();
+    reports->captureManagerDidCorrectFramesCount(30);
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(screen->nib().btnStop->isHidden());
+    EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+    EXPECT_EQ(screen->shooting().run().iCount(), 30);   // the frames the recording kept
+    EXPECT_EQ(controls().badgeLabel()->text(), "30");
+}
+
+TEST_F(ZentrixViewControllerTest, TheScreensAlertsComeOneAtATimeAndTheLowSpaceWarningEndsWithItsRun)
+{
+    launchWithoutFrames();
+    auto titles = [] {
+        std::vector<std::string> shown;
+        for (const auto& alert : ui::AlertPanelView::visibleAlerts())
+            shown.push_back(alert->title());
+        return shown;
+    };
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    // Low on space at the first photo, and at the limit at the third: the run stops there.
+    screen->alerts().showLowSpaceWarning();
+    screen->alerts().showPhotosLimitAlert(false);
+    EXPECT_EQ(titles(), std::vector<std::string>{"WARNING"});
+    screen->Stop();
+    advance(1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Picture Limit Reached"});
+    screen->alerts().showOKAlert("Disk Full", "Storage space on your device is full.");
+    EXPECT_EQ(titles(), std::vector<std::string>{"Picture Limit Reached"});
+
+    ASSERT_TRUE(ui::EventInjector::pressButton("Review").ok());
+    advance(1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Disk Full"});
+    ASSERT_TRUE(ui::EventInjector::pressButton("OK").ok());
+    advance(1);
+    EXPECT_EQ(titles(), std::vector<std::string>{});
+    EXPECT_EQ(presentedTop(), &review->view());
+
+    // A warning asked for by a run that has ended by its turn is never shown.
+    dismissPresentedWithoutFrames();
+    screen->alerts().showOKAlert("Disk Full", "Storage space on your device is full.");
+    screen->Stop();
+    screen->alerts().showLowSpaceWarning();
+    screen->Stop();
+    ASSERT_TRUE(ui::EventInjector::pressButton("OK").ok());
+    advance(1);
+    EXPECT_EQ(titles(), std::vector<std::string>{});
 }
 
 }

@@ -41,7 +41,7 @@ public:
     void captureManagerDidFinishMergingVideos() override { add("finish merging"); }
     void captureManagerDidFinishRecordingAtPath(const std::string&) override { add("finished"); }
     void captureManagerDidFailWriting(const Error& error) override { add("not written " + std::to_string(error.code)); }
-    void captureManagerDidDiscardSubSession(int64_t kept) override { keptFrames = kept; }
+    void captureManagerDidCorrectFramesCount(int64_t kept) override { keptFrames = kept; }
 
     void add(const std::string& call)
     {
@@ -60,7 +60,7 @@ public:
     }
 
     std::atomic<int> frames{0};
-    std::atomic<int64_t> keptFrames{-1};   // the count a sub-session ended without a record left
+    std::atomic<int64_t> keptFrames{-1};   // the count the recorder last corrected the frames to
     std::mutex mutex;
     std::vector<std::string> calls;
 };
@@ -372,8 +372,42 @@ TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefo
     EXPECT_LT(kept, delivered - 10);
     EXPECT_EQ(recorder->getSubSessionsInfos(), (Records{{1, 0, 0, 3}, {1, 1, 3, uint64_t(kept)}}));
     EXPECT_EQ(framesIn(recorder->filePath()), 3 + kept);
+    EXPECT_EQ(delegate->keptFrames.load(), 3 + kept);   // the screen counts what the movie holds
     EXPECT_FALSE(recorder->isLastExportFailed());
     EXPECT_FALSE(std::filesystem::exists(recorder->lastFilePath()));
+}
+
+// The disk is still full when the kept frames are joined on: the join fails for the cause already told, and
+// is kept for the retry without a second alert.
+TEST_F(ZTCaptureManagerTest, ADiskTooFullToJoinTheKeptFramesIsToldOnce)
+{
+    record(3);
+    delegate->take();
+    start();
+    deliver(12);
+    for (int delivered = 12; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+        deliver(1);
+    waitForCoding();
+    {
+        const FileSizeLimit full(std::filesystem::file_size(recorder->filePath()) + 16);
+        deliver(30);
+        waitForCoding();
+        deliver(1);
+        stop();
+    }
+    EXPECT_TRUE(recorder->isLastExportFailed());
+    EXPECT_EQ(delegate->take(),
+              (std::vector<std::string>{"not written " + std::to_string(EFBIG), "start merging", "finish merging"}));
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(alertShown("Error"));
+    EXPECT_EQ(delegate->keptFrames.load(), recorder->framesCount());
+
+    // Asked for again, a failing join says so.
+    const FileSizeLimit stillFull(1);
+    recorder->retryLastSubSessionExport();
+    settle();
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(alertShown("Error"));
 }
 
 TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)
@@ -416,8 +450,10 @@ TEST_F(ZTCaptureManagerTest, AFailedJoinIsKeptAcrossARestartAndRetriedWithoutASe
     EXPECT_TRUE(recorder->isLastExportFailed());
     EXPECT_FALSE(recorder->isFinishingRecording());   // the review may ask to process it again
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return alertShown("Error"); }));
-    EXPECT_EQ(delegate->take(),
-              (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging"}));
+    // The merge ends without the finishing message: the activity it showed stops, the recording is not complete.
+    EXPECT_EQ(
+        delegate->take(),
+        (std::vector<std::string>{"start merging", "finish merging", "finished", "start merging", "finish merging"}));
     repairPreviousMovie();
 
     // A new process sees the un-joined pair and the whole count.

@@ -19,12 +19,14 @@
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MVLib/MVLibSources/UIElements/UIElementsHolderView.h"
 
 #include <algorithm>
 
 CapturePreview::CapturePreview()
-    : m_previewImage(std::make_shared<CamPreviewView>()), m_mconHolder(std::make_shared<ui::View>())
+    : m_previewImage(std::make_shared<CamPreviewView>()), m_mconHolder(std::make_shared<UIElementsHolderView>())
 {
+    m_mconHolder->setAccessibilityIdentifier("mconHolder");
     m_previewImage->setAccessibilityIdentifier("previewImage");
     m_previewImage->setBackgroundColor(Color::black());
     m_previewImage->setAutoresizingMask(ui::Autoresizing::FlexibleRightMargin | ui::Autoresizing::FlexibleBottomMargin);
@@ -32,6 +34,13 @@ CapturePreview::CapturePreview()
 }
 
 CapturePreview::~CapturePreview() = default;
+
+void CapturePreview::placeBoxHolder(ui::View& vholder)
+{
+    m_mconHolder->setFrame(vholder.bounds());
+    m_mconHolder->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
+    vholder.insertSubview(m_mconHolder, 0);
+}
 
 void CapturePreview::setupPreviewLayer(const std::shared_ptr<av::CaptureSession>& session)
 {
@@ -158,17 +167,34 @@ void CapturePreview::defineRotation(int64_t orientation)
 
 void CapturePreview::setOrientation(int64_t orientation) { defineRotation(orientation); }
 
+AffineTransform CapturePreview::getTransformForCurrentOrientation() const
+{
+    return previewgeometry::transformForOrientation(m_orientation);
+}
+
+AffineTransform CapturePreview::getTransformBackForCurrentOrientation() const
+{
+    return previewgeometry::transformBackForOrientation(m_orientation);
+}
+
+AffineTransform CapturePreview::getTransformForPreview() const { return getTransformBackForCurrentOrientation(); }
+
 void CapturePreview::moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                            const ui::View& vholder)
 {
     ui::View& target = toPreview ? static_cast<ui::View&>(*m_previewImage) : *m_mconHolder;
     for (const auto& box : boxes) {
+        // A box the user placed keeps its place under the finger: the preview starts lower on the screen than
+        // the holder (below the bars of its aspect).
+        const Point centre =
+            box->superview() ? target.convertPointFrom(box->center(), box->superview()) : box->center();
         target.addSubview(box);
-        box->setTransform(previewgeometry::transformForOrientation(m_orientation));
+        box->setCenter(centre);
+        box->setTransform(getTransformForCurrentOrientation());
     }
     if (toPreview)
         return;
-    m_mconHolder->setTransform(previewgeometry::transformBackForOrientation(m_orientation));
+    m_mconHolder->setTransform(getTransformBackForCurrentOrientation());
     m_mconHolder->setFrame({0, 0, vholder.bounds().width(), vholder.bounds().height()});
 }
 

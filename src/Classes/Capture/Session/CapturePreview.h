@@ -37,6 +37,9 @@ public:
     const std::shared_ptr<CameraGridView>& gridView() const { return m_gridView; }
     // Holds the exposure, focus and white-balance boxes while they are not on the preview.
     const std::shared_ptr<ui::View>& mconHolder() const { return m_mconHolder; }
+    // The boxes' holder at the back of the controls' holder, filling it: every control lies over the boxes, and
+    // the holder's empty area lets a finger through to what is under it.
+    void placeBoxHolder(ui::View& vholder);
 
     // The session's preview layer, filling the preview image view; nothing without a session.
     void setupPreviewLayer(const std::shared_ptr<av::CaptureSession>& session);
@@ -59,7 +62,12 @@ public:
     void setOrientation(int64_t orientation);
     // The stored interface orientation, 1 to 4.
     int64_t orientation() const { return m_orientation; }
-    // The boxes go onto the preview (YES) or into their holder, turned for the stored orientation.
+    // Turns for the stored orientation: the on-screen boxes', the way back, and the preview's (the way back).
+    AffineTransform getTransformForCurrentOrientation() const;
+    AffineTransform getTransformBackForCurrentOrientation() const;
+    AffineTransform getTransformForPreview() const;
+    // The boxes go onto the preview (YES) or into their holder, turned for the stored orientation; each stays
+    // where it is on the screen.
     void moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                const ui::View& vholder);
 

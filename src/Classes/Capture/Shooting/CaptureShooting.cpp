@@ -10,7 +10,6 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/LocationManager.h"
 #include "platform/ui/app/Application.h"
-#include "platform/ui/controls/AlertView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/drawing/ImageNamed.h"
 #include "platform/ui/views/ImageView.h"
@@ -147,19 +146,30 @@ void CaptureShooting::stopTurboRecordingIfRecording()
 void CaptureShooting::runDidStart()
 {
     m_parts.controls.animateCaptureButtonToRecordingState();
+    m_parts.views.moreButton->setHidden(true);
     m_parts.location.startUpdating();
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
-void CaptureShooting::shootingDidBegin() { m_parts.views.moreButton->setEnabled(false); }
+// The More and settings buttons would open another screen over the shots: they wait for the run's end.
+void CaptureShooting::shootingDidBegin() { setOtherScreenButtonsEnabled(false); }
+
+void CaptureShooting::setOtherScreenButtonsEnabled(bool enabled)
+{
+    m_parts.views.moreButton->setEnabled(enabled);
+    if (const auto& settings = m_parts.controls.infoButton())
+        settings->setEnabled(enabled);
+}
 
 void CaptureShooting::runDidStop(bool)
 {
     m_parts.controls.animateCaptureButtonToIdleState();
-    m_parts.views.moreButton->setEnabled(true);
+    m_parts.views.moreButton->setHidden(false);
+    setOtherScreenButtonsEnabled(true);
     m_parts.location.stopUpdating();
     ui::Application::shared().setIdleTimerDisabled(false);
     m_parts.host.refreshReviewAccess();
+    m_parts.alerts.runEnded();
 }
 
 void CaptureShooting::showCountDownImage(const std::string& name)
@@ -199,7 +209,7 @@ void CaptureShooting::showLowSpaceWarning() { m_parts.alerts.showLowSpaceWarning
 
 void CaptureShooting::showOKAlert(const std::string& title, const std::string& message)
 {
-    std::make_shared<ui::AlertView>(title, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")->show();
+    m_parts.alerts.showOKAlert(title, message);
 }
 
 void CaptureShooting::rebuildSession(std::function<void()> completion)

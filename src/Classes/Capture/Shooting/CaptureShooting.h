@@ -47,7 +47,7 @@ public:
     struct Views {
         std::shared_ptr<ui::View> root;                  // the stealth overlay goes over everything
         std::shared_ptr<ui::View> holder;                // and covers the controls' holder
-        std::shared_ptr<ui::Button> moreButton;          // out of reach while shooting
+        std::shared_ptr<ui::Button> moreButton;          // hidden during a run, out of reach while shooting
         std::shared_ptr<ui::ImageView> countDownImage;   // the self-timer's count
         std::shared_ptr<ui::View> savingPanel;           // the auto-save's panel
         std::shared_ptr<ui::View> savingPanelBox;        // its inner box
@@ -114,6 +114,7 @@ public:
     void photoStored(const std::shared_ptr<PhotoItem>& item) override;
 
 private:
+    void setOtherScreenButtonsEnabled(bool enabled);
     void showSavingPanel(size_t count);
     void hideSavingPanel();
 

@@ -103,6 +103,7 @@ public:
     // when it closes.
     bool pauseForOtherScreen();
     bool resumeAfterOtherScreen();
+    bool sessionPaused() const { return m_paused; }
     // While a Turbo run records or a kept recording is shown, this counts its frames instead (see
     // turboFrameRecorded), so only the timer tells whether a count-down goes on.
     int64_t countDown() const { return m_countDown; }

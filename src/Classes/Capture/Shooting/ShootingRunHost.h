@@ -41,9 +41,10 @@ public:
     virtual void stopTurboRecordingIfRecording() = 0;
 
     // Controls and overlays.
-    virtual void runDidStart() = 0;                   // recording look of the capture button, idle timer off
-    virtual void shootingDidBegin() = 0;              // count-down image and cancel hidden, More and info disabled
-    virtual void runDidStop(bool captureError) = 0;   // idle look, idle timer on, help hook
+    virtual void runDidStart() = 0;        // recording look of the capture button, More hidden, idle timer off
+    virtual void shootingDidBegin() = 0;   // the More and settings buttons disabled
+    // Idle look, More shown, the More and settings buttons enabled, idle timer on.
+    virtual void runDidStop(bool captureError) = 0;
     virtual void showCountDownImage(const std::string& name) = 0;   // empty clears it
     virtual void addStealthModeView() = 0;
     virtual void removeStealthModeView() = 0;

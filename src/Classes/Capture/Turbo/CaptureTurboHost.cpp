@@ -1,7 +1,6 @@
 #include "src/Classes/Capture/Turbo/CaptureTurboHost.h"
 
 #include "platform/ui/app/NavigationController.h"
-#include "platform/ui/controls/Button.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
 #include "src/Classes/Capture/CaptureReviewAccess.h"
 #include "src/Classes/Capture/CaptureState.h"
@@ -10,8 +9,6 @@
 void CaptureTurboHost::showActivityIndicator() { m_parts.reviewAccess.showActivityIndicator(); }
 
 void CaptureTurboHost::hideActivityIndicator() { m_parts.reviewAccess.hideActivityIndictor(); }
-
-void CaptureTurboHost::setStopButtonHidden(bool hidden) { m_parts.stopButton->setHidden(hidden); }
 
 void CaptureTurboHost::updateCurrentFramesCountTo(int64_t count) { m_parts.run.updateCurrentFramesCountTo(count); }
 

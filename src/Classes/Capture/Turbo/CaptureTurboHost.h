@@ -6,11 +6,7 @@ class CaptureReviewAccess;
 class ShootingRun;
 struct CaptureState;
 
-namespace ui {
-class Button;
-}
-
-// The capture screen as the Turbo hand-off sees it: its activity indicator, stop button and counts, its
+// The capture screen as the Turbo hand-off sees it: its activity indicator and counts, its
 // visibility, the presentation of the Turbo preview and its alert handler. Main thread.
 class CaptureTurboHost : public TurboHandOffHost {
 public:
@@ -19,14 +15,12 @@ public:
         CaptureState& state;
         CaptureReviewAccess& reviewAccess;
         ShootingRun& run;
-        std::shared_ptr<ui::Button> stopButton;
         CaptureAlerts& alerts;
     };
     explicit CaptureTurboHost(Parts parts) : m_parts(std::move(parts)) {}
 
     void showActivityIndicator() override;
     void hideActivityIndicator() override;
-    void setStopButtonHidden(bool hidden) override;
     void updateCurrentFramesCountTo(int64_t count) override;
     void turboFrameRecorded() override;
     void turboRecordingNotWritten(const Error& error) override;

@@ -17,7 +17,6 @@ public:
 
     virtual void showActivityIndicator() = 0;
     virtual void hideActivityIndicator() = 0;
-    virtual void setStopButtonHidden(bool hidden) = 0;
     // Every count of the screen (count label, badge, the run's counters) becomes `count`.
     virtual void updateCurrentFramesCountTo(int64_t count) = 0;
     // One frame was recorded: the counts go up and the run checks its limits.

@@ -19,20 +19,16 @@ void TurboRecorderReports::captureManagerDidCaptureOneImage()
     onMain([](TurboHandOffHost& host) { host.turboFrameRecorded(); });
 }
 
+// The nib's start/stop button stays out of sight: the shutter stands in its place, and a run started while the
+// movies are joined waits on the recorder's queue for the join.
 void TurboRecorderReports::captureManagerDidStartMergingVideos()
 {
-    onMain([](TurboHandOffHost& host) {
-        host.showActivityIndicator();
-        host.setStopButtonHidden(true);
-    });
+    onMain([](TurboHandOffHost& host) { host.showActivityIndicator(); });
 }
 
 void TurboRecorderReports::captureManagerDidFinishMergingVideos()
 {
-    onMain([](TurboHandOffHost& host) {
-        host.hideActivityIndicator();
-        host.setStopButtonHidden(false);
-    });
+    onMain([](TurboHandOffHost& host) { host.hideActivityIndicator(); });
 }
 
 void TurboRecorderReports::captureManagerDidFinishRecordingAtPath(const std::string&)
@@ -50,7 +46,7 @@ void TurboRecorderReports::captureManagerDidFailWriting(const Error& error)
     onMain([error](TurboHandOffHost& host) { host.turboRecordingNotWritten(error); });
 }
 
-void TurboRecorderReports::captureManagerDidDiscardSubSession(int64_t framesCount)
+void TurboRecorderReports::captureManagerDidCorrectFramesCount(int64_t framesCount)
 {
     onMain([framesCount](TurboHandOffHost& host) { host.updateCurrentFramesCountTo(framesCount); });
 }

@@ -7,8 +7,7 @@
 class TurboHandOffHost;
 
 // The Turbo recorder's messages as the capture screen sees them: each comes from one of the recorder's queues
-// and is moved to the main queue, where it changes the screen's counts, its activity indicator and its stop
-// button.
+// and is moved to the main queue, where it changes the screen's counts and its activity indicator.
 class TurboRecorderReports : public ZTCaptureManagerDelegate,
                              public std::enable_shared_from_this<TurboRecorderReports> {
 public:
@@ -20,7 +19,7 @@ public:
     void captureManagerDidFinishMergingVideos() override;
     void captureManagerDidFinishRecordingAtPath(const std::string& path) override;
     void captureManagerDidFailWriting(const Error& error) override;
-    void captureManagerDidDiscardSubSession(int64_t framesCount) override;
+    void captureManagerDidCorrectFramesCount(int64_t framesCount) override;
 
 private:
     void onMain(std::function<void(TurboHandOffHost&)> work);

@@ -24,7 +24,6 @@ class RecordingHost : public TurboHandOffHost, public ui::AlertViewDelegate {
 public:
     void showActivityIndicator() override { calls.push_back("spinner on"); }
     void hideActivityIndicator() override { calls.push_back("spinner off"); }
-    void setStopButtonHidden(bool hidden) override { calls.push_back(hidden ? "stop hidden" : "stop shown"); }
     void updateCurrentFramesCountTo(int64_t count) override { calls.push_back("count " + std::to_string(count)); }
     void turboFrameRecorded() override { calls.push_back("frame"); }
     void turboRecordingNotWritten(const Error& error) override { calls.push_back("not written: " + error.message); }
@@ -115,10 +114,9 @@ TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
     }).join();
     EXPECT_TRUE(host->calls.empty());
     dispatch::RunLoop::main().drain();
-    EXPECT_EQ(
-        take(),
-        (std::vector<std::string>{"frame", "spinner on", "stop hidden", "spinner off", "stop shown", "spinner off",
-                                  "review button"}));   // the library button shows the recording's thumbnail
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"frame", "spinner on", "spinner off", "spinner off",
+                                        "review button"}));   // the library button shows the recording's thumbnail
 }
 
 TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)
