@@ -236,6 +236,8 @@ Result<DiskSpace> diskSpace(const fs::path& path)
     return DiskSpace{uint64_t(status.f_blocks) * status.f_frsize, uint64_t(status.f_bavail) * status.f_frsize};
 }
 
+bool isOutOfSpace(const Error& error) { return error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG; }
+
 bool isStrictlyInside(const fs::path& path, const fs::path& folder)
 {
     auto [inFolder, inPath] = std::mismatch(folder.begin(), folder.end(), path.begin(), path.end());

@@ -44,6 +44,10 @@ struct DiskSpace {
 };
 Result<DiskSpace> diskSpace(const std::filesystem::path& anyPathOnTheVolume);
 
+// Whether a failed write failed for want of space: the disk or the user's quota is full, or the file may grow
+// no further.
+bool isOutOfSpace(const Error& error);
+
 // True when `path` lies below `folder`, component by component; both already resolved (no links, no "..").
 bool isStrictlyInside(const std::filesystem::path& path, const std::filesystem::path& folder);
 

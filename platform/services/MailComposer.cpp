@@ -1,9 +1,11 @@
 #include "platform/services/MailComposer.h"
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/WallClock.h"
+#include "platform/ui/controls/AlertView.h"
 
 #include <gmime/gmime.h>
 
@@ -205,7 +207,7 @@ void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResul
         return;
     Result<std::string> message = mimeMessage();
     if (!message)
-        return finish(MailComposeResult::Failed, message.error());
+        return finish(MailComposeResult::Failed, message.error(), onSuccess);
 
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -214,16 +216,37 @@ void MailComposer::writeTo(const std::filesystem::path& folder, MailComposeResul
     Result<void> written =
         files::writeAtomically(file, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
     if (!written)
-        return finish(MailComposeResult::Failed, written.error());
+        return finish(MailComposeResult::Failed, written.error(), onSuccess);
     m_writtenFile = file;
     finish(onSuccess);
 }
 
-void MailComposer::finish(MailComposeResult result, const std::optional<Error>& error)
+void MailComposer::finish(MailComposeResult result, const std::optional<Error>& error, MailComposeResult attempted)
 {
     m_finished = true;
-    if (error)
-        zlog::warning("Mail not sent: ", error->message);
+    if (error) {
+        zlog::warning(attempted == MailComposeResult::Saved ? "Mail draft not saved: " : "Mail not sent: ",
+                      error->message);
+        showFailure(*error, attempted);
+    }
     if (auto delegate = m_delegate.lock())
         delegate->mailComposeControllerDidFinish(*this, result, error);
+}
+
+void MailComposer::showFailure(const Error& error, MailComposeResult attempted)
+{
+    // The reason as the person can act on it; the error's own text names files of the outbox.
+    const bool draft = attempted == MailComposeResult::Saved;
+    std::string message;
+    if (files::isOutOfSpace(error))
+        message = draft ? localized("There is not enough space on this device to save the draft. Please delete some "
+                                    "photos or videos and try again.")
+                        : localized("There is not enough space on this device to send the mail. Please delete some "
+                                    "photos or videos and try again.");
+    else
+        message = draft ? localized("The draft could not be saved. Please try again.")
+                        : localized("The mail could not be sent. Please try again.");
+    auto alert = std::make_shared<ui::AlertView>(localized(draft ? "Draft Not Saved" : "Mail Not Sent"), message,
+                                                 std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+    alert->show();
 }

@@ -70,6 +70,8 @@ public:
     Result<std::string> mimeMessage() const;
 
     // The user's side. Each finishes the composer and tells the delegate; once finished, further calls do nothing.
+    // A mail that cannot be sent or saved (the disk is full) is told to the user in an alert, whichever screen
+    // asked for the mail, before the delegate hears Failed.
     void send();
     void saveDraft();
     void cancel();
@@ -78,7 +80,10 @@ public:
     const std::filesystem::path& writtenFile() const { return m_writtenFile; }
 
 private:
-    void finish(MailComposeResult result, const std::optional<Error>& error = std::nullopt);
+    // `attempted`: Sent or Saved, what a Failed result failed to do.
+    void finish(MailComposeResult result, const std::optional<Error>& error = std::nullopt,
+                MailComposeResult attempted = MailComposeResult::Sent);
+    static void showFailure(const Error& error, MailComposeResult attempted);
     void writeTo(const std::filesystem::path& folder, MailComposeResult onSuccess);
 
     std::weak_ptr<MailComposerDelegate> m_delegate;

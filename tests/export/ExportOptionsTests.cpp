@@ -161,6 +161,35 @@ TEST_F(ExportOptionsTest, CancelBeforeTheFirstFrameStopsTheExport)
     EXPECT_TRUE(moviesInLibraryFolder().empty());
 }
 
+// One export at a time: a second start while one runs changes nothing (not its options, not its writer), so
+// Cancel stops the only export there is; once it has ended, the next start runs.
+TEST_F(ExportOptionsTest, ASecondStartWhileOneRunsChangesNothingAndCancelStopsIt)
+{
+    auto made = options(addPhotos(3));
+    made->setValues(4, 3, 0);
+    const auto first = made->videoRecorder();
+    made->setValues(1, 0, 1);
+    made->saveForSharing();
+    EXPECT_EQ(made->videoRecorder(), first);
+    EXPECT_EQ(std::tuple(made->vidResolution(), made->frameRate(), made->picSequence()), std::tuple(4, 3, 0));
+    EXPECT_TRUE(made->isExporting());
+    made->cancelAndDismiss();
+    EXPECT_FALSE(made->isExporting());
+    for (int i = 0; i < 30; ++i) {
+        dispatch::RunLoop::main().advance(0.1);
+        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
+    }
+    EXPECT_EQ(alertOnTop(), nullptr);
+    EXPECT_TRUE(moviesInLibraryFolder().empty());
+
+    made->setValues(4, 3, 0);
+    EXPECT_NE(made->videoRecorder(), first);
+    ASSERT_TRUE(alertShown());
+    EXPECT_EQ(alertOnTop()->title(), "Video Export Finished");
+    EXPECT_FALSE(made->isExporting());
+    EXPECT_EQ(moviesInLibraryFolder().size(), 1u);
+}
+
 // The movie is mailed as a QuickTime file under a name with its extension, and the mail parses back.
 TEST_F(ExportOptionsTest, MovieMailIsAQuickTimeAttachment)
 {

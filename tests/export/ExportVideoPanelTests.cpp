@@ -163,6 +163,33 @@ TEST_F(ExportVideoPanelTest, CancelDuringTheExportRemovesThePopupAndStopsTheWrit
     EXPECT_TRUE(moviesInLibraryFolder().empty());
 }
 
+// Export tapped twice starts one export: the second tap, and any other start while it runs (the sheet's Export as
+// Video, a movie for another application), leave it alone, and the screen's bars and photos take no touches
+// until it ends. Cancel then stops the one export there is, and nothing reaches the library.
+TEST_F(ExportVideoPanelTest, ExportTappedTwiceRunsOneExportThatCancelStops)
+{
+    auto panel = makePanel();
+    panel->performExportVideOperations(addPhotos(3));
+    panel->saveVideoOptions();
+    const auto running = panel->expOptions();
+    const auto recorder = running->videoRecorder();
+    panel->saveVideoOptions();
+    panel->performExportVideOperations(addPhotos(2));
+    panel->exportForSharing(addPhotos(2));
+    EXPECT_EQ(panel->expOptions(), running);
+    EXPECT_EQ(running->videoRecorder(), recorder);
+    EXPECT_FALSE(host->barsTouchable);
+    ASSERT_TRUE(runUntil([&] { return host->popup && recorder->isWriting(); }));
+    panel->dismissExportPopup();
+    EXPECT_FALSE(host->popup);
+    EXPECT_TRUE(host->barsTouchable);
+    EXPECT_FALSE(recorder->isWriting());
+    for (int i = 0; i < 20; ++i)
+        dispatch::RunLoop::main().advance(0.1);
+    EXPECT_TRUE(moviesInLibraryFolder().empty());
+    EXPECT_EQ(libraryAssets(), 0u);
+}
+
 TEST_F(ExportVideoPanelTest, WatchingPlaysTheMovieSilently)
 {
     auto panel = makePanel();

@@ -5,9 +5,11 @@
 #include "platform/services/MailComposeViewController.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Window.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/events/EventInjector.h"
 #include "platform/ui/views/Label.h"
 #include "platform/ui/views/WebView.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <gmime/gmime.h>
@@ -55,6 +57,14 @@ protected:
     {
         TempHome::SetUp();
         composer.setMailComposeDelegate(delegate);
+    }
+    void TearDown() override
+    {
+        // A failed mail tells the user: its alert, and the layout it asked for, must not outlive the case.
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
+        dispatch::RunLoop::main().drain();
+        TempHome::TearDown();
     }
 };
 
@@ -267,6 +277,42 @@ TEST_F(MailComposerTest, TheSheetShowsTheMailAndItsButtonsFinishIt)
     window.reset();
     dispatch::RunLoop::main().drain();
     dispatch::RunLoop::main().useRealClock();
+}
+
+// A mail that cannot be written is not sent in silence: the user reads that it was not sent (or not saved) and
+// what to do about a full disk, not the outbox's file names; nothing half written is left in the outbox.
+TEST_F(MailComposerTest, AMailThatCannotBeWrittenIsTold)
+{
+    struct Case {
+        bool draft;
+        bool fullDisk;
+        const char* title;
+        const char* saying;
+    };
+    for (const Case& c : {Case{false, true, "Mail Not Sent", "not enough space"},
+                          Case{true, true, "Draft Not Saved", "not enough space"},
+                          Case{false, false, "Mail Not Sent", "could not be sent"}}) {
+        MailComposer mail;
+        mail.setMailComposeDelegate(delegate);
+        mail.setToRecipients({c.fullDisk ? "friend@example.org" : "not an address"});
+        mail.addAttachmentData(std::vector<uint8_t>(64 * 1024, 7), "image/jpeg", "Photo.jpg");
+        {
+            FileSizeLimit disk(4096);
+            c.draft ? mail.saveDraft() : mail.send();
+        }
+        EXPECT_EQ(delegate->results.back(), MailComposeResult::Failed) << c.title;
+        EXPECT_TRUE(mail.writtenFile().empty());
+        const auto alerts = ui::AlertPanelView::visibleAlerts();
+        ASSERT_EQ(alerts.size(), 1u) << c.title;
+        EXPECT_EQ(alerts[0]->title(), c.title);
+        EXPECT_NE(alerts[0]->message().find(c.saying), std::string::npos) << alerts[0]->message();
+        EXPECT_EQ(alerts[0]->message().find(".eml"), std::string::npos);
+        alerts[0]->dismissWithClickedButtonIndex(0, false);
+        for (const auto& folder : {MailComposer::outboxFolder(), MailComposer::draftsFolder()}) {
+            std::error_code error;
+            EXPECT_TRUE(std::filesystem::is_empty(folder, error) || error) << folder;
+        }
+    }
 }
 
 }

@@ -42,6 +42,7 @@ ui::Button& ScreenPopup::btnCancel()
 void ScreenPopup::loadView()
 {
     auto panel = std::make_shared<ui::View>(Rect{0, 0, 260, 130});
+    panel->setAccessibilityIdentifier("progressPopup");
     panel->setBackgroundColor(Color::white(0.1, 0.85));
     m_indicator->setFrame({16, 24, 37, 37});
     m_indicator->startAnimating();
@@ -54,6 +55,7 @@ void ScreenPopup::loadView()
     m_message->setTextColor(Color::white(0.85));
     m_message->setNumberOfLines(2);
     m_cancel->setFrame({80, 88, 100, 32});
+    m_cancel->setAccessibilityIdentifier("progressPopupCancel");
     m_cancel->setTintColor(Color::white(1));
     m_cancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { Click_Cancel(); });
     for (auto view : std::initializer_list<std::shared_ptr<ui::View>>{m_indicator, m_title, m_message, m_cancel})

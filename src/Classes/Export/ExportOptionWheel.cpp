@@ -4,6 +4,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Export/ExportPanelButton.h"
 
+#include <algorithm>
+
 std::shared_ptr<ExportOptionWheel> ExportOptionWheel::create(const Rect& frame, std::function<void()> chosen,
                                                              std::function<void()> closed)
 {
@@ -17,20 +19,30 @@ std::shared_ptr<ExportOptionWheel> ExportOptionWheel::create(const Rect& frame, 
 void ExportOptionWheel::build()
 {
     auto self = std::static_pointer_cast<ExportOptionWheel>(shared_from_this());
-    const double width = bounds().width();
     setBackgroundColor(Color::white(0.15, 1));
     setHidden(true);
-    m_pickerView = std::make_shared<ui::PickerView>(Rect{0, 44, width, 216});
+    m_pickerView = std::make_shared<ui::PickerView>();
     m_pickerView->setAccessibilityIdentifier("exportOptionsPicker");
     m_pickerView->setDataSource(self);
     m_pickerView->setDelegate(self);
-    m_btnDone = exportPanelButton({width - 100, 0, 90, 44}, "Done", "exportPickerDone");
-    m_btnCancel = exportPanelButton({10, 0, 90, 44}, "Cancel", "exportPickerCancel");
+    m_btnDone = exportPanelButton({}, "Done", "exportPickerDone");
+    m_btnCancel = exportPanelButton({}, "Cancel", "exportPickerCancel");
     for (auto& button : {m_btnDone, m_btnCancel})
         button->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { m_closed(); });
     addSubview(m_pickerView);
     addSubview(m_btnDone);
     addSubview(m_btnCancel);
+    layoutSubviews();
+}
+
+void ExportOptionWheel::layoutSubviews()
+{
+    ui::View::layoutSubviews();
+    constexpr double barHeight = 44, buttonWidth = 90, margin = 10;
+    const Rect b = bounds();
+    m_btnCancel->setFrame({margin, 0, buttonWidth, barHeight});
+    m_btnDone->setFrame({b.width() - buttonWidth - margin, 0, buttonWidth, barHeight});
+    m_pickerView->setFrame({0, barHeight, b.width(), std::max(0.0, b.height() - barHeight)});
 }
 
 void ExportOptionWheel::showList(ExportVideoLists::List list)

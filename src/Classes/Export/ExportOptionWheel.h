@@ -23,6 +23,8 @@ public:
     void pickerViewDidSelectRow(ui::PickerView&, int row) override;
 
     explicit ExportOptionWheel(const Rect& frame) : ui::View(frame) {}
+    // Done and Cancel at the ends of the bar, the wheel below them, at any size.
+    void layoutSubviews() override;
 
 private:
     void build();

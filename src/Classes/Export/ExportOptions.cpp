@@ -34,6 +34,8 @@ std::shared_ptr<ExportOptions> ExportOptions::initWithImages(VideoRecorder::Phot
 
 void ExportOptions::setValues(int resolution, int frameRate, int order)
 {
+    if (refusesAnotherStart())
+        return;
     m_vidResolution = resolution;
     m_frameRate = frameRate;
     m_picSequence = order;
@@ -42,13 +44,24 @@ void ExportOptions::setValues(int resolution, int frameRate, int order)
 
 void ExportOptions::saveForSharing()
 {
+    if (refusesAnotherStart())
+        return;
     startExport();
     if (auto delegate = this->delegate())
         delegate->exportOptionsClickedButtonAtIndx(1);
 }
 
+bool ExportOptions::refusesAnotherStart() const
+{
+    // A second tap of Export would start a second writer beside the first, which Cancel could no longer reach.
+    if (m_exporting)
+        zlog::info("export: one runs already; this start is ignored");
+    return m_exporting;
+}
+
 void ExportOptions::startExport()
 {
+    m_exporting = true;
     m_videoRecorder = VideoRecorder::create();
     m_videoRecorder->setDelegate(weak_from_this());
     m_videoRecorder->setPresenter(m_presenter);
@@ -84,6 +97,7 @@ void ExportOptions::cancelAndDismiss()
         zlog::info("cancel now");
         m_videoRecorder->cancelRecording();
     }
+    m_exporting = false;
 }
 
 void ExportOptions::didStartRecording()
@@ -98,6 +112,7 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
 {
     auto self = shared_from_this();
     dispatch::mainQueue().async([self, movie] {
+        self->m_exporting = false;
         self->m_movieURL = movie;
         if (auto delegate = self->delegate())
             delegate->hidePopup();
@@ -119,6 +134,7 @@ void ExportOptions::didFailRecording()
 {
     auto self = shared_from_this();
     dispatch::mainQueue().async([self] {
+        self->m_exporting = false;
         if (auto delegate = self->delegate())
             delegate->hidePopup();
         self->m_alert = std::make_shared<ui::AlertView>(

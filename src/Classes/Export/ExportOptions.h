@@ -49,12 +49,16 @@ public:
     const std::filesystem::path& movieURL() const { return m_movieURL; }
     const std::shared_ptr<VideoRecorder>& videoRecorder() const { return m_videoRecorder; }
 
-    // Stores the resolution, frame-rate and order codes, then starts the export.
+    // Stores the resolution, frame-rate and order codes, then starts the export. One export runs at a time:
+    // while it runs, a second start changes nothing.
     void setValues(int resolution, int frameRate, int order);
-    // Starts the export with the codes already set, then tells the delegate (button index 1).
+    // Starts the export with the codes already set, then tells the delegate (button index 1); nothing while an
+    // export runs.
     void saveForSharing();
     // The popup's Cancel: the popup goes and the export stops at once, whatever its stage, reporting nothing.
     void cancelAndDismiss();
+    // From the start until the movie is finished, the export fails or it is cancelled.
+    bool isExporting() const { return m_exporting; }
 
     void didStartRecording() override;
     void didStopRecording(const std::filesystem::path& movie) override;
@@ -63,6 +67,7 @@ public:
 
 private:
     ExportOptions() = default;
+    bool refusesAnotherStart() const;
     void startExport();
     std::shared_ptr<ExportDelegate> delegate() const { return m_delegate.lock(); }
 
@@ -72,6 +77,7 @@ private:
     int m_videoZoom = 0;
     bool m_sharing = false;
     bool m_toInstagram = false, m_toMoviary = false, m_toClipora = false, m_forEmail = false;
+    bool m_exporting = false;   // main thread only
     VideoRecorder::Photos m_images;
     std::shared_ptr<VideoRecorder> m_videoRecorder;
     std::filesystem::path m_movieURL;

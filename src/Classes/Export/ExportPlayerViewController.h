@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <memory>
 
-// The player an exported movie is watched in, presented full screen; it starts playing silent (volume 0), so
-// the movie can be looked at without sound in a quiet place.
+// The player an exported movie is watched in, presented over the whole window and following its turns; it starts
+// playing silent (volume 0), so the movie can be looked at without sound in a quiet place.
 class ExportPlayerViewController : public ui::ViewController {
 public:
     explicit ExportPlayerViewController(const std::filesystem::path& movie);

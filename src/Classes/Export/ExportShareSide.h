@@ -48,6 +48,8 @@ public:
     void dismissExportView() override;
     void backClicked() override;
     void adjustCoordinates() override;
+    void rotateVideoPopup() override { m_movieExport->rotateVideoPopup(); }
+    void saveEnded() override { m_screen->screenJobEnded(); }
     void cancelMenu();
     ExportMenu* exportMenu() const { return m_menu.get(); }
 

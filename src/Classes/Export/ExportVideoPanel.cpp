@@ -9,6 +9,8 @@
 #include "src/Classes/Export/ExportPanelButton.h"
 #include "src/Classes/Export/ExportPlayerViewController.h"
 
+#include <algorithm>
+
 ExportVideoPanel::ExportVideoPanel(const Rect& frame) : ui::View(frame) {}
 
 std::shared_ptr<ExportVideoPanel> ExportVideoPanel::self()
@@ -31,8 +33,7 @@ void ExportVideoPanel::build()
     setAccessibilityIdentifier("exportVideoPanel");
     setBackgroundColor(Color::black());
     setHidden(true);
-    const double width = bounds().width();
-    m_tableView = std::make_shared<ui::TableView>(Rect{0, 0, width, 3 * 44.0});
+    m_tableView = std::make_shared<ui::TableView>(Rect{});
     m_tableView->setAccessibilityIdentifier("exportOptionsTable");
     m_rows = std::make_shared<ExportOptionRows>([this](ExportVideoLists::List list) {
         m_wheel->showList(list);
@@ -41,22 +42,19 @@ void ExportVideoPanel::build()
     m_tableView->setDataSource(m_rows);
     m_tableView->setDelegate(m_rows);
     addSubview(m_tableView);
-    m_btnSaveExport = exportPanelButton({width / 2 + 10, 150, width / 2 - 30, 44}, "Export", "exportVideoButton");
+    m_btnSaveExport = exportPanelButton({}, "Export", "exportVideoButton");
     m_btnSaveExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { saveVideoOptions(); });
-    m_btnCancelExport = exportPanelButton({20, 150, width / 2 - 30, 44}, "Back", "exportBackButton");
+    m_btnCancelExport = exportPanelButton({}, "Back", "exportBackButton");
     m_btnCancelExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { cancelVideoOptions(); });
     addSubview(m_btnSaveExport);
     addSubview(m_btnCancelExport);
-    // The panel spans the review screen and stays in its middle as the phone turns.
+    // The panel spans the review screen and stays in its middle as the phone turns; the screen fits its height.
     setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin
                         | ui::Autoresizing::FlexibleBottomMargin);
-    m_tableView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
-    m_btnSaveExport->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleLeftMargin);
-    m_btnCancelExport->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleRightMargin);
 
     std::weak_ptr<ExportVideoPanel> weak = self();
     m_wheel = ExportOptionWheel::create(
-        {0, 140, width, 260},
+        {},
         [weak] {
             if (auto panel = weak.lock())
                 panel->m_tableView->reloadData();
@@ -65,12 +63,36 @@ void ExportVideoPanel::build()
             if (auto panel = weak.lock())
                 panel->clickOnSubView();
         });
-    m_wheel->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     addSubview(m_wheel);
+    layoutPanel();
 }
 
-void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
+void ExportVideoPanel::layoutSubviews()
 {
+    ui::View::layoutSubviews();
+    layoutPanel();
+}
+
+// The rows at the top, Export and Back below them, and the wheel over the buttons down to the panel's bottom
+// (its full height where the panel is high enough), at any width.
+void ExportVideoPanel::layoutPanel()
+{
+    constexpr double rowsHeight = 3 * 44.0, buttonsTop = 150, buttonHeight = 44, wheelTop = 140, wheelHeight = 260;
+    const Rect b = bounds();
+    m_tableView->setFrame({0, 0, b.width(), rowsHeight});
+    m_btnCancelExport->setFrame({20, buttonsTop, b.width() / 2 - 30, buttonHeight});
+    m_btnSaveExport->setFrame({b.width() / 2 + 10, buttonsTop, b.width() / 2 - 30, buttonHeight});
+    m_wheel->setFrame({0, wheelTop, b.width(), std::max(0.0, std::min(wheelHeight, b.height() - wheelTop))});
+    m_wheel->layoutIfNeeded();
+}
+
+bool ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption)
+{
+    // The export that runs keeps its options: Cancel reaches it through them.
+    if (exporting()) {
+        zlog::info("export: one runs already; no other starts beside it");
+        return false;
+    }
     // A restore still pending from the last export would hide this one's panel.
     if (m_pendingRestore)
         dispatch::RunLoop::main().cancel(std::exchange(m_pendingRestore, 0));
@@ -78,6 +100,15 @@ void ExportVideoPanel::makeOptions(VideoRecorder::Photos selection, PhotoFilter 
     m_expOptions->setDelegate(self());
     m_expOptions->setPresenter(m_presenter);
     m_expOptions->setFrameFilter(std::move(filter));
+    return true;
+}
+
+bool ExportVideoPanel::beginExport()
+{
+    if (!m_expOptions || m_expOptions->isExporting())
+        return false;
+    auto host = m_host.lock();
+    return !host || host->beginExport();
 }
 
 void ExportVideoPanel::showSelectPrompt()
@@ -93,7 +124,8 @@ void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFi
         showSelectPrompt();
         return;
     }
-    makeOptions(std::move(selection), std::move(filter), 1);
+    if (!makeOptions(std::move(selection), std::move(filter), 1) || !beginExport())
+        return;
     m_expOptions->setToInstagram(toInstagram);
     m_expOptions->saveForSharing();
 }
@@ -105,7 +137,8 @@ void ExportVideoPanel::performExportVideOperations(VideoRecorder::Photos selecti
         showSelectPrompt();
         return;
     }
-    makeOptions(std::move(selection), std::move(filter), sharingOption);
+    if (!makeOptions(std::move(selection), std::move(filter), sharingOption))
+        return;
     if (auto host = m_host.lock()) {
         host->setBarsHidden(true);
         host->setBarsTouchable(false);
@@ -128,12 +161,13 @@ void ExportVideoPanel::saveVideoOptions()
 {
     using List = ExportVideoLists::List;
     m_wheel->setHidden(true);
-    if (!m_expOptions)
+    // A second tap while the export runs does nothing.
+    if (!beginExport())
         return;
+    // The bars and the photos stay untouchable until the export ends (hidePopup): a save or a second export
+    // started from them meanwhile would take the export's popup and its Cancel.
     m_expOptions->setValues(m_lists.resolutionCode(m_lists.storedRow(List::Resolution)),
                             m_lists.storedRow(List::FrameRate), m_lists.storedRow(List::PicSequence));
-    if (auto host = m_host.lock())
-        host->setBarsTouchable(true);
 }
 
 void ExportVideoPanel::cancelVideoOptions()

@@ -15,7 +15,10 @@
 class ExportVideoHost {
 public:
     virtual ~ExportVideoHost() = default;
-    // The progress popup "Export in Progress" with its Cancel button, and its removal.
+    // An export is about to start: the screen takes it as its running job until hideExportPopup; false, and the
+    // export does not start, while the screen is busy with another.
+    virtual bool beginExport() { return true; }
+    // The progress popup "Export in Progress" with its Cancel button, and its removal at the export's end.
     virtual void showExportPopup() = 0;
     virtual void hideExportPopup() = 0;
     // The screen's toolbar and navigation bar, and whether they and the photo picker take touches.
@@ -32,10 +35,14 @@ public:
 
 // The options panel of an export of the selected photos as a movie: three rows (resolution, frame rate,
 // picture order) whose wheel stores each choice at once, Export and Back; then the export's progress popup,
-// its closing alerts, the player and the hand-off. The rows and the wheel are parts of their own.
+// its closing alerts, the player and the hand-off. The rows and the wheel are parts of their own. One export
+// runs at a time: while it runs, Export and any other start do nothing, and the screen's bars and photos take
+// no touches, so Cancel always reaches the export that runs.
 class ExportVideoPanel : public ui::View, public ExportDelegate {
 public:
     static constexpr double restoreDelay = 2.0;
+    // The panel's height where the screen is high enough; lower, the wheel takes what is left below the rows.
+    static constexpr double preferredHeight = 420;
 
     static std::shared_ptr<ExportVideoPanel> create(const Rect& frame, std::weak_ptr<ExportVideoHost> host,
                                                     std::weak_ptr<ui::ViewController> presenter);
@@ -53,6 +60,7 @@ public:
     void dismissExportPopup();
 
     const std::shared_ptr<ExportOptions>& expOptions() const { return m_expOptions; }
+    bool exporting() const { return m_expOptions && m_expOptions->isExporting(); }
     ui::TableView& tableView() { return *m_tableView; }
     // The table's rows and the wheel, each a part of its own.
     ExportOptionRows& optionRows() { return *m_rows; }
@@ -71,11 +79,15 @@ public:
     void exportFinished() override;
 
     explicit ExportVideoPanel(const Rect& frame);
+    void layoutSubviews() override;
 
 private:
     void build();
+    void layoutPanel();
     void showSubView(bool shown);
-    void makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption);
+    // False, and nothing changes, while an export runs.
+    bool makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption);
+    bool beginExport();
     void showSelectPrompt();
     std::shared_ptr<ExportVideoPanel> self();
 

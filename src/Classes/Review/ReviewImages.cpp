@@ -138,7 +138,11 @@ void ReviewImages::makeParts()
     saving.filterName = [filters = m_filters](const std::shared_ptr<FilterItem>& filter) {
         return filters->nameOf(filter);
     };
-    saving.finished = guard([this] { updateArrays(); });
+    saving.finished = guard([this] {
+        updateArrays();
+        if (m_shareSide)
+            m_shareSide->saveEnded();
+    });
     m_saving = std::make_shared<ReviewSaving>(std::move(saving));
 
     ReviewLayout::Host layout;

@@ -73,6 +73,7 @@ void ReviewLayout::adjustViewCoordinates()
     placeBars();
     if (ReviewShareSide* side = m_host.shareSide()) {
         side->adjustCoordinates();
+        side->rotateVideoPopup();
         if (side->optionsPanelVisible())
             setBarsTouchable(false);
     }

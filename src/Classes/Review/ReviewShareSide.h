@@ -18,6 +18,10 @@ public:
     virtual void backClicked() {}
     // After a rotation.
     virtual void adjustCoordinates() {}
+    // The export's options panel fitted to the screen as it now stands: sent on every layout of the screen.
+    virtual void rotateVideoPopup() {}
+    // The screen's own save to the photo library ended: work that waited for the screen may start.
+    virtual void saveEnded() {}
     // The movie options panel is up: the bars take no touches.
     virtual bool optionsPanelVisible() const { return false; }
     // The progress popup's Cancel: stops an export as video.

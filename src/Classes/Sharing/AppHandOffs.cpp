@@ -71,23 +71,34 @@ void AppHandOffs::handOnInstagramPhoto(const Image& picture)
 {
     if (picture.isNull()) {
         zlog::error("instagram: the photo cannot be read or drawn");
-        return;
+        return showInstagramFailure(false);
     }
     Result<plist::Data> jpeg = imageJPEGRepresentation(picture, 0.85);
     if (!jpeg) {
         zlog::error("instagram: the photo cannot be encoded: ", jpeg.error().message);
-        return;
+        return showInstagramFailure(false);
     }
     const std::filesystem::path path = m_libraryDirectory / instagramFileName;
     // Replaced whole, so the receiving application never reads half of a photo.
     if (Result<void> written = files::writeAtomically(path, *jpeg); !written) {
         zlog::error("instagram: ", path.string(), " not written: ", written.error().message);
-        return;
+        return showInstagramFailure(files::isOutOfSpace(written.error()));
     }
     auto controller = std::make_shared<DocumentInteractionController>(path);
     controller->setUTI(instagramPhotoType);
     controller->setAnnotation({{"InstagramCaption", std::string("#zentrix")}});
     present(std::move(controller));
+}
+
+void AppHandOffs::showInstagramFailure(bool outOfSpace)
+{
+    m_permissionAlertView = std::make_shared<ui::AlertView>(
+        localized("Instagram"),
+        outOfSpace ? localized("There is not enough space on this device to hand the photo to Instagram. Please "
+                               "delete some photos or videos and try again.")
+                   : localized("The photo could not be handed to Instagram. Please try again."),
+        std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+    m_permissionAlertView->show();
 }
 
 void AppHandOffs::openMovie(const std::filesystem::path& movie)

@@ -59,7 +59,7 @@ public:
     {
         return m_documentInteractionController;
     }
-    // The last install or count alert.
+    // The last install, count or failure alert.
     const std::shared_ptr<ui::AlertView>& permissionAlertView() const { return m_permissionAlertView; }
 
     void alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex) override;
@@ -70,6 +70,8 @@ private:
     void openWithVideoApp(const std::string& url, int tag, std::vector<std::shared_ptr<PhotoItem>> photos,
                           PhotoFilter filter);
     void handOnInstagramPhoto(const Image& picture);
+    // The photo did not reach Instagram: the person is told, and why when the disk is full.
+    void showInstagramFailure(bool outOfSpace);
     void showInstallAlert(int tag);
     void present(std::shared_ptr<DocumentInteractionController> controller);
 

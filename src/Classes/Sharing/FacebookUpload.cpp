@@ -75,20 +75,28 @@ void FacebookUpload::startUploadingPhotosToFB()
     m_uploading = true;
     dispatch::mainQueue().async([self = shared_from_this()] {
         if (auto host = self->m_host.lock())
-            host->showUploading();
-        SocialNetwork& network = *self->m_signIn->network();
-        if (!network.isReachable()) {
-            self->stop(localized(unreachableMessage));
-            return;
-        }
-        if (!network.isOpen()) {
-            self->stop(localized("The Facebook login has ended. Please try again."));
-            return;
-        }
-        self->m_currentSaveCount = 0;
-        self->m_failed = 0;
-        self->fbProcessNextPhoto();
+            host->whenScreenFree([self] { self->beginUploading(); });
+        else
+            self->beginUploading();
     });
+}
+
+void FacebookUpload::beginUploading()
+{
+    if (auto host = m_host.lock())
+        host->showUploading();
+    SocialNetwork& network = *m_signIn->network();
+    if (!network.isReachable()) {
+        stop(localized(unreachableMessage));
+        return;
+    }
+    if (!network.isOpen()) {
+        stop(localized("The Facebook login has ended. Please try again."));
+        return;
+    }
+    m_currentSaveCount = 0;
+    m_failed = 0;
+    fbProcessNextPhoto();
 }
 
 void FacebookUpload::fbProcessNextPhoto()

@@ -4,6 +4,7 @@
 #include "src/Classes/Export/PhotoFilter.h"
 #include "src/Classes/SignIns/SocialNetworkSignIn.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -11,6 +12,8 @@
 class FacebookUploadHost {
 public:
     virtual ~FacebookUploadHost() = default;
+    // Runs `start` once the screen is free of other work that holds its popup (at once when it is).
+    virtual void whenScreenFree(std::function<void()> start) { start(); }
     virtual void showUploading() = 0;
     // Removes the popup and lets the screen take touches again.
     virtual void removeShareIndicator() = 0;
@@ -32,7 +35,8 @@ public:
     // upload or the login that will start it. The share counters are set once the photos are accepted. Nothing
     // changes while an upload runs.
     void shareOnFacebook(std::vector<std::shared_ptr<PhotoItem>> photos, PhotoFilter filter = {});
-    // Shows the popup and uploads the photos, unless an upload runs already.
+    // Shows the popup and uploads the photos, unless an upload runs already; on a screen busy with other work
+    // (an export, a save) the upload starts once that has ended.
     void startUploadingPhotosToFB();
 
     bool isUploading() const { return m_uploading; }
@@ -41,6 +45,7 @@ public:
 
 private:
     FacebookUpload() = default;
+    void beginUploading();
     void fbProcessNextPhoto();
     void upload(Image picture);
     void uploaded(bool succeeded);

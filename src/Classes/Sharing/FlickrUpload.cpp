@@ -24,10 +24,30 @@ std::shared_ptr<FlickrUpload> FlickrUpload::create(std::weak_ptr<FlickrUploadHos
                                                                          nullptr, [weak](const Notification&) {
                                                                              dispatch::mainQueue().async([weak] {
                                                                                  if (auto self = weak.lock())
-                                                                                     self->exportToFlickr();
+                                                                                     self->exportWhenScreenFree();
                                                                              });
                                                                          });
     return upload;
+}
+
+void FlickrUpload::exportWhenScreenFree()
+{
+    auto host = m_host.lock();
+    if (!host)
+        return;
+    // One start is enough: an upload running, or one already waiting, takes the photos.
+    if (m_uploading || m_waiting) {
+        zlog::info("Flickr upload already running; this start is ignored");
+        return;
+    }
+    m_waiting = true;
+    std::weak_ptr<FlickrUpload> weak = weak_from_this();
+    host->whenScreenFree([weak] {
+        if (auto self = weak.lock()) {
+            self->m_waiting = false;
+            self->exportToFlickr();
+        }
+    });
 }
 
 FlickrUpload::~FlickrUpload() { NotificationCenter::defaultCenter().removeObserver(m_observer); }

@@ -3,6 +3,7 @@
 #include "platform/services/FlickrAPIRequest.h"
 #include "src/Classes/Export/PhotoFilter.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     virtual Batch flickrSelection() = 0;
     // The short "Please Select Images" prompt.
     virtual void showSelectionPrompt() = 0;
+    // Runs `start` once the screen is free of other work that holds its popup (at once when it is).
+    virtual void whenScreenFree(std::function<void()> start) { start(); }
     // The progress popup up and the screen untouchable, its bars included; then both undone.
     virtual void showFlickrUploading() = 0;
     virtual void endFlickrUploading() = 0;
@@ -27,7 +30,8 @@ public:
 
 // Puts the selected photos on the user's Flickr account, privately, one after another, each followed by its
 // title and description. Without a stored login it starts the sign-in instead; the sign-in's notification runs
-// the upload again, of the selection as it then stands. A start while an upload runs is ignored.
+// the upload again, of the selection as it then stands, once the screen is free of other work. A start while an
+// upload runs is ignored.
 class FlickrUpload : public FlickrAPIRequestDelegate, public std::enable_shared_from_this<FlickrUpload> {
 public:
     // What the request is waiting for.
@@ -54,6 +58,8 @@ private:
         : m_host(std::move(host)), m_signIn(std::move(signIn))
     {
     }
+    // The sign-in has reported back: the upload starts once the screen is free.
+    void exportWhenScreenFree();
     void uploadNextPhoto();
     void upload(const PhotoItem& photo, const Image& picture);
     void finish();
@@ -64,6 +70,7 @@ private:
     std::shared_ptr<FlickrAPIRequest> m_request;
     NotificationCenter::Token m_observer = 0;
     bool m_uploading = false;
+    bool m_waiting = false;   // a start waits for the screen to be free
     std::vector<std::shared_ptr<PhotoItem>> m_photos;
     PhotoFilter m_filter;
     size_t m_next = 0;

@@ -41,8 +41,8 @@ void PhotoMail::sendMail()
         m_mailAlertView->show();
         return;
     }
-    if (auto host = m_host.lock())
-        host->showPreparing();
+    if (auto host = m_host.lock(); host && !host->showPreparing())
+        return;
     m_composer = std::make_shared<MailComposeViewController>();
     MailComposer& mail = m_composer->composer();
     mail.setMailComposeDelegate(weak_from_this());

@@ -13,7 +13,8 @@
 class PhotoMailHost {
 public:
     virtual ~PhotoMailHost() = default;
-    virtual void showPreparing() = 0;
+    // The popup up; false when the screen is busy with another job and the mail cannot start.
+    virtual bool showPreparing() = 0;
     virtual void removeShareIndicator() = 0;
     virtual void presentComposer(std::shared_ptr<MailComposeViewController> composer) = 0;
 };

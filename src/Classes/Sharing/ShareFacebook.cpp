@@ -14,10 +14,10 @@ void ShareFacebook::shareOnFacebook()
 
 void ShareFacebook::showUploading()
 {
-    if (!m_screen->review())
+    if (!m_screen->review() || !m_screen->beginJob(ShareScreen::Job::Facebook))
         return;
     m_screen->setTouchable(false);
-    m_screen->showPopup("", localized("Uploading to Facebook...."));
+    m_screen->showPopup(ShareScreen::Job::Facebook, "", localized("Uploading to Facebook...."));
 }
 
-void ShareFacebook::removeShareIndicator() { m_screen->removeShareIndicator(); }
+void ShareFacebook::removeShareIndicator() { m_screen->endJob(ShareScreen::Job::Facebook); }

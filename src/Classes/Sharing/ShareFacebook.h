@@ -2,6 +2,7 @@
 #include "src/Classes/Sharing/FacebookUpload.h"
 #include "src/Classes/Sharing/ShareScreen.h"
 
+#include <functional>
 #include <memory>
 
 // The share side's upload of the selection to the social network, there only when the application can sign in
@@ -18,6 +19,7 @@ public:
     void shareOnFacebook();
     const std::shared_ptr<FacebookUpload>& upload() const { return m_upload; }
 
+    void whenScreenFree(std::function<void()> start) override { m_screen->afterJobs(std::move(start)); }
     void showUploading() override;
     void removeShareIndicator() override;
 

@@ -25,9 +25,9 @@ void ShareFlickr::showSelectionPrompt() { m_screen->showPrompt("Please Select Im
 
 void ShareFlickr::showFlickrUploading()
 {
-    if (!m_screen->review())
+    if (!m_screen->review() || !m_screen->beginJob(ShareScreen::Job::Flickr))
         return;
-    m_screen->showPopup("", localized("Uploading to Flickr..."));
+    m_screen->showPopup(ShareScreen::Job::Flickr, "", localized("Uploading to Flickr..."));
     m_screen->setTouchable(false);
     m_screen->setBarsTouchable(false);
     m_setMenuEntryEnabled(false);
@@ -35,7 +35,7 @@ void ShareFlickr::showFlickrUploading()
 
 void ShareFlickr::endFlickrUploading()
 {
-    m_screen->removeShareIndicator();
-    m_screen->setBarsTouchable(true);
+    if (m_screen->endJob(ShareScreen::Job::Flickr))
+        m_screen->setBarsTouchable(true);
     m_setMenuEntryEnabled(true);
 }

@@ -27,6 +27,7 @@ public:
 
     Batch flickrSelection() override;
     void showSelectionPrompt() override;
+    void whenScreenFree(std::function<void()> start) override { m_screen->afterJobs(std::move(start)); }
     void showFlickrUploading() override;
     void endFlickrUploading() override;
 

@@ -10,9 +10,16 @@ void ShareMail::emailImages()
     m_mail->performEmailOperations(std::move(chosen.photos));
 }
 
-void ShareMail::showPreparing() { m_screen->showPopup("", localized("Preparing....")); }
+bool ShareMail::showPreparing()
+{
+    if (!m_screen->beginJob(ShareScreen::Job::Mail))
+        return false;
+    m_screen->setTouchable(false);
+    m_screen->showPopup(ShareScreen::Job::Mail, "", localized("Preparing...."));
+    return true;
+}
 
-void ShareMail::removeShareIndicator() { m_screen->removeShareIndicator(); }
+void ShareMail::removeShareIndicator() { m_screen->endJob(ShareScreen::Job::Mail); }
 
 void ShareMail::presentComposer(std::shared_ptr<MailComposeViewController> composer)
 {

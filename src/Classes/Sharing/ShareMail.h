@@ -13,7 +13,7 @@ public:
     void emailImages();
     const std::shared_ptr<PhotoMail>& mail() const { return m_mail; }
 
-    void showPreparing() override;
+    bool showPreparing() override;
     void removeShareIndicator() override;
     void presentComposer(std::shared_ptr<MailComposeViewController> composer) override;
 

@@ -6,14 +6,19 @@
 
 #include <algorithm>
 
+Rect ShareMovieExport::panelFrame(const Rect& bounds)
+{
+    // Held sideways a phone is lower than the panel: it then takes the screen's height, and its wheel the rest.
+    const double height = std::min(ExportVideoPanel::preferredHeight, bounds.height());
+    return {0, std::max(0.0, (bounds.height() - height) / 2), bounds.width(), height};
+}
+
 ExportVideoPanel& ShareMovieExport::exportPanel()
 {
     if (!m_panel) {
         auto review = m_screen->review();
-        const Rect bounds = review ? review->view().bounds() : Rect{};
-        // A screen turned to landscape is lower than the panel: its options rows stay on it.
-        m_panel = ExportVideoPanel::create({0, std::max(0.0, bounds.height() / 2 - 210), bounds.width(), 420},
-                                           shared_from_this(), review);
+        m_panel =
+            ExportVideoPanel::create(panelFrame(review ? review->view().bounds() : Rect{}), shared_from_this(), review);
         if (review)
             review->view().addSubview(m_panel);
     }
@@ -26,6 +31,14 @@ void ShareMovieExport::performExportVideOperations()
         return;
     ShareScreen::Selection chosen = m_screen->selection();
     exportPanel().performExportVideOperations(std::move(chosen.photos), std::move(chosen.filter));
+    rotateVideoPopup();
+}
+
+void ShareMovieExport::rotateVideoPopup()
+{
+    auto review = m_screen->review();
+    if (m_panel && review)
+        m_panel->setFrame(panelFrame(review->view().bounds()));
 }
 
 void ShareMovieExport::exportMiddleForVideoSharingApp()
@@ -69,9 +82,14 @@ bool ShareMovieExport::playingExportedVideo() const
     return presenter && dynamic_cast<ExportPlayerViewController*>(presenter->presentedViewController()) != nullptr;
 }
 
-void ShareMovieExport::showExportPopup() { m_screen->showPopup(localized("Export in Progress"), "", true); }
+bool ShareMovieExport::beginExport() { return m_screen->beginJob(ShareScreen::Job::Export); }
 
-void ShareMovieExport::hideExportPopup() { m_screen->removePopup(true); }
+void ShareMovieExport::showExportPopup()
+{
+    m_screen->showPopup(ShareScreen::Job::Export, localized("Export in Progress"), "", true);
+}
+
+void ShareMovieExport::hideExportPopup() { m_screen->endJob(ShareScreen::Job::Export); }
 
 void ShareMovieExport::presentPlayer(std::shared_ptr<ui::ViewController> player)
 {

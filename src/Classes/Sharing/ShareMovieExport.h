@@ -16,12 +16,17 @@ public:
     // What hands a finished movie to another application.
     void setOpenIn(std::function<void(const std::filesystem::path&)> openIn) { m_openIn = std::move(openIn); }
 
+    // The panel's frame on a screen of `bounds`: across it, in its middle, as high as the screen allows.
+    static Rect panelFrame(const Rect& bounds);
+
     ExportVideoPanel& exportPanel();
     ExportVideoPanel* panel() const { return m_panel.get(); }
     bool optionsPanelVisible() const { return m_panel && !m_panel->isHidden(); }
 
     // Opens the options panel on the selection.
     void performExportVideOperations();
+    // Fits the panel to the screen as it now stands: when it is shown and whenever the screen lays itself out.
+    void rotateVideoPopup();
     // A movie of the middle fifty photos of the selection (all of them when fewer), made at once.
     void exportMiddleForVideoSharingApp();
     // The popup's Cancel, the export's end, its movie played, the export stopped with its popup.
@@ -31,6 +36,7 @@ public:
     void cancelExport();
     bool playingExportedVideo() const;
 
+    bool beginExport() override;
     void showExportPopup() override;
     void hideExportPopup() override;
     void setBarsHidden(bool hidden) override { m_screen->setBarsHidden(hidden); }

@@ -1,6 +1,8 @@
 #include "src/Classes/Sharing/ShareScreen.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/app/NavigationController.h"
 #include "src/Classes/AppDelegate/ProgressPopups.h"
 #include "src/Classes/Controls/ScreenPopup.h"
@@ -54,11 +56,27 @@ void ShareScreen::setTouchable(bool touchable)
         screen->view().setUserInteractionEnabled(touchable);
 }
 
-bool ShareScreen::showPopup(const std::string& title, const std::string& message, bool cancellable)
+bool ShareScreen::jobRunning() const
+{
+    auto screen = review();
+    return m_job != Job::None || (screen && screen->saveRunning());
+}
+
+bool ShareScreen::beginJob(Job job)
+{
+    if (jobRunning()) {
+        zlog::info("share: a job runs already; another does not start beside it");
+        return false;
+    }
+    m_job = job;
+    return true;
+}
+
+bool ShareScreen::showPopup(Job job, const std::string& title, const std::string& message, bool cancellable)
 {
     auto screen = review();
     auto popups = m_popups.lock();
-    if (!screen || !popups)
+    if (!screen || !popups || job != m_job)
         return false;
     popups->addPopup(true, title, message, screen->view());
     if (cancellable && popups->objScreenPopup())
@@ -66,14 +84,46 @@ bool ShareScreen::showPopup(const std::string& title, const std::string& message
     return true;
 }
 
-void ShareScreen::removePopup(bool cancellable)
+bool ShareScreen::endJob(Job job)
 {
-    auto popups = m_popups.lock();
-    if (!popups)
+    if (job == Job::None || job != m_job)
+        return false;
+    m_job = Job::None;
+    if (auto popups = m_popups.lock()) {
+        // The popup is the application's one: the next job must not show this one's Cancel.
+        if (popups->objScreenPopup())
+            popups->objScreenPopup()->HideButton(true);
+        popups->removePopup();
+    }
+    setTouchable(true);
+    startWaitingWork();
+    return true;
+}
+
+void ShareScreen::afterJobs(std::function<void()> start)
+{
+    if (!start)
         return;
-    if (cancellable && popups->objScreenPopup())
-        popups->objScreenPopup()->HideButton(true);
-    popups->removePopup();
+    if (!jobRunning() && m_waiting.empty())
+        return start();
+    zlog::info("share: waits for the running job to end");
+    m_waiting.push_back(std::move(start));
+}
+
+void ShareScreen::screenJobEnded() { startWaitingWork(); }
+
+void ShareScreen::startWaitingWork()
+{
+    // On the main queue's next turn: the job that just ended is still on the stack, and its own last steps run
+    // before the next job takes the popup.
+    dispatch::mainQueue().async([weak = weak_from_this()] {
+        auto self = weak.lock();
+        while (self && !self->jobRunning() && !self->m_waiting.empty()) {
+            std::function<void()> start = std::move(self->m_waiting.front());
+            self->m_waiting.erase(self->m_waiting.begin());
+            start();
+        }
+    });
 }
 
 void ShareScreen::showPrompt(const std::string& text)

@@ -1,6 +1,7 @@
 #pragma once
 #include "src/Classes/Export/PhotoFilter.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,8 +14,14 @@ class ViewController;
 
 // The review screen as the share side's parts see it: the selection with its filters, the bars, the progress
 // popup and what presents over the screen. Each part of the share side is handed this, never the screen itself.
-class ShareScreen {
+//
+// The screen has one progress popup, so its long jobs run one at a time: a job holds the popup from its start
+// to its end, and only the job that holds it takes it away. Work that would start a job while another runs (an
+// upload started by a sign-in that completes meanwhile) waits for it to end.
+class ShareScreen : public std::enable_shared_from_this<ShareScreen> {
 public:
+    enum class Job { None, Export, Mail, Facebook, Flickr };
+
     // `popups`: the application's progress popup (not retained); without it no popup shows.
     explicit ShareScreen(std::weak_ptr<ProgressPopups> popups = {}) : m_popups(std::move(popups)) {}
 
@@ -34,21 +41,32 @@ public:
     void setBarsTouchable(bool touchable);
     // Whether the screen's own view takes touches.
     void setTouchable(bool touchable);
-    // The progress popup over the screen, with its Cancel button when `cancellable`; false without a screen.
-    bool showPopup(const std::string& title, const std::string& message, bool cancellable = false);
-    void removePopup(bool cancellable = false);
-    // The popup removed and the screen taking touches again.
-    void removeShareIndicator()
-    {
-        removePopup();
-        setTouchable(true);
-    }
+
+    // A job runs: one of the share side's, or the screen's own save to the photo library.
+    bool jobRunning() const;
+    // `job` becomes the running job; false, and nothing changes, while a job runs.
+    bool beginJob(Job job);
+    // The running job's popup over the screen, with its Cancel button when `cancellable`; false without a screen
+    // or when `job` is not the one running.
+    bool showPopup(Job job, const std::string& title, const std::string& message, bool cancellable = false);
+    // When `job` is the one running, it ends: its popup goes and the screen takes touches again; then the work
+    // that waited starts. False when `job` was not running.
+    bool endJob(Job job);
+    // Runs `start` at once when no job runs, else once the running job has ended, in the order asked.
+    void afterJobs(std::function<void()> start);
+    // The screen's own save ended: the work that waited for it starts.
+    void screenJobEnded();
     // The short prompt the screen shows over itself.
     void showPrompt(const std::string& text);
     // The screen's navigation controller when it has one, else the screen: what presents a player.
     ui::ViewController* presenter() const;
 
 private:
+    void startWaitingWork();
+
     std::weak_ptr<ReviewImages> m_screen;
     std::weak_ptr<ProgressPopups> m_popups;
+    // Main thread only.
+    Job m_job = Job::None;
+    std::vector<std::function<void()>> m_waiting;
 };

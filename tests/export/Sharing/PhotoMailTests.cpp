@@ -14,7 +14,11 @@ namespace {
 
 class Host : public PhotoMailHost {
 public:
-    void showPreparing() override { calls += "preparing "; }
+    bool showPreparing() override
+    {
+        calls += "preparing ";
+        return true;
+    }
     void removeShareIndicator() override { calls += "removed "; }
     void presentComposer(std::shared_ptr<MailComposeViewController> composer) override
     {

@@ -8,8 +8,12 @@
 #include "platform/services/ShareExtensions.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/services/StoreProductViewController.h"
+#include "src/Classes/AppDelegate/ProgressPopups.h"
+#include "src/Classes/Controls/ScreenPopup.h"
 #include "src/Classes/CustomActivity/ActivityViewCustomActivity.h"
 #include "src/Classes/CustomActivity/SaveToRollCustomActivity.h"
+#include "src/Classes/Export/ExportPlayerViewController.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
@@ -24,6 +28,55 @@ ui::ViewController* topOf(ui::ViewController* shown)
     while (shown && shown->presentedViewController())
         shown = shown->presentedViewController();
     return shown;
+}
+
+// The application's one progress popup, kept and moved from host to host as the application delegate does.
+class Popups : public ProgressPopups {
+public:
+    void addPopup(bool, const std::string& title, const std::string& message, ui::View& hostView) override
+    {
+        removePopup();
+        if (!m_popup)
+            m_popup = std::make_shared<ScreenPopup>();
+        m_popup->lblTitle().setText(title);
+        m_popup->lblMessage().setText(message);
+        m_popup->view().setCenter(hostView.bounds().center());
+        hostView.addSubview(m_popup->viewPointer());
+    }
+    void removePopup() override
+    {
+        if (m_popup && m_popup->isViewLoaded())
+            m_popup->view().removeFromSuperview();
+    }
+    const std::shared_ptr<ScreenPopup>& objScreenPopup() const override { return m_popup; }
+
+    bool shown() const { return m_popup && m_popup->isViewLoaded() && m_popup->view().window(); }
+    // Title and message as the popup shows them, empty when it is not up.
+    std::string text() const
+    {
+        return shown() ? m_popup->lblTitle().text() + "|" + m_popup->lblMessage().text() : std::string();
+    }
+    bool cancelReachable() const
+    {
+        return shown() && !m_popup->btnCancel().isHidden() && ui::EventInjector::reaches(m_popup->btnCancel());
+    }
+
+private:
+    std::shared_ptr<ScreenPopup> m_popup;
+};
+
+// Every view of these identifiers that shows lies inside the window, as a finger and an eye can reach it.
+void expectOnScreen(const ui::Window& window, std::initializer_list<const char*> identifiers)
+{
+    for (const char* identifier : identifiers) {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        ASSERT_NE(view, nullptr) << identifier;
+        const Rect shown = view->convertRectTo(view->bounds(), nullptr);
+        const Rect area = window.bounds();
+        EXPECT_TRUE(shown.x() >= 0 && shown.y() >= 0 && shown.maxX() <= area.width() && shown.maxY() <= area.height())
+            << identifier << " at " << shown.x() << "," << shown.y() << " " << shown.width() << "x" << shown.height()
+            << " in " << area.width() << "x" << area.height();
+    }
 }
 
 }
@@ -501,4 +554,173 @@ TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReview
     EXPECT_FALSE(navigation->isToolbarHidden());
     EXPECT_TRUE(ui::EventInjector::findView("review-share"));
 }
+
+// The options panel, its wheel with its Cancel/Done bar and the exported movie's player fit the screen held
+// either way and follow each turn, whether they were opened upright or sideways.
+TEST_F(ExportShareSideTest, ThePanelItsWheelAndThePlayerFitTheScreenHeldEitherWay)
+{
+    using Held = ui::DeviceOrientation;
+    auto turn = [](Held held) {
+        ui::EventInjector::rotateDevice(held);
+        advance(1);
+    };
+    auto expectPanelFits = [&] {
+        expectOnScreen(*window, {"exportVideoPanel", "exportOptionsTable", "exportBackButton", "exportVideoButton"});
+        side->panel()->optionRows().tableViewDidSelectRowAtIndexPath(side->panel()->tableView(), {0, 1});
+        expectOnScreen(*window, {"exportOptionsPicker", "exportPickerDone", "exportPickerCancel"});
+        // Done at the bar's far end, not left in the middle of a turned screen.
+        const ui::View& button = *ui::EventInjector::findView("exportPickerDone");
+        const Rect done = button.convertRectTo(button.bounds(), nullptr);
+        EXPECT_GT(done.x(), window->bounds().width() - 120);
+        EXPECT_EQ(side->panel()->pickerView().frame().width(), window->bounds().width());
+        side->panel()->clickOnSubView();
+    };
+    openWithSelection(2, {0, 1});
+    sheet()->close();
+    advance(1);
+    // Opened sideways, then turned upright and back.
+    turn(Held::LandscapeLeft);
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Export as Video");
+    for (Held held : {Held::LandscapeLeft, Held::Portrait, Held::LandscapeRight}) {
+        SCOPED_TRACE(int(held));
+        turn(held);
+        expectPanelFits();
+    }
+    // Opened upright, then turned sideways with its wheel up.
+    side->panel()->cancelVideoOptions();
+    turn(Held::Portrait);
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Export as Video");
+    expectPanelFits();
+    side->panel()->optionRows().tableViewDidSelectRowAtIndexPath(side->panel()->tableView(), {0, 0});
+    turn(Held::LandscapeLeft);
+    expectOnScreen(*window, {"exportOptionsPicker", "exportPickerDone", "exportPickerCancel"});
+    side->panel()->clickOnSubView();
+
+    // The movie's player, opened sideways: the whole window, turning with it; its Done closes it.
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    press("WATCH VIDEO");
+    advance(1);
+    auto* player = dynamic_cast<ExportPlayerViewController*>(topOf(presenter.get()));
+    ASSERT_NE(player, nullptr);
+    for (Held held : {Held::LandscapeLeft, Held::Portrait}) {
+        turn(held);
+        EXPECT_EQ(player->view().convertRectTo(player->view().bounds(), nullptr), window->bounds());
+        expectOnScreen(*window, {"exportedMoviePlayer", "exportedMovieDone"});
+    }
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("exportedMovieDone")).ok());
+    advance(1);
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView("exportBackButton")));
+}
+
+// The image for Instagram that a full disk keeps from being written is told to the person, with what to do.
+TEST_F(ExportShareSideTest, InstagramOnAFullDiskIsTold)
+{
+    ui::Application::shared().addInstalledScheme("instagram");
+    openWithSelection(2, {0, 1});
+    {
+        FileSizeLimit disk(256);
+        press("Instagram");
+        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    }
+    EXPECT_EQ(visibleAlert()->title(), "Instagram");
+    EXPECT_NE(visibleAlert()->message().find("not enough space"), std::string::npos) << visibleAlert()->message();
+    EXPECT_FALSE(DocumentInteractionController::lastHandOff().has_value());
+    EXPECT_FALSE(std::filesystem::exists(paths::library() / "image.igo"));
+}
+
+// The screen's long jobs share the application's one popup. A social-network sign-in that completes while an
+// export or a save runs does not take that popup over: the upload it starts waits for the job to end, the job
+// keeps its popup (and the export its Cancel, within a finger's reach), and then the upload runs with its own.
+class ExportShareSideJobsTest : public ExportShareSideTest {
+protected:
+    void SetUp() override
+    {
+        ExportShareSideTest::SetUp();
+        ReviewImages::Host routed = host();
+        routed.addPopup = [this](bool indicator, const std::string& title, const std::string& message, ui::View& view) {
+            popups->addPopup(indicator, title, message, view);
+        };
+        routed.removePopup = [this] { popups->removePopup(); };
+        routed.popupView = [this]() -> ui::View* {
+            return popups->objScreenPopup() ? &popups->objScreenPopup()->view() : nullptr;
+        };
+        review =
+            std::make_shared<ReviewImages>("reviewImages", routed, std::make_shared<CatalogueReviewFilters>(), *store);
+        side = std::make_shared<ExportShareSide>(std::make_shared<SocialNetworkSignIn>(network), nullptr, popups);
+    }
+    // The person asks for Facebook; its login interface comes up and waits while they go on with the photos.
+    void startLoginThenReturn(size_t photos)
+    {
+        storeRun(photos);
+        open();
+        review->setShareSide(side);
+        for (int index = 0; index < int(photos); ++index)
+            review->picker()->setItemSelected(true, index);
+        review->checkForSelectAllNone();
+        review->saveWarning(nullptr);
+        advance(0.5);
+        press("Facebook");
+        ASSERT_TRUE(network->isShowingLoginInterface());
+        review->saveWarning(nullptr);
+        advance(0.5);
+    }
+    void completeLogin()
+    {
+        network->handleOpenURL(SimulatedSocialNetwork::loginCallbackURL());
+        advance(0.5);
+    }
+    // Then the upload runs with its own popup, without the export's Cancel, and the popup goes when it ends.
+    void expectTheUploadAfterwards(size_t photos)
+    {
+        ASSERT_TRUE(runUntil([&] { return popups->text() == "|Uploading to Facebook...."; })) << popups->text();
+        EXPECT_FALSE(popups->cancelReachable());
+        ASSERT_TRUE(runUntil([&] { return network->uploads().size() == photos && !popups->shown(); }));
+        EXPECT_TRUE(review->view().isUserInteractionEnabled());
+    }
+
+    std::shared_ptr<Popups> popups = std::make_shared<Popups>();
+};
+
+TEST_F(ExportShareSideJobsTest, ASignInCompletingDuringAnExportWaitsForIt)
+{
+    startLoginThenReturn(3);
+    press("Export as Video");
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return popups->shown(); }));
+    ASSERT_TRUE(side->panel()->exporting());
+    completeLogin();
+    EXPECT_EQ(popups->text(), "Export in Progress|");
+    EXPECT_TRUE(popups->cancelReachable());
+    EXPECT_TRUE(network->uploads().empty());
+    ASSERT_TRUE(side->panel()->exporting());
+    // A second tap of Export meanwhile starts nothing.
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    EXPECT_EQ(visibleAlert()->title(), "Video Export Finished");
+    expectTheUploadAfterwards(3);
+    EXPECT_EQ(libraryCount(), 1u);
+}
+
+TEST_F(ExportShareSideJobsTest, ASignInCompletingDuringASaveWaitsForIt)
+{
+    startLoginThenReturn(4);
+    press("Save to Camera Roll");
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    press("YES");
+    ASSERT_TRUE(review->saveRunning());
+    completeLogin();
+    ASSERT_TRUE(review->saveRunning());
+    EXPECT_EQ(popups->text(), "|Saving 4 Photos to Camera Roll");
+    EXPECT_TRUE(network->uploads().empty());
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(libraryCount(), 4u);
+    expectTheUploadAfterwards(4);
+}
+
 }
