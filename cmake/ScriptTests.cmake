@@ -11,10 +11,4 @@ foreach(script IN LISTS ZENTRIX_SCRIPTS)
   # A run of photos or a burst takes tens of seconds on a busy machine: started first, they are not left to run
   # alone at the end.
   set_tests_properties("script.${name}" PROPERTIES LABELS script TIMEOUT 900 COST 100)
-  # A script that holds the application to a pace (frames a second) says `# Run alone` and gets the machine to
-  # itself, as whoever wrote it measured it.
-  file(STRINGS "${script}" alone REGEX "^# Run alone")
-  if(alone)
-    set_tests_properties("script.${name}" PROPERTIES RUN_SERIAL TRUE)
-  endif()
 endforeach()

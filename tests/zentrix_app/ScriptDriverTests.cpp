@@ -90,14 +90,18 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
 {
     int64_t stored = 0;
     bool running = true;
+    bool recordingWhole = true;
     ScriptDriver waiting(nullptr,
                          ScriptWaits{
                              .cameraRunning = [] { return true; },
                              .runEnded = [&] { return !running; },
                              .storedPhotos = [&] { return stored; },
+                             .livePhotos = [&] { return stored - 1; },
                              .libraryPhotos = [] { return int64_t(0); },
                              .turboFrames = [] { return int64_t(2); },
                              .turboPreview = [] { return false; },
+                             .turboRecorded = [&] { return recordingWhole; },
+                             .turboRecording = [] { return std::string("2 frames counted, 1 in its movie"); },
                              .viewShown =
                                  [](const std::string& identifier) {
                                      return identifier == "more-table" || identifier == "alert.Save to Camera Roll";
@@ -113,20 +117,27 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         dispatch::mainQueue().async([&] { stored = 3; });
         dispatch::mainQueue().async([&] { running = false; });
     });
-    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor view more-table\n"
+    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor live-photos 2\n"
+                       "waitfor turbo-recorded\nwaitfor view more-table\n"
                        "waitfor view alert.Save to Camera Roll\nwaitfor view alert.Save to Camera Roll 2\n"
                        "waitfor thumbnails review-photos\nwaitfor thumbnails review-photos 5")
                     .ok());
 
+    recordingWhole = false;
     struct Case {
         const char* script;
         const char* message;
     };
     for (auto c : std::initializer_list<Case>{
+             {"waitfor turbo-recorded 0.1",
+              "demo.zts:1: gave up after 0.1 s: the Turbo recording is not finished "
+              "whole: 2 frames counted, 1 in its movie"},
              {"waitfor photos 4 0.2", "demo.zts:1: gave up after 0.2 s: 3 of 4 photos in the photo store"},
              {"waitfor library 1 0.1", "demo.zts:1: gave up after 0.1 s: 0 of 1 photos in the photo library"},
              {"waitfor turbo-frames 5 0.1", "demo.zts:1: gave up after 0.1 s: 2 of 5 frames in the Turbo recording"},
              {"waitfor turbo-preview 0.1", "demo.zts:1: gave up after 0.1 s: the Turbo preview is not showing"},
+             {"waitfor live-photos 3 0.1",
+              "demo.zts:1: gave up after 0.1 s: 2 of 3 photos in the photo store with their movie"},
              {"waitfor photos", "demo.zts:1: waitfor photos needs a number of photos"},
              {"waitfor photos many", "demo.zts:1: \"many\" is not a number of photos"},
              {"waitfor run-ended soon", "demo.zts:1: \"soon\" is not a number of seconds"},

@@ -486,6 +486,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
         // Stored photos go to the store on their own queue: wait until the last one is there.
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
         std::printf("%s%s", storageReport().c_str(), m_export.report().c_str());
+        if (const std::string turbo = m_waits.turboRecording ? m_waits.turboRecording() : std::string(); !turbo.empty())
+            std::printf("%s\n", turbo.c_str());
         if (m_socialNetwork && !m_socialNetwork->uploads().empty())
             std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
     } else {

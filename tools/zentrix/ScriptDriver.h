@@ -32,8 +32,10 @@
 //   wait <seconds>                   let time pass with the application running
 //   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
 //                                    camera (running, its frames on the screen, a finger reaching the capture
-//                                    screen), run-ended, photos <N> (in the store), library <N>,
-//                                    thumbnails <grid> (every cell shown has its picture)
+//                                    screen), run-ended, photos <N> (in the store), live-photos <N> (in the
+//                                    store with their movie), library <N>,
+//                                    thumbnails <grid> (every cell shown has its picture), turbo-recorded (the
+//                                    Turbo recording finished, its movie holding every frame counted)
 // Times are at most a day and counts at most 10^9: a number out of range stops the script like a malformed one.
 //   rotate <orientation>             turn the device: portrait, upside-down, landscape-left, landscape-right,
 //                                    face-up, face-down
@@ -61,7 +63,8 @@
 //                                    opens the lock-screen capture (a run starts by itself when the settings
 //                                    ask for it)
 //   report                           print where the photo store and the photo library are and how many
-//                                    photos each holds, and where the newest movie and the last sent mail are
+//                                    photos each holds, where the newest movie and the last sent mail are, and
+//                                    what the Turbo recording holds with the pace it was shot at
 //   mail send                        press Send in the open mail composer (`waitfor mail` waits for one)
 // What a person does with the camera controls:
 //   tapat <identifier> <x> <y> [taps]  tap (once, twice or three times) at a point of the view's own coordinates

@@ -135,8 +135,11 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
         return waitUntil([shown = waits.viewShown, identifier] { return shown(identifier); }, limit,
                          [identifier] { return "no view \"" + identifier + "\" on the screen"; });
     }
-    Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview"},
-                                    {{"photos", "photos"}, {"library", "photos"}, {"turbo-frames", "frames"}},
+    Result<Request> request = parse(argument, {"camera", "run-ended", "turbo-preview", "turbo-recorded"},
+                                    {{"photos", "photos"},
+                                     {"live-photos", "photos with their movie"},
+                                     {"library", "photos"},
+                                     {"turbo-frames", "frames"}},
                                     {{"thumbnails", "a grid's accessibility identifier"}});
     if (!request)
         return request.error();
@@ -148,6 +151,11 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
             [shown = waits.thumbnailsShown, grid = request->name] { return shown(grid); }, request->limit,
             [grid = request->name] { return "the grid \"" + grid + "\" does not show all its thumbnails"; });
     }
+    if (state == "turbo-recorded")
+        return waitUntil(waits.turboRecorded, request->limit, [report = waits.turboRecording] {
+            const std::string held = report ? report() : std::string();
+            return "the Turbo recording is not finished whole" + (held.empty() ? std::string() : ": " + held);
+        });
     if (state == "turbo-preview")
         return waitUntil(waits.turboPreview, request->limit,
                          [] { return "the Turbo preview is not showing a recording"; });
@@ -157,6 +165,7 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
                          [state] { return state == "camera" ? "the camera is not running" : "the run goes on"; });
     }
     const std::function<int64_t()>& count = state == "photos" ? waits.storedPhotos
+        : state == "live-photos"                              ? waits.livePhotos
         : state == "library"                                  ? waits.libraryPhotos
                                                               : waits.turboFrames;
     if (!count)
@@ -164,8 +173,9 @@ Result<void> scriptwaits::waitFor(const ScriptWaits& waits, const std::string& a
     return waitUntil([count, wanted = request->count] { return count() >= wanted; }, request->limit,
                      [count, state, wanted = request->count] {
                          return std::to_string(count()) + " of " + std::to_string(wanted)
-                             + (state == "photos"        ? " photos in the photo store"
-                                    : state == "library" ? " photos in the photo library"
-                                                         : " frames in the Turbo recording");
+                             + (state == "photos"            ? " photos in the photo store"
+                                    : state == "live-photos" ? " photos in the photo store with their movie"
+                                    : state == "library"     ? " photos in the photo library"
+                                                             : " frames in the Turbo recording");
                      });
 }

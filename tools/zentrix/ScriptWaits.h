@@ -13,9 +13,15 @@ struct ScriptWaits {
                                               // finger reaches the capture screen
     std::function<bool()> runEnded;           // no run, count-down, photo in flight or auto-save
     std::function<int64_t()> storedPhotos;    // photos in the photo store
+    std::function<int64_t()> livePhotos;      // photos in the photo store with their live movie beside them
     std::function<int64_t()> libraryPhotos;   // photos in the photo library
     std::function<int64_t()> turboFrames;     // frames of the Turbo recording
     std::function<bool()> turboPreview;       // the Turbo preview is up with its recording
+    // The Turbo recording is finished and whole: its movie holds every frame the recorder counted, as do its
+    // sub-sessions and the count kept for the next start.
+    std::function<bool()> turboRecorded;
+    // What the Turbo recording holds and the pace it was shot at, a line for `report`; empty without a recording.
+    std::function<std::string()> turboRecording;
     std::function<bool(const std::string& identifier)> viewShown;   // a view with that identifier can be touched
     // The grid with that identifier is on the screen and shows a thumbnail in every cell it shows.
     std::function<bool(const std::string& identifier)> thumbnailsShown;
@@ -32,6 +38,7 @@ inline constexpr double largestCount = 1e9;
 
 // `waitfor camera [seconds]`, `waitfor run-ended [seconds]`, `waitfor photos <N> [seconds]`,
 // `waitfor library <N> [seconds]`, `waitfor turbo-frames <N> [seconds]`, `waitfor turbo-preview [seconds]`,
+// `waitfor turbo-recorded [seconds]`, `waitfor live-photos <N> [seconds]`,
 // `waitfor view <identifier> [seconds]` (shown where a finger reaches it), `waitfor thumbnails <identifier>
 // [seconds]` (a grid's cells on the screen all show their pictures): runs the application until the state holds;
 // past the limit, an error that says what was seen.

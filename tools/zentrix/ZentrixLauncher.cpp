@@ -1,5 +1,6 @@
 #include "tools/zentrix/ZentrixLauncher.h"
 
+#include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SecretStore.h"
@@ -32,7 +33,10 @@
 #include "tools/zentrix/ScreenHosts.h"
 #include "tools/zentrix/ScriptWaits.h"
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 namespace launcher {
 
@@ -187,6 +191,46 @@ ZentrixViewController* captureScreen()
 
 }
 
+namespace {
+
+// The Turbo recording as the recorder counts it, as its movie and sub-sessions hold it, and the pace of its last
+// sub-session: the frames written of those the camera made at its rate.
+struct TurboRecording {
+    bool whole = false;
+    std::string description;
+};
+
+TurboRecording turboRecording()
+{
+    auto recorder = ZTCaptureManager::sharedManager();
+    const int64_t counted = recorder->framesCount();
+    if (counted <= 0)
+        return {};
+    const bool finished = !recorder->isRecording() && !recorder->isFinishingRecording();
+    const Result<int64_t> inMovie = av::countVideoFrames(recorder->filePath());
+    const std::string movieFrames = inMovie ? std::to_string(*inMovie) : inMovie.error().message;
+    const std::vector<ZTSubSessionInfo> subSessions = recorder->getSubSessionsInfos();
+    const int64_t inSubSessions =
+        subSessions.empty() ? 0 : int64_t(subSessions.back().location + subSessions.back().length);
+    const int64_t kept = ZTCaptureManager::lastRecordingFramesCount();
+    const TurboDroppedFrames dropped = recorder->droppedFrames();
+    const int64_t written = subSessions.empty() ? counted : int64_t(subSessions.back().length);
+    const int64_t fps = recorder->selectedFps();
+    const double pace =
+        written + dropped.total() > 0 ? double(written) * double(fps) / double(written + dropped.total()) : 0;
+    char line[400];
+    std::snprintf(line, sizeof line,
+                  "Turbo recording: %lld frames counted, %s in its movie, %lld in its sub-sessions, %lld kept for the "
+                  "next start; last sub-session %lld written, %lld dropped (%s): %.1f a second of the camera's %lld",
+                  static_cast<long long>(counted), movieFrames.c_str(), static_cast<long long>(inSubSessions),
+                  static_cast<long long>(kept), static_cast<long long>(written),
+                  static_cast<long long>(dropped.total()), dropped.description().c_str(), pace,
+                  static_cast<long long>(fps));
+    return {finished && inMovie && *inMovie == counted && inSubSessions == counted && kept == counted, line};
+}
+
+}
+
 ScriptWaits applicationWaits()
 {
     return ScriptWaits{
@@ -203,6 +247,14 @@ ScriptWaits applicationWaits()
                 return !screen || screen->shootingHasEnded();
             },
         .storedPhotos = [] { return int64_t(PhotoManager::instance().allPhotos().size()); },
+        .livePhotos =
+            [] {
+                const auto photos = PhotoManager::instance().allPhotos();
+                return int64_t(std::count_if(photos.begin(), photos.end(), [](const auto& photo) {
+                    std::error_code error;
+                    return std::filesystem::exists(photo->livePhotoPath(), error);
+                }));
+            },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
         .turboFrames = [] { return ZTCaptureManager::sharedManager()->framesCount(); },
         .turboPreview =
@@ -210,6 +262,8 @@ ScriptWaits applicationWaits()
                 auto preview = lastTurboPreview().lock();
                 return preview && preview->isAppeared() && preview->framesCount() > 0 && !preview->thumbPaths().empty();
             },
+        .turboRecorded = [] { return turboRecording().whole; },
+        .turboRecording = [] { return turboRecording().description; },
         .viewShown =
             [](const std::string& identifier) {
                 // Shown means a finger can reach it: not under a screen still on its way out.

@@ -160,6 +160,14 @@ Window* Application::windowInCharge() const
     return frontmost;
 }
 
+bool Application::isStatusBarHidden() const
+{
+    if (m_statusBarHidden)
+        return true;
+    Window* window = windowInCharge();
+    return window && window->rootViewController()->orientationAuthority()->prefersStatusBarHidden();
+}
+
 uint32_t Application::supportedOrientations(Window& window, ViewController& top)
 {
     uint32_t mask = top.supportedInterfaceOrientations();

@@ -115,7 +115,9 @@ public:
 
     bool isIdleTimerDisabled() const { return m_idleTimerDisabled; }
     void setIdleTimerDisabled(bool disabled) { m_idleTimerDisabled = disabled; }
-    bool isStatusBarHidden() const { return m_statusBarHidden; }
+    // Hidden when the application hid it, or when the screen in charge (the top of the key window's, else of the
+    // frontmost window with a controller, as for turning) prefers it hidden.
+    bool isStatusBarHidden() const;
     void setStatusBarHidden(bool hidden) { m_statusBarHidden = hidden; }
     InterfaceOrientation statusBarOrientation() const { return m_statusBarOrientation; }
     void setStatusBarOrientation(InterfaceOrientation orientation) { m_statusBarOrientation = orientation; }

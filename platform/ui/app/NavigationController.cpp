@@ -92,6 +92,12 @@ uint32_t NavigationController::supportedInterfaceOrientations() const
     return top ? top->supportedInterfaceOrientations() : ViewController::supportedInterfaceOrientations();
 }
 
+bool NavigationController::prefersStatusBarHidden() const
+{
+    const ViewController* top = topViewController();
+    return top ? top->prefersStatusBarHidden() : ViewController::prefersStatusBarHidden();
+}
+
 bool NavigationController::shouldAutorotate() const
 {
     const ViewController* top = topViewController();

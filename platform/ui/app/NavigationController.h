@@ -52,8 +52,9 @@ public:
 
     void loadView() override;
 
-    // The screen on top answers for the navigation's rotation.
+    // The screen on top answers for the navigation's rotation and status bar.
     uint32_t supportedInterfaceOrientations() const override;
+    bool prefersStatusBarHidden() const override;
     bool shouldAutorotate() const override;
     InterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
 

@@ -120,7 +120,7 @@ public:
     bool isAppActive() const override { return m_isAppActive; }
     bool isRetinaDisplay() const { return m_isRetinaDisplay; }
     int cameraType() const { return m_cameraType; }
-    void setCameraType(int type) { m_cameraType = type; }
+    void setCameraType(int type) override { m_cameraType = type; }
     bool photosLimitAlertActive() const { return m_photosLimitAlertActive; }
     void setPhotosLimitAlertActive(bool active) override { m_photosLimitAlertActive = active; }
     float initialvolume() const { return m_initialvolume; }

@@ -24,4 +24,6 @@ public:
     virtual bool isReachable(const std::string& hostName) const = 0;
     // The store's page for writing a review of the application.
     virtual void gotoReviews() = 0;
+    // The kind of camera the capture screen uses (1: the front camera), which the application keeps.
+    virtual void setCameraType(int type) = 0;
 };

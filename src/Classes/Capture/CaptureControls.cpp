@@ -14,6 +14,7 @@
 #include "platform/ui/events/LongPressGestureRecognizer.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/Layer.h"
 #include "platform/ui/views/LayoutConstraint.h"
 #include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/AnalyticsEvents.h"
@@ -220,6 +221,19 @@ void CaptureControls::animateCaptureButtonToRecordingState()
 void CaptureControls::animateCaptureButtonToIdleState()
 {
     animateShutterDisc(shutterDiscIdleRadius, shutterDiscIdleFrame);
+}
+
+void CaptureControls::startHeartbeatAnimationOnView(ui::View& view)
+{
+    // Tagged as the shutter's disc is.
+    ui::View* disc = view.viewWithTag(shutterDiscTag);
+    if (!disc)
+        return;
+    ui::BasicAnimation pulse = ui::BasicAnimation::make("transform.scale", 1.0, 1.2, 0.6);
+    pulse.autoreverses = true;
+    pulse.repeatCount = ui::BasicAnimation::forever;
+    pulse.timing = ui::TimingFunction::EaseInEaseOut;
+    disc->layer().addAnimation(pulse, "heartbeat");
 }
 
 void CaptureControls::createBadgeLabel(ui::View& root)

@@ -68,6 +68,8 @@ public:
 
     void animateCaptureButtonToRecordingState();
     void animateCaptureButtonToIdleState();
+    // Pulses the inner disc of a round button (its subview tagged 100) until the disc goes, under "heartbeat".
+    static void startHeartbeatAnimationOnView(ui::View& view);
     void handleLongPress(ui::GestureRecognizer& recognizer);
 
     // Hides or shows the buttons and the badge, and the grid when the grid setting is on.

@@ -44,6 +44,7 @@ std::shared_ptr<LibraryScreen> CaptureNavigator::library()
 void CaptureNavigator::reviewPhotos()
 {
     Analytics::shared().logEvent(kEventLibraryPressed);
+    m_host.closeHelp();
     // Nothing opens during a run, so nothing is shown as busy: a spinner started here would turn over the
     // camera until the screen next comes back.
     if (m_host.runActive()) {
@@ -120,6 +121,7 @@ void CaptureNavigator::openReview()
 void CaptureNavigator::openSettings()
 {
     Analytics::shared().logEvent(kEventOpenSettings);
+    m_host.closeHelp();
     if (!m_settings && m_neighbours.makeSettingsScreen)
         m_settings = m_neighbours.makeSettingsScreen(isPad() ? "SettingsView-iPad" : "SettingsView");
     // Without a screen to open, nothing would start the camera again: it is left running.
@@ -142,6 +144,7 @@ void CaptureNavigator::openSettings()
 
 void CaptureNavigator::openMore()
 {
+    m_host.closeHelp();
     if (!m_more && m_neighbours.makeMoreScreen)
         m_more = m_neighbours.makeMoreScreen(isPad() ? "MoreView-iPad" : "MoreView", m_host.links);
     if (!m_more) {

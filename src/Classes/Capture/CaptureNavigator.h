@@ -26,6 +26,8 @@ public:
         std::function<void()> leaveForReview;
         // The Settings or More screen is opening: a run pauses and the torch goes off.
         std::function<void()> pauseForSettings;
+        // Another screen opens over the help overlay: it goes.
+        std::function<void()> closeHelp;
         std::function<std::string()> machine;
         std::function<bool()> launchIn48MP;
         // Handed to the screens made here that reach back.

@@ -5,6 +5,7 @@
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/Capture/CaptureApplication.h"
+#include "src/Classes/Capture/CaptureHelpHook.h"
 #include "src/Classes/Capture/CaptureHolderLabels.h"
 #include "src/Classes/Capture/CaptureReviewAccess.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
@@ -62,6 +63,7 @@ void CaptureParts::makeViewParts()
                                                                          m_nib.countContainer, m_nib.lblCount},
                                               *m_controls, m_neighbours.turbo);
     m_holderLabels = std::make_unique<CaptureHolderLabels>(m_nib.vholder);
+    m_helpHook = std::make_unique<CaptureHelpHook>(m_nib.vholder);
     m_shutterInputs = std::make_unique<CaptureShutterInputs>(CaptureShutterInputs::Parts{
         .startStopButton = m_nib.btnStop,
         .holder = m_nib.vholder,
@@ -87,7 +89,7 @@ void CaptureParts::makePointBoxes(ui::View& root)
 void CaptureParts::makeShootingParts(ui::ViewController& screen)
 {
     m_shooting = std::make_unique<CaptureShooting>(CaptureShooting::Parts{
-        shootingHost(), shootingViews(), *m_session, *m_controls, m_state, *m_location, *m_alerts});
+        shootingHost(), shootingViews(), *m_session, *m_controls, m_state, *m_location, *m_alerts, *m_helpHook});
     m_cameraSwitch = CameraSwitch::create(*m_session, *m_controls, cameraSwitchHost());
     m_turboHost = std::make_shared<CaptureTurboHost>(
         CaptureTurboHost::Parts{screen, m_state, *m_reviewAccess, m_shooting->run(), *m_alerts});
@@ -163,6 +165,11 @@ CaptureNavigator::Host CaptureParts::navigatorHost() const
         .runActive = runActive(),
         .leaveForReview = callback(&ZentrixViewController::closeOtherScreenOpening),
         .pauseForSettings = callback(&ZentrixViewController::pauseRunForOtherScreen),
+        .closeHelp =
+            [this, weak = m_screen] {
+                if (weak.lock())
+                    m_helpHook->closeHelp();
+            },
         .machine = [this, weak = m_screen] { return weak.lock() ? m_state.currentDevice : std::string(); },
         .launchIn48MP = [this, weak = m_screen] { return weak.lock() && m_session->flags().launchIn48MP; },
         .links =

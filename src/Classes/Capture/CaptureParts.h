@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 
+class CaptureHelpHook;
 class CaptureHolderLabels;
 class CaptureLocation;
 class CaptureManualControls;
@@ -64,6 +65,7 @@ public:
     CaptureReviewAccess& reviewAccess() { return *m_reviewAccess; }
     const CaptureReviewAccess& reviewAccess() const { return *m_reviewAccess; }
     CaptureHolderLabels& holderLabels() { return *m_holderLabels; }
+    CaptureHelpHook& helpHook() { return *m_helpHook; }
     CaptureShutterInputs& shutterInputs() { return *m_shutterInputs; }
 
 private:
@@ -101,5 +103,6 @@ private:
     std::shared_ptr<CaptureTurboHost> m_turboHost;
     std::shared_ptr<CaptureReviewAccess> m_reviewAccess;
     std::unique_ptr<CaptureHolderLabels> m_holderLabels;
+    std::unique_ptr<CaptureHelpHook> m_helpHook;
     std::unique_ptr<CaptureShutterInputs> m_shutterInputs;
 };

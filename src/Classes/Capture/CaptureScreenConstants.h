@@ -5,6 +5,8 @@ namespace capturescreen {
 
 // Posted by the lock-screen import after each imported session folder.
 inline constexpr char lockedCaptureContentNotification[] = "doneReadingLockedCaptureSessionDirectory";
+// Posted when the application is opened from its control in the Control Center.
+inline constexpr char openedFromControlWidgetNotification[] = "ZTOpenedFromControlWidgetIntent";
 
 // Tags of the alerts the screen answers, and of the overlay that blacks the screen out during a run.
 inline constexpr int tagTurboJoinRetry = 9941212;

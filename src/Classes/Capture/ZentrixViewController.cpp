@@ -99,8 +99,9 @@ ZentrixViewController::~ZentrixViewController()
         center.removeObserver(*m_orientationObserver);
         ui::Device::current().endGeneratingDeviceOrientationNotifications();
     }
-    if (m_sessionStartObserver)
-        center.removeObserver(*m_sessionStartObserver);
+    if (m_openedFromControlObserver)
+        center.removeObserver(*m_openedFromControlObserver);
+    releaseSession();
 }
 
 void ZentrixViewController::initWithNibName()
@@ -272,6 +273,7 @@ void ZentrixViewController::viewWillAppear(bool)
 
 void ZentrixViewController::performViewWillAppearOps()
 {
+    observeOpenedFromControl();
     if (m_parts->session().flags().launchIn48MP)
         m_parts->session().setModeSwitches(false, false, true);
     else
@@ -888,3 +890,32 @@ void ZentrixViewController::addVolumeButtonHandlerEvents()
 }
 
 void ZentrixViewController::provideHapticFeedback() { CaptureShutterInputs::provideHapticFeedback(); }
+
+void ZentrixViewController::observeOpenedFromControl()
+{
+    if (m_openedFromControlObserver)
+        return;
+    std::weak_ptr<ZentrixViewController> weak = self();
+    m_openedFromControlObserver = NotificationCenter::defaultCenter().addObserver(
+        capturescreen::openedFromControlWidgetNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = weak.lock())
+                screen->performOpenFromControlActions();
+        });
+}
+
+void ZentrixViewController::releaseSession()
+{
+    if (m_sessionStartObserver) {
+        NotificationCenter::defaultCenter().removeObserver(*m_sessionStartObserver);
+        m_sessionStartObserver.reset();
+    }
+    if (m_parts)
+        m_parts->session().setCaptureSession(nullptr);
+}
+
+void ZentrixViewController::setupFrontCam()
+{
+    m_parts->session().setupFrontCam();
+    if (auto application = m_neighbours.application.lock())
+        application->setCameraType(1);
+}

@@ -112,6 +112,18 @@ public:
     void moreButtonDidTap();
     // The user guide over the capture screen, which it gives back its visibility as it closes.
     void openHelpScreen();
+    // The overlay a first-use help would hang from.
+    CaptureHelpHook& helpHook() { return m_parts->helpHook(); }
+    // The application was opened from its control in the Control Center: the appearance does all there is.
+    void performOpenFromControlActions() {}
+    // Stops observing the session's start and drops the session, as the screen ends.
+    void releaseSession();
+    // The front camera of an older design, kept apart from the cameras the session uses (CaptureSessionManager),
+    // and the application told that the front camera is in use. The telephoto and ultra-wide ones have nothing to
+    // set up: the lens button reaches them through the session's camera list.
+    void setupFrontCam();
+    void setupTelephotoCam() {}
+    void setupUltraWideCam() {}
 
     // Counters and controls the appearance and the shell use.
     int64_t savedPhotosCount() const;
@@ -210,6 +222,7 @@ private:
     void restartSessionAfterAppearance(const std::shared_ptr<av::CaptureSession>& session);
     void setButtonsEnabled(bool enabled);
     void turnTorchOffForOtherScreen();
+    void observeOpenedFromControl();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -221,5 +234,6 @@ private:
 
     std::vector<NotificationCenter::Token> m_lifeObservers;   // for the life of the screen
     std::optional<NotificationCenter::Token> m_sessionStartObserver;
+    std::optional<NotificationCenter::Token> m_openedFromControlObserver;
     std::optional<NotificationCenter::Token> m_orientationObserver;   // while the screen is on screen
 };

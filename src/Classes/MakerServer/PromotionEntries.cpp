@@ -80,6 +80,9 @@ void PromotionEntries::takeAnswer(Which which, const Result<net::HttpResponse>& 
                                   : entryFromAnswer(which, answer->bodyText());
     if (!entry) {
         zlog::warning("Promotion answer of ", path, " refused: ", entry.error().message);
+        // The stored entry stays with the icon cached for it. The built-in entry in its place would keep that icon
+        // whenever the network is what failed (its own icon cannot be fetched either, and a failed icon fetch keeps
+        // the cached one): another application's name and link beside this one's picture.
         if (UserDefaults::standardUserDefaults().hasKey(keysOf(which).link))
             return;
         entry = fallbackEntry(which);

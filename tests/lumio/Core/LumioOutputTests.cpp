@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "src/Classes/MVLib/Lumio/Core/LumioFilter.h"
+#include "src/Classes/MVLib/Lumio/Kernels/Blend/LumioDissolveBlendFilter.h"
 #include "src/Classes/MVLib/Lumio/Sources/LumioPicture.h"
 #include "tests/lumio/LumioTestSupport.h"
 
@@ -46,6 +47,25 @@ TEST(LumioOutput, RemovingResetsTheTargetAndOnlyRemoveTargetEndsIt)
     EXPECT_EQ(removed->m_endProcessingCount, 1);
     EXPECT_EQ(cleared->m_endProcessingCount, 0);
     EXPECT_TRUE(source->targets().empty());
+}
+
+// Two branches of one source meet in a two-input filter: the stage after it hears the end once.
+TEST(LumioOutput, EndOfProcessingReachesAStageWhereBranchesMeetOnce)
+{
+    auto source = std::make_shared<RawSource>(Pixels::filled(2, 2, {1, 2, 3, 255}));
+    auto left = makeLumio<LumioFilter>();
+    auto right = makeLumio<LumioFilter>();
+    auto meeting = makeLumio<LumioDissolveBlendFilter>();
+    auto after = std::make_shared<RecordingTarget>();
+    source->addTarget(left);
+    source->addTarget(right);
+    left->addTarget(meeting, 0);
+    right->addTarget(meeting, 1);
+    meeting->addTarget(after);
+    source->sendEndProcessingToTargets();
+    EXPECT_EQ(after->m_endProcessingCount, 1);
+    source->sendEndProcessingToTargets();
+    EXPECT_EQ(after->m_endProcessingCount, 2) << "each end is a walk of its own";
 }
 
 TEST(LumioOutput, ATargetThatAsksToBeIgnoredGetsNoFramesNorMemoryHints)

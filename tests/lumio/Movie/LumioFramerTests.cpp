@@ -60,7 +60,7 @@ protected:
     std::vector<Shown> m_shown;   // processing queue
 };
 
-TEST_F(LumioFramerTest, FramerShowsTheFrameAtOrAfterTheAskedTimeWithItsOwnTime)
+TEST_F(LumioFramerTest, FramerShowsTheFirstFrameLaterThanTheAskedTimeWithItsOwnTime)
 {
     auto framer = makeLumio<LumioVideoFramer>(av::Asset::create(m_movie));
     framer->addTarget(m_filter);
@@ -75,9 +75,9 @@ TEST_F(LumioFramerTest, FramerShowsTheFrameAtOrAfterTheAskedTimeWithItsOwnTime)
     for (const Case& c : std::initializer_list<Case>{
              {"between frames", MediaTime::make(25, 100), {MediaTime::make(180, 600), 3}},
              {"the frame shown: the next one", MediaTime::make(3, 10), {MediaTime::make(240, 600), 4}},
-             {"a frame's own time", MediaTime::make(1, 2), {MediaTime::make(300, 600), 5}},
-             {"the same millisecond", MediaTime::make(6004, 10000), {MediaTime::make(360, 600), 6}},
-             {"earlier: nothing", MediaTime::make(1, 10), {MediaTime::make(360, 600), 6}},
+             {"a later frame's own time: the one after it", MediaTime::make(1, 2), {MediaTime::make(360, 600), 6}},
+             {"the same millisecond as the frame shown", MediaTime::make(6004, 10000), {MediaTime::make(420, 600), 7}},
+             {"earlier: nothing", MediaTime::make(1, 10), {MediaTime::make(420, 600), 7}},
          }) {
         SCOPED_TRACE(c.what);
         framer->readVideoFrameWithTime(c.asked);

@@ -127,11 +127,15 @@ TEST_F(LumioCameraTest, FramesGoThroughWithTheirTimesWhileNotPaused)
     camera->setDelegate(watcher);
     camera->startCameraCapture();
     auto& runLoop = dispatch::RunLoop::main();
-    // A frame that comes while one is in flight is dropped, so the count is not the camera's.
-    for (int tick = 0; tick < 20 && framesOf(*target) < 3; ++tick) {
+    // A frame that comes while one is in flight is dropped, and on a busy machine many are: the camera's clock
+    // moves on until three have gone through, however many that takes.
+    ASSERT_TRUE(runLoop.runUntil([&] {
+        if (framesOf(*target) >= 3)
+            return true;
         runLoop.advance(1.0 / 30);
         onQueue([] {});
-    }
+        return false;
+    }));
     const auto frames = readOnVideoProcessingQueue([&] { return target->m_frames; });
     ASSERT_GE(frames.size(), 3u);
     EXPECT_LT(frames[0].time, frames[1].time);

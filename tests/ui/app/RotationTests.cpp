@@ -24,6 +24,7 @@ struct Screenful : ViewController {
     }
     uint32_t supportedInterfaceOrientations() const override { return supported; }
     bool shouldAutorotate() const override { return autorotates; }
+    bool prefersStatusBarHidden() const override { return hidesStatusBar; }
     void willRotateToInterfaceOrientation(InterfaceOrientation o, double) override { note("will", o); }
     void willAnimateRotationToInterfaceOrientation(InterfaceOrientation o, double) override { note("animate", o); }
     void didRotateFromInterfaceOrientation(InterfaceOrientation o) override { note("did", o); }
@@ -34,6 +35,7 @@ struct Screenful : ViewController {
     }
     uint32_t supported;
     bool autorotates;
+    bool hidesStatusBar = false;
     std::vector<std::string> heard;
 };
 
@@ -122,6 +124,28 @@ TEST_F(Rotation, TheScreenOnTopDecidesWhetherTheInterfaceTurns)
         advance(1);
         Device::current().setOrientation(DeviceOrientation::Portrait);
     }
+}
+
+// The status bar is asked of the screen on top, through a navigation to its top screen, as turning is.
+TEST_F(Rotation, TheScreenOnTopDecidesWhetherTheStatusBarShows)
+{
+    Application& app = Application::shared();
+    EXPECT_FALSE(app.isStatusBarHidden());
+    auto bare = std::make_shared<Screenful>();
+    bare->hidesStatusBar = true;
+    auto navigation = presentInNavigation(std::make_shared<Screenful>());
+    EXPECT_FALSE(app.isStatusBarHidden());
+    navigation->pushViewController(bare, false);
+    EXPECT_TRUE(app.isStatusBarHidden());
+    navigation->popViewController(false);
+    EXPECT_FALSE(app.isStatusBarHidden());
+    navigation->dismissViewController(false);
+    advance(1);
+    root->hidesStatusBar = true;
+    EXPECT_TRUE(app.isStatusBarHidden());
+    root->hidesStatusBar = false;
+    app.setStatusBarHidden(true);
+    EXPECT_TRUE(app.isStatusBarHidden()) << "hidden by the application whatever the screen prefers";
 }
 
 TEST_F(Rotation, APortraitScreenComesBackUprightAndALandscapeOneFollowsTheDevice)

@@ -8,6 +8,7 @@
 #include "platform/ui/events/EventInjector.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/Label.h"
+#include "platform/ui/views/Layer.h"
 #include "platform/ui/views/LayoutConstraint.h"
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
@@ -152,6 +153,27 @@ TEST_F(CaptureControlsTest, TheShutterDiscShrinksToASquareWhileRecording)
     controls->animateCaptureButtonToIdleState();
     EXPECT_EQ(disc->frame(), (Rect{7, 7, 56, 56}));
     EXPECT_EQ(disc->layer().cornerRadius(), 28);
+}
+
+TEST_F(CaptureControlsTest, TheHeartbeatPulsesTheInnerDiscForEver)
+{
+    ui::View* disc = controls->captureButton()->viewWithTag(CaptureControls::shutterDiscTag);
+    ASSERT_TRUE(disc);
+    CaptureControls::startHeartbeatAnimationOnView(*controls->captureButton());
+    const ui::BasicAnimation* pulse = disc->layer().animationForKey("heartbeat");
+    ASSERT_TRUE(pulse);
+    EXPECT_EQ(pulse->keyPath, "transform.scale");
+    EXPECT_EQ(pulse->fromValue, 1.0);
+    EXPECT_EQ(pulse->toValue, 1.2);
+    EXPECT_EQ(pulse->duration, 0.6);
+    EXPECT_TRUE(pulse->autoreverses);
+    EXPECT_EQ(pulse->repeatCount, ui::BasicAnimation::forever);
+    EXPECT_EQ(pulse->timing, ui::TimingFunction::EaseInEaseOut);
+    EXPECT_FALSE(controls->captureButton()->layer().animationForKey("heartbeat")) << "the disc pulses, not the button";
+
+    ui::View plain;
+    CaptureControls::startHeartbeatAnimationOnView(plain);   // no disc: nothing to pulse
+    EXPECT_FALSE(plain.layer().animationForKey("heartbeat"));
 }
 
 TEST_F(CaptureControlsTest, OneIndicatorTurnsAtATimeAndHidingWhenNoneTurnsChangesNothing)

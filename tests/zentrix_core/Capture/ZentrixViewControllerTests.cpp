@@ -29,6 +29,7 @@
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
 #include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureHelpHook.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Session/CamPreviewView.h"
 #include "src/Classes/Capture/Session/CapturePreview.h"
@@ -623,6 +624,48 @@ TEST_F(ZentrixViewControllerTest, TheCountersGoBackToNoneOnlyBetweenRuns)
     EXPECT_EQ(run.savedImagesCount(), 0);
     EXPECT_EQ(run.iCount(), 0);
     EXPECT_EQ(screen->nib().lblCount->text(), "0");
+}
+
+// The help hook at the end of the first run, gone when the next run starts and not back at its end; Settings
+// opening takes it away too.
+TEST_F(ZentrixViewControllerTest, TheHelpOverlayComesAfterTheFirstRunOnlyAndGoesWithTheNextRunOrScreen)
+{
+    launchWithoutFrames();
+    defaults().setBool(false, keys::autoSave);
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    CaptureHelpHook& hook = screen->helpHook();
+    screen->Stop();
+    EXPECT_FALSE(hook.helpView());
+    screen->Stop();
+    ASSERT_TRUE(hook.helpView());
+    EXPECT_EQ(hook.helpView()->superview(), screen->nib().vholder.get());
+    screen->Stop();
+    EXPECT_FALSE(hook.helpView()) << "a run starting takes it away";
+    screen->Stop();
+    EXPECT_FALSE(hook.helpView()) << "once";
+
+    defaults().setBool(false, keys::helpDisplayed690);
+    screen->Stop();
+    screen->Stop();
+    ASSERT_TRUE(hook.helpView());
+    screen->showMoreView();
+    EXPECT_FALSE(hook.helpView());
+}
+
+// The front camera's set-up tells the application; the end of the screen's life lets the session go and stops
+// hearing of its start.
+TEST_F(ZentrixViewControllerTest, TheFrontCameraSetUpTellsTheApplicationAndReleasingTheSessionStopsListening)
+{
+    launchWithoutFrames();
+    screen->setupFrontCam();
+    EXPECT_EQ(delegate->cameraType(), 1);
+    ASSERT_TRUE(screen->session().frontCaptureDevice());
+
+    screen->releaseSession();
+    EXPECT_FALSE(screen->hasCaptureSession());
+    screen->session().setStartNotificationReceived(false);
+    NotificationCenter::defaultCenter().post(av::capturesession::DidStartRunningNotification);
+    EXPECT_FALSE(screen->session().flags().sessionStartNotificationReceived);
 }
 
 // The older still-image output's photo goes to the store as JPEG; one that failed or has no picture is only

@@ -124,6 +124,12 @@ TEST_F(PromotionEntriesTest, RefusedAnswersKeepWhatIsStoredAndGiveTheFallbackOnl
         EXPECT_EQ(stored(Which::First), kept);
         EXPECT_TRUE(logged("Promotion answer of /promo/ refused"));
     }
+
+    // Offline: no answer, and no icon either. The entry and its icon stay a pair.
+    setAnswer([](const Request&) { return Reply{503, {}, ""}; });
+    promotions->takeAnswer(Which::First, Result<net::HttpResponse>(makeError("offline")));
+    EXPECT_EQ(stored(Which::First), kept);
+    EXPECT_EQ(iconOnDisk(Which::First), iconPng);
 }
 
 TEST_F(PromotionEntriesTest, AnIconIsReplacedOnlyByAnImageThatCameWith200)

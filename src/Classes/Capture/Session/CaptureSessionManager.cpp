@@ -221,6 +221,22 @@ std::shared_ptr<av::CaptureDevice> CaptureSessionManager::getCameraWithPosition(
     return nullptr;
 }
 
+void CaptureSessionManager::setupFrontCam()
+{
+    auto inputOf = [](const std::shared_ptr<av::CaptureDevice>& device) -> std::shared_ptr<av::CaptureDeviceInput> {
+        if (!device)
+            return nullptr;
+        Result<std::shared_ptr<av::CaptureDeviceInput>> input = av::CaptureDeviceInput::deviceInputWithDevice(device);
+        return input ? *input : nullptr;
+    };
+    m_frontCaptureDevice = getCameraWithPosition(av::DevicePosition::Front);
+    m_frontInput = inputOf(m_frontCaptureDevice);
+    if (m_flags.isPortraitMode)
+        m_frontInput = inputOf(av::CaptureDevice::defaultDevice(av::DeviceType::BuiltInDualCamera, av::MediaType::Video,
+                                                                av::DevicePosition::Front));
+    m_flags.isTorchAvailable = m_frontCaptureDevice && m_frontCaptureDevice->hasTorch();
+}
+
 void CaptureSessionManager::setupOutputs()
 {
     m_stillPhotoOutput = av::PhotoOutput::create();
@@ -396,6 +412,18 @@ void CaptureSessionManager::setDeviceActiveFormat()
 }
 
 // Starting ----------------------------------------------------------------------------------------------
+
+void CaptureSessionManager::synchronizeSessionStart()
+{
+    m_flags.sessionStartNotificationReceived = false;
+    if (captureSession())
+        return startCapturSession();
+    std::weak_ptr<CaptureSessionManager> weak = weak_from_this();
+    setupSessionWithCompletion([weak] {
+        if (auto self = weak.lock())
+            self->startCapturSession();
+    });
+}
 
 void CaptureSessionManager::startCapturSession()
 {

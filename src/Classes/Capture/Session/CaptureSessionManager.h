@@ -103,6 +103,8 @@ public:
     const std::optional<int64_t>& resolutionScaleOverride() const { return m_resolutionScaleOverride; }
     // Starts the session off the main thread, unless it is being reconfigured.
     void startCapturSession();
+    // Starts the session, building it first (camera access asked on the way) when there is none.
+    void synchronizeSessionStart();
     // Starts a session on the calling thread; a start that meets a reconfiguration is logged and left. While the
     // capture screen is covered the session stays off and this answers false.
     bool startRunning(av::CaptureSession& session);
@@ -113,6 +115,11 @@ public:
     void screenShown();
     // The first video device at the position, or null.
     static std::shared_ptr<av::CaptureDevice> getCameraWithPosition(av::DevicePosition position);
+    // The front camera and an input of it (of the front dual camera in portrait mode) kept apart, with the torch's
+    // availability taken from it: a set-up of an older design, beside the camera list the session uses.
+    void setupFrontCam();
+    const std::shared_ptr<av::CaptureDevice>& frontCaptureDevice() const { return m_frontCaptureDevice; }
+    const std::shared_ptr<av::CaptureDeviceInput>& frontInput() const { return m_frontInput; }
 
     // The first connection with an input port of the media type, or null.
     static std::shared_ptr<av::CaptureConnection>
@@ -166,6 +173,8 @@ private:
     int64_t m_currentDeviceIndex = 0;
     std::shared_ptr<av::CaptureDevice> m_currentCaptureDevice;
     std::shared_ptr<av::CaptureDeviceInput> m_currentDeviceInput;
+    std::shared_ptr<av::CaptureDevice> m_frontCaptureDevice;
+    std::shared_ptr<av::CaptureDeviceInput> m_frontInput;
     av::CaptureDeviceFormatRef m_selectedFormat;
     Completion m_tmpCompl;
     std::optional<int64_t> m_resolutionScaleOverride;

@@ -18,6 +18,7 @@
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Capture/CaptureAlerts.h"
 #include "src/Classes/Capture/CaptureControls.h"
+#include "src/Classes/Capture/CaptureHelpHook.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
 #include "src/Classes/Capture/Shooting/CaptureLocation.h"
@@ -38,7 +39,10 @@ CaptureShooting::CaptureShooting(Parts parts)
       m_photos(PhotoCaptureProcessor::create(m_run, *this, PhotoManager::instance())),
       m_autoSaver(PhotoAutoSaver::Panel{
                       [this](size_t count) { showSavingPanel(count); },
-                      [this] { hideSavingPanel(); },
+                      [this] {
+                          hideSavingPanel();
+                          m_parts.helpHook.shootingEnded(captureError());
+                      },
                       [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
                   },
                   paths::library() / pendingAutoSaveFile)
@@ -145,6 +149,7 @@ void CaptureShooting::stopTurboRecordingIfRecording()
 
 void CaptureShooting::runDidStart()
 {
+    m_parts.helpHook.closeHelp();
     m_parts.controls.animateCaptureButtonToRecordingState();
     m_parts.views.moreButton->setHidden(true);
     m_parts.location.startUpdating();
@@ -161,8 +166,11 @@ void CaptureShooting::setOtherScreenButtonsEnabled(bool enabled)
         settings->setEnabled(enabled);
 }
 
-void CaptureShooting::runDidStop(bool)
+void CaptureShooting::runDidStop(bool captureError)
 {
+    // An auto-save that follows runs the help hook when it ends.
+    if (!defaults().boolForKey(keys::autoSave))
+        m_parts.helpHook.shootingEnded(captureError);
     m_parts.controls.animateCaptureButtonToIdleState();
     m_parts.views.moreButton->setHidden(false);
     setOtherScreenButtonsEnabled(true);

@@ -8,6 +8,7 @@
 
 class CaptureAlerts;
 class CaptureControls;
+class CaptureHelpHook;
 class CaptureLocation;
 class CaptureSessionManager;
 struct CaptureState;
@@ -63,6 +64,7 @@ public:
         const CaptureState& state;   // the machine identifier
         CaptureLocation& location;
         CaptureAlerts& alerts;
+        CaptureHelpHook& helpHook;   // run at the end of a run and of an auto-save
     };
     explicit CaptureShooting(Parts parts);
     ~CaptureShooting() override;

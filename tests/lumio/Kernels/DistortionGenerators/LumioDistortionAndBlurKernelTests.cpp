@@ -1,6 +1,7 @@
 #include <cmath>
 #include <map>
 
+#include "src/Classes/MVLib/Lumio/Kernels/Analysis/LumioMotionDetector.h"
 #include "src/Classes/MVLib/Lumio/Kernels/BlurFrequency/LumioBoxBlurFilter.h"
 #include "src/Classes/MVLib/Lumio/Kernels/BlurFrequency/LumioGaussianBlurPositionFilter.h"
 #include "src/Classes/MVLib/Lumio/Kernels/BlurFrequency/LumioHighPassFilter.h"
@@ -396,6 +397,39 @@ TEST(LumioGeneratorKernels, CrosshairsAreDrawnAtTheirPoints)
         }
     }
     EXPECT_GE(lit, 8) << "two crosses";
+}
+
+// The low pass filter's blend and buffer are each other's targets; the high pass and the motion detector hold one.
+// Ending their processing goes round that loop once: the process survives and the stage after hears it once.
+TEST(LumioBlurKernels, GraphsWithTheLowPassLoopEndProcessingOnceAndTearDown)
+{
+    const std::vector<std::pair<const char*, std::function<std::shared_ptr<LumioFilterGroup>()>>> graphs = {
+        {"low pass", [] { return makeLumio<LumioLowPassFilter>(); }},
+        {"high pass", [] { return makeLumio<LumioHighPassFilter>(); }},
+        {"motion detector", [] { return makeLumio<LumioMotionDetector>(); }},
+    };
+    for (const auto& [name, make] : graphs) {
+        std::weak_ptr<LumioFilterGroup> gone;
+        {
+            std::shared_ptr<LumioFilterGroup> group = make();
+            gone = group;
+            auto after = std::make_shared<RecordingTarget>();
+            group->addTarget(after);
+            auto source = std::make_shared<RawSource>(Pixels::filled(4, 4, {200, 100, 40, 255}));
+            source->addTarget(group);
+            source->push(MediaTime::make(1, 30));
+            source->removeTarget(group);
+            EXPECT_EQ(after->m_endProcessingCount, 1) << name;
+
+            Bitmap flat(4, 4);
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                    std::fill_n(flat.pixel(x, y), 4, uint8_t(255));
+            EXPECT_EQ(group->newCGImageByFilteringCGImage(Image(std::move(flat))).pixelWidth(), 4) << name;
+            EXPECT_EQ(after->m_endProcessingCount, 2) << name << ": the picture taken away ends it once more";
+        }
+        EXPECT_TRUE(gone.expired()) << name;
+    }
 }
 
 TEST(LumioBlurKernels, LowPassAveragesFramesAndHighPassFadesOnAStillScene)

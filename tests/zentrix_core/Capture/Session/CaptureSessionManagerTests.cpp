@@ -174,6 +174,42 @@ TEST_F(CaptureSessionManagerTest, TheBuildRunsItsStepsInOrderFeedsBgraFramesDrop
     EXPECT_FALSE(manager->flags().isSessionUnderConfiguration);
 }
 
+// Building first when there is no session; starting the one there is otherwise.
+TEST_F(CaptureSessionManagerTest, SynchronizingTheStartBuildsWhenNeededAndStarts)
+{
+    makeManager();
+    manager->setCaptureMode();
+    manager->setupCaptureDeviceAndInput();
+    manager->setStartNotificationReceived(true);
+    manager->synchronizeSessionStart();
+    EXPECT_FALSE(manager->flags().sessionStartNotificationReceived);
+    ASSERT_TRUE(waitFor([&] { return delegate->starts > 0; }));
+    ASSERT_TRUE(manager->captureSession());
+    const auto built = manager->captureSession();
+    built->stopRunning();
+    const int starts = delegate->starts;
+    manager->synchronizeSessionStart();
+    ASSERT_TRUE(waitFor([&] { return delegate->starts > starts; }));
+    EXPECT_EQ(manager->captureSession(), built) << "the session there is, not a new one";
+    EXPECT_TRUE(built->isRunning());
+    built->stopRunning();
+}
+
+// The front pair of the older design, beside the session's own camera list.
+TEST_F(CaptureSessionManagerTest, TheFrontCameraSetUpKeepsItsOwnPairAndTheTorchFollowsIt)
+{
+    build();
+    const auto sessionCamera = manager->currentCaptureDevice();
+    manager->setupFrontCam();
+    ASSERT_TRUE(manager->frontCaptureDevice());
+    EXPECT_EQ(manager->frontCaptureDevice()->position(), av::DevicePosition::Front);
+    ASSERT_TRUE(manager->frontInput());
+    EXPECT_EQ(manager->frontInput()->device(), manager->frontCaptureDevice());
+    EXPECT_EQ(manager->flags().isTorchAvailable, manager->frontCaptureDevice()->hasTorch());
+    EXPECT_EQ(manager->currentCaptureDevice(), sessionCamera);
+    manager->captureSession()->stopRunning();
+}
+
 TEST_F(CaptureSessionManagerTest, ACameraThatCannotBeLockedKeepsItsFormat)
 {
     makeManager();

@@ -255,11 +255,7 @@ Size LumioFilter::sizeOfFBO()
     return {std::round(fitted.width), std::round(fitted.height)};
 }
 
-void LumioFilter::endProcessing()
-{
-    for (const std::shared_ptr<LumioInput>& target : std::vector<std::shared_ptr<LumioInput>>(m_targets))
-        target->endProcessing();
-}
+void LumioFilter::endProcessing() { sendEndProcessingToTargets(); }
 
 void LumioFilter::conserveMemoryForNextFrame()
 {

@@ -187,11 +187,7 @@ void LumioFilterGroup::setInputRotation(LumioRotationMode rotation, int textureI
         input->setInputRotation(rotation, textureIndex);
 }
 
-void LumioFilterGroup::endProcessing()
-{
-    for (const std::shared_ptr<LumioInput>& input : initialInputs())
-        input->endProcessing();
-}
+void LumioFilterGroup::endProcessing() { endProcessingOfInputs(initialInputs(), this); }
 
 void LumioFilterGroup::conserveMemoryForNextFrame()
 {

@@ -1,6 +1,7 @@
 #include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include "platform/foundation/Log.h"
 #include "platform/gl/GLTexture.h"
@@ -61,7 +62,7 @@ void LumioOutput::removeTarget(const std::shared_ptr<LumioInput>& target)
         resetTarget(*target, textureIndex);
         m_targets.erase(found);
         m_targetTextureIndices.erase(m_targetTextureIndices.begin() + std::ptrdiff_t(position));
-        target->endProcessing();
+        endProcessingOfInputs({target}, nullptr);
     });
 }
 
@@ -83,6 +84,46 @@ void LumioOutput::resetTarget(LumioInput& target, int textureIndex)
     target.setInputTexture(0, textureIndex);
     target.setTextureDelegate({}, textureIndex);
     target.setInputRotation(LumioNoRotation, textureIndex);
+}
+
+namespace {
+
+// The inputs that the end of processing under way on this thread has reached; null while none is under way.
+thread_local std::unordered_set<const LumioInput*>* t_endProcessingReached = nullptr;
+
+}
+
+void LumioOutput::endProcessingOfInputs(const std::vector<std::shared_ptr<LumioInput>>& inputs,
+                                        const LumioInput* sender)
+{
+    // A graph may come back to a stage (the low pass filter's blend and buffer feed each other) or meet again
+    // (two branches of one source into a two-input filter): forwarding blindly would go round a loop until the stack
+    // runs out and tell a stage where branches meet twice.
+    std::unordered_set<const LumioInput*> reached;
+    const bool starts = t_endProcessingReached == nullptr;
+    if (starts) {
+        t_endProcessingReached = &reached;
+        if (sender)
+            reached.insert(sender);
+    }
+    struct EndOfWalk {
+        bool starts;
+        ~EndOfWalk()
+        {
+            if (starts)
+                t_endProcessingReached = nullptr;
+        }
+    } endOfWalk{starts};
+    for (const std::shared_ptr<LumioInput>& input : inputs) {
+        if (input && t_endProcessingReached->insert(input.get()).second)
+            input->endProcessing();
+    }
+}
+
+void LumioOutput::sendEndProcessingToTargets()
+{
+    const std::vector<std::shared_ptr<LumioInput>> targets = readOnVideoProcessingQueue([this] { return m_targets; });
+    endProcessingOfInputs(targets, dynamic_cast<const LumioInput*>(this));
 }
 
 std::vector<std::shared_ptr<LumioInput>> LumioOutput::targets() const

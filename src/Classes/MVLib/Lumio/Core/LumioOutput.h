@@ -54,6 +54,8 @@ public:
     virtual void removeAllTargets();
     std::vector<std::shared_ptr<LumioInput>> targets() const;
     bool hasTarget(const std::shared_ptr<LumioInput>& target) const;
+    // Tells every target that processing has ended; through the whole graph below, each input hears it once.
+    void sendEndProcessingToTargets();
 
     // Texture hand-over.
     virtual GLuint textureForOutput() const { return m_outputTexture.name(); }
@@ -128,6 +130,9 @@ protected:
     bool isTargetToIgnore(const std::shared_ptr<LumioInput>& target) const;
     // Resets size, texture, delegate and rotation of the target at its index.
     static void resetTarget(LumioInput& target, int textureIndex);
+    // Sends `endProcessing` to each of `inputs` that the end of processing going on has not yet reached. `sender`,
+    // the input handing it on, counts as reached when it starts one.
+    static void endProcessingOfInputs(const std::vector<std::shared_ptr<LumioInput>>& inputs, const LumioInput* sender);
 
     // Touched on the processing queue.
     std::vector<std::shared_ptr<LumioInput>> m_targets;

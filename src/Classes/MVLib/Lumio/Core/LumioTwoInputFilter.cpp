@@ -76,10 +76,17 @@ void LumioTwoInputFilter::releaseInputTexturesIfNeeded()
 {
     if (!m_shouldConserveMemoryForNextFrame)
         return;
-    if (std::shared_ptr<LumioTextureDelegate> first = m_firstTextureDelegate.lock())
-        first->textureNoLongerNeededForTarget(*this);
-    if (std::shared_ptr<LumioTextureDelegate> second = m_secondTextureDelegate.lock())
-        second->textureNoLongerNeededForTarget(*this);
+    // An input drawn again without a new frame of its own (a still opposite timed frames, or one the other input
+    // does not wait for) is still in use: given back, its texture would go to the pool and the next chain would draw
+    // its own frame into it.
+    if (!m_firstFrameTime.isIndefinite() && !m_firstFrameCheckDisabled) {
+        if (std::shared_ptr<LumioTextureDelegate> first = m_firstTextureDelegate.lock())
+            first->textureNoLongerNeededForTarget(*this);
+    }
+    if (!m_secondFrameTime.isIndefinite() && !m_secondFrameCheckDisabled) {
+        if (std::shared_ptr<LumioTextureDelegate> second = m_secondTextureDelegate.lock())
+            second->textureNoLongerNeededForTarget(*this);
+    }
     m_shouldConserveMemoryForNextFrame = false;
 }
 

@@ -91,10 +91,11 @@ void LumioVideoFramer::readVideoFrameWithTime(const MediaTime& time)
         const MediaTime requested = inMilliseconds(time);
         if (requested < inMilliseconds(m_currentTime))
             return;
-        // Decodes forward to the first frame at or after the time; the frames passed are dropped unshown.
+        // Decodes forward to the first frame later than the time, so that a request for the frame shown moves on to
+        // the next; the frames passed are dropped unshown.
         do {
             buffer = m_currentReaderVideoTrackOutput->copyNextSampleBuffer();
-        } while (buffer && inMilliseconds(buffer->outputPresentationTime()) < requested);
+        } while (buffer && inMilliseconds(buffer->outputPresentationTime()) <= requested);
         m_lastBuffer = buffer;
         if (buffer)
             m_currentTime = buffer->outputPresentationTime();

@@ -12,9 +12,10 @@ class SampleBuffer;
 }
 
 // A source that shows single frames of a movie on demand: a reading run opens the first video track from a start
-// time and shows its first frame; each request for a later time decodes forward and shows the first frame at or
-// after it, carrying its own time. It never goes back: seekToTime opens a new run. One caller drives a framer; a
-// movie opened from a file is opened on a loading thread, which may replace the run while the caller reads.
+// time and shows its first frame; each request for a time not before the frame shown decodes forward and shows the
+// first frame later than that time, carrying its own time. It never goes back: seekToTime opens a new run. One caller
+// drives a framer; a movie opened from a file is opened on a loading thread, which may replace the run while the caller
+// reads.
 class LumioVideoFramer : public LumioPixelBufferSource {
 public:
     void startProcessing();

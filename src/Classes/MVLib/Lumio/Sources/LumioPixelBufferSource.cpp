@@ -57,13 +57,6 @@ LumioRotationMode LumioPixelBufferSource::rotationForInterfaceOrientation(int64_
     }
 }
 
-void LumioPixelBufferSource::sendEndProcessingToTargets()
-{
-    const auto targets = readOnVideoProcessingQueue([this] { return m_targets; });
-    for (const auto& target : targets)
-        target->endProcessing();
-}
-
 void LumioPixelBufferSource::sendRotationToTargets(LumioRotationMode rotation)
 {
     runSynchronouslyOnVideoProcessingQueue([&] {

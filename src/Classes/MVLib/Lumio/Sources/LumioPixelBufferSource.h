@@ -35,7 +35,6 @@ protected:
     void loadAssetForURL(std::function<void()> then);
     void setAsset(std::shared_ptr<av::Asset> asset);
 
-    void sendEndProcessingToTargets();
     // Every target gets the rotation at its texture index.
     void sendRotationToTargets(LumioRotationMode rotation);
 
