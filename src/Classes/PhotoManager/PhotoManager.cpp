@@ -77,6 +77,18 @@ bool holdsPhotoFile(const fs::path& photoFolder)
     return ::stat((photoFolder / photofiles::kPhoto).c_str(), &status) == 0 && S_ISREG(status.st_mode);
 }
 
+// A photo whose metadata cannot be read is kept, with no capture time or position: said once, at start.
+void warnOfUnreadableMetadata(const fs::path& photoFolder)
+{
+    const fs::path path = photoFolder / photofiles::kMetadata;
+    Result<plist::Value> metadata = plist::readFile(path);
+    if (!metadata)
+        zlog::warning("photo store keeps ", photoFolder.string(), " without its metadata: ", metadata.error().message);
+    else if (!metadata->dictPtr())
+        zlog::warning("photo store keeps ", photoFolder.string(), " without its metadata: ", path.string(),
+                      " is not a dictionary");
+}
+
 Error fileError(const std::string& what, const fs::path& path, const std::error_code& error)
 {
     return makeError(what + " " + path.string() + ": " + error.message(), error.value());
@@ -128,10 +140,9 @@ void PhotoManager::reloadLocked()
         fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
             group->m_lastPhotoIden = std::max(group->m_lastPhotoIden, photoEntry.number);
+            // What is skipped here was told once, by the start's clearInterruptedWrites.
             if (photoEntry.isDirectory && holdsPhotoFile(groupFolder / photoEntry.name))
                 addPhotoWithIDLocked(photoEntry.number, group);
-            else
-                zlog::warning("photo store skips ", (groupFolder / photoEntry.name).string(), ": no photo in it");
         }
     }
 }
@@ -144,9 +155,11 @@ void PhotoManager::clearInterruptedWrites()
             continue;
         const fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
-            if (!photoEntry.isDirectory)
-                continue;
             const fs::path folder = groupFolder / photoEntry.name;
+            if (!photoEntry.isDirectory) {
+                zlog::warning("photo store skips ", folder.string(), ": a file where a photo's folder should be");
+                continue;
+            }
             for (const FolderEntry& file : listFolder(folder, true)) {
                 if (!file.name.starts_with('.') || file.name.find(".tmp-") == std::string::npos)
                     continue;
@@ -158,8 +171,10 @@ void PhotoManager::clearInterruptedWrites()
                 else
                     zlog::warning("photo store removed an unfinished write ", (folder / file.name).string());
             }
-            if (holdsPhotoFile(folder))
+            if (holdsPhotoFile(folder)) {
+                warnOfUnreadableMetadata(folder);
                 continue;
+            }
             if (auto removed = files::removeTreeWithin(folder, photosPath()); !removed)
                 zlog::error("photo store cannot remove a photo that was never written whole: ",
                             removed.error().message);

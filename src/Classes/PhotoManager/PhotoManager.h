@@ -41,7 +41,8 @@ public:
 
     // Once at start, before anything is written: what a writer killed mid-write left behind goes. Temporary
     // files are removed, and a photo folder left without its "p.im" (its photo never arrived whole) is removed
-    // with them; a folder holding its "p.im" is a whole photo and stays. Each removal is logged.
+    // with them; a folder holding its "p.im" is a whole photo and stays. Each removal is logged, and so is once
+    // what a load passes over or keeps in part: a file where a photo's folder should be, unreadable metadata.
     void clearInterruptedWrites();
 
     // Stores a photo: in `toGroup` when given (a group from openGroup()), else in the current run, which a new

@@ -5,6 +5,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "tests/support/FileSizeLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <algorithm>
@@ -228,6 +229,32 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
     // Nothing of a whole photo is touched a second time.
     store().clearInterruptedWrites();
     EXPECT_EQ(readText(photoFolder(2, 1) / photofiles::kPhoto), "another run");
+}
+
+// What a start passes over or keeps in part is said once, with where it is: a photo whose metadata is random
+// bytes (kept), a file where a photo's folder should be (skipped). Whole photos go unmentioned.
+TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
+{
+    leavePhoto("0001", "0001", "photo");
+    writeText(photoFolder(1, 1) / photofiles::kMetadata, std::string("\x9f\x03\xd1random\x00\xfe bytes", 17));
+    writeText(root() / "0001" / "0002", "a file");
+    ASSERT_TRUE(add("whole", nullptr));   // 0002/0001, with its metadata
+
+    LogCapture log;
+    store().clearInterruptedWrites();
+    store().reloadData();
+    store().reloadData();
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}, {2, 1}}));
+    EXPECT_TRUE(store().allPhotos().front()->photoFullData());
+    auto linesNaming = [&](const fs::path& path, const std::string& what) {
+        const std::vector<std::string> lines = log.lines();
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(path.string()) != std::string::npos && line.find(what) != std::string::npos;
+        });
+    };
+    EXPECT_EQ(linesNaming(photoFolder(1, 1), "without its metadata"), 1);
+    EXPECT_EQ(linesNaming(root() / "0001" / "0002", "a file where a photo's folder should be"), 1);
+    EXPECT_EQ(linesNaming(photoFolder(2, 1), ""), 0);
 }
 
 TEST_F(PhotoManagerTest, CorruptMetadataLosesOnlyTheMetadata)

@@ -143,6 +143,26 @@ protected:
         }
     }
 
+    // Frames until the first fragment is on disk, then more with the disk full just past it, until the writer
+    // has met the full disk; `whileFull` runs before the disk has room again. Answers the frames delivered.
+    int deliverUntilTheDiskFills(const std::function<void()>& whileFull = {})
+    {
+        deliver(12);
+        int delivered = 12;
+        for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
+            deliver(1);
+        waitForCoding();
+        const auto onDisk = std::filesystem::file_size(recorder->filePath());
+        EXPECT_GT(onDisk, 0u);
+        const FileSizeLimit full(onDisk + 16);
+        deliver(30);
+        waitForCoding();   // the writer has met the full disk
+        deliver(1);
+        if (whileFull)
+            whileFull();
+        return delivered + 31;
+    }
+
     void finishInput()
     {
         m_finishedInput = recorder->writerVideoInput();
@@ -350,22 +370,10 @@ TEST_F(ZTCaptureManagerTest, ADiskThatFillsMidRecordingKeepsTheFramesWrittenBefo
     record(3);
     delegate->take();
     start();
-    deliver(12);
-    int delivered = 12;
-    for (; delivered < 60 && std::filesystem::file_size(recorder->filePath()) == 0; ++delivered)
-        deliver(1);
-    waitForCoding();
-    const auto onDisk = std::filesystem::file_size(recorder->filePath());
-    ASSERT_GT(onDisk, 0u);
-    {
-        const FileSizeLimit full(onDisk + 16);
-        deliver(30);
-        waitForCoding();   // the writer has met the full disk
-        deliver(1);
-        delivered += 31;
+    const int delivered = deliverUntilTheDiskFills([&] {
         EXPECT_EQ(delegate->take(), std::vector<std::string>{"not written " + std::to_string(EFBIG)});
         EXPECT_TRUE(recorder->isRecording());   // the owner stops it
-    }
+    });
     stop();
     const int64_t kept = recorder->framesCount() - 3;
     EXPECT_GE(kept, 10);   // at least the first whole fragment
@@ -408,6 +416,53 @@ TEST_F(ZTCaptureManagerTest, ADiskTooFullToJoinTheKeptFramesIsToldOnce)
     settle();
     dispatch::RunLoop::main().drain();
     EXPECT_TRUE(alertShown("Error"));
+}
+
+// The top-level boxes of a QuickTime file, in order; "<cut>" last when the file ends inside a box.
+std::vector<std::string> topLevelBoxes(const std::filesystem::path& movie)
+{
+    const plist::Data bytes = files::readFile(movie).valueOr({});
+    std::vector<std::string> boxes;
+    auto be = [&](size_t at, int count) {
+        uint64_t value = 0;
+        for (int i = 0; i < count; ++i)
+            value = value << 8 | bytes[at + size_t(i)];
+        return value;
+    };
+    size_t at = 0;
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 8) {
+            boxes.push_back("<cut>");
+            break;
+        }
+        uint64_t size = be(at, 4);
+        if (size == 1 && bytes.size() - at >= 16)
+            size = be(at + 8, 8);
+        else if (size == 0)
+            size = bytes.size() - at;
+        boxes.emplace_back(reinterpret_cast<const char*>(&bytes[at + 4]), 4);
+        if (size < 8 || size > bytes.size() - at) {
+            boxes.back() += "<cut>";
+            break;
+        }
+        at += size;
+    }
+    return boxes;
+}
+
+// A first sub-session whose disk fills mid-recording: the movie kept ends exactly where its last whole fragment
+// ends, nothing of the fragment the disk refused after it, and holds the frames the recording counts.
+TEST_F(ZTCaptureManagerTest, AMovieKeptAfterAFailedWriteEndsAtItsLastWholeFragment)
+{
+    start();
+    deliverUntilTheDiskFills();
+    stop();
+    const std::vector<std::string> boxes = topLevelBoxes(recorder->filePath());
+    ASSERT_GE(boxes.size(), 4u);
+    EXPECT_EQ(boxes.back(), "mdat") << testing::PrintToString(boxes);
+    EXPECT_EQ(boxes[boxes.size() - 2], "moof");
+    EXPECT_GT(recorder->framesCount(), 0);
+    EXPECT_EQ(framesIn(recorder->filePath()), recorder->framesCount());
 }
 
 TEST_F(ZTCaptureManagerTest, LaterSubSessionsAreJoinedAfterTheEarlierOnes)

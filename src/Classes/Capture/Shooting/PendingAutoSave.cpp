@@ -102,7 +102,7 @@ PendingAutoSave::Left PendingAutoSave::read() const
         zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
         return left;
     }
-    std::set<fs::path> done;
+    std::set<fs::path>& done = left.done;
     std::istringstream lines(std::string(bytes->begin(), bytes->end()));
     std::string line;
     while (std::getline(lines, line)) {

@@ -3,6 +3,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,7 @@ public:
         std::vector<std::filesystem::path> queued;               // not done, in the order queued
         std::map<std::filesystem::path, std::string> handedAs;   // of those, the ones handed over
         std::optional<int> runAfterGroup;                        // a run that never came to its save
+        std::set<std::filesystem::path> done;                    // given up or saved: never taken up again
     };
     Left read() const;
 

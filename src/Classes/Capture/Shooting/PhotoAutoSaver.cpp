@@ -93,7 +93,7 @@ size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoI
     if (left.runAfterGroup) {
         for (const auto& item : stored) {
             const auto group = item->group();
-            if (group && group->iden() > *left.runAfterGroup
+            if (group && group->iden() > *left.runAfterGroup && !left.done.count(item->photoFullPath())
                 && std::find(wanted.begin(), wanted.end(), item->photoFullPath()) == wanted.end())
                 wanted.push_back(item->photoFullPath());
         }

@@ -18,6 +18,8 @@ std::shared_ptr<PhotoCaptureProcessor> PhotoCaptureProcessor::create(ShootingRun
 PhotoCaptureProcessor::PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClient& client, PhotoManager& store)
     : m_run(run), m_client(client), m_store(store), m_storeQueue(dispatch::SerialQueue::create("photo-store"))
 {
+    // The movies a killed process was still writing are never finished: their photos were stored without them.
+    LivePhotoMovieFolder::clearEndedWriters(paths::tmp());
 }
 
 PhotoCaptureProcessor::~PhotoCaptureProcessor() = default;
@@ -30,7 +32,10 @@ constexpr double sampleBufferJpegQuality = 0.9;
 void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
 {
     const StillPhotoRequest request = m_client.stillPhotoRequest();
-    av::PhotoSettings settings = stillPhotoSettings(output, request, paths::tmp());
+    if (stillPhotoKind(request) == StillPhotoKind::LivePhoto && !m_movieFolder)
+        m_movieFolder = LivePhotoMovieFolder::make(paths::tmp());
+    av::PhotoSettings settings =
+        stillPhotoSettings(output, request, m_movieFolder ? m_movieFolder->path() : paths::tmp());
     {
         std::lock_guard lock(m_mutex);
         m_shots[settings.uniqueID()] =

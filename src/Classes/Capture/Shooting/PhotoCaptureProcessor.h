@@ -10,6 +10,7 @@
 #include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/services/Location.h"
+#include "src/Classes/Capture/Shooting/LivePhotoMovieFolder.h"
 #include "src/Classes/Capture/Shooting/LivePhotoPairing.h"
 #include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -94,6 +95,8 @@ private:
     ShootingRun& m_run;
     PhotoCaptureClient& m_client;
     PhotoManager& m_store;
+    // Made at the first live photo; it goes after the pairing, which may still move a movie out of it.
+    std::unique_ptr<LivePhotoMovieFolder> m_movieFolder;
     LivePhotoPairing m_livePhotos;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;

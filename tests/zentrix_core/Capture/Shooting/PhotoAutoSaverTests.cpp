@@ -25,6 +25,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
+#include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 
 namespace photoautosavertests {
 
@@ -90,6 +91,8 @@ protected:
         saver->start();
         ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return hidden || !alerts.empty(); }));
     }
+
+    void resumeAfterAKillMidChange(bool recoveredFirst);
 
     std::unique_ptr<PhotoManager> store;
     std::unique_ptr<PhotoAutoSaver> saver;
@@ -207,9 +210,20 @@ TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart
 }
 
 // The state a kill leaves, as the next start finds it: photos handed to the library as assets, one of which the
-// library finishes from its change journal, the other never written.
+// library finishes from its change journal, the other never written. The resume finishes the library's change
+// itself when nothing has yet.
 TEST_F(PhotoAutoSaverTest, AResumedSaveSkipsThePhotoTheLibraryTookInFromItsJournal)
 {
+    for (bool recoveredFirst : {true, false}) {
+        SCOPED_TRACE(recoveredFirst ? "the library recovered at start" : "the resume alone");
+        resumeAfterAKillMidChange(recoveredFirst);
+    }
+}
+
+void PhotoAutoSaverTest::resumeAfterAKillMidChange(bool recoveredFirst)
+{
+    ASSERT_TRUE(store->removeAll());
+    std::filesystem::remove_all(paths::photoLibrary());
     const std::filesystem::path pending = home() / "PendingAutoSave.log";
     const auto adopted = storePhoto(1700000000);
     const auto lost = storePhoto(1700000001);
@@ -233,12 +247,79 @@ TEST_F(PhotoAutoSaverTest, AResumedSaveSkipsThePhotoTheLibraryTookInFromItsJourn
     log += "- " + queued->photoFullPath().string();   // cut short by the kill: no newline
     ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
 
-    ASSERT_TRUE(library().recoverInterruptedChanges());
+    if (recoveredFirst) {
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+    }
+    hidden = false;
     PhotoAutoSaver next({[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}}, pending);
     EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 2u);
     next.start();
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
     EXPECT_EQ(library().fetchAssets().size(), 3u);
+}
+
+// Cancel while a photo is on its way to the library, then the saver goes (the process ends) before the library
+// answers: the photo is in the library once after the next start, whether the library finished it meanwhile or
+// the process was killed before it wrote anything. The cancelled photos are not saved.
+TEST_F(PhotoAutoSaverTest, ASaveCancelledAndLeftBeforeTheLibraryAnswersIsSavedOnceAtTheNextStart)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const PhotoAutoSaver::Panel panel{[](size_t) {}, [this] { hidden = true; }, {}};
+    for (bool killed : {false, true}) {
+        SCOPED_TRACE(killed ? "killed before the library wrote it" : "the library answers after the saver went");
+        const size_t before = library().fetchAssets().size();
+        std::optional<plist::Data> leftByTheKill;
+        {
+            HeldPhotoLibrary held;
+            {
+                PhotoAutoSaver saving(panel, pending);
+                saving.enqueue(storePhoto(1700000000));
+                saving.enqueue(storePhoto(1700000001));
+                saving.start();
+                ASSERT_TRUE(held.waitUntilHeld());
+                saving.cancel();
+            }
+            if (killed)
+                leftByTheKill = files::readFile(pending).value();
+            held.release(killed ? std::optional<std::string>("the process is gone") : std::nullopt);
+        }
+        dispatch::RunLoop::main().drain();
+        if (leftByTheKill) {
+            ASSERT_TRUE(files::writeAtomically(pending, *leftByTheKill));
+        }
+        store->reloadData();
+        PhotoAutoSaver next(panel, pending);
+        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), killed ? 1u : 0u);
+        hidden = false;
+        next.start();
+        if (killed) {
+            ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+        }
+        EXPECT_EQ(library().fetchAssets().size(), before + 1);
+        EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+    }
+}
+
+// A photo the auto-save gave up on before handing it to the library ("+" then "-") is not tried again at the
+// next start nor the one after, also when it belongs to a run that never came to its save.
+TEST_F(PhotoAutoSaverTest, APhotoGivenUpOnIsNotTriedAgainAtEveryStart)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const PhotoAutoSaver::Panel panel{[](size_t) {}, [this] { hidden = true; }, {}};
+    const auto earlier = storePhoto(1);   // group 1
+    store->setAddGroupFlag(true);
+    const auto ofTheRun = storePhoto(2);   // group 2, shot by the run begun after group 1
+    const std::string log = "+ " + earlier->photoFullPath().string() + "\n- " + earlier->photoFullPath().string()
+        + "\nrun 1\n+ " + ofTheRun->photoFullPath().string() + "\n- " + ofTheRun->photoFullPath().string() + "\n";
+    ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(start);
+        PhotoAutoSaver next(panel, pending);
+        EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
+        next.start();
+        dispatch::RunLoop::main().drain();
+    }
+    EXPECT_TRUE(library().fetchAssets().empty());
 }
 
 // Killed while shooting: the run's photos are saved at the next start, even those not yet queued; the photos

@@ -4,7 +4,9 @@
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/av/capture/device/CaptureDeviceInput.h"
+#include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/Image.h"
 #include "src/Classes/Capture/CaptureState.h"
 #include "src/Classes/Capture/Shooting/PhotoCaptureProcessor.h"
@@ -12,8 +14,14 @@
 #include "src/Classes/Keys.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 #include "tests/zentrix_core/Capture/Shooting/ShootingDoubles.h"
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace photocaptureprocessortests {
 
@@ -85,6 +93,17 @@ protected:
         return done();
     }
 
+    // One live photo, stored; its movie records on for 1.5 s of the camera's clock after the shot.
+    void shootALivePhoto()
+    {
+        ASSERT_TRUE(output->isLivePhotoCaptureSupported());
+        output->setLivePhotoCaptureEnabled(true);
+        client.request.livePhotoMode = true;
+        defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+        run->Stop();
+        ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 1; }));
+    }
+
     RecordingHost host;
     RecordingClient client;
     CaptureState state;
@@ -111,18 +130,61 @@ TEST_F(PhotoCaptureProcessorTest, CountedRunStoresEachPhotoWithItsTimeInOneGroup
 
 TEST_F(PhotoCaptureProcessorTest, ALivePhotoIsInFlightUntilItsMovieHasComeSoQuittingWaitsForIt)
 {
-    ASSERT_TRUE(output->isLivePhotoCaptureSupported());
-    output->setLivePhotoCaptureEnabled(true);
-    client.request.livePhotoMode = true;
-    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
-    run->Stop();
-    ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 1; }));
+    ASSERT_NO_FATAL_FAILURE(shootALivePhoto());
     // The photo is stored; its movie records on for 1.5 s of the camera's clock after the shot.
     EXPECT_FALSE(photos->idle());
     advance(2);
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
     photos->waitForStore(storeTimeout);
     EXPECT_TRUE(std::filesystem::exists(client.stored[0]->livePhotoPath()));
+}
+
+// A process killed in the middle of a Live Photos run leaves the movie it was writing cut short; the next start
+// removes it, and nothing else: a live photo still being shot by a process that runs (this one) keeps its movie,
+// and the temporary folder's other files stay. No stored photo is left naming a movie that is not whole.
+TEST_F(PhotoCaptureProcessorTest, AStartRemovesTheMoviesAKilledProcessLeftAndOnlyThose)
+{
+    namespace fs = std::filesystem;
+    ASSERT_NO_FATAL_FAILURE(shootALivePhoto());
+    ASSERT_FALSE(photos->idle());   // its movie is still being recorded
+
+    const fs::path tmp = paths::tmp();
+    ASSERT_TRUE(files::writeAtomically(tmp / "combinedFile.mov", std::vector<uint8_t>(100, 1)));
+    const pid_t killed = ::fork();
+    if (killed == 0) {
+        ::alarm(30);   // a child that cannot go on ends all the same
+        const auto folder = LivePhotoMovieFolder::make(tmp);
+        const int movie = folder ? ::open((folder->path() / "7C3A.mov").c_str(), O_WRONLY | O_CREAT, 0644) : -1;
+        const char header[36] = "\0\0\0\x1c"
+                                "ftypqt  ";   // as far as the movie writer got
+        if (movie < 0 || ::write(movie, header, sizeof header) != ssize_t(sizeof header))
+            ::_exit(1);
+        ::raise(SIGKILL);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(killed, &status, 0), killed);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    auto stubs = [&] {
+        int count = 0;
+        for (const auto& entry : fs::recursive_directory_iterator(tmp))
+            count += entry.is_regular_file() && entry.file_size() == 36;
+        return count;
+    };
+    ASSERT_EQ(stubs(), 1);
+
+    LogCapture log;
+    const auto started = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
+    EXPECT_EQ(stubs(), 0);
+    EXPECT_TRUE(log.containsPart("left by a process that ended with 1 unfinished movies"));
+    EXPECT_TRUE(fs::exists(tmp / "combinedFile.mov"));
+
+    advance(2);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
+    photos->waitForStore(storeTimeout);
+    for (const auto& item : PhotoManager::instance().allPhotos()) {
+        const Result<int64_t> frames = av::countVideoFrames(item->livePhotoPath());
+        EXPECT_TRUE(frames && *frames > 0) << item->livePhotoPath();
+    }
 }
 
 TEST_F(PhotoCaptureProcessorTest, AShotAtTheSelectedFormatsSizeIsStoredOnTheMainThread)

@@ -1,0 +1,155 @@
+#include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/views/Label.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/Capture/Shooting/CaptureMetadata.h"
+#include "src/Classes/Capture/Shooting/CaptureShooting.h"
+#include "src/Classes/Capture/ZentrixViewController.h"
+#include "src/Classes/Capture/ZentrixViewNib.h"
+#include "src/Classes/Keys.h"
+#include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
+
+namespace captureautosavetests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The auto-save as the capture screen runs it: resumed when the screen is made at start, stopped at a quit.
+class CaptureAutoSaveTest : public CaptureScreenTest {
+protected:
+    void SetUp() override
+    {
+        CaptureScreenTest::SetUp();
+        library().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
+        defaults().setInteger(1, keys::resolutionChanged);
+        defaults().setInteger(0, keys::resolutionScale);
+    }
+    void TearDown() override
+    {
+        endProcess();
+        CaptureScreenTest::TearDown();
+    }
+
+    // The application ends; what it wrote stays for the next start.
+    void endProcess()
+    {
+        if (screen)
+            screen->stopCaptureSessionRunning();
+        app.resetForTesting();
+        delegate.reset();
+        screen.reset();
+        advance(1);
+        dispatch::RunLoop::main().drain();
+        PhotoManager::destroyInstance();
+    }
+
+    static photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+    static fs::path pendingLog() { return paths::library() / "PendingAutoSave.log"; }
+
+    // The application starts as a person's does, with the real capture screen, and its camera is then stopped:
+    // the tests need no frames.
+    void launch()
+    {
+        ZentrixAppDelegate::Neighbours shell;
+        shell.makeCaptureScreen =
+            [this](const std::string& nib,
+                   const std::weak_ptr<ZentrixAppDelegate>& application) -> std::shared_ptr<CaptureScreen> {
+            CaptureNeighbours neighbours;
+            neighbours.application = application;
+            screen = ZentrixViewController::create(nib, std::move(neighbours));
+            return screen;
+        };
+        delegate = std::make_shared<ZentrixAppDelegate>(std::move(shell));
+        app.setDelegate(delegate);
+        ASSERT_TRUE(app.launch());
+        ASSERT_TRUE(waitFor([&] { return screen && screen->isCaptureSessionRunning(); }));
+        screen->stopCaptureSessionRunning();
+    }
+
+    // A photo as an earlier run of the application stored it.
+    static std::shared_ptr<PhotoItem> storePhoto(double time)
+    {
+        const plist::Data jpeg = imageJPEGRepresentation(Image(BitmapContext({64, 48}).makeImage()), 0.9).value();
+        return PhotoManager::instance().addPhoto(jpeg, capturemetadata::metadata(time, std::nullopt)).value();
+    }
+    static void leavePendingLog(const std::string& text)
+    {
+        ASSERT_TRUE(files::writeAtomically(pendingLog(), plist::Data(text.begin(), text.end())));
+    }
+    bool savedAll(size_t count)
+    {
+        return waitFor(
+            [&] { return library().fetchAssets().size() == count && !screen->shooting().autoSaver().isSaving(); });
+    }
+
+    std::shared_ptr<ZentrixAppDelegate> delegate;
+    std::shared_ptr<ZentrixViewController> screen;
+    ui::Application& app = ui::Application::shared();
+};
+
+// What an earlier process left unsaved is saved by the screen of the next start, however little it is: one photo
+// it had queued, or the photos of a run killed before any of them was queued (all of the run's, none of before).
+TEST_F(CaptureAutoSaveTest, TheScreenOfTheNextStartSavesWhatTheLastProcessLeftUnsaved)
+{
+    struct Case {
+        const char* what;
+        bool queued;   // else the run was killed before the screen queued its photos
+        int photos;
+    };
+    for (const Case& c : {Case{"one queued photo", true, 1}, Case{"a run killed before queueing", false, 2}}) {
+        SCOPED_TRACE(c.what);
+        const size_t before = library().fetchAssets().size();
+        storePhoto(1);   // a run whose photos were saved long ago
+        PhotoManager::instance().setAddGroupFlag(true);
+        std::string log =
+            c.queued ? "" : "run " + std::to_string(PhotoManager::instance().groups().back()->iden()) + "\n";
+        for (int i = 0; i < c.photos; ++i) {
+            const auto item = storePhoto(1700000000 + i);
+            if (c.queued)
+                log += "+ " + item->photoFullPath().string() + "\n";
+        }
+        leavePendingLog(log);
+        PhotoManager::destroyInstance();
+
+        launch();
+        ASSERT_TRUE(savedAll(before + size_t(c.photos)));
+        EXPECT_EQ(screen->nib().lblTSTitle->text(), PhotoAutoSaver::panelTitle(size_t(c.photos)));
+        EXPECT_FALSE(fs::exists(pendingLog()));
+        endProcess();
+    }
+}
+
+// A quit while photos still wait for the library, its wait used up: no photo is handed to the library after the
+// quit (the one on its way completes), and the rest are saved by the next start, each once.
+TEST_F(CaptureAutoSaveTest, AQuitWithPhotosStillQueuedLeavesThemToTheNextStart)
+{
+    launch();
+    PhotoAutoSaver& saver = screen->shooting().autoSaver();
+    for (int i = 0; i < 3; ++i)
+        saver.enqueue(storePhoto(1700000000 + i));
+    {
+        HeldPhotoLibrary held;
+        saver.start();
+        ASSERT_TRUE(held.waitUntilHeld());
+        screen->finishShootingBeforeQuit(0);
+    }
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(saver.isSaving());
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
+
+    endProcess();
+    launch();
+    ASSERT_TRUE(savedAll(3));
+    EXPECT_EQ(screen->nib().lblTSTitle->text(), PhotoAutoSaver::panelTitle(2));
+}
+
+}
+
+}
