@@ -110,6 +110,9 @@ void TurboFrameSaver::prepareProgressView(ui::View& host)
 {
     m_progressView = std::make_shared<DoughnutProgressView>(Rect{0, 0, ringSide, ringSide});
     m_progressView->setCenter(host.bounds().center());
+    // Centred on the screen however it turns while the frames are saved.
+    m_progressView->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                        | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     m_progressView->setLineWidthFraction(0.15);
     m_progressView->setAnimationDuration(0.3);
     m_progressView->setAccessibilityIdentifier("turboSaveProgress");

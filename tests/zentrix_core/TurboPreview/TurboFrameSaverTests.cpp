@@ -5,6 +5,7 @@
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
 #include <atomic>
+#include <thread>
 
 namespace turboframesavertests {
 
@@ -183,6 +184,33 @@ TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
     EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
+}
+
+// The ring of a batch stays centred on the screen when the phone turns while the frames are saved.
+TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
+{
+    open();
+    preview->selectAllButtonPressed();
+    std::atomic<bool> held{true};
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        while (held)
+            std::this_thread::yield();
+        return {};
+    });
+    choose("All Selected");
+    ASSERT_TRUE(preview->saver().progressView());
+    for (auto [turn, screen] : std::initializer_list<std::pair<ui::DeviceOrientation, Size>>{
+             {ui::DeviceOrientation::LandscapeLeft, {852, 393}}, {ui::DeviceOrientation::Portrait, {393, 852}}}) {
+        ui::EventInjector::rotateDevice(turn);
+        settle();
+        ASSERT_TRUE(preview->saver().isSaving());
+        EXPECT_EQ(navigation->view().bounds().size, screen);
+        EXPECT_EQ(preview->saver().progressView()->center(), (Point{screen.width / 2, screen.height / 2}));
+    }
+    held = false;
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
 }
 
 TEST_F(TurboFrameSavingTest, NothingMarkedOrCancelledSavesNothing)
