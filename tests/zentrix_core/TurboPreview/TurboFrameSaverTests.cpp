@@ -217,6 +217,10 @@ TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
     open();
     preview->selectAllButtonPressed();
     std::atomic<bool> held{true};
+    struct Release {
+        std::atomic<bool>& held;
+        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
+    } release{held};
     library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
         while (held)
             std::this_thread::yield();
