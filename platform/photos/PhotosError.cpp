@@ -6,7 +6,8 @@ namespace photos {
 
 Error photosErrorOfFileFailure(const Error& failure)
 {
-    if (failure.code == ENOSPC || failure.code == EDQUOT)
+    // A file that may grow no further is a full disk to the person saving: it wants room made, as one does.
+    if (failure.code == ENOSPC || failure.code == EDQUOT || failure.code == EFBIG)
         return photosError(WriteDiskSpace, "not enough space in the photo library: " + failure.message);
     return photosError(WriteFailed, "the photo library could not write: " + failure.message);
 }

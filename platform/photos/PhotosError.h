@@ -18,8 +18,8 @@ enum PhotosErrorCode : int {
 
 inline Error photosError(PhotosErrorCode code, std::string message) { return makeError(std::move(message), code); }
 
-// A failed file operation (its code an errno) as the library's error: a full disk or quota is WriteDiskSpace,
-// anything else WriteFailed.
+// A failed file operation (its code an errno) as the library's error: a full disk, a quota or a file that may
+// grow no further is WriteDiskSpace, anything else WriteFailed.
 Error photosErrorOfFileFailure(const Error& failure);
 
 }

@@ -177,6 +177,7 @@ TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
     };
     const Case cases[] = {
         {"the live photo's movie, on a full disk", "IMG_0002.MOV", ENOSPC, WriteDiskSpace},
+        {"the live photo's movie, past the largest file allowed", "IMG_0002.MOV", EFBIG, WriteDiskSpace},
         {"the second asset of the change", "IMG_0003.JPG", EACCES, WriteFailed},
         {"the index", libraryindex::kFileName, EIO, WriteFailed},
     };

@@ -64,10 +64,22 @@ void NewPhotoBrowser::viewDidLoad()
 
 void NewPhotoBrowser::layoutImage()
 {
-    m_imgView->setFrame({0, 0, m_scrollView->bounds().width(), m_scrollView->bounds().height()});
-    m_scrollView->setContentSize(m_imgView->bounds().size);
+    // Unzoomed and unscrolled first: an offset kept from a zoom reaches past a picture fitted anew, where the
+    // scroll view shows black or a corner of the photo.
+    m_scrollView->setZoomScale(m_scrollView->minimumZoomScale());
+    m_scrollView->setContentOffset({0, 0});
+    m_fittedSize = m_scrollView->bounds().size;
+    m_imgView->setFrame({0, 0, m_fittedSize.width, m_fittedSize.height});
+    m_scrollView->setContentSize(m_fittedSize);
     m_scrollView->setMinimumZoomScale(1.0);
     m_scrollView->setMaximumZoomScale(maximumZoom);
+}
+
+void NewPhotoBrowser::viewDidLayoutSubviews()
+{
+    // The screen turned or came up at another size: the photo is fitted to it whole.
+    if (m_scrollView->bounds().size != m_fittedSize)
+        layoutImage();
 }
 
 void NewPhotoBrowser::aeSetupView(bool setUp)
@@ -359,7 +371,6 @@ ui::View* NewPhotoBrowser::viewForZoomingInScrollView(ui::ScrollView&)
 
 void NewPhotoBrowser::didRotateFromInterfaceOrientation(ui::InterfaceOrientation)
 {
-    m_scrollView->setZoomScale(m_scrollView->minimumZoomScale());
     m_imgView->setContentMode(ui::ContentMode::ScaleAspectFit);
     layoutImage();
     setupNavBarAndToolBar();

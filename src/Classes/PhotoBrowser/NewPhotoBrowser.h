@@ -71,6 +71,7 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    void viewDidLayoutSubviews() override;
     uint32_t supportedInterfaceOrientations() const override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;
 
@@ -112,6 +113,7 @@ private:
     enum class Request { Save, Delete };
     void request(Request request, bool allSelected);
     void showChoice(int tag, const std::string& message);
+    // The whole photo fitted to the scroll view as it stands: unzoomed, unscrolled.
     void layoutImage();
     std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
                                                   std::function<void()> action);
@@ -134,6 +136,7 @@ private:
     std::vector<PreviewEntry> m_arrayPhotos;
     browsernotes::Observation m_completionObservation;   // from appearing to disappearing
     std::string m_barTitle;
+    Size m_fittedSize;   // the scroll view's size the photo was last fitted to
     uint64_t m_indexTapped = 0;
     uint64_t m_loadGeneration = 0;   // a late conversion result of an entry no longer shown is dropped
     int m_currentIndex = 0;

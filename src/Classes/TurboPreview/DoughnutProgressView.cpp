@@ -39,13 +39,13 @@ void DoughnutProgressView::draw(BitmapContext& context, const Rect&)
     context.setLineWidth(lineWidth);
     context.setStrokeColor(Color::white(1, 0.25));
     context.beginPath();
-    context.addArc(centre, radius - lineWidth / 2, 0, 2 * std::numbers::pi, false);
+    context.addArc(centre, radius - lineWidth / 2, 0, 2 * std::numbers::pi, true);
     context.strokePath();
     if (m_percentage <= 0)
         return;
     const double top = -std::numbers::pi / 2;
     context.setStrokeColor(Color::rgba(0.16, 0.49, 0.96));
     context.beginPath();
-    context.addArc(centre, radius - lineWidth / 2, top, top + m_percentage * 2 * std::numbers::pi, false);
+    context.addArc(centre, radius - lineWidth / 2, top, top + m_percentage * 2 * std::numbers::pi, true);
     context.strokePath();
 }

@@ -10,6 +10,7 @@
 #include "platform/photos/SavedPhotosAlbum.h"
 #include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
+#include "src/Classes/Review/ReviewSaving.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameMath.h"
 
@@ -22,6 +23,15 @@ void showAlert(const std::string& title, const std::string& message)
     auto alert = std::make_shared<ui::AlertView>(localized(title), message, std::weak_ptr<ui::AlertViewDelegate>{},
                                                  localized("OK"));
     alert->show();
+}
+
+// A library failure told as the review's saves tell it (not enough space, access denied, ...): the library's own
+// message names files of its own, which goes to the log.
+void showSaveFailure(const Error& error)
+{
+    zlog::warning("Turbo: frame not saved: ", error.message);
+    if (auto text = ReviewSaving::saveErrorAlert(error.code))
+        showAlert(text->first, text->second);
 }
 
 }
@@ -85,7 +95,7 @@ void TurboFrameSaver::saveFrame(const TurboBurst& burst, int64_t frameIndex)
         [](Result<void> result) {
             dispatch::mainQueue().async([result] {
                 if (!result) {
-                    showAlert("Error", result.error().message);
+                    showSaveFailure(result.error());
                     return;
                 }
                 zlog::info("image saved.");
@@ -110,6 +120,9 @@ void TurboFrameSaver::prepareProgressView(ui::View& host)
 {
     m_progressView = std::make_shared<DoughnutProgressView>(Rect{0, 0, ringSide, ringSide});
     m_progressView->setCenter(host.bounds().center());
+    // Centred on the screen however it turns while the frames are saved.
+    m_progressView->setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                                        | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
     m_progressView->setLineWidthFraction(0.15);
     m_progressView->setAnimationDuration(0.3);
     m_progressView->setAccessibilityIdentifier("turboSaveProgress");
@@ -144,7 +157,7 @@ void TurboFrameSaver::frameSaved(const Result<void>& result)
     if (!m_batch)
         return;
     if (!result) {
-        endBatch(result.error().message);
+        endBatch(result.error());
         return;
     }
     ++m_batch->next;
@@ -152,7 +165,7 @@ void TurboFrameSaver::frameSaved(const Result<void>& result)
     saveToCameraRollNextFrame();
 }
 
-void TurboFrameSaver::endBatch(const std::optional<std::string>& failure)
+void TurboFrameSaver::endBatch(const std::optional<Error>& failure)
 {
     Batch batch = std::move(*m_batch);
     m_batch.reset();
@@ -165,7 +178,7 @@ void TurboFrameSaver::endBatch(const std::optional<std::string>& failure)
         host->setUserInteractionEnabled(true);
     if (failure) {
         // The frames saved before stay in the library; the batch does not resume.
-        showAlert("Error", *failure);
+        showSaveFailure(*failure);
         return;
     }
     if (!batch.unreadable.empty()) {

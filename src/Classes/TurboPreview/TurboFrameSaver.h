@@ -58,7 +58,7 @@ private:
     void frameSaved(const Result<void>& result);
     void prepareProgressView(ui::View& host);
     // Removes the ring, gives touches back and tells how the batch went.
-    void endBatch(const std::optional<std::string>& failure);
+    void endBatch(const std::optional<Error>& failure);
 
     TurboBurst m_burst;
     std::shared_ptr<av::Asset> m_asset;

@@ -108,16 +108,14 @@ void TurboPreviewLayout::build(std::function<void()> selectAll)
 bool TurboPreviewLayout::layoutForInterfaceOrientation()
 {
     const ui::InterfaceOrientation orientation = ui::Application::shared().statusBarOrientation();
-    double margin = 0;
-    if (ui::isLandscape(orientation) && m_currentOrientation != 4) {
-        margin = 25;
-        m_currentOrientation = 4;
-    } else if (ui::isPortrait(orientation) && m_currentOrientation != 1) {
-        margin = 30;
-        m_currentOrientation = 1;
-    } else {
+    const int64_t orientationClass = ui::isLandscape(orientation) ? 4 : ui::isPortrait(orientation) ? 1 : 0;
+    // The same class at the same size has nothing to lay out again. The size counts too: the screen is built
+    // before it is shown, and one shown while the phone is held sideways comes up turned only then.
+    if (orientationClass == 0 || (orientationClass == m_currentOrientation && m_root.frame().size == m_laidOutSize))
         return false;
-    }
+    const double margin = orientationClass == 4 ? 25 : 30;
+    m_currentOrientation = orientationClass;
+    m_laidOutSize = m_root.frame().size;
     const double w = m_root.frame().width(), h = m_root.frame().height();
     const AffineTransform firstTransform = m_firstViewHoldingScrollView->transform();
     const AffineTransform secondTransform = m_secondViewHoldingScrollView->transform();

@@ -30,7 +30,8 @@ public:
     // Builds the views into `root`; `selectAll` runs when the select-all button is tapped.
     static std::shared_ptr<TurboPreviewLayout> create(ui::View& root, std::function<void()> selectAll);
 
-    // Lays the views out when the interface orientation changed since the last time; answers whether it did.
+    // Lays the views out when the interface orientation or the screen's size changed since the last time;
+    // answers whether it did.
     bool layoutForInterfaceOrientation();
     // Turns both panes by `radians` (a sub-session's rotation); a quarter turn keeps them centred.
     void turnPanes(double radians);
@@ -82,4 +83,5 @@ private:
     std::vector<std::filesystem::path> m_thumbPaths;
     double m_thumbsHeadDisplacementPerFrame = 0;
     int64_t m_currentOrientation = 0;   // 0 none yet, 1 portrait, 4 landscape
+    Size m_laidOutSize;                 // the screen's size at the last layout
 };

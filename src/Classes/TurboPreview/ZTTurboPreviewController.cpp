@@ -141,6 +141,9 @@ ui::Button& ZTTurboPreviewController::selectAllButton() const { return m_layout-
 
 void ZTTurboPreviewController::viewDidLoad() { setupFrameAccordingToOrientation(); }
 
+// The screen changed size: shown while the phone is held sideways, or turned by its presentation.
+void ZTTurboPreviewController::viewDidLayoutSubviews() { setupFrameAccordingToOrientation(); }
+
 void ZTTurboPreviewController::viewWillAppear(bool)
 {
     if (m_orientationObserver)

@@ -86,6 +86,36 @@ TEST_F(HorizontalTableTest, ThePoolHandsOutTheLastViewPutIn)
     EXPECT_EQ(table->columnPool().size(), pooled);
 }
 
+// Columns that share the table's width, as the Turbo preview's strip does: a table made wider (the screen turned)
+// has its columns asked and made anew at the new width, not left at the width of the first layout.
+TEST_F(HorizontalTableTest, AWiderOrNarrowerTableAsksTheColumnWidthAgain)
+{
+    struct Filling : HorizontalTableViewDelegate {
+        unsigned numberOfColumnsForTableView(HorizontalTableView&) override { return 4; }
+        float columnWidthForTableView(HorizontalTableView& table) override { return float(table.bounds().width() / 4); }
+        std::shared_ptr<View> tableViewViewForIndex(HorizontalTableView& table, unsigned) override
+        {
+            auto view = table.dequeueColumnView();
+            if (!view)
+                view = std::make_shared<View>();
+            view->setFrame({0, 0, table.columnWidth(), table.bounds().height()});
+            return view;
+        }
+    };
+    auto filling = std::make_shared<Filling>();
+    table->setDelegate(filling);
+    table->refreshData();
+    table->layoutIfNeeded();
+    for (double width : {640.0, 320.0}) {
+        table->setFrame({0, 0, width, 100});
+        table->layoutIfNeeded();
+        EXPECT_DOUBLE_EQ(table->columnWidth(), width / 4);
+        EXPECT_EQ(table->scrollView().contentSize(), (Size{width, 100}));
+        ASSERT_EQ(laidOut(), (std::vector<int>{0, 1, 2, 3}));
+        EXPECT_EQ(table->pageViews()[3]->frame(), (Rect{width * 3 / 4, 0, width / 4, 100})) << width;
+    }
+}
+
 TEST(HorizontalTable, WithoutADelegateThereAreNoColumns)
 {
     auto table = HorizontalTableView::create({0, 0, 320, 100});

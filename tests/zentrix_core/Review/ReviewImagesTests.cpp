@@ -11,6 +11,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/controls/AlertController.h"
 #include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/Renderer.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
@@ -761,6 +762,61 @@ TEST_F(PhotoBrowserTest, SwipesPageAndWrapAtBothEnds)
         swipe(dx);
         EXPECT_EQ(browser->barTitle(), title) << dx;
     }
+}
+
+// Zoomed in and then turned, or zoomed, closed and opened again, the browser shows the whole photo fitted to the
+// screen as it stands: unzoomed and unscrolled, the picture spans the scroll view, drawn to its fitted edges.
+TEST_F(PhotoBrowserTest, ATurnOrAReopeningShowsTheWholePhotoFitted)
+{
+    auto browser = browse(2);
+    ui::ScrollView& scroll = browser->scrollView();
+    // A double tap a person makes on the photo, at a point of what the scroll view shows now.
+    auto zoomIn = [&] {
+        const Rect shown = scroll.bounds();
+        const Point at{shown.x() + shown.width() * 0.7, shown.y() + shown.height() * 0.7};
+        const Point onScreen = window->pointToScreen(scroll.convertPointTo(at, nullptr));
+        for (int i = 0; i < 2; ++i)
+            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
+        advance(1);
+        ASSERT_GT(scroll.zoomScale(), 1);
+        ASSERT_NE(scroll.contentOffset(), (Point{0, 0}));
+    };
+    auto expectWholePhoto = [&](Size screen) {
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+        EXPECT_EQ(scroll.contentOffset(), (Point{0, 0}));
+        EXPECT_EQ(browser->imgView().frame(), (Rect{0, 0, screen.width, screen.height}));
+        // The photo fitted into the screen, centred; a point just inside each of its corners shows it.
+        const Size shown = browser->imgView().image().size();
+        ASSERT_GT(shown.width * shown.height, 0);
+        const double scale = std::min(screen.width / shown.width, screen.height / shown.height);
+        const Rect photo{(screen.width - shown.width * scale) / 2, (screen.height - shown.height * scale) / 2,
+                         shown.width * scale, shown.height * scale};
+        const Image picture = ui::Renderer::renderView(browser->view(), 1);
+        const Bitmap& pixels = **picture.bitmap();
+        ASSERT_EQ(pixels.width, int(screen.width));
+        for (double fx : {0.1, 0.5, 0.9})
+            for (double fy : {0.1, 0.5, 0.9}) {
+                const uint8_t* pixel =
+                    pixels.pixel(int(photo.x() + photo.width() * fx), int(photo.y() + photo.height() * fy));
+                EXPECT_GT(pixel[0] + pixel[1] + pixel[2], 60) << fx << ", " << fy;
+            }
+    };
+    zoomIn();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    advance(1);
+    expectWholePhoto({852, 393});
+    zoomIn();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    advance(1);
+    expectWholePhoto({393, 852});
+    zoomIn();
+    press("browser-back");
+    advance(2);
+    ASSERT_EQ(navigation->topViewController(), review.get());
+    press("review-preview");
+    advance(1);
+    ASSERT_EQ(navigation->topViewController(), browser.get());
+    expectWholePhoto({393, 852});
 }
 
 // Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.

@@ -5,6 +5,8 @@
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
 #include <atomic>
+#include <cerrno>
+#include <thread>
 
 namespace turboframesavertests {
 
@@ -183,6 +185,61 @@ TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)
     EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
     EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
+}
+
+// A disk that cannot take the photo is told as the review's saves tell it, something a person can act on: not
+// enough space. The library's own message, which names its temporary file, goes only to the log.
+TEST_F(TurboFrameSavingTest, AFullDiskIsToldAsNotEnoughSpaceWithoutTheLibrarysFiles)
+{
+    open();
+    preview->selectAllButtonPressed();
+    library().setWriteCheckForTesting([](const std::filesystem::path& path) -> Result<void> {
+        return makeError("cannot write " + (path.parent_path() / ".IMG_0001.JPG.tmp-1").string() + ": File too large",
+                         EFBIG);
+    });
+    for (const char* choice : {"Single", "All Selected"}) {
+        SCOPED_TRACE(choice);
+        choose(choice);
+        finishBatch();
+        ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+        const std::string message = ui::AlertPanelView::visibleAlerts()[0]->message();
+        EXPECT_NE(message.find("not enough disk space"), std::string::npos) << message;
+        EXPECT_EQ(message.find(".tmp"), std::string::npos) << message;
+        answer("OK");
+    }
+    library().setWriteCheckForTesting({});
+    EXPECT_TRUE(library().fetchAssets().empty());
+}
+
+// The ring of a batch stays centred on the screen when the phone turns while the frames are saved.
+TEST_F(TurboFrameSavingTest, TheSaveRingStaysCentredWhenThePhoneTurns)
+{
+    open();
+    preview->selectAllButtonPressed();
+    std::atomic<bool> held{true};
+    struct Release {
+        std::atomic<bool>& held;
+        ~Release() { held = false; }   // also when an assertion leaves early: the library's thread goes on
+    } release{held};
+    library().setWriteCheckForTesting([&](const std::filesystem::path&) -> Result<void> {
+        while (held)
+            std::this_thread::yield();
+        return {};
+    });
+    choose("All Selected");
+    ASSERT_TRUE(preview->saver().progressView());
+    for (auto [turn, screen] : std::initializer_list<std::pair<ui::DeviceOrientation, Size>>{
+             {ui::DeviceOrientation::LandscapeLeft, {852, 393}}, {ui::DeviceOrientation::Portrait, {393, 852}}}) {
+        ui::EventInjector::rotateDevice(turn);
+        settle();
+        ASSERT_TRUE(preview->saver().isSaving());
+        EXPECT_EQ(navigation->view().bounds().size, screen);
+        EXPECT_EQ(preview->saver().progressView()->center(), (Point{screen.width / 2, screen.height / 2}));
+    }
+    held = false;
+    finishBatch();
+    library().setWriteCheckForTesting({});
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
 }
 
 TEST_F(TurboFrameSavingTest, NothingMarkedOrCancelledSavesNothing)

@@ -260,6 +260,75 @@ TEST_F(TurboPreviewTest, RotationRebuildsTheBarsAsTheScreenStands)
     EXPECT_EQ(preview->selectedFrameIndexes(), (std::vector<int64_t>{3, 6, 8}));
 }
 
+// Opened from an upright screen while the phone is held sideways, the preview comes up turned and laid out for the
+// turned screen: the strip, its head and the counter on it, the frame between the margins, the thumbnails filling
+// the strip. Every turn after that lays it out again for the screen as it stands, a quarter-turned frame centred.
+TEST_F(TurboPreviewTest, OpenedWhileHeldSidewaysItIsLaidOutForTheScreenAsItStandsAfterEveryTurn)
+{
+    struct Upright : ui::ViewController {
+        uint32_t supportedInterfaceOrientations() const override { return ui::InterfaceOrientationMask::Portrait; }
+    };
+    auto camera = std::make_shared<Upright>();
+    window->setRootViewController(camera);
+    settle();
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    settle();
+    ASSERT_EQ(window->bounds().size, (Size{393, 852}));   // the camera stays upright
+    preview = ZTTurboPreviewController::create();
+    navigation = std::make_shared<ui::NavigationController>(preview);
+    navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    camera->presentViewController(navigation, true, [this] {
+        preview->loadPreviewForFileAtPath(recording.moviePath, recording.thumbsFolderPath, recording.subSessionInfos,
+                                          recording.framesCount);
+    });
+    settle();
+    settle();
+
+    auto expectLaidOut = [&](Size screen, double margin) {
+        SCOPED_TRACE(testing::Message() << screen.width << "x" << screen.height);
+        const Rect view = preview->view().bounds();
+        ASSERT_EQ(view.size, screen);
+        const Rect strip = preview->thumbsTableView().frame();
+        EXPECT_EQ(strip, (Rect{40, screen.height - 140, screen.width - 80, 40}));
+        EXPECT_GT(preview->thumbsTableView().alpha(), 0.5);
+        for (ui::View* chrome : {&preview->thumbsHeadView(), static_cast<ui::View*>(&preview->counterLabel())}) {
+            EXPECT_FALSE(chrome->isHidden());
+            const Rect frame = chrome->frame();
+            EXPECT_TRUE(frame.minX() >= 0 && frame.minY() >= 0 && frame.maxX() <= view.width()
+                        && frame.maxY() <= view.height())
+                << chrome->accessibilityIdentifier();
+        }
+        EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().y, strip.center().y);
+        EXPECT_DOUBLE_EQ(preview->counterLabel().center().x, strip.center().x);
+        // The eight thumbnails side by side fill the strip.
+        const auto& columns = preview->thumbsTableView().pageViews();
+        ASSERT_EQ(columns.size(), 8u);
+        for (size_t i = 0; i < columns.size(); ++i) {
+            ASSERT_TRUE(columns[i]) << i;
+            EXPECT_NEAR(columns[i]->frame().width(), strip.width() / 8, 1e-3) << i;
+            EXPECT_NEAR(columns[i]->frame().x(), double(i) * strip.width() / 8, 1e-3) << i;
+        }
+        // The frame between the margins, centred on the screen whether upright or quarter-turned.
+        const ui::ScrollView& pane = preview->focusedScrollView();
+        EXPECT_EQ(pane.center(), (Point{screen.width / 2, screen.height / 2}));
+        const Rect shown = pane.frame();
+        EXPECT_NEAR(std::min(shown.width(), shown.height()), std::min(screen.width, screen.height - 2 * margin), 1e-9);
+    };
+    expectLaidOut({852, 393}, 25);
+    EXPECT_EQ(counter(), "1 of 24");
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    settle();
+    expectLaidOut({393, 852}, 30);
+    goTo(20);   // into the stretch recorded sideways: the frame is turned a quarter
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeRight);
+    settle();
+    expectLaidOut({852, 393}, 25);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    settle();
+    expectLaidOut({393, 852}, 30);
+    EXPECT_EQ(counter(), "20 of 24");
+}
+
 TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
 {
     auto delegate = std::make_shared<RecordingDelegate>();

@@ -40,6 +40,7 @@ float HorizontalTableView::columnWidth()
     if (!delegate)
         return 0;
     m_columnWidth = delegate->columnWidthForTableView(*this);
+    m_widthOfColumns = bounds().width();
     return *m_columnWidth;
 }
 
@@ -96,8 +97,25 @@ void HorizontalTableView::setPhysicalPageIndex(size_t index)
 void HorizontalTableView::layoutSubviews()
 {
     View::layoutSubviews();
+    // The column width is the delegate's answer for the table as wide as it was then: a table made wider or
+    // narrower (the screen turned) asks again and has its columns made anew, the current one kept at the left.
+    if (m_columnWidth && bounds().width() != m_widthOfColumns) {
+        m_columnWidth.reset();
+        for (auto& slot : m_pageViews)
+            poolColumn(slot);
+        m_scrollView->setContentOffset({double(m_currentPhysicalPageIndex) * columnWidth(), 0});
+    }
     m_scrollView->setContentSize({numberOfPages() * double(columnWidth()), bounds().height()});
     layoutPages();
+}
+
+void HorizontalTableView::poolColumn(std::shared_ptr<View>& slot)
+{
+    if (!slot)
+        return;
+    m_columnPool.push_back(slot);
+    slot->removeFromSuperview();
+    slot.reset();
 }
 
 void HorizontalTableView::layoutPages()
@@ -127,14 +145,9 @@ void HorizontalTableView::layoutPages()
         first = first < 0 ? column : first;
         last = column;
     }
-    for (int64_t column = 0; column < count; ++column) {
-        auto& slot = m_pageViews[size_t(column)];
-        if (!slot || (column >= first && column <= last && first >= 0))
-            continue;
-        m_columnPool.push_back(slot);
-        slot->removeFromSuperview();
-        slot.reset();
-    }
+    for (int64_t column = 0; column < count; ++column)
+        if (!(column >= first && column <= last && first >= 0))
+            poolColumn(m_pageViews[size_t(column)]);
 }
 
 void HorizontalTableView::scrollViewDidScroll(ScrollView&)

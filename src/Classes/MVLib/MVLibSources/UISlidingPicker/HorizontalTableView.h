@@ -57,6 +57,8 @@ private:
     explicit HorizontalTableView(const Rect& frame);
     void layoutPages();
     bool canNavigateRight();
+    // The column's view, if loaded, leaves the table for the pool; its slot is empty again.
+    void poolColumn(std::shared_ptr<ui::View>& slot);
 
     std::vector<std::shared_ptr<ui::View>> m_pageViews;
     std::shared_ptr<ui::ScrollView> m_scrollView;
@@ -64,6 +66,7 @@ private:
     size_t m_currentPhysicalPageIndex = 0;
     int64_t m_visibleColumnCount = 0;
     std::optional<float> m_columnWidth;
+    double m_widthOfColumns = 0;   // the table's width when the column width was asked
     std::weak_ptr<HorizontalTableViewDelegate> m_delegate;
     std::vector<std::shared_ptr<ui::View>> m_columnPool;
 };
