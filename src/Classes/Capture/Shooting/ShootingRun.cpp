@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdio>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
@@ -357,7 +357,7 @@ void ShootingRun::photoNotStored(const Error& error)
     if (m_storeFailureShown)
         return;
     m_storeFailureShown = true;
-    if (error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG)
+    if (files::isOutOfSpace(error))
         return showDiskFullAlert();
     m_host.showOKAlert("Storage Error",
                        "Photos could not be stored on your device, so shooting has stopped. The photos "
