@@ -269,9 +269,17 @@ TEST_F(LockScreenImportTest, FilesSwappedForLinksWhileTheImportRunsBringNothingF
                 fs::remove(next, ignored);
             }
         });
-        const bool finished = importOnce();
-        stop = true;
-        swapper.join();
+        // The swapping ends before the folder is handed back, which the test's system does by deleting it.
+        auto stopSwapping = [&] {
+            stop = true;
+            if (swapper.joinable())
+                swapper.join();
+        };
+        const bool finished = importOnce([&](const char* step) {
+            if (std::string(step) == "notified")
+                stopSwapping();
+        });
+        stopSwapping();
         EXPECT_TRUE(finished);
         for (const std::vector<uint8_t>& photo : stored().photos)
             ASSERT_NE(photo, secret);
