@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <optional>
@@ -30,23 +32,6 @@ Error systemError(const std::string& what, const fs::path& path, const std::erro
 {
     return makeError(what + " " + path.string() + ": " + error.message(), error.value());
 }
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : m_fd(fd) {}
-    ~FileDescriptor()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return m_fd; }
-    int release() { return std::exchange(m_fd, -1); }
-
-private:
-    int m_fd;
-};
 
 Result<void> writeAll(int fd, std::span<const uint8_t> bytes, const fs::path& path)
 {
@@ -181,21 +166,7 @@ Result<std::vector<uint8_t>> readFile(const fs::path& path)
         return systemError("cannot read the attributes of", path);
     if (!S_ISREG(status.st_mode))
         return makeError(path.string() + " is not a regular file", EISDIR);
-    std::vector<uint8_t> bytes;
-    bytes.reserve(size_t(status.st_size));
-    uint8_t buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return systemError("cannot read", path);
-        }
-        if (n == 0)
-            break;
-        bytes.insert(bytes.end(), buffer, buffer + n);
-    }
-    return bytes;
+    return readOpenFile(fd.get(), UINT64_MAX, path);
 }
 
 Result<uint64_t> fileSize(const fs::path& path)
@@ -204,6 +175,130 @@ Result<uint64_t> fileSize(const fs::path& path)
     if (::stat(path.c_str(), &status) != 0)
         return systemError("cannot read the size of", path);
     return uint64_t(status.st_size);
+}
+
+Result<FileDescriptor> openWithoutFollowing(int folder, const fs::path& name, bool folderOnly)
+{
+    // O_DIRECTORY would call a link "not a folder" too: the kind is asked of what was opened instead.
+    FileDescriptor fd(::openat(folder, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (fd.get() < 0)
+        return systemError("cannot open", name);
+    if (folderOnly) {
+        struct stat status;
+        if (::fstat(fd.get(), &status) != 0)
+            return systemError("cannot read the attributes of", name);
+        if (!S_ISDIR(status.st_mode))
+            return makeError(name.string() + " is not a folder", ENOTDIR);
+    }
+    return fd;
+}
+
+Result<std::vector<std::string>> folderEntryNames(int folder)
+{
+    // The listing reads through a descriptor of its own (closed with it), from the folder's start.
+    const int own = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (own < 0)
+        return systemError("cannot list", "a folder");
+    DIR* listing = ::fdopendir(own);
+    if (!listing) {
+        const int error = errno;
+        ::close(own);
+        return systemError("cannot list", "a folder", error);
+    }
+    std::vector<std::string> names;
+    errno = 0;
+    while (const dirent* entry = ::readdir(listing)) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..")
+            names.push_back(name);
+    }
+    const int error = errno;
+    ::closedir(listing);
+    if (error != 0)
+        return systemError("cannot list", "a folder", error);
+    return names;
+}
+
+Result<std::vector<uint8_t>> readOpenFile(int fd, uint64_t limit, const fs::path& name)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return systemError("cannot read the attributes of", name);
+    auto tooLarge = [&] {
+        return makeError(name.string() + " holds more than " + std::to_string(limit) + " bytes", EFBIG);
+    };
+    if (uint64_t(status.st_size) > limit)
+        return tooLarge();
+    std::vector<uint8_t> bytes;
+    bytes.reserve(size_t(status.st_size));
+    uint8_t buffer[65536];
+    for (;;) {
+        ssize_t n = ::pread(fd, buffer, sizeof buffer, off_t(bytes.size()));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return systemError("cannot read", name);
+        }
+        if (n == 0)
+            break;
+        if (uint64_t(n) > limit - bytes.size())   // it grew while it was read
+            return tooLarge();
+        bytes.insert(bytes.end(), buffer, buffer + n);
+    }
+    return bytes;
+}
+
+Result<void> moveOpenedFile(int folder, const fs::path& name, const FileDescriptor& opened, const fs::path& to)
+{
+    struct stat wanted;
+    if (::fstat(opened.get(), &wanted) != 0)
+        return systemError("cannot read the attributes of", name);
+    if (::renameat(folder, name.c_str(), AT_FDCWD, to.c_str()) != 0) {
+        if (errno != EXDEV)
+            return systemError("cannot move", name);
+        // Another volume: the file as it was opened, never grown since, is what arrives.
+        Result<std::vector<uint8_t>> bytes = readOpenFile(opened.get(), uint64_t(wanted.st_size), name);
+        if (!bytes)
+            return bytes.error();
+        return writeAtomically(to, *bytes);
+    }
+    struct stat moved;
+    if (::lstat(to.c_str(), &moved) == 0 && moved.st_dev == wanted.st_dev && moved.st_ino == wanted.st_ino)
+        return {};
+    // The entry was swapped between its opening and the rename: whatever came instead goes back, or at least
+    // out of `to`.
+    if (::renameat(AT_FDCWD, to.c_str(), folder, name.c_str()) != 0) {
+        std::error_code ignored;
+        fs::remove_all(to, ignored);
+    }
+    return makeError(name.string() + " was replaced before it was moved", ESTALE);
+}
+
+Result<void> renameWithoutReplacing(const fs::path& from, const fs::path& to)
+{
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) != 0) {
+        if (errno != EINVAL && errno != ENOSYS)
+            return systemError("cannot rename to", to);
+        struct stat status;
+        if (::lstat(from.c_str(), &status) != 0)
+            return systemError("cannot rename", from);
+        if (!S_ISDIR(status.st_mode)) {
+            if (int error = moveIntoPlace(from, to, false); error != 0)
+                return systemError("cannot rename to", to, error);
+        } else {
+            // A file system without the no-replace rename: making the folder fails as well when `to` exists,
+            // and a rename may then replace the empty folder just made.
+            if (::mkdir(to.c_str(), 0700) != 0)
+                return systemError("cannot rename to", to);
+            if (::rename(from.c_str(), to.c_str()) != 0) {
+                const int error = errno;
+                ::rmdir(to.c_str());
+                return systemError("cannot rename to", to, error);
+            }
+        }
+    }
+    flushFolder(to.parent_path().empty() ? fs::path(".") : to.parent_path());
+    return {};
 }
 
 Result<uint64_t> folderSize(const fs::path& folder)

@@ -1,10 +1,12 @@
 #pragma once
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Result.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <span>
+#include <string>
 #include <vector>
 
 // File helpers: atomic replacement, whole-file reads, 64-bit sizes, disk space and a confined tree removal.
@@ -34,6 +36,32 @@ Result<void> writeNewFile(const std::filesystem::path& path, std::span<const uin
 Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path);
 
 Result<uint64_t> fileSize(const std::filesystem::path& path);
+
+// Files handed over by someone else, read as what was opened rather than as whatever a name points to by the
+// time it is used: each is opened once, relative to its folder's own descriptor, and the caller looks at the
+// descriptor (fstat) before trusting it.
+//
+// Opens the entry `name` of the folder open as `folder` (AT_FDCWD: `name` is a path) for reading, never following
+// a symbolic link there (ELOOP) and never waiting on a pipe put in a file's place; `folderOnly` takes nothing but
+// a folder (ENOTDIR).
+Result<FileDescriptor> openWithoutFollowing(int folder, const std::filesystem::path& name, bool folderOnly = false);
+
+// The names in the folder open as `folder`, "." and ".." left out, in no particular order.
+Result<std::vector<std::string>> folderEntryNames(int folder);
+
+// The file open as `fd`, from its start, when it holds at most `limit` bytes; a longer one fails with EFBIG
+// before it is read whole. `name` is for messages.
+Result<std::vector<uint8_t>> readOpenFile(int fd, uint64_t limit, const std::filesystem::path& name);
+
+// Moves the entry `name` of the folder open as `folder` to `to` (replacing it), but only as the file open as
+// `opened`: renamed, then checked, so that an entry swapped for another in between is put back and the move
+// fails with ESTALE. Across volumes the opened file's content is copied to `to`, flushed, and the entry stays.
+Result<void> moveOpenedFile(int folder, const std::filesystem::path& name, const FileDescriptor& opened,
+                            const std::filesystem::path& to);
+
+// Renames `from` (a file or a folder) to `to`, which must not exist: when it does, fails with EEXIST and leaves
+// both as they were. The folder holding `to` is flushed, so that the new name lasts.
+Result<void> renameWithoutReplacing(const std::filesystem::path& from, const std::filesystem::path& to);
 
 // The sizes of the regular files under `folder`, symbolic links not followed.
 Result<uint64_t> folderSize(const std::filesystem::path& folder);

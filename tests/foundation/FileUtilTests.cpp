@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/stat.h>
 #include <thread>
@@ -60,6 +63,61 @@ TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->begin(), back->end()), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1);   // no temporary left
+}
+
+// A file handed over by someone else is read and moved as it was opened, whatever its name is swapped for after.
+TEST_F(FileUtil, AnOpenedFileIsReadAndMovedAsOpenedNeverThroughALink)
+{
+    write(home() / "in" / "p.im", "the shot");
+    write(home() / "in" / "other", "an outside file");
+    fs::create_symlink(home() / "in" / "other", home() / "in" / "link");
+    Result<files::FileDescriptor> folder = files::openWithoutFollowing(AT_FDCWD, home() / "in", true);
+    ASSERT_TRUE(folder);
+    EXPECT_EQ(files::openWithoutFollowing(folder->get(), "link").error().code, ELOOP);
+    EXPECT_EQ(files::openWithoutFollowing(folder->get(), "p.im", true).error().code, ENOTDIR);
+    EXPECT_EQ(files::openWithoutFollowing(AT_FDCWD, home() / "in" / "link", true).error().code, ELOOP);
+    Result<std::vector<std::string>> names = files::folderEntryNames(folder->get());
+    ASSERT_TRUE(names);
+    std::sort(names->begin(), names->end());
+    EXPECT_EQ(*names, (std::vector<std::string>{"link", "other", "p.im"}));
+
+    Result<files::FileDescriptor> shot = files::openWithoutFollowing(folder->get(), "p.im");
+    ASSERT_TRUE(shot);
+    fs::rename(home() / "in" / "link", home() / "in" / "p.im");   // swapped once opened
+    Result<std::vector<uint8_t>> read = files::readOpenFile(shot->get(), 8, "p.im");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(std::string(read->begin(), read->end()), "the shot");
+    EXPECT_EQ(files::readOpenFile(shot->get(), 7, "p.im").error().code, EFBIG);
+    // The swapped name is put back, and nothing arrives.
+    Result<void> moved = files::moveOpenedFile(folder->get(), "p.im", *shot, home() / "store");
+    ASSERT_FALSE(moved);
+    EXPECT_EQ(moved.error().code, ESTALE);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(home() / "store")));
+    EXPECT_TRUE(fs::is_symlink(home() / "in" / "p.im"));
+
+    Result<files::FileDescriptor> other = files::openWithoutFollowing(folder->get(), "other");
+    ASSERT_TRUE(other);
+    ASSERT_TRUE(files::moveOpenedFile(folder->get(), "other", *other, home() / "store"));
+    Result<std::vector<uint8_t>> arrived = files::readFile(home() / "store");
+    ASSERT_TRUE(arrived);
+    EXPECT_EQ(std::string(arrived->begin(), arrived->end()), "an outside file");
+    EXPECT_FALSE(fs::exists(home() / "in" / "other"));
+}
+
+TEST_F(FileUtil, RenamingWithoutReplacingLeavesAnExistingFolderAlone)
+{
+    write(home() / "built" / "p.im", "new");
+    write(home() / "0001" / "p.im", "earlier");
+    fs::create_directories(home() / "0002");   // empty: a plain rename would replace it
+    for (const char* taken : {"0001", "0002"}) {
+        Result<void> renamed = files::renameWithoutReplacing(home() / "built", home() / taken);
+        ASSERT_FALSE(renamed);
+        EXPECT_EQ(renamed.error().code, EEXIST);
+    }
+    EXPECT_TRUE(fs::is_empty(home() / "0002"));
+    ASSERT_TRUE(files::renameWithoutReplacing(home() / "built", home() / "0003"));
+    EXPECT_TRUE(fs::exists(home() / "0003" / "p.im"));
+    EXPECT_FALSE(fs::exists(home() / "built"));
 }
 
 TEST_F(FileUtil, SizesAreSixtyFourBit)

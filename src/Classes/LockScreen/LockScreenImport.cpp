@@ -8,54 +8,94 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <optional>
+#include <sys/stat.h>
 #include <utility>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-// The non-hidden entries of a folder, numbered names in number order (a listing has no order of its own).
-Result<std::vector<fs::path>> listEntries(const fs::path& folder)
+// The lock screen's metadata is one dictionary of a few entries, some hundred bytes.
+constexpr uint64_t largestMetadataBytes = uint64_t(1) << 20;
+
+// The non-hidden names of a folder, numbered names in number order (a listing has no order of its own).
+std::vector<std::string> inShotOrder(const std::vector<std::string>& names)
 {
-    std::error_code error;
-    std::vector<std::pair<int, fs::path>> numbered;
-    for (const auto& entry : fs::directory_iterator(folder, error)) {
-        const std::string name = entry.path().filename().string();
+    std::vector<std::pair<int, std::string>> numbered;
+    for (const std::string& name : names) {
         if (name.empty() || name.front() == '.')
             continue;
         int number = 0;
         auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), number);
-        numbered.emplace_back(failed == std::errc() && end == name.data() + name.size() ? number : 0, entry.path());
+        numbered.emplace_back(failed == std::errc() && end == name.data() + name.size() ? number : 0, name);
     }
-    if (error)
-        return makeError("cannot list " + folder.string() + ": " + error.message());
     std::sort(numbered.begin(), numbered.end());
-    std::vector<fs::path> entries;
-    for (auto& [number, path] : numbered)
-        entries.push_back(std::move(path));
-    return entries;
-}
-
-// The bridge folder's own entries only: a symbolic link could bring an outside file's bytes into the store, or
-// a file that still points outside it, so links are never followed.
-fs::file_type ownType(const fs::path& path)
-{
-    std::error_code error;
-    return fs::symlink_status(path, error).type();
-}
-
-// A hard link is an outside file too: the shot's writer makes every file afresh, so a file with a second name
-// somewhere else was put there, and moving it into the store would keep it shared with that other name.
-bool isOwnFile(const fs::path& path)
-{
-    std::error_code error;
-    return ownType(path) == fs::file_type::regular && fs::hard_link_count(path, error) == 1;
+    std::vector<std::string> ordered;
+    for (auto& [number, name] : numbered)
+        ordered.push_back(std::move(name));
+    return ordered;
 }
 
 void logSkipped(const fs::path& path, const char* what)
 {
     zlog::warning("Lock-screen import: skipped ", path.string(), ": ", what);
+}
+
+// A file of a shot, as it was opened.
+struct OwnFile {
+    files::FileDescriptor fd;
+    struct stat status;
+};
+
+// The entry `name` of the shot folder open as `folder`, opened once without following a link, and taken only as
+// a file of the shot's own: a regular file, with no other name, on the bridge folder's device. A link could bring
+// an outside file's bytes into the store; so could a hard link, and moving one would keep it shared with its other
+// name (the shot's writer makes every file afresh, so a second name was put there). Whatever is read or moved
+// afterwards is what was looked at here, even if the name is swapped meanwhile. None, with a log line, for any
+// other entry; an error when it cannot be opened at all.
+Result<std::optional<OwnFile>> openOwnFile(int folder, const char* name, const fs::path& path, dev_t device)
+{
+    Result<files::FileDescriptor> fd = files::openWithoutFollowing(folder, name);
+    if (!fd) {
+        if (fd.error().code != ELOOP)
+            return makeError("cannot open " + path.string() + ": " + fd.error().message, fd.error().code);
+        logSkipped(path, "a link, not a file of the shot's own");
+        return std::optional<OwnFile>();
+    }
+    OwnFile file{std::move(*fd), {}};
+    if (::fstat(file.fd.get(), &file.status) != 0)
+        return makeError("cannot read the attributes of " + path.string(), errno);
+    if (!S_ISREG(file.status.st_mode) || file.status.st_nlink != 1 || file.status.st_dev != device) {
+        logSkipped(path, "not a file of the shot's own");
+        return std::optional<OwnFile>();
+    }
+    return std::optional<OwnFile>(std::move(file));
+}
+
+// The shot's metadata, or the time its photo was written when the metadata cannot be read: a writer killed
+// between the two (or a damaged "m.dt") leaves a whole photo, which is kept rather than lost with the folder.
+plist::Dict shotMetadata(int shotFolder, bool hasMetadata, const fs::path& metadataFile, const OwnFile& photo,
+                         dev_t device)
+{
+    if (hasMetadata) {
+        Result<std::optional<OwnFile>> opened = openOwnFile(shotFolder, photofiles::kMetadata, metadataFile, device);
+        if (opened && *opened) {
+            Result<std::vector<uint8_t>> bytes =
+                files::readOpenFile((*opened)->fd.get(), largestMetadataBytes, metadataFile);
+            Result<plist::Value> metadata = bytes ? plist::parse(*bytes) : Result<plist::Value>(bytes.error());
+            if (metadata && metadata->isDict())
+                return *metadata->dictPtr();
+        }
+    }
+    zlog::warning("Failed to read m.dt as a dictionary.");
+    const double written = double(photo.status.st_mtim.tv_sec) + double(photo.status.st_mtim.tv_nsec) / 1e9;
+    zlog::warning("Lock-screen import: ", metadataFile.parent_path().string(),
+                  ": the photo is kept with the time its file was written");
+    return plist::Dict{{photofiles::kMetadataTimeKey, written}};
 }
 
 // The shot's metadata as the store can keep it: the store writes it as an XML property list, which carries only
@@ -74,21 +114,6 @@ plist::Dict keepableMetadata(const plist::Dict& metadata, const fs::path& metada
         zlog::warning("Lock-screen import: ", metadataFile.string(), ": left out ", dropped,
                       " metadata entries the photo store cannot write");
     return kept;
-}
-
-Result<void> moveFile(const fs::path& from, const fs::path& to)
-{
-    std::error_code error;
-    fs::rename(from, to, error);
-    if (!error)
-        return {};
-    // Another volume: copy, then drop the original only once the copy is complete.
-    fs::copy_file(from, to, fs::copy_options::overwrite_existing, error);
-    if (!error)
-        fs::remove(from, error);
-    if (error)
-        return makeError(error.message());
-    return {};
 }
 
 }
@@ -114,30 +139,35 @@ Result<void> LockScreenImport::record()
 
 bool LockScreenImport::importFolder(const fs::path& sessionFolder)
 {
-    const fs::file_type type = ownType(sessionFolder);
-    if (type == fs::file_type::symlink) {
-        logSkipped(sessionFolder, "a link, not a folder");
+    Result<files::FileDescriptor> folder = files::openWithoutFollowing(AT_FDCWD, sessionFolder, true);
+    if (!folder) {
+        if (folder.error().code == ELOOP)
+            logSkipped(sessionFolder, "a link, not a folder");
+        else if (folder.error().code == ENOENT || folder.error().code == ENOTDIR)
+            zlog::info("Lock-screen session folder already gone: ", sessionFolder.string());
+        else
+            zlog::error("Error while processing files: ", folder.error().message);
         return false;
     }
-    if (type != fs::file_type::directory) {
-        zlog::info("Lock-screen session folder already gone: ", sessionFolder.string());
+    struct stat status;
+    Result<std::vector<std::string>> names = files::folderEntryNames(folder->get());
+    if (!names || ::fstat(folder->get(), &status) != 0) {
+        zlog::error("Error while processing files: cannot list ", sessionFolder.string());
         return false;
     }
     const std::string name = sessionFolder.filename().string();
     LockScreenImportLedger::Session& session = m_ledger.session(name);
-    Result<std::vector<fs::path>> entries = listEntries(sessionFolder);
-    if (!entries) {
-        zlog::error("Error while processing files: ", entries.error().message);
-        return false;
-    }
     bool complete = true;
-    for (const fs::path& entry : *entries) {
-        const fs::file_type entryType = ownType(entry);
-        if (entryType == fs::file_type::symlink)
-            logSkipped(entry, "a link, not a shot folder");
-        if (entryType != fs::file_type::directory || session.done.count(entry.filename().string()))
+    for (const std::string& entry : inShotOrder(*names)) {
+        if (session.done.count(entry))
             continue;
-        Result<ShotOutcome> shot = importShot(entry, session);
+        Result<files::FileDescriptor> shotFolder = files::openWithoutFollowing(folder->get(), entry, true);
+        if (!shotFolder) {
+            if (shotFolder.error().code == ELOOP)
+                logSkipped(sessionFolder / entry, "a link, not a shot folder");
+            continue;   // a stray file, or gone
+        }
+        Result<ShotOutcome> shot = importShot(shotFolder->get(), sessionFolder / entry, status.st_dev, session);
         if (!shot) {
             zlog::error("Error while processing files: ", shot.error().message);
             complete = false;
@@ -160,35 +190,37 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     return true;
 }
 
-Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::path& shotFolder,
+Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolder, const fs::path& shotPath,
+                                                                   dev_t device,
                                                                    LockScreenImportLedger::Session& session)
 {
-    const std::string shotName = shotFolder.filename().string();
-    Result<std::vector<fs::path>> entries = listEntries(shotFolder);
-    if (!entries)
-        return entries.error();
-    auto has = [&](const char* fileName) {
-        return std::any_of(entries->begin(), entries->end(),
-                           [&](const fs::path& p) { return p.filename() == fileName; });
-    };
+    const std::string shotName = shotPath.filename().string();
+    Result<std::vector<std::string>> names = files::folderEntryNames(shotFolder);
+    if (!names)
+        return makeError("cannot list " + shotPath.string() + ": " + names.error().message);
+    auto has = [&](const char* fileName) { return std::find(names->begin(), names->end(), fileName) != names->end(); };
 
     ShotOutcome outcome = ShotOutcome::Skipped;
-    const fs::path photoFile = shotFolder / photofiles::kPhoto, metadataFile = shotFolder / photofiles::kMetadata;
-    if (has(photofiles::kPhoto) && !isOwnFile(photoFile)) {
-        logSkipped(photoFile, "not a file of the shot's own");
-    } else if (has(photofiles::kMetadata) && !isOwnFile(metadataFile)) {
-        logSkipped(metadataFile, "not a file of the shot's own");
-    } else if (has(photofiles::kPhoto)) {   // a shot whose photo failed holds its metadata only, and is no photo
-        Result<plist::Value> metadata =
-            has(photofiles::kMetadata) ? plist::readFile(metadataFile) : Result<plist::Value>(makeError("no m.dt"));
-        if (!metadata || !metadata->isDict()) {
-            zlog::warning("Failed to read m.dt as a dictionary.");
-        } else if (Result<std::vector<uint8_t>> photo = files::readFile(photoFile); !photo) {
-            return makeError("cannot read " + photoFile.string() + ": " + photo.error().message);
-        } else if (photo->empty()) {
+    const fs::path photoFile = shotPath / photofiles::kPhoto;
+    // A shot whose photo failed holds no photo, and is none.
+    Result<std::optional<OwnFile>> photo = has(photofiles::kPhoto)
+        ? openOwnFile(shotFolder, photofiles::kPhoto, photoFile, device)
+        : Result<std::optional<OwnFile>>(std::optional<OwnFile>());
+    if (!photo)
+        return photo.error();
+    if (*photo) {
+        Result<std::vector<uint8_t>> bytes = files::readOpenFile((*photo)->fd.get(), largestShotBytes, photoFile);
+        if (!bytes && bytes.error().code == EFBIG) {
+            logSkipped(photoFile, "larger than any photo the camera takes");
+        } else if (!bytes) {
+            return makeError("cannot read " + photoFile.string() + ": " + bytes.error().message);
+        } else if (bytes->empty()) {
             logSkipped(photoFile, "an empty photo");
         } else {
-            PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *photo) : nullptr;
+            const fs::path metadataFile = shotPath / photofiles::kMetadata;
+            const plist::Dict metadata =
+                shotMetadata(shotFolder, has(photofiles::kMetadata), metadataFile, **photo, device);
+            PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *bytes) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
                 if (!group)
@@ -197,14 +229,14 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(const fs::pat
                 if (Result<void> saved = record(); !saved)
                     return saved.error();
                 step("adding");
-                Result<PhotoManager::ItemPtr> added = m_store.addPhoto(
-                    *photo, keepableMetadata(*metadata->dictPtr(), metadataFile), {}, {}, false, *group);
+                Result<PhotoManager::ItemPtr> added =
+                    m_store.addPhoto(*bytes, keepableMetadata(metadata, metadataFile), {}, {}, false, *group);
                 if (!added)
                     return makeError("the photo store did not take " + shotName + ": " + added.error().message);
                 item = *added;
                 step("added");
             }
-            if (Result<void> moved = moveCompanions(shotFolder, *item); !moved)
+            if (Result<void> moved = moveCompanions(shotFolder, shotPath, device, *names, *item); !moved)
                 return moved.error();
             step("companions");
             outcome = ShotOutcome::Imported;
@@ -249,21 +281,31 @@ PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedge
     return nullptr;
 }
 
-Result<void> LockScreenImport::moveCompanions(const fs::path& shotFolder, const PhotoItem& item)
+Result<void> LockScreenImport::moveCompanions(int shotFolder, const fs::path& shotPath, dev_t device,
+                                              const std::vector<std::string>& names, const PhotoItem& item)
 {
     const std::pair<const char*, fs::path> companions[] = {{photofiles::kLive, item.livePhotoPath()},
                                                            {photofiles::kPortrait, item.portraitPhotoPath()},
                                                            {photofiles::kRaw, item.rawPhotoPath()}};
     for (const auto& [name, target] : companions) {
-        const fs::path source = shotFolder / name;
-        const fs::file_type type = ownType(source);
-        if (type == fs::file_type::not_found || type == fs::file_type::none)
+        if (std::find(names.begin(), names.end(), name) == names.end())
+            continue;   // none, or moved by an import cut short
+        const fs::path source = shotPath / name;
+        Result<std::optional<OwnFile>> companion = openOwnFile(shotFolder, name, source, device);
+        Result<void> moved = companion ? Result<void>() : Result<void>(companion.error());
+        if (companion && !*companion)
             continue;
-        if (!isOwnFile(source)) {
-            logSkipped(source, "not a file of the shot's own");
+        if (companion && uint64_t((*companion)->status.st_size) > largestShotBytes) {
+            logSkipped(source, "larger than any file the camera writes");
             continue;
         }
-        if (Result<void> moved = moveFile(source, target); !moved) {
+        if (companion)
+            moved = files::moveOpenedFile(shotFolder, name, (*companion)->fd, target);
+        if (!moved && moved.error().code == ESTALE) {
+            logSkipped(source, "replaced before it was moved");
+            continue;
+        }
+        if (!moved) {
             zlog::error("Failed to move file ", name, ": ", moved.error().message);
             return makeError("cannot move " + source.string());
         }

@@ -4,15 +4,21 @@
 #include "src/Classes/LockScreen/LockScreenImportLedger.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <sys/types.h>
+#include <vector>
 
 // Brings the shots of one lock-screen session folder into the photo store, as one new group opened just
-// before its first photo (so a capture run going on meanwhile keeps its own group). A shot whose metadata
-// cannot be read, or whose photo is empty, is skipped with a log line; metadata entries the store cannot write
-// are left out with a log line, the photo kept; a shot that cannot be stored now (its photo unreadable, a store
-// write or a companion move failing) keeps the folder for a later import. Only when every shot is handled is
+// before its first photo (so a capture run going on meanwhile keeps its own group). The folder is someone
+// else's: each file is opened once without following links and read or moved as it was opened, only when it
+// is a file of the shot's own, and no larger than the camera's largest photo. A shot whose photo is empty, not
+// its own or too large is skipped with a log line; a photo whose metadata cannot be read is kept with the time
+// its file was written, never lost with the folder; metadata entries the store cannot write are left out with
+// a log line, the photo kept; a shot that cannot be stored now (its photo unreadable, a store write or a
+// companion move failing) keeps the folder for a later import. Only when every shot is handled is
 // "doneReadingLockedCaptureSessionDirectory" posted and the folder handed back to the system.
 class LockScreenImport {
 public:
@@ -23,6 +29,14 @@ public:
         std::function<void(const char* step)> afterStep;
     };
 
+    // The largest photo the lock screen's camera writes. Its largest sensor format is 8064 x 6048 (48 MP) and
+    // its largest encoding of it a ProRAW DNG, uncompressed: three 16-bit samples a pixel, an 8-bit RGB preview
+    // at most 1024 on its long side, and the file's directories (a few kilobytes; a megabyte is left for them).
+    // A JPEG or HEIC of the same picture is a fraction of that, and so is a live photo's movie of a few seconds.
+    // A file of a shot larger than this is none the camera wrote, and is not read.
+    static constexpr uint64_t largestShotBytes =
+        uint64_t(8064) * 6048 * 3 * 2 + uint64_t(1024) * 768 * 3 + (uint64_t(1) << 20);
+
     LockScreenImport(PhotoManager& store, LockScreenImportLedger& ledger, Hooks hooks);
 
     // Whether the folder was finished (notified and handed back).
@@ -30,10 +44,13 @@ public:
 
 private:
     enum class ShotOutcome { Imported, Skipped };
-    Result<ShotOutcome> importShot(const std::filesystem::path& shotFolder, LockScreenImportLedger::Session& session);
+    // The shot folder open as `shotFolder` (at `shotPath`); its files count only on the bridge's `device`.
+    Result<ShotOutcome> importShot(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
+                                   LockScreenImportLedger::Session& session);
     Result<PhotoManager::GroupPtr> groupFor(LockScreenImportLedger::Session& session);
     PhotoManager::ItemPtr alreadyAdded(const LockScreenImportLedger::Session& session, const plist::Data& photo) const;
-    Result<void> moveCompanions(const std::filesystem::path& shotFolder, const PhotoItem& item);
+    Result<void> moveCompanions(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
+                                const std::vector<std::string>& names, const PhotoItem& item);
     Result<void> record();
     void step(const char* name) const;
 

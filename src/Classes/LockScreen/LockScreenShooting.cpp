@@ -124,6 +124,7 @@ bool LockScreenShooting::resetTimer()
 
 void LockScreenShooting::startCapturingPhotos()
 {
+    m_writeFailureShown = false;
     if (m_host.countDown)
         m_host.countDown(std::nullopt);
     m_countDown = 0;
@@ -252,6 +253,7 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
         zlog::error("Shot not written: ", folder.error().message);
         if (live)
             m_livePhotosPaths.emplace_back();
+        shotNotWritten(folder.error());
         return;
     }
     ++m_iCount;
@@ -261,6 +263,19 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
         m_host.shotsChanged(m_iCount);
     if (m_host.photoWritten)
         m_host.photoWritten(*data);
+}
+
+// Shooting on would take photos that cannot be kept while the shutter sounds for each: the run stops, and the
+// person hears of it once however many photos in flight fail the same way. The shots written stay.
+void LockScreenShooting::shotNotWritten(const Error& error)
+{
+    if (m_sessionRunning)
+        Stop();
+    if (m_writeFailureShown)
+        return;
+    m_writeFailureShown = true;
+    if (m_host.shotNotWritten)
+        m_host.shotNotWritten(error);
 }
 
 void LockScreenShooting::checkForStopAndResume()

@@ -35,6 +35,8 @@ public:
         std::function<void(std::optional<int> seconds)> countDown;    // none: label cleared and hidden
         std::function<void(int shots)> shotsChanged;                  // the badge
         std::function<void(const plist::Data& photo)> photoWritten;   // the library button's thumbnail
+        // A shot could not be written (a full disk, say): the run has stopped; once a run.
+        std::function<void(const Error& error)> shotNotWritten;
     };
 
     static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings,
@@ -80,6 +82,7 @@ private:
     void checkForStopAndResume();
     void scheduleDelayedShot();
     void writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error);
+    void shotNotWritten(const Error& error);
     void onMain(std::function<void(LockScreenShooting&)> work);
 
     LockShotWriter m_writer;
@@ -89,6 +92,7 @@ private:
     bool m_takingPhoto = false;
     int m_photosInFlight = 0;
     bool m_switchingCamFlag = false;
+    bool m_writeFailureShown = false;   // this run's shots that cannot be written have been told of
     int m_countDown = 0;
     int m_manualCount = 0;
     int m_savedImagesCount = 0;

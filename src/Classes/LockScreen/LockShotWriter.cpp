@@ -6,6 +6,7 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <climits>
 
@@ -29,51 +30,62 @@ int largestShotNumber(const fs::path& sessionFolder)
 
 }
 
-Result<fs::path> LockShotWriter::makeShotFolder()
+Result<void> LockShotWriter::makeSessionFolder()
 {
     std::error_code error;
     fs::create_directories(m_sessionFolder, error);
     if (error)
-        return makeError("cannot make the session folder: " + error.message());
+        return makeError("cannot make the session folder: " + error.message(), error.value());
+    return {};
+}
+
+Result<fs::path> LockShotWriter::putInPlace(const fs::path& built)
+{
     for (int number = largestShotNumber(m_sessionFolder) + 1; number > 0 && number < INT_MAX; ++number) {
         const fs::path folder = m_sessionFolder / photofiles::folderName(number);
-        if (fs::create_directory(folder, error))
+        Result<void> renamed = files::renameWithoutReplacing(built, folder);
+        if (renamed)
             return folder;
-        if (error)
-            return makeError("cannot make the shot folder " + folder.string() + ": " + error.message());
+        if (renamed.error().code != EEXIST)
+            return renamed.error();
     }
     return makeError("no shot number is left in " + m_sessionFolder.string());
 }
 
 Result<fs::path> LockShotWriter::newPendingMoviePath()
 {
-    std::error_code error;
-    fs::create_directories(m_sessionFolder, error);
-    if (error)
-        return makeError("cannot make the session folder: " + error.message());
+    if (Result<void> made = makeSessionFolder(); !made)
+        return made.error();
     return m_sessionFolder / ("." + newUUIDString() + ".mov");
 }
 
 Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, double time, Companion companion)
 {
-    Result<fs::path> folder = makeShotFolder();
-    if (!folder)
-        return folder;
+    if (Result<void> made = makeSessionFolder(); !made)
+        return made.error();
+    const fs::path built = m_sessionFolder / (".shot-" + newUUIDString());
+    std::error_code error;
+    if (!fs::create_directory(built, error))
+        return makeError("cannot make a folder for the shot in " + m_sessionFolder.string() + ": "
+                             + (error ? error.message() : std::string("it exists")),
+                         error.value());
     auto fail = [&](const Error& why) -> Error {
         std::error_code ignored;
-        fs::remove_all(*folder, ignored);
+        fs::remove_all(built, ignored);
         return why;
     };
-    if (Result<void> written = files::writeAtomically(*folder / photofiles::kPhoto, photo); !written)
+    if (Result<void> written = files::writeAtomically(built / photofiles::kPhoto, photo); !written)
         return fail(written.error());
     if (companion != Companion::None) {
         const char* name = companion == Companion::Portrait ? photofiles::kPortrait : photofiles::kRaw;
-        if (Result<void> written = files::writeAtomically(*folder / name, photo); !written)
+        if (Result<void> written = files::writeAtomically(built / name, photo); !written)
             return fail(written.error());
     }
     const plist::Dict metadata{{photofiles::kMetadataTimeKey, time}};
-    if (Result<void> written = plist::writeFile(*folder / photofiles::kMetadata, metadata, plist::Format::Xml);
-        !written)
+    if (Result<void> written = plist::writeFile(built / photofiles::kMetadata, metadata, plist::Format::Xml); !written)
         return fail(written.error());
+    Result<fs::path> folder = putInPlace(built);
+    if (!folder)
+        return fail(folder.error());
     return folder;
 }

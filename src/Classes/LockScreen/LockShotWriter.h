@@ -9,16 +9,19 @@
 // per shot: "p.im" with the photo's data and "m.dt" (XML property list {"time": seconds since 1970}), plus a
 // copy of the photo as "portrait.dt" or "raw.dng" for those modes. The importer reads the same names.
 //
-// Each folder is made exclusively at a number above every folder already there, so an earlier shot (of
-// another screen in the same session, say) is never overwritten; the photo is written before its metadata,
-// so a folder with "m.dt" always holds its photo.
+// A shot is built whole in a hidden folder of the session (which the import passes over) and then renamed to
+// its number, so a writer killed at any moment leaves each shot whole or absent, never a photo without its
+// metadata; what a killed writer left hidden goes with the session folder when it is handed back. The number is
+// taken only if free and above every folder already there, so an earlier shot (of another screen in the same
+// session, say) is never overwritten.
 class LockShotWriter {
 public:
     enum class Companion { None, Portrait, Raw };
 
     explicit LockShotWriter(std::filesystem::path sessionFolder) : m_sessionFolder(std::move(sessionFolder)) {}
 
-    // The new shot folder. A failure leaves no folder behind.
+    // The new shot folder. A failure leaves no folder behind; its error keeps the system's code (ENOSPC, EFBIG
+    // on a full disk).
     Result<std::filesystem::path> writeShot(std::span<const uint8_t> photo, double time,
                                             Companion companion = Companion::None);
 
@@ -30,6 +33,7 @@ public:
     const std::filesystem::path& sessionFolder() const { return m_sessionFolder; }
 
 private:
-    Result<std::filesystem::path> makeShotFolder();
+    Result<void> makeSessionFolder();
+    Result<std::filesystem::path> putInPlace(const std::filesystem::path& built);
     std::filesystem::path m_sessionFolder;
 };

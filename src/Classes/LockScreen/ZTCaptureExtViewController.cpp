@@ -24,6 +24,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/LockScreenTorch.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -264,6 +265,8 @@ void ZTCaptureExtViewController::makeRun()
     host.shotsChanged = on([](ZTCaptureExtViewController& screen, int shots) { screen.shotsChanged(shots); });
     host.photoWritten =
         on([](ZTCaptureExtViewController& screen, const plist::Data& photo) { screen.photoWritten(photo); });
+    host.shotNotWritten =
+        on([](ZTCaptureExtViewController& screen, const Error& error) { screen.shotNotWritten(error); });
     m_shooting = LockScreenShooting::create(m_dataSource->getSessionContentUrl(), run, std::move(host));
 }
 
@@ -314,7 +317,7 @@ void ZTCaptureExtViewController::makeCameraSwitch(bool back)
     };
     host.showAlert = [screen](const std::string& title, const std::string& message) {
         if (auto s = screen())
-            s->showRawAlert(title, message);
+            s->showOKAlert(title, message);
     };
     host.resumeRun = [screen] {
         if (auto s = screen())
@@ -572,7 +575,19 @@ void ZTCaptureExtViewController::applyBlurEffect(bool shown)
     });
 }
 
-void ZTCaptureExtViewController::showRawAlert(const std::string& title, const std::string& message)
+// Told as the capture screen tells it: the run has stopped, and what was shot before is kept.
+void ZTCaptureExtViewController::shotNotWritten(const Error& error)
+{
+    if (error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG)
+        showOKAlert("Disk Full",
+                    "Storage space on your device is full. Please clear some disk space in order to continue.");
+    else
+        showOKAlert("Storage Error",
+                    "Photos could not be stored on your device, so shooting has stopped. The photos taken before "
+                    "are kept.");
+}
+
+void ZTCaptureExtViewController::showOKAlert(const std::string& title, const std::string& message)
 {
     auto alert = std::make_shared<ui::AlertController>(title, message);
     alert->addAction({"OK", ui::AlertActionStyle::Default, {}});

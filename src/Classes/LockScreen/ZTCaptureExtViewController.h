@@ -94,7 +94,8 @@ private:
     void photoWritten(const plist::Data& photo);
     void showFrontFlash(bool shown);
     void applyBlurEffect(bool shown);
-    void showRawAlert(const std::string& title, const std::string& message);
+    void shotNotWritten(const Error& error);
+    void showOKAlert(const std::string& title, const std::string& message);
     void deviceOrientationDidChange();
 
     std::shared_ptr<ZTCaptureExtViewControllerDataSource> m_dataSource;

@@ -11,8 +11,13 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
+#include <atomic>
+#include <csignal>
+#include <fcntl.h>
 #include <fstream>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace lockscreenimporttests {
@@ -141,8 +146,12 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     ASSERT_TRUE(writer.writeShot(photoBytes(3), 3));
     ASSERT_TRUE(writer.writeShot(photoBytes(4), 4));
     ASSERT_TRUE(writer.writeShot(photoBytes(5), 5));
-    fs::remove(session / "0001" / photofiles::kMetadata);   // no metadata: logged, skipped
-    fs::remove(session / "0002" / photofiles::kPhoto);      // a failed photo: silently nothing
+    // No metadata (as a writer killed between the photo and its metadata left it): logged, the whole photo kept
+    // with the time its file was written.
+    fs::remove(session / "0001" / photofiles::kMetadata);
+    const timespec written[2] = {{1'700'000'000, 0}, {1'700'000'000, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (session / "0001" / photofiles::kPhoto).c_str(), written, 0), 0);
+    fs::remove(session / "0002" / photofiles::kPhoto);   // a failed photo: silently nothing
     std::ofstream(session / "stray.txt") << "not a shot";
     std::ofstream(session / "0003" / "unknown.bin") << "ignored";
     // An empty photo: logged, skipped. Metadata entries the store cannot write (its XML carries no control
@@ -155,12 +164,17 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     ASSERT_TRUE(files::writeAtomically(session / "0005" / photofiles::kMetadata, *metadata));
 
     EXPECT_TRUE(importOnce());
-    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(3), photoBytes(5)}));
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(3), photoBytes(5)}));
     EXPECT_TRUE(log.containsPart("Failed to read m.dt as a dictionary."));
+    EXPECT_TRUE(log.containsPart("0001: the photo is kept with the time its file was written"));
     EXPECT_TRUE(log.containsPart("0004/p.im: an empty photo"));
     EXPECT_TRUE(log.containsPart("0005/m.dt: left out 2 metadata entries"));
     PhotoManager store(photosRoot());
     store.reloadData();
+    ASSERT_EQ(store.allPhotos().size(), 3u);
+    Result<plist::Value> timed = plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(timed);
+    EXPECT_EQ((*timed)["time"].numberOr(0), 1'700'000'000);
     Result<plist::Value> kept = plist::readFile(store.allPhotos().back()->photoPathWithType(photofiles::kMetadata));
     ASSERT_TRUE(kept);
     EXPECT_EQ(plist::Value(*kept->dictPtr()), plist::Value(plist::Dict{{"time", plist::Value(5)}}));
@@ -170,7 +184,7 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
 }
 
 // Links in the bridge folder point wherever their maker chose: none is followed, each is named in the log, and
-// the shots of the folder's own still come in.
+// the shots of the folder's own still come in (a photo whose metadata is a link with the time of its file).
 TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
 {
     LogCapture log;
@@ -200,10 +214,14 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     EXPECT_TRUE(importOnce());
     PhotoManager store(photosRoot());
     store.reloadData();
-    ASSERT_EQ(store.allPhotos().size(), 1u);
-    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(3));
-    EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[0]->livePhotoPath())));
-    EXPECT_FALSE(fs::exists(store.allPhotos()[0]->rawPhotoPath()));
+    ASSERT_EQ(store.allPhotos().size(), 2u);
+    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(2));
+    Result<plist::Value> metadata = plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata));
+    ASSERT_TRUE(metadata);
+    EXPECT_NE((*metadata)["time"].numberOr(9), 9);   // the outside shot's metadata is not read
+    EXPECT_EQ(files::readFile(store.allPhotos()[1]->photoFullPath()).valueOr({}), photoBytes(3));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[1]->livePhotoPath())));
+    EXPECT_FALSE(fs::exists(store.allPhotos()[1]->rawPhotoPath()));
     for (const char* skipped :
          {"0001/p.im", "0002/m.dt", "0003/live.mov", "session-A/0004", "0005/p.im", "0003/raw.dng"})
         EXPECT_TRUE(log.containsPart(std::string(skipped) + ": ")) << skipped;
@@ -218,8 +236,125 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     ASSERT_TRUE(LockShotWriter(outside / "session").writeShot(photoBytes(5), 5));
     fs::create_directory_symlink(outside / "session", session);
     EXPECT_FALSE(importOnce());
-    EXPECT_EQ(stored().photos.size(), 1u);
+    EXPECT_EQ(stored().photos.size(), 2u);
     EXPECT_TRUE(log.containsPart("session-A: a link"));
+}
+
+// Another process swaps the shot's files for links to an outside file, again and again, while the import
+// reads a large "m.dt": whatever it catches, nothing from outside the bridge folder reaches the store.
+TEST_F(LockScreenImportTest, FilesSwappedForLinksWhileTheImportRunsBringNothingFromOutside)
+{
+    const std::vector<uint8_t> secret = {'o', 'u', 't', 's', 'i', 'd', 'e'};
+    ASSERT_TRUE(files::writeAtomically(home() / "secret", secret));
+    // An "m.dt" of a megabyte holds the import up between the photo's check and its read.
+    const plist::Dict padded{{"time", plist::Value(1)}, {"pad", plist::Value(std::string(1 << 20, 'x'))}};
+    Result<std::vector<uint8_t>> metadata = plist::serialize(plist::Value(padded), plist::Format::Xml);
+    ASSERT_TRUE(metadata);
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        SCOPED_TRACE(attempt);
+        ASSERT_TRUE(LockShotWriter(session).writeShot(photoBytes(attempt), attempt));
+        const fs::path shot = session / "0001";
+        ASSERT_TRUE(files::writeAtomically(shot / photofiles::kMetadata, *metadata));
+        std::atomic<bool> stop = false;
+        std::thread swapper([&] {
+            // Alternately the shot's own photo and a link to the outside file, each put in place by a rename.
+            for (int turn = 0; !stop; ++turn) {
+                std::error_code ignored;
+                const fs::path next = shot / ".next";
+                if (turn % 2)
+                    fs::create_symlink(home() / "secret", next, ignored);
+                else
+                    files::writeAtomically(next, photoBytes(attempt)).ok();
+                fs::rename(next, shot / photofiles::kPhoto, ignored);
+                fs::remove(next, ignored);
+            }
+        });
+        // The swapping ends before the folder is handed back, which the test's system does by deleting it.
+        auto stopSwapping = [&] {
+            stop = true;
+            if (swapper.joinable())
+                swapper.join();
+        };
+        const bool finished = importOnce([&](const char* step) {
+            if (std::string(step) == "notified")
+                stopSwapping();
+        });
+        stopSwapping();
+        EXPECT_TRUE(finished);
+        for (const std::vector<uint8_t>& photo : stored().photos)
+            ASSERT_NE(photo, secret);
+        fs::remove_all(session);
+    }
+}
+
+// A "p.im" larger than any photo the camera writes is refused before it is read, and nothing of it reaches the
+// store; the folder's other shots still come in.
+TEST_F(LockScreenImportTest, AShotLargerThanTheCameraWritesIsRefused)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    fs::resize_file(session / "0001" / photofiles::kPhoto, LockScreenImport::largestShotBytes + 1);   // sparse
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(2)}));
+    EXPECT_TRUE(log.containsPart("0001/p.im: larger than any photo the camera takes"));
+    Result<uint64_t> storeSize = files::folderSize(photosRoot());
+    ASSERT_TRUE(storeSize);
+    EXPECT_LT(*storeSize, 1u << 20);
+}
+
+// The lock-screen camera's process is killed at each moment of writing its second shot: each shot is left whole
+// or absent, never a photo without its metadata, and the next start imports the whole ones, each with its RAW
+// file, and clears the session, with what the dead writer left half done.
+TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent)
+{
+    LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
+    for (int killedAt = 1; killedAt <= 4; ++killedAt) {   // before putting in place the photo, RAW, metadata; never
+        SCOPED_TRACE(killedAt);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Result<fs::path> open = manager.beginSession();
+            if (!open || !LockShotWriter(*open).writeShot(photoBytes(1), 1, LockShotWriter::Companion::Raw))
+                _exit(1);
+            int files = 0;
+            files::setBeforeRenameHookForTesting([killedAt, &files](const fs::path&) {
+                if (++files == killedAt)
+                    ::kill(::getpid(), SIGKILL);
+            });
+            (void)LockShotWriter(*open).writeShot(photoBytes(2), 2, LockShotWriter::Companion::Raw);
+            _exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(killedAt == 4 ? WIFEXITED(status) && WEXITSTATUS(status) == 0 : WIFSIGNALED(status));
+
+        std::vector<fs::path> shots;
+        for (const auto& session : fs::directory_iterator(manager.contentRoot()))
+            for (const auto& shot : fs::directory_iterator(session.path()))
+                if (shot.is_directory() && !shot.path().filename().string().starts_with('.'))
+                    shots.push_back(shot.path());
+        ASSERT_EQ(shots.size(), killedAt == 4 ? 2u : 1u);
+        for (const fs::path& shot : shots)
+            for (const char* name : {photofiles::kPhoto, photofiles::kRaw, photofiles::kMetadata})
+                EXPECT_TRUE(fs::exists(shot / name)) << shot / name;
+
+        {
+            PhotoManager store(photosRoot());
+            store.reloadData();
+            ZTAppContextHelper helper(&store);
+            helper.imports()->retrieveCapturedContentWithCompletion([] {});
+            helper.waitForPendingWork();
+        }
+        const Stored found = stored();
+        EXPECT_EQ(found.photos.size(), shots.size());
+        EXPECT_EQ(found.withRaw, shots.size());
+        EXPECT_TRUE(fs::is_empty(manager.contentRoot()));
+        fs::remove_all(photosRoot());
+        fs::remove(LockScreenImportLedger::defaultPath());
+    }
 }
 
 TEST_F(LockScreenImportTest, StrayFileOnlyAddsNothingButFinishes)

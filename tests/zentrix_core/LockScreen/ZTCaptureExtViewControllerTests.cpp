@@ -19,6 +19,7 @@
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreen/LockScreenShooting.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
@@ -256,6 +257,53 @@ TEST_F(ZTCaptureExtViewControllerTest, ClosingDuringABurstWaitsForEveryPhotoOnIt
     // Nothing lands in the folder once it is handed over.
     dispatch::RunLoop::main().runUntil([] { return false; }, 0.5);
     EXPECT_EQ(shotFolders(), handedOver);
+}
+
+// A live photo's movie comes after its photo, recorded on for 1.5 s of the camera's clock and then written:
+// closing right after the shutter still hands over both.
+TEST_F(ZTCaptureExtViewControllerTest, ClosingRightAfterALiveShotWaitsForItsMovie)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 2;   // one photo
+        s.livePhotosEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().savedImagesCount() == 1; }));
+    advance(1.5);   // the camera's clock; its photo and movie are still being made
+    screen->close();
+    const std::filesystem::path shot = home() / "content" / "0001";
+    EXPECT_TRUE(std::filesystem::exists(shot / "p.im"));
+    EXPECT_TRUE(std::filesystem::exists(shot / "m.dt"));
+    Result<uint64_t> movie = files::fileSize(shot / "live.mov");
+    ASSERT_TRUE(movie);
+    EXPECT_GT(*movie, 0u);
+}
+
+// On a full disk the run stops at the first shot that cannot be written, the person is told once, the badge
+// counts only the shots written, and those stay.
+TEST_F(ZTCaptureExtViewControllerTest, AFullDiskStopsTheRunWithAnAlertAndKeepsTheShotsWritten)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 1; }));   // continuous, without a delay
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 2; }));
+    {
+        const FileSizeLimit full(64 * 1024);   // no full-size photo fits
+        ASSERT_TRUE(shootUntil([&] { return screen->presentedViewController() != nullptr; }));
+        EXPECT_FALSE(run().sessionRunning());
+        ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
+    }
+    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), "Disk Full");
+    const int written = run().iCount();
+    EXPECT_EQ(controls().badgeLabel()->text(), std::to_string(written));
+    size_t shots = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(home() / "content"))
+        shots += entry.is_directory() && std::filesystem::exists(entry.path() / "m.dt");
+    EXPECT_EQ(shots, size_t(written));
+    EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
+    advance(1);
+    EXPECT_EQ(run().iCount(), written);
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
