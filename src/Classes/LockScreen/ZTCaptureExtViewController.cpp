@@ -3,6 +3,7 @@
 #include "platform/av/capture/DngWriter.h"
 #include "platform/av/capture/device/CaptureDevice.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/ui/app/Device.h"
@@ -19,12 +20,12 @@
 #include "src/Classes/Capture/Session/CameraGridView.h"
 #include "src/Classes/Capture/Session/PreviewGeometry.h"
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/LockScreenTorch.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -578,13 +579,10 @@ void ZTCaptureExtViewController::applyBlurEffect(bool shown)
 // Told as the capture screen tells it: the run has stopped, and what was shot before is kept.
 void ZTCaptureExtViewController::shotNotWritten(const Error& error)
 {
-    if (error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG)
-        showOKAlert("Disk Full",
-                    "Storage space on your device is full. Please clear some disk space in order to continue.");
+    if (files::isOutOfSpace(error))
+        showOKAlert(storefailure::kDiskFullTitle, storefailure::kDiskFullMessage);
     else
-        showOKAlert("Storage Error",
-                    "Photos could not be stored on your device, so shooting has stopped. The photos taken before "
-                    "are kept.");
+        showOKAlert(storefailure::kStorageErrorTitle, storefailure::kStorageErrorMessage);
 }
 
 void ZTCaptureExtViewController::showOKAlert(const std::string& title, const std::string& message)

@@ -9,6 +9,7 @@
 #include "platform/foundation/PlatformException.h"
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/Keys.h"
 
 namespace {
@@ -359,9 +360,7 @@ void ShootingRun::photoNotStored(const Error& error)
     m_storeFailureShown = true;
     if (files::isOutOfSpace(error))
         return showDiskFullAlert();
-    m_host.showOKAlert("Storage Error",
-                       "Photos could not be stored on your device, so shooting has stopped. The photos "
-                       "taken before are kept.");
+    m_host.showOKAlert(storefailure::kStorageErrorTitle, storefailure::kStorageErrorMessage);
 }
 
 void ShootingRun::openNewPhotoGroup()
@@ -376,8 +375,7 @@ void ShootingRun::showDiskFullAlert()
 {
     // The low-space warning would tell the same cause again.
     m_memoryAlertShown = true;
-    m_host.showOKAlert("Disk Full",
-                       "Storage space on your device is full. Please clear some disk space in order to continue.");
+    m_host.showOKAlert(storefailure::kDiskFullTitle, storefailure::kDiskFullMessage);
 }
 
 void ShootingRun::startCountingPhotos()
