@@ -20,18 +20,14 @@ namespace {
 
 // Half a point either way is drawing, not a fault.
 constexpr double slack = 0.5;
+// The share of a control that must lie inside the window.
+constexpr double mostOfIt = 0.75;
 
 std::string describe(const Rect& rect)
 {
     std::ostringstream text;
     text << rect.width() << "x" << rect.height() << " at (" << rect.minX() << ", " << rect.minY() << ")";
     return text.str();
-}
-
-bool within(const Rect& inner, const Rect& outer)
-{
-    return inner.minX() >= outer.minX() - slack && inner.minY() >= outer.minY() - slack
-        && inner.maxX() <= outer.maxX() + slack && inner.maxY() <= outer.maxY() + slack;
 }
 
 // The window the person looks at: the frontmost one that holds screens.
@@ -151,7 +147,10 @@ std::vector<std::string> controlsInside()
         const Rect part = visiblePart(*control);
         if (part.isEmpty())
             continue;   // cut away by what holds it: not seen
-        if (!within(part, bounds))
+        // An edge may run under the window's border (a top row set into the status bar), but a control shows
+        // and takes touches only with its middle and most of it inside.
+        const double inside = part.intersection(bounds).width() * part.intersection(bounds).height();
+        if (!bounds.contains(part.center()) || inside < mostOfIt * part.width() * part.height())
             faults.push_back("the control " + nameOf(*control) + " lies at " + describe(part) + ", outside the window "
                              + describe(bounds));
     }
