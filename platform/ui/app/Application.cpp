@@ -217,6 +217,15 @@ void Application::keepInterfaceSupported(Window& window, ViewController& top)
     turnInterface(target, rotationDuration, &window);
 }
 
+void Application::turnInterfaceForScreen(Window& window, ViewController& top)
+{
+    const InterfaceOrientation held = interfaceOrientationForDevice(Device::current().orientation());
+    if (held != InterfaceOrientation::Unknown && held != m_statusBarOrientation && top.shouldAutorotate()
+        && (supportedOrientations(window, top) & maskOf(held)))
+        return turnInterface(held, rotationDuration, &window);
+    keepInterfaceSupported(window, top);
+}
+
 void Application::turnInterface(InterfaceOrientation orientation, double duration, Window* inCharge)
 {
     const InterfaceOrientation old = m_statusBarOrientation;

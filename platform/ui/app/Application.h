@@ -135,6 +135,10 @@ public:
     // Turns the interface, when `top` (about to be on top in `window`) does not support it as it stands, to the
     // orientation `top` prefers.
     void keepInterfaceSupported(Window& window, ViewController& top);
+    // Before `top` shows on top in `window` (presented, or uncovered by a dismissal): the interface turns to how
+    // the device is held when `top` turns that way, so the screen comes up as it would stand after a turn; else
+    // it is kept supported.
+    void turnInterfaceForScreen(Window& window, ViewController& top);
 
     // Every window that exists, in the order they were made; the key window.
     std::vector<Window*> windows() const { return m_windows; }

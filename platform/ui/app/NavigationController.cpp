@@ -176,7 +176,9 @@ void NavigationController::switchTo(const std::shared_ptr<ViewController>& from,
     // so every controller hears its appearance calls in order and no view is left off screen.
     if (m_transitionEnd && *m_transitionEnd)
         std::exchange(*m_transitionEnd, nullptr)();
-    bool onScreen = isAppeared();
+    // A navigation still coming on screen counts as on it: a push made during its presentation is heard by
+    // both controllers, and the one covered hears its disappearance when the presentation ends.
+    bool onScreen = m_appearance == Appearance::Appeared || m_appearance == Appearance::Appearing;
     if (isViewLoaded() && to)
         install(*to);
     updateBar();

@@ -131,8 +131,8 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     }
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
-    // A screen comes up in an orientation it supports.
-    Application::shared().keepInterfaceSupported(*window, *controller->orientationAuthority());
+    // A screen comes up as the phone is held when it turns that way, else in an orientation it supports.
+    Application::shared().turnInterfaceForScreen(*window, *controller->orientationAuthority());
 
     View& view = controller->view();
     view.setFrame(controller->presentedFrame(*window));
@@ -184,10 +184,10 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         chain.push_back(c);
     bool uncovers = presented->m_modalPresentationStyle == ModalPresentationStyle::FullScreen;
     Window* window = presented->m_view ? presented->m_view->window() : nullptr;
-    // The screen coming back turns the interface to an orientation it supports before it is shown, and its
+    // The screen coming back turns the interface as it would for a presentation before it is shown, and its
     // view, off the window while covered, takes the window as it now stands.
     if (window)
-        Application::shared().keepInterfaceSupported(*window, *presenter);
+        Application::shared().turnInterfaceForScreen(*window, *presenter);
     if (uncovers && window && presenter->m_view && !presenter->m_view->superview()) {
         presenter->m_view->setFrame(presenter->m_presenting ? presenter->presentedFrame(*window) : window->bounds());
         window->insertSubviewBelow(presenter->m_view, *presented->m_view);

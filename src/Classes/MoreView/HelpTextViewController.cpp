@@ -69,6 +69,9 @@ void HelpTextViewController::viewDidLoad()
     if (pushed) {
         ui::NavigationBar& bar = navigationController()->navigationBar();
         bar.setBarStyle(ui::BarStyle::Black);
+        // The guide's only way back, white on its black bar.
+        bar.backButton().setTitle(localized("Back"), ui::ControlState::Normal);
+        bar.backButton().setTitleColor(Color::white(1), ui::ControlState::Normal);
         bar.backButton().setAccessibilityIdentifier("help-back");
     }
     m_item->setHidden(pushed);

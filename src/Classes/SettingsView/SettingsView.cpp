@@ -288,6 +288,9 @@ void SettingsView::viewWillAppear(bool)
             });
     }
     ui::Application::shared().setStatusBarHidden(true);
+    // However the screen last closed, it opens uncovered and taking touches.
+    m_animatorView->setHidden(true);
+    m_table->setUserInteractionEnabled(true);
     if (!m_picker->isHidden())
         doneClicked();
     refreshSizes();

@@ -187,4 +187,22 @@ TEST_F(Appearance, APopAskedWhileThePushRunsEndsThePushFirst)
     EXPECT_EQ(nav->topViewController(), first.get());
 }
 
+// A push made while the navigation is still being presented (a quick finger on the first screen): the screen
+// covered hears it went away once the presentation ends, and the pushed one hears it came.
+TEST_F(Appearance, APushDuringThePresentationTellsBothControllers)
+{
+    nav->pushViewController(first, false);
+    nav->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->presentViewController(nav, true);
+    take();
+    advance(ViewController::transitionDuration / 2);
+    nav->pushViewController(second, true);
+    advance(ViewController::transitionDuration);
+    EXPECT_EQ(
+        take(),
+        (Log{"N2 load", "N1 willDisappear", "N2 willAppear", "N1 didDisappear", "A didDisappear", "N2 didAppear"}));
+    EXPECT_TRUE(second->isAppeared());
+    EXPECT_FALSE(first->isAppeared());
+}
+
 }

@@ -164,11 +164,26 @@ TEST_F(Rotation, APortraitScreenComesBackUprightAndALandscapeOneFollowsTheDevice
     EXPECT_EQ(root->view().frame(), (Rect{0, 0, 393, 852}));
     EXPECT_TRUE(root->heard.empty());
 
-    // The device is still held in landscape: a screen that turns opens upright and then follows it.
+    // The device is still held in landscape: a screen that turns comes up as it is held, from its first frame,
+    // as it would stand after a turn.
     auto library = std::make_shared<Screenful>();
-    presentInNavigation(library);
+    auto libraryNavigation = std::make_shared<NavigationController>(library);
+    libraryNavigation->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    root->presentViewController(libraryNavigation, true);
     EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
     EXPECT_EQ(library->view().bounds().size, (Size{852, 393}));
+    advance(1);
+    EXPECT_EQ(library->view().bounds().size, (Size{852, 393}));
+
+    // Closed while held upright over a screen that turns, what comes back is upright at once too.
+    auto player = std::make_shared<Screenful>(InterfaceOrientationMask::Landscape);
+    player->setModalPresentationStyle(ModalPresentationStyle::FullScreen);
+    library->presentViewController(player, false);
+    EventInjector::rotateDevice(DeviceOrientation::Portrait);
+    ASSERT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeLeft);
+    player->dismissViewController(true);
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(library->view().bounds().size, (Size{393, 852}));
 }
 
 }

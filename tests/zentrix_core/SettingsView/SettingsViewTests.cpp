@@ -70,7 +70,8 @@ protected:
         return h;
     }
 
-    void open(const std::string& machine = "iPhone15,2", bool proRaw = true)
+    // Presented at once, or sliding in as the capture screen presents it.
+    void open(const std::string& machine = "iPhone15,2", bool proRaw = true, bool animated = false)
     {
         usePhone(machine);
         if (!settings) {
@@ -84,8 +85,13 @@ protected:
         navigation.reset();   // the last opening's navigation lets go of the screen
         navigation = std::make_shared<ui::NavigationController>(settings);
         navigation->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
-        presenter->presentViewController(navigation, false);
-        advance(1);
+        presenter->presentViewController(navigation, animated);
+        advance(animated ? 0.1 : 1);
+    }
+    bool reached(const std::string& identifier)
+    {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        return view && ui::EventInjector::reaches(*view);
     }
 
     ui::View* reveal(const std::string& title)
@@ -155,6 +161,30 @@ TEST_F(SettingsViewTest, BackFromTheGuideTheBarIsTheScreensOwn)
     EXPECT_EQ(navigation->topViewController(), settings.get());
     EXPECT_EQ(navigation->navigationBar().barStyle(), ui::BarStyle::Default);
     EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Settings");
+}
+
+// A quick finger opens the guide while Settings still slides in: the guide shows only its own Back, white on its
+// black bar, not Settings' Done; back on Settings, Done closes it, and Settings opens again taking touches.
+TEST_F(SettingsViewTest, TheGuideShowsOnlyItsOwnBackAndSettingsOpensAgainUsable)
+{
+    open("iPhone15,2", true, true);
+    tapRow("Zentrix Quick User Guide");
+    advance(1);
+    EXPECT_FALSE(reached("settings-done"));
+    auto* back = dynamic_cast<ui::Button*>(ui::EventInjector::findView("help-back"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->titleColorForState(ui::ControlState::Normal), Color::white(1));
+    ASSERT_TRUE(ui::EventInjector::tap(*back).ok());
+    advance(1);
+    ASSERT_TRUE(reached("settings-done"));
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-done")).ok());
+    advance(1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+
+    open("iPhone15,2", true, true);
+    advance(1);
+    EXPECT_TRUE(reached("settings-table"));
+    EXPECT_TRUE(reached("settings-done"));
 }
 
 // The Support rows that lead out of the application carry their pictures; the plain "Support" row none.

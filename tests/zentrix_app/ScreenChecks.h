@@ -1,0 +1,21 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What must hold of the screen on top, whatever it is: each check answers the faults it sees, in words, empty when
+// the screen is whole.
+namespace screenchecks {
+
+// The frontmost window fills the screen as the interface is turned, and the screen on top fills the window.
+std::vector<std::string> fillsTheWindow();
+// Every control a person can see on the screen on top lies inside the window, its middle and most of it (controls
+// in scrolling content may lie beyond it).
+std::vector<std::string> controlsInside();
+// The view named is on the screen and its picture is drawn, not black (waits a while for pictures that load).
+std::vector<std::string> contentDrawn(const std::string& identifier);
+// A screen that turns shows the orientation the phone is held in.
+std::vector<std::string> followsThePhone();
+// Controls among `closers` that a finger reaches now.
+std::vector<std::string> reachable(const std::vector<std::string>& closers);
+
+}

@@ -1,0 +1,189 @@
+#include "tests/zentrix_app/ScreenRoutes.h"
+
+#include <stdexcept>
+
+namespace screenroutes {
+
+namespace {
+
+// The review's photos selected and the share sheet open over them.
+const std::vector<Step> toShareSheet = {{"tap review-select-all", ""}, {"tap review-share", "view activity.sheet"}};
+
+std::vector<Step> plus(std::vector<Step> steps, const std::vector<Step>& more)
+{
+    steps.insert(steps.end(), more.begin(), more.end());
+    return steps;
+}
+
+std::vector<ScreenRoute> makeRoutes()
+{
+    const std::vector<std::string> folders = {"CREATE_FOLDERS_IS_ON true"};
+    const std::vector<std::string> turbo = {"Key_IsTurboModeOn true"};
+    return {
+        // The capture screen in each mode, and with a run going.
+        {.name = "Capture", .shown = "captureButton", .content = "previewImage"},
+        {.name = "CaptureRunGoing",
+         .setup = {"SHOOTING_MODE 0"},
+         .steps = {{"tap captureButton", "run-going"}},
+         .shown = "captureButton",
+         .content = "previewImage",
+         .turnsOnly = true},
+        {.name = "CaptureTurbo", .setup = turbo, .shown = "captureButton", .content = "previewImage"},
+        {.name = "CaptureLivePhotos",
+         .setup = {"Key_IsLivePhotosOn true"},
+         .shown = "captureButton",
+         .content = "previewImage"},
+
+        // Settings and what it pushes and shows.
+        {.name = "Settings",
+         .steps = {{"tap settingsButton", "view settings-table"}},
+         .shown = "settings-table",
+         .exits = {{{"tap settings-done", "camera"}}}},
+        {.name = "SettingsScrolled",
+         .parent = "Settings",
+         .steps = {{"scroll settings-table 900", ""}},
+         .shown = "settings-table",
+         .turnsOnly = true},
+        {.name = "SettingsPicker",
+         .parent = "Settings",
+         .steps = {{"tapcell settings-table 14", "view settings-picker"}},
+         .shown = "settings-picker",
+         .exits = {{{"tap settings-picker-done", "view settings-done"}}},
+         .covers = false},
+        {.name = "SettingsGuide",
+         .parent = "Settings",
+         .steps = {{"tapcell settings-table 0", "view help-text"}},
+         .shown = "help-text",
+         .exits = {{{"tap help-back", "view settings-done"}}}},
+
+        // The More screen and its guide.
+        {.name = "More",
+         .steps = {{"tap moreButton", "view more-table"}},
+         .shown = "more-table",
+         .exits = {{{"tap more-back", "camera"}}}},
+        {.name = "MoreGuide",
+         .parent = "More",
+         .steps = {{"tap more-guide", "view help-text"}},
+         .shown = "help-text",
+         .exits = {{{"tap help-close", "view more-back"}}}},
+
+        // The review and what it opens.
+        {.name = "Review",
+         .shot = Shot::Photos,
+         .steps = {{"tap libraryButton", "thumbnails review-photos"}},
+         .shown = "review-photos",
+         .content = "review-photos",
+         .exits = {{{"tap review-back", "camera"}}}},
+        {.name = "PhotoBrowser",
+         .parent = "Review",
+         .steps = {{"tapcell review-photos 1", ""}, {"tap review-preview", "view browser-back"}},
+         .shown = "browser-back",
+         .content = "browser-scroll",
+         .exits = {{{"tap browser-back", "view review-share"}}}},
+        {.name = "PhotoBrowserZoomed",
+         .parent = "PhotoBrowser",
+         .steps = {{"tapat browser-scroll 150 300 2", ""}},
+         .shown = "browser-back",
+         .content = "browser-scroll",
+         .turnsOnly = true},
+        {.name = "ShareSheet",
+         .parent = "Review",
+         .steps = toShareSheet,
+         .shown = "activity.sheet",
+         .exits = {{{"tap activity.close", "view review-share"}}}},
+        {.name = "ExportPanel",
+         .parent = "Review",
+         .steps = plus(toShareSheet, {{"press Export as Video", "view exportOptionsTable"}}),
+         .shown = "exportOptionsTable",
+         .exits = {{{"tap exportBackButton", "view review-share"}}}},
+        {.name = "ExportPicker",
+         .parent = "ExportPanel",
+         .steps = {{"tapcell exportOptionsTable 0", "view exportOptionsPicker"}},
+         .shown = "exportOptionsPicker",
+         .exits = {{{"tap exportPickerDone", "view exportVideoButton"}},
+                   {{"tap exportPickerCancel", "view exportVideoButton"}}},
+         .covers = false},
+        {.name = "ExportedMoviePlayer",
+         .parent = "ExportPanel",
+         .steps = {{"tap exportVideoButton", "view alert.WATCH VIDEO"},
+                   {"press WATCH VIDEO", "view exportedMovieDone"}},
+         .shown = "exportedMovieDone",
+         .content = "exportedMoviePlayer",
+         .exits = {{{"tap exportedMovieDone", "view exportOptionsTable"}}}},
+
+        // The Library of folders and a folder opened from it.
+        {.name = "Library",
+         .shot = Shot::Photos,
+         .setup = folders,
+         .steps = {{"tap libraryButton", "view library-folders"}},
+         .shown = "library-folders",
+         .exits = {{{"tap library-back", "camera"}}}},
+        {.name = "LibraryFolder",
+         .parent = "Library",
+         .steps = {{"tap library-folder-0", "thumbnails review-photos"}},
+         .shown = "review-photos",
+         .content = "review-photos",
+         .exits = {{{"tap navigationBack", "view library-folders"}}}},
+
+        // The Turbo preview and its Save.
+        {.name = "TurboPreview",
+         .shot = Shot::TurboRecording,
+         .setup = turbo,
+         .steps = {{"tap libraryButton", "turbo-preview"}},
+         .shown = "turboDone",
+         .content = "turboStrip",
+         .exits = {{{"tap turboDone", "view alert.Yes"}, {"press Yes", "camera"}}}},
+        {.name = "TurboPreviewSaving",
+         .parent = "TurboPreview",
+         .steps = {{"tap turboSelectAll", ""},
+                   {"tap turboSave", "view alert.All Selected"},
+                   {"press All Selected", "shown turboSaveProgress"}},
+         .shown = "turboDone",
+         .content = "turboStrip",
+         .turnsOnly = true,
+         .touchable = false},
+
+        // The capture opened from the lock screen.
+        {.name = "LockScreenCapture",
+         .steps = {{"lockscreen open", "shown lockScreenPreview"}},
+         .shown = "lockScreenPreview",
+         .content = "lockScreenPreview",
+         .exits = {{{"lockscreen close", "camera"}}},
+         .touchable = false},
+    };
+}
+
+}
+
+const std::vector<ScreenRoute>& routes()
+{
+    static const std::vector<ScreenRoute> table = makeRoutes();
+    return table;
+}
+
+const ScreenRoute& route(const std::string& name)
+{
+    for (const ScreenRoute& candidate : routes())
+        if (candidate.name == name)
+            return candidate;
+    throw std::invalid_argument("no route \"" + name + "\"");
+}
+
+std::vector<const ScreenRoute*> path(const ScreenRoute& target)
+{
+    std::vector<const ScreenRoute*> chain;
+    for (const ScreenRoute* at = &target; at; at = at->parent.empty() ? nullptr : &route(at->parent))
+        chain.insert(chain.begin(), at);
+    return chain;
+}
+
+std::string tappedIdentifier(const std::string& command)
+{
+    constexpr std::string_view tap = "tap ";
+    if (!command.starts_with(tap))
+        return {};
+    std::string identifier = command.substr(tap.size());
+    return identifier.substr(0, identifier.find(' '));
+}
+
+}

@@ -1,0 +1,217 @@
+#include "tests/zentrix_app/WholeApplicationTest.h"
+
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/services/SimulatedSocialNetwork.h"
+#include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
+#include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/events/EventInjector.h"
+#include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tools/zentrix/ScriptWaits.h"
+#include "tools/zentrix/ZentrixLauncher.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+constexpr char phone[] = "iPhone16,1";
+
+// How long a state may take to come, on both clocks: the camera and the stores answer in real time, the
+// screens' animations and delays on the run loop's clock.
+constexpr int mostSteps = 1200;
+constexpr double clockStep = 0.05;
+constexpr double realStep = 0.02;
+
+std::pair<std::string, std::string> split(const std::string& state)
+{
+    const size_t space = state.find(' ');
+    if (space == std::string::npos)
+        return {state, {}};
+    return {state.substr(0, space), state.substr(space + 1)};
+}
+
+int64_t number(const std::string& text)
+{
+    int64_t value = 0;
+    std::from_chars(text.data(), text.data() + text.size(), value);
+    return value;
+}
+
+}
+
+void WholeApplicationTest::SetUp()
+{
+    TempHome::SetUp();
+    dispatch::RunLoop::main().useManualClock(0);
+    ui::Application::shared().resetForTesting();
+    setenv("ZENTRIX_MACHINE", phone, 1);
+    ui::DeviceModel::apply(*ui::DeviceModel::find(phone));
+    ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+    PhotoManager::destroyInstance();
+}
+
+void WholeApplicationTest::TearDown()
+{
+    m_driver.reset();
+    ui::Application& application = ui::Application::shared();
+    if (m_delegate) {
+        // As the driver ends the application: a run stopped, its photos stored, the screens gone with the
+        // delegate while the shared services still exist.
+        application.terminate();
+        application.setDelegate(nullptr);
+        m_delegate.reset();
+        settle(5);
+        photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay();
+        dispatch::RunLoop::main().drain();
+    }
+    ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+    application.resetForTesting();
+    dispatch::RunLoop::main().useRealClock();
+    PhotoManager::destroyInstance();
+    ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+    unsetenv("ZENTRIX_MACHINE");
+    TempHome::TearDown();
+}
+
+bool WholeApplicationTest::launchFor(const screenroutes::ScreenRoute& route, bool sideways)
+{
+    UserDefaults& defaults = UserDefaults::standardUserDefaults();
+    // No count-down, no hint in the way, nothing sent to the photo library unasked.
+    defaults.setInteger(0, "TIMERKEY");
+    defaults.setBool(false, "AUTOSAVE");
+    defaults.setBool(true, "hasShownLongPressAlert");
+    std::vector<std::string> settings;
+    for (const screenroutes::ScreenRoute* on : screenroutes::path(route))
+        settings.insert(settings.end(), on->setup.begin(), on->setup.end());
+    if (shotFor(route) == screenroutes::Shot::Photos)
+        defaults.setInteger(4, "SHOOTING_MODE");   // runs of ten: more than one screen of thumbnails
+    EXPECT_TRUE(defaults.synchronize().ok());
+
+    ui::Application& application = ui::Application::shared();
+    m_socialNetwork = std::make_shared<SimulatedSocialNetwork>();
+    application.setOwnURLScheme(ZentrixAppDelegate::urlScheme, ZentrixAppDelegate::bundleIdentifier);
+    m_delegate = launcher::makeApplicationDelegate(m_socialNetwork);
+    application.setDelegate(m_delegate);
+    m_driver = std::make_unique<ScriptDriver>(m_socialNetwork, launcher::applicationWaits());
+    if (!application.launch()) {
+        ADD_FAILURE() << "the application did not finish launching";
+        return false;
+    }
+    for (const std::string& setting : settings)
+        if (!act({"set " + setting, ""}))
+            return false;
+    if (!waitFor("camera"))
+        return false;
+    if (!shoot(route))
+        return false;
+    if (sideways)
+        turn("landscape-left");
+    return true;
+}
+
+screenroutes::Shot WholeApplicationTest::shotFor(const screenroutes::ScreenRoute& route)
+{
+    screenroutes::Shot shot = screenroutes::Shot::Nothing;
+    for (const screenroutes::ScreenRoute* on : screenroutes::path(route))
+        shot = std::max(shot, on->shot);
+    return shot;
+}
+
+bool WholeApplicationTest::shoot(const screenroutes::ScreenRoute& route)
+{
+    switch (shotFor(route)) {
+    case screenroutes::Shot::Nothing: return true;
+    case screenroutes::Shot::Photos: return act({"tap captureButton", "run-ended"}) && waitFor("photos 10");
+    case screenroutes::Shot::TurboRecording:
+        return act({"tap captureButton", "turbo-frames 12"}) && act({"tap captureButton", ""});
+    }
+    return false;
+}
+
+bool WholeApplicationTest::reach(const screenroutes::ScreenRoute& route)
+{
+    for (const screenroutes::ScreenRoute* on : screenroutes::path(route))
+        for (const screenroutes::Step& step : on->steps)
+            if (!act(step))
+                return false;
+    return waitFor((route.touchable ? "view " : "shown ") + route.shown);
+}
+
+bool WholeApplicationTest::act(const screenroutes::Step& step)
+{
+    if (Result<void> done = m_driver->runCommand(step.command); !done) {
+        ADD_FAILURE() << step.command << ": " << done.error().message;
+        return false;
+    }
+    return step.until.empty() ? (settle(0.5), true) : waitFor(step.until);
+}
+
+bool WholeApplicationTest::leave(const screenroutes::ScreenRoute& route)
+{
+    std::vector<const screenroutes::ScreenRoute*> chain = screenroutes::path(route);
+    for (auto on = chain.rbegin(); on != chain.rend(); ++on) {
+        if ((*on)->exits.empty())
+            continue;   // a state of the screen below, not a screen of its own
+        for (const screenroutes::Step& step : (*on)->exits.front())
+            if (!act(step))
+                return false;
+    }
+    return true;
+}
+
+void WholeApplicationTest::turn(const std::string& orientation)
+{
+    ASSERT_TRUE(m_driver->runCommand("rotate " + orientation).ok()) << orientation;
+    settle();
+}
+
+void WholeApplicationTest::settle(double seconds)
+{
+    for (double passed = 0; passed < seconds; passed += clockStep) {
+        dispatch::RunLoop::main().advance(clockStep);
+        dispatch::RunLoop::main().drain();
+    }
+}
+
+bool WholeApplicationTest::stateHolds(const std::string& state)
+{
+    static const ScriptWaits waits = launcher::applicationWaits();
+    auto [name, argument] = split(state);
+    if (name == "view")
+        return waits.viewShown(argument);
+    if (name == "shown")
+        return ui::EventInjector::findView(argument) != nullptr;
+    if (name == "camera")
+        return waits.cameraRunning();
+    if (name == "run-going")
+        return !waits.runEnded();
+    if (name == "run-ended")
+        return waits.runEnded();
+    if (name == "photos")
+        return waits.storedPhotos() >= number(argument);
+    if (name == "turbo-frames")
+        return waits.turboFrames() >= number(argument);
+    if (name == "turbo-preview")
+        return waits.turboPreview();
+    if (name == "thumbnails")
+        return waits.thumbnailsShown(argument);
+    ADD_FAILURE() << "unknown state \"" << state << "\"";
+    return true;
+}
+
+bool WholeApplicationTest::waitFor(const std::string& state)
+{
+    for (int step = 0; step < mostSteps; ++step) {
+        if (stateHolds(state))
+            return true;
+        dispatch::RunLoop::main().runUntil([&] { return stateHolds(state); }, realStep);
+        dispatch::RunLoop::main().advance(clockStep);
+    }
+    ADD_FAILURE() << "gave up waiting for " << state;
+    return false;
+}

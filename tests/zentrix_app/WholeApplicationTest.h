@@ -1,0 +1,47 @@
+#pragma once
+#include "tests/support/TempHome.h"
+#include "tests/zentrix_app/ScreenRoutes.h"
+#include "tools/zentrix/ScriptDriver.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class ZentrixAppDelegate;
+class SimulatedSocialNetwork;
+
+// The whole application as the driver starts it (its own home, the real capture screen and its neighbours), on
+// the run loop's manual clock, walked by a person's steps along the routes of ScreenRoutes.h.
+class WholeApplicationTest : public TempHome {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Launches with the settings of the route and those it starts from, held upright or sideways, and shoots
+    // what the route needs; false (with a failure recorded) when it cannot.
+    bool launchFor(const screenroutes::ScreenRoute& route, bool sideways = false);
+    // Shoots what the route needs (photos, a Turbo recording) from the capture screen.
+    bool shoot(const screenroutes::ScreenRoute& route);
+    static screenroutes::Shot shotFor(const screenroutes::ScreenRoute& route);
+    // Walks from the capture screen to the route's screen.
+    bool reach(const screenroutes::ScreenRoute& route);
+    // Runs one step and waits for its state, letting the clock run meanwhile.
+    bool act(const screenroutes::Step& step);
+    // Walks back from the route's screen to the capture screen by the first way out of each screen on the way.
+    bool leave(const screenroutes::ScreenRoute& route);
+    // Turns the phone and lets the turn end.
+    void turn(const std::string& orientation);
+
+    // Runs the clock until the state holds ("view <identifier>", "camera", ... as in ScreenRoutes.h), or gives up
+    // after a bounded time.
+    bool waitFor(const std::string& state);
+    // Lets animations and delayed work end.
+    static void settle(double seconds = 1);
+
+private:
+    bool stateHolds(const std::string& state);
+
+    std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
+    std::shared_ptr<ZentrixAppDelegate> m_delegate;
+    std::unique_ptr<ScriptDriver> m_driver;
+};
