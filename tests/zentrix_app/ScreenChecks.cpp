@@ -9,6 +9,7 @@
 #include "platform/ui/controls/Control.h"
 #include "platform/ui/drawing/Renderer.h"
 #include "platform/ui/events/EventInjector.h"
+#include "platform/ui/views/PlayerView.h"
 #include "platform/ui/views/ScrollView.h"
 
 #include <algorithm>
@@ -157,6 +158,24 @@ std::vector<std::string> controlsInside()
     return faults;
 }
 
+namespace {
+
+// Where a view draws its picture: a player fits its movie inside its bounds with black bars around it, which
+// are not a fault; any other view draws over all of its visible part.
+Rect pictureOf(ui::View& view)
+{
+    Rect part = visiblePart(view);
+    if (auto* player = dynamic_cast<ui::PlayerView*>(&view)) {
+        const Rect movie = player->playerLayer()->videoRect();
+        if (movie.isEmpty())
+            return {};
+        part = part.intersection(view.convertRectTo(movie, nullptr));
+    }
+    return part;
+}
+
+}
+
 std::vector<std::string> contentDrawn(const std::string& identifier)
 {
     // Pictures load on other queues: a bounded wait for them, on both clocks.
@@ -165,7 +184,7 @@ std::vector<std::string> contentDrawn(const std::string& identifier)
     for (int attempt = 0; attempt < 100; ++attempt) {
         ui::View* view = ui::EventInjector::findView(identifier);
         if (view) {
-            last = visiblePart(*view).intersection(ui::Screen::main().bounds());
+            last = pictureOf(*view).intersection(ui::Screen::main().bounds());
             if (!last.isEmpty() && (share = litShare(ui::Renderer::renderScreen(1), last)) > 0.2)
                 return {};
         }

@@ -82,7 +82,8 @@ std::vector<ScreenRoute> makeRoutes()
          .exits = {{{"tap browser-back", "view review-share"}}}},
         {.name = "PhotoBrowserZoomed",
          .parent = "PhotoBrowser",
-         .steps = {{"tapat browser-scroll 150 300 2", ""}},
+         // A point on the photo held either way: sideways, the fitted photo leaves black bars at both sides.
+         .steps = {{"tapat browser-scroll 320 300 2", ""}},
          .shown = "browser-back",
          .content = "browser-scroll",
          .turnsOnly = true},
