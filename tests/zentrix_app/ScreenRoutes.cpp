@@ -145,7 +145,10 @@ std::vector<ScreenRoute> makeRoutes()
          .touchable = false},
 
         // The capture opened from the lock screen.
+        // It may start a run by itself as it opens: a counted one ends, where a continuous one would shoot for as
+        // long as the sweep turns the phone.
         {.name = "LockScreenCapture",
+         .setup = {"SHOOTING_MODE 2"},
          .steps = {{"lockscreen open", "shown lockScreenPreview"}},
          .shown = "lockScreenPreview",
          .content = "lockScreenPreview",
