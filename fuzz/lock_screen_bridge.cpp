@@ -51,8 +51,8 @@ void shotFolder(std::span<const uint8_t> bytes)
     fs::create_directories(shot);
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kMetadata, metadata), "no metadata file");
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kPhoto, photo), "no photo file");
-    const auto parsed = plist::parse(metadata);
-    const bool storable = parsed && parsed->isDict() && !photo.empty();
+    // A whole photo is kept whatever its metadata holds: unreadable metadata gives it its file's time instead.
+    const bool storable = !photo.empty();
 
     PhotoManager store(root / "photos");
     store.reloadData();
@@ -66,7 +66,7 @@ void shotFolder(std::span<const uint8_t> bytes)
     const bool finished = LockScreenImport(store, ledger, hooks).importFolder(root / "session");
     FUZZ_CHECK(finished && handedBack == 1, "a shot folder was not finished");
     const auto photos = store.allPhotos();
-    FUZZ_CHECK(photos.size() == (storable ? 1u : 0u), "a shot was not stored exactly when its metadata and photo read");
+    FUZZ_CHECK(photos.size() == (storable ? 1u : 0u), "a shot was not stored exactly when it holds a photo");
     if (storable) {
         auto stored = files::readFile(photos[0]->photoFullPath());
         FUZZ_CHECK(stored && std::equal(stored->begin(), stored->end(), photo.begin(), photo.end()),

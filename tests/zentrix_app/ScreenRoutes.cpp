@@ -146,10 +146,13 @@ std::vector<ScreenRoute> makeRoutes()
 
         // The capture opened from the lock screen.
         // It may start a run by itself as it opens: a counted one ends, where a continuous one would shoot for as
-        // long as the sweep turns the phone.
+        // long as the sweep turns the phone. The capture screen hands the lock screen its settings as it appears,
+        // so it appears again (Settings opened and closed) after the setting.
         {.name = "LockScreenCapture",
          .setup = {"SHOOTING_MODE 2"},
-         .steps = {{"lockscreen open", "shown lockScreenPreview"}},
+         .steps = {{"tap settingsButton", "view settings-table"},
+                   {"tap settings-done", "camera"},
+                   {"lockscreen open", "shown lockScreenPreview"}},
          .shown = "lockScreenPreview",
          .content = "lockScreenPreview",
          .exits = {{{"lockscreen close", "camera"}}},
