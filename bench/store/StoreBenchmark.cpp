@@ -1,6 +1,7 @@
 // Prints, for one run on one disk, the time of the photo store's operations next to their floor and the ratio:
 //   addPhoto of a 3 MB photo           vs  writing the same bytes to a new file with open/write/close
 //   reloadData of 10,000 photos in 100 groups  vs  `find` listing the same tree
+//   clearInterruptedWrites (the start's pass) over the same photos  vs  the same `find`
 // Usage: store_bench [folder on the disk to measure]   (default: the system's temporary folder)
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
@@ -114,9 +115,11 @@ void benchmarkLoading(const fs::path& scratch)
     }
     const std::string findCommand = "find '" + root.string() + "' > /dev/null";
     PhotoManager store(root);
-    std::vector<double> loads, finds;
+    std::vector<double> loads, starts, finds;
     for (int round = 0; round < (benchSmoke() ? 1 : 11); ++round) {
         loads.push_back(secondsOf([&] { store.reloadData(); }));
+        // A start also looks through every photo for what a dead writer left and says what it keeps in part.
+        starts.push_back(secondsOf([&] { store.clearInterruptedWrites(); }));
         finds.push_back(secondsOf([&] {
             if (std::system(findCommand.c_str()) != 0) {
                 std::fprintf(stderr, "find failed over %s\n", root.c_str());
@@ -129,6 +132,7 @@ void benchmarkLoading(const fs::path& scratch)
         std::exit(1);
     }
     report("reloadData, 10,000 photos in 100 groups", median(loads), "find over the same tree", median(finds), 3.0);
+    report("clearInterruptedWrites, the same photos", median(starts), "find over the same tree", median(finds), 3.0);
 }
 
 }
