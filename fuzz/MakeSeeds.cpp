@@ -27,6 +27,8 @@ namespace fs = std::filesystem;
 namespace {
 
 fs::path s_seeds;
+// Seeds are small files this tool wrote a moment before.
+constexpr uint64_t kSeedBytes = uint64_t(16) << 20;
 int s_failures = 0;
 
 void save(const std::string& harness, const std::string& name, std::span<const uint8_t> bytes)
@@ -144,8 +146,8 @@ static void lockScreenSeeds()
             ++s_failures;
             continue;
         }
-        auto metadata = files::readFile(*shot / "m.dt");
-        auto photo = files::readFile(*shot / "p.im");
+        auto metadata = files::readFile(*shot / "m.dt", kSeedBytes);
+        auto photo = files::readFile(*shot / "p.im", kSeedBytes);
         if (!metadata || !photo)
             continue;
         plist::Data seed{1, uint8_t(metadata->size() >> 8), uint8_t(metadata->size())};
@@ -265,7 +267,7 @@ static void storedListSeeds()
 {
     const fs::path list = s_seeds / "subsessions";
     if (auto written = subsessionlist::write({{1, 0, 0, 120}, {3, 1, 120, 60}, {4, 2, 180, 1}}, list); written) {
-        if (auto bytes = files::readFile(list)) {
+        if (auto bytes = files::readFile(list, kSeedBytes)) {
             plist::Data seed{0, 0, 0, 200};   // the recording's frame count
             seed.insert(seed.end(), bytes->begin(), bytes->end());
             save("turbo_list", "three-stretches", seed);
@@ -376,7 +378,7 @@ int main(int argc, char** argv)
     fs::path library = s_seeds / "library-folder";
     fs::create_directories(library);
     if (auto written = photos::libraryindex::write(library, records); written) {
-        save("library_index", "two-assets", files::readFile(library / photos::libraryindex::kFileName));
+        save("library_index", "two-assets", files::readFile(library / photos::libraryindex::kFileName, kSeedBytes));
     }
     fs::remove_all(library);
 
@@ -408,7 +410,7 @@ int main(int argc, char** argv)
     for (const auto& entry : fs::recursive_directory_iterator(resources)) {
         if (entry.path().extension() == ".strings")
             save("strings", entry.path().parent_path().filename().string() + "-" + entry.path().filename().string(),
-                 files::readFile(entry.path()));
+                 files::readFile(entry.path(), kSeedBytes));
     }
 
     fs::path movie = s_seeds / "live.mov";
@@ -428,7 +430,7 @@ int main(int argc, char** argv)
     live.contentIdentifier = "seed";
     auto written = av::writeLivePhotoMovie(live);
     if (written) {
-        save("movie_open", "live.mov", files::readFile(movie));
+        save("movie_open", "live.mov", files::readFile(movie, kSeedBytes));
         fs::remove(movie);
     } else {
         std::fprintf(stderr, "make_seeds: movie: %s\n", written.error().message.c_str());

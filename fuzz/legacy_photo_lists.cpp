@@ -4,6 +4,7 @@
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/AppDelegate/LegacyPhotoMigration.h"
 #include "src/Classes/Keys.h"
 
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     FUZZ_CHECK(int(photos.size()) == outcome.moved, "the store does not hold the photos moved");
     std::set<std::string> moved;
     for (const auto& photo : photos) {
-        auto bytes = files::readFile(photo->photoFullPath());
+        auto bytes = files::readFile(photo->photoFullPath(), largestPhotoBytes);
         FUZZ_CHECK(bytes, "a moved photo cannot be read");
         const std::string name(bytes->begin(), bytes->end());
         FUZZ_CHECK(made.count(name) && moved.insert(name).second, "a photo was moved that is not one of the list's");

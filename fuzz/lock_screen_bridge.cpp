@@ -5,6 +5,7 @@
 //        nothing, and the folder is finished either way.
 #include "FuzzSupport.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/LockScreen/ZTCaptureContext.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -68,7 +69,7 @@ void shotFolder(std::span<const uint8_t> bytes)
     const auto photos = store.allPhotos();
     FUZZ_CHECK(photos.size() == (storable ? 1u : 0u), "a shot was not stored exactly when it holds a photo");
     if (storable) {
-        auto stored = files::readFile(photos[0]->photoFullPath());
+        auto stored = files::readFile(photos[0]->photoFullPath(), largestPhotoBytes);
         FUZZ_CHECK(stored && std::equal(stored->begin(), stored->end(), photo.begin(), photo.end()),
                    "the stored photo differs from the shot");
     }

@@ -12,6 +12,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/MVLib/Lumio/Core/LumioOutput.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilterClassRegistry.h"
@@ -49,7 +50,7 @@ double median(std::vector<double> times)
 
 void drawStrip(const fs::path& photo)
 {
-    auto data = files::readFile(photo);
+    auto data = files::readFile(photo, largestPhotoBytes);
     auto image = data ? Image::decode(*data, 1, s_thumbnailSide) : Result<Image>(data.error());
     auto thumb = image ? imageScaledToFitUpright(*image, s_thumbnailSide) : image;
     if (!thumb) {

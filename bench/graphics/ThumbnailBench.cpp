@@ -8,6 +8,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/graphics/LargestPhoto.h"
 
 #include <algorithm>
 #include <chrono>
@@ -53,7 +54,7 @@ void writeOrDie(const fs::path& path, const plist::Data& data)
 // The store's way: decode no larger than the screen copy needs, scale, encode; the thumbnail from the copy.
 void makeCopies(const fs::path& photo, const fs::path& folder)
 {
-    auto data = files::readFile(photo);
+    auto data = files::readFile(photo, largestPhotoBytes);
     auto image = data ? Image::decode(*data, 1, 1024) : Result<Image>(data.error());
     auto screen = image ? imageScaledToFitUpright(*image, 1024) : image;
     auto screenData = screen ? imageJPEGRepresentation(*screen, 0.85) : Result<plist::Data>(screen.error());

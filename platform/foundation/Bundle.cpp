@@ -10,6 +10,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A table of a whole application's texts in one language is some tens of kilobytes.
+constexpr uint64_t largestStringsFileBytes = uint64_t(4) << 20;
+
 bool isFolder(const fs::path& path)
 {
     std::error_code error;
@@ -97,7 +100,7 @@ const Bundle::Table& Bundle::table(const fs::path& file) const
     std::error_code error;
     if (!fs::exists(file, error))
         return table;
-    auto bytes = files::readFile(file);
+    auto bytes = files::readFile(file, largestStringsFileBytes);
     auto parsed = bytes ? stringsfile::parse(*bytes) : Result<Table>(bytes.error());
     if (parsed)
         table = std::move(*parsed);

@@ -156,7 +156,7 @@ Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
     return {};
 }
 
-Result<std::vector<uint8_t>> readFile(const fs::path& path)
+Result<std::vector<uint8_t>> readFile(const fs::path& path, uint64_t limit)
 {
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0)
@@ -166,7 +166,7 @@ Result<std::vector<uint8_t>> readFile(const fs::path& path)
         return systemError("cannot read the attributes of", path);
     if (!S_ISREG(status.st_mode))
         return makeError(path.string() + " is not a regular file", EISDIR);
-    return readOpenFile(fd.get(), UINT64_MAX, path);
+    return readOpenFile(fd.get(), limit, path);
 }
 
 Result<uint64_t> fileSize(const fs::path& path)

@@ -33,7 +33,10 @@ Result<void> writeAtomicallyWithoutReplacing(const std::filesystem::path& path, 
 // reader looks at until something written after it (such as an atomically written file) is in place.
 Result<void> writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
 
-Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path);
+// The regular file at `path` when it holds at most `limit` bytes: a larger one fails with EFBIG (its message says
+// which file and its bound) before any of it is read or memory is taken for it. Every caller names the bound that
+// fits what it reads, since a stored or handed-over file can be of any size, holes included.
+Result<std::vector<uint8_t>> readFile(const std::filesystem::path& path, uint64_t limit);
 
 Result<uint64_t> fileSize(const std::filesystem::path& path);
 

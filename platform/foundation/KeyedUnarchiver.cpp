@@ -272,9 +272,9 @@ Result<ArchiveValue> KeyedUnarchiver::unarchive(std::span<const uint8_t> archive
     return Decoder(*objects, m_classes, archive.size()).referenced(top, 0);
 }
 
-Result<ArchiveValue> KeyedUnarchiver::unarchiveFile(const std::filesystem::path& file) const
+Result<ArchiveValue> KeyedUnarchiver::unarchiveFile(const std::filesystem::path& file, uint64_t limit) const
 {
-    auto bytes = files::readFile(file);
+    auto bytes = files::readFile(file, limit);
     if (!bytes)
         return bytes.error();
     return unarchive(*bytes);

@@ -2,6 +2,7 @@
 #include "platform/foundation/ArchiveValue.h"
 #include "platform/foundation/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <span>
@@ -24,7 +25,8 @@ public:
     explicit KeyedUnarchiver(std::vector<ArchiveClass> acceptedClasses);
 
     Result<ArchiveValue> unarchive(std::span<const uint8_t> archive) const;
-    Result<ArchiveValue> unarchiveFile(const std::filesystem::path& file) const;
+    // The archive in `file`, refused unread when it holds more than `limit` bytes.
+    Result<ArchiveValue> unarchiveFile(const std::filesystem::path& file, uint64_t limit) const;
 
 private:
     std::map<std::string, ArchiveClass> m_classes;

@@ -18,9 +18,9 @@ Result<Data> serialize(const Value& value, Format format)
     return format == Format::Binary ? binary::serialize(value) : xml::serialize(value);
 }
 
-Result<Value> readFile(const std::filesystem::path& path)
+Result<Value> readFile(const std::filesystem::path& path, uint64_t limit)
 {
-    auto bytes = files::readFile(path);
+    auto bytes = files::readFile(path, limit);
     if (!bytes)
         return bytes.error();
     auto value = parse(*bytes);

@@ -2,6 +2,7 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <span>
@@ -18,7 +19,12 @@ enum class Format { Xml, Binary };
 Result<Value> parse(std::span<const uint8_t> bytes);
 Result<Data> serialize(const Value& value, Format format);
 
-Result<Value> readFile(const std::filesystem::path& path);
+// The file at `path`, parsed, when it holds at most `limit` bytes; a larger one is refused unread
+// (files::readFile).
+Result<Value> readFile(const std::filesystem::path& path, uint64_t limit);
+// The bound of a file of a few records (a part's settings, a ledger, a photo's metadata, a bundle's list): many
+// times what any of them holds.
+inline constexpr uint64_t kRecordFileBytes = uint64_t(1) << 20;
 // Replaces the file atomically: a reader sees the old file or the new one, never a part. Bytes the reader would
 // refuse are not written; the old file stays.
 Result<void> writeFile(const std::filesystem::path& path, const Value& value, Format format);

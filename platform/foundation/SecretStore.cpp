@@ -27,7 +27,7 @@ Result<std::map<std::string, std::string>> SecretStore::load() const
     std::error_code error;
     if (!fs::exists(m_file, error))
         return secrets;
-    Result<plist::Value> read = plist::readFile(m_file);
+    Result<plist::Value> read = plist::readFile(m_file, plist::kRecordFileBytes);
     const plist::Dict* dict = read ? read->dictPtr() : nullptr;
     if (!dict) {
         // Kept aside rather than overwritten, so a damaged file is never lost; the store starts empty.

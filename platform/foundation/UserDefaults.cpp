@@ -13,6 +13,10 @@
 
 namespace {
 
+// Settings of a few hundred keys take kilobytes; what grows is an earlier version's lists of photo names, some
+// tens of bytes a photo, which stay below this for millions of photos. A larger file is set aside unread.
+constexpr uint64_t largestFileBytes = uint64_t(64) << 20;
+
 std::mutex s_standardMutex;   // guards s_standard
 std::unique_ptr<UserDefaults> s_standard;
 
@@ -117,7 +121,7 @@ void UserDefaults::load()
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, error)))
         return;
-    auto value = plist::readFile(m_file);
+    auto value = plist::readFile(m_file, largestFileBytes);
     if (!value) {
         setAside(value.error().message);
         return;

@@ -6,6 +6,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/LargestPhoto.h"
 
 struct Image::Storage {
     int pixelWidth = 0;
@@ -62,7 +63,7 @@ Result<Image> Image::withData(plist::Data data, double scale)
 
 Result<Image> Image::withContentsOfFile(const std::filesystem::path& path, double scale)
 {
-    auto data = files::readFile(path);
+    auto data = files::readFile(path, largestPhotoBytes);
     if (!data)
         return data.error();
     auto image = withData(std::move(*data), scale);

@@ -15,6 +15,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "platform/photos/LibraryIndex.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/photos/PreparedAsset.h"
@@ -138,7 +139,7 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
     std::vector<Asset> assets;
     for (const fs::path& photo : photos) {
         Asset asset{libraryindex::newLocalIdentifier(), MediaType::Image, modificationDate(photo), std::nullopt, {}};
-        if (auto bytes = files::readFile(photo)) {
+        if (auto bytes = files::readFile(photo, largestPhotoBytes)) {
             PhotoTaken taken = photoTakenOf(*bytes);
             asset.creationDate = taken.creationDate.value_or(asset.creationDate);
             asset.location = taken.location;
@@ -275,7 +276,7 @@ Result<void> LibraryFolder::finishCutShortChange(plist::Array& records) const
     std::error_code error;
     if (!fs::exists(journal, error))
         return {};
-    auto written = plist::readFile(journal);
+    auto written = plist::readFile(journal, libraryindex::kLargestFileBytes);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
     // An asset is listed already when the index was written before the journal could be removed, or when an
     // index made again from the folder's files took its files.

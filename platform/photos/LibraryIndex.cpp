@@ -88,10 +88,12 @@ plist::Array readableRecords(std::span<const uint8_t> bytes)
 Result<Contents> read(const std::filesystem::path& folder)
 {
     std::filesystem::path file = folder / kFileName;
-    auto bytes = files::readFile(file);
+    auto bytes = files::readFile(file, kLargestFileBytes);
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return Contents{};
+        if (bytes.error().code == EFBIG)   // none this library wrote: damaged, and not worth reading for records
+            return Contents{{}, bytes.error().message, {}};
         return bytes.error();
     }
     auto value = plist::parse(*bytes);

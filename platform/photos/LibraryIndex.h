@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -15,6 +16,9 @@
 namespace photos::libraryindex {
 
 inline constexpr char kFileName[] = ".library.plist";
+// A record takes some hundred bytes: an index of a few hundred thousand photos stays below this. A larger file is
+// no index this library wrote, and is taken as a damaged one without being read.
+inline constexpr uint64_t kLargestFileBytes = uint64_t(64) << 20;
 
 struct Contents {
     plist::Array records;    // as stored, records this version cannot read included

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "platform/photos/PhotosError.h"
 #include "platform/photos/ResourceFormat.h"
 
@@ -24,7 +25,8 @@ Result<plist::Data> bytesOf(const AssetChangeRequest::Resource& resource)
     if (auto data = std::get_if<plist::Data>(&resource.source))
         return *data;
     if (auto path = std::get_if<std::filesystem::path>(&resource.source)) {
-        auto bytes = files::readFile(*path);
+        auto bytes =
+            files::readFile(*path, resource.type == ResourceType::Photo ? largestPhotoBytes : largestMovieBytes);
         if (!bytes)
             return invalid("a resource file cannot be read: " + bytes.error().message);
         return std::move(*bytes);

@@ -52,7 +52,7 @@ Result<void> Analytics::configure()
 
 Result<void> Analytics::configure(const std::filesystem::path& configurationFile)
 {
-    Result<plist::Value> configuration = plist::readFile(configurationFile);
+    Result<plist::Value> configuration = plist::readFile(configurationFile, plist::kRecordFileBytes);
     if (!configuration)
         return configuration.error();
     if (!configuration->isDict())

@@ -12,6 +12,9 @@ namespace services {
 
 namespace {
 
+// A track of a point a second for a day is a few megabytes.
+constexpr uint64_t largestTrackBytes = uint64_t(16) << 20;
+
 LocationAuthorizationStatus statusFromText(const char* text)
 {
     if (!text || !*text)
@@ -29,7 +32,7 @@ LocationAuthorizationStatus statusFromText(const char* text)
 
 Result<std::vector<LocationSimulation::TrackPoint>> readTrack(const std::filesystem::path& path)
 {
-    auto value = plist::readFile(path);
+    auto value = plist::readFile(path, largestTrackBytes);
     if (!value)
         return value.error();
     const plist::Array* points = value->arrayPtr();

@@ -15,7 +15,7 @@ std::filesystem::path tokenFile() { return paths::library() / "RemoteNotificatio
 
 Result<std::vector<uint8_t>> installationToken()
 {
-    if (auto kept = files::readFile(tokenFile()); kept && kept->size() == tokenLength)
+    if (auto kept = files::readFile(tokenFile(), tokenLength); kept && kept->size() == tokenLength)
         return *kept;
 
     std::random_device random;

@@ -99,7 +99,7 @@ plist::Array qxapps::getApps()
     const std::optional<std::filesystem::path> bundled = Bundle::main().pathForResource("qxapps", "plist");
     if (!bundled)
         return {};
-    Result<plist::Value> list = plist::readFile(*bundled);
+    Result<plist::Value> list = plist::readFile(*bundled, plist::kRecordFileBytes);
     if (!list || !list->isArray()) {
         zlog::error("The bundled list of other applications cannot be read");
         return {};

@@ -39,7 +39,7 @@ TEST_F(FileUtil, AtomicWriteReplacesWholeKeepsTheModeAndLeavesNothingBehind)
     write(file, "old content that is longer");
     fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
     ASSERT_TRUE(files::writeAtomically(file, bytesOf("new")));
-    auto back = files::readFile(file);
+    auto back = files::readFile(file, 64);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->begin(), back->end()), "new");
     EXPECT_EQ(fs::status(file).permissions(), fs::perms::owner_read | fs::perms::owner_write);
@@ -48,8 +48,24 @@ TEST_F(FileUtil, AtomicWriteReplacesWholeKeepsTheModeAndLeavesNothingBehind)
     auto missingFolder = files::writeAtomically(home() / "no/such/folder/file", bytesOf("x"));
     EXPECT_FALSE(missingFolder);
     EXPECT_NE(missingFolder.error().message.find("no/such/folder"), std::string::npos);
-    EXPECT_FALSE(files::readFile(home() / "absent"));
-    EXPECT_FALSE(files::readFile(home()));
+    EXPECT_FALSE(files::readFile(home() / "absent", 64));
+    EXPECT_FALSE(files::readFile(home(), 64));
+}
+
+// A file past its reader's bound is refused before any of it is read or memory taken for it: a hole of 4 GiB,
+// which costs no disk, is refused at once.
+TEST_F(FileUtil, AFileLargerThanItsBoundIsRefusedUnread)
+{
+    fs::path file = home() / "hole";
+    write(file, "");
+    fs::resize_file(file, uint64_t(4) << 30);
+    auto refused = files::readFile(file, uint64_t(1) << 20);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, EFBIG);
+    EXPECT_NE(refused.error().message.find("hole"), std::string::npos) << refused.error().message;
+    fs::resize_file(file, 16);
+    EXPECT_EQ(files::readFile(file, 16).value().size(), 16u);
+    EXPECT_FALSE(files::readFile(file, 15));
 }
 
 TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)
@@ -59,7 +75,7 @@ TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)
     auto second = files::writeAtomicallyWithoutReplacing(file, bytesOf("second"));
     ASSERT_FALSE(second);
     EXPECT_EQ(second.error().code, EEXIST);
-    auto back = files::readFile(file);
+    auto back = files::readFile(file, 64);
     ASSERT_TRUE(back);
     EXPECT_EQ(std::string(back->begin(), back->end()), "first");
     EXPECT_EQ(std::distance(fs::directory_iterator(home()), fs::directory_iterator()), 1);   // no temporary left
@@ -98,7 +114,7 @@ TEST_F(FileUtil, AnOpenedFileIsReadAndMovedAsOpenedNeverThroughALink)
     Result<files::FileDescriptor> other = files::openWithoutFollowing(folder->get(), "other");
     ASSERT_TRUE(other);
     ASSERT_TRUE(files::moveOpenedFile(folder->get(), "other", *other, home() / "store"));
-    Result<std::vector<uint8_t>> arrived = files::readFile(home() / "store");
+    Result<std::vector<uint8_t>> arrived = files::readFile(home() / "store", 64);
     ASSERT_TRUE(arrived);
     EXPECT_EQ(std::string(arrived->begin(), arrived->end()), "an outside file");
     EXPECT_FALSE(fs::exists(home() / "in" / "other"));

@@ -266,10 +266,10 @@ TEST_F(TempHome, PlistFilesAreWrittenWholeAndReadBack)
 {
     auto path = home() / "settings.plist";
     ASSERT_TRUE(writeFile(path, everyType(), Format::Binary));
-    auto back = readFile(path);
+    auto back = readFile(path, kRecordFileBytes);
     ASSERT_TRUE(back) << back.error().message;
     EXPECT_EQ(*back, everyType());
-    EXPECT_FALSE(readFile(home() / "missing.plist"));
+    EXPECT_FALSE(readFile(home() / "missing.plist", kRecordFileBytes));
 }
 
 TEST_F(TempHome, AFileItsReaderWouldRefuseIsNotWritten)
@@ -279,7 +279,7 @@ TEST_F(TempHome, AFileItsReaderWouldRefuseIsNotWritten)
     // The writer shares equal strings; copied back on reading, these would build far more than the file allows.
     Array copies(200, std::string(256 * 1024, 'x'));
     EXPECT_FALSE(writeFile(path, copies, Format::Binary));
-    EXPECT_EQ(*readFile(path), Value(Dict{{"kept", 1}}));
+    EXPECT_EQ(*readFile(path, kRecordFileBytes), Value(Dict{{"kept", 1}}));
 }
 
 }

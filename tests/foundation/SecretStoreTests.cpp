@@ -3,6 +3,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <sys/stat.h>
 
@@ -43,7 +44,7 @@ TEST_F(SecretStoreTest, ADamagedFileIsSetAsideNotOverwritten)
     EXPECT_FALSE(store.secretForKey("token"));
     ASSERT_TRUE(store.setSecrets({{"token", "t2"}}));
     EXPECT_EQ(store.secretForKey("token"), "t2");
-    auto kept = files::readFile(store.file().string() + ".damaged");
+    auto kept = files::readFile(store.file().string() + ".damaged", kTestFileBytes);
     ASSERT_TRUE(kept);
     EXPECT_EQ(std::string(kept->begin(), kept->end()), damaged);
 }

@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
@@ -252,7 +253,8 @@ plist::Data regressionInput(const char* name)
 {
     const char* source = std::getenv("ZENTRIX_SOURCE_DIR");
     EXPECT_NE(source, nullptr) << "run through ctest, which tells the tests where the sources are";
-    auto data = files::readFile(std::filesystem::path(source ? source : ".") / "fuzz/regressions" / name);
+    auto data =
+        files::readFile(std::filesystem::path(source ? source : ".") / "fuzz/regressions" / name, kTestFileBytes);
     EXPECT_TRUE(data.ok()) << name;
     return data.ok() ? *data : plist::Data{};
 }

@@ -1,3 +1,4 @@
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
@@ -378,7 +379,7 @@ TEST(ImageProperties, AValueNoCopyCouldHoldIsNone)
                                      {"exif-version-not-digits", IP::ExifDictionary, "ExifVersion"},
                                      {"gps-altitude-reference-beyond-a-byte", IP::GPSDictionary, IP::GPSAltitudeRef}}) {
         SCOPED_TRACE(input);
-        auto block = files::readFile(std::filesystem::path(source) / "fuzz/regressions/exif" / input);
+        auto block = files::readFile(std::filesystem::path(source) / "fuzz/regressions/exif" / input, kTestFileBytes);
         ASSERT_TRUE(block.ok());
         auto jpeg = jpeg::encode(testimages::photoLikeBitmap(16, 16), 0.9, *block);
         ASSERT_TRUE(jpeg.ok());

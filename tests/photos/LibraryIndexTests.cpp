@@ -7,6 +7,7 @@
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -251,7 +252,7 @@ TEST_F(LibraryIndex, TheJournalNamesEachFileBeforeItIsPutInPlace)
     auto added = LibraryFolder(folder()).add(std::move(change), [&](const fs::path& destination) -> Result<void> {
         if (destination.filename() == libraryindex::kFileName)
             return {};
-        const plist::Data journal = files::readFile(folder() / ".library-change.plist").valueOr({});
+        const plist::Data journal = files::readFile(folder() / ".library-change.plist", kTestFileBytes).valueOr({});
         placed.push_back(destination.filename().string());
         if (std::string(journal.begin(), journal.end()).find(placed.back()) == std::string::npos)
             unnamed.push_back(placed.back());

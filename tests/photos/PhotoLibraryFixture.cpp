@@ -6,6 +6,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
 #include "platform/photos/AssetCreationRequest.h"
+#include "tests/support/TestFiles.h"
 
 namespace fs = std::filesystem;
 
@@ -38,7 +39,10 @@ std::vector<std::string> PhotoLibraryFixture::fileNames(bool hiddenToo)
     return names;
 }
 
-plist::Data PhotoLibraryFixture::contentsOf(const fs::path& file) { return files::readFile(file).valueOr({}); }
+plist::Data PhotoLibraryFixture::contentsOf(const fs::path& file)
+{
+    return files::readFile(file, kTestFileBytes).valueOr({});
+}
 
 void PhotoLibraryFixture::writeFile(const fs::path& file, const plist::Data& bytes)
 {

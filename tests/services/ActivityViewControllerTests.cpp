@@ -11,6 +11,7 @@
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/events/EventInjector.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/support/UiTest.h"
 
@@ -212,9 +213,9 @@ TEST_F(ActivityViewControllerTest, SaveToFilesWritesNewFilesBesideOldOnes)
     const plist::Data bytes = jpegBytes();
     auto sheet = present({bytes, picture()});
     ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
-    EXPECT_EQ(files::readFile(folder / "Photo 1.jpeg").value(), old);
-    EXPECT_EQ(files::readFile(folder / "Photo 2.jpeg").value(), bytes);
-    EXPECT_EQ(imageFormatOfData(files::readFile(folder / "Photo 3.jpeg").value()), ImageFormat::Jpeg);
+    EXPECT_EQ(files::readFile(folder / "Photo 1.jpeg", kTestFileBytes).value(), old);
+    EXPECT_EQ(files::readFile(folder / "Photo 2.jpeg", kTestFileBytes).value(), bytes);
+    EXPECT_EQ(imageFormatOfData(files::readFile(folder / "Photo 3.jpeg", kTestFileBytes).value()), ImageFormat::Jpeg);
     advance(1);
     EXPECT_TRUE(outcome.completed);
 }

@@ -11,6 +11,7 @@
 #include "platform/ui/views/WebView.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gmime/gmime.h>
 
@@ -44,7 +45,7 @@ GMimeMessage* parse(const std::string& text)
 
 std::string readFile(const std::filesystem::path& file)
 {
-    auto bytes = files::readFile(file);
+    auto bytes = files::readFile(file, kTestFileBytes);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
 

@@ -19,6 +19,7 @@
 #include "src/ZTAppContextHelper.h"
 #include "tools/zentrix/ScriptWaits.h"
 
+#include "platform/graphics/LargestPhoto.h"
 #include <algorithm>
 #include <optional>
 
@@ -159,7 +160,7 @@ std::string LockScreenExtension::shotsReport() const
     std::string report;
     for (const std::filesystem::path& folder : folders) {
         report += "lock-screen shot " + folder.filename().string() + ":";
-        Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+        Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im", largestPhotoBytes);
         if (photo) {
             const std::optional<ImageFormat> format = imageFormatOfData(*photo);
             const std::optional<std::pair<uint32_t, uint32_t>> raw = format ? std::nullopt : tiffSize(*photo);

@@ -15,7 +15,7 @@ Result<std::optional<plist::Dict>> AppContextStore::read() const
     std::error_code error;
     if (!std::filesystem::exists(path(), error))
         return std::optional<plist::Dict>();
-    Result<plist::Value> stored = plist::readFile(path());
+    Result<plist::Value> stored = plist::readFile(path(), plist::kRecordFileBytes);
     if (!stored)
         return stored.error();
     const plist::Dict* record = stored->dictPtr();

@@ -54,7 +54,7 @@ Result<std::vector<std::string>> takeCaptureExtensionRequests()
     std::sort(files.begin(), files.end());
     std::vector<std::string> titles;
     for (const std::filesystem::path& file : files) {
-        Result<plist::Value> read = plist::readFile(file);
+        Result<plist::Value> read = plist::readFile(file, plist::kRecordFileBytes);
         std::filesystem::remove(file, error);
         titles.push_back(read ? (*read)[titleKey].stringOr("") : std::string());
     }

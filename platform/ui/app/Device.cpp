@@ -26,7 +26,7 @@ void Device::configure(const DeviceModel& model)
 std::string Device::identifierForVendor() const
 {
     const std::filesystem::path file = paths::library() / "Device" / "identifierForVendor";
-    if (Result<std::vector<uint8_t>> kept = files::readFile(file); kept && kept->size() == 36)
+    if (Result<std::vector<uint8_t>> kept = files::readFile(file, 36); kept && kept->size() == 36)
         return std::string(kept->begin(), kept->end());
     const std::string made = newUUIDString();
     std::error_code error;

@@ -17,7 +17,7 @@ AppInfo::AppInfo(const Bundle& bundle)
         zlog::error("The bundle has no Info.plist");
         return;
     }
-    Result<plist::Value> info = plist::readFile(*file);
+    Result<plist::Value> info = plist::readFile(*file, plist::kRecordFileBytes);
     if (!info || !info->isDict()) {
         zlog::error("Info.plist unreadable: ", info ? "not a dictionary" : info.error().message);
         return;

@@ -10,6 +10,7 @@
 #include "platform/graphics/ImageScaling.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/ResourceType.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/Pasteboard.h"
 #include "platform/ui/app/Application.h"
@@ -362,7 +363,7 @@ void VideoRecorder::filterVideoFinished()
 void VideoRecorder::saveToClipora(const fs::path& movie)
 {
     zlog::info("filePath ", movie.string(), ", ", m_outputURL.string());
-    Result<plist::Data> bytes = files::readFile(movie);
+    Result<plist::Data> bytes = files::readFile(movie, photos::largestMovieBytes);
     if (!bytes) {
         zlog::error("The movie for Clipora cannot be read: ", bytes.error().message);
         return;
@@ -434,7 +435,7 @@ void VideoRecorder::sendVideoWithEmail(const fs::path& movie)
         return;
     auto self = shared_from_this();
     dispatch::mainQueue().async([self, movie] {
-        Result<std::vector<uint8_t>> bytes = files::readFile(movie);
+        Result<std::vector<uint8_t>> bytes = files::readFile(movie, photos::largestMovieBytes);
         if (!bytes) {
             zlog::error("movie mail: ", bytes.error().message);
             return;

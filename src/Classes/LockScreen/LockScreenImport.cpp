@@ -275,7 +275,7 @@ PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedge
         std::vector<PhotoManager::ItemPtr> items = group->subItems();
         if (items.empty())
             return nullptr;
-        Result<std::vector<uint8_t>> stored = files::readFile(items.back()->photoFullPath());
+        Result<std::vector<uint8_t>> stored = files::readFile(items.back()->photoFullPath(), largestShotBytes);
         return stored && *stored == photo ? items.back() : nullptr;
     }
     return nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/LockScreen/LockScreenImportLedger.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
@@ -29,13 +30,8 @@ public:
         std::function<void(const char* step)> afterStep;
     };
 
-    // The largest photo the lock screen's camera writes. Its largest sensor format is 8064 x 6048 (48 MP) and
-    // its largest encoding of it a ProRAW DNG, uncompressed: three 16-bit samples a pixel, an 8-bit RGB preview
-    // at most 1024 on its long side, and the file's directories (a few kilobytes; a megabyte is left for them).
-    // A JPEG or HEIC of the same picture is a fraction of that, and so is a live photo's movie of a few seconds.
-    // A file of a shot larger than this is none the camera wrote, and is not read.
-    static constexpr uint64_t largestShotBytes =
-        uint64_t(8064) * 6048 * 3 * 2 + uint64_t(1024) * 768 * 3 + (uint64_t(1) << 20);
+    // A file of a shot larger than the camera's largest photo is none the camera wrote, and is not read.
+    static constexpr uint64_t largestShotBytes = largestPhotoBytes;
 
     LockScreenImport(PhotoManager& store, LockScreenImportLedger& ledger, Hooks hooks);
 

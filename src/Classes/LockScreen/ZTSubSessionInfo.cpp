@@ -3,6 +3,7 @@
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 
 #include <algorithm>
 #include <memory>
@@ -64,7 +65,7 @@ std::optional<std::vector<ZTSubSessionInfo>> read(const std::filesystem::path& f
                                                {{indexKey, ArchiveValue::Type::Integer},
                                                 {orientationKey, ArchiveValue::Type::Integer},
                                                 {rangeKey, ArchiveValue::Type::Range}}}});
-    Result<ArchiveValue> root = reader.unarchiveFile(file);
+    Result<ArchiveValue> root = reader.unarchiveFile(file, plist::kRecordFileBytes);
     if (!root) {
         zlog::warning("Turbo: sub-session list ", file.string(), " refused: ", root.error().message);
         return std::nullopt;

@@ -10,6 +10,7 @@
 #include "platform/foundation/PropertyList.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 
@@ -72,7 +73,7 @@ std::optional<plist::Dict> PhotoItem::photoMetadata() const
     auto path = photoPathWithType(photofiles::kMetadata);
     if (path.empty())
         return std::nullopt;
-    auto value = plist::readFile(path);
+    auto value = plist::readFile(path, plist::kRecordFileBytes);
     if (!value) {
         if (value.error().code != ENOENT)
             zlog::warning("photo metadata unreadable: ", value.error().message);
@@ -120,7 +121,7 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
         auto path = photoPathWithType(name);
         if (path.empty())
             return std::nullopt;
-        auto bytes = files::readFile(path);
+        auto bytes = files::readFile(path, largestPhotoBytes);
         if (!bytes)
             return std::nullopt;
         if (wantData)
@@ -173,9 +174,16 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
     std::error_code error;
     if (std::filesystem::exists(undecodable, error))
         return std::nullopt;
-    auto bytes = files::readFile(photoPath);
-    if (!bytes)
+    auto bytes = files::readFile(photoPath, largestPhotoBytes);
+    if (!bytes) {
+        zlog::warning("photo cannot be read for its copies: ", bytes.error().message);
+        // A photo larger than any the camera writes never becomes one: it is not asked for again.
+        if (bytes.error().code == EFBIG) {
+            if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)
+                zlog::warning("photo not marked as undecodable: ", marked.error().message);
+        }
         return std::nullopt;
+    }
     auto full = sourceCopy(std::move(*bytes), photoPath);
     if (!full) {
         if (auto marked = files::writeAtomically(undecodable, plist::Data{}); !marked)

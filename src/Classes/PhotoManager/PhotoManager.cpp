@@ -81,7 +81,7 @@ bool holdsPhotoFile(const fs::path& photoFolder)
 void warnOfUnreadableMetadata(const fs::path& photoFolder)
 {
     const fs::path path = photoFolder / photofiles::kMetadata;
-    Result<plist::Value> metadata = plist::readFile(path);
+    Result<plist::Value> metadata = plist::readFile(path, plist::kRecordFileBytes);
     if (!metadata)
         zlog::warning("photo store keeps ", photoFolder.string(), " without its metadata: ", metadata.error().message);
     else if (!metadata->dictPtr())

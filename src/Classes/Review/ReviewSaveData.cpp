@@ -5,6 +5,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -14,7 +15,7 @@ namespace reviewsave {
 
 std::optional<plist::Data> rawPhotoForSaving(const PhotoItem& item)
 {
-    Result<std::vector<uint8_t>> raw = files::readFile(item.rawPhotoPath());
+    Result<std::vector<uint8_t>> raw = files::readFile(item.rawPhotoPath(), largestPhotoBytes);
     if (!raw) {
         zlog::error("the RAW photo cannot be read: ", raw.error().message);
         return std::nullopt;

@@ -1,13 +1,14 @@
 #include "tests/export/Sharing/MailParsing.h"
 
 #include "platform/foundation/FileUtil.h"
+#include "tests/support/TestFiles.h"
 
 #include <gmime/gmime.h>
 
 ParsedMail parseMail(const std::filesystem::path& file)
 {
     ParsedMail parsed;
-    auto text = files::readFile(file);
+    auto text = files::readFile(file, kTestFileBytes);
     if (!text)
         return parsed;
     g_mime_init();

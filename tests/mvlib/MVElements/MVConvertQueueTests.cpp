@@ -11,6 +11,7 @@
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertQueue.h"
 #include "tests/av/media/MovieFixtures.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 
 #include <fstream>
@@ -429,7 +430,7 @@ TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)
     EXPECT_EQ(recorder->itemEnded, (std::vector<std::pair<MVConvertItem*, int>>{{photo.get(), 0}, {movie.get(), 0}}));
     EXPECT_EQ(recorder->ended, std::vector<int>{MVConvertQueue::endedAllDone});
     EXPECT_EQ(recorder->progress.back(), 1.0f);
-    const Image written = Image::decode(files::readFile(photo->targetURL()).value()).value();
+    const Image written = Image::decode(files::readFile(photo->targetURL(), kTestFileBytes).value()).value();
     EXPECT_EQ(written.pixelWidth(), 8);
     EXPECT_EQ(written.pixelHeight(), 6);
     EXPECT_EQ(fixtures::readVideoFrames(movie->targetURL()).size(), 6u);

@@ -8,6 +8,7 @@
 #include "src/Classes/MVLib/MVLibSources/MVElements/AVAssetUtils.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPhotoConverter.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -164,7 +165,7 @@ TEST_F(MVPhotoConverterTest, AJobWritesItsJpegOrReportsFailure)
     std::filesystem::create_directories(home() / "out");
     ASSERT_TRUE(files::writeAtomically(home() / "out" / "b.jpg", plist::Data{1, 2, 3}));
     EXPECT_EQ(run(source, home() / "out" / "b.jpg"), 0);
-    EXPECT_EQ(Image::decode(files::readFile(home() / "out" / "b.jpg").value()).value().pixelWidth(), 4);
+    EXPECT_EQ(Image::decode(files::readFile(home() / "out" / "b.jpg", kTestFileBytes).value()).value().pixelWidth(), 4);
     // A target inside a file cannot be written: a failure, not a success.
     EXPECT_EQ(run(source, home() / "out" / "b.jpg" / "c.jpg"), 1);
     dispatch::RunLoop::main().useRealClock();

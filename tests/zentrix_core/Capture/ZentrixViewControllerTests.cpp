@@ -52,6 +52,7 @@
 #include "src/ManualControlsView.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFiles.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -1012,7 +1013,7 @@ TEST_F(ZentrixViewControllerTest, TheScreenGoingDuringARunLeavesOnlyWholePhotosA
     dispatch::RunLoop::main().drain();
     EXPECT_FALSE(PhotoManager::instance().allPhotos().empty());
     for (const auto& item : PhotoManager::instance().allPhotos()) {
-        auto file = files::readFile(item->photoFullPath());
+        auto file = files::readFile(item->photoFullPath(), kTestFileBytes);
         ASSERT_TRUE(file.ok()) << item->photoFullPath();
         EXPECT_TRUE(Image::decode(*file).ok()) << item->photoFullPath();
     }

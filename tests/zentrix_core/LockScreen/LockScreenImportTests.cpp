@@ -10,6 +10,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <atomic>
 #include <csignal>
@@ -77,7 +78,7 @@ protected:
         store.reloadData();
         Stored found;
         for (const auto& photo : store.allPhotos()) {
-            found.photos.push_back(files::readFile(photo->photoFullPath()).valueOr({}));
+            found.photos.push_back(files::readFile(photo->photoFullPath(), kTestFileBytes).valueOr({}));
             if (fs::exists(photo->rawPhotoPath()))
                 ++found.withRaw;
         }
@@ -123,14 +124,15 @@ TEST_F(LockScreenImportTest, ShotsBecomeOneNewGroupWithCompanionsInTheirPlace)
     ASSERT_EQ(imported.size(), 3u);
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(imported[i]->iden(), i + 1);
-        EXPECT_EQ(*files::readFile(imported[i]->photoFullPath()), photoBytes(i + 1));
+        EXPECT_EQ(*files::readFile(imported[i]->photoFullPath(), kTestFileBytes), photoBytes(i + 1));
         EXPECT_EQ(store.photoMetadataAtIndex(0).has_value(), true);
     }
     EXPECT_TRUE(fs::exists(imported[1]->rawPhotoPath()));
     EXPECT_TRUE(fs::exists(imported[1]->livePhotoPath()));
     EXPECT_TRUE(fs::exists(imported[2]->portraitPhotoPath()));
     EXPECT_FALSE(fs::exists(imported[0]->rawPhotoPath()));
-    Result<plist::Value> metadata = plist::readFile(imported[1]->photoPathWithType(photofiles::kMetadata));
+    Result<plist::Value> metadata =
+        plist::readFile(imported[1]->photoPathWithType(photofiles::kMetadata), kTestFileBytes);
     ASSERT_TRUE(metadata);
     EXPECT_EQ((*metadata)["time"].numberOr(0), 200);
     EXPECT_EQ(notifications, 1);
@@ -172,10 +174,12 @@ TEST_F(LockScreenImportTest, BadShotsAreSkippedAndTheFolderIsStillFinished)
     PhotoManager store(photosRoot());
     store.reloadData();
     ASSERT_EQ(store.allPhotos().size(), 3u);
-    Result<plist::Value> timed = plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata));
+    Result<plist::Value> timed =
+        plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata), kTestFileBytes);
     ASSERT_TRUE(timed);
     EXPECT_EQ((*timed)["time"].numberOr(0), 1'700'000'000);
-    Result<plist::Value> kept = plist::readFile(store.allPhotos().back()->photoPathWithType(photofiles::kMetadata));
+    Result<plist::Value> kept =
+        plist::readFile(store.allPhotos().back()->photoPathWithType(photofiles::kMetadata), kTestFileBytes);
     ASSERT_TRUE(kept);
     EXPECT_EQ(plist::Value(*kept->dictPtr()), plist::Value(plist::Dict{{"time", plist::Value(5)}}));
     EXPECT_EQ(notifications, 1);
@@ -215,11 +219,12 @@ TEST_F(LockScreenImportTest, LinksAreNeverFollowedIntoTheStore)
     PhotoManager store(photosRoot());
     store.reloadData();
     ASSERT_EQ(store.allPhotos().size(), 2u);
-    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath()).valueOr({}), photoBytes(2));
-    Result<plist::Value> metadata = plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata));
+    EXPECT_EQ(files::readFile(store.allPhotos()[0]->photoFullPath(), kTestFileBytes).valueOr({}), photoBytes(2));
+    Result<plist::Value> metadata =
+        plist::readFile(store.allPhotos()[0]->photoPathWithType(photofiles::kMetadata), kTestFileBytes);
     ASSERT_TRUE(metadata);
     EXPECT_NE((*metadata)["time"].numberOr(9), 9);   // the outside shot's metadata is not read
-    EXPECT_EQ(files::readFile(store.allPhotos()[1]->photoFullPath()).valueOr({}), photoBytes(3));
+    EXPECT_EQ(files::readFile(store.allPhotos()[1]->photoFullPath(), kTestFileBytes).valueOr({}), photoBytes(3));
     EXPECT_FALSE(fs::exists(fs::symlink_status(store.allPhotos()[1]->livePhotoPath())));
     EXPECT_FALSE(fs::exists(store.allPhotos()[1]->rawPhotoPath()));
     for (const char* skipped :
@@ -562,8 +567,8 @@ TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)
     Result<fs::path> shot = writer.writeShot(photoBytes(1), 5, LockShotWriter::Companion::Portrait);
     ASSERT_TRUE(shot);
     EXPECT_EQ(shot->filename(), "0008");
-    EXPECT_EQ(*files::readFile(*shot / photofiles::kPortrait), photoBytes(1));
-    Result<plist::Value> metadata = plist::readFile(*shot / photofiles::kMetadata);
+    EXPECT_EQ(*files::readFile(*shot / photofiles::kPortrait, kTestFileBytes), photoBytes(1));
+    Result<plist::Value> metadata = plist::readFile(*shot / photofiles::kMetadata, kTestFileBytes);
     ASSERT_TRUE(metadata);
     EXPECT_TRUE((*metadata)["time"].isReal());
     fs::create_directories(session / "9999");

@@ -13,6 +13,7 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <fstream>
 
@@ -177,7 +178,7 @@ TEST_F(LockScreenShootingTest, LiveMoviesGoToTheirOwnShotsAndTheNextShotWaitsFor
     shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(*output, firstMovie, MediaTime::invalid(),
                                                                    MediaTime::invalid(), resolved, std::nullopt);
     EXPECT_EQ(requests, 2);
-    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive),
+    EXPECT_EQ(*files::readFile(home() / "content" / "0001" / photofiles::kLive, kTestFileBytes),
               (std::vector<uint8_t>{'m', 'o', 'v', 'i', 'e', ' ', 'o', 'n', 'e'}));
 
     // The writer is killed after the second photo, while its movie is being recorded: the movie is left where

@@ -21,6 +21,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include <chrono>
@@ -529,10 +530,10 @@ TEST_P(ZTCaptureExtCaptureModeTest, SetsUpTheSessionAndShootsItsKindAtTheChosenW
         return !run().sessionRunning() && !run().takingPhoto()
             && (!c.companion || std::filesystem::exists(folder / c.companion));
     }));
-    Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im");
+    Result<std::vector<uint8_t>> photo = files::readFile(folder / "p.im", kTestFileBytes);
     ASSERT_TRUE(photo);
     if (c.companion && std::string(c.companion) != "live.mov") {
-        EXPECT_EQ(*files::readFile(folder / c.companion), *photo);
+        EXPECT_EQ(*files::readFile(folder / c.companion, kTestFileBytes), *photo);
     }
     if (c.width) {
         EXPECT_EQ(output.maxPhotoDimensions().width, c.width);

@@ -6,6 +6,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "platform/net/URLCache.h"
 #include "src/Classes/Keys.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 
@@ -54,7 +55,7 @@ protected:
 
     std::string iconOnDisk(Which which) const
     {
-        auto bytes = files::readFile(promotions->iconFile(which));
+        auto bytes = files::readFile(promotions->iconFile(which), kTestFileBytes);
         return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
     }
 };

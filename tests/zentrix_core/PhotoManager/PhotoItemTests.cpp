@@ -9,6 +9,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 
 #include <fstream>
@@ -29,7 +30,7 @@ plist::Data jpegOf(int width, int height, ImageOrientation orientation = ImageOr
 
 plist::Data bytesAt(const fs::path& path)
 {
-    auto bytes = files::readFile(path);
+    auto bytes = files::readFile(path, kTestFileBytes);
     return bytes ? *bytes : plist::Data();
 }
 
@@ -113,6 +114,20 @@ TEST_F(PhotoItemTest, CopiesFitTheirLimitsAndSmallOnesAreTheSourceBytes)
             EXPECT_EQ(imageFormatOfData(bytesAt(path)), ImageFormat::Jpeg);
         EXPECT_EQ(shownSize(item->photoScreenCreateMissing(false)), shownSizeOfFile(screenPath));
     }
+}
+
+// A photo larger than any the camera writes (a hole of 3 GB) is refused unread, with a log line: no copy is made,
+// and it is not tried again.
+TEST_F(PhotoItemTest, APhotoLargerThanAnyTheCameraWritesIsNotRead)
+{
+    auto item = add(jpegOf(300, 200));
+    ASSERT_TRUE(item);
+    fs::resize_file(item->photoFullPath(), uint64_t(3) << 30);
+    LogCapture log;
+    EXPECT_TRUE(item->photoThumbCreateMissing(true).isNull());
+    EXPECT_TRUE(log.containsPart("holds more than")) << (log.lines().empty() ? "" : log.lines().front());
+    EXPECT_FALSE(fs::exists(item->photoPathWithType(photofiles::kScreen)));
+    EXPECT_TRUE(fs::exists(item->photoPathWithType(photofiles::kUndecodable)));
 }
 
 TEST_F(PhotoItemTest, AskingForTheScreenCopyMakesNoThumbnail)

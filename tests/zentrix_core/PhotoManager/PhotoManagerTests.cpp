@@ -7,6 +7,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <algorithm>
 #include <atomic>
@@ -39,7 +40,7 @@ void writeText(const fs::path& path, const std::string& text)
 
 std::string readText(const fs::path& path)
 {
-    auto bytes = files::readFile(path);
+    auto bytes = files::readFile(path, kTestFileBytes);
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string("<unreadable>");
 }
 

@@ -19,6 +19,7 @@
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
 #include <cerrno>
@@ -408,7 +409,7 @@ TEST_F(ReviewImagesTest, PlainPhotosAreSavedStampedWithTheirCaptureMetadata)
     EXPECT_EQ(review->savedInLastRun(), 3u);
 
     const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
-    const auto bytes = files::readFile(assets.front().resources.front().fileURL).value();
+    const auto bytes = files::readFile(assets.front().resources.front().fileURL, kTestFileBytes).value();
     const plist::Dict properties = copyImageProperties(bytes).value();
     EXPECT_EQ(stringIn(properties, IP::ExifDictionary, "qxZT-Time"), "1704067200.250");
     EXPECT_EQ(stringIn(properties, IP::TIFFDictionary, IP::TIFFMake), "Tessaro");
@@ -505,7 +506,7 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
     for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets()) {
         saved.emplace_back();
         for (const auto& resource : asset.resources)
-            saved.back().emplace_back(resource.type, files::readFile(resource.fileURL).value());
+            saved.back().emplace_back(resource.type, files::readFile(resource.fileURL, kTestFileBytes).value());
     }
     const std::vector<Resources> expected{
         {{photos::ResourceType::Photo, live}, {photos::ResourceType::PairedVideo, movie}},
@@ -941,10 +942,11 @@ TEST_F(ReviewFilterModeTest, AFilteredSaveIsCappedWithItsAspectKept)
     review->saveImagesToCameraRoll();
     ASSERT_TRUE(runUntil([&] { return libraryCount() == 1 && !review->savingPhotos(); }));
     const auto path = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().front().resources.front().fileURL;
-    const Image saved = Image::decode(files::readFile(path).value()).value();
+    const Image saved = Image::decode(files::readFile(path, kTestFileBytes).value()).value();
     EXPECT_LE(saved.pixelWidth(), 1920);
     EXPECT_NEAR(double(saved.pixelWidth()) / saved.pixelHeight(), 2.0, 0.01);
-    EXPECT_EQ(exifproperties::orientationIn(copyImageProperties(files::readFile(path).value()).value()), 1);
+    EXPECT_EQ(exifproperties::orientationIn(copyImageProperties(files::readFile(path, kTestFileBytes).value()).value()),
+              1);
 }
 
 }

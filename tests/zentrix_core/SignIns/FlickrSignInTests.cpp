@@ -10,6 +10,7 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/SignIns/SignIns.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 #include "tests/zentrix_core/SignIns/FakeFlickr.h"
 
@@ -230,7 +231,7 @@ TEST_F(FlickrSignInTest, TheTokenLivesInAPrivateFileAndNeverInTheSettings)
     EXPECT_EQ(storedSecret(), "legacy-secret");
     EXPECT_FALSE(defaults.hasKey(keys::flickrOAuthToken));
     EXPECT_FALSE(defaults.hasKey(keys::flickrOAuthTokenSecret));
-    auto onDisk = plist::readFile(defaults.file());
+    auto onDisk = plist::readFile(defaults.file(), kTestFileBytes);
     ASSERT_TRUE(onDisk);
     EXPECT_FALSE(onDisk->dictPtr()->contains(keys::flickrOAuthToken));
 

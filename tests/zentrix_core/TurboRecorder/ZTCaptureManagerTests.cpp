@@ -22,6 +22,7 @@
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -271,7 +272,7 @@ TEST_F(ZTCaptureManagerTest, TheFirstFrameStartsTheMovieAndOnlyAppendedFramesCou
 
     // Eight thumbnails, each 150 pixels high.
     for (int i = 0; i < 8; ++i) {
-        auto data = files::readFile(recorder->thumbsFolderPath() / (std::to_string(i) + ".jpg"));
+        auto data = files::readFile(recorder->thumbsFolderPath() / (std::to_string(i) + ".jpg"), kTestFileBytes);
         ASSERT_TRUE(data.ok()) << i;
         auto image = imagecodec::decode(*data);
         ASSERT_TRUE(image.ok()) << i;
@@ -421,7 +422,7 @@ TEST_F(ZTCaptureManagerTest, ADiskTooFullToJoinTheKeptFramesIsToldOnce)
 // The top-level boxes of a QuickTime file, in order; "<cut>" last when the file ends inside a box.
 std::vector<std::string> topLevelBoxes(const std::filesystem::path& movie)
 {
-    const plist::Data bytes = files::readFile(movie).valueOr({});
+    const plist::Data bytes = files::readFile(movie, kTestFileBytes).valueOr({});
     std::vector<std::string> boxes;
     auto be = [&](size_t at, int count) {
         uint64_t value = 0;

@@ -6,6 +6,7 @@
 #include "platform/graphics/PngCodec.h"
 #include "src/Classes/AppDelegate/AppInfo.h"
 #include "src/Classes/AppDelegate/OpenableLinks.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/MakerServer/MakerServerFixture.h"
 
@@ -151,7 +152,8 @@ TEST_F(QxappsTest, ARefreshStoresTheListAndCachesEachIconUnderItsNumber)
     EXPECT_EQ(storeIdentifiers(qxapps::getApps()), (std::vector<std::string>{"1002", "1001"}));
     EXPECT_TRUE(defaults().boolForKey("Key_UpdateIconsOnceOnVersionUpdate"));
     EXPECT_EQ(*apps->getAppIcon("1001"), paths::documents() / "1001@2x.png");
-    EXPECT_EQ(*files::readFile(paths::documents() / "1002@2x.png"), plist::Data(iconPng.begin(), iconPng.end()));
+    EXPECT_EQ(*files::readFile(paths::documents() / "1002@2x.png", kTestFileBytes),
+              plist::Data(iconPng.begin(), iconPng.end()));
     const auto [path, query] = split(server->requests().front().target);
     EXPECT_EQ(path, "/apps.php");
     EXPECT_EQ(query, (net::QueryItems{{"exc", AppInfo::main().appStoreIdentifier()}}));
@@ -184,7 +186,8 @@ TEST_F(QxappsTest, AnIconIsCachedOnlyFromAPictureAndOnlyUnderAPlainNumber)
     ASSERT_TRUE(apps->getAppIcon("1001"));
     setAnswer([](const Request&) { return Reply{200, {}, "<html>maintenance</html>"}; });
     apps->downloadIcon("1001");
-    EXPECT_EQ(*files::readFile(paths::documents() / "1001@2x.png"), plist::Data(iconPng.begin(), iconPng.end()));
+    EXPECT_EQ(*files::readFile(paths::documents() / "1001@2x.png", kTestFileBytes),
+              plist::Data(iconPng.begin(), iconPng.end()));
 
     serve("");
     const size_t asked = server->requests().size();

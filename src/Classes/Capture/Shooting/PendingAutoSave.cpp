@@ -15,6 +15,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Some hundred bytes a photo: far more photos than a run of the camera can take.
+constexpr uint64_t largestFileBytes = uint64_t(16) << 20;
+
 std::string queuedLine(const fs::path& photo) { return "+ " + photo.string() + "\n"; }
 
 std::string handedLine(const fs::path& photo, const std::string& localIdentifier)
@@ -97,7 +100,7 @@ PendingAutoSave::Left PendingAutoSave::read() const
     std::error_code missing;
     if (!fs::exists(m_file, missing))
         return left;
-    Result<std::vector<uint8_t>> bytes = files::readFile(m_file);
+    Result<std::vector<uint8_t>> bytes = files::readFile(m_file, largestFileBytes);
     if (!bytes) {
         zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
         return left;

@@ -8,6 +8,7 @@
 #include "platform/foundation/PlistValue.h"
 #include "src/Classes/Capture/Shooting/LivePhotoPairing.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 
 namespace livephotopairingtests {
 
@@ -31,7 +32,7 @@ protected:
     }
     static std::string contents(const fs::path& path)
     {
-        const plist::Data data = files::readFile(path).valueOr({});
+        const plist::Data data = files::readFile(path, kTestFileBytes).valueOr({});
         return std::string(data.begin(), data.end());
     }
 };

@@ -24,6 +24,7 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/Capture/Shooting/HeldPhotoLibrary.h"
 
@@ -55,7 +56,7 @@ std::string exiftool(const std::filesystem::path& file)
                         .c_str())
         != 0)
         return {};
-    const plist::Data text = files::readFile(out).valueOr({});
+    const plist::Data text = files::readFile(out, kTestFileBytes).valueOr({});
     std::filesystem::remove(out);
     return std::string(text.begin(), text.end());
 }
@@ -139,7 +140,7 @@ TEST_F(PhotoAutoSaverTest, SavesInStoreOrderWithCaptureTimeMakerModelAndGPS)
         ASSERT_EQ(assets[i].resources.size(), 1u);
         EXPECT_EQ(assets[i].resources[0].originalFilename, "IMG_000" + std::to_string(i + 1) + ".JPG");
         const plist::Dict properties =
-            copyImageProperties(files::readFile(assets[i].resources[0].fileURL).valueOr({})).value();
+            copyImageProperties(files::readFile(assets[i].resources[0].fileURL, kTestFileBytes).valueOr({})).value();
         const plist::Dict& exif = dictAt(properties, IP::ExifDictionary);
         const plist::Dict& tiff = dictAt(properties, IP::TIFFDictionary);
         const plist::Dict& gps = dictAt(properties, IP::GPSDictionary);
@@ -153,7 +154,8 @@ TEST_F(PhotoAutoSaverTest, SavesInStoreOrderWithCaptureTimeMakerModelAndGPS)
         EXPECT_EQ(gps.at(IP::GPSAltitudeRef).numberOr(0), 1);
         EXPECT_EQ(properties.at(IP::PixelWidth).numberOr(0), 64);
     }
-    const plist::Dict first = copyImageProperties(files::readFile(assets[0].resources[0].fileURL).valueOr({})).value();
+    const plist::Dict first =
+        copyImageProperties(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).valueOr({})).value();
     EXPECT_EQ(stringAt(dictAt(first, IP::ExifDictionary), "qxZT-Time"), "1700000000.125");
 }
 
@@ -201,7 +203,7 @@ TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart
     std::multiset<double> saved;
     for (const photos::Asset& asset : library().fetchAssets()) {
         const plist::Dict properties =
-            copyImageProperties(files::readFile(asset.resources[0].fileURL).valueOr({})).value();
+            copyImageProperties(files::readFile(asset.resources[0].fileURL, kTestFileBytes).valueOr({})).value();
         saved.insert(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
     }
     EXPECT_EQ(saved, (std::multiset<double>(std::begin(times), std::end(times))));
@@ -280,7 +282,7 @@ TEST_F(PhotoAutoSaverTest, ASaveCancelledAndLeftBeforeTheLibraryAnswersIsSavedOn
                 saving.cancel();
             }
             if (killed)
-                leftByTheKill = files::readFile(pending).value();
+                leftByTheKill = files::readFile(pending, kTestFileBytes).value();
             held.release(killed ? std::optional<std::string>("the process is gone") : std::nullopt);
         }
         dispatch::RunLoop::main().drain();
@@ -382,7 +384,8 @@ TEST_F(PhotoAutoSaverTest, ARawPhotoIsSavedAsItsDngWithTheCaptureTimeMakerAndMod
     EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
     EXPECT_NE(text.find("DateTimeOriginal                : " + date), std::string::npos) << text;
     EXPECT_NE(text.find("DNGVersion                      : 1 4 0 0"), std::string::npos) << text;
-    const Result<Image> preview = av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL).value());
+    const Result<Image> preview =
+        av::dng::readPreview(files::readFile(assets[0].resources[0].fileURL, kTestFileBytes).value());
     ASSERT_TRUE(preview) << "the DNG stays whole";
     EXPECT_EQ(preview->pixelWidth(), 8);
 }
@@ -414,7 +417,7 @@ TEST_F(PhotoAutoSaverTest, TimestampsDecideWhetherTheSavedPixelsAreStamped)
         saveAll();
         const std::vector<photos::Asset> assets = library().fetchAssets();
         ASSERT_FALSE(assets.empty());
-        const plist::Data saved = files::readFile(assets.back().resources[0].fileURL).valueOr({});
+        const plist::Data saved = files::readFile(assets.back().resources[0].fileURL, kTestFileBytes).valueOr({});
         const PixelBytes pixels = Image::decode(saved).value().bitmap().value()->pixels;
         EXPECT_EQ(pixels == stored, !stamped);
     }

@@ -15,6 +15,7 @@
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 #include "tests/zentrix_core/Capture/Shooting/ShootingDoubles.h"
 
@@ -199,7 +200,8 @@ TEST_F(PhotoCaptureProcessorTest, AShotAtTheSelectedFormatsSizeIsStoredOnTheMain
     ASSERT_EQ(client.stored.size(), 1u);
     EXPECT_EQ(client.storedOffMain, 0);
     EXPECT_TRUE(host.alerts.empty());
-    const Image photo = Image::decode(files::readFile(client.stored[0]->photoFullPath()).valueOr({})).value();
+    const Image photo =
+        Image::decode(files::readFile(client.stored[0]->photoFullPath(), kTestFileBytes).valueOr({})).value();
     EXPECT_EQ(photo.pixelWidth(), 640);
     EXPECT_EQ(photo.pixelHeight(), 480);
 }
@@ -245,7 +247,8 @@ TEST_F(PhotoCaptureProcessorTest, RawShotsStoreTheDNGTwiceShowAThumbnailAndAskFo
     dispatch::RunLoop::main().drain();
     ASSERT_EQ(client.stored.size(), 5u);
     const auto& item = client.stored.front();
-    EXPECT_EQ(files::readFile(item->photoFullPath()).valueOr({}), files::readFile(item->rawPhotoPath()).valueOr({}));
+    EXPECT_EQ(files::readFile(item->photoFullPath(), kTestFileBytes).valueOr({}),
+              files::readFile(item->rawPhotoPath(), kTestFileBytes).valueOr({}));
     // The review shows it: the thumbnail comes from the preview in the DNG, upright in portrait.
     PhotoManager::instance().setScreenDim(400);
     PhotoManager::instance().setThumbDim(100);
@@ -289,7 +292,7 @@ TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKee
     EXPECT_EQ(stored.size(), client.stored.size());
     EXPECT_EQ(run->iCount(), int64_t(stored.size()));
     for (const auto& item : stored)
-        EXPECT_TRUE(Image::decode(files::readFile(item->photoFullPath()).valueOr({})).ok());
+        EXPECT_TRUE(Image::decode(files::readFile(item->photoFullPath(), kTestFileBytes).valueOr({})).ok());
     PhotoManager::instance().reloadData();
     EXPECT_EQ(PhotoManager::instance().allPhotos().size(), stored.size());
 }

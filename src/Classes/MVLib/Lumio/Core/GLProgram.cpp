@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <sstream>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 
 namespace {
@@ -71,12 +70,14 @@ std::optional<std::string> GLProgram::shaderFromResource(const std::string& name
     std::optional<std::filesystem::path> path = Bundle::main().pathForResource(name, type);
     if (!path)
         return std::nullopt;
-    std::ifstream file(*path, std::ios::binary);
-    if (!file)
+    // A kernel's shader is some kilobytes of text.
+    constexpr uint64_t largestShaderBytes = uint64_t(1) << 20;
+    Result<std::vector<uint8_t>> text = files::readFile(*path, largestShaderBytes);
+    if (!text) {
+        zlog::error("Lumio: shader ", path->string(), " cannot be read: ", text.error().message);
         return std::nullopt;
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
+    }
+    return std::string(text->begin(), text->end());
 }
 
 bool GLProgram::compileShader(GLShaderName& shader, GLenum type, const std::string& source)

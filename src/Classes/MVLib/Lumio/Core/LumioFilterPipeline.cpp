@@ -176,7 +176,7 @@ Result<std::shared_ptr<LumioFilterPipeline>>
 LumioFilterPipeline::withConfigurationFile(const std::filesystem::path& path, std::shared_ptr<LumioOutput> input,
                                            std::shared_ptr<LumioInput> output, const LumioFilterRegistry& registry)
 {
-    Result<plist::Value> read = plist::readFile(path);
+    Result<plist::Value> read = plist::readFile(path, plist::kRecordFileBytes);
     if (!read.ok())
         return parsingError(path.string() + ": " + read.error().message);
     const plist::Dict* configuration = read->dictPtr();

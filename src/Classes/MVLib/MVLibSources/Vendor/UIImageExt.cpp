@@ -6,13 +6,14 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/LargestPhoto.h"
 
 Image UIImageExt::imageNamedNC(const std::string& name, const Bundle& bundle)
 {
     auto path = bundle.pathForResource(name, "");
     if (!path)
         return {};
-    auto data = files::readFile(*path);
+    auto data = files::readFile(*path, largestPhotoBytes);
     auto image = data ? Image::decode(*data) : Result<Image>(data.error());
     if (!image) {
         zlog::warning("bundle image ", name, " not loaded: ", image.error().message);

@@ -7,6 +7,9 @@
 
 namespace {
 
+// Five curves of at most 19 points of two 16-bit numbers take 400 bytes; a file larger than this is none.
+constexpr uint64_t largestFileBytes = 64 * 1024;
+
 // Reads big-endian 16-bit numbers, refusing to run past the end.
 class Reader {
 public:
@@ -34,7 +37,7 @@ double unitOf(int16_t level) { return double(float(level) * 0.003921569f); }
 
 LumioACVFile::LumioACVFile(const std::filesystem::path& file)
 {
-    Result<std::vector<uint8_t>> bytes = files::readFile(file);
+    Result<std::vector<uint8_t>> bytes = files::readFile(file, largestFileBytes);
     if (!bytes) {
         zlog::error("Failed to open file: ", file.string(), ": ", bytes.error().message);
         return;
