@@ -160,21 +160,26 @@ std::vector<Asset> assetsOfFiles(std::vector<fs::path> files)
     return assets;
 }
 
-// An index made again for a damaged one: the records still readable in it, then a record for each asset the
-// folder's numbered files make that none of those names.
-plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
+// The assets the records describe; records this version cannot read are logged and left out.
+std::vector<Asset> assetsOfRecords(const fs::path& folder, const plist::Array& records)
 {
-    plist::Array records;
+    std::vector<Asset> assets;
+    for (const plist::Value& record : records)
+        if (auto asset = libraryindex::assetOf(record, folder))
+            assets.push_back(std::move(*asset));
+    return assets;
+}
+
+// The assets of the folder's numbered files that none of the assets `listed` names, as an index made again takes
+// them; the files are named in a log line that `said` begins. A file only a record that cannot be read names is
+// taken too, so that every photo in the folder is listed whatever the index holds.
+std::vector<Asset> assetsOfUnlistedFiles(const fs::path& folder, const std::vector<Asset>& listed,
+                                         const std::string& said)
+{
     std::set<std::string> named;
-    for (const plist::Value& record : readable) {
-        auto asset = libraryindex::assetOf(record, folder);
-        if (!asset)
-            continue;
-        for (const AssetResource& resource : asset->resources)
+    for (const Asset& asset : listed)
+        for (const AssetResource& resource : asset.resources)
             named.insert(resource.originalFilename);
-        records.push_back(record);
-    }
-    const size_t kept = records.size();
     std::map<int, std::vector<fs::path>> numbered;
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
@@ -184,11 +189,36 @@ plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
         if (number && !named.count(name) && fs::is_regular_file(fs::symlink_status(it->path(), statusError)))
             numbered[*number].push_back(it->path());
     }
-    for (auto& [number, files] : numbered)
-        for (const Asset& asset : assetsOfFiles(std::move(files)))
-            records.push_back(libraryindex::recordOf(asset));
-    zlog::warning("photo library index in ", folder.string(), " made again: ", kept,
-                  " records kept from the damaged one, ", records.size() - kept, " made from the folder's files");
+    std::vector<Asset> assets;
+    std::string names;
+    for (auto& [number, files] : numbered) {
+        for (const fs::path& file : files)
+            names += (names.empty() ? "" : ", ") + file.filename().string();
+        for (Asset& asset : assetsOfFiles(std::move(files)))
+            assets.push_back(std::move(asset));
+    }
+    if (!names.empty())
+        zlog::warning(said, names, " (no readable record of the index names them)");
+    return assets;
+}
+
+// An index made again for a damaged one: the records still readable in it, then a record for each asset the
+// folder's numbered files make that none of those names.
+plist::Array rebuiltIndex(const fs::path& folder, const plist::Array& readable)
+{
+    plist::Array records;
+    std::vector<Asset> kept;
+    for (const plist::Value& record : readable)
+        if (auto asset = libraryindex::assetOf(record, folder)) {
+            records.push_back(record);
+            kept.push_back(std::move(*asset));
+        }
+    for (const Asset& asset :
+         assetsOfUnlistedFiles(folder, kept, "photo library index in " + folder.string() + " made again with "))
+        records.push_back(libraryindex::recordOf(asset));
+    zlog::warning("photo library index in ", folder.string(), " made again: ", kept.size(),
+                  " records kept from the damaged one, ", records.size() - kept.size(),
+                  " made from the folder's files");
     return records;
 }
 
@@ -267,6 +297,17 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     }
     if (auto finished = finishCutShortChange(contents->records); !finished)
         return finished.error();
+    // Files an index that reads well does not list (its records lost or spoiled, or files put in by hand) are
+    // recorded, so that they keep their identifiers from now on. Records this version cannot read stay as they
+    // are, for a version that can.
+    const std::vector<Asset> unlisted = assetsOfUnlistedFiles(m_folder, assetsOfRecords(m_folder, contents->records),
+                                                              "photo library in " + m_folder.string() + " indexes ");
+    if (!unlisted.empty()) {
+        for (const Asset& asset : unlisted)
+            contents->records.push_back(libraryindex::recordOf(asset));
+        if (auto indexed = libraryindex::write(m_folder, contents->records); !indexed)
+            return photosErrorOfFileFailure(indexed.error());
+    }
     return contents;
 }
 
@@ -425,19 +466,27 @@ void LibraryFolder::removeStaleTemporaries() const
 
 std::vector<Asset> LibraryFolder::assets() const
 {
-    auto contents = libraryindex::read(m_folder);
-    if (!contents) {
-        zlog::warning("photo library: ", contents.error().message);
-        return {};
+    // Read without the lock, so nothing is written here: a file the index does not list is listed from the file
+    // (with an identifier of this listing's own) until the next writer records it.
+    plist::Array records;
+    if (auto contents = libraryindex::read(m_folder); !contents) {
+        zlog::warning("photo library: ", contents.error().message, "; its files are listed from the folder");
+    } else if (!contents->damage.empty()) {
+        zlog::warning("photo library index in ", m_folder.string(), " is damaged: ", contents->damage,
+                      "; what it still holds and the folder's files are listed");
+        records = std::move(contents->readable);
+    } else {
+        records = std::move(contents->records);
     }
-    if (!contents->damage.empty()) {
-        zlog::warning("photo library index in ", m_folder.string(), " is damaged: ", contents->damage);
-        return {};
-    }
-    std::vector<Asset> assets;
-    for (const auto& record : contents->records)
-        if (auto asset = libraryindex::assetOf(record, m_folder))
-            assets.push_back(std::move(*asset));
+    std::vector<Asset> assets = assetsOfRecords(m_folder, records);
+    // The files a change under way is putting in place are its own until it records them.
+    std::vector<Asset> named = assets;
+    if (auto journal = plist::readFile(m_folder / kJournalFileName, libraryindex::kLargestFileBytes);
+        journal && journal->arrayPtr())
+        for (Asset& asset : assetsOfRecords(m_folder, *journal->arrayPtr()))
+            named.push_back(std::move(asset));
+    for (Asset& asset : assetsOfUnlistedFiles(m_folder, named, "photo library in " + m_folder.string() + " lists "))
+        assets.push_back(std::move(asset));
     std::stable_sort(assets.begin(), assets.end(),
                      [](const Asset& a, const Asset& b) { return a.creationDate < b.creationDate; });
     return assets;

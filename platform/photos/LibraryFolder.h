@@ -19,7 +19,8 @@ namespace photos {
 // names the assets and their files before the files are put in place, so that a change cut short (its process killed)
 // is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing.
 // An index that cannot be read is kept aside under another name and made again from the records still whole in
-// it and the folder's numbered files, so that the library lists every file it holds.
+// it and the folder's numbered files; a file that an index that reads well does not list is recorded by the next
+// writer, so that the library lists every file it holds.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -33,7 +34,9 @@ public:
     // What a writer killed mid-change left behind: temporary files go, and its assets are finished as above.
     Result<void> recover();
 
-    // What the index records, by creation date (oldest first); unreadable records are logged and left out.
+    // Every asset of the folder, by creation date (oldest first): what the index records, and each numbered file
+    // that no readable record names (nor a change under way), taken from the file as an index made again takes
+    // it, with a log line naming those files. Records that cannot be read are logged and left out.
     std::vector<Asset> assets() const;
 
 private:

@@ -7,10 +7,12 @@
 #include "tests/photos/PhotoLibraryFixture.h"
 #include "tests/photos/PhotoSamples.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <set>
@@ -88,6 +90,77 @@ TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
         const std::vector<Asset> next = library().fetchAssets();
         ASSERT_EQ(next.size(), 6u);
         EXPECT_EQ(next.back().resources[0].originalFilename, "IMG_0006.JPG");
+    }
+}
+
+// An index that reads well but has lost records, or one too large to be any this library wrote, hides no photo:
+// each file no readable record names is listed from the file, logged by name, and recorded at the next start;
+// the records that still read keep their identifiers.
+TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
+{
+    using Records = std::function<plist::Array(const plist::Array&)>;
+    struct Case {
+        const char* name;
+        Records records;   // the crafted index's records, from the five the saves wrote; none: a hole too large
+        size_t keptIdentifiers;
+    };
+    for (const auto& [name, records, keptIdentifiers] : std::initializer_list<Case>{
+             {"records of the wrong type",
+              [](const plist::Array&) {
+                  return plist::Array{"IMG_0001.JPG", 2, true, plist::Array{}, plist::Dict{{"file", "IMG_0005.JPG"}}};
+              },
+              0},
+             {"an empty list", [](const plist::Array&) { return plist::Array{}; }, 0},
+             {"two of the five records",
+              [](const plist::Array& all) {
+                  return plist::Array{all[1], all[3]};
+              },
+              2},
+             {"a hole past the bound", nullptr, 0}}) {
+        SCOPED_TRACE(name);
+        fs::remove_all(folder());
+        for (int day = 1; day <= 5; ++day)
+            ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
+        const std::vector<Asset> saved = library().fetchAssets();
+        ASSERT_EQ(saved.size(), 5u);
+        const fs::path index = folder() / libraryindex::kFileName;
+        if (records) {
+            ASSERT_TRUE(libraryindex::write(folder(), records(libraryindex::read(folder()).value().records)));
+        } else {
+            fs::resize_file(index, libraryindex::kLargestFileBytes + 1);
+        }
+
+        auto listed = [&] {
+            LogCapture log;
+            std::vector<Asset> assets = library().fetchAssets();
+            std::vector<std::string> files;
+            for (const Asset& asset : assets)
+                files.push_back(asset.resources.at(0).originalFilename);
+            EXPECT_EQ(files,
+                      (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG", "IMG_0004.JPG",
+                                                "IMG_0005.JPG"}));
+            for (size_t i = 0; i < std::min(assets.size(), saved.size()); ++i)
+                EXPECT_EQ(assets[i].creationDate, saved[i].creationDate);
+            return std::pair(assets, log.lines());
+        };
+        const auto [before, said] = listed();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& line) {
+            return line.find("IMG_0003.JPG") != std::string::npos;
+        })) << "the log names the files listed from the folder";
+
+        ASSERT_TRUE(library().recoverInterruptedChanges());
+        const auto [after, saidAfter] = listed();
+        EXPECT_TRUE(std::none_of(saidAfter.begin(), saidAfter.end(), [](const std::string& line) {
+            return line.find("no readable record") != std::string::npos;
+        })) << "the files are recorded";
+        size_t kept = 0;
+        for (size_t i = 0; i < after.size(); ++i)
+            kept += after[i].localIdentifier == saved[i].localIdentifier;
+        EXPECT_EQ(kept, keptIdentifiers);
+        EXPECT_EQ(library().fetchAssets().at(0).localIdentifier, after.at(0).localIdentifier);
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+        EXPECT_EQ(library().fetchAssets().size(), 6u);
+        EXPECT_TRUE(fs::exists(folder() / "IMG_0006.JPG"));
     }
 }
 
@@ -241,7 +314,7 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
 // next writer adopts or removes it instead of leaving it in the folder outside the index.
 TEST_F(LibraryIndex, TheJournalNamesEachFileBeforeItIsPutInPlace)
 {
-    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());   // copied in by the user: passed over
+    writeFile(folder() / "IMG_0002.JPG", photosamples::jpeg());   // copied in by the user: its number passed over
     std::vector<PreparedAsset> change(2);
     change[0].localIdentifier = "J/0";
     change[0].files.push_back({ResourceType::Photo, "JPG", photosamples::jpeg()});
@@ -261,7 +334,7 @@ TEST_F(LibraryIndex, TheJournalNamesEachFileBeforeItIsPutInPlace)
     ASSERT_TRUE(added);
     EXPECT_EQ(placed, (std::vector<std::string>{"IMG_0003.JPG", "IMG_0004.JPG", "IMG_0004.MOV"}));
     EXPECT_TRUE(unnamed.empty()) << "not in the journal when put in place: " << testing::PrintToString(unnamed);
-    EXPECT_EQ(library().fetchAssets().size(), 2u);
+    EXPECT_EQ(library().fetchAssets().size(), 3u);   // the user's file is listed as well
     EXPECT_FALSE(fs::exists(folder() / ".library-change.plist"));
 }
 
