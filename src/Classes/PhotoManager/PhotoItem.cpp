@@ -11,6 +11,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageScaling.h"
 #include "platform/graphics/LargestPhoto.h"
+#include "src/Classes/PhotoManager/JpegStreamLength.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
 
@@ -191,11 +192,14 @@ std::optional<PhotoItem::Copy> PhotoItem::makeCopies(bool withThumb) const
         return std::nullopt;
     }
 
-    // A copy that would not be smaller than its source is the source's bytes; a smaller one is a new JPEG.
+    // A copy that would not be smaller than its source is the source's bytes when they are a JPEG and nothing
+    // else; any other is a new JPEG, so that a copy holds the picture alone, never what was appended to it.
     auto copyOf = [&](Copy source, float limit, const char* name) -> std::optional<Copy> {
         std::optional<Copy> copy;
         if (source.longSide > limit)
             copy = scaledCopy(source, int(std::floor(limit)));
+        else if (jpegStreamLength(source.bytes) != source.bytes.size())
+            copy = scaledCopy(source, source.longSide);
         else
             copy = std::move(source);
         if (!copy) {

@@ -5,6 +5,7 @@
 #include "platform/foundation/Paths.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/graphics/ImageFormat.h"
+#include "src/Classes/PhotoManager/JpegStreamLength.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/LogCapture.h"
@@ -113,6 +114,27 @@ TEST_F(PhotoItemTest, CopiesFitTheirLimitsAndSmallOnesAreTheSourceBytes)
         for (const auto& path : {screenPath, thumbPath})
             EXPECT_EQ(imageFormatOfData(bytesAt(path)), ImageFormat::Jpeg);
         EXPECT_EQ(shownSize(item->photoScreenCreateMissing(false)), shownSizeOfFile(screenPath));
+    }
+}
+
+// A copy holds the picture alone: a photo with bytes after its picture (a small JPEG and a long tail) gets copies
+// of its picture, not of its file.
+TEST_F(PhotoItemTest, ACopyHoldsOnlyThePicture)
+{
+    store().setScreenDim(2732);
+    store().setThumbDim(462);
+    plist::Data photo = jpegOf(300, 200);
+    photo.resize(photo.size() + (uint64_t(4) << 20), 0xAB);
+    auto item = add(photo);
+    ASSERT_TRUE(item);
+    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "300x200");
+    for (const auto& path :
+         {item->photoPathWithType(photofiles::kScreen), item->photoPathWithType(photofiles::kThumb)}) {
+        SCOPED_TRACE(path.filename().string());
+        const plist::Data copy = bytesAt(path);
+        EXPECT_LT(copy.size(), size_t(1) << 20);
+        EXPECT_EQ(jpegStreamLength(copy), copy.size());
+        EXPECT_EQ(shownSizeOfFile(path), "300x200");
     }
 }
 
