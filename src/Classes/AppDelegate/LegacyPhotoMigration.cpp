@@ -7,9 +7,12 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
-#include <algorithm>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -30,16 +33,49 @@ bool isPlainFileName(const std::string& name)
 
 std::string thumbnailName(const std::string& photoName) { return fs::path(photoName).stem().string() + "_thumb.jpg"; }
 
-std::optional<size_t> positionOf(const std::vector<std::string>& names, const plist::Value& name)
-{
-    const std::string* text = name.stringPtr();
-    if (!text)
-        return std::nullopt;
-    auto found = std::find(names.begin(), names.end(), *text);
-    if (found == names.end())
-        return std::nullopt;
-    return size_t(found - names.begin());
-}
+// Where each name stands in the list (its first place), so that a folder's ends are found at once however long
+// the lists are.
+class NamePositions {
+public:
+    explicit NamePositions(const std::vector<std::string>& names)
+    {
+        m_positions.reserve(names.size());
+        for (size_t position = 0; position < names.size(); ++position)
+            m_positions.try_emplace(names[position], position);
+    }
+    std::optional<size_t> of(const plist::Value& name) const
+    {
+        const std::string* text = name.stringPtr();
+        if (!text)
+            return std::nullopt;
+        auto found = m_positions.find(*text);
+        return found == m_positions.end() ? std::nullopt : std::optional<size_t>(found->second);
+    }
+
+private:
+    std::unordered_map<std::string_view, size_t> m_positions;   // views into the names, which outlive it
+};
+
+// The names not tried yet, each taken once: a folder's walk jumps over the runs that earlier folders took, so
+// that overlapping folders, however many, cost no more than the names they hold.
+class UntriedNames {
+public:
+    explicit UntriedNames(size_t count) : m_next(count + 1) { std::iota(m_next.begin(), m_next.end(), size_t(0)); }
+    // The first untried position at or after `position`; the names' count when none is left.
+    size_t from(size_t position)
+    {
+        size_t found = position;
+        while (m_next[found] != found)
+            found = m_next[found];
+        while (m_next[position] != found)   // the jumps taken are shortened for the next walks
+            position = std::exchange(m_next[position], found);
+        return found;
+    }
+    void take(size_t position) { m_next[position] = position + 1; }
+
+private:
+    std::vector<size_t> m_next;   // m_next[p] == p: untried; else a position at or before the next untried one
+};
 
 plist::Dict metadataFor(const std::string& photoName, const plist::Dict& timestamps)
 {
@@ -87,28 +123,36 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
         synchronizeDefaults("Legacy photo lists", defaults);
     }
 
-    std::vector<bool> tried(names.size(), false);   // each name once, though overlapping folders name it twice
+    const NamePositions positions(names);
+    UntriedNames untried(names.size());   // each name once, though overlapping folders name it twice
     std::vector<std::vector<size_t>> keptByFolder(folders.size());
     for (size_t f = 0; f < folders.size(); ++f) {
-        const auto start = positionOf(names, folders[f][startNameKey]);
-        const auto end = positionOf(names, folders[f][endNameKey]);
+        const auto start = positions.of(folders[f][startNameKey]);
+        const auto end = positions.of(folders[f][endNameKey]);
         if (!start || !end)
             continue;
 
         PhotoManager::GroupPtr group;
-        for (size_t position = *start; position <= *end; ++position) {
+        for (size_t position = untried.from(*start); position <= *end; position = untried.from(position)) {
+            untried.take(position);
             const std::string& name = names[position];
-            if (tried[position])
-                continue;
-            tried[position] = true;
             if (!isPlainFileName(name)) {
                 zlog::warning("Legacy photo \"", name, "\" not moved: not a file name of the Library folder");
                 continue;
             }
             const fs::path source = libraryFolder / name;
             std::error_code error;
-            if (!fs::exists(source, error)) {
+            const fs::file_status status = fs::symlink_status(source, error);
+            if (!fs::exists(status)) {
                 zlog::warning("Legacy photo ", name, " is gone; its name is dropped");
+                continue;
+            }
+            // The old versions wrote plain files: a link or anything else in a name's place is none of their
+            // photos, and what it points to never enters the store.
+            if (!fs::is_regular_file(status)) {
+                zlog::warning("Legacy photo ", name,
+                              " not moved: ", fs::is_symlink(status) ? "a symbolic link" : "not a file",
+                              "; its name is dropped");
                 continue;
             }
             if (!group) {

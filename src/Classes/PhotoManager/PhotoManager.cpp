@@ -4,6 +4,7 @@
 #include <cctype>
 #include <climits>
 #include <cstdint>
+#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
@@ -12,6 +13,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 namespace fs = std::filesystem;
@@ -214,16 +216,23 @@ Result<PhotoManager::ItemPtr> PhotoManager::addPhoto(std::span<const uint8_t> ph
 Result<PhotoManager::ItemPtr> PhotoManager::movePhotoFromPath(const fs::path& path, const plist::Dict& metadata,
                                                               const GroupPtr& toGroup)
 {
-    std::error_code error;
-    if (!fs::is_regular_file(path, error))
-        return makeError("no photo file at " + path.string(), ENOENT);
+    // Moved as the file opened here, never through a link nor as one: what a link points to, or a link itself,
+    // would count as a photo of the store while being none of its files.
+    Result<files::FileDescriptor> opened = files::openWithoutFollowing(AT_FDCWD, path);
+    if (!opened) {
+        if (opened.error().code == ELOOP)
+            return makeError(path.string() + " is a symbolic link, not a photo file", ELOOP);
+        return makeError("no photo file at " + path.string() + ": " + opened.error().message, opened.error().code);
+    }
+    struct stat status;
+    if (::fstat(opened->get(), &status) != 0 || !S_ISREG(status.st_mode))
+        return makeError(path.string() + " is not a photo file", EINVAL);
+    // Another volume's file would be copied through memory: one larger than any photo is none.
+    if (uint64_t(status.st_size) > largestPhotoBytes)
+        return makeError(path.string() + " is larger than any photo", EFBIG);
     std::lock_guard lock(m_mutex);
     return addLocked(toGroup, metadata, [&](const fs::path& folder) -> Result<void> {
-        std::error_code moveError;
-        fs::rename(path, folder / photofiles::kPhoto, moveError);
-        if (moveError)
-            return fileError("cannot move in", path, moveError);
-        return {};
+        return files::moveOpenedFile(AT_FDCWD, path, *opened, folder / photofiles::kPhoto);
     });
 }
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <fstream>
@@ -192,14 +193,20 @@ TEST_F(LegacyPhotoMigrationTest, ANameInTwoOverlappingFoldersIsTriedOnce)
     EXPECT_EQ(groupSizes(), (std::vector<size_t>{1, 1}));
 }
 
+// Neither a name reaching out of the Library folder nor a link in a name's place brings anything into the store:
+// each is skipped with a line, and what they lead to is left as it is.
 TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)
 {
     writeLegacyPhotos({"IMG_1.jpg"});
     fs::create_directories(library / "sub");
     std::ofstream(home() / "outside.jpg") << "not a legacy photo";
     std::ofstream(library / "sub" / "IMG.jpg") << "nested";
-    const plist::Array names{"../outside.jpg", "sub/IMG.jpg", "IMG_1.jpg", "gone.jpg"};
+    fs::create_symlink(home() / "outside.jpg", library / "IMG_link.jpg");
+    fs::create_symlink(library / "sub", library / "IMG_folder.jpg");
+    const plist::Array names{"../outside.jpg", "sub/IMG.jpg",  "IMG_1.jpg",
+                             "gone.jpg",       "IMG_link.jpg", "IMG_folder.jpg"};
     defaults().setObject(names, keys::fullImageNamesArray);
+    LogCapture log;
 
     const auto outcome = legacy::updateDB(defaults(), *store, library);
 
@@ -207,7 +214,10 @@ TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)
     EXPECT_EQ(outcome.kept, 0);
     EXPECT_TRUE(fs::exists(home() / "outside.jpg"));
     EXPECT_TRUE(fs::exists(library / "sub" / "IMG.jpg"));
-    EXPECT_EQ(store->allPhotos().size(), 1u);
+    EXPECT_TRUE(fs::is_symlink(library / "IMG_link.jpg"));
+    EXPECT_TRUE(log.containsPart("IMG_link.jpg not moved: a symbolic link"));
+    ASSERT_EQ(store->allPhotos().size(), 1u);
+    EXPECT_FALSE(fs::is_symlink(store->allPhotos()[0]->photoFullPath()));
     EXPECT_TRUE(legacyKeysGone());
 }
 

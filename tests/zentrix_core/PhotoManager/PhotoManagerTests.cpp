@@ -292,6 +292,29 @@ TEST_F(PhotoManagerTest, CompanionFilesGoBesideThePhoto)
         EXPECT_FALSE(fs::exists(path)) << path;
 }
 
+// A link, a folder or a file larger than any photo is no photo file: none is moved in, and a link's target stays.
+TEST_F(PhotoManagerTest, MovingInRefusesWhatIsNoPhotoFile)
+{
+    const fs::path outside = home() / "outside.jpg";
+    writeText(outside, "not a photo of the store");
+    const fs::path link = paths::library() / "IMG_link.jpg";
+    fs::create_symlink(outside, link);
+    const fs::path folder = paths::library() / "IMG_folder.jpg";
+    fs::create_directories(folder);
+    const fs::path hole = paths::library() / "IMG_hole.jpg";
+    writeText(hole, "");
+    fs::resize_file(hole, uint64_t(3) << 30);
+    for (const fs::path& path : {link, folder, hole}) {
+        SCOPED_TRACE(path.filename().string());
+        auto refused = store().movePhotoFromPath(path, metadataAt(1));
+        EXPECT_FALSE(refused.ok());
+        EXPECT_TRUE(fs::exists(fs::symlink_status(path)));
+    }
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(readText(outside), "not a photo of the store");
+    EXPECT_TRUE(store().allPhotos().empty());
+}
+
 TEST_F(PhotoManagerTest, MovingInTakesTheFileAndRefusesAMissingOne)
 {
     const fs::path legacy = paths::library() / "IMG_1.jpg";
