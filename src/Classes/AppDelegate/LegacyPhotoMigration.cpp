@@ -112,15 +112,13 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     plist::Array folders;
     if (hasFolderList) {
         folders = *storedFolders->arrayPtr();
-        if (!settings::readBool(defaults, keys::createFoldersIsOn) && folders.size() > 1) {
+        // Written with the lists' end below: a write now would write the whole lists once more.
+        if (!settings::readBool(defaults, keys::createFoldersIsOn) && folders.size() > 1)
             defaults.setBool(true, keys::createFoldersIsOn);
-            synchronizeDefaults("Legacy photo lists", defaults);
-        }
     } else {
         if (!names.empty())
             folders.push_back(plist::Dict{{startNameKey, names.front()}, {endNameKey, names.back()}});
         defaults.removeObjectForKey(keys::foldersArray);
-        synchronizeDefaults("Legacy photo lists", defaults);
     }
 
     const NamePositions positions(names);
