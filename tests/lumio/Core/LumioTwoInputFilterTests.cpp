@@ -115,28 +115,36 @@ namespace lumiotwoinputfiltertests {
 // With memory conservation on, a filter whose targets have all drawn gives its texture to the pool for the next
 // chain. A still behind a filter into a two-input filter is drawn again with every frame of the other input, so its
 // filter must keep the texture: here a second chain processed in between takes a pooled texture of that size and
-// draws blue into it, and the blend must still show the still's green.
+// draws blue into it, and the blend must still show the still's colour, on whichever input the still arrives.
 TEST(LumioTwoInputFilter, KeepsAStillBehindAFilterWhileAnotherChainTakesPooledTextures)
 {
-    auto base = std::make_shared<RawSource>(Pixels::filled(4, 4, {200, 0, 0, 255}));
-    auto still = std::make_shared<RawSource>(Pixels::filled(4, 4, {0, 100, 0, 255}));
-    auto behind = makeLumio<LumioFilter>();
-    auto blend = makeLumio<LumioTwoInputFilter>(s_redGreenShader);
-    base->addTarget(blend, 0);
-    still->addTarget(behind);
-    behind->addTarget(blend, 1);
-    still->push(MediaTime::indefinite());
-    onQueue([&] { base->conserveMemoryForNextFrame(); });
-    base->push(at(1));
-    EXPECT_TRUE(near(readFramebuffer(*blend).at(1, 1), {200, 100, 0, 255}));
+    for (int stillIndex : {1, 0}) {
+        SCOPED_TRACE("the still on input " + std::to_string(stillIndex));
+        const int framesIndex = 1 - stillIndex;
+        // Input 0 gives the red, input 1 the green.
+        auto colourOf = [](int index) { return index == 0 ? Rgba{200, 0, 0, 255} : Rgba{0, 100, 0, 255}; };
+        auto frames = std::make_shared<RawSource>(Pixels::filled(4, 4, colourOf(framesIndex)));
+        auto still = std::make_shared<RawSource>(Pixels::filled(4, 4, colourOf(stillIndex)));
+        auto behind = makeLumio<LumioFilter>();
+        auto blend = makeLumio<LumioTwoInputFilter>(s_redGreenShader);
+        // Each input's index is given when the source is added, so the order of adding does not decide it.
+        frames->addTarget(blend, framesIndex);
+        still->addTarget(behind);
+        behind->addTarget(blend, stillIndex);
+        still->push(MediaTime::indefinite());
+        onQueue([&] { frames->conserveMemoryForNextFrame(); });
+        frames->push(at(1));
+        EXPECT_TRUE(near(readFramebuffer(*blend).at(1, 1), {200, 100, 0, 255}));
 
-    auto other = std::make_shared<RawSource>(Pixels::filled(4, 4, {0, 0, 255, 255}));
-    auto otherFilter = makeLumio<LumioFilter>();
-    other->addTarget(otherFilter);
-    other->push(at(1));
+        auto other = std::make_shared<RawSource>(Pixels::filled(4, 4, {0, 0, 255, 255}));
+        auto otherFilter = makeLumio<LumioFilter>();
+        other->addTarget(otherFilter);
+        other->push(at(1));
 
-    base->push(at(2));
-    EXPECT_TRUE(near(readFramebuffer(*blend).at(1, 1), {200, 100, 0, 255})) << "the still's green, not the other blue";
+        frames->push(at(2));
+        EXPECT_TRUE(near(readFramebuffer(*blend).at(1, 1), {200, 100, 0, 255}))
+            << "the still's colour, not the other chain's blue";
+    }
 }
 
 }
