@@ -200,17 +200,20 @@ void PhotoAutoSaver::saveNext()
             pending->handed(path, request->placeholderForCreatedAsset().localIdentifier);
         },
         [this, alive, pending = m_pending, path](Result<void> saved) {
-            // A photo the library refused stays recorded: it is saved again, by the next save or start.
-            if (saved)
+            // A photo the library refused stays recorded: it is saved again, by the next save or start. One whose
+            // data the library cannot take never will be, and is given up.
+            const bool keep = !saved && saved.error().code != photos::WriteInvalidData;
+            if (!keep)
                 pending->done(path);
-            else
+            if (!saved)
                 zlog::error("photo not saved to the photo library: ", saved.error().message);
             const bool forSpace = !saved && saved.error().code == photos::WriteDiskSpace;
-            dispatch::mainQueue().async([this, alive, ok = saved.ok(), forSpace] {
+            dispatch::mainQueue().async([this, alive, ok = saved.ok(), keep, forSpace] {
                 if (!alive.lock())
                     return;
-                if (!ok) {
+                if (!ok)
                     ++m_failures;
+                if (keep) {
                     ++m_kept;
                     m_spaceFailures += forSpace ? 1 : 0;
                     m_retry.push_back(m_inFlight);
