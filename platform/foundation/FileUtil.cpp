@@ -331,7 +331,12 @@ Result<DiskSpace> diskSpace(const fs::path& path)
     return DiskSpace{uint64_t(status.f_blocks) * status.f_frsize, uint64_t(status.f_bavail) * status.f_frsize};
 }
 
-bool isOutOfSpace(const Error& error) { return error.code == ENOSPC || error.code == EDQUOT || error.code == EFBIG; }
+bool isOutOfSpace(const Error& error)
+{
+    // The media layer passes on FFmpeg's codes, which are the system's negated.
+    const int code = error.code < 0 ? -error.code : error.code;
+    return code == ENOSPC || code == EDQUOT || code == EFBIG;
+}
 
 bool isStrictlyInside(const fs::path& path, const fs::path& folder)
 {

@@ -5,3 +5,11 @@ void Activity::activityDidFinish(bool completed)
     if (auto finished = std::exchange(m_finished, nullptr))
         finished(completed);
 }
+
+void Activity::activityDidFail(Error error)
+{
+    if (!m_finished)
+        return;
+    m_error = std::move(error);
+    activityDidFinish(false);
+}

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
+#include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 
 #include <functional>
@@ -50,8 +51,12 @@ public:
     // The activity is over; the sheet (or its presented screen) closes and its completion hears the outcome.
     // Later calls do nothing.
     void activityDidFinish(bool completed);
+    // The activity failed for this reason: as activityDidFinish(false), the reason kept for activityError().
+    void activityDidFail(Error error);
+    const std::optional<Error>& activityError() const { return m_error; }
 
 private:
     friend class ActivityViewController;
     std::function<void(bool)> m_finished;
+    std::optional<Error> m_error;
 };

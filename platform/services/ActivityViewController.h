@@ -51,6 +51,9 @@ public:
     const std::vector<std::shared_ptr<Activity>>& offeredActivities();
     std::vector<std::string> offeredTitles();
 
+    // Why the chosen activity did not complete, when it failed (a file it could not write); none otherwise.
+    std::optional<Error> activityError() const { return m_chosen ? m_chosen->activityError() : std::nullopt; }
+
     // The user's side: pick the entry with this title (an error names the offered ones), or close the sheet.
     Result<void> chooseActivity(const std::string& title);
     void close();

@@ -135,7 +135,7 @@ public:
             Result<void> written = files::writeAtomicallyWithoutReplacing(file, item->data);
             if (!written) {
                 zlog::error("save to files: ", written.error().message);
-                return activityDidFinish(false);
+                return activityDidFail(written.error());
             }
         }
         activityDidFinish(true);

@@ -1,6 +1,8 @@
 #include "src/Classes/Export/ExportOptions.h"
 
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/photos/PhotoLibrary.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/ViewController.h"
@@ -8,8 +10,12 @@
 #include "platform/ui/controls/AlertPanelView.h"
 #include "tests/export/ExportFixture.h"
 #include "tests/export/Sharing/MailParsing.h"
+#include "tests/support/FileSizeLimit.h"
 
 #include <gtest/gtest.h>
+
+#include <cerrno>
+#include <optional>
 
 namespace exportoptionstests {
 
@@ -143,6 +149,51 @@ TEST_F(ExportOptionsTest, FinishedAndInterruptedAlertsLeadToTheDelegate)
             EXPECT_EQ(screen->handed, made->movieURL());
         }
     }
+}
+
+// A movie that cannot be made or kept says why: on a disk too full to write it, and when the photo library refuses
+// it for want of space or for another reason; none of them leaves a movie in the Library folder, however often
+// the person tries again.
+TEST_F(ExportOptionsTest, AFailedMovieSaysItsCauseAndLeavesNoFile)
+{
+    struct Case {
+        const char* what;
+        int libraryError;   // 0: the movie file itself cannot be written
+        const char* says;
+    };
+    const Case cases[] = {
+        {"the movie's own file", 0, "not enough space"},
+        {"the library out of space", ENOSPC, "not enough space"},
+        {"the library refusing it", EIO, "camera roll did not take the video"},
+    };
+    const VideoRecorder::Photos photos = addPhotos(2);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+            [code = c.libraryError](const fs::path& to) -> Result<void> {
+                if (to.extension() == ".plist" || code == 0)
+                    return {};
+                return makeError("cannot write", code);
+            });
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            auto made = options(photos);
+            {
+                std::optional<FileSizeLimit> disk;
+                if (c.libraryError == 0)
+                    disk.emplace(1024);
+                made->setValues(4, 3, 0);
+                ASSERT_TRUE(alertShown());
+            }
+            auto alert = alertOnTop();
+            EXPECT_EQ(alert->title(), "Export Interrupted");
+            EXPECT_NE(alert->message().find(c.says), std::string::npos) << alert->message();
+            alert->dismissWithClickedButtonIndex(0, false);
+            dispatch::RunLoop::main().drain();
+            EXPECT_TRUE(moviesInLibraryFolder().empty());
+        }
+    }
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+    EXPECT_TRUE(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().empty());
 }
 
 // Cancel before the first frame stops the export: no alert, nothing saved.

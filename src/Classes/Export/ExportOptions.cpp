@@ -2,9 +2,11 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/photos/PhotosError.h"
 
 #include <algorithm>
 
@@ -130,17 +132,29 @@ void ExportOptions::didStopRecording(const std::filesystem::path& movie)
     });
 }
 
-void ExportOptions::didFailRecording()
+std::string ExportOptions::interruptedMessage(const Error& why)
+{
+    if (files::isOutOfSpace(why) || why.code == photos::WriteDiskSpace)
+        return localized("Video export was interrupted: there is not enough space on your device.\nPlease delete "
+                         "some photos or videos, then tap SAVE to export your video again.");
+    if (why.code == photos::AccessUserDenied || why.code == photos::AccessGloballyDenied)
+        return localized("Video export was interrupted: Zentrix may not save to your camera roll.\nPlease launch "
+                         "Settings app, under Privacy->Photos, turn Zentrix ON, then tap SAVE again.");
+    if (why.code <= photos::WriteFailed && why.code >= photos::AccessGloballyDenied)
+        return localized("Video export was interrupted: the camera roll did not take the video.\nTap SAVE to "
+                         "export your video again.");
+    return localized("Video export was interrupted.\nTap SAVE to export your video again.");
+}
+
+void ExportOptions::didFailRecordingWithError(const Error& why)
 {
     auto self = shared_from_this();
-    dispatch::mainQueue().async([self] {
+    dispatch::mainQueue().async([self, why] {
         self->m_exporting = false;
         if (auto delegate = self->delegate())
             delegate->hidePopup();
-        self->m_alert = std::make_shared<ui::AlertView>(
-            localized("Export Interrupted"),
-            localized("Video export was interrupted.\nTap SAVE to export your video again."), self, std::nullopt,
-            std::vector<std::string>{localized("OK")});
+        self->m_alert = std::make_shared<ui::AlertView>(localized("Export Interrupted"), interruptedMessage(why), self,
+                                                        std::nullopt, std::vector<std::string>{localized("OK")});
         self->m_alert->setTag(interruptedAlertTag);
         self->m_alert->show();
     });

@@ -62,7 +62,10 @@ public:
 
     void didStartRecording() override;
     void didStopRecording(const std::filesystem::path& movie) override;
-    void didFailRecording() override;
+    void didFailRecordingWithError(const Error& why) override;
+    // What "Export Interrupted" says for a failure: its cause (a full disk, the photo library refusing the
+    // movie) and what to do.
+    static std::string interruptedMessage(const Error& why);
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:

@@ -1,6 +1,7 @@
 #include "src/Classes/Export/ExportShareSide.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/ActivityViewController.h"
 #include "platform/services/Analytics.h"
@@ -99,19 +100,36 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
     // Closing the sheet without a choice drops a request of the photo browser.
     std::weak_ptr<ReviewImages> weakScreen = m_screen->review();
     std::weak_ptr<ExportShareSide> weakSide = weak_from_this();
-    sheet->setCompletionWithItemsHandler([weakScreen, weakSide](const std::optional<std::string>& type, bool) {
-        if (auto review = weakScreen.lock(); review && !type)
-            review->shareCancelled();
-        if (auto side = weakSide.lock())
-            if (auto work = std::exchange(side->m_afterSheet, {}))
-                work();
-    });
+    std::weak_ptr<ActivityViewController> weakSheet = sheet;
+    sheet->setCompletionWithItemsHandler(
+        [weakScreen, weakSide, weakSheet](const std::optional<std::string>& type, bool completed) {
+            if (auto review = weakScreen.lock(); review && !type)
+                review->shareCancelled();
+            if (auto shown = weakSheet.lock(); shown && type == activitytype::saveToFiles && !completed)
+                if (auto side = weakSide.lock())
+                    side->showSaveToFilesFailure(shown->activityError());
+            if (auto side = weakSide.lock())
+                if (auto work = std::exchange(side->m_afterSheet, {}))
+                    work();
+        });
     m_sheet = sheet;
     ui::ViewController* top = &screen;
     if (ui::NavigationController* navigation = screen.navigationController();
         navigation && navigation->topViewController())
         top = navigation->topViewController();
     top->presentViewController(std::move(sheet), true);
+}
+
+void ExportShareSide::showSaveToFilesFailure(const std::optional<Error>& error)
+{
+    const bool outOfSpace = error && files::isOutOfSpace(*error);
+    m_failureAlert = std::make_shared<ui::AlertView>(
+        localized("Not Saved to Files"),
+        outOfSpace ? localized("There is not enough space on this device to save the photos to Files. Please delete "
+                               "some photos or videos and try again.")
+                   : localized("The photos could not be saved to Files. Please try again."),
+        std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+    m_failureAlert->show();
 }
 
 void ExportShareSide::installServiceExtensions()

@@ -50,6 +50,7 @@ public:
     void adjustCoordinates() override;
     void rotateVideoPopup() override { m_movieExport->rotateVideoPopup(); }
     void saveEnded() override { m_screen->screenJobEnded(); }
+    bool jobRunning() const override { return m_screen->shareJobRunning(); }
     void cancelMenu();
     ExportMenu* exportMenu() const { return m_menu.get(); }
 
@@ -92,11 +93,14 @@ private:
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;
     void menuEntry(int tag);
+    // "Save to Files" of the sheet did not complete: the person is told why (a full disk, or another failure).
+    void showSaveToFilesFailure(const std::optional<Error>& error);
 
     const std::shared_ptr<ShareScreen> m_screen;
     std::vector<ActivityItem> m_activityItems;
     std::weak_ptr<ActivityViewController> m_sheet;
     std::function<void()> m_afterSheet;
+    std::shared_ptr<ui::AlertView> m_failureAlert;
     std::shared_ptr<ExportMenu> m_menu;
     std::shared_ptr<ShareMovieExport> m_movieExport;
     std::shared_ptr<ShareHandOffs> m_handOffs;

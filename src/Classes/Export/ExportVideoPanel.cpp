@@ -126,6 +126,10 @@ void ExportVideoPanel::exportForSharing(VideoRecorder::Photos selection, PhotoFi
     }
     if (!makeOptions(std::move(selection), std::move(filter), 1) || !beginExport())
         return;
+    // As the panel's export: the bars and the photos take no touches until the export ends (hidePopup), so no
+    // save, deletion or Back reaches the screen under its popup and its Cancel.
+    if (auto host = m_host.lock())
+        host->setBarsTouchable(false);
     m_expOptions->setToInstagram(toInstagram);
     m_expOptions->saveForSharing();
 }

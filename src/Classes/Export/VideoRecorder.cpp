@@ -190,7 +190,9 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
     if (m_cancelled)
         return;
     if (!isWriting() && (index > 0 || !m_assetWriter)) {
-        handleFail(m_assetWriter ? "the writer stopped writing" : "the writer could not be made");
+        handleFail(m_assetWriter && m_assetWriter->error().code != 0
+                       ? m_assetWriter->error()
+                       : makeError(m_assetWriter ? "the writer stopped writing" : "the writer could not be made"));
         return;
     }
     if (index >= m_images.size()) {
@@ -214,7 +216,7 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
     }
     if (!frame) {
         // A movie with a photo left out would be reported as the user's whole selection.
-        handleFail("photo " + std::to_string(index + 1) + ": " + frame.error().message);
+        handleFail(makeError("photo " + std::to_string(index + 1) + ": " + frame.error().message, frame.error().code));
         return;
     }
     auto self = shared_from_this();
@@ -223,7 +225,7 @@ void VideoRecorder::addNextImage(double duration, Size size, size_t index)
             return;
         const MediaTime time = MediaTime::make(int64_t(std::trunc(duration * double(index) * 1000.0)), 1000);
         if (Result<void> added = self->addImageFrame(filtered, time, size); !added) {
-            self->handleFail(added.error().message);
+            self->handleFail(added.error());
             return;
         }
         dispatch::mainQueue().after(stepPause,
@@ -280,7 +282,7 @@ Result<void> VideoRecorder::addImageFrame(const Image& frame, const MediaTime& t
     if (!m_adaptor->assetWriterInput()->isReadyForMoreMediaData())
         return makeError("the writer takes no more frames");
     if (!m_adaptor->appendPixelBuffer(*buffer, time))
-        return makeError("the frame was not written: " + m_assetWriter->error().message);
+        return makeError("the frame was not written: " + m_assetWriter->error().message, m_assetWriter->error().code);
     m_lastFrameTime = time;
     return {};
 }
@@ -294,7 +296,7 @@ void VideoRecorder::stopRecording()
         return;
     if (status != av::AssetWriter::Status::Writing) {
         lock.unlock();
-        handleFail("Cannot create file because there was nothing to write. " + std::to_string(int(status)));
+        handleFail(makeError("Cannot create file because there was nothing to write. " + std::to_string(int(status))));
         return;
     }
     zlog::info("AssetWriter Status: ", int(status));
@@ -312,25 +314,27 @@ void VideoRecorder::stopRecording2(bool completed)
 {
     if (m_cancelled)
         return;
-    std::string failure;
+    std::optional<Error> failure;
     {
         std::lock_guard lock(m_mutex);
         std::error_code error;
         if (!completed) {
-            failure = "Writing FAILURE " + (m_assetWriter ? m_assetWriter->error().message : std::string());
+            const Error written = m_assetWriter ? m_assetWriter->error() : makeError("no writer");
+            failure = makeError("Writing FAILURE " + written.message, written.code);
         } else {
             fs::create_directories(m_libraryPath.parent_path(), error);
             // A rename within the home: the movie appears whole or not at all.
             if (!error)
                 fs::rename(m_assetWriter->outputPath(), m_libraryPath, error);
             if (error)
-                failure = "the movie cannot be moved to " + m_libraryPath.string() + ": " + error.message();
+                failure = makeError("the movie cannot be moved to " + m_libraryPath.string() + ": " + error.message(),
+                                    error.value());
             else
                 m_outputURL = m_libraryPath;
         }
     }
-    if (!failure.empty()) {
-        handleFail(failure);
+    if (failure) {
+        handleFail(*failure);
         return;
     }
     removeTemporaryFolder();
@@ -419,8 +423,16 @@ void VideoRecorder::saveVideo()
             }
             if (!saved) {
                 zlog::error("Error occurred while saving clip to camera roll: ", saved.error().message);
+                // The movie is not the person's unless the library holds it: none is left in the Library folder.
+                std::error_code removeError;
+                if (!fs::remove(movie, removeError) && removeError)
+                    zlog::error("The refused movie stays: ", movie.string(), ": ", removeError.message());
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_outputURL.clear();
+                }
                 if (auto delegate = self->delegate())
-                    delegate->didFailRecording();
+                    delegate->didFailRecordingWithError(saved.error());
                 return;
             }
             zlog::info("Successfully saved clip to camera roll");
@@ -459,9 +471,9 @@ void VideoRecorder::mailComposeControllerDidFinish(MailComposer&, MailComposeRes
         sheet->dismissViewController(true);
 }
 
-void VideoRecorder::handleFail(const std::string& why)
+void VideoRecorder::handleFail(const Error& why)
 {
-    zlog::error("movie: ", why);
+    zlog::error("movie: ", why.message);
     {
         std::lock_guard lock(m_mutex);
         if (m_assetWriter && m_assetWriter->status() == av::AssetWriter::Status::Writing)
@@ -470,7 +482,7 @@ void VideoRecorder::handleFail(const std::string& why)
     }
     removeTemporaryFolder();
     if (auto delegate = this->delegate())
-        delegate->didFailRecording();
+        delegate->didFailRecordingWithError(why);
     std::lock_guard lock(m_mutex);
     m_assetWriter.reset();
     m_adaptor.reset();

@@ -31,12 +31,15 @@ public:
     virtual void didStartRecording() {}
     virtual void didStopRecording(const std::filesystem::path& /*movie*/) {}
     virtual void didFailRecording() {}
+    // The movie failed for this reason (a full disk, the photo library refusing it, a photo that cannot be read);
+    // by default as didFailRecording().
+    virtual void didFailRecordingWithError(const Error& /*why*/) { didFailRecording(); }
 };
 
 // Turns stored photos into a QuickTime H.264 movie, one frame per photo in list order, then saves it to the
 // photo library or hands it on (mail, or the driver's own hand-off). The movie is written in a private
 // temporary folder and moved into the Library folder only once it is complete, so a cancelled or failed
-// movie leaves no file behind.
+// movie leaves no file behind: one the photo library refuses is removed from the Library folder too.
 class VideoRecorder : public MailComposerDelegate, public std::enable_shared_from_this<VideoRecorder> {
 public:
     using Photos = std::vector<std::shared_ptr<PhotoItem>>;
@@ -126,7 +129,7 @@ private:
     void sendVideoWithEmail(const std::filesystem::path& movie);
     // Offers the movie itself to Instagram, as a movie.
     void saveToInstagram(const std::filesystem::path& movie);
-    void handleFail(const std::string& why);
+    void handleFail(const Error& why);
     void removeTemporaryFolder();
     std::shared_ptr<RecorderDelegate> delegate() const { return m_delegate.lock(); }
 

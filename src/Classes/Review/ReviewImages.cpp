@@ -94,7 +94,7 @@ void ReviewImages::makeParts()
     m_preview = std::make_shared<ReviewPreview>(*this, std::move(preview), m_filters);
 
     ReviewDeletion::Host deletion;
-    deletion.saveRunning = [this] { return saveRunning(); };
+    deletion.saveRunning = [this] { return jobRunning(); };
     deletion.showPrompt = [this](const std::string& text) { showPrompt(text); };
     deletion.showErrorAlert = [this](const std::string& title, const std::string& message) {
         showErrorAlert(title, message);
@@ -111,6 +111,7 @@ void ReviewImages::makeParts()
 
     ReviewSaving::Host saving;
     saving.batch = [this]() -> const auto& { return m_batch->items(); };
+    saving.shareJobRunning = [this] { return m_shareSide && m_shareSide->jobRunning(); };
     saving.batchFromSelection = [this]() -> const auto& { return m_batch->populateSelection(nullptr); };
     saving.dismissShareSheet = [this] {
         if (m_shareSide)
@@ -153,7 +154,10 @@ void ReviewImages::makeParts()
 
     ReviewBarActions::Host actions;
     actions.done = [this] { doneClicked(); };
-    actions.back = [this] { backClicked(); };
+    actions.back = [this] {
+        if (!jobRunning())
+            backClicked();
+    };
     actions.share = [this] { saveWarning(nullptr); };
     m_barActions = std::make_unique<ReviewBarActions>(std::move(actions), *m_grid, *m_preview, *m_deletion, m_store);
 
@@ -347,7 +351,7 @@ ui::InterfaceOrientation ReviewImages::currentOrientation() const
 
 void ReviewImages::doneClicked()
 {
-    if (saveRunning()) {
+    if (jobRunning()) {
         zlog::warning("review: Done waits for the save to the photo library to end");
         return;
     }
@@ -432,6 +436,7 @@ void ReviewImages::saveImagesToCameraRoll() { m_saving->saveImagesToCameraRoll()
 void ReviewImages::savePhotos() { m_saving->savePhotos(); }
 bool ReviewImages::savingPhotos() const { return m_saving->savingPhotos(); }
 bool ReviewImages::saveRunning() const { return m_saving->saveRunning(); }
+bool ReviewImages::jobRunning() const { return saveRunning() || (m_shareSide && m_shareSide->jobRunning()); }
 size_t ReviewImages::savedInLastRun() const { return m_saving->savedInLastRun(); }
 ui::AlertView* ReviewImages::saveAlertView() const { return m_saving->alert(); }
 

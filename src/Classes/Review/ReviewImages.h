@@ -166,6 +166,9 @@ public:
     bool savingPhotos() const;
     // A save batch is under way (any size): nothing may erase or delete the photos it still reads.
     bool saveRunning() const;
+    // A save or one of the share side's jobs (a movie export, an upload) runs: nothing may delete the photos it
+    // reads, leave the screen under its popup or start another beside it.
+    bool jobRunning() const;
     // The bars and the grid take touches, or not; never while a save to the photo library reads its photos.
     void setBarsTouchable(bool touchable);
     bool isAllSelected() const { return m_grid->isAllSelected(); }

@@ -10,10 +10,12 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/app/Application.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 
 namespace {
 
@@ -71,6 +73,10 @@ void ReviewSaving::reset()
 
 void ReviewSaving::saveImagesToCameraRoll()
 {
+    if (m_host.shareJobRunning && m_host.shareJobRunning()) {
+        zlog::warning("review: no save starts while a share job holds the screen");
+        return;
+    }
     m_host.dismissShareSheet();
     const Batch& batch = m_host.batch();
     if (batch.empty()) {
@@ -91,11 +97,26 @@ void ReviewSaving::saveImagesToCameraRoll()
 
 void ReviewSaving::savePhotos()
 {
-    m_run = m_host.batch();
-    const size_t count = m_run.size();
-    zlog::info("Selected Images Tag Array count ", count);
-    if (count == 0)
+    if (m_saveRunning || (m_host.shareJobRunning && m_host.shareJobRunning())) {
+        zlog::warning("review: no save starts while another job holds the screen");
+        return;
+    }
+    const Batch& batch = m_host.batch();
+    zlog::info("Selected Images Tag Array count ", batch.size());
+    if (batch.empty())
         return m_host.showPrompt("Please Select Images\nto Save");
+    m_run = leaveOutSaved(batch);
+    m_alreadySaved = batch.size() - m_run.size();
+    const size_t count = m_run.size();
+    if (count == 0) {
+        // Nothing is left to save: the batch is done, as one that saved them all.
+        m_savedInLastRun = 0;
+        m_host.showPrompt(batch.size() == 1 ? "This photo is already\nin your camera roll"
+                                            : "These photos are already\nin your camera roll");
+        return m_host.finished();
+    }
+    if (m_alreadySaved > 0)
+        zlog::info("review: ", m_alreadySaved, " photos of the batch are in the photo library already");
     m_currentSaveCount = 0;
     m_savedCount = 0;
     m_damagedCount = 0;
@@ -150,16 +171,18 @@ void ReviewSaving::saveToRoll()
     std::optional<plist::Data> data = raw ? reviewsave::rawPhotoForSaving(*item) : item->photoFullData();
     if (!data || data->empty())
         return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
+    auto asset = std::make_shared<std::string>();
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [item, live, data = std::move(data)] {
+        [item, live, data = std::move(data), asset] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
             request->addResourceWithType(photos::ResourceType::Photo, *data);
             if (live)
                 request->addResourceWithType(photos::ResourceType::PairedVideo, item->livePhotoPath());
+            *asset = request->placeholderForCreatedAsset().localIdentifier;
         },
-        [weak](Result<void> saved) {
+        [weak, item, asset](Result<void> saved) {
             if (auto saving = weak.lock())
-                saving->stepSaved(std::move(saved), false);
+                saving->stepSaved(std::move(saved), false, item, asset);
         });
 }
 
@@ -176,7 +199,7 @@ void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
             if (!saving || saving->m_stopped)
                 return;
             Image image = photo->image;
-            saving->m_host.applyFilter(item->filterItem(), std::move(image), [weak, photo](Image filtered, bool) {
+            saving->m_host.applyFilter(item->filterItem(), std::move(image), [weak, item, photo](Image filtered, bool) {
                 auto saving = weak.lock();
                 if (!saving || saving->m_stopped)
                     return;
@@ -186,21 +209,63 @@ void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
                 Result<plist::Data> jpeg = reviewsave::jpegForSaving(*photo, filtered);
                 if (!jpeg)
                     return saving->stepSaved(photos::photosError(photos::WriteInvalidData, jpeg.error().message), true);
+                auto asset = std::make_shared<std::string>();
                 photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-                    [jpeg = std::move(jpeg.value())] {
-                        photos::AssetCreationRequest::creationRequestForAsset()->addResourceWithType(
-                            photos::ResourceType::Photo, jpeg);
+                    [jpeg = std::move(jpeg.value()), asset] {
+                        auto request = photos::AssetCreationRequest::creationRequestForAsset();
+                        request->addResourceWithType(photos::ResourceType::Photo, jpeg);
+                        *asset = request->placeholderForCreatedAsset().localIdentifier;
                     },
-                    [weak](Result<void> saved) {
+                    [weak, item, asset](Result<void> saved) {
                         if (auto saving = weak.lock())
-                            saving->stepSaved(std::move(saved), true);
+                            saving->stepSaved(std::move(saved), true, item, asset);
                     });
             });
         });
 }
 
-void ReviewSaving::stepSaved(Result<void> saved, bool pause)
+std::string ReviewSaving::savedKey(const FilterPhotoItem& item)
 {
+    std::string key = item.photoFullPath().string();
+    if (const std::shared_ptr<FilterItem>& filter = item.filterItem()) {
+        char values[160];
+        std::snprintf(values, sizeof values, "|%d|%g|%g|%g|%g", int(filter->fid()), double(filter->adjustContrast()),
+                      double(filter->adjustSaturation()), double(filter->adjustGamma()),
+                      double(filter->adjustBrightness()));
+        key += values;
+    }
+    return key;
+}
+
+ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
+{
+    std::map<std::string, std::string> saved;
+    {
+        std::lock_guard lock(m_savedMutex);
+        saved = m_savedAssets;
+    }
+    if (saved.empty())
+        return batch;
+    // Only what the library still holds counts as saved: a photo removed from it since is saved again.
+    std::set<std::string> held;
+    for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets())
+        held.insert(asset.localIdentifier);
+    Batch rest;
+    for (const auto& item : batch) {
+        const auto found = saved.find(savedKey(*item));
+        if (found == saved.end() || !held.count(found->second))
+            rest.push_back(item);
+    }
+    return rest;
+}
+
+void ReviewSaving::stepSaved(Result<void> saved, bool pause, const std::shared_ptr<FilterPhotoItem>& item,
+                             const std::shared_ptr<std::string>& asset)
+{
+    if (saved && item && asset && !asset->empty()) {
+        std::lock_guard lock(m_savedMutex);
+        m_savedAssets[savedKey(*item)] = *asset;
+    }
     std::weak_ptr<ReviewSaving> weak = weak_from_this();
     if (!saved) {
         zlog::error("A photo was not saved: ", saved.error().message);
@@ -250,6 +315,21 @@ void ReviewSaving::finishSaveRun()
     m_host.finished();
 }
 
+std::string ReviewSaving::savedCountText() const
+{
+    // A batch cut short says what it did: saving the same photos again saves only the rest.
+    const size_t batch = m_run.size() + m_alreadySaved;
+    char text[200];
+    if (m_alreadySaved > 0)
+        std::snprintf(text, sizeof text,
+                      localized("%d of %d photos are saved to your camera roll (%d of them before).\n").c_str(),
+                      int(m_savedCount + m_alreadySaved), int(batch), int(m_alreadySaved));
+    else
+        std::snprintf(text, sizeof text, localized("%d of %d photos are saved to your camera roll.\n").c_str(),
+                      int(m_savedCount), int(batch));
+    return text;
+}
+
 void ReviewSaving::handleSaveError(const Error& error)
 {
     m_host.dropBrowserRequest();
@@ -257,7 +337,7 @@ void ReviewSaving::handleSaveError(const Error& error)
         m_host.removePopup();
     m_savedInLastRun = m_savedCount;
     if (auto text = saveErrorAlert(error.code))
-        m_host.showErrorAlert(text->first, text->second);
+        m_host.showErrorAlert(text->first, savedCountText() + text->second);
     m_savingPhotos = false;
     m_saveRunning = false;
     m_host.finished();

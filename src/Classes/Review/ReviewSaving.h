@@ -2,7 +2,9 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -46,6 +48,8 @@ public:
         std::function<bool()> browserRequest;
         std::function<void()> dropBrowserRequest;
         std::function<std::string(const std::shared_ptr<FilterItem>& filter)> filterName;
+        // One of the share side's jobs holds the screen's popup: no save starts beside it.
+        std::function<bool()> shareJobRunning;
         // The run ended, well or not: the screen takes touches and reports again.
         std::function<void()> finished;
     };
@@ -69,6 +73,8 @@ public:
     bool saveRunning() const { return m_saveRunning; }
     // What the last finished run handed to the photo library.
     size_t savedInLastRun() const { return m_savedInLastRun; }
+    // Photos of the last batch left out because the photo library holds them already, saved by an earlier run.
+    size_t alreadySavedInLastRun() const { return m_alreadySaved; }
 
     // The alert a photo-library error leads to (title, message); none for codes without one.
     static std::optional<std::pair<std::string, std::string>> saveErrorAlert(int code);
@@ -77,8 +83,16 @@ private:
     // One save step: the item at m_currentSaveCount, on a background thread.
     void saveToRoll();
     void savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item);
-    void stepSaved(Result<void> saved, bool pause);
+    // `asset`: the library's identifier of the photo saved, filled in by the change.
+    void stepSaved(Result<void> saved, bool pause, const std::shared_ptr<FilterPhotoItem>& item = nullptr,
+                   const std::shared_ptr<std::string>& asset = nullptr);
+    // The batch less the photos an earlier run saved (with the same filter) that the library still holds.
+    Batch leaveOutSaved(const Batch& batch);
+    // What identifies a photo as saved: its file and the filter it was saved through.
+    static std::string savedKey(const FilterPhotoItem& item);
     void handleSaveError(const Error& error);
+    // "2 of 10 photos are saved to your camera roll." for the alert of a batch cut short.
+    std::string savedCountText() const;
     void finishSaveRun();
     // The application quits: see the class comment.
     void finishBeforeQuit();
@@ -91,6 +105,11 @@ private:
     size_t m_savedCount = 0;
     size_t m_damagedCount = 0;
     size_t m_savedInLastRun = 0;
+    size_t m_alreadySaved = 0;
+    // The photos this screen saved, by savedKey, and the library asset each became: a save again after a run
+    // cut short (a full disk) saves only the rest. Written by the save steps, read between runs.
+    std::mutex m_savedMutex;
+    std::map<std::string, std::string> m_savedAssets;
     bool m_savingPhotos = false;
     bool m_saveRunning = false;
     std::atomic<bool> m_stopped{false};   // read by the steps on background threads

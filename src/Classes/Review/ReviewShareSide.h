@@ -20,6 +20,8 @@ public:
     virtual void adjustCoordinates() {}
     // The export's options panel fitted to the screen as it now stands: sent on every layout of the screen.
     virtual void rotateVideoPopup() {}
+    // One of its jobs runs (a movie export, an upload, a mail being made), holding the screen's popup.
+    virtual bool jobRunning() const { return false; }
     // The screen's own save to the photo library ended: work that waited for the screen may start.
     virtual void saveEnded() {}
     // The movie options panel is up: the bars take no touches.

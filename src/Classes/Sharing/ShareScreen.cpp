@@ -56,6 +56,8 @@ void ShareScreen::setTouchable(bool touchable)
         screen->view().setUserInteractionEnabled(touchable);
 }
 
+bool ShareScreen::shareJobRunning() const { return m_job != Job::None; }
+
 bool ShareScreen::jobRunning() const
 {
     auto screen = review();
@@ -79,8 +81,9 @@ bool ShareScreen::showPopup(Job job, const std::string& title, const std::string
     if (!screen || !popups || job != m_job)
         return false;
     popups->addPopup(true, title, message, screen->view());
-    if (cancellable && popups->objScreenPopup())
-        popups->objScreenPopup()->HideButton(false);
+    // The popup is the application's one: each job says whether its Cancel shows, so none shows another's.
+    if (popups->objScreenPopup())
+        popups->objScreenPopup()->HideButton(!cancellable);
     return true;
 }
 

@@ -44,6 +44,8 @@ public:
 
     // A job runs: one of the share side's, or the screen's own save to the photo library.
     bool jobRunning() const;
+    // One of the share side's own jobs runs (the screen's save aside).
+    bool shareJobRunning() const;
     // `job` becomes the running job; false, and nothing changes, while a job runs.
     bool beginJob(Job job);
     // The running job's popup over the screen, with its Cancel button when `cancellable`; false without a screen

@@ -8,6 +8,7 @@
 #include "platform/services/ShareExtensions.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/services/StoreProductViewController.h"
+#include "platform/services/SystemActivities.h"
 #include "src/Classes/AppDelegate/ProgressPopups.h"
 #include "src/Classes/Controls/ScreenPopup.h"
 #include "src/Classes/CustomActivity/ActivityViewCustomActivity.h"
@@ -634,6 +635,22 @@ TEST_F(ExportShareSideTest, InstagramOnAFullDiskIsTold)
     EXPECT_FALSE(std::filesystem::exists(paths::library() / "image.igo"));
 }
 
+// "Save to Files" on a disk too full for the photos says so, and leaves no file half written.
+TEST_F(ExportShareSideTest, SaveToFilesOnAFullDiskIsTold)
+{
+    openWithSelection(2, {0, 1});
+    {
+        FileSizeLimit disk(256);
+        press("Save to Files");
+        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    }
+    EXPECT_EQ(visibleAlert()->title(), "Not Saved to Files");
+    EXPECT_NE(visibleAlert()->message().find("not enough space"), std::string::npos) << visibleAlert()->message();
+    std::error_code error;
+    EXPECT_TRUE(!std::filesystem::exists(systemactivities::filesFolder(), error)
+                || std::filesystem::is_empty(systemactivities::filesFolder(), error));
+}
+
 // The screen's long jobs share the application's one popup. A social-network sign-in that completes while an
 // export or a save runs does not take that popup over: the upload it starts waits for the job to end, the job
 // keeps its popup (and the export its Cancel, within a finger's reach), and then the upload runs with its own.
@@ -721,6 +738,59 @@ TEST_F(ExportShareSideJobsTest, ASignInCompletingDuringASaveWaitsForIt)
     ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
     EXPECT_EQ(libraryCount(), 4u);
     expectTheUploadAfterwards(4);
+}
+
+// A movie made for sharing holds the screen as the options panel's export does: while "Export in Progress" is up,
+// the bars and the photos take no touch, a save or deletion asked for another way starts nothing, and Back does
+// not leave; the export keeps its popup and its Cancel, which ends it and gives the screen back.
+TEST_F(ExportShareSideJobsTest, AMovieForSharingHoldsTheScreenUntilItsCancel)
+{
+    ui::Application::shared().addInstalledScheme("reelcast");
+    storeRun(20);
+    open();
+    review->setShareSide(side);
+    press("review-select-all");
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Share on Reelcast");
+    ASSERT_TRUE(runUntil([&] { return popups->shown(); }));
+    ASSERT_TRUE(side->panel()->exporting());
+    for (const char* control : {"review-share", "review-delete", "review-back", "review-photos"})
+        EXPECT_FALSE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+    review->savePhotos();
+    review->saveImagesToCameraRoll();
+    review->deleteWarning(nullptr);
+    review->doneClicked();
+    advance(0.5);
+    EXPECT_FALSE(review->saveRunning());
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(store->allPhotos().size(), 20u);
+    EXPECT_EQ(navigation->topViewController(), review.get());
+    EXPECT_EQ(popups->text(), "Export in Progress|");
+    EXPECT_TRUE(popups->cancelReachable());
+    review->dismissExportPopup();   // what the popup's Cancel reaches through the application
+    advance(0.5);
+    EXPECT_FALSE(side->panel()->exporting());
+    EXPECT_FALSE(popups->shown());
+    EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView("review-share")));
+}
+
+// The popup is the application's one: a job that has no Cancel never shows the one an ended export showed.
+TEST_F(ExportShareSideJobsTest, TheNextJobsPopupHasNoCancelOfTheEndedExport)
+{
+    storeRun(2);
+    open();
+    auto screen = std::make_shared<ShareScreen>(popups);
+    screen->attach(review);
+    ASSERT_TRUE(screen->beginJob(ShareScreen::Job::Export));
+    ASSERT_TRUE(screen->showPopup(ShareScreen::Job::Export, "Export in Progress", "", true));
+    EXPECT_TRUE(popups->cancelReachable());
+    ASSERT_TRUE(screen->endJob(ShareScreen::Job::Export));
+    ASSERT_TRUE(screen->beginJob(ShareScreen::Job::Mail));
+    ASSERT_TRUE(screen->showPopup(ShareScreen::Job::Mail, "", "Preparing Mail"));
+    EXPECT_TRUE(popups->shown());
+    EXPECT_FALSE(popups->cancelReachable());
+    EXPECT_TRUE(screen->endJob(ShareScreen::Job::Mail));
 }
 
 }

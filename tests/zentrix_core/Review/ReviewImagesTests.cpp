@@ -579,7 +579,9 @@ TEST_F(ReviewImagesTest, LibraryErrorsEndTheBatchWithTheirAlertAndNoCompletionFo
     press("Save to Camera Roll");   // ...whose own activity comes back to save
     press("YES");
     ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && visibleAlert(); }));
-    EXPECT_EQ(visibleAlert()->message(), ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
+    EXPECT_EQ(visibleAlert()->message(),
+              "1 of 3 photos are saved to your camera roll.\n"
+                  + ReviewImages::saveErrorAlert(photos::WriteDiskSpace)->second);
     EXPECT_EQ(libraryCount(), 1u);
     EXPECT_FALSE(review->isSaveNotif());
     EXPECT_EQ(completions, 0);
@@ -607,6 +609,47 @@ TEST_F(ReviewImagesTest, AQuitLetsTheRunningBatchFinishFirst)
     EXPECT_FALSE(review->saveRunning());
     EXPECT_EQ(libraryCount(), 4u);
     EXPECT_EQ(review->savedInLastRun(), 4u);
+}
+
+// A batch cut short by a full disk says how many of its photos were saved; saving the same selection again once
+// there is room saves only the rest, and a third time nothing, so the library holds each photo once.
+TEST_F(ReviewImagesTest, SavingAgainAfterAFullDiskSavesOnlyWhatTheLibraryLacks)
+{
+    storeRun(10);
+    open();
+    int written = 0;
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+        [&written](const std::filesystem::path& to) -> Result<void> {
+            if (to.extension() == ".plist")
+                return {};
+            if (++written > 2)
+                return makeError("No space left on device", ENOSPC);
+            return {};
+        });
+    press("review-select-all");
+    auto saveSelection = [&] {
+        review->populateSelection(nullptr);
+        review->savePhotos();
+        return runUntil([&] { return !review->saveRunning() && visibleAlert(); });
+    };
+    ASSERT_TRUE(saveSelection());
+    EXPECT_EQ(libraryCount(), 2u);
+    EXPECT_EQ(visibleAlert()->message().rfind("2 of 10 photos are saved to your camera roll.\n", 0), 0u)
+        << visibleAlert()->message();
+    press("OK");
+
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+    review->populateSelection(nullptr);
+    review->savePhotos();
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(libraryCount(), 10u);
+    EXPECT_EQ(review->savedInLastRun(), 8u);
+
+    ASSERT_TRUE(saveSelection());
+    EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+    EXPECT_EQ(libraryCount(), 10u);
+    advance(2);
+    EXPECT_EQ(visibleAlert(), nullptr);
 }
 
 TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)

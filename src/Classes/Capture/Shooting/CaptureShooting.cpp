@@ -42,8 +42,15 @@ CaptureShooting::CaptureShooting(Parts parts)
                       [this] {
                           hideSavingPanel();
                           m_parts.helpHook.shootingEnded(captureError());
+                          // A notice of the save's own follows at once, from the same turn: it comes first.
+                          dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
+                              if (alive.lock())
+                                  autoSaveEnded(std::nullopt);
+                          });
                       },
-                      [this](const std::string& title, const std::string& message) { showOKAlert(title, message); },
+                      [this](const std::string& title, const std::string& message) {
+                          autoSaveEnded(std::pair{title, message});
+                      },
                   },
                   paths::library() / pendingAutoSaveFile)
 {
@@ -220,6 +227,29 @@ void CaptureShooting::showOKAlert(const std::string& title, const std::string& m
     m_parts.alerts.showOKAlert(title, message);
 }
 
+void CaptureShooting::showStoreFailureAlert(const std::string& title, const std::string& message)
+{
+    // A full disk fails the auto-save that follows the run as well: its notice and this one become one alert.
+    if (m_autoSaveStarting || m_autoSaver.isSaving()) {
+        m_heldStoreFailure = std::pair{title, message};
+        return;
+    }
+    showOKAlert(title, message);
+}
+
+void CaptureShooting::autoSaveEnded(std::optional<std::pair<std::string, std::string>> notice)
+{
+    std::optional<std::pair<std::string, std::string>> held = std::exchange(m_heldStoreFailure, std::nullopt);
+    if (held && notice && m_autoSaver.failedForSpace()) {
+        held->second += "\n\n" + notice->second;
+        notice.reset();
+    }
+    if (held)
+        showOKAlert(held->first, held->second);
+    if (notice)
+        showOKAlert(notice->first, notice->second);
+}
+
 void CaptureShooting::rebuildSession(std::function<void()> completion)
 {
     m_parts.session.setupSessionWithCompletion(std::move(completion));
@@ -232,11 +262,14 @@ void CaptureShooting::setCaptureError(bool failed) { m_parts.session.setCaptureE
 void CaptureShooting::startAutoSave()
 {
     m_autoSaveStarting = true;
-    m_photos->whenStored([this, alive = std::weak_ptr<bool>(m_alive)] {
+    // Once the run's shots have all settled, so that what they lost (a full disk) is known before the save ends.
+    m_photos->whenSettled([this, alive = std::weak_ptr<bool>(m_alive)] {
         if (!alive.lock())
             return;
         m_autoSaveStarting = false;
         m_autoSaver.start();
+        if (!m_autoSaver.isSaving())
+            autoSaveEnded(std::nullopt);   // nothing to save: a notice held for the save is shown now
     });
 }
 

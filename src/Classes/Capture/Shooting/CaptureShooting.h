@@ -103,6 +103,8 @@ public:
     void showPhotosLimitAlert(bool defaultLimit) override;
     void showLowSpaceWarning() override;
     void showOKAlert(const std::string& title, const std::string& message) override;
+    void showStoreFailureAlert(const std::string& title, const std::string& message) override;
+    void whenShotsSettled(std::function<void()> block) override { m_photos->whenSettled(std::move(block)); }
     void rebuildSession(std::function<void()> completion) override;
     bool captureError() const override;
     void setCaptureError(bool failed) override;
@@ -119,6 +121,9 @@ private:
     void setOtherScreenButtonsEnabled(bool enabled);
     void showSavingPanel(size_t count);
     void hideSavingPanel();
+    // The auto-save ended with `title` and `message` to tell (none when all went well): one alert with the run's
+    // store failure held for it when both are a full disk, else each of its own.
+    void autoSaveEnded(std::optional<std::pair<std::string, std::string>> notice);
 
     Parts m_parts;
     ShootingRun m_run;
@@ -126,6 +131,8 @@ private:
     PhotoAutoSaver m_autoSaver;
     bool m_turboRecording = false;
     bool m_autoSaveStarting = false;
+    // The run's notice of shots not written, held while its auto-save is starting or saving: (title, message).
+    std::optional<std::pair<std::string, std::string>> m_heldStoreFailure;
     bool m_thumbnailUpdatePending = false;   // main thread: a thumbnail is being made
     bool m_thumbnailWanted = false;          // main thread: a photo came since it started
     std::shared_ptr<dispatch::SerialQueue> m_thumbnailQueue = dispatch::SerialQueue::create("library-thumbnail");

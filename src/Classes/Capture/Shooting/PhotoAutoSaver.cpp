@@ -12,6 +12,7 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/PhotosError.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
@@ -62,6 +63,9 @@ void PhotoAutoSaver::start()
     }
     if (m_saving || m_stopped)
         return;
+    // What the library refused before goes first, once more.
+    m_queue.insert(m_queue.begin(), m_retry.begin(), m_retry.end());
+    m_retry.clear();
     // Every photo of the run is queued by now: the record of the run itself is no longer needed.
     m_runMarked = false;
     rewritePending();
@@ -69,6 +73,8 @@ void PhotoAutoSaver::start()
         return;
     m_saving = true;
     m_failures = 0;
+    m_spaceFailures = 0;
+    m_kept = 0;
     m_panel.show(m_queue.size());
     saveNext();
 }
@@ -76,6 +82,7 @@ void PhotoAutoSaver::start()
 void PhotoAutoSaver::cancel()
 {
     m_queue.clear();
+    m_retry.clear();
     rewritePending();
 }
 
@@ -129,8 +136,9 @@ void PhotoAutoSaver::rewritePending()
     std::vector<std::filesystem::path> photos;
     if (m_inFlight)
         photos.push_back(m_inFlight->photoFullPath());
-    for (const auto& item : m_queue)
-        photos.push_back(item->photoFullPath());
+    for (const auto& queue : {&m_queue, &m_retry})
+        for (const auto& item : *queue)
+            photos.push_back(item->photoFullPath());
     m_pending->rewrite(photos);
 }
 
@@ -192,18 +200,48 @@ void PhotoAutoSaver::saveNext()
             pending->handed(path, request->placeholderForCreatedAsset().localIdentifier);
         },
         [this, alive, pending = m_pending, path](Result<void> saved) {
-            pending->done(path);
+            // A photo the library refused stays recorded: it is saved again, by the next save or start. One whose
+            // data the library cannot take never will be, and is given up.
+            const bool keep = !saved && saved.error().code != photos::WriteInvalidData;
+            if (!keep)
+                pending->done(path);
             if (!saved)
                 zlog::error("photo not saved to the photo library: ", saved.error().message);
-            dispatch::mainQueue().async([this, alive, ok = saved.ok()] {
+            const bool forSpace = !saved && saved.error().code == photos::WriteDiskSpace;
+            dispatch::mainQueue().async([this, alive, ok = saved.ok(), keep, forSpace] {
                 if (!alive.lock())
                     return;
-                m_inFlight.reset();
                 if (!ok)
                     ++m_failures;
+                if (keep) {
+                    ++m_kept;
+                    m_spaceFailures += forSpace ? 1 : 0;
+                    m_retry.push_back(m_inFlight);
+                }
+                m_inFlight.reset();
                 saveNext();
             });
         });
+}
+
+std::string PhotoAutoSaver::failureMessage() const
+{
+    char message[400];
+    std::string text;
+    if (m_kept > 0) {
+        std::snprintf(message, sizeof message,
+                      "%zu photos could not be saved to the camera roll%s. They are kept in the app and saved to the "
+                      "camera roll with the next auto-save, or when Zentrix starts again.",
+                      m_kept, m_spaceFailures == m_kept ? ": there is not enough space" : "");
+        text = message;
+    }
+    if (m_failures > m_kept) {
+        std::snprintf(message, sizeof message,
+                      "%zu photos could not be read to be saved. They are kept in the app for you to review.",
+                      m_failures - m_kept);
+        text += (text.empty() ? "" : "\n") + std::string(message);
+    }
+    return text;
 }
 
 void PhotoAutoSaver::finish()
@@ -211,12 +249,6 @@ void PhotoAutoSaver::finish()
     m_saving = false;
     rewritePending();
     m_panel.hide();
-    if (m_failures > 0) {
-        char message[200];
-        std::snprintf(message, sizeof message,
-                      "%zu photos could not be saved to the camera roll. They are kept in the app for you to review "
-                      "and save later.",
-                      m_failures);
-        m_panel.alert("Saving Failed", message);
-    }
+    if (m_failures > 0)
+        m_panel.alert("Saving Failed", failureMessage());
 }

@@ -13,7 +13,8 @@
 // Saves a stopped run's photos to the photo library, one after another in the order they were stored, each
 // with rewritten metadata (capture time as its dates, maker and model, the stored GPS fix, orientation and its
 // own pixel size); with "TIMESTAMPS" on, the date-stamped image is what is saved. A photo that cannot be
-// saved is counted and the user told at the end; every photo stays in the store. Main thread.
+// saved is counted and the user told at the end; every photo stays in the store, and one the photo library
+// refused (a full disk) is saved again by the next auto-save, or at the next start. Main thread.
 class PhotoAutoSaver {
 public:
     struct Panel {
@@ -50,10 +51,15 @@ public:
     static Result<plist::Data> dataForSaving(const PhotoItem& item, bool withDateStamp);
 
     static std::string panelTitle(size_t count);
+    // The last save's failures were all the photo library's for want of space.
+    bool failedForSpace() const { return m_failures > 0 && m_spaceFailures == m_failures; }
+    // Photos the library refused, kept for the next auto-save or start.
+    size_t waitingForRetry() const { return m_retry.size(); }
 
 private:
     void saveNext();
     void finish();
+    std::string failureMessage() const;
     // The pending file anew: the photo on its way (if any) and the queue.
     void rewritePending();
 
@@ -61,9 +67,12 @@ private:
     std::shared_ptr<PendingAutoSave> m_pending;   // shared with the change blocks on the library's queue
     std::deque<std::shared_ptr<PhotoItem>> m_queue;
     std::shared_ptr<PhotoItem> m_inFlight;
+    std::deque<std::shared_ptr<PhotoItem>> m_retry;   // refused by the library: saved again with the next save
     bool m_saving = false;
     bool m_stopped = false;
     bool m_runMarked = false;
     size_t m_failures = 0;
+    size_t m_spaceFailures = 0;   // of those, the library's for want of space
+    size_t m_kept = 0;            // of those, refused by the library and kept for the next save
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -189,6 +189,11 @@ void PhotoCaptureProcessor::handOff(int64_t settingsID, const Shot& shot, plist:
         m_store.addPhoto(data, metadata, raw, {}, shot.kind == StillPhotoKind::Portrait, groupForRun(shot.groupRun));
     if (!item) {
         zlog::error("photo not stored: ", item.error().message);
+        {
+            std::lock_guard lock(m_mutex);
+            if (auto found = m_shots.find(settingsID); found != m_shots.end())
+                found->second.storeFailed = true;
+        }
         m_livePhotos.requestFailed(settingsID);
         // A run none of whose photos could be stored leaves no empty group behind.
         if (m_filedGroup && m_filedGroup->subItems().empty()) {
@@ -219,6 +224,10 @@ void PhotoCaptureProcessor::captureOutputDidFinishProcessingLivePhotoToMovieFile
     if (error) {
         zlog::warning("live-photo movie failed: ", error->message);
         m_livePhotos.requestFailed(resolved.uniqueID);
+        const std::optional<Shot> current = shot(resolved.uniqueID);
+        // Its photo is kept as a still: the run counts the movie it lost, unless the photo itself was lost.
+        if (current && !current->storeFailed)
+            onMain([failure = *error](PhotoCaptureProcessor& self) { self.m_run.movieNotWritten(failure); });
         return;
     }
     m_livePhotos.movieFinished(resolved.uniqueID, path);
@@ -252,6 +261,18 @@ void PhotoCaptureProcessor::close(double timeoutSeconds)
 void PhotoCaptureProcessor::whenStored(std::function<void()> block)
 {
     m_handOffs.notify(dispatch::mainQueue(), std::move(block));
+}
+
+void PhotoCaptureProcessor::whenSettled(std::function<void()> block)
+{
+    // The captures finish after their photos are handed off (a live photo's movie last), so the second wait
+    // starts once the first is over.
+    m_handOffs.notify(dispatch::mainQueue(), [weak = weak_from_this(), block = std::move(block)] {
+        if (const auto self = weak.lock())
+            self->m_captures.notify(dispatch::mainQueue(), block);
+        else
+            block();
+    });
 }
 
 bool PhotoCaptureProcessor::waitForStore(double timeoutSeconds)

@@ -50,6 +50,9 @@ public:
     // Runs `block` on the main queue once every photo asked for so far is stored (or failed), so that a
     // stopped run's last photos, captured but still being processed, are not left out of its auto-save.
     void whenStored(std::function<void()> block);
+    // Runs `block` on the main queue once every photo asked for so far is stored (or failed) and every capture
+    // has finished, its live-photo movie written or failed.
+    void whenSettled(std::function<void()> block);
     // The screen goes: nothing that arrives later reaches the run or the client, and the photo files being
     // written are finished (waiting up to `timeoutSeconds`, real time) so that none is left half written.
     void close(double timeoutSeconds);
@@ -80,7 +83,8 @@ private:
         StillPhotoKind kind = StillPhotoKind::Standard;
         bool waitsForScreenFlash = false;
         bool failed = false;
-        uint64_t groupRun = 0;   // ShootingRun::photoGroupRun() when it was asked for
+        uint64_t groupRun = 0;      // ShootingRun::photoGroupRun() when it was asked for
+        bool storeFailed = false;   // its photo could not be stored: a movie lost with it is not counted again
     };
     std::optional<Shot> shot(int64_t settingsID);
     void markFailed(int64_t settingsID);

@@ -352,30 +352,53 @@ void ShootingRun::updateCurrentFramesCountTo(int64_t count)
 void ShootingRun::photoNotStored(const Error& error)
 {
     m_photosLost += 1;
-    if (m_sessionRunning)
+    shotLost(files::isOutOfSpace(error), false);
+}
+
+void ShootingRun::movieNotWritten(const Error& error)
+{
+    zlog::warning("a live photo is kept without its movie: ", error.message);
+    shotLost(files::isOutOfSpace(error), true);
+}
+
+void ShootingRun::shotLost(bool outOfSpace, bool movie)
+{
+    ++(movie ? m_runMoviesLost : m_runPhotosLost);
+    // A photo kept without its movie is no reason to stop, unless the disk is full: the next would fare the same.
+    if (m_sessionRunning && (outOfSpace || !movie))
         stopRun();
-    // Every photo in flight fails the same way: one alert says it.
+    // Every shot in flight fails the same way: one alert says it, once they have all come, with what was lost.
     if (m_storeFailureShown)
         return;
     m_storeFailureShown = true;
-    if (files::isOutOfSpace(error))
-        return showDiskFullAlert();
-    m_host.showOKAlert(storefailure::kStorageErrorTitle, storefailure::kStorageErrorMessage);
+    m_storeFailureOutOfSpace = outOfSpace;
+    std::weak_ptr<bool> alive = m_alive;
+    m_host.whenShotsSettled([this, alive] {
+        if (alive.lock())
+            tellShotsLost();
+    });
+}
+
+void ShootingRun::tellShotsLost()
+{
+    const std::string lost = storefailure::lostShotsText(m_runPhotosLost, m_runMoviesLost);
+    const std::string base =
+        m_storeFailureOutOfSpace ? storefailure::kDiskFullMessage : storefailure::kStorageErrorMessage;
+    if (m_storeFailureOutOfSpace)
+        m_memoryAlertShown = true;   // the low-space warning would tell the same cause again
+    m_host.showStoreFailureAlert(m_storeFailureOutOfSpace ? storefailure::kDiskFullTitle
+                                                          : storefailure::kStorageErrorTitle,
+                                 lost.empty() ? base : base + "\n\n" + lost);
 }
 
 void ShootingRun::openNewPhotoGroup()
 {
-    // A new run: its photos get a group of their own, and a write failure its own alert.
+    // A new run: its photos get a group of their own, and a write failure its own alert and count.
     ++m_photoGroupRun;
     m_storeFailureShown = false;
+    m_runPhotosLost = 0;
+    m_runMoviesLost = 0;
     m_host.openNewPhotoGroup();
-}
-
-void ShootingRun::showDiskFullAlert()
-{
-    // The low-space warning would tell the same cause again.
-    m_memoryAlertShown = true;
-    m_host.showOKAlert(storefailure::kDiskFullTitle, storefailure::kDiskFullMessage);
 }
 
 void ShootingRun::startCountingPhotos()
@@ -477,7 +500,7 @@ void ShootingRun::handleCaptureError(const Error& error)
         return;
     }
     if (error.code == errorDiskFull)
-        return showDiskFullAlert();
+        return shotLost(true, false);
     if (m_captureErrorRetries >= maxCaptureErrorRetries) {
         m_captureErrorRetries = 0;
         m_host.showOKAlert("Camera Error", "The camera could not take photos. Please try again.");

@@ -70,6 +70,9 @@ public:
     // A photo asked for will never be in the store (its file could not be written): the run stops and the user
     // is told once per run, with "Disk Full" when the disk is out of space.
     void photoNotStored(const Error& error);
+    // A live photo's movie could not be written: its photo stays a still. Counted and told as photoNotStored,
+    // and a full disk stops the run.
+    void movieNotWritten(const Error& error);
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
@@ -128,7 +131,10 @@ private:
     static int64_t timerSeconds(int64_t timerKey);
     int64_t photosCounted() const;
     void startCountingPhotos();
-    void showDiskFullAlert();
+    // A shot of the run is lost (its photo, or only its movie): the run stops at a full disk or at a lost photo,
+    // and once every shot in flight has settled the user is told once, with what the run lost.
+    void shotLost(bool outOfSpace, bool movie);
+    void tellShotsLost();
 
     ShootingRunHost& m_host;
     const CaptureState& m_screen;
@@ -154,8 +160,11 @@ private:
     int64_t m_photosAtStart = 0;
     int64_t m_photosAsked = 0;
     int64_t m_photosLost = 0;
-    bool m_storeFailureShown = false;   // in this run
-    bool m_shotHeld = false;            // a shot waits for the camera to run again
+    bool m_storeFailureShown = false;   // in this run: its alert is shown or waits for the shots in flight
+    bool m_storeFailureOutOfSpace = false;
+    int64_t m_runPhotosLost = 0;   // photos and live-photo movies of this run that could not be written
+    int64_t m_runMoviesLost = 0;
+    bool m_shotHeld = false;   // a shot waits for the camera to run again
     uint64_t m_photoGroupRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;

@@ -58,6 +58,15 @@ public:
     virtual void showPhotosLimitAlert(bool defaultLimit) = 0;   // unless one is up
     virtual void showLowSpaceWarning() = 0;
     virtual void showOKAlert(const std::string& title, const std::string& message) = 0;
+    // The notice of shots that could not be written (a full disk): the screen may join it with the auto-save's
+    // notice of the same cause, so one cause gets one alert.
+    virtual void showStoreFailureAlert(const std::string& title, const std::string& message)
+    {
+        showOKAlert(title, message);
+    }
+    // Runs `block` on the main queue once every shot asked for so far is stored or failed, its live-photo movie
+    // included (at once where nothing is in flight).
+    virtual void whenShotsSettled(std::function<void()> block) { block(); }
 
     // The session is built again; `completion` runs on the main queue once it is.
     virtual void rebuildSession(std::function<void()> completion) = 0;

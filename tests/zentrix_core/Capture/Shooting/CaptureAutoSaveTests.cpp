@@ -6,10 +6,12 @@
 #include "platform/graphics/Image.h"
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/controls/AlertView.h"
 #include "platform/ui/views/Label.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/Capture/Shooting/CaptureShooting.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
 #include "src/Classes/Capture/ZentrixViewNib.h"
 #include "src/Classes/Keys.h"
@@ -148,6 +150,70 @@ TEST_F(CaptureAutoSaveTest, AQuitWithPhotosStillQueuedLeavesThemToTheNextStart)
     launch();
     ASSERT_TRUE(savedAll(3));
     EXPECT_EQ(screen->nib().lblTSTitle->text(), PhotoAutoSaver::panelTitle(2));
+}
+
+// A run started by the screen with auto-save on is recorded as it starts: killed before any of its photos was
+// queued, it is saved by the next start all the same.
+TEST_F(CaptureAutoSaveTest, ARunStartedByTheScreenAndKilledBeforeQueueingIsSavedAtTheNextStart)
+{
+    launch();
+    storePhoto(1);   // an earlier run, not to be saved
+    defaults().setBool(true, keys::autoSave);
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    screen->shooting().run().Stop();   // the shutter: the camera is stopped, so the first shot waits for it
+    ASSERT_TRUE(screen->shooting().run().sessionRunning());
+    // The run's photos reach the store, and the process is killed before the screen queues them.
+    storePhoto(1700000000);
+    storePhoto(1700000001);
+    endProcess();
+
+    launch();
+    ASSERT_TRUE(savedAll(2));
+    for (const photos::Asset& asset : library().fetchAssets())
+        EXPECT_GE(asset.creationDate, 1700000000);
+}
+
+// A full disk that stops a run fails its auto-save too: the person is told the one cause once, with what the
+// run lost and what the save kept for later, and the photos the library refused are saved at the next start.
+TEST_F(CaptureAutoSaveTest, AFullDiskGivesTheRunAndItsAutoSaveOneAlertAndTheNextStartSavesThePhotos)
+{
+    launch();
+    CaptureShooting& shooting = screen->shooting();
+    PhotoAutoSaver& saver = shooting.autoSaver();
+    saver.enqueue(storePhoto(1700000000));
+    saver.enqueue(storePhoto(1700000001));
+    library().setWriteCheckForTesting([](const fs::path& to) -> Result<void> {
+        if (to.extension() == ".plist")
+            return {};
+        return makeError("No space left on device", ENOSPC);
+    });
+    saver.start();
+    ASSERT_TRUE(saver.isSaving());
+    shooting.showStoreFailureAlert(storefailure::kDiskFullTitle,
+                                   std::string(storefailure::kDiskFullMessage) + "\n\n"
+                                       + storefailure::lostShotsText(3, 0));
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+    ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));
+    advance(1);
+    const auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    auto* alert = dynamic_cast<ui::AlertView*>(alerts.back().get());
+    ASSERT_NE(alert, nullptr);
+    EXPECT_EQ(alert->title(), storefailure::kDiskFullTitle);
+    EXPECT_NE(alert->message().find("3 photos just taken could not be written"), std::string::npos);
+    EXPECT_NE(alert->message().find("2 photos could not be saved to the camera roll: there is not enough space"),
+              std::string::npos)
+        << alert->message();
+    alert->dismissWithClickedButtonIndex(0, false);
+    advance(1);
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty());
+    library().setWriteCheckForTesting({});
+    EXPECT_TRUE(library().fetchAssets().empty());
+
+    endProcess();
+    launch();
+    ASSERT_TRUE(savedAll(2));
 }
 
 }

@@ -180,6 +180,57 @@ TEST_F(PhotoAutoSaverTest, MissingPhotoSkippedAndFailedSavesToldWithPhotosKept)
     EXPECT_EQ(store->allPhotos().size(), 3u);
 }
 
+// Photos the library refuses for want of space are what the alert says: kept, and saved by the next save of the
+// process (before its own photos) or, the process ended, by the next start; each once.
+TEST_F(PhotoAutoSaverTest, PhotosTheLibraryRefusesAreSavedByTheNextSaveOrStart)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    std::string message;
+    PhotoAutoSaver::Panel panel{[](size_t) {}, [this] { hidden = true; },
+                                [&](const std::string& title, const std::string& text) {
+                                    alerts.push_back(title);
+                                    message = text;
+                                }};
+    auto full = [](const std::filesystem::path& to) -> Result<void> {
+        return to.extension() == ".plist" ? Result<void>() : makeError("No space left on device", ENOSPC);
+    };
+    for (bool sameProcess : {true, false}) {
+        SCOPED_TRACE(sameProcess ? "the next save" : "the next start");
+        const size_t before = library().fetchAssets().size();
+        alerts.clear();
+        hidden = false;
+        auto saving = std::make_unique<PhotoAutoSaver>(panel, pending);
+        saving->enqueue(storePhoto(1700000000));
+        saving->enqueue(storePhoto(1700000001));
+        library().setWriteCheckForTesting(full);
+        saving->start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden && !alerts.empty(); }));
+        library().setWriteCheckForTesting({});
+        EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+        EXPECT_EQ(message,
+                  "2 photos could not be saved to the camera roll: there is not enough space. They are kept "
+                  "in the app and saved to the camera roll with the next auto-save, or when Zentrix starts "
+                  "again.");
+        EXPECT_TRUE(saving->failedForSpace());
+        EXPECT_EQ(library().fetchAssets().size(), before);
+        if (sameProcess) {
+            saving->enqueue(storePhoto(1700000002));
+        } else {
+            saving.reset();
+            store->reloadData();
+            saving = std::make_unique<PhotoAutoSaver>(panel, pending);
+            EXPECT_EQ(saving->resumeUnfinished(store->allPhotos()), 2u);
+        }
+        hidden = false;
+        alerts.clear();
+        saving->start();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+        EXPECT_TRUE(alerts.empty());
+        EXPECT_EQ(library().fetchAssets().size(), before + (sameProcess ? 3 : 2));
+        EXPECT_FALSE(std::filesystem::exists(pending));
+    }
+}
+
 TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStartSavingEachPhotoOnce)
 {
     const std::filesystem::path pending = home() / "PendingAutoSave.log";

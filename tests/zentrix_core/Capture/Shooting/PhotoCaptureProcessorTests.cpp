@@ -11,6 +11,7 @@
 #include "src/Classes/Capture/CaptureState.h"
 #include "src/Classes/Capture/Shooting/PhotoCaptureProcessor.h"
 #include "src/Classes/Capture/Shooting/ShootingRun.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/Keys.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
@@ -73,6 +74,7 @@ protected:
         run = std::make_unique<ShootingRun>(host, state);
         photos = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
         host.onRequest = [this] { photos->capturePhoto(*output); };
+        host.settle = [this](std::function<void()> block) { photos->whenSettled(std::move(block)); };
     }
     void TearDown() override
     {
@@ -286,8 +288,15 @@ TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKee
         ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning(); }));
         ASSERT_TRUE(photos->waitForStore(storeTimeout));
     }
+    ASSERT_TRUE(waitFor([&] { return !host.alerts.empty(); }));
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    // Every photo asked for and not stored is counted in that one alert, those still in flight at the first
+    // failure included.
+    const int64_t lost = host.requests - int64_t(client.stored.size());
+    ASSERT_GE(lost, 1);
+    EXPECT_EQ(host.messages.back(),
+              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(lost, 0));
     const auto stored = PhotoManager::instance().allPhotos();
     EXPECT_EQ(stored.size(), client.stored.size());
     EXPECT_EQ(run->iCount(), int64_t(stored.size()));
@@ -295,6 +304,29 @@ TEST_F(PhotoCaptureProcessorTest, AFullDiskStopsTheRunWithTheDiskFullAlertAndKee
         EXPECT_TRUE(Image::decode(files::readFile(item->photoFullPath(), kTestFileBytes).valueOr({})).ok());
     PhotoManager::instance().reloadData();
     EXPECT_EQ(PhotoManager::instance().allPhotos().size(), stored.size());
+}
+
+// A live photo whose movie a full disk keeps from being written is kept as a still, and the person is told so.
+TEST_F(PhotoCaptureProcessorTest, ALiveMovieTheDiskCannotTakeIsCountedInTheDiskFullAlert)
+{
+    ASSERT_NO_FATAL_FAILURE(shootALivePhoto());
+    advance(2);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return photos->idle(); }, storeTimeout));
+    photos->waitForStore(storeTimeout);
+    const uintmax_t photoSize = std::filesystem::file_size(client.stored[0]->photoFullPath());
+    const uintmax_t movieSize = std::filesystem::file_size(client.stored[0]->livePhotoPath());
+    ASSERT_GT(movieSize, 2 * photoSize + 8192);
+    {
+        FileSizeLimit full(photoSize + 8192);
+        run->Stop();
+        ASSERT_TRUE(shootUntil([&] { return !run->sessionRunning() && client.stored.size() == 2; }));
+        advance(2);
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !host.alerts.empty(); }, storeTimeout));
+    }
+    EXPECT_EQ(host.alerts, std::vector<std::string>{"Disk Full"});
+    EXPECT_EQ(host.messages.back(),
+              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(0, 1));
+    EXPECT_FALSE(std::filesystem::exists(client.stored[1]->livePhotoPath()));
 }
 
 TEST_F(PhotoCaptureProcessorTest, AFailedPhotoIsACaptureErrorThatEndsTheShot)

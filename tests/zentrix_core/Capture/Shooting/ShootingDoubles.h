@@ -72,7 +72,21 @@ struct RecordingHost : ShootingRunHost {
     bool captureFailed = false;
     bool captureError() const override { return captureFailed; }
     void setCaptureError(bool failed) override { captureFailed = failed; }
-    void showOKAlert(const std::string& title, const std::string&) override { alerts.push_back(title); }
+    std::vector<std::string> messages;   // OK alert messages
+    void showOKAlert(const std::string& title, const std::string& message) override
+    {
+        alerts.push_back(title);
+        messages.push_back(message);
+    }
+    // How the screen waits for the shots in flight; at once without one.
+    std::function<void(std::function<void()>)> settle;
+    void whenShotsSettled(std::function<void()> block) override
+    {
+        if (settle)
+            settle(std::move(block));
+        else
+            block();
+    }
     void rebuildSession(std::function<void()> completion) override { pendingRebuilds.push_back(std::move(completion)); }
     void startAutoSave() override { ++autoSaves; }
     void logEvent(const std::string&, const plist::Dict&) override {}
