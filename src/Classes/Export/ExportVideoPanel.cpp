@@ -216,6 +216,12 @@ void ExportVideoPanel::exportToOther(const std::filesystem::path& movie)
         host->openIn(movie);
 }
 
+void ExportVideoPanel::exportOptionsClickedButtonAtIndx(int64_t index)
+{
+    if (auto host = m_host.lock())
+        host->exportOptionsClickedButtonAtIndx(index);
+}
+
 void ExportVideoPanel::playExportedVideo(const std::filesystem::path& movie)
 {
     auto player = std::make_shared<ExportPlayerViewController>(movie);

@@ -31,6 +31,9 @@ public:
     virtual void restoreLayout() {}
     // The screen's busy overlay, shown while it restores itself after an export.
     virtual void setBusyOverlayShown(bool /*shown*/) {}
+    // An export for sharing started (index 1): the screen drops the saves and deletions the photo browser asked
+    // for, which this export stands in for.
+    virtual void exportOptionsClickedButtonAtIndx(int64_t /*index*/) {}
 };
 
 // The options panel of an export of the selected photos as a movie: three rows (resolution, frame rate,
@@ -77,6 +80,7 @@ public:
     void exportToOther(const std::filesystem::path& movie) override;
     void playExportedVideo(const std::filesystem::path& movie) override;
     void exportFinished() override;
+    void exportOptionsClickedButtonAtIndx(int64_t index) override;
 
     explicit ExportVideoPanel(const Rect& frame);
     void layoutSubviews() override;

@@ -259,7 +259,7 @@ void MoreView::tableViewDidSelectRowAtIndexPath(ui::TableView&, ui::IndexPath in
 {
     zlog::info("didSelectRowAtIndexPath called...");
     if (indexPath.section == 2 && indexPath.row < int(m_apps.size())) {
-        m_otherAppSheet->open(m_apps[size_t(indexPath.row)]);
+        m_otherAppSheet->open(m_apps[size_t(indexPath.row)], *this);
     } else if (indexPath.section == 1 && indexPath.row == 2) {
         openHelpScreen();
     } else if (indexPath.section == 0) {

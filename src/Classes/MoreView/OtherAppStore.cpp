@@ -4,19 +4,16 @@
 
 namespace otherappstore {
 
-std::shared_ptr<StoreProductSheet> openProductSheet(const plist::Value& entry,
-                                                    const std::function<bool(const std::string&)>& isReachable,
-                                                    std::weak_ptr<StoreProductSheetDelegate> delegate)
+std::shared_ptr<StoreProductViewController> makeProductSheet(const plist::Value& entry,
+                                                             std::weak_ptr<StoreProductSheetDelegate> delegate)
 {
-    if (!isReachable || !isReachable(storeHost))
-        return nullptr;
-    auto sheet = std::make_shared<StoreProductSheet>();
-    sheet->setDelegate(std::move(delegate));
-    sheet->loadProductWithIdentifier(entry["appleid"].stringOr(""), [](Result<void> loaded) {
+    auto store = std::make_shared<StoreProductViewController>();
+    store->sheet().setDelegate(std::move(delegate));
+    store->sheet().loadProductWithIdentifier(entry["appleid"].stringOr(""), [](Result<void> loaded) {
         if (!loaded)
-            zlog::error("Error ", loaded.error().message, " with User Info {}.");
+            zlog::error("Error ", loaded.error().message, " with User Info ", loaded.error().code, ".");
     });
-    return sheet;
+    return store;
 }
 
 }

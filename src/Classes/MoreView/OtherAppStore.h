@@ -1,20 +1,18 @@
 #pragma once
 #include "platform/foundation/PlistValue.h"
-#include "platform/services/StoreProductSheet.h"
+#include "platform/services/StoreProductViewController.h"
 
-#include <functional>
 #include <memory>
-#include <string>
 
 // The store's sheet of one of the maker's other applications, opened from the Settings and More screens.
 namespace otherappstore {
 
 inline constexpr char storeHost[] = "itunes.apple.com";
+inline constexpr char unreachableMessage[] = "The store cannot be reached. Check the network connection and try again.";
 
-// Loads the sheet of the entry's "appleid" when the store can be reached (a load error is logged); none when
-// it cannot be reached.
-std::shared_ptr<StoreProductSheet> openProductSheet(const plist::Value& entry,
-                                                    const std::function<bool(const std::string&)>& isReachable,
-                                                    std::weak_ptr<StoreProductSheetDelegate> delegate);
+// A sheet loading the product of the entry's "appleid" (a load error is logged and the sheet stays, for the user
+// to close), ready to be presented at once.
+std::shared_ptr<StoreProductViewController> makeProductSheet(const plist::Value& entry,
+                                                             std::weak_ptr<StoreProductSheetDelegate> delegate);
 
 }

@@ -12,6 +12,7 @@ ReviewBars::State ReviewBarActions::state() const
     ReviewBars::State state;
     state.selectingPhotos = m_grid.selectingPhotos();
     state.selected = m_grid.selectedCount();
+    state.allSelected = m_grid.isAllSelected();
     state.foldersOn = UserDefaults::standardUserDefaults().boolForKey(keys::createFoldersIsOn);
     const int group = m_store.currentGroupIndex();
     const auto groups = m_store.groups();
@@ -30,5 +31,6 @@ void ReviewBarActions::act(ReviewBars::Action action)
     case ReviewBars::Action::Share: return m_host.share();
     case ReviewBars::Action::Back: return m_host.back();
     case ReviewBars::Action::Dice: return m_grid.updateFiltersPicker(true);
+    case ReviewBars::Action::SelectAndExport: return m_host.selectAndExport();
     }
 }

@@ -18,6 +18,8 @@ public:
         std::function<void()> back;
         // Share: the share side with the grid's selection.
         std::function<void()> share;
+        // The Preview button outside action mode.
+        std::function<void()> selectAndExport;
     };
 
     ReviewBarActions(Host host, ReviewGrid& grid, ReviewPreview& preview, ReviewDeletion& deletion,

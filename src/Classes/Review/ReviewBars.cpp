@@ -79,6 +79,7 @@ bool ReviewBars::place()
     auto selectAll = toolbarButton("checkmark.circle", "checkmark.circle.fill", ui::ControlState::Selected,
                                    "Select All", "review-select-all", action(Action::SelectAll));
     selectAll->setTag(selectAllTag);
+    selectAll->setSelected(state.allSelected);
     auto preview = toolbarButton("eye.circle", "eye.circle.fill", ui::ControlState::Highlighted, "Preview",
                                  "review-preview", action(Action::Preview));
     auto remove = toolbarButton("trash.circle", "trash.circle.fill", ui::ControlState::Highlighted, "Delete",
@@ -104,6 +105,31 @@ bool ReviewBars::place()
         button->setUserInteractionEnabled(usable);
         button->setAlpha(usable ? 1.0 : dimmedAlpha);
     }
+    return true;
+}
+
+bool ReviewBars::placeWithoutActionMode()
+{
+    ui::NavigationController* navigation = navigationOnTop();
+    if (!navigation)
+        return false;
+    auto preview = ui::Button::create(ui::ButtonType::Custom, {0, 0, BarButtons::itemWidth, ui::NavigationBar::height});
+    const Image image = UIImageExt::imageNamedNC("preview");
+    preview->setImage(image, ui::ControlState::Normal);
+    preview->setImage(image, ui::ControlState::Highlighted);
+    preview->setTitle(localized("Preview"), ui::ControlState::Normal);
+    preview->setTitleColor(Color::white(1), ui::ControlState::Normal);
+    preview->setAccessibilityIdentifier("review-preview-images");
+    preview->addAction(ui::ControlEvent::TouchUpInside,
+                       [act = action(Action::SelectAndExport)](ui::Control&) { act(); });
+    m_leftButtons = {preview};
+    m_bars.setLeft(*navigation, m_leftButtons);
+    m_bars.setRight(*navigation, nullptr);
+    m_bars.setToolbar(*navigation, {});
+    navigation->setToolbarHidden(true);
+    m_title = localized("Preview Images");
+    m_screen.setTitle(m_title);
+    navigation->navigationBar().titleLabel().setText(m_title);
     return true;
 }
 

@@ -21,12 +21,14 @@ class ReviewBars {
 public:
     static constexpr int selectAllTag = 4412;
 
-    enum class Action { Done, SelectAll, Preview, Delete, Share, Back, Dice };
+    enum class Action { Done, SelectAll, Preview, Delete, Share, Back, Dice, SelectAndExport };
 
     // What the bars show of the screen.
     struct State {
         bool selectingPhotos = true;
         size_t selected = 0;
+        // Every entry of the grid is selected: the select-all button shows itself marked.
+        bool allSelected = false;
         bool foldersOn = false;
         // The folder on screen; none: the whole run ("Review").
         std::optional<int> folderNumber;
@@ -42,6 +44,9 @@ public:
 
     // Places every bar item as the screen stands; answers whether they were placed (the screen is on top).
     bool place();
+    // The bars outside action mode: "Preview Images" with one Preview button, which enters action mode; no
+    // right item and no toolbar. Answers as place() does.
+    bool placeWithoutActionMode();
     // Back, and the dice beside it in filter mode.
     void addBackButton(bool dice);
     // With folders the navigation's own back button leads to the folders; without, Back stays.

@@ -11,6 +11,7 @@
 #include "platform/ui/controls/AlertController.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/ReviewBarActions.h"
@@ -30,8 +31,19 @@ ReviewImages::ReviewImages(const std::string& nibName, Host host, std::shared_pt
     makeParts();
 }
 
+std::shared_ptr<ReviewImages> ReviewImages::initWithFolderContents(Host host, std::shared_ptr<ReviewFilters> filters,
+                                                                   PhotoManager& store)
+{
+    auto screen = std::make_shared<ReviewImages>(localized(isPad() ? "reviewImages-iPad" : "reviewImages"),
+                                                 std::move(host), std::move(filters), store);
+    screen->updateWithFolderContents(false);
+    return screen;
+}
+
 ReviewImages::~ReviewImages()
 {
+    zlog::debug("DEALLOC ", static_cast<const void*>(this));
+    aeSetupView(false);
     m_alive.reset();
     for (NotificationCenter::Token token : m_observers)
         NotificationCenter::defaultCenter().removeObserver(token);
@@ -159,6 +171,7 @@ void ReviewImages::makeParts()
             backClicked();
     };
     actions.share = [this] { saveWarning(nullptr); };
+    actions.selectAndExport = [this] { selectAndExport(); };
     m_barActions = std::make_unique<ReviewBarActions>(std::move(actions), *m_grid, *m_preview, *m_deletion, m_store);
 
     ReviewBackground::Host background;
@@ -335,9 +348,23 @@ void ReviewImages::showQuickSaveHintOnce()
 
 void ReviewImages::viewWillDisappear(bool)
 {
+    // The exported movie's player covers the screen for a moment only: the thumbnails go on loading and the
+    // bars stay for its return.
+    if (isPlayerOn())
+        return;
     if (m_turboTable)
         m_turboTable->setShouldStopLoadingCells(true);
     m_bars->removeAll();
+}
+
+void ReviewImages::exportOptionsClickedButtonAtIndx(int64_t) { m_preview->dropRequests(); }
+
+bool ReviewImages::isPlayerOn() const { return m_shareSide && m_shareSide->playingExportedVideo(); }
+
+void ReviewImages::viewDidUnload()
+{
+    zlog::debug("UNLOAD ", static_cast<const void*>(this));
+    aeSetupView(false);
 }
 
 void ReviewImages::viewDidDisappear(bool) { m_grid->empty(); }
@@ -434,6 +461,16 @@ ui::AlertView* ReviewImages::deleteAlertView() const { return m_deletion->alert(
 
 void ReviewImages::saveImagesToCameraRoll() { m_saving->saveImagesToCameraRoll(); }
 void ReviewImages::savePhotos() { m_saving->savePhotos(); }
+
+void ReviewImages::performSaveAction()
+{
+    // The save holds the bars and the grid itself until it ends. The share sheet is left to take touches: nothing
+    // would give them back to the screen once it closed.
+    if (isSaveNotif())
+        return savePhotos();
+    if (m_shareSide)
+        m_shareSide->animateToShowExportView(*this);
+}
 bool ReviewImages::savingPhotos() const { return m_saving->savingPhotos(); }
 bool ReviewImages::saveRunning() const { return m_saving->saveRunning(); }
 bool ReviewImages::jobRunning() const { return saveRunning() || (m_shareSide && m_shareSide->jobRunning()); }
@@ -584,6 +621,14 @@ void ReviewImages::willRotateToInterfaceOrientation(ui::InterfaceOrientation ori
 }
 
 void ReviewImages::didRotateFromInterfaceOrientation(ui::InterfaceOrientation) { adjustViewCoordinates(); }
+
+void ReviewImages::selectAndExport() { m_layout->selectAndExport(); }
+
+void ReviewImages::cancelTSClone()
+{
+    // The review has no saving panel of its own to hide; what it held comes back.
+    setBarsTouchable(true);
+}
 
 void ReviewImages::setupNavBarAndToolBarForActionMode(bool action)
 {

@@ -61,6 +61,9 @@ public:
     };
 
     ReviewImages(const std::string& nibName, Host host, std::shared_ptr<ReviewFilters> filters, PhotoManager& store);
+    // The screen with the nib of the device's idiom, filled with the current folder.
+    static std::shared_ptr<ReviewImages> initWithFolderContents(Host host, std::shared_ptr<ReviewFilters> filters,
+                                                                PhotoManager& store);
     ~ReviewImages() override;
 
     // ReviewScreen
@@ -80,6 +83,8 @@ public:
     void viewWillAppear(bool animated) override;
     void viewDidAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The view let go (the platform never asks it here): the screen is torn down as when it goes.
+    void viewDidUnload();
     void viewDidDisappear(bool animated) override;
     uint32_t supportedInterfaceOrientations() const override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
@@ -125,6 +130,8 @@ public:
     void eraseCurrentFolderContents();
     void saveImagesToCameraRoll();
     void savePhotos();
+    // The browser's save goes to the photo library; otherwise the share sheet opens.
+    void performSaveAction();
     // A short message over the screen (the text localised), gone a second later.
     void showPrompt(const std::string& text);
     // The screen's way of running one image through a filter: no image, no filter or "None" answer at once with
@@ -134,6 +141,14 @@ public:
 
     // Bars (ReviewBars) and layout
     void setupNavBarAndToolBarForActionMode(bool action);
+    // An export for sharing started: the photo browser's save and delete requests are dropped.
+    void exportOptionsClickedButtonAtIndx(int64_t index);
+    // The exported movie is being played over the screen.
+    bool isPlayerOn() const;
+    // The Preview button of the bars outside action mode.
+    void selectAndExport();
+    // The bars and the grid take touches again.
+    void cancelTSClone();
     void updateFolderTitle() { m_bars->updateTitle(); }
     void orientationChanged(ui::InterfaceOrientation orientation);
     void preadjustCoordinates(ui::InterfaceOrientation orientation);

@@ -19,11 +19,23 @@ ui::NavigationBar* ReviewLayout::toolbar() const
 
 void ReviewLayout::setupNavBarAndToolBarForActionMode(bool action)
 {
-    // Nothing leaves action mode.
-    if (!action || !m_bars.place())
+    // Nothing leaves action mode, but the bars for it are made all the same.
+    if (!action) {
+        m_bars.placeWithoutActionMode();
+        return;
+    }
+    if (!m_bars.place())
         return;
     if (ReviewShareSide* side = m_host.shareSide(); side && side->optionsPanelVisible())
         setBarsTouchable(false);
+}
+
+void ReviewLayout::selectAndExport()
+{
+    m_isInActionMode = true;
+    placeBars();
+    if (ui::NavigationController* navigation = m_screen.navigationController())
+        navigation->setToolbarHidden(false);
 }
 
 void ReviewLayout::setBarsTouchable(bool touchable)

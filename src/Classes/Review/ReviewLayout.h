@@ -36,6 +36,8 @@ public:
 
     // The screen is set up in action mode, which nothing leaves.
     void enterActionMode() { m_isInActionMode = true; }
+    // The Preview button of the layout without action mode: action mode, its bars and its toolbar.
+    void selectAndExport();
     bool isInActionMode() const { return m_isInActionMode; }
     void setupNavBarAndToolBarForActionMode(bool action);
     // The bars placed for the mode the screen is in.

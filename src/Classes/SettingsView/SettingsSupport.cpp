@@ -73,8 +73,7 @@ void SettingsSupport::reviewApp()
 
 void SettingsSupport::goToApp(const plist::Value& app)
 {
-    m_otherAppSheet->open(app);
     // Unreachable, the row stays selected.
-    if (m_otherAppSheet->sheet())
+    if (m_otherAppSheet->open(app, m_screen))
         m_table.selectRow(std::nullopt);
 }

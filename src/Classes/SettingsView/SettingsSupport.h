@@ -30,6 +30,7 @@ public:
     void reviewApp();
     // The store sheet of `app` (a dictionary with "appleid"); unreachable, its row stays selected.
     void goToApp(const plist::Value& app);
+    OtherAppSheet& otherAppSheet() { return *m_otherAppSheet; }
 
     void mailComposeControllerDidFinish(MailComposer&, MailComposeResult, const std::optional<Error>&) override;
 

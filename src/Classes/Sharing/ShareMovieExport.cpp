@@ -103,6 +103,12 @@ void ShareMovieExport::restoreLayout()
         review->adjustViewCoordinates();
 }
 
+void ShareMovieExport::exportOptionsClickedButtonAtIndx(int64_t index)
+{
+    if (auto review = m_screen->review())
+        review->exportOptionsClickedButtonAtIndx(index);
+}
+
 void ShareMovieExport::setBusyOverlayShown(bool shown)
 {
     if (auto review = m_screen->review())

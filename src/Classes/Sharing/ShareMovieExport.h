@@ -49,6 +49,7 @@ public:
     }
     void restoreLayout() override;
     void setBusyOverlayShown(bool shown) override;
+    void exportOptionsClickedButtonAtIndx(int64_t index) override;
 
 private:
     const std::shared_ptr<ShareScreen> m_screen;

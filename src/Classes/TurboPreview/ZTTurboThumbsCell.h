@@ -29,6 +29,9 @@ public:
     // A record other than the current one: its mark and its picture are shown.
     void setThumbInfo(std::shared_ptr<ZTThumbInfo> info);
     void setSelected(bool selected) { m_selectionButton->setSelected(selected); }
+    // A sign its owner may keep with the cell; the cell itself draws nothing of it.
+    const Image& signImage() const { return m_signImage; }
+    void setSignImage(Image image) { m_signImage = std::move(image); }
     void resetSelectionButton();
     void selectionButtonPressed();
 
@@ -39,4 +42,5 @@ private:
     std::shared_ptr<ui::Button> m_selectionButton;
     std::weak_ptr<ZTTurboThumbsCellDelegate> m_delegate;
     std::shared_ptr<ZTThumbInfo> m_thumbInfo;
+    Image m_signImage;
 };

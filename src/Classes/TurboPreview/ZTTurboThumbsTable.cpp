@@ -1,6 +1,17 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
 
+#include "platform/av/media/asset/Asset.h"
+#include "platform/av/media/asset/AssetImageGenerator.h"
+#include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/Paths.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/ui/views/ActivityIndicatorView.h"
+#include "src/Classes/Capture/Session/VideoPreviewLayer.h"
+
 #include <algorithm>
+#include <cmath>
 
 namespace {
 constexpr double rowSpacing = 10;
@@ -20,17 +31,83 @@ std::shared_ptr<ZTTurboThumbsTable> ZTTurboThumbsTable::create(const Rect& frame
     return table;
 }
 
-void ZTTurboThumbsTable::populateGridWithThumbsFromFolder(const std::filesystem::path& thumbsFolderPath, int count)
+void ZTTurboThumbsTable::populateGridWithThumbsFromFileAtPath(const std::filesystem::path& movie, double fps,
+                                                              int64_t framesCount)
 {
-    m_thumbInfos.clear();
-    for (int i = 0; i < count; ++i) {
-        auto info = std::make_shared<ZTThumbInfo>();
-        info->thumbPath = thumbsFolderPath.string() + "/" + std::to_string(i) + ".jpg";
-        m_thumbInfos.push_back(std::move(info));
-    }
     m_shouldStopLoadingCells = false;
+    m_turboThumbsCount = framesCount;
+    m_thumbInfos.clear();
     m_tableView->reloadData();
-    m_tableView->setContentOffset({0, 0});
+    if (!m_spinner) {
+        m_spinner = std::make_shared<ui::ActivityIndicatorView>(ui::ActivityIndicatorStyle::White);
+        m_spinner->setFrame({0, 0, spinnerSide, spinnerSide});
+        m_spinner->setAccessibilityIdentifier("turboThumbsSpinner");
+    }
+    const Rect bounds = m_tableView->bounds();
+    m_spinner->setCenter({bounds.midX(), bounds.midY()});
+    m_tableView->addSubview(m_spinner);
+    m_spinner->startAnimating();
+    m_loading = true;
+    dispatch::globalQueue(dispatch::Priority::Background)
+        .async([weak = weak_from_this(), movie, fps, folder = paths::library() / thumbnailsFolderName] {
+            if (auto table = weak.lock())
+                table->walkMovie(movie, fps, folder);
+        });
+}
+
+void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fps, const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    auto asset = av::Asset::create(movie);
+    auto generator = av::AssetImageGenerator::create(asset);
+    generator->setRequestedTimeToleranceBefore(MediaTime::zero());
+    generator->setRequestedTimeToleranceAfter(MediaTime::zero());
+    const double duration = asset->duration().seconds();
+    // A rate or duration that is no number walks nothing rather than for ever.
+    const double frames = std::isfinite(duration * fps) && fps > 0 ? duration * fps : 0;
+    for (int64_t t = 0; double(t) < frames && !m_shouldStopLoadingCells; ++t) {
+        auto info = std::make_shared<ZTThumbInfo>();
+        info->thumbPath = (folder / (std::to_string(t) + ".jpg")).string();
+        info->thumbTimeInSeconds = double(t) / fps;
+        // The record names a picture: it is written, so a row shows the frame rather than an empty cell.
+        auto frame = generator->copyImageAtTime(MediaTime::makeWithSeconds(info->thumbTimeInSeconds, 60000));
+        if (!frame || !frame->image) {
+            zlog::warning("Turbo: no picture for frame ", t, " of ", movie.string(), ": ",
+                          frame ? std::string("none") : frame.error().message);
+        } else if (auto jpeg = imageJPEGRepresentation(imageFromFrame(*frame->image), 0.8); !jpeg) {
+            zlog::warning("Turbo: frame ", t, " not encoded: ", jpeg.error().message);
+        } else if (Result<void> written = files::writeAtomically(info->thumbPath, *jpeg); !written) {
+            zlog::warning("Turbo: frame ", t, " not written: ", written.error().message);
+        }
+        dispatch::mainQueue().async([weak = weak_from_this(), info] {
+            if (auto table = weak.lock())
+                table->addLoadedRecord(info);
+        });
+    }
+    dispatch::mainQueue().async([weak = weak_from_this()] {
+        if (auto table = weak.lock())
+            table->loadingEnded();
+    });
+}
+
+void ZTTurboThumbsTable::addLoadedRecord(std::shared_ptr<ZTThumbInfo> info)
+{
+    if (m_shouldStopLoadingCells)
+        return;
+    m_thumbInfos.push_back(std::move(info));
+    if (m_thumbInfos.size() % 10 != 0)
+        return;
+    m_spinner->removeFromSuperview();
+    m_tableView->reloadData();
+}
+
+void ZTTurboThumbsTable::loadingEnded()
+{
+    // The records past the last tenth are shown too.
+    m_loading = false;
+    m_spinner->removeFromSuperview();
+    m_tableView->reloadData();
 }
 
 int64_t ZTTurboThumbsTable::recordsPerRow() const { return std::max<int64_t>(1, ZTTurboThumbsRow::shownCellCount()); }

@@ -1040,7 +1040,17 @@ TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunch
     app.becomeActive();
     ASSERT_TRUE(waitFor([&] { return screen->sessionRunning(); }));
     EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    // The run started by itself shows itself as any other: the idle disc while it counts down, the stop square
+    // once it shoots.
+    ui::View* disc = controls().captureButton()->viewWithTag(CaptureControls::shutterDiscTag);
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->frame().width(), 56);
+    advance(3);
+    EXPECT_EQ(disc->frame().width(), 30);
+    EXPECT_FALSE(controls().infoButton()->isEnabled());
     screen->Stop();
+    advance(1);
+    EXPECT_EQ(disc->frame().width(), 56);
 }
 
 TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)

@@ -556,6 +556,53 @@ TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReview
     EXPECT_TRUE(ui::EventInjector::findView("review-share"));
 }
 
+// The save action: the browser's save goes straight to the photo library; without one the share sheet opens.
+TEST_F(ExportShareSideTest, TheSaveActionSavesWhatTheBrowserAskedForOrOpensTheShareSheet)
+{
+    storeRun(2);
+    open();
+    review->setShareSide(side);
+    select({0, 1});
+    review->performSaveAction();
+    advance(0.5);
+    ASSERT_NE(sheet(), nullptr);
+    sheet()->dismissViewController(false);
+    advance(1);
+    review->shareCancelled();
+
+    review->previewPhotos();
+    advance(1);
+    review->photoBrowser()->showSaveWarning();
+    press("All");
+    ASSERT_TRUE(review->isSaveNotif());
+    sheet()->dismissViewController(false);
+    advance(1);
+    review->performSaveAction();
+    EXPECT_TRUE(review->saveRunning());
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    EXPECT_EQ(review->savedInLastRun(), 2u);
+}
+
+// A movie made for sharing from the browser's save stands in for that save: the screen's save and delete
+// requests are dropped as the export starts.
+TEST_F(ExportShareSideTest, AnExportForSharingDropsTheBrowsersRequests)
+{
+    ui::Application::shared().addInstalledScheme("instagram");
+    storeRun(3);
+    open();
+    review->setShareSide(side);
+    select({0, 1});
+    review->previewPhotos();
+    advance(1);
+    review->photoBrowser()->showSaveWarning();
+    press("All");
+    ASSERT_TRUE(review->isSaveNotif());
+    press("Instagram Video");
+    ASSERT_TRUE(runUntil([&] { return side->panel() && side->panel()->exporting(); }));
+    EXPECT_FALSE(review->isSaveNotif());
+    ASSERT_TRUE(runUntil([&] { return DocumentInteractionController::handOffCount() > 0; }));
+}
+
 // The options panel, its wheel with its Cancel/Done bar and the exported movie's player fit the screen held
 // either way and follow each turn, whether they were opened upright or sideways.
 TEST_F(ExportShareSideTest, ThePanelItsWheelAndThePlayerFitTheScreenHeldEitherWay)

@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/services/StoreProductSheet.h"
+#include "platform/services/StoreProductViewController.h"
 #include "platform/ui/app/NavigationController.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
@@ -114,12 +115,26 @@ TEST_F(MoreViewTest, LearnMoreRowsActThroughTheirButtonsAndAppsNeedTheStore)
     ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("more-watch-video")).ok());
     EXPECT_EQ(ui::Application::shared().openedURLs().back(), MoreView::demoVideoURL);
 
+    // Offline the row says the store cannot be reached, and nothing opens.
     reachable = false;
     tapRow({2, 0});
     EXPECT_TRUE(StoreProductSheet::loadedIdentifiers().empty());
+    ASSERT_TRUE(more->otherAppSheet().unreachableAlert());
+    EXPECT_TRUE(more->otherAppSheet().unreachableAlert()->isVisible());
+    more->otherAppSheet().unreachableAlert()->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(more->otherAppSheet().sheet());
+
+    // Online the product's sheet is on screen over More, and its own Done closes it.
     reachable = true;
     tapRow({2, 0});
     EXPECT_EQ(StoreProductSheet::loadedIdentifiers(), std::vector<std::string>{"123"});
+    auto sheet = more->otherAppSheet().sheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(sheet->view().window());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("store-done")).ok());
+    advance(1);
+    EXPECT_FALSE(sheet->view().window());
+    EXPECT_TRUE(more->view().window());
 }
 
 TEST_F(MoreViewTest, TheGuideOverMoreLeavesTheCaptureScreenCovered)

@@ -127,8 +127,10 @@ TEST_F(ReviewImagesTest, SelectAllTogglesAndABatchKeepsTheBrowsersOrderAndFilter
     open();
     press("review-select-all");
     EXPECT_EQ(review->picker()->selectedIndexes(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(barButton("review-select-all")->isSelected());   // marked while everything is selected
     press("review-select-all");
     EXPECT_TRUE(review->picker()->selectedIndexes().empty());
+    EXPECT_FALSE(barButton("review-select-all")->isSelected());
 
     std::vector<PreviewEntry> entries{{run[2], nullptr, true}, {run[0], nullptr, false}, {run[1], nullptr, true}};
     const auto& batch = review->populateSelection(&entries);
@@ -1044,6 +1046,40 @@ TEST_F(ReviewFilterModeTest, AChosenFilterDrawsEveryLoadedCellsThumbnailAtOnce)
     EXPECT_TRUE(filters->held.empty());
 }
 
+}
+
+// Outside action mode (which nothing leaves) the bars hold only "Preview Images" and its Preview button, which
+// brings the action-mode bars and toolbar back; the review's own saving-panel cancel gives the bars back.
+TEST_F(ReviewImagesTest, TheLayoutWithoutActionModeLeadsIntoItAndCancelGivesTheBarsBack)
+{
+    storeRun(2);
+    open();
+    review->setupNavBarAndToolBarForActionMode(false);
+    EXPECT_EQ(navigation->navigationBar().titleLabel().text(), "Preview Images");
+    EXPECT_TRUE(navigation->isToolbarHidden());
+    EXPECT_EQ(barButton("review-done"), nullptr);
+    ASSERT_NE(barButton("review-preview-images"), nullptr);
+    ASSERT_TRUE(ui::EventInjector::tap(*barButton("review-preview-images")).ok());
+    EXPECT_FALSE(navigation->isToolbarHidden());
+    EXPECT_NE(barButton("review-done"), nullptr);
+    EXPECT_NE(barButton("review-select-all"), nullptr);
+    EXPECT_EQ(barButton("review-preview-images"), nullptr);
+
+    review->setBarsTouchable(false);
+    EXPECT_FALSE(navigation->toolbar().isUserInteractionEnabled());
+    review->cancelTSClone();
+    EXPECT_TRUE(navigation->toolbar().isUserInteractionEnabled());
+    EXPECT_TRUE(review->picker()->pickerView().isUserInteractionEnabled());
+}
+
+// A screen made for the current folder picks the nib of the idiom and comes filled with its photos.
+TEST_F(ReviewImagesTest, AScreenMadeWithTheFolderContentsComesFilled)
+{
+    storeRun(2);
+    review = ReviewImages::initWithFolderContents(host(), std::make_shared<CatalogueReviewFilters>(), *store);
+    EXPECT_EQ(review->nibName(), "reviewImages");
+    open();
+    EXPECT_EQ(review->picker()->numberOfItems(), 2u);
 }
 
 }

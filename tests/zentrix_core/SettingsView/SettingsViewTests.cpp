@@ -6,6 +6,7 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/MailComposeViewController.h"
 #include "platform/services/StoreProductSheet.h"
+#include "platform/services/StoreProductViewController.h"
 #include "platform/ui/app/NavigationController.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
@@ -513,9 +514,20 @@ TEST_F(SettingsViewTest, AnotherAppsStoreSheetNeedsTheStore)
     const plist::Value app = plist::Dict{{"appname", "Other"}, {"appleid", "123"}};
     settings->support().goToApp(app);
     EXPECT_TRUE(StoreProductSheet::loadedIdentifiers().empty());
+    ASSERT_TRUE(settings->support().otherAppSheet().unreachableAlert());
+    EXPECT_TRUE(settings->support().otherAppSheet().unreachableAlert()->isVisible());
+    settings->support().otherAppSheet().unreachableAlert()->dismissWithClickedButtonIndex(0, false);
+    EXPECT_FALSE(settings->support().otherAppSheet().sheet());
     reachable = true;
     settings->support().goToApp(app);
     EXPECT_EQ(StoreProductSheet::loadedIdentifiers(), std::vector<std::string>{"123"});
+    auto sheet = settings->support().otherAppSheet().sheet();
+    ASSERT_NE(sheet, nullptr);
+    advance(1);
+    EXPECT_TRUE(sheet->view().window());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("store-done")).ok());
+    advance(1);
+    EXPECT_FALSE(sheet->view().window());
     StoreProductSheet::clearRecordsForTesting();
 }
 

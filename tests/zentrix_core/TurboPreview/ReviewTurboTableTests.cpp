@@ -1,5 +1,7 @@
 #include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
+#include "tests/support/HangLimit.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
+#include "tests/zentrix_core/TurboPreview/TurboMovieFixture.h"
 
 namespace reviewturbotabletests {
 
@@ -10,7 +12,10 @@ class ReviewTurboTableTest : public ReviewScreenTest {};
 TEST_F(ReviewTurboTableTest, TheReviewScreenPlacesTheTurboTableAndStopsItsLoadingWhenItLeaves)
 {
     auto turbo = ZTTurboThumbsTable::create({});
-    turbo->populateGridWithThumbsFromFolder(home() / "thumbnails_folder", 4);
+    const TurboMovieFixture burst = TurboMovieFixture::write(home(), 4, {});
+    turbo->populateGridWithThumbsFromFileAtPath(burst.moviePath, TurboMovieFixture::framesPerSecond, burst.framesCount);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !turbo->isLoading(); }, hangLimit));
+    ASSERT_EQ(turbo->thumbInfos().size(), 4u);
     review = std::make_shared<ReviewImages>("reviewImages", host(), std::make_shared<CatalogueReviewFilters>(), *store);
     review->setTurboTable(turbo);
     open();

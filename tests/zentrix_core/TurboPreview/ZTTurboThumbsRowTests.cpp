@@ -1,6 +1,5 @@
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/TurboPreview/ZTTurboThumbsRow.h"
-#include "src/Classes/TurboPreview/ZTTurboThumbsTable.h"
 #include "tests/support/UiTest.h"
 
 namespace ztturbothumbsrowtests {
@@ -90,27 +89,6 @@ TEST_F(TurboThumbsRowTest, PressingACellTwiceSelectsThenDeselectsItsRecord)
     row->setThumbInfos({marked});
     EXPECT_FALSE(row->cellAt(0)->selectionButton().isSelected());
     EXPECT_TRUE(row->cellAt(1)->isHidden());
-}
-
-TEST_F(TurboThumbsRowTest, TheTurboTableFillsRowsFromTheThumbnailFolder)
-{
-    auto table = ZTTurboThumbsTable::create({0, 0, 393, 700});
-    window->addSubview(table->tableView());
-    table->populateGridWithThumbsFromFolder("/tmp/thumbs", 5);
-    table->table().layoutIfNeeded();
-    ASSERT_EQ(table->table().numberOfRowsInSection(0), 3);
-    auto* last = dynamic_cast<ZTTurboThumbsRow*>(table->table().cellForRowAtIndexPath({0, 2}));
-    ASSERT_TRUE(last);
-    ASSERT_EQ(last->thumbInfos().size(), 1u);
-    EXPECT_EQ(last->thumbInfos()[0]->thumbPath, "/tmp/thumbs/4.jpg");
-
-    // Stopped (the review screen went off screen), rows made anew read nothing.
-    table->setShouldStopLoadingCells(true);
-    table->table().reloadData();
-    table->table().layoutIfNeeded();
-    auto* first = dynamic_cast<ZTTurboThumbsRow*>(table->table().cellForRowAtIndexPath({0, 0}));
-    ASSERT_TRUE(first);
-    EXPECT_TRUE(first->thumbInfos().empty());
 }
 
 }

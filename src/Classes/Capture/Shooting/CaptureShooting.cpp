@@ -62,10 +62,15 @@ CaptureShooting::CaptureShooting(Parts parts)
                 m_autoSaver.start();
         });
     }
-    m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) {
-        m_autoSaver.cancel();
-        hideSavingPanel();
-    });
+    m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside,
+                                               [this](ui::Control&) { cancelTSClone(); });
+}
+
+void CaptureShooting::cancelTSClone()
+{
+    // A save already handed to the photo library completes; the queue behind it is emptied.
+    m_autoSaver.cancel();
+    hideSavingPanel();
 }
 
 void CaptureShooting::showSavingPanel(size_t count)
@@ -157,14 +162,19 @@ void CaptureShooting::stopTurboRecordingIfRecording()
 void CaptureShooting::runDidStart()
 {
     m_parts.helpHook.closeHelp();
-    m_parts.controls.animateCaptureButtonToRecordingState();
     m_parts.views.moreButton->setHidden(true);
     m_parts.location.startUpdating();
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
-// The More and settings buttons would open another screen over the shots: they wait for the run's end.
-void CaptureShooting::shootingDidBegin() { setOtherScreenButtonsEnabled(false); }
+// The shutter turns to its stop square only when shooting begins: a count-down shows the idle disc, and a run
+// started by itself (Capture at Launch) shows the square as any other. The More and settings buttons would open
+// another screen over the shots: they wait for the run's end.
+void CaptureShooting::shootingDidBegin()
+{
+    m_parts.controls.animateCaptureButtonToRecordingState();
+    setOtherScreenButtonsEnabled(false);
+}
 
 void CaptureShooting::setOtherScreenButtonsEnabled(bool enabled)
 {

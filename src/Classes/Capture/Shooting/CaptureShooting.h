@@ -76,6 +76,8 @@ public:
     bool autoSaveStarting() const { return m_autoSaveStarting; }
     // No run, count-down, photo in flight or auto-save is left.
     bool isIdle();
+    // The saving panel's Cancel: the panel goes, the photos still queued are not saved, the buttons take touches.
+    void cancelTSClone();
 
     // ShootingRunHost
     bool requestPhoto() override;
