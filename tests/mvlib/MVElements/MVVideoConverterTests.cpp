@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 #include "tests/av/media/MovieFixtures.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
@@ -284,10 +285,7 @@ TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
     Job running = job(movie(150));
     running.converter->start();
     auto reported = [&] { return !running.recorder->progress.empty() || !running.recorder->results.empty(); };
-    for (int step = 0; step < 3000 && !reported(); ++step) {
-        dispatch::RunLoop::main().advance(0.01);
-        dispatch::RunLoop::main().runUntil(reported, 0.02);
-    }
+    ASSERT_TRUE(runClockUntil(reported, 0.01, 0.02));
     ASSERT_TRUE(running.recorder->results.empty());
     running.converter->pause();
     // While paused the writer keeps asking for frames on the processing queue, once between any two blocks
@@ -420,10 +418,7 @@ TEST_F(MVVideoConverterTest, ProgressComesAtMostEveryHalfSecondAndOnlyWhileActiv
         running.converter->start();
         // The clock moves only until the first report (the steps before recording wait on it), then stands still.
         auto reported = [&] { return !running.recorder->progress.empty() || !running.recorder->results.empty(); };
-        for (int step = 0; step < 3000 && !reported(); ++step) {
-            dispatch::RunLoop::main().advance(0.01);
-            dispatch::RunLoop::main().runUntil(reported, 0.02);
-        }
+        EXPECT_TRUE(runClockUntil(reported, 0.01, 0.02));
         EXPECT_EQ(waitForEnd(running), 0);
         EXPECT_EQ(running.recorder->progress.size(), active ? 1u : 0u);
     }
