@@ -84,10 +84,12 @@ if(shards GREATER sharded_cases)
   set(shards ${sharded_cases})
 endif()
 if(ZT_WHOLE AND (excluded OR shards GREATER 1))
-  # As long as every shard and case together, and started first, so that it is not left to run alone at the end.
+  # As long as every shard and case together (the application's sweeps take minutes on a busy machine), and
+  # started first, so that it is not left to run alone at the end.
+  math(EXPR whole_timeout "${ZT_TIMEOUT} * 3")
   add_test("${ZT_NAME}.whole" "${ZT_BINARY}" "--gtest_filter=${ZT_FILTER}" ${ZT_ARGS})
   set_tests_properties("${ZT_NAME}.whole" PROPERTIES
-    ENVIRONMENT "${environment}" TIMEOUT "${ZT_TIMEOUT}" COST 1000 LABELS "tests;whole")
+    ENVIRONMENT "${environment}" TIMEOUT "${whole_timeout}" COST 1000 LABELS "tests;whole")
 endif()
 
 if(sharded_cases EQUAL 0)

@@ -15,6 +15,7 @@
 #include "tests/support/TempHome.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -299,14 +300,13 @@ TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
     // Frames already handed to the encoder when the pause came are still written and reported: wait until the
     // reports stop coming before holding the pause to account.
     size_t reportsWhenPaused = 0;
-    for (int round = 0; round < 20; ++round) {
+    const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
+    do {
         reportsWhenPaused = running.recorder->progress.size();
         letTheWriterAsk(3);
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
         dispatch::RunLoop::main().advance(1);
-        if (running.recorder->progress.size() == reportsWhenPaused)
-            break;
-    }
+    } while (running.recorder->progress.size() != reportsWhenPaused && std::chrono::steady_clock::now() < giveUp);
     letTheWriterAsk(50);
     EXPECT_EQ(running.recorder->progress.size(), reportsWhenPaused);
     EXPECT_TRUE(running.recorder->results.empty());
