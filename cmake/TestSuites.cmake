@@ -4,7 +4,7 @@
 # spread over shards that run in parallel, while the process and GL start-up is paid once per shard rather than
 # once per suite or case. A failure names its shard in CTest's summary and its case in GoogleTest's output.
 #
-# Every process runs its cases in an order of its own (--gtest_shuffle; GoogleTest prints the seed, which
+# Every process runs its cases in an order of its own (--gtest_shuffle; the test main prints the seed, which
 # --gtest_random_seed=<seed> repeats), so that a case that leaves something behind for the next one shows. A binary
 # whose cases CTest spreads over several processes (shards, or suites run case by case) is also run whole once, in
 # one process and shuffled, as <binary>.whole, when ZT_WHOLE is on: cases that pass one at a time but not after
