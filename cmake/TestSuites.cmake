@@ -4,11 +4,17 @@
 # spread over shards that run in parallel, while the process and GL start-up is paid once per shard rather than
 # once per suite or case. A failure names its shard in CTest's summary and its case in GoogleTest's output.
 #
+# Every process runs its cases in an order of its own (--gtest_shuffle; the test main prints the seed, which
+# --gtest_random_seed=<seed> repeats), so that a case that leaves something behind for the next one shows. A binary
+# whose cases CTest spreads over several processes (shards, or suites run case by case) is also run whole once, in
+# one process and shuffled, as <binary>.whole, when ZT_WHOLE is on: cases that pass one at a time but not after
+# each other fail there.
+#
 # Set by the include file that zentrix_tests writes: ZT_BINARY (the test program), ZT_NAME (the binary's name),
 # ZT_FILTER (the gtest filter of the cases to run), ZT_SHARDS (how many shards at most), ZT_CASE_BY_CASE
 # (suites, without an instantiation's prefix, whose cases each run in a process of their own, outside the
-# shards), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a shard may take), ZT_RESOURCES and ZT_SOURCE_DIR (the
-# environment every case needs).
+# shards), ZT_WHOLE (whether to add the whole run), ZT_ARGS (extra arguments), ZT_TIMEOUT (seconds a shard may
+# take), ZT_RESOURCES and ZT_SOURCE_DIR (the environment every case needs).
 
 if(NOT EXISTS "${ZT_BINARY}")
   # Not built (a sanitizer build builds only some binaries): one failing test says so.
@@ -52,6 +58,7 @@ foreach(line IN LISTS lines)
 endforeach()
 
 set(environment "ZENTRIX_RESOURCES=${ZT_RESOURCES};ZENTRIX_SOURCE_DIR=${ZT_SOURCE_DIR}")
+list(APPEND ZT_ARGS --gtest_shuffle)
 set(sharded_cases 0)
 set(excluded "")
 foreach(suite IN LISTS suites)
@@ -72,6 +79,19 @@ foreach(suite IN LISTS suites)
   endforeach()
 endforeach()
 
+set(shards ${ZT_SHARDS})
+if(shards GREATER sharded_cases)
+  set(shards ${sharded_cases})
+endif()
+if(ZT_WHOLE AND (excluded OR shards GREATER 1))
+  # As long as every shard and case together (the application's sweeps take minutes on a busy machine), and
+  # started first, so that it is not left to run alone at the end.
+  math(EXPR whole_timeout "${ZT_TIMEOUT} * 3")
+  add_test("${ZT_NAME}.whole" "${ZT_BINARY}" "--gtest_filter=${ZT_FILTER}" ${ZT_ARGS})
+  set_tests_properties("${ZT_NAME}.whole" PROPERTIES
+    ENVIRONMENT "${environment}" TIMEOUT "${whole_timeout}" COST 1000 LABELS "tests;whole")
+endif()
+
 if(sharded_cases EQUAL 0)
   return()
 endif()
@@ -83,10 +103,6 @@ if(excluded)
   else()
     string(APPEND filter "-${excluded}")
   endif()
-endif()
-set(shards ${ZT_SHARDS})
-if(shards GREATER sharded_cases)
-  set(shards ${sharded_cases})
 endif()
 if(shards EQUAL 1)
   add_test("${ZT_NAME}" "${ZT_BINARY}" "--gtest_filter=${filter}" ${ZT_ARGS})

@@ -38,6 +38,8 @@ endfunction()
 # binary whose cases take more than a few seconds in all takes about one shard per five seconds of them, so that
 # no shard holds up the run while each still pays its start-up once for many cases. CASE_BY_CASE: suites whose
 # cases each take seconds; each of their cases is a CTest test of its own (named <binary>.<Suite>.<case>).
+# Every process runs its cases shuffled, and outside the sanitizer builds a binary spread over several processes is
+# also run whole once, shuffled (<binary>.whole), so that a case that leaves something behind for another fails.
 # Its sources compile in batches like a library's. Each test source therefore keeps its cases, helpers and
 # using-directives in a namespace named after the file, so that sources batched together neither clash nor
 # silently call each other's helpers; sources that define what a header of tests/ declares stay in the global
@@ -52,6 +54,11 @@ function(zentrix_tests name)
   endif()
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${ARG_DIR}/*.cpp)
   set(filter "*")
+  # The whole, shuffled run of a sharded binary is the optimised build's: the sanitizer builds run each case once.
+  set(whole ON)
+  if(ZENTRIX_SANITIZE OR ZENTRIX_THREAD_SANITIZE)
+    set(whole OFF)
+  endif()
   if(ZENTRIX_THREAD_SANITIZE)
     if(NOT ARG_THREADED)
       return()
@@ -73,6 +80,7 @@ set(ZT_NAME [==[${name}]==])
 set(ZT_FILTER [==[${filter}]==])
 set(ZT_SHARDS ${ARG_SHARDS})
 set(ZT_CASE_BY_CASE [==[${ARG_CASE_BY_CASE}]==])
+set(ZT_WHOLE ${whole})
 set(ZT_ARGS --gtest_brief=1)
 set(ZT_TIMEOUT 1200)
 set(ZT_RESOURCES [==[${ZENTRIX_BUNDLE_DIR}]==])

@@ -158,9 +158,9 @@ TEST(MainQueue, SyncFromAnotherThreadRunsOnTheMainThreadInOrder)
 TEST(RunLoop, RunUntilGivesUpAfterItsRealTimeoutWhetherIdleOrKeptBusy)
 {
     // A loop that ignored its timeout would wait for ever: the condition, and the work that keeps posting more,
-    // give in after a few seconds of real time instead, so that fault reads as a failure rather than a hung test.
+    // give in at the hang limit instead, so that fault reads as a failure rather than a hung test.
     constexpr double timeout = 0.05;
-    constexpr auto safetyNet = std::chrono::seconds(5);
+    constexpr auto safetyNet = hangLimitDuration;
     for (bool keptBusy : {false, true}) {
         SCOPED_TRACE(keptBusy ? "kept busy by a block that posts itself again" : "idle");
         const auto start = std::chrono::steady_clock::now();

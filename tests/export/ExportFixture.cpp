@@ -9,7 +9,6 @@
 #include "platform/ui/controls/AlertPanelView.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
-#include <chrono>
 #include <cstdio>
 #include <functional>
 
@@ -156,18 +155,6 @@ std::vector<PhotoManager::ItemPtr> ExportTest::addPhotos(int count, int width, i
     for (int i = 0; i < count; ++i)
         items.push_back(addPhoto(width, height));
     return items;
-}
-
-bool ExportTest::runUntil(const std::function<bool()>& done, double realSeconds)
-{
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > giveUp)
-            return false;
-        dispatch::RunLoop::main().runUntil(done, 0.01);
-        dispatch::RunLoop::main().advance(0.05);
-    }
-    return true;
 }
 
 std::vector<fs::path> ExportTest::moviesInLibraryFolder() const

@@ -5,6 +5,7 @@
 #include "platform/graphics/Image.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 
 #include <filesystem>
@@ -39,8 +40,8 @@ protected:
     PhotoManager::ItemPtr addPhoto(int width, int height, ImageOrientation orientation = ImageOrientation::Up,
                                    double time = 1700000000);
     std::vector<PhotoManager::ItemPtr> addPhotos(int count, int width = 64, int height = 48);
-    // Steps the run loop's clock until `done`, giving up after a few real seconds of work.
-    bool runUntil(const std::function<bool()>& done, double realSeconds = 30);
+    // Steps the run loop's clock until `done`, giving up only past the hang limit.
+    static bool runUntil(const std::function<bool()>& done) { return runClockUntil(done, 0.05, 0.01); }
     std::vector<std::filesystem::path> moviesInLibraryFolder() const;
     size_t libraryAssets() const { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
     bool temporaryFolderIsEmpty() const;

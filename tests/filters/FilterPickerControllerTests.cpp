@@ -15,6 +15,7 @@
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIFullScreenPickerView.h"
 #include "src/Classes/MVLib/MVLibSources/UISlidingPicker/UIPickerViewCell.h"
 #include "tests/filters/FilterTestSupport.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 
 namespace filterpickercontrollertests {
@@ -161,11 +162,7 @@ TEST_F(FilterPickerControllerTest, TheChosenVariantIsFramedAndThumbnailsCarryThe
         auto item = controller->picker()->itemAtIndex(3);
         return item ? item->image() : Image();
     };
-    for (int step = 0; step < 100 && !thumbnail(); ++step) {
-        dispatch::RunLoop::main().advance(0.05);
-        dispatch::RunLoop::main().runUntil([&] { return bool(thumbnail()); }, 0.05);
-    }
-    ASSERT_TRUE(thumbnail());
+    ASSERT_TRUE(runClockUntil([&] { return bool(thumbnail()); }));
     // The same variant drawn with each of its adjustments left out in turn: each one shows.
     for (int leftOut = -1; leftOut < 4; ++leftOut) {
         SCOPED_TRACE(leftOut);

@@ -10,6 +10,7 @@
 #include "platform/services/SystemActivities.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/events/EventInjector.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
@@ -254,10 +255,7 @@ TEST_F(ActivityViewControllerTest, SaveImageAddsTheItemsToThePhotoLibrary)
 {
     auto sheet = present({jpegBytes(), picture()});
     ASSERT_TRUE(sheet->chooseActivity("Save Images").ok());
-    for (int i = 0; i < 200 && outcome.calls == 0; ++i) {
-        advance(0.05);
-        dispatch::RunLoop::main().runUntil([&] { return outcome.calls > 0; }, 0.05);
-    }
+    ASSERT_TRUE(runClockUntil([&] { return outcome.calls > 0; }));
     EXPECT_TRUE(outcome.completed);
     EXPECT_EQ(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(), 2u);
 }

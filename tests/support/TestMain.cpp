@@ -2,7 +2,23 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
+
+namespace {
+
+// GoogleTest keeps the seed of a shuffled order to itself under --gtest_brief, as CTest runs the binaries: said
+// here, a failure that comes of the order can be repeated with --gtest_random_seed=<seed>.
+class ShuffleSeed : public testing::EmptyTestEventListener {
+    void OnTestIterationStart(const testing::UnitTest& tests, int) override
+    {
+        if (GTEST_FLAG_GET(shuffle))
+            std::printf("Cases shuffled with seed %d (--gtest_random_seed=%d repeats the order)\n", tests.random_seed(),
+                        tests.random_seed());
+    }
+};
+
+}
 
 int main(int argc, char** argv)
 {
@@ -10,6 +26,7 @@ int main(int argc, char** argv)
     setenv("EGL_PLATFORM", "surfaceless", 0);
     setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
     testing::InitGoogleTest(&argc, argv);
+    testing::UnitTest::GetInstance()->listeners().Append(new ShuffleSeed);   // the listeners own it
     // Main-queue work and timers run on the thread that runs the tests.
     dispatch::RunLoop::main().bindToCurrentThread();
     return RUN_ALL_TESTS();

@@ -5,6 +5,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/ZTAppContextHelper.h"
 #include "src/ZTCameraCaptureIntent.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/UiTest.h"
 
 #include <cstdio>
@@ -41,10 +42,7 @@ protected:
                 count += entry.path().filename() == "p.im";
             return count;
         };
-        for (int step = 0; step < 200 && shots() < wanted; ++step) {
-            dispatch::RunLoop::main().runUntil([&] { return shots() >= wanted; }, 0.05);
-            advance(0.1);
-        }
+        runClockUntil([&] { return shots() >= wanted; }, 0.1);
         return shots();
     }
     Result<void> run(const std::string& script)

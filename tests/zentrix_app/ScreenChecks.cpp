@@ -11,8 +11,10 @@
 #include "platform/ui/events/EventInjector.h"
 #include "platform/ui/views/PlayerView.h"
 #include "platform/ui/views/ScrollView.h"
+#include "tests/support/HangLimit.h"
 
 #include <algorithm>
+#include <chrono>
 #include <sstream>
 
 namespace screenchecks {
@@ -178,10 +180,12 @@ Rect pictureOf(ui::View& view)
 
 std::vector<std::string> contentDrawn(const std::string& identifier)
 {
-    // Pictures load on other queues: a bounded wait for them, on both clocks.
+    // Pictures load on other queues: a wait for them on both clocks, which only a hang ends. The screen is drawn
+    // once per step, not at every look the loop takes.
     Rect last;
     double share = 0;
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
+    while (std::chrono::steady_clock::now() < giveUp) {
         ui::View* view = ui::EventInjector::findView(identifier);
         if (view) {
             last = pictureOf(*view).intersection(ui::Screen::main().bounds());

@@ -17,6 +17,7 @@
 #include "platform/ui/views/Label.h"
 #include "tests/support/UiTest.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 
@@ -56,6 +57,13 @@ protected:
         std::istringstream input(script);
         return driver.run(input, "demo.zts");
     }
+};
+
+// The least limit of every wait, as the test runs of the scripts set it, for one test.
+class LeastWaitLimit {
+public:
+    explicit LeastWaitLimit(const char* seconds) { setenv(scriptwaits::leastLimitVariable, seconds, 1); }
+    ~LeastWaitLimit() { unsetenv(scriptwaits::leastLimitVariable); }
 };
 
 }
@@ -117,7 +125,7 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         dispatch::mainQueue().async([&] { stored = 3; });
         dispatch::mainQueue().async([&] { running = false; });
     });
-    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 5\nwaitfor run-ended 5\nwaitfor live-photos 2\n"
+    ASSERT_TRUE(script("waitfor camera\nwaitfor photos 3 120\nwaitfor run-ended 120\nwaitfor live-photos 2\n"
                        "waitfor turbo-recorded\nwaitfor view more-table\n"
                        "waitfor view alert.Save to Camera Roll\nwaitfor view alert.Save to Camera Roll 2\n"
                        "waitfor thumbnails review-photos\nwaitfor thumbnails review-photos 5")
@@ -156,6 +164,34 @@ TEST_F(ScriptDriverTest, WaitForRunsUntilTheStateHoldsOrFailsAtItsLimit)
         EXPECT_TRUE(done.error().message.starts_with(c.message)) << done.error().message;
     }
     EXPECT_FALSE(run("waitfor run-ended 0.1").ok());   // a driver that cannot see the application says so
+}
+
+// The environment's least limit lengthens a wait's limit, named or not, and never shortens one; a value that is no
+// number of seconds fails the wait with its name.
+TEST_F(ScriptDriverTest, TheEnvironmentsLeastLimitLengthensEveryWaitAndNeverShortensOne)
+{
+    ScriptWaits waits;
+    waits.storedPhotos = [] { return int64_t(3); };
+    waits.viewShown = [](const std::string&) { return false; };
+    ScriptDriver waiting(nullptr, waits);
+    auto script = [&](const std::string& text) {
+        std::istringstream input(text);
+        Result<void> done = waiting.run(input, "demo.zts");
+        return done ? std::string() : done.error().message;
+    };
+    {
+        LeastWaitLimit least("0.3");
+        EXPECT_EQ(script("waitfor photos 4 0.1"), "demo.zts:1: gave up after 0.3 s: 3 of 4 photos in the photo store");
+        EXPECT_EQ(script("waitfor view more-table 0.1"),
+                  "demo.zts:1: gave up after 0.3 s: no view \"more-table\" on the screen");
+        EXPECT_EQ(script("waitfor photos 4 0.4"), "demo.zts:1: gave up after 0.4 s: 3 of 4 photos in the photo store");
+    }
+    {
+        LeastWaitLimit least("soon");
+        EXPECT_EQ(script("waitfor photos 4 0.1"),
+                  "demo.zts:1: ZENTRIX_WAIT_LIMIT: \"soon\" is not a number of seconds");
+    }
+    EXPECT_EQ(script("waitfor photos 4 0.1"), "demo.zts:1: gave up after 0.1 s: 3 of 4 photos in the photo store");
 }
 
 TEST_F(ScriptDriverTest, TheFirstCommandThatCannotBeCarriedOutStopsTheScriptNamingItsLine)

@@ -10,6 +10,7 @@
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/ClockWaits.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
@@ -21,9 +22,8 @@ namespace {
 
 constexpr char phone[] = "iPhone16,1";
 
-// How long a state may take to come, on both clocks: the camera and the stores answer in real time, the
-// screens' animations and delays on the run loop's clock.
-constexpr int mostSteps = 1200;
+// A state comes on both clocks: the camera and the stores answer in real time, the screens' animations and delays
+// on the run loop's clock, which moves a step at a time while real time is given to the rest.
 constexpr double clockStep = 0.05;
 constexpr double realStep = 0.02;
 
@@ -206,12 +206,8 @@ bool WholeApplicationTest::stateHolds(const std::string& state)
 
 bool WholeApplicationTest::waitFor(const std::string& state)
 {
-    for (int step = 0; step < mostSteps; ++step) {
-        if (stateHolds(state))
-            return true;
-        dispatch::RunLoop::main().runUntil([&] { return stateHolds(state); }, realStep);
-        dispatch::RunLoop::main().advance(clockStep);
-    }
+    if (runClockUntil([&] { return stateHolds(state); }, clockStep, realStep))
+        return true;
     ADD_FAILURE() << "gave up waiting for " << state;
     return false;
 }

@@ -32,8 +32,8 @@ protected:
     // Turns the phone and lets the turn end.
     void turn(const std::string& orientation);
 
-    // Runs the clock until the state holds ("view <identifier>", "camera", ... as in ScreenRoutes.h), or gives up
-    // after a bounded time.
+    // Runs the clock until the state holds ("view <identifier>", "camera", ... as in ScreenRoutes.h); gives up only
+    // past the hang limit.
     bool waitFor(const std::string& state);
     // Lets animations and delayed work end.
     static void settle(double seconds = 1);

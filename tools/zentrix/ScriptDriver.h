@@ -30,7 +30,8 @@
 //                                    spoken phrase: Capture at Launch, Front Camera, 48MP Mode
 //   background | foreground          the application leaves for the background, and comes back
 //   wait <seconds>                   let time pass with the application running
-//   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said):
+//   waitfor <state> [seconds]        run until a state holds, failing past the limit (60 s unless said, at
+//                                    least $ZENTRIX_WAIT_LIMIT where set):
 //                                    camera (running, its frames on the screen, a finger reaching the capture
 //                                    screen), run-ended, photos <N> (in the store), live-photos <N> (in the
 //                                    store with their movie), library <N>,

@@ -2,9 +2,11 @@
 
 #include "platform/dispatch/Dispatch.h"
 
+#include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 #include <set>
 #include <sstream>
@@ -56,6 +58,12 @@ Result<void> scriptwaits::waitUntil(std::function<bool()> condition, double limi
 {
     if (!condition)
         return makeError("the application cannot tell this state");
+    if (const char* least = std::getenv(leastLimitVariable)) {
+        Result<double> seconds = number(least, "seconds");
+        if (!seconds)
+            return makeError(std::string(leastLimitVariable) + ": " + seconds.error().message);
+        limit = std::max(limit, *seconds);
+    }
     if (dispatch::RunLoop::main().runUntil(throttled(std::move(condition)), limit))
         return {};
     std::ostringstream message;

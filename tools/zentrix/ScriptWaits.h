@@ -31,6 +31,10 @@ namespace scriptwaits {
 
 // How long a wait lasts when the script names no limit.
 inline constexpr double defaultLimitSeconds = 60;
+// The environment variable that holds the least limit of every wait, in seconds, named or not. A limit only guards
+// against a hang: the test runs set a generous one (cmake/run-script.sh), so that a machine however busy fails no
+// script on time alone.
+inline constexpr char leastLimitVariable[] = "ZENTRIX_WAIT_LIMIT";
 // The longest time a script may let pass or wait for in one command: a day.
 inline constexpr double longestSeconds = 24 * 60 * 60;
 // The largest count a script may name (photos, frames, cells, rows).
@@ -43,7 +47,8 @@ inline constexpr double largestCount = 1e9;
 // [seconds]` (a grid's cells on the screen all show their pictures): runs the application until the state holds;
 // past the limit, an error that says what was seen.
 Result<void> waitFor(const ScriptWaits& waits, const std::string& argument);
-// Runs the application until `condition` holds; past `limit` seconds, an error ending with what `seen` says.
+// Runs the application until `condition` holds; past `limit` seconds (or the least limit the environment sets, when
+// longer), an error ending with what `seen` says.
 Result<void> waitUntil(std::function<bool()> condition, double limit, const std::function<std::string()>& seen);
 // A number of seconds, or of anything else named by `what`, from `least` to `most`; text that is no number, or
 // a number outside the range (infinite ones too), is an error that says so.

@@ -111,6 +111,15 @@ std::weak_ptr<ZTTurboPreviewController>& lastTurboPreview()
     return preview;
 }
 
+// The Turbo recorder of the capture screen made last, for the scripts' waits. Each application's capture screen has
+// its own, made over its home's files and gone with it: a recorder kept for the process would go on writing into
+// the home it was first made in, with the count, the generation and the queue of an application that has ended.
+std::weak_ptr<ZTCaptureManager>& lastTurboRecorder()
+{
+    static std::weak_ptr<ZTCaptureManager> recorder;
+    return recorder;
+}
+
 }
 
 std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<SocialNetwork> socialNetwork,
@@ -134,7 +143,9 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
         CaptureNeighbours capture;
         capture.application = application;
         capture.appContext = lockScreenBridge;
-        capture.turbo = std::make_shared<TurboHandOff>(ZTCaptureManager::sharedManager(), [] {
+        auto turboRecorder = ZTCaptureManager::create();
+        lastTurboRecorder() = turboRecorder;
+        capture.turbo = std::make_shared<TurboHandOff>(turboRecorder, [] {
             auto preview = ZTTurboPreviewController::create();
             lastTurboPreview() = preview;
             return preview;
@@ -202,7 +213,9 @@ struct TurboRecording {
 
 TurboRecording turboRecording()
 {
-    auto recorder = ZTCaptureManager::sharedManager();
+    auto recorder = lastTurboRecorder().lock();
+    if (!recorder)
+        return {};
     const int64_t counted = recorder->framesCount();
     if (counted <= 0)
         return {};
@@ -256,7 +269,11 @@ ScriptWaits applicationWaits()
                 }));
             },
         .libraryPhotos = [] { return int64_t(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size()); },
-        .turboFrames = [] { return ZTCaptureManager::sharedManager()->framesCount(); },
+        .turboFrames =
+            [] {
+                auto recorder = lastTurboRecorder().lock();
+                return recorder ? recorder->framesCount() : int64_t(0);
+            },
         .turboPreview =
             [] {
                 auto preview = lastTurboPreview().lock();

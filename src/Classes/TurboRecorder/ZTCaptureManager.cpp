@@ -41,12 +41,6 @@ void showJoinFailedAlert()
 
 }
 
-std::shared_ptr<ZTCaptureManager> ZTCaptureManager::sharedManager()
-{
-    static const std::shared_ptr<ZTCaptureManager> manager = create();   // made on first use, kept for the process
-    return manager;
-}
-
 std::shared_ptr<ZTCaptureManager> ZTCaptureManager::create()
 {
     auto manager = std::make_shared<ZTCaptureManager>(Token{});

@@ -37,8 +37,6 @@ class TurboThumbnailMaker;
 // joining.
 class ZTCaptureManager : public av::VideoDataOutputDelegate, public std::enable_shared_from_this<ZTCaptureManager> {
 public:
-    // The process's recorder, made on first use.
-    static std::shared_ptr<ZTCaptureManager> sharedManager();
     // A recorder over the files in the home's Documents folder, restoring a kept recording.
     static std::shared_ptr<ZTCaptureManager> create();
     ~ZTCaptureManager() override;

@@ -4,6 +4,7 @@
 #include "platform/av/simulation/SceneRenderer.h"
 #include "platform/foundation/PlatformException.h"
 #include "tests/av/capture/CaptureFixtures.h"
+#include "tests/support/ClockWaits.h"
 
 #include <gtest/gtest.h>
 
@@ -319,9 +320,8 @@ TEST_F(VideoDataOutputTest, FramesComeInThePixelFormatAsked)
         SCOPED_TRACE(fourCCString(fourCC));
         output->setVideoPixelFormat(fourCC);
         recorder->last.reset();
-        for (int tick = 0; tick < 3 && !recorder->last; ++tick)
-            dispatch::RunLoop::main().advance(1.0 / 30);
-        ASSERT_TRUE(recorder->last && recorder->last->imageBuffer());
+        ASSERT_TRUE(runClockUntil([&] { return recorder->last != nullptr; }, 1.0 / 30));
+        ASSERT_TRUE(recorder->last->imageBuffer());
         const PixelBuffer& frame = *recorder->last->imageBuffer();
         EXPECT_EQ(frame.pixelFormat(), format);
         EXPECT_EQ(frame.width(), 640);

@@ -10,6 +10,7 @@
 #include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/lumio/Movie/LumioMovieSupport.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 
 namespace lumiomovietests {
@@ -198,11 +199,7 @@ TEST_F(LumioMovieTest, PausedReadingReadsNothingUntilResumed)
 
     movie->resumeReading();
     // The paused reader looks again on the clock, from another queue: the clock moves until it has read on.
-    for (int step = 0; step < 500 && !delegate->m_completed; ++step) {
-        runLoop.advance(0.02);
-        runLoop.runUntil([&] { return delegate->m_completed.load(); }, 0.01);
-    }
-    EXPECT_TRUE(delegate->m_completed);
+    EXPECT_TRUE(runClockUntil([&] { return delegate->m_completed.load(); }, 0.02, 0.01));
     EXPECT_EQ(framesSeen(), 5u);
     runLoop.useRealClock();
 }

@@ -13,6 +13,7 @@
 #include "tests/av/media/MovieFixtures.h"
 #include "tests/lumio/LumioTestSupport.h"
 #include "tests/lumio/Movie/LumioMovieSupport.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 
 namespace lumiomoviewritertests {
@@ -322,18 +323,13 @@ TEST_F(LumioMovieWriterTest, AResizedTurnedMovieIsReportedWrittenATenthOfASecond
     source->addTarget(movieWriter);
     source->push(MediaTime::make(0, 600));
     movieWriter->finishRecording();
-    for (int step = 0; step < 200 && movieWriter->assetWriter()->status() != av::AssetWriter::Status::Completed; ++step)
-        runLoop.runUntil([&] { return movieWriter->assetWriter()->status() == av::AssetWriter::Status::Completed; },
-                         0.05);
+    runLoop.runUntil([&] { return movieWriter->assetWriter()->status() == av::AssetWriter::Status::Completed; });
     ASSERT_EQ(movieWriter->assetWriter()->status(), av::AssetWriter::Status::Completed);
     // The writer's own thread reports the file written a moment after its status says so; the delegate hears of
     // it only once the run loop's clock has moved on by the delay, and then once.
     runLoop.runUntil([] { return false; }, 0.2);
     EXPECT_EQ(listener->finished, 0);
-    for (int step = 0; step < 100 && listener->finished == 0; ++step) {
-        runLoop.advance(LumioMovieWriter::finishedWritingDelay);
-        runLoop.runUntil([&] { return listener->finished > 0; }, 0.05);
-    }
+    runClockUntil([&] { return listener->finished > 0; }, LumioMovieWriter::finishedWritingDelay);
     runLoop.advance(1);
     EXPECT_EQ(listener->finished, 1);
     runLoop.useRealClock();

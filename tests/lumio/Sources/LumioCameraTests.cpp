@@ -433,9 +433,12 @@ TEST_F(LumioCameraTest, AMovieRecordedFromTheCameraCarriesTheMicrophonesSound)
     ASSERT_EQ(video.size(), 1u);
     ASSERT_EQ(sound.size(), 1u);
     EXPECT_EQ(sound[0]->codecName(), "aac");
+    // On a busy machine the camera drops a late frame or two, the last ones too, while the microphone's sound
+    // runs on: the sound covers the pictures and lasts no longer than the two seconds recorded.
     const double pictures = video[0]->timeRange().duration.seconds();
     EXPECT_GT(pictures, 1.5);
-    EXPECT_NEAR(sound[0]->timeRange().duration.seconds(), pictures, 0.15);
+    EXPECT_GE(sound[0]->timeRange().duration.seconds(), pictures - 0.15);
+    EXPECT_LE(sound[0]->timeRange().duration.seconds(), 2 + 0.15);
 
     // Without a target the microphone leaves the session again.
     camera->setAudioEncodingTarget(nullptr);

@@ -10,6 +10,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/MVFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVConvertQueue.h"
 #include "tests/av/media/MovieFixtures.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
@@ -400,11 +401,7 @@ using MVConvertQueueEndToEnd = TempHome;
 // Steps the clock until the queue ends, giving the pipeline's threads real time between steps.
 bool runUntilEnded(const Recorder& recorder)
 {
-    for (int i = 0; i < 3000 && recorder.ended.empty(); ++i) {
-        dispatch::RunLoop::main().advance(0.01);
-        dispatch::RunLoop::main().runUntil([&] { return !recorder.ended.empty(); }, 0.01);
-    }
-    return !recorder.ended.empty();
+    return runClockUntil([&] { return !recorder.ended.empty(); }, 0.01, 0.01);
 }
 
 TEST_F(MVConvertQueueEndToEnd, APhotoAndAMovieAreConvertedToTheirTargets)

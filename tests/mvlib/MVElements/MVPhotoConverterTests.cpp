@@ -7,6 +7,7 @@
 #include "src/Classes/MVLib/Lumio/Kernels/Colour/LumioColorInvertFilter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/AVAssetUtils.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVPhotoConverter.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 
@@ -153,10 +154,7 @@ TEST_F(MVPhotoConverterTest, AJobWritesItsJpegOrReportsFailure)
         converter->setDelegate(recorder);
         const size_t before = recorder->results.size();
         converter->start();
-        for (int i = 0; i < 200 && recorder->results.size() == before; ++i) {
-            dispatch::RunLoop::main().advance(0.01);
-            dispatch::RunLoop::main().runUntil([&] { return recorder->results.size() > before; }, 0.05);
-        }
+        runClockUntil([&] { return recorder->results.size() > before; }, 0.01);
         return recorder->results.size() > before ? recorder->results.back() : -1;
     };
     const auto source = home() / "in.png";

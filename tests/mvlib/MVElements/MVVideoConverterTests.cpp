@@ -10,10 +10,12 @@
 #include "src/Classes/MVLib/Lumio/Movie/LumioMovieWriter.h"
 #include "src/Classes/MVLib/MVLibSources/MVElements/MVVideoConverter.h"
 #include "tests/av/media/MovieFixtures.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/TempHome.h"
 
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <fstream>
 
@@ -284,10 +286,7 @@ TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
     Job running = job(movie(150));
     running.converter->start();
     auto reported = [&] { return !running.recorder->progress.empty() || !running.recorder->results.empty(); };
-    for (int step = 0; step < 3000 && !reported(); ++step) {
-        dispatch::RunLoop::main().advance(0.01);
-        dispatch::RunLoop::main().runUntil(reported, 0.02);
-    }
+    ASSERT_TRUE(runClockUntil(reported, 0.01, 0.02));
     ASSERT_TRUE(running.recorder->results.empty());
     running.converter->pause();
     // While paused the writer keeps asking for frames on the processing queue, once between any two blocks
@@ -301,14 +300,13 @@ TEST_F(MVVideoConverterTest, PauseHoldsTheConversionUntilResumed)
     // Frames already handed to the encoder when the pause came are still written and reported: wait until the
     // reports stop coming before holding the pause to account.
     size_t reportsWhenPaused = 0;
-    for (int round = 0; round < 20; ++round) {
+    const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
+    do {
         reportsWhenPaused = running.recorder->progress.size();
         letTheWriterAsk(3);
         dispatch::RunLoop::main().runUntil([] { return false; }, 0.2);
         dispatch::RunLoop::main().advance(1);
-        if (running.recorder->progress.size() == reportsWhenPaused)
-            break;
-    }
+    } while (running.recorder->progress.size() != reportsWhenPaused && std::chrono::steady_clock::now() < giveUp);
     letTheWriterAsk(50);
     EXPECT_EQ(running.recorder->progress.size(), reportsWhenPaused);
     EXPECT_TRUE(running.recorder->results.empty());
@@ -420,10 +418,7 @@ TEST_F(MVVideoConverterTest, ProgressComesAtMostEveryHalfSecondAndOnlyWhileActiv
         running.converter->start();
         // The clock moves only until the first report (the steps before recording wait on it), then stands still.
         auto reported = [&] { return !running.recorder->progress.empty() || !running.recorder->results.empty(); };
-        for (int step = 0; step < 3000 && !reported(); ++step) {
-            dispatch::RunLoop::main().advance(0.01);
-            dispatch::RunLoop::main().runUntil(reported, 0.02);
-        }
+        EXPECT_TRUE(runClockUntil(reported, 0.01, 0.02));
         EXPECT_EQ(waitForEnd(running), 0);
         EXPECT_EQ(running.recorder->progress.size(), active ? 1u : 0u);
     }

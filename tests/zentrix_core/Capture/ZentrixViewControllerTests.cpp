@@ -50,6 +50,7 @@
 #include "src/Classes/MoreView/MoreView.h"
 #include "src/Classes/PointBoxes/CapturePointBoxes.h"
 #include "src/ManualControlsView.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
@@ -302,11 +303,7 @@ TEST_F(ZentrixViewControllerTest, TheCameraShowsFramesOnlyOnceTheFirstFrameIsOnT
 {
     launch();
     // The camera runs before its first frame reaches the preview: the screen is then black.
-    for (int step = 0; step < 400 && !screen->isShowingCameraFrames(); ++step) {
-        advance(0.05);
-        dispatch::RunLoop::main().runUntil([&] { return screen->isShowingCameraFrames(); }, 0.05);
-    }
-    ASSERT_TRUE(screen->isShowingCameraFrames());
+    ASSERT_TRUE(runClockUntil([&] { return screen->isShowingCameraFrames(); }));
     const Image shown = ui::Renderer::renderScreen(1);
     const Bitmap& pixels = **shown.bitmap();
     int lit = 0;

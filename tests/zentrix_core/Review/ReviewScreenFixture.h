@@ -11,6 +11,7 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "src/Classes/Review/CatalogueReviewFilters.h"
 #include "src/Classes/Review/ReviewImages.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/TestImages.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
@@ -100,15 +101,8 @@ protected:
         review->checkForSelectAllNone();
     }
 
-    // Runs the application, its clock included, until `done` holds (a few seconds of its time at most).
-    bool runUntil(const std::function<bool()>& done)
-    {
-        for (int i = 0; i < 300 && !done(); ++i) {
-            advance(0.05);
-            dispatch::RunLoop::main().runUntil(done, 0.05);
-        }
-        return done();
-    }
+    // Runs the application, its clock included, until `done` holds; false only past the hang limit.
+    static bool runUntil(const std::function<bool()>& done) { return runClockUntil(done); }
 
     // A person taps the alert button of that title.
     static void press(const std::string& title)

@@ -13,6 +13,7 @@
 #include "src/Classes/Capture/Shooting/ShootingRun.h"
 #include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/Keys.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/LogCapture.h"
@@ -87,13 +88,9 @@ protected:
         CaptureScreenTest::TearDown();
     }
     // Lets the run's 0 s delay timers fall due on the manual clock while the camera works on its own queue.
-    bool shootUntil(const std::function<bool()>& done, double step = 0.001)
+    static bool shootUntil(const std::function<bool()>& done, double step = 0.001)
     {
-        for (double t = 0; t < 6 && !done(); t += step) {
-            advance(step);
-            dispatch::RunLoop::main().runUntil(done, 0.01);
-        }
-        return done();
+        return runClockUntil(done, step, 0.01);
     }
 
     // One live photo, stored; its movie records on for 1.5 s of the camera's clock after the shot.

@@ -9,6 +9,7 @@
 #include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/TurboRecorder/ZTCaptureManager.h"
+#include "tests/support/ClockWaits.h"
 #include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 
@@ -159,10 +160,7 @@ TEST_F(TurboHandOffTest, OpeningThePreviewRightAfterAStopWaitsForTheRecordingToB
     EXPECT_TRUE(made.empty());
     gate->signal();
     // The recorder's finishing message comes from its queue; the wait polls on the run loop's clock.
-    for (int i = 0; i < 100 && made.empty(); ++i) {
-        dispatch::RunLoop::main().runUntil([] { return false; }, 0.02);
-        dispatch::RunLoop::main().advance(0.1);
-    }
+    ASSERT_TRUE(runClockUntil([&] { return !made.empty(); }, 0.1, 0.02));
     ASSERT_EQ(made.size(), 1u);
     ASSERT_TRUE(made[0]->lastHandOff());
 }
