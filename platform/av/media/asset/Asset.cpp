@@ -96,11 +96,14 @@ void Asset::loadTracksAsynchronously(std::function<void()> completion)
         if (m_status == LoadStatus::Unknown)
             m_status = LoadStatus::Loading;
     }
-    dispatch::globalQueue().async([self = shared_from_this(), completion = std::move(completion)] {
+    dispatch::Block load = [self = shared_from_this(), completion = std::move(completion)] {
         self->loadIfNeeded();
         if (completion)
             completion();
-    });
+    };
+    // Reading a movie's tracks is short: a pool that drops it as the process ends leaves it to the thread letting
+    // it go, so that whoever waits for the tracks gets them.
+    dispatch::globalQueue().async(dispatch::whenDropped(load, load));
 }
 
 Asset::LoadStatus Asset::statusOfTracks() const
