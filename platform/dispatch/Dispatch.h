@@ -129,6 +129,9 @@ bool shutDownGlobalQueues(double timeoutSeconds = -1);
 // started) runs `dropped` instead, on the thread letting it go: whoever waits for the block then hears that it
 // will not run, instead of waiting for ever.
 Block whenDropped(Block block, Block dropped);
+// `block`, run on a thread started for it: for a dropped block whose work must still be done, where the thread
+// letting it go (the main thread shutting the pools down) may hold what the work waits for.
+Block onThreadOfItsOwn(Block block);
 
 class SerialQueue : public Queue {
 public:

@@ -1,6 +1,7 @@
 #include "platform/dispatch/Dispatch.h"
 
 #include <memory>
+#include <thread>
 
 namespace dispatch {
 
@@ -21,6 +22,11 @@ struct DropWatch {
     bool ran = false;   // set by the thread running the block; read once every copy is gone
 };
 
+}
+
+Block onThreadOfItsOwn(Block block)
+{
+    return [block = std::move(block)] { std::thread(block).detach(); };
 }
 
 Block whenDropped(Block block, Block dropped)

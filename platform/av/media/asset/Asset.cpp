@@ -101,9 +101,9 @@ void Asset::loadTracksAsynchronously(std::function<void()> completion)
         if (completion)
             completion();
     };
-    // Reading a movie's tracks is short: a pool that drops it as the process ends leaves it to the thread letting
-    // it go, so that whoever waits for the tracks gets them.
-    dispatch::globalQueue().async(dispatch::whenDropped(load, load));
+    // Whoever waits for the tracks gets them: a pool that drops the read as the process ends has it run on a
+    // thread of its own.
+    dispatch::globalQueue().async(dispatch::whenDropped(load, dispatch::onThreadOfItsOwn(load)));
 }
 
 Asset::LoadStatus Asset::statusOfTracks() const

@@ -331,8 +331,8 @@ void AssetWriter::finishWriting(std::function<void()> completion)
             completion();
     };
     // Its caller may wait for the completion (a movie written in one go does): a pool that drops the block as
-    // the process ends leaves it to the thread letting it go.
-    dispatch::globalQueue().async(dispatch::whenDropped(work, work));
+    // the process ends has it run on a thread of its own.
+    dispatch::globalQueue().async(dispatch::whenDropped(work, dispatch::onThreadOfItsOwn(work)));
 }
 
 void AssetWriter::finishLocked()
