@@ -94,7 +94,7 @@ public:
     virtual void async(Block block) = 0;
     // Runs the block on the queue and waits for it. Calling sync on the serial queue one is already on
     // deadlocks on the platform; here it is a logged error that runs the block at once (on a global queue it
-    // is allowed and runs at once).
+    // is allowed and runs at once). A global queue that has shut down runs it on the calling thread.
     virtual void sync(Block block) = 0;
     // True when the calling thread is running a block of this queue.
     virtual bool isCurrent() const = 0;
@@ -119,8 +119,19 @@ Queue& mainQueue();
 Queue& globalQueue(Priority priority = Priority::Default);
 // Main thread, as the application ends while everything it uses still exists: the global queues drop what has
 // not started and wait for what runs (running the main queue's posted blocks meanwhile); later dispatches to
-// them are dropped. The process's exit then has nothing left to run.
-void shutDownGlobalQueues();
+// them are dropped. The process's exit then has nothing left to run. A dropped block is let go at once, so what
+// it would have told (its group, see whenDropped) is told before anything is awaited. With `timeoutSeconds`
+// >= 0, gives up waiting past that much real time and returns false: blocks still run, and the process must
+// end without destroying what they use (std::_Exit).
+bool shutDownGlobalQueues(double timeoutSeconds = -1);
+
+// `block`, which when a queue that has shut down lets it go unrun (refused, or dropped with the blocks not yet
+// started) runs `dropped` instead, on the thread letting it go: whoever waits for the block then hears that it
+// will not run, instead of waiting for ever.
+Block whenDropped(Block block, Block dropped);
+// `block`, run on a thread started for it: for a dropped block whose work must still be done, where the thread
+// letting it go (the main thread shutting the pools down) may hold what the work waits for.
+Block onThreadOfItsOwn(Block block);
 
 class SerialQueue : public Queue {
 public:
@@ -193,6 +204,8 @@ public:
     ~Group();
     void enter();
     void leave();   // a leave without its enter is a logged error and is ignored
+    // Counts the block in until it has run, or until the queue drops it unrun (it has shut down): a wait on the
+    // group then ends, and the waiter does without the block's work or does it itself.
     void async(Queue& queue, Block block);
     // Dispatches `block` to `queue` once every entered block has left (at once if none is in flight).
     void notify(Queue& queue, Block block);

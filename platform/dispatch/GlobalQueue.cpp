@@ -1,7 +1,9 @@
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <deque>
@@ -22,18 +24,9 @@ public:
 
     void async(Block block) override
     {
-        std::lock_guard lock(m_mutex);
-        if (m_stopping) {
+        if (!enqueue(block)) {
             zlog::warning("queue ", m_label, " has shut down; a block was dropped");
-            return;
-        }
-        m_blocks.push_back(std::move(block));
-        if (m_blocks.size() > m_idle && m_threads.size() < m_maxThreads) {
-            m_threads.emplace_back([this] { work(); });
-            ++m_running;
-            pthread_setname_np(m_threads.back().native_handle(), m_label.substr(0, 15).c_str());
-        } else {
-            m_workAvailable.notify_one();
+            block = nullptr;   // let go off the lock: what it tells on being dropped may dispatch again
         }
     }
 
@@ -43,18 +36,35 @@ public:
             block();
             return;
         }
+        // The caller waits for the block, so a queue that has shut down (or shuts down before the block starts)
+        // leaves it to the caller's thread rather than dropping it.
         Semaphore done;
-        async([&] {
+        bool dropped = false;   // written before done is signalled, read after
+        Block waited = whenDropped(
+            [&] {
+                block();
+                done.signal();
+            },
+            [&] {
+                dropped = true;
+                done.signal();
+            });
+        if (!enqueue(waited)) {
             block();
-            done.signal();
-        });
+            return;
+        }
+        waited = nullptr;
         done.wait();
+        if (dropped)
+            block();
     }
 
     bool isCurrent() const override { return s_current == this; }
 
-    // Drops the blocks not yet started and joins the threads.
-    void shutDown()
+    // Drops the blocks not yet started and waits for the running ones, for at most `timeoutSeconds` of real
+    // time (< 0: for ever); then joins the threads. False when blocks still run past the limit: their threads
+    // are left as they are.
+    bool shutDown(double timeoutSeconds)
     {
         std::deque<Block> dropped;
         {
@@ -63,11 +73,23 @@ public:
             std::swap(dropped, m_blocks);
             m_workAvailable.notify_all();
         }
+        if (!dropped.empty())
+            zlog::warning("queue ", m_label, " has shut down; ", dropped.size(),
+                          " blocks not yet started were dropped");
+        // Let go before waiting: a running block may wait for a group that a dropped block was counted in.
+        dropped.clear();
+        auto ended = [this] {
+            std::lock_guard lock(m_mutex);
+            return m_running == 0;
+        };
         if (isMainThread()) {
-            RunLoop::main().runPostedUntil([this] {
-                std::lock_guard lock(m_mutex);
-                return m_running == 0;
-            });
+            if (!RunLoop::main().runPostedUntil(ended, timeoutSeconds))
+                return false;
+        } else if (timeoutSeconds >= 0) {
+            std::unique_lock lock(m_mutex);
+            if (!m_threadEnded.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
+                                        [this] { return m_running == 0; }))
+                return false;
         }
         for (auto& thread : m_threads) {
             if (!thread.joinable())
@@ -77,9 +99,27 @@ public:
             else
                 thread.join();
         }
+        return true;
     }
 
 private:
+    // Queues the block, starting a thread when none is free; false (the block left as it is) once shut down.
+    bool enqueue(Block& block)
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return false;
+        m_blocks.push_back(std::move(block));
+        if (m_blocks.size() > m_idle && m_threads.size() < m_maxThreads) {
+            m_threads.emplace_back([this] { work(); });
+            ++m_running;
+            pthread_setname_np(m_threads.back().native_handle(), m_label.substr(0, 15).c_str());
+        } else {
+            m_workAvailable.notify_one();
+        }
+        return true;
+    }
+
     void work()
     {
         s_current = this;
@@ -98,6 +138,7 @@ private:
             lock.lock();
         }
         --m_running;
+        m_threadEnded.notify_all();
     }
 
     static thread_local const GlobalQueue* s_current;
@@ -106,6 +147,7 @@ private:
     const size_t m_maxThreads;
     std::mutex m_mutex;   // guards every member below
     std::condition_variable m_workAvailable;
+    std::condition_variable m_threadEnded;
     std::deque<Block> m_blocks;
     std::vector<std::thread> m_threads;   // after m_stopping, read by shutDown alone
     size_t m_idle = 0;                    // threads waiting for work
@@ -129,7 +171,7 @@ std::array<GlobalQueue*, 4>& globalQueues()
             new GlobalQueue("global.default", maxThreadsPerPriority),
             new GlobalQueue("global.high", maxThreadsPerPriority),
         };
-        std::atexit(shutDownGlobalQueues);
+        std::atexit([] { shutDownGlobalQueues(); });
         return made;
     }();
     return queues;
@@ -139,10 +181,19 @@ std::array<GlobalQueue*, 4>& globalQueues()
 
 Queue& globalQueue(Priority priority) { return *globalQueues()[size_t(priority)]; }
 
-void shutDownGlobalQueues()
+bool shutDownGlobalQueues(double timeoutSeconds)
 {
+    const auto start = std::chrono::steady_clock::now();
+    auto left = [&] {
+        if (timeoutSeconds < 0)
+            return -1.0;
+        const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - start;
+        return std::max(0.0, timeoutSeconds - passed.count());
+    };
+    bool ended = true;
     for (auto* queue : globalQueues())
-        queue->shutDown();
+        ended = queue->shutDown(left()) && ended;
+    return ended;
 }
 
 }

@@ -47,10 +47,12 @@ void Group::leave() { m_state->leave(); }
 void Group::async(Queue& queue, Block block)
 {
     enter();
-    queue.async([state = m_state, block = std::move(block)] {
-        block();
-        state->leave();
-    });
+    queue.async(whenDropped(
+        [state = m_state, block = std::move(block)] {
+            block();
+            state->leave();
+        },
+        [state = m_state] { state->leave(); }));
 }
 
 void Group::notify(Queue& queue, Block block)

@@ -1,6 +1,41 @@
 #include "platform/dispatch/Dispatch.h"
 
+#include <memory>
+#include <thread>
+
 namespace dispatch {
+
+namespace {
+
+// Shared by every copy of a block made by whenDropped: the last copy let go unrun tells that it was dropped.
+struct DropWatch {
+    explicit DropWatch(Block dropped) : dropped(std::move(dropped)) {}
+    ~DropWatch()
+    {
+        if (!ran && dropped)
+            dropped();
+    }
+    DropWatch(const DropWatch&) = delete;
+    DropWatch& operator=(const DropWatch&) = delete;
+
+    Block dropped;
+    bool ran = false;   // set by the thread running the block; read once every copy is gone
+};
+
+}
+
+Block onThreadOfItsOwn(Block block)
+{
+    return [block = std::move(block)] { std::thread(block).detach(); };
+}
+
+Block whenDropped(Block block, Block dropped)
+{
+    return [watch = std::make_shared<DropWatch>(std::move(dropped)), block = std::move(block)] {
+        watch->ran = true;
+        block();
+    };
+}
 
 void Queue::syncOrRunHere(Block block)
 {

@@ -2,7 +2,6 @@
 #include "platform/foundation/Result.h"
 
 #include <filesystem>
-#include <string>
 
 // Temporary files of an export or a conversion ("tmp.mov", "cut.mov" and the like) live inside the home's tmp
 // folder, which only the user can enter, so no other process can place a file or a link where they are written.
@@ -10,8 +9,5 @@ namespace privatetemporaryfolder {
 
 // The home's tmp folder, created when missing and made private (mode 0700).
 Result<std::filesystem::path> privateTmp();
-
-// A new, empty folder in the private tmp folder named `prefix` and a random suffix; never one that already exists.
-Result<std::filesystem::path> make(const std::string& prefix);
 
 }

@@ -143,9 +143,14 @@ std::vector<Asset> PhotoLibrary::fetchAssets() const { return LibraryFolder(path
 
 Result<void> PhotoLibrary::recoverInterruptedChanges() { return LibraryFolder(paths::photoLibrary()).recover(); }
 
-void PhotoLibrary::waitForChangesUnderWay()
+bool PhotoLibrary::waitForChangesUnderWay(double timeoutSeconds)
 {
-    m_queue->sync([] {});
+    if (m_queue->isCurrent())
+        return true;   // asked by a change itself: every change before it is written
+    // Shared with the queue's block, which may outlive a wait that gave up.
+    auto reached = std::make_shared<dispatch::Semaphore>();
+    m_queue->async(dispatch::whenDropped([reached] { reached->signal(); }, [reached] { reached->signal(); }));
+    return reached->wait(timeoutSeconds);
 }
 
 }

@@ -45,8 +45,10 @@ public:
     // behind (see LibraryFolder::recover). Waits for the changes under way.
     Result<void> recoverInterruptedChanges();
     // Returns once every change asked for so far is written and its completion has run: for the end of the
-    // process, so that nothing is left to write while it exits.
-    void waitForChangesUnderWay();
+    // process, so that nothing is left to write while it exits. With `timeoutSeconds` >= 0 (real time), false
+    // when changes are still under way past it: a process that then ends leaves them to the next start, which
+    // finishes or undoes them (recoverInterruptedChanges).
+    bool waitForChangesUnderWay(double timeoutSeconds = -1);
 
     // The simulated user: what the status is now, and what the user answers when asked.
     void setAuthorizationStatus(AuthorizationStatus status);

@@ -6,10 +6,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <set>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 namespace queuetests {
@@ -263,6 +265,46 @@ TEST(Semaphore, CountsSignalsAndTimesOut)
     std::thread signaller([&] { semaphore.signal(); });
     EXPECT_TRUE(semaphore.wait(hangLimit));
     signaller.join();
+}
+
+// The pools shut down once per process, so each case here shuts them down in a process of its own (a death
+// test's child, started afresh), and ends it with its verdict as the exit status.
+TEST(GlobalQueueShutDown, ABlockItDropsLeavesItsGroupBeforeItWaitsAndASyncRunsOnTheCaller)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(unsigned(3 * hangLimit));   // a wait that never ends fails the case instead of holding the run
+            // Every thread of a pool runs a block that waits for a group whose own block is queued behind them:
+            // the shut-down lets that block go first, or it would wait for the running ones for ever.
+            constexpr int poolThreads = 16;
+            Queue& busy = globalQueue(Priority::Background);
+            Group behind;
+            Semaphore started;
+            std::atomic<int> waitsEnded = 0;
+            for (int i = 0; i < poolThreads; ++i)
+                busy.async([&] {
+                    started.signal();
+                    if (behind.wait(hangLimit))
+                        ++waitsEnded;
+                });
+            for (int i = 0; i < poolThreads; ++i)
+                started.wait(hangLimit);
+            std::atomic<bool> behindRan = false;
+            behind.async(busy, [&] { behindRan = true; });
+            const bool ended = shutDownGlobalQueues(hangLimit);
+
+            // Refused outright: the group is left, and a sync runs its block on the calling thread.
+            Group refused;
+            std::atomic<bool> refusedRan = false;
+            refused.async(globalQueue(Priority::High), [&] { refusedRan = true; });
+            bool synced = false;
+            globalQueue().sync([&] { synced = true; });
+            const bool verdict =
+                ended && waitsEnded == poolThreads && !behindRan && refused.wait(hangLimit) && !refusedRan && synced;
+            std::_Exit(verdict ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }

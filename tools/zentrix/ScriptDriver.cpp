@@ -490,6 +490,8 @@ Result<void> ScriptDriver::runCommand(const std::string& line)
             std::printf("%s\n", turbo.c_str());
         if (m_socialNetwork && !m_socialNetwork->uploads().empty())
             std::printf("social network photos: %zu\n", m_socialNetwork->uploads().size());
+        // Whoever feeds the script through a pipe reads the report as the sign that the commands before it are done.
+        std::fflush(stdout);
     } else {
         bool handled = false;
         done = runControlCommand(command, argument, handled);

@@ -2,11 +2,13 @@
 
 #include "platform/av/media/asset/MovieFrameCount.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/net/HttpClient.h"
 #include "platform/photos/PhotoLibrary.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/app/DeviceModel.h"
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
@@ -293,6 +295,30 @@ ScriptWaits applicationWaits()
                 return grid && grid->visibleCellsAllLoaded();
             },
     };
+}
+
+namespace {
+// Kept of the allowance for the process's own exit once everything has ended (and, within it, the second before
+// the allowance at which the driver's watchdog ends a quit that hangs).
+constexpr double exitSeconds = 2.5;
+}
+
+bool endApplication(ui::Application& application)
+{
+    application.terminate();
+    application.setDelegate(nullptr);
+    dispatch::RunLoop::main().drain();
+    auto left = [&] { return std::max(0.0, application.secondsLeftToQuit() - exitSeconds); };
+    if (!photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay(left())) {
+        zlog::warning("the quit's time is up with a photo library write under way: the next start finishes it");
+        return false;
+    }
+    if (!dispatch::shutDownGlobalQueues(left())) {
+        zlog::warning("the quit's time is up with work still running: the process ends without it");
+        return false;
+    }
+    dispatch::RunLoop::main().drain();
+    return true;
 }
 
 }

@@ -8,6 +8,9 @@
 #include <vector>
 
 class SocialNetwork;
+namespace ui {
+class Application;
+}
 class ZentrixAppDelegate;
 struct ScriptWaits;
 
@@ -38,5 +41,12 @@ std::shared_ptr<ZentrixAppDelegate> makeApplicationDelegate(std::shared_ptr<Soci
 
 // The states of the running application that a script waits for.
 ScriptWaits applicationWaits();
+
+// Ends the application as a quit does, within ui::Application::quitAllowance of the quit's start: the screens
+// stop (a run stopped, its photos stored and auto-saved for as long as the allowance lets them) and go with the
+// delegate, then the photo library's write under way and the global pools' running blocks end, while the
+// process's shared services still exist. False when the allowance ran out first: the process must then end at
+// once, without destroying what those writes and blocks use (std::_Exit); the next start finishes the rest.
+bool endApplication(ui::Application& application);
 
 }

@@ -3,10 +3,10 @@
 // fails, 143 when SIGINT or SIGTERM ended it first); without one, runs until interrupted.
 
 #include "platform/dispatch/Dispatch.h"
-#include "platform/photos/PhotoLibrary.h"
 #include "platform/services/SimulatedSocialNetwork.h"
 #include "platform/ui/app/Application.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
+#include "tools/zentrix/QuitWatchdog.h"
 #include "tools/zentrix/ScriptDriver.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
@@ -21,22 +21,31 @@
 namespace {
 
 volatile std::sig_atomic_t interrupted = 0;
-void noteSignal(int) { interrupted = 1; }
-
-// The delegate holds the window and the screens; they go while the process's shared services still exist. So
-// does the work they handed to other threads: the photo library's writes and the global queues' blocks end
-// here, not in the process's exit, where what they reach may already be destroyed.
-void endApplication(ui::Application& application)
+void noteSignal(int)
 {
-    application.terminate();
-    application.setDelegate(nullptr);
-    dispatch::RunLoop::main().drain();
-    photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay();
-    dispatch::shutDownGlobalQueues();
-    dispatch::RunLoop::main().drain();
+    interrupted = 1;
+    quitwatchdog::noteSignal();
 }
 
-// A signal handler may only set a flag; a timer on the main run loop looks at it.
+// How long after the quit began the watchdog ends a process that has not ended by itself: the allowance, less
+// what the system takes to tear the process down.
+constexpr double watchdogSeconds = ui::Application::quitAllowance - 1;
+
+// Ends the application (see launcher::endApplication) and says with what status the process ends. When the
+// quit's allowance ran out first, the process ends here and now: the writes and blocks still running use the
+// process's shared services, which an ordinary exit would destroy under them.
+int quit(ui::Application& application, int status)
+{
+    quitwatchdog::noteQuit(status);
+    if (!launcher::endApplication(application)) {
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
+    return status;
+}
+
+// A signal handler may only set a flag (and wake the watchdog, which notes the time); a timer on the main run
+// loop looks at it.
 std::shared_ptr<dispatch::Timer> watchForSignals(std::function<void()> onSignal)
 {
     std::signal(SIGINT, noteSignal);
@@ -45,6 +54,7 @@ std::shared_ptr<dispatch::Timer> watchForSignals(std::function<void()> onSignal)
         if (!interrupted)
             return;
         timer.invalidate();
+        ui::Application::shared().startQuitClock(quitwatchdog::quitBegan());
         onSignal();
     });
 }
@@ -85,29 +95,33 @@ int main(int argc, char** argv)
         return fail("the application did not finish launching");
 
     if (!options->script) {
+        quitwatchdog::start(watchdogSeconds, 0);
         auto watch = watchForSignals([] { dispatch::RunLoop::main().stop(); });
         dispatch::RunLoop::main().run();
         watch->invalidate();
-        endApplication(application);
-        return 0;
+        return quit(application, 0);
     }
 
     // A signal ends a script where it stands, but the application in order, as a quit does: a run is stopped,
     // its photos stored, and an auto-save finished or kept for the next start.
+    quitwatchdog::start(watchdogSeconds, 128 + SIGTERM);
     auto watch = watchForSignals([&application] {
         std::fprintf(stderr, "zentrix: the script is ended by a signal\n");
-        endApplication(application);
+        const int status = quit(application, 128 + SIGTERM);
         std::fflush(nullptr);
-        std::exit(128 + SIGTERM);
+        std::exit(status);
     });
     ScriptDriver driver(socialNetwork, launcher::applicationWaits());
     const bool fromInput = *options->script == "-";
     Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
     watch->invalidate();
-    endApplication(application);
-    if (!done)
-        return fail(done.error().message);
+    if (!done) {
+        std::fprintf(stderr, "zentrix: %s\n", done.error().message.c_str());
+        std::fflush(nullptr);
+        return quit(application, 1);
+    }
     for (const std::string& screenshot : driver.screenshots())
         std::printf("screenshot: %s\n", screenshot.c_str());
-    return 0;
+    std::fflush(nullptr);
+    return quit(application, 0);
 }

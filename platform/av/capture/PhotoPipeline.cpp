@@ -57,11 +57,16 @@ void PhotoPipeline::submit(std::function<double()> takeFrame, std::function<void
             }
             self->deliverReady();
         });
-        dispatch::globalQueue(dispatch::Priority::High)
-            .async([self, sequence, process = std::move(process), deliver = std::move(deliver)]() mutable {
+        auto work = std::make_shared<std::function<void()>>(
+            [self, sequence, process = std::move(process), deliver = std::move(deliver)]() mutable {
                 process();
                 self->processed(sequence, std::move(deliver));
             });
+        // Dropped by a pool that has shut down, the photo is processed on the delivery queue instead: it is
+        // neither lost nor left holding its place, which the next photo waits for.
+        dispatch::globalQueue(dispatch::Priority::High)
+            .async(dispatch::whenDropped([work] { (*work)(); },
+                                         [self, work] { self->m_delivery->async([work] { (*work)(); }); }));
     });
 }
 

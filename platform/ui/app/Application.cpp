@@ -71,8 +71,23 @@ void Application::becomeActive()
     post(ApplicationDidBecomeActiveNotification);
 }
 
+void Application::startQuitClock(std::chrono::steady_clock::time_point began)
+{
+    if (!m_quitStarted)
+        m_quitStarted = began;
+}
+
+double Application::secondsLeftToQuit() const
+{
+    if (!m_quitStarted)
+        return quitAllowance;
+    const std::chrono::duration<double> passed = std::chrono::steady_clock::now() - *m_quitStarted;
+    return std::max(0.0, quitAllowance - passed.count());
+}
+
 void Application::terminate()
 {
+    startQuitClock();
     // A quit leaves the foreground first, as the phone does, so whatever an application does on its way out of
     // the foreground (stopping work, saving) happens on a quit too.
     enterBackground();
@@ -287,6 +302,7 @@ void Application::resetForTesting()
     m_idleTimerDisabled = false;
     m_statusBarHidden = false;
     m_statusBarOrientation = InterfaceOrientation::Portrait;
+    m_quitStarted.reset();
     Screen::main().setLandscape(false);
 }
 

@@ -2,8 +2,11 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/ui/app/Orientation.h"
 
+#include <algorithm>
+#include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,7 +87,24 @@ public:
     void enterBackground();
     void enterForeground();
     void becomeActive();
+    // Starts the quit's clock (unless started already) and ends the application's life.
     void terminate();
+
+    // A quit has this long, in real time from its start, to end the process: what it waits for (a save to
+    // finish, a write under way) keeps within what is left, and past it the process is ended as it stands, the
+    // rest left to the next start.
+    static constexpr double quitAllowance = 30;
+    // What the end of the process keeps of the allowance: the photo library's write under way, the pools'
+    // running blocks, the process's own exit.
+    static constexpr double quitEndReserve = 5;
+    // The quit started at `began` (a signal's arrival, which the driver learns of later), unless it has started
+    // already.
+    void startQuitClock(std::chrono::steady_clock::time_point began = std::chrono::steady_clock::now());
+    // Real-time seconds left of the allowance (all of it before a quit); the share of it the application's own
+    // waits may take, the end's reserve left out.
+    double secondsLeftToQuit() const;
+    double secondsLeftForQuitWork() const { return std::max(0.0, secondsLeftToQuit() - quitEndReserve); }
+
     void sendToBackground();     // resign active, then enter background
     void returnToForeground();   // enter foreground, then become active
     bool openURLFromSystem(const std::string& url, const plist::Dict& options = {});
@@ -170,6 +190,7 @@ private:
     bool m_idleTimerDisabled = false;
     bool m_statusBarHidden = false;
     InterfaceOrientation m_statusBarOrientation = InterfaceOrientation::Portrait;
+    std::optional<std::chrono::steady_clock::time_point> m_quitStarted;   // main thread
 };
 
 }

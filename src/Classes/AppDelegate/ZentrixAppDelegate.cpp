@@ -29,6 +29,7 @@
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Device/DeviceModelNames.h"
 #include "src/Classes/Device/DiskStatistics.h"
+#include "src/Classes/Export/VideoRecorder.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/LockScreen/LockScreenContentImporter.h"
 #include "src/Classes/MakerServer/OtherAppsUpdater.h"
@@ -53,8 +54,6 @@ constexpr char shutterSoundName[] = "photoshutter";
 
 constexpr double popupCornerRadius = 8;
 constexpr double popupRemovalSeconds = 1.0;
-// How long a quit waits (real time) for a stopped run's photos to be stored and auto-saved.
-constexpr double quitSaveSeconds = 30;
 
 constexpr double tabletThumbnailPoints = 244;
 constexpr double phoneThumbnailPoints = 154;
@@ -117,6 +116,7 @@ bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Applicatio
 
     PhotoManager& store = PhotoManager::instance();
     store.clearInterruptedWrites();
+    VideoRecorder::clearEndedExports();
     store.reloadData();
     if (Result<void> recovered = photos::PhotoLibrary::sharedPhotoLibrary().recoverInterruptedChanges(); !recovered)
         zlog::error("The photo library could not finish an interrupted save: ", recovered.error().message);
@@ -275,13 +275,14 @@ void ZentrixAppDelegate::applicationDidBecomeActive(ui::Application&)
         importLockScreenContent();
 }
 
-void ZentrixAppDelegate::applicationWillTerminate(ui::Application&)
+void ZentrixAppDelegate::applicationWillTerminate(ui::Application& application)
 {
     m_isAppActive = false;
     if (!m_viewController)
         return;
     m_viewController->setIsValidImageCaptureCall(false);
-    m_viewController->finishShootingBeforeQuit(quitSaveSeconds);
+    // A stopped run's photos are stored and auto-saved for as long as the quit's allowance lets them.
+    m_viewController->finishShootingBeforeQuit(application.secondsLeftForQuitWork());
 }
 
 void ZentrixAppDelegate::stopVolumeViewFromAppearing()

@@ -95,13 +95,15 @@ void VideoRecorder::startRecording(const std::string& name)
 {
     std::lock_guard lock(m_mutex);
     m_libraryPath = getLibraryPathForFile(name);
-    Result<fs::path> folder = privatetemporaryfolder::make("movie");
-    if (!folder) {
-        zlog::error("movie: ", folder.error().message);
+    Result<fs::path> tmp = privatetemporaryfolder::privateTmp();
+    if (!tmp) {
+        zlog::error("movie: ", tmp.error().message);
         return;
     }
-    m_temporaryFolder = *folder;
-    auto writer = av::AssetWriter::create(m_temporaryFolder / "tmp.mov", av::FileType::QuickTimeMovie);
+    m_temporaryFolder = WriterFolder::make(*tmp, temporaryFolderPrefix);
+    if (!m_temporaryFolder)
+        return;
+    auto writer = av::AssetWriter::create(m_temporaryFolder->path() / "tmp.mov", av::FileType::QuickTimeMovie);
     if (!writer) {
         zlog::error("movie: the writer cannot be made: ", writer.error().message);
         return;
@@ -501,14 +503,17 @@ void VideoRecorder::cancelRecording()
 
 void VideoRecorder::removeTemporaryFolder()
 {
-    fs::path folder;
+    std::unique_ptr<WriterFolder> folder;
     {
         std::lock_guard lock(m_mutex);
-        folder = std::exchange(m_temporaryFolder, fs::path());
+        folder = std::move(m_temporaryFolder);
     }
-    std::error_code ignored;
-    if (!folder.empty())
-        fs::remove_all(folder, ignored);
+}
+
+void VideoRecorder::clearEndedExports()
+{
+    if (Result<fs::path> tmp = privatetemporaryfolder::privateTmp())
+        WriterFolder::clearEndedWriters(*tmp, temporaryFolderPrefix);
 }
 
 Result<void> VideoRecorder::addRawImageFrame(const uint8_t* bytes, int width, int height)

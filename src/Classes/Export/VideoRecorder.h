@@ -2,6 +2,7 @@
 #include "platform/av/media/asset/AssetWriter.h"
 #include "platform/av/media/asset/AssetWriterInputPixelBufferAdaptor.h"
 #include "platform/foundation/Geometry.h"
+#include "platform/foundation/WriterFolder.h"
 #include "platform/graphics/Image.h"
 #include "platform/services/DocumentInteractionController.h"
 #include "platform/services/MailComposer.h"
@@ -39,7 +40,9 @@ public:
 // Turns stored photos into a QuickTime H.264 movie, one frame per photo in list order, then saves it to the
 // photo library or hands it on (mail, or the driver's own hand-off). The movie is written in a private
 // temporary folder and moved into the Library folder only once it is complete, so a cancelled or failed
-// movie leaves no file behind: one the photo library refuses is removed from the Library folder too.
+// movie leaves no file behind: one the photo library refuses is removed from the Library folder too. The folder
+// is the process's own while it lives (a WriterFolder), so what a process that ended mid-movie left is cleared
+// at the next start.
 class VideoRecorder : public MailComposerDelegate, public std::enable_shared_from_this<VideoRecorder> {
 public:
     using Photos = std::vector<std::shared_ptr<PhotoItem>>;
@@ -55,6 +58,8 @@ public:
     static float framesToFloat(int code);
     static double zoomScale(int code);
     static std::filesystem::path getLibraryPathForFile(const std::string& name);
+    // At start: the movies that processes which have ended were writing go (see WriterFolder).
+    static void clearEndedExports();
 
     void setImages(Photos photos) { m_images = std::move(photos); }
     void setFrameRate(int code) { m_frameRate = code; }
@@ -131,6 +136,7 @@ private:
     void saveToInstagram(const std::filesystem::path& movie);
     void handleFail(const Error& why);
     void removeTemporaryFolder();
+    static constexpr char temporaryFolderPrefix[] = "movie-";
     std::shared_ptr<RecorderDelegate> delegate() const { return m_delegate.lock(); }
 
     Photos m_images;
@@ -150,7 +156,7 @@ private:
     mutable std::mutex m_mutex;   // guards the writer and the paths: the loop runs on main, finishing elsewhere
     std::shared_ptr<av::AssetWriter> m_assetWriter;
     std::shared_ptr<av::AssetWriterInputPixelBufferAdaptor> m_adaptor;
-    std::filesystem::path m_temporaryFolder;
+    std::unique_ptr<WriterFolder> m_temporaryFolder;
     std::filesystem::path m_libraryPath;   // where the movie goes once complete
     std::filesystem::path m_outputURL;
     // Frames of the coming photos being made on worker threads, by photo index. `this` outlives the workers:

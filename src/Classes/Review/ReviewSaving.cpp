@@ -13,6 +13,7 @@
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -140,7 +141,9 @@ void ReviewSaving::savePhotos()
 
 void ReviewSaving::finishBeforeQuit()
 {
-    if (m_saveRunning && !dispatch::RunLoop::main().runUntil([this] { return !m_saveRunning; }, quitSaveSeconds))
+    // The capture screen's saving may have taken its share of the quit already: the quit's allowance holds both.
+    const double seconds = std::min(quitSaveSeconds, ui::Application::shared().secondsLeftForQuitWork());
+    if (m_saveRunning && !dispatch::RunLoop::main().runUntil([this] { return !m_saveRunning; }, seconds))
         zlog::warning("review: the process ends before the batch of ", m_run.size(),
                       " photos is saved to the photo library; the rest stays in the app");
     m_stopped = true;

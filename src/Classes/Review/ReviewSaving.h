@@ -20,8 +20,8 @@
 // on a background thread (live and portrait photos as captured, RAW photos as captured with the capture's
 // metadata written in, plain photos through their filter with their metadata rewritten), a damaged photo
 // skipped and counted, any other failure ending the run with its alert. A quit lets a run finish for up to
-// quitSaveSeconds, then stops it after the photo on its way: no step runs while the process ends. Main thread,
-// except the save steps, which come back to the main thread to report.
+// quitSaveSeconds (less when the quit's allowance has less left), then stops it after the photo on its way: no step
+// runs while the process ends. Main thread, except the save steps, which come back to the main thread to report.
 class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
 public:
     static constexpr double plainSavePause = 0.1;

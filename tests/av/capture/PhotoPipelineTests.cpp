@@ -5,8 +5,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace photopipelinetests {
@@ -72,6 +74,37 @@ TEST(PhotoPipeline, ProcessingOverlapsButPhotosComeBackInOrderWithABoundInFlight
     EXPECT_LE(mostInFlight.load(), maxInFlight);
 }
 
+}
+
+// Photos shot as the process ends, after the global pool has shut down: each is processed all the same (on the
+// delivery queue) and handed back in order, and none holds its place for ever, which the next photo waits for.
+// The pool shuts down once per process, so this runs in a process of its own, which a stuck wait ends by its alarm.
+TEST(PhotoPipelineShutDown, PhotosShotAfterThePoolShutDownAreProcessedAndHandedBackInOrder)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(unsigned(hangLimit));
+            dispatch::shutDownGlobalQueues();
+            auto queue = dispatch::SerialQueue::create("test.photo-output");
+            auto pipeline = av::PhotoPipeline::create(queue, 1);
+            constexpr int photos = 3;
+            std::vector<int> delivered;   // the delivery queue's
+            int processed = 0;            // the delivery queue's, where dropped photos are processed
+            dispatch::Group done;
+            for (int i = 0; i < photos; ++i) {
+                done.enter();
+                pipeline->submit([] { return 0.0; }, [] {}, [&] { ++processed; },
+                                 [&, i] {
+                                     delivered.push_back(i);
+                                     done.leave();
+                                 });
+            }
+            const bool verdict =
+                done.wait(hangLimit) && processed == photos && (delivered == std::vector<int>{0, 1, 2});
+            std::_Exit(verdict ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }

@@ -96,11 +96,14 @@ void Asset::loadTracksAsynchronously(std::function<void()> completion)
         if (m_status == LoadStatus::Unknown)
             m_status = LoadStatus::Loading;
     }
-    dispatch::globalQueue().async([self = shared_from_this(), completion = std::move(completion)] {
+    dispatch::Block load = [self = shared_from_this(), completion = std::move(completion)] {
         self->loadIfNeeded();
         if (completion)
             completion();
-    });
+    };
+    // Whoever waits for the tracks gets them: a pool that drops the read as the process ends has it run on a
+    // thread of its own.
+    dispatch::globalQueue().async(dispatch::whenDropped(load, dispatch::onThreadOfItsOwn(load)));
 }
 
 Asset::LoadStatus Asset::statusOfTracks() const

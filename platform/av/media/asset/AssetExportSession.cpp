@@ -87,23 +87,33 @@ void AssetExportSession::exportAsynchronously(std::function<void()> completion)
         if (m_status == Status::Unknown)
             m_status = Status::Waiting;
     }
-    dispatch::globalQueue().async([self = shared_from_this(), completion = std::move(completion)] {
-        if (self->status() == Status::Waiting) {
-            {
-                std::lock_guard lock(self->m_mutex);
-                self->m_status = Status::Exporting;
+    auto self = shared_from_this();
+    // Its caller may wait for the completion (a synchronous export does): a pool that drops the export as the
+    // process ends fails it, and the completion still runs.
+    dispatch::globalQueue().async(dispatch::whenDropped(
+        [self, completion] {
+            if (self->status() == Status::Waiting) {
+                {
+                    std::lock_guard lock(self->m_mutex);
+                    self->m_status = Status::Exporting;
+                }
+                Result<void> result = self->run();
+                if (result)
+                    self->finish(Status::Completed, {});
+                else if (result.error().code == PassthroughRemuxer::cancelledCode)
+                    self->finish(Status::Cancelled, {});
+                else
+                    self->finish(Status::Failed, result.error());
             }
-            Result<void> result = self->run();
-            if (result)
-                self->finish(Status::Completed, {});
-            else if (result.error().code == PassthroughRemuxer::cancelledCode)
-                self->finish(Status::Cancelled, {});
-            else
-                self->finish(Status::Failed, result.error());
-        }
-        if (completion)
-            completion();
-    });
+            if (completion)
+                completion();
+        },
+        [self, completion] {
+            if (self->status() == Status::Waiting)
+                self->finish(Status::Failed, makeError("the export was not run: the process is ending"));
+            if (completion)
+                completion();
+        }));
 }
 
 Result<void> AssetExportSession::run()

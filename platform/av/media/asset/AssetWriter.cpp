@@ -322,14 +322,17 @@ void AssetWriter::finishWriting(std::function<void()> completion)
             zlog::error("media: finishWriting on a writer that is not writing (status ", int(m_status.load()), ")");
         }
     }
-    dispatch::globalQueue().async([self = shared_from_this(), finish, completion = std::move(completion)] {
+    dispatch::Block work = [self = shared_from_this(), finish, completion = std::move(completion)] {
         if (finish) {
             std::lock_guard lock(self->m_mutex);
             self->finishLocked();
         }
         if (completion)
             completion();
-    });
+    };
+    // Its caller may wait for the completion (a movie written in one go does): a pool that drops the block as
+    // the process ends has it run on a thread of its own.
+    dispatch::globalQueue().async(dispatch::whenDropped(work, dispatch::onThreadOfItsOwn(work)));
 }
 
 void AssetWriter::finishLocked()

@@ -75,10 +75,25 @@ bool PictureCoders::code(std::shared_ptr<const PixelBuffer> picture, int64_t pts
         m_state->free.pop_back();
         given.order = m_state->nextGiven++;
     }
-    dispatch::globalQueue(dispatch::Priority::High).async([state = m_state, coder, given = std::move(given)]() mutable {
-        codeOnThread(state, coder, std::move(given));
-    });
+    dispatchToCoder(m_state, coder, std::move(given));
     return true;
+}
+
+void PictureCoders::dispatchToCoder(const std::shared_ptr<State>& state, size_t coder, Picture first)
+{
+    auto handed = std::make_shared<Picture>(std::move(first));
+    dispatch::globalQueue(dispatch::Priority::High)
+        .async(dispatch::whenDropped([state, coder, handed] { codeOnThread(state, coder, std::move(*handed)); },
+                                     [state, coder, handed] {
+                                         std::optional<Picture> next = std::move(*handed);
+                                         while (next) {
+                                             const uint64_t order = next->order;
+                                             next.reset();
+                                             finished(*state, coder, order,
+                                                      makeError("the picture was not coded: the process is ending"),
+                                                      false, next);
+                                         }
+                                     }));
 }
 
 void PictureCoders::codeOnThread(const std::shared_ptr<State>& state, size_t coder, Picture first)
@@ -132,10 +147,7 @@ void PictureCoders::codeHere(const PixelBuffer& picture, int64_t pts)
              next);
     // A picture given meanwhile waits for this coder: it is coded on a thread of its own.
     if (next)
-        dispatch::globalQueue(dispatch::Priority::High)
-            .async([state = m_state, coder, next = std::move(*next)]() mutable {
-                codeOnThread(state, coder, std::move(next));
-            });
+        dispatchToCoder(m_state, coder, std::move(*next));
 }
 
 std::function<void()> PictureCoders::finished(State& state, size_t coder, uint64_t order,

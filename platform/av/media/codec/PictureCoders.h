@@ -85,6 +85,9 @@ private:
                                               int64_t pts);
     // On a coder's thread: codes `first`, then the pictures that wait, until none does.
     static void codeOnThread(const std::shared_ptr<State>& state, size_t coder, Picture first);
+    // Hands `first` to a coder's thread; when the pool drops it (the process ends), it and the pictures that wait
+    // are filed as failed instead, so that the coder is free again and nothing waits for it for ever.
+    static void dispatchToCoder(const std::shared_ptr<State>& state, size_t coder, Picture first);
     // Files the packet and frees the coder, or hands it the next picture that waits (`next`); the coded handler
     // to run, when asked for and set.
     static std::function<void()> finished(State& state, size_t coder, uint64_t order, Result<ffmpeg::PacketPtr> packet,

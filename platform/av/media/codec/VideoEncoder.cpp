@@ -101,14 +101,21 @@ Result<void> VideoEncoder::convert(const PixelBuffer& buffer, AVFrame& frame)
     while (int(m_bandScalers.size()) < count)
         m_bandScalers.push_back(std::make_unique<FrameScaler>());
     std::vector<Result<void>> results(static_cast<size_t>(count));
+    std::vector<char> scaled(static_cast<size_t>(count), 0);   // each written by its band's thread alone
+    auto scaleBand = [&](int band) {
+        results[size_t(band)] = m_bandScalers[size_t(band)]->scaleRows(buffer, frame, band * rows,
+                                                                       std::min(rows, frame.height - band * rows));
+        scaled[size_t(band)] = 1;
+    };
     dispatch::Group group;
     for (int band = 1; band < count; ++band)
-        group.async(dispatch::globalQueue(dispatch::Priority::High), [&, band] {
-            results[size_t(band)] = m_bandScalers[size_t(band)]->scaleRows(buffer, frame, band * rows,
-                                                                           std::min(rows, frame.height - band * rows));
-        });
-    results[0] = m_bandScalers[0]->scaleRows(buffer, frame, 0, std::min(rows, frame.height));
+        group.async(dispatch::globalQueue(dispatch::Priority::High), [&scaleBand, band] { scaleBand(band); });
+    scaleBand(0);
     group.wait();
+    // A band the pool dropped as the process ends is scaled here: the frame is whole either way.
+    for (int band = 1; band < count; ++band)
+        if (!scaled[size_t(band)])
+            scaleBand(band);
     for (const Result<void>& result : results)
         if (!result)
             return result;

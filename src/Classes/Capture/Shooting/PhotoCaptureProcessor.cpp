@@ -19,7 +19,7 @@ PhotoCaptureProcessor::PhotoCaptureProcessor(ShootingRun& run, PhotoCaptureClien
     : m_run(run), m_client(client), m_store(store), m_storeQueue(dispatch::SerialQueue::create("photo-store"))
 {
     // The movies a killed process was still writing are never finished: their photos were stored without them.
-    LivePhotoMovieFolder::clearEndedWriters(paths::tmp());
+    WriterFolder::clearEndedWriters(paths::tmp() / livePhotoMovies, "");
 }
 
 PhotoCaptureProcessor::~PhotoCaptureProcessor() = default;
@@ -33,7 +33,7 @@ void PhotoCaptureProcessor::capturePhoto(av::PhotoOutput& output)
 {
     const StillPhotoRequest request = m_client.stillPhotoRequest();
     if (stillPhotoKind(request) == StillPhotoKind::LivePhoto && !m_movieFolder)
-        m_movieFolder = LivePhotoMovieFolder::make(paths::tmp());
+        m_movieFolder = WriterFolder::make(paths::tmp() / livePhotoMovies, "");
     av::PhotoSettings settings =
         stillPhotoSettings(output, request, m_movieFolder ? m_movieFolder->path() : paths::tmp());
     {

@@ -9,8 +9,8 @@
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/av/media/codec/SampleBuffer.h"
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/WriterFolder.h"
 #include "platform/services/Location.h"
-#include "src/Classes/Capture/Shooting/LivePhotoMovieFolder.h"
 #include "src/Classes/Capture/Shooting/LivePhotoPairing.h"
 #include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -39,6 +39,10 @@ public:
 class PhotoCaptureProcessor : public av::PhotoCaptureDelegate,
                               public std::enable_shared_from_this<PhotoCaptureProcessor> {
 public:
+    // The folder under the temporary folder that holds each process's folder of live-photo movies being written
+    // (a WriterFolder), until each is moved beside its photo.
+    static constexpr char livePhotoMovies[] = "LivePhotoMovies";
+
     static std::shared_ptr<PhotoCaptureProcessor> create(ShootingRun& run, PhotoCaptureClient& client,
                                                          PhotoManager& store);
     ~PhotoCaptureProcessor() override;
@@ -100,7 +104,7 @@ private:
     PhotoCaptureClient& m_client;
     PhotoManager& m_store;
     // Made at the first live photo; it goes after the pairing, which may still move a movie out of it.
-    std::unique_ptr<LivePhotoMovieFolder> m_movieFolder;
+    std::unique_ptr<WriterFolder> m_movieFolder;
     LivePhotoPairing m_livePhotos;
     std::shared_ptr<dispatch::SerialQueue> m_storeQueue;
     dispatch::Group m_handOffs;

@@ -25,6 +25,6 @@ enum class StillPhotoKind { Standard, LivePhoto, Portrait, RAW };
 // Which kind a request makes, by the first test that holds: portrait, live, RAW, standard.
 StillPhotoKind stillPhotoKind(const StillPhotoRequest& request);
 std::optional<av::Dimensions> chosenPhotoDimensions(const StillPhotoRequest& request);
-// A live photo's movie is written into `temporaryFolder` (the process's LivePhotoMovieFolder).
+// A live photo's movie is written into `temporaryFolder` (the process's folder of live-photo movies).
 av::PhotoSettings stillPhotoSettings(const av::PhotoOutput& output, const StillPhotoRequest& request,
                                      const std::filesystem::path& temporaryFolder);

@@ -10,8 +10,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <numeric>
 #include <thread>
+#include <unistd.h>
 
 namespace assetwritertests {
 
@@ -378,4 +380,26 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitF
         index %= 64;
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), expected);
 }
+
+// A movie written and finished after the global pool has shut down (as the quit's last steps may): its finish,
+// which the pool drops, runs all the same, and the writer's caller gets the whole movie instead of waiting for
+// ever. The pool shuts down once per process, so this runs in a process of its own, ended by its alarm if stuck.
+TEST(AssetWriterShutDown, AMovieFinishedAfterThePoolShutDownIsWhole)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(unsigned(hangLimit));
+            dispatch::shutDownGlobalQueues();
+            std::string folder = (std::filesystem::temp_directory_path() / "zentrix-writer-XXXXXX").string();
+            if (!::mkdtemp(folder.data()))
+                std::_Exit(2);
+            const auto path = fixtures::writeMovie(std::filesystem::path(folder) / "movie.mov", {.frames = 5});
+            const bool whole = fixtures::readVideoFrames(path).size() == 5;
+            std::filesystem::remove_all(folder);
+            std::_Exit(whole ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }

@@ -153,7 +153,7 @@ TEST_F(PhotoCaptureProcessorTest, AStartRemovesTheMoviesAKilledProcessLeftAndOnl
     const pid_t killed = ::fork();
     if (killed == 0) {
         ::alarm(30);   // a child that cannot go on ends all the same
-        const auto folder = LivePhotoMovieFolder::make(tmp);
+        const auto folder = WriterFolder::make(tmp / PhotoCaptureProcessor::livePhotoMovies, "");
         const int movie = folder ? ::open((folder->path() / "7C3A.mov").c_str(), O_WRONLY | O_CREAT, 0644) : -1;
         const char header[36] = "\0\0\0\x1c"
                                 "ftypqt  ";   // as far as the movie writer got
@@ -175,7 +175,7 @@ TEST_F(PhotoCaptureProcessorTest, AStartRemovesTheMoviesAKilledProcessLeftAndOnl
     LogCapture log;
     const auto started = PhotoCaptureProcessor::create(*run, client, PhotoManager::instance());
     EXPECT_EQ(stubs(), 0);
-    EXPECT_TRUE(log.containsPart("left by a process that ended with 1 unfinished movies"));
+    EXPECT_TRUE(log.containsPart("left by a process that ended with 1 unfinished files"));
     EXPECT_TRUE(fs::exists(tmp / "combinedFile.mov"));
 
     advance(2);
