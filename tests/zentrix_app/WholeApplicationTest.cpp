@@ -10,6 +10,7 @@
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/zentrix_app/SweepDevices.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
@@ -18,8 +19,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr char phone[] = "iPhone16,1";
 
 // How long a state may take to come, on both clocks: the camera and the stores answer in real time, the
 // screens' animations and delays on the run loop's clock.
@@ -49,11 +48,14 @@ void WholeApplicationTest::SetUp()
     TempHome::SetUp();
     dispatch::RunLoop::main().useManualClock(0);
     ui::Application::shared().resetForTesting();
-    setenv("ZENTRIX_MACHINE", phone, 1);
-    ui::DeviceModel::apply(*ui::DeviceModel::find(phone));
+    const std::string device = machine();
+    setenv("ZENTRIX_MACHINE", device.c_str(), 1);
+    ui::DeviceModel::apply(*ui::DeviceModel::find(device));
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
     PhotoManager::destroyInstance();
 }
+
+std::string WholeApplicationTest::machine() const { return sweepdevices::defaultPhone(); }
 
 void WholeApplicationTest::TearDown()
 {
