@@ -55,7 +55,7 @@ void BarButtons::layout()
     const double width = m_toolbar.front()->superview()->bounds().width();
     const double count = double(m_toolbar.size());
     // A bar narrower than its buttons at their width (the smallest phone upright) shares itself out among them.
-    const double item = std::min(double(itemWidth), width / count);
+    const double item = width > 0 ? std::min(double(itemWidth), width / count) : double(itemWidth);
     const double space = std::max(0.0, (width - count * item) / (count + 1));
     for (size_t i = 0; i < m_toolbar.size(); ++i)
         m_toolbar[i]->setFrame({space + double(i) * (item + space), 0, item, height});
