@@ -20,6 +20,12 @@ constexpr double headerHeight = 40;
 constexpr double closeHeight = 50;
 constexpr double sectionGap = 8;
 constexpr double iconSize = 28;
+// The icon sits at the row's left; the title keeps clear of it.
+constexpr double iconLeft = 12;
+constexpr double titleInset = iconLeft + iconSize + 8;
+// A column narrower than this cuts the titles short; rows lower than this are too small for a finger.
+constexpr double leastColumnWidth = 220;
+constexpr double leastRowHeight = 32;
 
 std::string headerText(size_t count)
 {
@@ -162,6 +168,7 @@ void ActivityViewController::loadView()
         row->setTitleColor(Color::black(), ui::ControlState::Normal);
         row->setBackgroundColor(Color::white(1));
         row->setAccessibilityIdentifier("activity." + offered[i]->activityType());
+        row->setContentEdgeInsets({0, titleInset, 0, 8});
         row->addAction(ui::ControlEvent::TouchUpInside, [weak, activity = offered[i]](ui::Control&) {
             if (auto sheet = weak.lock())
                 sheet->choose(activity);
@@ -201,19 +208,33 @@ void ActivityViewController::viewDidLayoutSubviews()
     const Rect bounds = view().bounds();
     const bool popover = m_popover.has_value();
     const auto& offered = offeredActivities();
-    // The entries run down in columns; a screen too short for one column (a phone on its side) gets more.
     size_t slots = offered.size();
     for (size_t i = 1; i < offered.size(); ++i)
         if (offered[i]->category() != offered[i - 1]->category())
             ++slots;
-    const double available = std::max(rowHeight, bounds.height() - 4 * margin - headerHeight - closeHeight - 40);
-    const size_t perColumn = std::max<size_t>(1, size_t(available / rowHeight));
-    const size_t columns = std::max<size_t>(1, (slots + perColumn - 1) / perColumn);
+    // The entries run down in columns, as many as are needed to fit the screen's height at full row height. A
+    // screen too narrow for so many columns whose titles show whole (a small phone, upright or on its side)
+    // gets fewer, taller columns of lower rows.
+    const double fullWidth = bounds.width() - 2 * margin;
+    const double available =
+        std::max(rowHeight, bounds.height() - 2 * margin - headerHeight - sectionGap - closeHeight);
+    const size_t perColumnAtFullHeight = std::max<size_t>(1, size_t(available / rowHeight));
+    size_t columns = std::max<size_t>(1, (slots + perColumnAtFullHeight - 1) / perColumnAtFullHeight);
+    if (!popover)
+        columns = std::min(columns, std::max<size_t>(1, size_t(fullWidth / leastColumnWidth)));
+    size_t perColumn = std::max<size_t>(1, (slots + columns - 1) / columns);
+    double height = std::min(rowHeight, available / double(perColumn));
+    if (height < leastRowHeight) {
+        // Even the lowest rows do not fit: back to as many columns as the height needs.
+        perColumn = perColumnAtFullHeight;
+        columns = std::max<size_t>(1, (slots + perColumn - 1) / perColumn);
+        height = rowHeight;
+    }
     const size_t rows = std::min(slots, perColumn);
-    const double width = popover ? popoverWidth * double(columns) : bounds.width() - 2 * margin;
-    const double height = headerHeight + double(rows) * rowHeight + sectionGap + closeHeight;
-    const Rect frame =
-        popover ? popoverFrame({width, height}) : Rect{margin, bounds.maxY() - margin - height, width, height};
+    const double width = popover ? popoverWidth * double(columns) : fullWidth;
+    const double panelHeight = headerHeight + double(rows) * height + sectionGap + closeHeight;
+    const Rect frame = popover ? popoverFrame({width, panelHeight})
+                               : Rect{margin, bounds.maxY() - margin - panelHeight, width, panelHeight};
     m_panel->setFrame(frame);
     m_panel->viewWithTag(1)->setFrame({0, 0, width, headerHeight});
     const double columnWidth = width / double(columns);
@@ -222,12 +243,12 @@ void ActivityViewController::viewDidLayoutSubviews()
         if (i > 0 && offered[i]->category() != offered[i - 1]->category())
             ++slot;
         const double x = double(slot / perColumn) * columnWidth;
-        const double y = headerHeight + double(slot % perColumn) * rowHeight;
-        m_rows[i]->setFrame({x + 1, y, columnWidth - 2, rowHeight - 1});
-        m_rows[i]->subviews().back()->setFrame({12, (rowHeight - 1 - iconSize) / 2, iconSize, iconSize});
+        const double y = headerHeight + double(slot % perColumn) * height;
+        m_rows[i]->setFrame({x + 1, y, columnWidth - 2, height - 1});
+        m_rows[i]->subviews().back()->setFrame({iconLeft, (height - 1 - iconSize) / 2, iconSize, iconSize});
         ++slot;
     }
-    m_panel->viewWithTag(2)->setFrame({0, height - closeHeight, width, closeHeight});
+    m_panel->viewWithTag(2)->setFrame({0, panelHeight - closeHeight, width, closeHeight});
 }
 
 Rect ActivityViewController::popoverFrame(Size panel)

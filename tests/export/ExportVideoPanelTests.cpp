@@ -1,10 +1,13 @@
 #include "src/Classes/Export/ExportVideoPanel.h"
 
 #include "src/Classes/Export/ExportPlayerViewController.h"
+#include "src/Classes/Sharing/ShareMovieExport.h"
 
 #include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/app/Screen.h"
 #include "platform/ui/views/TableViewCell.h"
 #include "tests/export/ExportFixture.h"
 
@@ -212,6 +215,32 @@ TEST_F(ExportVideoPanelTest, EmptySelectionPromptsForOneSecond)
     EXPECT_TRUE(panel->isHidden());
     dispatch::RunLoop::main().advance(1.5);
     EXPECT_FALSE(panel->promptAlert()->isVisible());
+}
+
+// On a tablet the panel is a framed card in the middle of the review screen, its table rounded and shadowed in
+// white; on a phone it is a plain band across the screen.
+TEST_F(ExportVideoPanelTest, OnATabletThePanelIsAFramedCardInTheMiddle)
+{
+    struct Case {
+        const char* device;
+        double cornerRadius, borderWidth, tableRadius;
+        bool whiteShadow;
+        Rect frame;
+    };
+    for (const Case& c : {Case{"iPad13,4", 10, 3, 5, true, {147, 387, 540, 420}},
+                          Case{"iPhone15,2", 0, 0, 0, false, {0, 216, 393, 420}}}) {
+        SCOPED_TRACE(c.device);
+        ui::DeviceModel::apply(*ui::DeviceModel::find(c.device));
+        const Rect screen = ui::Screen::main().bounds();
+        auto panel =
+            ExportVideoPanel::create(ShareMovieExport::panelFrame(screen), host, std::weak_ptr<ui::ViewController>());
+        EXPECT_EQ(panel->frame(), c.frame);
+        EXPECT_EQ(panel->layer().cornerRadius(), c.cornerRadius);
+        EXPECT_EQ(panel->layer().borderWidth(), c.borderWidth);
+        EXPECT_EQ(panel->tableView().layer().cornerRadius(), c.tableRadius);
+        EXPECT_EQ(panel->tableView().layer().shadowColor() == Color::white(1), c.whiteShadow);
+    }
+    ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
 }
 
 }

@@ -9,6 +9,8 @@
 #include "platform/services/ShareExtensions.h"
 #include "platform/services/SystemActivities.h"
 #include "platform/ui/app/Screen.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/drawing/TextMetrics.h"
 #include "platform/ui/events/EventInjector.h"
 #include "tests/support/ClockWaits.h"
 #include "tests/support/TempHome.h"
@@ -261,6 +263,53 @@ TEST_F(ActivityViewControllerTest, SaveImageAddsTheItemsToThePhotoLibrary)
 }
 
 // On a pad the sheet is a popover: with no arrow it is centred on its source rectangle.
+// On the smallest phone and on a large one, upright and on its side, every entry shows its whole title beside
+// its icon, inside the sheet, in a row a finger can hit.
+TEST_F(ActivityViewControllerTest, EveryEntryShowsItsTitleBesideItsIconOnEveryPhoneEitherWay)
+{
+    struct Case {
+        const char* phone;
+        bool sideways;
+    };
+    auto inside = [](const Rect& inner, const Rect& outer) {
+        return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5
+            && inner.minY() >= outer.minY() - 0.5 && inner.maxY() <= outer.maxY() + 0.5;
+    };
+    for (const Case& c : {Case{"iPhone4,1", false}, Case{"iPhone4,1", true}, Case{"iPhone15,2", true}}) {
+        SCOPED_TRACE(std::string(c.phone) + (c.sideways ? " on its side" : " upright"));
+        ui::DeviceModel::apply(*ui::DeviceModel::find(c.phone));
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        window->makeKeyAndVisible();
+        window->setRootViewController(root);
+        std::vector<std::shared_ptr<Activity>> own;
+        for (const char* title :
+             {"Facebook", "Flickr", "Instagram", "Instagram Video", "Save to Camera Roll", "Export as Video"})
+            own.push_back(std::make_shared<RecordingActivity>(std::string("own.") + title, title));
+        auto sheet = present({picture(), jpegBytes()}, own);
+        const Size screen = ui::Screen::main().bounds().size;
+        sheet->view().setFrame(
+            {0, 0, c.sideways ? screen.height : screen.width, c.sideways ? screen.width : screen.height});
+        sheet->view().layoutIfNeeded();
+        ui::View& panel = *sheet->panel();
+        EXPECT_TRUE(inside(panel.frame(), sheet->view().bounds()));
+        for (const auto& view : panel.subviews()) {
+            auto* row = dynamic_cast<ui::Button*>(view.get());
+            if (!row || row->accessibilityIdentifier() == "activity.close")
+                continue;
+            SCOPED_TRACE(row->currentTitle());
+            row->layoutIfNeeded();
+            EXPECT_TRUE(inside(row->frame(), panel.bounds()));
+            EXPECT_GE(row->frame().height(), 31.0);
+            const Rect title = row->titleLabel().frame();
+            EXPECT_LE(row->subviews().back()->frame().maxX(), title.minX()) << "the icon covers the title";
+            EXPECT_GE(title.width() + 0.5, ui::measureText(row->currentTitle(), row->titleLabel().font()).width)
+                << "the title is cut short";
+        }
+        root->dismissViewController(false);
+        advance(1);
+    }
+}
+
 TEST_F(ActivityViewControllerTest, OnAPadThePopoverIsCentredOnItsSourceWithoutAnArrow)
 {
     ui::DeviceModel::apply(*ui::DeviceModel::find("iPad13,4"));

@@ -1,4 +1,5 @@
 #include "tests/zentrix_app/ScreenChecks.h"
+#include "tests/zentrix_app/SweepDevices.h"
 #include "tests/zentrix_app/WholeApplicationTest.h"
 
 #include "platform/ui/events/EventInjector.h"
@@ -9,19 +10,22 @@ namespace rotationsweeptests {
 
 namespace {
 
-// A screen of the table, opened while the phone is held upright or sideways.
+// A screen of the table on one device, opened while it is held upright or sideways.
 struct Opening {
+    std::string machine;
     std::string route;
     bool sideways;
 };
 
 void PrintTo(const Opening& opening, std::ostream* out)
 {
-    *out << opening.route << (opening.sideways ? " held sideways" : " held upright");
+    *out << opening.route << " on " << opening.machine << (opening.sideways ? " held sideways" : " held upright");
 }
 
 class RotationSweep : public WholeApplicationTest, public testing::WithParamInterface<Opening> {
 protected:
+    std::string machine() const override { return GetParam().machine; }
+
     // Everything that must hold of the screen after it opened or turned.
     void expectWhole(const screenroutes::ScreenRoute& route, const std::string& when)
     {
@@ -38,13 +42,19 @@ protected:
     }
 };
 
-std::vector<Opening> openings()
+std::vector<Opening> openings(const std::string& machine)
 {
     std::vector<Opening> all;
     for (const screenroutes::ScreenRoute& route : screenroutes::routes())
-        for (bool sideways : {false, true})
-            all.push_back({route.name, sideways});
+        if (sweepdevices::offers(machine, route))
+            for (bool sideways : {false, true})
+                all.push_back({machine, route.name, sideways});
     return all;
+}
+
+std::string caseName(const testing::TestParamInfo<Opening>& info)
+{
+    return info.param.route + (info.param.sideways ? "_OpenedSideways" : "_OpenedUpright");
 }
 
 }
@@ -66,9 +76,9 @@ TEST_P(RotationSweep, EveryTurnLeavesTheScreenWhole)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, RotationSweep, testing::ValuesIn(openings()),
-                         [](const testing::TestParamInfo<Opening>& info) {
-                             return info.param.route + (info.param.sideways ? "_OpenedSideways" : "_OpenedUpright");
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, RotationSweep, testing::ValuesIn(openings(sweepdevices::defaultPhone())), caseName);
+INSTANTIATE_TEST_SUITE_P(SmallestPhone, RotationSweep, testing::ValuesIn(openings(sweepdevices::smallestPhone())),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Tablet, RotationSweep, testing::ValuesIn(openings(sweepdevices::tablet())), caseName);
 
 }

@@ -43,12 +43,18 @@ ui::Window* frontWindow()
     return nullptr;
 }
 
-// The view of the screen on top: the one presented last over the window's root.
-ui::View* topView(ui::Window& window)
+// The screen on top: the one presented last over the window's root.
+ui::ViewController* topController(ui::Window& window)
 {
     ui::ViewController* top = window.rootViewController().get();
     while (top->presentedViewController())
         top = top->presentedViewController();
+    return top;
+}
+
+ui::View* topView(ui::Window& window)
+{
+    ui::ViewController* top = topController(window);
     return top->isViewLoaded() && top->view().window() == &window ? &top->view() : nullptr;
 }
 
@@ -126,9 +132,19 @@ std::vector<std::string> fillsTheWindow()
     ui::View* top = topView(*window);
     if (!top)
         return {"the window shows nothing"};
-    // A sheet leaves a strip of the screen below it at the top; every other screen covers the window.
+    // A sheet leaves a strip of the screen below it at the top, or on a tablet lies in the middle of the screen;
+    // every other screen covers the window.
     const Rect frame = top->convertRectTo(top->bounds(), nullptr);
     const Rect bounds = window->convertRectTo(window->bounds(), nullptr);
+    if (ui::Device::current().isPad()
+        && topController(*window)->modalPresentationStyle() == ui::ModalPresentationStyle::PageSheet) {
+        if (frame.intersection(bounds).width() < frame.width() - slack
+            || frame.intersection(bounds).height() < frame.height() - slack
+            || std::abs(frame.midX() - bounds.midX()) > slack || std::abs(frame.midY() - bounds.midY()) > slack)
+            faults.push_back("the sheet on top (" + nameOf(*top) + ") is " + describe(frame)
+                             + ", not in the middle of a window of " + describe(bounds));
+        return faults;
+    }
     if (std::abs(frame.minX() - bounds.minX()) > slack || std::abs(frame.maxX() - bounds.maxX()) > slack
         || std::abs(frame.maxY() - bounds.maxY()) > slack || frame.minY() > bounds.minY() + 60)
         faults.push_back("the screen on top (" + nameOf(*top) + ") is " + describe(frame) + " in a window of "

@@ -82,8 +82,9 @@ std::vector<ScreenRoute> makeRoutes()
          .exits = {{{"tap browser-back", "view review-share"}}}},
         {.name = "PhotoBrowserZoomed",
          .parent = "PhotoBrowser",
-         // A point on the photo held either way: sideways, the fitted photo leaves black bars at both sides.
-         .steps = {{"tapat browser-scroll 320 300 2", ""}},
+         // A point off the middle of the photo held either way, on the smallest phone as on a tablet: sideways,
+         // the fitted photo leaves black bars at both sides, upright above and below it.
+         .steps = {{"tapat browser-scroll 240 310 2", ""}},
          .shown = "browser-back",
          .content = "browser-scroll",
          .turnsOnly = true},
@@ -156,7 +157,8 @@ std::vector<ScreenRoute> makeRoutes()
          .shown = "lockScreenPreview",
          .content = "lockScreenPreview",
          .exits = {{{"lockscreen close", "camera"}}},
-         .touchable = false},
+         .touchable = false,
+         .leastSystemVersion = 18},
     };
 }
 

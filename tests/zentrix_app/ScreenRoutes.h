@@ -30,9 +30,10 @@ struct ScreenRoute {
     // Each way of closing the screen (a control it shows, with what a person answers after), ending on what is
     // shown then; the first is the one the sweeps use to leave.
     std::vector<std::vector<Step>> exits = {};
-    bool turnsOnly = false;   // a state of a screen (zoomed, a run going): the rotation sweep's only
-    bool covers = true;       // false for a panel over part of its parent, whose ways out stay in reach
-    bool touchable = true;    // whether `shown` takes touches (else it need only be on the screen)
+    bool turnsOnly = false;       // a state of a screen (zoomed, a run going): the rotation sweep's only
+    bool covers = true;           // false for a panel over part of its parent, whose ways out stay in reach
+    bool touchable = true;        // whether `shown` takes touches (else it need only be on the screen)
+    int leastSystemVersion = 0;   // the system a device needs for the screen (0: any)
 };
 
 const std::vector<ScreenRoute>& routes();

@@ -1,4 +1,5 @@
 #include "tests/zentrix_app/ScreenChecks.h"
+#include "tests/zentrix_app/SweepDevices.h"
 #include "tests/zentrix_app/WholeApplicationTest.h"
 
 #include "platform/ui/events/EventInjector.h"
@@ -11,13 +12,17 @@ namespace waybacksweeptests {
 
 namespace {
 
-// A screen of the table closed by one of the ways it shows.
+// A screen of the table on one device, closed by one of the ways it shows.
 struct Closing {
+    std::string machine;
     std::string route;
     size_t exit;
 };
 
-void PrintTo(const Closing& closing, std::ostream* out) { *out << closing.route << " by its way out " << closing.exit; }
+void PrintTo(const Closing& closing, std::ostream* out)
+{
+    *out << closing.route << " on " << closing.machine << " by its way out " << closing.exit;
+}
 
 // The controls that close the screen.
 std::vector<std::string> closers(const screenroutes::ScreenRoute& route)
@@ -39,6 +44,8 @@ const screenroutes::ScreenRoute* screenOf(const screenroutes::ScreenRoute* route
 
 class WayBackSweep : public WholeApplicationTest, public testing::WithParamInterface<Closing> {
 protected:
+    std::string machine() const override { return GetParam().machine; }
+
     // The screen now on top (the route's, or the capture screen's for none) takes touches and shows a way back.
     void expectUsable(const screenroutes::ScreenRoute* route, const std::string& when)
     {
@@ -90,13 +97,24 @@ protected:
     }
 };
 
-std::vector<Closing> closings()
+std::vector<Closing> closings(const std::string& machine)
 {
     std::vector<Closing> all;
     for (const screenroutes::ScreenRoute& route : screenroutes::routes())
-        for (size_t exit = 0; exit < route.exits.size(); ++exit)
-            all.push_back({route.name, exit});
+        if (sweepdevices::offers(machine, route))
+            for (size_t exit = 0; exit < route.exits.size(); ++exit)
+                all.push_back({machine, route.name, exit});
     return all;
+}
+
+std::string caseName(const testing::TestParamInfo<Closing>& info)
+{
+    const screenroutes::ScreenRoute& route = screenroutes::route(info.param.route);
+    std::string control = route.exits[info.param.exit].front().command;
+    control = control.substr(control.find(' ') + 1);
+    std::replace_if(
+        control.begin(), control.end(), [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+    return route.name + "_By_" + control;
 }
 
 }
@@ -126,15 +144,9 @@ TEST_P(WayBackSweep, EveryCloseLeavesAScreenThatTakesTouches)
     EXPECT_TRUE(waitFor("camera"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, WayBackSweep, testing::ValuesIn(closings()),
-                         [](const testing::TestParamInfo<Closing>& info) {
-                             const screenroutes::ScreenRoute& route = screenroutes::route(info.param.route);
-                             std::string control = route.exits[info.param.exit].front().command;
-                             control = control.substr(control.find(' ') + 1);
-                             std::replace_if(
-                                 control.begin(), control.end(),
-                                 [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
-                             return route.name + "_By_" + control;
-                         });
+INSTANTIATE_TEST_SUITE_P(Screens, WayBackSweep, testing::ValuesIn(closings(sweepdevices::defaultPhone())), caseName);
+INSTANTIATE_TEST_SUITE_P(SmallestPhone, WayBackSweep, testing::ValuesIn(closings(sweepdevices::smallestPhone())),
+                         caseName);
+INSTANTIATE_TEST_SUITE_P(Tablet, WayBackSweep, testing::ValuesIn(closings(sweepdevices::tablet())), caseName);
 
 }

@@ -11,6 +11,7 @@
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/ClockWaits.h"
+#include "tests/zentrix_app/SweepDevices.h"
 #include "tools/zentrix/ScriptWaits.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
@@ -19,8 +20,6 @@
 #include <sstream>
 
 namespace {
-
-constexpr char phone[] = "iPhone16,1";
 
 // A state comes on both clocks: the camera and the stores answer in real time, the screens' animations and delays
 // on the run loop's clock, which moves a step at a time while real time is given to the rest.
@@ -49,11 +48,14 @@ void WholeApplicationTest::SetUp()
     TempHome::SetUp();
     dispatch::RunLoop::main().useManualClock(0);
     ui::Application::shared().resetForTesting();
-    setenv("ZENTRIX_MACHINE", phone, 1);
-    ui::DeviceModel::apply(*ui::DeviceModel::find(phone));
+    const std::string device = machine();
+    setenv("ZENTRIX_MACHINE", device.c_str(), 1);
+    ui::DeviceModel::apply(*ui::DeviceModel::find(device));
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
     PhotoManager::destroyInstance();
 }
+
+std::string WholeApplicationTest::machine() const { return sweepdevices::defaultPhone(); }
 
 void WholeApplicationTest::TearDown()
 {

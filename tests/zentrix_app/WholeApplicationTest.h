@@ -16,6 +16,9 @@ class WholeApplicationTest : public TempHome {
 protected:
     void SetUp() override;
     void TearDown() override;
+    // The machine identifier of the device the application runs on (the sweeps' default phone unless a test
+    // chooses another).
+    virtual std::string machine() const;
 
     // Launches with the settings of the route and those it starts from, held upright or sideways, and shoots
     // what the route needs; false (with a failure recorded) when it cannot.

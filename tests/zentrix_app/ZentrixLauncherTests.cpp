@@ -1,6 +1,11 @@
 #include "tools/zentrix/ZentrixLauncher.h"
 
+#include "platform/av/simulation/DeviceCatalogue.h"
+#include "platform/ui/app/DeviceModel.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace zentrixlaunchertests {
 
@@ -30,6 +35,26 @@ TEST(ZentrixLauncher, RefusesUnknownOptionsMissingValuesAndUnknownDevices)
     LaunchOptions unknownDevice;
     unknownDevice.device = "Nokia3310";
     EXPECT_FALSE(launcher::prepareProcess(unknownDevice).ok());
+}
+
+// Every device `--device` offers is simulated as that device, with the cameras it has: never the catalogue's
+// unknown machine with its one back camera.
+TEST(ZentrixLauncher, EveryDeviceOfferedHasItsOwnCameras)
+{
+    for (const ui::DeviceModel& device : ui::DeviceModel::catalogue()) {
+        SCOPED_TRACE(device.machineIdentifier);
+        const av::PhoneModel phone = av::DeviceCatalogue::model(device.machineIdentifier);
+        EXPECT_TRUE(phone.known);
+        EXPECT_EQ(phone.marketingName, device.marketingName);
+        auto at = [&](av::DevicePosition position) {
+            return std::count_if(phone.cameras.begin(), phone.cameras.end(),
+                                 [&](const av::CameraDescription& camera) { return camera.position == position; });
+        };
+        EXPECT_GT(at(av::DevicePosition::Front), 0);
+        if (device.machineIdentifier != "FrontOnly1,1") {
+            EXPECT_GT(at(av::DevicePosition::Back), 0);
+        }
+    }
 }
 
 }

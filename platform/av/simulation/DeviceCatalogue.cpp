@@ -134,7 +134,7 @@ PhoneModel build(const std::string& identifier, const Row& row)
         wide.localizedName = "Back Camera";
         wide.formats = formatsFor(sensor, {false, false, 69.4f, maxZoom});
         wide.focalLength = 4.2f;
-        wide.fNumber = row.sensor == Sensor::P48 ? 1.78f : 1.8f;
+        wide.fNumber = row.wideFNumber > 0 ? row.wideFNumber : row.sensor == Sensor::P48 ? 1.78f : 1.8f;
         wide.hasFlash = f & Flash;
         wide.autofocus = row.sensor != Sensor::P2 && row.sensor != Sensor::P07;
         wide.whiteBalanceLock = row.sensor != Sensor::P2 && row.sensor != Sensor::P3;
@@ -146,7 +146,7 @@ PhoneModel build(const std::string& identifier, const Row& row)
             CameraDescription camera = wide;
             camera.type = DeviceType::BuiltInUltraWideCamera;
             camera.localizedName = "Back Ultra Wide Camera";
-            camera.formats = formatsFor(sensorSpec(Sensor::P12), {false, false, 108.0f, 16});
+            camera.formats = formatsFor(sensorSpec(row.ultra), {false, false, 108.0f, 16});
             camera.magnification = 0.5;
             camera.focalLength = 1.54f;
             camera.fNumber = 2.4f;
@@ -204,14 +204,16 @@ PhoneModel build(const std::string& identifier, const Row& row)
     }
 
     if (row.front != Front::None) {
-        const bool trueDepth = row.front == Front::TrueDepth7 || row.front == Front::TrueDepth12;
+        const bool ultraWide = row.front == Front::TrueDepth12Wide;
+        const bool trueDepth = ultraWide || row.front == Front::TrueDepth7 || row.front == Front::TrueDepth12;
+        const float fieldOfView = ultraWide ? 110.0f : 65.0f;
         CameraDescription front;
         front.type = trueDepth ? DeviceType::BuiltInTrueDepthCamera : DeviceType::BuiltInWideAngleCamera;
         front.position = DevicePosition::Front;
         front.localizedName = trueDepth ? "Front TrueDepth Camera" : "Front Camera";
-        front.formats = formatsFor(frontSensor(row.front), {trueDepth, trueDepth && (f & Matte), 65.0f, 10});
-        front.focalLength = 2.7f;
-        front.fNumber = 2.2f;
+        front.formats = formatsFor(frontSensor(row.front), {trueDepth, trueDepth && (f & Matte), fieldOfView, 10});
+        front.focalLength = ultraWide ? 1.54f : 2.7f;
+        front.fNumber = ultraWide ? 2.4f : 2.2f;
         front.autofocus = f & FrontAF;
         front.exposurePointOfInterest = row.front != Front::VGA;
         front.whiteBalanceLock = row.front != Front::VGA;
@@ -221,7 +223,7 @@ PhoneModel build(const std::string& identifier, const Row& row)
             CameraDescription wide = front;
             wide.type = DeviceType::BuiltInWideAngleCamera;
             wide.localizedName = "Front Camera";
-            wide.formats = formatsFor(frontSensor(row.front), {false, false, 65.0f, 10});
+            wide.formats = formatsFor(frontSensor(row.front), {false, false, fieldOfView, 10});
             addCamera(wide);
         }
         addCamera(front);

@@ -15,6 +15,7 @@ SensorSpec sensorSpec(Sensor sensor)
     case Sensor::P8: return {{3264, 2448}, 30, 30, 32, 1600};
     case Sensor::P8Slow120: return {{3264, 2448}, 120, 30, 32, 1600};
     case Sensor::P8Slow240: return {{3264, 2448}, 240, 60, 32, 1600};
+    case Sensor::P10: return {{3648, 2736}, 60, 60, 25, 2304};
     case Sensor::P12: return {{4032, 3024}, 240, 240, 25, 2400};
     case Sensor::P48: return {{4032, 3024}, 240, 240, 32, 6144};
     }
@@ -30,6 +31,7 @@ SensorSpec frontSensor(Front front)
     case Front::P7:
     case Front::TrueDepth7: return {{3088, 2320}, 30, 60, 34, 2000};
     case Front::TrueDepth12: return {{4032, 3024}, 120, 120, 25, 2000};
+    case Front::TrueDepth12Wide: return {{4032, 3024}, 60, 60, 25, 2000};
     case Front::None: break;
     }
     return {};
@@ -293,6 +295,37 @@ const std::vector<Row>& rows()
          5,
          Front::TrueDepth12,
          Flash | Manual | Hevc | Live | Raw | ProRaw | Matte | ZeroLag | Responsive | UltraAF | FrontAF},
+        // The tablets the screens are laid out for. The sixth-generation iPad: an 8-megapixel f/2.4 back camera
+        // without flash (720p slow motion at 120 frames a second) and a 1.2-megapixel front one.
+        {{"iPad7,5", "iPad7,6"},
+         "iPad (6th generation)",
+         Sensor::P8Slow120,
+         Back::Wide,
+         0,
+         Front::P12HD,
+         Manual | Hevc | Live,
+         2.4f},
+        // The 2021 iPad Pros: a 12-megapixel f/1.8 wide and a 10-megapixel ultra-wide camera with a flash at the
+        // back, and the 12-megapixel ultra-wide TrueDepth camera at the front; no telephoto, no ProRAW, and neither
+        // the ultra-wide nor the front camera focuses.
+        {{"iPad13,4", "iPad13,5", "iPad13,6", "iPad13,7"},
+         "iPad Pro (11-inch) (3rd generation)",
+         Sensor::P12,
+         Back::DualWide,
+         0,
+         Front::TrueDepth12Wide,
+         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag,
+         1.8f,
+         Sensor::P10},
+        {{"iPad13,8", "iPad13,9", "iPad13,10", "iPad13,11"},
+         "iPad Pro (12.9-inch) (5th generation)",
+         Sensor::P12,
+         Back::DualWide,
+         0,
+         Front::TrueDepth12Wide,
+         Flash | Manual | Hevc | Live | Raw | Matte | ZeroLag,
+         1.8f,
+         Sensor::P10},
         // No phone of the table lacks a back camera while having a front one: this made-up device has only its
         // front camera, so that what the application does there can be tried.
         {{"FrontOnly1,1"},

@@ -9,10 +9,11 @@
 // into cameras and formats, so that adding a phone is a row here and never touches how cameras are made.
 namespace av::catalogue {
 
-// The main (back wide) sensor of a generation.
-enum class Sensor { VGA, P07, P2, P3, P5, P8, P8Slow120, P8Slow240, P12, P48 };
-// What sits at the front.
-enum class Front { None, VGA, P12HD, P5, P7, TrueDepth7, TrueDepth12 };
+// The main (back wide) sensor of a generation; P10 is the tablets' 10-megapixel ultra-wide sensor.
+enum class Sensor { VGA, P07, P2, P3, P5, P8, P8Slow120, P8Slow240, P10, P12, P48 };
+// What sits at the front. TrueDepth12Wide: the tablets' ultra-wide TrueDepth camera, which films at 60 frames a
+// second at most.
+enum class Front { None, VGA, P12HD, P5, P7, TrueDepth7, TrueDepth12, TrueDepth12Wide };
 // The back cameras beyond the wide one.
 enum class Back { None, Wide, Dual, DualWide, Triple };
 
@@ -50,9 +51,14 @@ struct Row {
     double tele;   // magnification of the telephoto camera, 0 without one
     Front front;
     unsigned features;
+    // What differs from the phones of the same generation: the back wide lens's aperture (0: f/1.8, f/1.78 for
+    // 48 MP) and the ultra-wide camera's sensor.
+    float wideFNumber = 0;
+    Sensor ultra = Sensor::P12;
 };
 
-// In the device-class table's order.
+// In the device-class table's order, then the tablets of the screen-size table that the device-class table
+// does not know.
 const std::vector<Row>& rows();
 
 }

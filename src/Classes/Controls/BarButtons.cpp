@@ -1,5 +1,7 @@
 #include "src/Classes/Controls/BarButtons.h"
 
+#include <algorithm>
+
 void BarButtons::takeOff(std::vector<std::shared_ptr<ui::Button>>& buttons)
 {
     for (const auto& button : buttons)
@@ -52,9 +54,11 @@ void BarButtons::layout()
         return;
     const double width = m_toolbar.front()->superview()->bounds().width();
     const double count = double(m_toolbar.size());
-    const double space = std::max(0.0, (width - count * itemWidth) / (count + 1));
+    // A bar narrower than its buttons at their width (the smallest phone upright) shares itself out among them.
+    const double item = width > 0 ? std::min(double(itemWidth), width / count) : double(itemWidth);
+    const double space = std::max(0.0, (width - count * item) / (count + 1));
     for (size_t i = 0; i < m_toolbar.size(); ++i)
-        m_toolbar[i]->setFrame({space + double(i) * (itemWidth + space), 0, itemWidth, height});
+        m_toolbar[i]->setFrame({space + double(i) * (item + space), 0, item, height});
 }
 
 void BarButtons::removeAll()

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/app/Application.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Export/ExportAnalytics.h"
 #include "src/Classes/Export/ExportPanelButton.h"
 #include "src/Classes/Export/ExportPlayerViewController.h"
@@ -48,9 +49,20 @@ void ExportVideoPanel::build()
     m_btnCancelExport->addAction(ui::ControlEvent::TouchUpInside, [this](ui::Control&) { cancelVideoOptions(); });
     addSubview(m_btnSaveExport);
     addSubview(m_btnCancelExport);
-    // The panel spans the review screen and stays in its middle as the phone turns; the screen fits its height.
-    setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin
-                        | ui::Autoresizing::FlexibleBottomMargin);
+    // On a phone the panel spans the review screen and stays in its middle as the phone turns; the screen fits
+    // its height. On a tablet it is a framed card of its own width in the middle of the screen, its rows' table
+    // rounded inside it.
+    if (isPad()) {
+        layer().setCornerRadius(10);
+        layer().setBorderWidth(3);
+        m_tableView->layer().setCornerRadius(5);
+        m_tableView->layer().setShadowColor(Color::white(1));
+        setAutoresizingMask(ui::Autoresizing::FlexibleLeftMargin | ui::Autoresizing::FlexibleRightMargin
+                            | ui::Autoresizing::FlexibleTopMargin | ui::Autoresizing::FlexibleBottomMargin);
+    } else {
+        setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleTopMargin
+                            | ui::Autoresizing::FlexibleBottomMargin);
+    }
 
     std::weak_ptr<ExportVideoPanel> weak = self();
     m_wheel = ExportOptionWheel::create(

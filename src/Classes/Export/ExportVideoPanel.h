@@ -46,6 +46,8 @@ public:
     static constexpr double restoreDelay = 2.0;
     // The panel's height where the screen is high enough; lower, the wheel takes what is left below the rows.
     static constexpr double preferredHeight = 420;
+    // The panel's width on a tablet, where it is a card in the middle of the screen.
+    static constexpr double padWidth = 540;
 
     static std::shared_ptr<ExportVideoPanel> create(const Rect& frame, std::weak_ptr<ExportVideoHost> host,
                                                     std::weak_ptr<ui::ViewController> presenter);

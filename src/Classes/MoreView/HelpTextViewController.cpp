@@ -76,11 +76,14 @@ void HelpTextViewController::viewDidLoad()
     }
     m_item->setHidden(pushed);
     m_item->setBarStyle(ui::BarStyle::Black);
+    // Presented as a sheet, the guide is narrower and lower than the screen it was made for.
     m_item->setFrame({0, 0, b.width(), ui::NavigationBar::height});
+    m_item->setAutoresizingMask(ui::Autoresizing::FlexibleWidth);
     m_closeButton->setHidden(pushed);
     m_closeButton->setFrame({8, 0, 80, ui::NavigationBar::height});
     const double top = ui::NavigationBar::height;
     m_webView->setFrame({0, top, b.width(), b.height() - top});
+    m_webView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
 }
 
 void HelpTextViewController::dismissMe()

@@ -22,6 +22,8 @@
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/qxapps/qxapps.h"
 
+#include <algorithm>
+
 namespace {
 
 double textHeight(const std::string& text, const Font& font, double width, double maxHeight)
@@ -88,8 +90,11 @@ void MoreView::viewDidLoad()
             screen->dismissAnimated();
     });
     const Rect b = view().bounds();
+    // Presented as a sheet, the screen is narrower and lower than the screen it was made for.
     m_table->setFrame({0, ui::NavigationBar::height, b.width(), b.height() - ui::NavigationBar::height});
+    m_table->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     m_animatorView->setFrame(b);
+    m_animatorView->setAutoresizingMask(ui::Autoresizing::FlexibleWidth | ui::Autoresizing::FlexibleHeight);
     std::weak_ptr<MoreView> self = std::static_pointer_cast<MoreView>(shared_from_this());
     m_table->setDataSource(self);
     m_table->setDelegate(self);
@@ -180,22 +185,33 @@ std::shared_ptr<ui::View> MoreView::tableViewViewForHeaderInSection(ui::TableVie
     return header;
 }
 
+double MoreView::learnMoreTextWidth() const
+{
+    // A sheet on a tablet is narrower than the tablet's text width: the text then wraps beside its button.
+    constexpr double besideButton = 15 + 8 + 110;
+    const double width = isPad() ? 650 : 180;
+    const double room = m_table->bounds().width() - besideButton;
+    return room > 0 ? std::min(width, room) : width;
+}
+
 std::optional<double> MoreView::tableViewHeightForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
 {
     if (indexPath.section != 1)
         return 44;
     const double computed =
-        44 + textHeight(learnMoreText(indexPath.row), Font::named("HelveticaNeue", 14), isPad() ? 650 : 180, 100) - 15;
+        44 + textHeight(learnMoreText(indexPath.row), Font::named("HelveticaNeue", 14), learnMoreTextWidth(), 100) - 15;
     zlog::info("height ", computed);
+    // A row never ends above the bottom of its button, which would lie over the row below and take its touches.
+    const double least = indexPath.row < 2 ? buttonHeight(indexPath.row) + 8 : 0;
     const std::string language = Bundle::main().language();
     if (language == "en")
-        return computed;
+        return std::max(computed, least);
     if (indexPath.row == 0 && isPad()
         && (language == "fr" || language == "zh-Hans" || language == "zh-Hant" || language == "es"))
-        return 80;
+        return std::max(80.0, least);
     if (indexPath.row == 1)
-        return 110;
-    return computed;
+        return std::max(110.0, least);
+    return std::max(computed, least);
 }
 
 std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::TableView&, ui::IndexPath indexPath)
@@ -222,7 +238,7 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
             button->setImage(ui::imageNamed(image + "-active.png"), ui::ControlState::Highlighted);
             button->setTag(tag);
             button->setAccessibilityIdentifier(indexPath.row == 0 ? "more-watch-video" : "more-learn-more");
-            const double height = indexPath.row == 0 ? 53 : 76;
+            const double height = buttonHeight(indexPath.row);
             const double width = m_table->bounds().width();
             button->setFrame({width - 110, 4, 100, height});
             std::weak_ptr<ui::ViewController> weak = shared_from_this();

@@ -67,6 +67,9 @@ public:
 private:
     std::string headerTitle(int section) const;
     std::string learnMoreText(int row) const;
+    // The width the text of a "Learn More" row wraps in, and the height of the button of its first two rows.
+    double learnMoreTextWidth() const;
+    static double buttonHeight(int row) { return row == 0 ? 53 : 76; }
     void placeBackButton();
 
     Host m_host;

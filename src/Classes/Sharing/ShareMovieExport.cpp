@@ -1,6 +1,7 @@
 #include "src/Classes/Sharing/ShareMovieExport.h"
 
 #include "platform/foundation/Bundle.h"
+#include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Export/ExportPlayerViewController.h"
 #include "src/Classes/Review/ReviewImages.h"
 
@@ -9,8 +10,10 @@
 Rect ShareMovieExport::panelFrame(const Rect& bounds)
 {
     // Held sideways a phone is lower than the panel: it then takes the screen's height, and its wheel the rest.
+    // On a tablet the panel is a card of its own width in the middle of the screen.
     const double height = std::min(ExportVideoPanel::preferredHeight, bounds.height());
-    return {0, std::max(0.0, (bounds.height() - height) / 2), bounds.width(), height};
+    const double width = isPad() ? std::min(ExportVideoPanel::padWidth, bounds.width()) : bounds.width();
+    return {(bounds.width() - width) / 2, std::max(0.0, (bounds.height() - height) / 2), width, height};
 }
 
 ExportVideoPanel& ShareMovieExport::exportPanel()

@@ -45,7 +45,7 @@ double maxOpticalZoom()
 
 }
 
-TEST_F(DeviceCatalogueTest, LensesOfATripleCameraPhoneAndOfAnUnknownMachine)
+TEST_F(DeviceCatalogueTest, LensesOfPhonesTabletsAndAnUnknownMachine)
 {
     using T = DeviceType;
     struct Case {
@@ -73,6 +73,15 @@ TEST_F(DeviceCatalogueTest, LensesOfATripleCameraPhoneAndOfAnUnknownMachine)
               {T::BuiltInWideAngleCamera},
               1},
              {"iPhone9,1", {T::BuiltInWideAngleCamera}, {}, {}, {T::BuiltInWideAngleCamera}, 1},
+             // The tablets: the 2021 iPad Pro's wide and ultra-wide pair and TrueDepth front, the 2018 iPad's
+             // one camera each side.
+             {"iPad13,8",
+              {T::BuiltInWideAngleCamera, T::BuiltInUltraWideCamera},
+              {T::BuiltInDualWideCamera},
+              {T::BuiltInTrueDepthCamera},
+              {T::BuiltInWideAngleCamera},
+              1},
+             {"iPad7,5", {T::BuiltInWideAngleCamera}, {}, {}, {T::BuiltInWideAngleCamera}, 1},
              {"x86_64", {T::BuiltInWideAngleCamera}, {}, {}, {}, 1},
          }) {
         SCOPED_TRACE(c.machine);

@@ -193,6 +193,53 @@ TEST_F(MoreViewTest, AGuidePushedPopsAndOneTheCaptureScreenOpenedGivesItsVisibil
     EXPECT_EQ(helpDismissed, 2);
 }
 
+// On a tablet the More screen and the guide over it are sheets narrower and lower than the screen: their rows,
+// buttons and text lie inside the sheet and take touches.
+TEST_F(MoreViewTest, OnATabletEveryRowAndTheGuideLieInsideTheSheet)
+{
+    auto inside = [](ui::View& view, ui::View& sheet) {
+        const Rect part = view.convertRectTo(view.bounds(), nullptr);
+        const Rect whole = sheet.convertRectTo(sheet.bounds(), nullptr);
+        return part.intersection(whole) == part;
+    };
+    for (const char* tablet : {"iPad7,5", "iPad13,8"}) {
+        SCOPED_TRACE(tablet);
+        usePhone(tablet);
+        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
+        presenter = std::make_shared<ui::ViewController>();
+        window->setRootViewController(presenter);
+        window->makeKeyAndVisible();
+        more.reset();
+        open();
+        ui::View& sheet = navigation->view();
+        ASSERT_LT(sheet.bounds().width(), ui::Screen::main().bounds().width());
+        more->moreTable().layoutIfNeeded();
+        EXPECT_TRUE(ui::EventInjector::reaches(more->moreTable()));
+        for (int row = 0; row < 3; ++row) {
+            ui::TableViewCell* cell = more->moreTable().cellForRowAtIndexPath({1, row});
+            ASSERT_NE(cell, nullptr);
+            EXPECT_TRUE(inside(cell->textLabel(), sheet)) << "row " << row;
+        }
+        for (const char* button : {"more-watch-video", "more-learn-more"}) {
+            ui::View* view = ui::EventInjector::findView(button);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(ui::EventInjector::reaches(*view)) << button;
+            EXPECT_TRUE(inside(*view, *view->superview())) << button << " runs over the row below";
+        }
+        tapRow({1, 2});
+        ui::ViewController* guide = navigation->presentedViewController();
+        ASSERT_NE(guide, nullptr);
+        for (const char* part : {"help-text", "help-close"}) {
+            ui::View* view = ui::EventInjector::findView(part);
+            ASSERT_NE(view, nullptr);
+            EXPECT_TRUE(inside(*view, guide->view())) << part;
+            EXPECT_TRUE(ui::EventInjector::reaches(*view)) << part;
+        }
+        presenter->dismissViewController(false);
+        advance(1);
+    }
+}
+
 TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
 {
     const std::string page = HelpTextViewController::page();
