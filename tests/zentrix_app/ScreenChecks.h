@@ -13,7 +13,7 @@ std::vector<std::string> fillsTheWindow();
 std::vector<std::string> controlsInside();
 // The view named is on the screen and its picture is drawn, not black (waits a while for pictures that load).
 std::vector<std::string> contentDrawn(const std::string& identifier);
-// A screen that turns shows the orientation the phone is held in.
+// The screen in charge shows an orientation it supports, and the one the phone is held in when it turns so.
 std::vector<std::string> followsThePhone();
 // Controls among `closers` that a finger reaches now.
 std::vector<std::string> reachable(const std::vector<std::string>& closers);
