@@ -200,7 +200,7 @@ std::vector<std::string> contentDrawn(const std::string& identifier)
     return {text.str()};
 }
 
-std::vector<std::string> followsThePhone()
+std::vector<std::string> followsThePhone(ui::DeviceOrientation heldDevice)
 {
     ui::Window* window = frontWindow();
     if (!window)
@@ -218,7 +218,7 @@ std::vector<std::string> followsThePhone()
     const ui::InterfaceOrientation shown = application.statusBarOrientation();
     if (!(mask & (1u << unsigned(shown))))
         return {std::string("the screen in charge does not stand ") + orientationName(shown) + ", yet it shows so"};
-    const ui::InterfaceOrientation held = ui::interfaceOrientationForDevice(ui::Device::current().orientation());
+    const ui::InterfaceOrientation held = ui::interfaceOrientationForDevice(heldDevice);
     if (held == ui::InterfaceOrientation::Unknown || !top->shouldAutorotate() || !(mask & (1u << unsigned(held))))
         return {};
     if (shown == held)
