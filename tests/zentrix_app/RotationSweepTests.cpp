@@ -31,7 +31,7 @@ protected:
     {
         std::vector<std::string> faults = screenchecks::fillsTheWindow();
         for (auto more :
-             {screenchecks::controlsInside(), screenchecks::followsThePhone(),
+             {screenchecks::controlsInside(), screenchecks::followsThePhone(held()),
               route.content.empty() ? std::vector<std::string>{} : screenchecks::contentDrawn(route.content)})
             faults.insert(faults.end(), more.begin(), more.end());
         if (!ui::EventInjector::findView(route.shown))

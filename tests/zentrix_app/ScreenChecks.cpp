@@ -220,26 +220,30 @@ std::vector<std::string> contentDrawn(const std::string& identifier)
     return {text.str()};
 }
 
-std::vector<std::string> followsThePhone()
+std::vector<std::string> followsThePhone(ui::DeviceOrientation heldDevice)
 {
     ui::Window* window = frontWindow();
     if (!window)
         return {"no window shows a screen"};
     ui::Application& application = ui::Application::shared();
+    // The screen in charge: the topmost one presented that covers the window; a sheet or an alert over it turns
+    // with it.
     ui::ViewController* top = window->rootViewController().get();
-    while (top->presentedViewController()
-           && top->presentedViewController()->modalPresentationStyle() != ui::ModalPresentationStyle::OverFullScreen)
-        top = top->presentedViewController();
+    for (ui::ViewController* over = top->presentedViewController(); over; over = over->presentedViewController())
+        if (over->modalPresentationStyle() == ui::ModalPresentationStyle::FullScreen)
+            top = over;
     uint32_t mask = top->supportedInterfaceOrientations();
     if (ui::ApplicationDelegate* delegate = application.delegate())
         mask &= delegate->applicationSupportedInterfaceOrientationsForWindow(application, window);
-    const ui::InterfaceOrientation held = ui::interfaceOrientationForDevice(ui::Device::current().orientation());
+    const ui::InterfaceOrientation shown = application.statusBarOrientation();
+    if (!(mask & (1u << unsigned(shown))))
+        return {std::string("the screen in charge does not stand ") + orientationName(shown) + ", yet it shows so"};
+    const ui::InterfaceOrientation held = ui::interfaceOrientationForDevice(heldDevice);
     if (held == ui::InterfaceOrientation::Unknown || !top->shouldAutorotate() || !(mask & (1u << unsigned(held))))
         return {};
-    if (application.statusBarOrientation() == held)
+    if (shown == held)
         return {};
-    return {std::string("held ") + orientationName(held) + ", the screen that turns shows "
-            + orientationName(application.statusBarOrientation())};
+    return {std::string("held ") + orientationName(held) + ", the screen that turns shows " + orientationName(shown)};
 }
 
 std::vector<std::string> reachable(const std::vector<std::string>& closers)

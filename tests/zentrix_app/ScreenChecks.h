@@ -1,4 +1,6 @@
 #pragma once
+#include "platform/ui/app/Orientation.h"
+
 #include <string>
 #include <vector>
 
@@ -13,8 +15,9 @@ std::vector<std::string> fillsTheWindow();
 std::vector<std::string> controlsInside();
 // The view named is on the screen and its picture is drawn, not black (waits a while for pictures that load).
 std::vector<std::string> contentDrawn(const std::string& identifier);
-// A screen that turns shows the orientation the phone is held in.
-std::vector<std::string> followsThePhone();
+// The screen in charge shows an orientation it supports, and the one the phone is held in (as the person turned
+// it, whatever the application wrote as the device's orientation) when it turns so.
+std::vector<std::string> followsThePhone(ui::DeviceOrientation held);
 // Controls among `closers` that a finger reaches now.
 std::vector<std::string> reachable(const std::vector<std::string>& closers);
 

@@ -150,6 +150,9 @@ bool WholeApplicationTest::act(const screenroutes::Step& step)
         ADD_FAILURE() << step.command << ": " << done.error().message;
         return false;
     }
+    // Right after a turn the device tells how it is held; the application may write over that afterwards.
+    if (step.command.starts_with("rotate "))
+        m_held = ui::Device::current().orientation();
     return step.until.empty() ? (settle(0.5), true) : waitFor(step.until);
 }
 
@@ -169,6 +172,7 @@ bool WholeApplicationTest::leave(const screenroutes::ScreenRoute& route)
 void WholeApplicationTest::turn(const std::string& orientation)
 {
     ASSERT_TRUE(m_driver->runCommand("rotate " + orientation).ok()) << orientation;
+    m_held = ui::Device::current().orientation();
     settle();
 }
 

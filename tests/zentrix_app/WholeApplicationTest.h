@@ -1,4 +1,5 @@
 #pragma once
+#include "platform/ui/app/Orientation.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ScreenRoutes.h"
 #include "tools/zentrix/ScriptDriver.h"
@@ -34,6 +35,8 @@ protected:
     bool leave(const screenroutes::ScreenRoute& route);
     // Turns the phone and lets the turn end.
     void turn(const std::string& orientation);
+    // How the person holds the phone: as the last turn left it.
+    ui::DeviceOrientation held() const { return m_held; }
 
     // Runs the clock until the state holds ("view <identifier>", "camera", ... as in ScreenRoutes.h); gives up only
     // past the hang limit.
@@ -47,4 +50,5 @@ private:
     std::shared_ptr<SimulatedSocialNetwork> m_socialNetwork;
     std::shared_ptr<ZentrixAppDelegate> m_delegate;
     std::unique_ptr<ScriptDriver> m_driver;
+    ui::DeviceOrientation m_held = ui::DeviceOrientation::Portrait;
 };

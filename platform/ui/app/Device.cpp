@@ -1,5 +1,6 @@
 #include "platform/ui/app/Device.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -50,6 +51,8 @@ int Device::systemMajorVersion() const
 
 void Device::setOrientation(DeviceOrientation orientation)
 {
+    m_held = orientation;
+    m_written = false;
     if (orientation == m_orientation)
         return;
     m_orientation = orientation;
@@ -57,7 +60,33 @@ void Device::setOrientation(DeviceOrientation orientation)
         NotificationCenter::defaultCenter().post(DeviceOrientationDidChangeNotification, this);
 }
 
-void Device::beginGeneratingDeviceOrientationNotifications() { ++m_orientationNotificationCount; }
+void Device::writeOrientation(DeviceOrientation orientation)
+{
+    m_orientation = orientation;
+    m_written = true;
+    if (isGeneratingDeviceOrientationNotifications())
+        readSensorsSoon();
+}
+
+void Device::readSensorsSoon()
+{
+    dispatch::mainQueue().async([this] { readSensors(); });
+}
+
+void Device::readSensors()
+{
+    if (!m_written || !isGeneratingDeviceOrientationNotifications())
+        return;
+    m_written = false;
+    m_orientation = m_held;
+    NotificationCenter::defaultCenter().post(DeviceOrientationDidChangeNotification, this);
+}
+
+void Device::beginGeneratingDeviceOrientationNotifications()
+{
+    if (m_orientationNotificationCount++ == 0 && m_written)
+        readSensorsSoon();
+}
 
 void Device::endGeneratingDeviceOrientationNotifications()
 {

@@ -9,8 +9,9 @@ namespace ui {
 // Posted (object: the device) when the orientation changes while notifications are being generated.
 inline constexpr const char* DeviceOrientationDidChangeNotification = "UIDeviceOrientationDidChangeNotification";
 
-// The device the application runs on: what it is and how it is held. The orientation is set by whoever drives
-// the simulation (tests, the script driver).
+// The device the application runs on: what it is and how it is held. How it is held is set by whoever drives
+// the simulation (tests, the script driver); the application may write another orientation over it, as the
+// platform lets it, which stands only until the motion sensors next read.
 class Device {
 public:
     static Device& current();
@@ -31,8 +32,14 @@ public:
     // home; empty when it can be neither read nor kept.
     std::string identifierForVendor() const;
 
+    // How the device is held, or what the application wrote until the sensors read again.
     DeviceOrientation orientation() const { return m_orientation; }
+    // The phone turned to `orientation` (the simulation's side): held so, and told at once.
     void setOrientation(DeviceOrientation orientation);
+    // The application writing the orientation itself (the value under the platform's "orientation" key). The
+    // sensors read right after, once notifications are generated, and tell how the device is held whatever was
+    // written: a screen that was not listening while the phone turned hears how it is held once it listens.
+    void writeOrientation(DeviceOrientation orientation);
 
     // Nested: notifications flow while at least one begin has not been ended.
     void beginGeneratingDeviceOrientationNotifications();
@@ -44,10 +51,16 @@ public:
 
 private:
     Device();
+    // Asks the sensors to read on the main queue, soon.
+    void readSensorsSoon();
+    // Replaces a written orientation with how the device is held, and tells it.
+    void readSensors();
     DeviceModel m_model;
     std::string m_systemVersion;
     std::string m_name;
     DeviceOrientation m_orientation = DeviceOrientation::Portrait;
+    DeviceOrientation m_held = DeviceOrientation::Portrait;
+    bool m_written = false;   // m_orientation is the application's, not yet read over
     int m_orientationNotificationCount = 0;
 };
 

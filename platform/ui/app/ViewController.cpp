@@ -61,12 +61,22 @@ ViewController* ViewController::presentationRoot()
     return root;
 }
 
-ViewController* ViewController::orientationAuthority()
+ViewController* ViewController::presentationBase()
 {
-    ViewController* top = this;
-    while (top->m_presented && top->m_presented->m_modalPresentationStyle != ModalPresentationStyle::OverFullScreen)
-        top = top->m_presented.get();
-    return top;
+    ViewController* base = presentationRoot();
+    while (base->m_presenting)
+        base = base->m_presenting->presentationRoot();
+    return base;
+}
+
+ViewController* ViewController::orientationAuthority(const ViewController* leaving)
+{
+    ViewController* authority = this;
+    for (ViewController* over = m_presented.get();
+         over && over != leaving && over->m_appearance != Appearance::Disappearing; over = over->m_presented.get())
+        if (over->m_modalPresentationStyle == ModalPresentationStyle::FullScreen)
+            authority = over;
+    return authority;
 }
 
 void ViewController::collectOnScreen(const Window& window, std::vector<std::shared_ptr<ViewController>>& out)
@@ -131,8 +141,9 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     }
     presenter->m_presented = controller;
     controller->m_presenting = presenter;
-    // A screen comes up as the phone is held when it turns that way, else in an orientation it supports.
-    Application::shared().turnInterfaceForScreen(*window, *controller->orientationAuthority());
+    // A screen comes up as the phone is held when it turns that way, else in an orientation it supports; a
+    // sheet comes up as the screen it lies over stands.
+    Application::shared().turnInterfaceForScreen(*window, *presenter->presentationBase()->orientationAuthority());
 
     View& view = controller->view();
     view.setFrame(controller->presentedFrame(*window));
@@ -187,7 +198,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
     // The screen coming back turns the interface as it would for a presentation before it is shown, and its
     // view, off the window while covered, takes the window as it now stands.
     if (window)
-        Application::shared().turnInterfaceForScreen(*window, *presenter);
+        Application::shared().turnInterfaceForScreen(
+            *window, *presenter->presentationBase()->orientationAuthority(presented.get()));
     if (uncovers && window && presenter->m_view && !presenter->m_view->superview()) {
         presenter->m_view->setFrame(presenter->m_presenting ? presenter->presentedFrame(*window) : window->bounds());
         window->insertSubviewBelow(presenter->m_view, *presented->m_view);
@@ -214,6 +226,9 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         }
         if (presenter && presenter->m_presented == chain.front())
             presenter->m_presented.reset();
+        // Back on top, the screen follows how the device is held now, as far as it turns, whatever turned while
+        // the screen over it was leaving.
+        Application::shared().attemptRotationToDeviceOrientation();
         if (completion)
             completion();
     });

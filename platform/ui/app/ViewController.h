@@ -103,9 +103,12 @@ private:
     friend class Window;
     enum class Appearance { Disappeared, Appearing, Appeared, Disappearing };
     ViewController* presentationRoot();
-    // The controller whose rotation answers stand for this screen: the one presented over it, to the top (an
-    // alert or sheet laid over the full screen leaves the answers to the screen beneath).
-    ViewController* orientationAuthority();
+    // The screen at the bottom of the presentations this controller takes part in.
+    ViewController* presentationBase();
+    // The controller whose rotation answers stand for this screen: the topmost one presented over it that covers
+    // the window. A sheet, an alert or a panel laid over a screen turns with that screen and never turns it, and
+    // a screen on its way out (`leaving`, or one being dismissed) no longer answers for what it leaves showing.
+    ViewController* orientationAuthority(const ViewController* leaving = nullptr);
     // This controller, the children on screen and the controllers presented over it, each whose view lies in
     // `window`: the ones a turn of the interface turns.
     void collectOnScreen(const Window& window, std::vector<std::shared_ptr<ViewController>>& out);

@@ -247,7 +247,7 @@ void ZentrixViewController::viewWillAppear(bool)
     performViewWillAppearOps();
 
     ui::Device& device = ui::Device::current();
-    device.setOrientation(ui::DeviceOrientation::Portrait);
+    device.writeOrientation(ui::DeviceOrientation::Portrait);
     std::weak_ptr<ZentrixViewController> weak = self();
     // Appearing again without disappearing between keeps the one request it made.
     if (m_orientationObserver)

@@ -257,6 +257,8 @@ void ExportVideoPanel::exportFinished()
         panel->m_pendingRestore = 0;
         panel->setHidden(true);
         if (auto host = panel->m_host.lock()) {
+            // As Back does: a turn while the panel showed left the bars untouchable under it.
+            host->setBarsTouchable(true);
             host->setBarsHidden(false);
             host->restoreLayout();
             host->setBusyOverlayShown(false);

@@ -96,7 +96,7 @@ void ZTCaptureExtViewController::viewDidLoad()
     }
 
     ui::Device& device = ui::Device::current();
-    device.setOrientation(ui::DeviceOrientation::Portrait);
+    device.writeOrientation(ui::DeviceOrientation::Portrait);
     device.beginGeneratingDeviceOrientationNotifications();
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
         ui::DeviceOrientationDidChangeNotification, &device, [weak](const Notification&) {

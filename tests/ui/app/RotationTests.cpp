@@ -1,5 +1,6 @@
 #include "tests/support/UiTest.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/NavigationController.h"
 #include "platform/ui/app/Screen.h"
@@ -184,6 +185,103 @@ TEST_F(Rotation, APortraitScreenComesBackUprightAndALandscapeOneFollowsTheDevice
     player->dismissViewController(true);
     EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::Portrait);
     EXPECT_EQ(library->view().bounds().size, (Size{393, 852}));
+}
+
+// A sheet lies over a screen and stands as that screen does: over an upright-only screen it stays upright however
+// the phone turns (the screen behind it is not turned), over one that turns it turns with it, both coming up and
+// turned afterwards.
+TEST_F(Rotation, ASheetTurnsWithTheScreenItLiesOverAndNeverTurnsThatScreen)
+{
+    Application& app = Application::shared();
+    auto settings = std::make_shared<Screenful>(InterfaceOrientationMask::Portrait);
+    auto navigation = presentInNavigation(settings);
+    auto sheet = std::make_shared<Screenful>(InterfaceOrientationMask::All);
+    ASSERT_EQ(sheet->modalPresentationStyle(), ModalPresentationStyle::PageSheet);
+    navigation->presentViewController(sheet, true);
+    advance(1);
+    EventInjector::rotateDevice(DeviceOrientation::LandscapeLeft);
+    advance(1);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(settings->view().bounds().size, (Size{393, 852}));
+    EXPECT_TRUE(settings->heard.empty());
+    EXPECT_TRUE(sheet->heard.empty());
+    sheet->dismissViewController(true);
+    advance(1);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    navigation->dismissViewController(true);
+    advance(1);
+
+    // Over a screen that turns, held sideways: the sheet comes up turned, and turns back with its screen.
+    auto review = std::make_shared<Screenful>();
+    navigation = presentInNavigation(review);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    auto mail = std::make_shared<Screenful>(InterfaceOrientationMask::All);
+    navigation->presentViewController(mail, true);
+    EXPECT_EQ(mail->view().bounds().width(), 852);
+    advance(1);
+    EventInjector::rotateDevice(DeviceOrientation::Portrait);
+    advance(1);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(mail->view().bounds().width(), 393);
+}
+
+// A turn while a screen closes is the screen coming back's to answer: over the upright-only root the interface
+// stays upright, during the closing and after it, and the screen that turns, opened again, comes up as the phone
+// is held.
+TEST_F(Rotation, ATurnWhileAScreenClosesIsAnsweredByTheScreenComingBack)
+{
+    Application& app = Application::shared();
+    auto review = std::make_shared<Screenful>();
+    auto navigation = presentInNavigation(review);
+    navigation->dismissViewController(true);
+    advance(ViewController::transitionDuration / 3);
+    EventInjector::rotateDevice(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    advance(1);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::Portrait);
+    EXPECT_EQ(root->view().frame(), (Rect{0, 0, 393, 852}));
+    EXPECT_TRUE(root->heard.empty());
+
+    auto again = std::make_shared<Screenful>();
+    presentInNavigation(again);
+    EXPECT_EQ(app.statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(again->view().bounds().size, (Size{852, 393}));
+}
+
+// What the application writes as the device's orientation stands until the sensors read again, which they do
+// right after when notifications are generated (else when they are begun): they tell how the device is held,
+// whatever was written, and a screen then comes up as the phone is held.
+TEST_F(Rotation, AWrittenOrientationIsReadOverByHowTheDeviceIsHeld)
+{
+    Device& device = Device::current();
+    ASSERT_FALSE(device.isGeneratingDeviceOrientationNotifications());
+    int told = 0;
+    auto observer = NotificationCenter::defaultCenter().addObserver(DeviceOrientationDidChangeNotification, &device,
+                                                                    [&](const Notification&) { ++told; });
+    EventInjector::rotateDevice(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(told, 0) << "nobody generates notifications yet";
+    device.writeOrientation(DeviceOrientation::Portrait);
+    EXPECT_EQ(device.orientation(), DeviceOrientation::Portrait);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(device.orientation(), DeviceOrientation::Portrait) << "the sensors read only once they are begun";
+
+    device.beginGeneratingDeviceOrientationNotifications();
+    EXPECT_EQ(device.orientation(), DeviceOrientation::Portrait);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(device.orientation(), DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(told, 1);
+
+    // Written as it is held, the reading is told too: a listener that missed a turn hears where the phone is.
+    device.writeOrientation(DeviceOrientation::LandscapeLeft);
+    dispatch::RunLoop::main().drain();
+    EXPECT_EQ(told, 2);
+    device.writeOrientation(DeviceOrientation::Portrait);
+    dispatch::RunLoop::main().drain();
+    presentInNavigation(std::make_shared<Screenful>());
+    EXPECT_EQ(Application::shared().statusBarOrientation(), InterfaceOrientation::LandscapeRight);
+    EXPECT_EQ(told, 3);
+    device.endGeneratingDeviceOrientationNotifications();
+    NotificationCenter::defaultCenter().removeObserver(observer);
 }
 
 }

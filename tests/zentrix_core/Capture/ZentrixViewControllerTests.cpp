@@ -349,12 +349,16 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     screen->presentViewController(other, false);
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeRight);
     EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
+    // Uncovered, the screen hears how the phone is held now.
     other->dismissViewController(false);
+    dispatch::RunLoop::main().drain();
+    EXPECT_NEAR(captureButtonAngle(), -std::numbers::pi / 2, 1e-9);
+    EXPECT_EQ(screen->preview().orientation(), 4);
 
     defaults().setBool(true, keys::orientLock);
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
-    EXPECT_NEAR(captureButtonAngle(), 0, 1e-9);
-    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeLeft));
+    EXPECT_NEAR(captureButtonAngle(), -std::numbers::pi / 2, 1e-9);
+    EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
     EXPECT_TRUE(
         screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
 }
@@ -925,6 +929,58 @@ TEST_F(ZentrixViewControllerTest, ARunTakesItsPhotosInTheOrientationTheDeviceIsH
     ASSERT_TRUE(connection);
     EXPECT_EQ(connection->videoOrientation(), av::VideoOrientation::LandscapeRight);
     ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && screen->shooting().photos().idle(); }));
+}
+
+// The phone turned while Settings covers the screen: uncovered, the controls turn as the phone is held and the
+// photos are taken as it is held, as exiftool reads them, a single shot as a run paused in its count-down. Turned
+// back upright while covered, they come up upright again.
+TEST_F(ZentrixViewControllerTest, PhotosAreTakenAsThePhoneIsHeldWhateverItDidWhileSettingsWasUp)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    auto orientationTag = [](const std::filesystem::path& photo) {
+        const std::filesystem::path out = photo.parent_path() / "orientation.txt";
+        if (std::system(("exiftool -s3 -n -Orientation '" + photo.string() + "' > '" + out.string() + "'").c_str())
+            != 0)
+            return std::string("exiftool failed");
+        const plist::Data text = files::readFile(out).valueOr({});
+        std::filesystem::remove(out);
+        return std::string(text.begin(), text.end());
+    };
+    struct Case {
+        const char* name;
+        bool countDown;   // the run was started and paused in its count-down by Settings
+        ui::DeviceOrientation held;
+        double angle;
+        const char* tag;
+    };
+    for (const Case& c : {Case{"shot", false, ui::DeviceOrientation::LandscapeLeft, std::numbers::pi / 2, "1\n"},
+                          Case{"paused run", true, ui::DeviceOrientation::LandscapeRight, -std::numbers::pi / 2, "3\n"},
+                          Case{"upright again", false, ui::DeviceOrientation::Portrait, 0, "6\n"}}) {
+        SCOPED_TRACE(c.name);
+        defaults().setInteger(c.countDown ? 1 : 0, keys::timer);   // a count-down of 3 s, or none
+        if (c.countDown)
+            screen->Stop();
+        screen->showMoreView();
+        advance(1);
+        ASSERT_FALSE(screen->isVisible());
+        ui::EventInjector::rotateDevice(c.held);
+        screen->dismissViewController(true);
+        advance(1);
+        ASSERT_TRUE(waitFor([&] { return screen->isVisible() && screen->isCaptureSessionRunning(); }));
+        advance(1);
+        EXPECT_NEAR(captureButtonAngle(), c.angle, 1e-9);
+        const size_t before = PhotoManager::instance().allPhotos().size();
+        if (c.countDown)
+            advance(4);
+        else
+            screen->Stop();
+        ASSERT_TRUE(waitFor([&] {
+            return !screen->sessionRunning() && screen->shooting().photos().idle()
+                && PhotoManager::instance().allPhotos().size() == before + 1;
+        }));
+        EXPECT_EQ(orientationTag(PhotoManager::instance().allPhotos().back()->photoFullPath()), c.tag);
+    }
 }
 
 TEST_F(ZentrixViewControllerTest, ARunStartsWithContinuousAutoFocusWhenTheSettingIsOnAndNothingIsLocked)

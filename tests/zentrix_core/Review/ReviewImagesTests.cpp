@@ -865,6 +865,26 @@ TEST_F(PhotoBrowserTest, ATurnOrAReopeningShowsTheWholePhotoFitted)
     expectWholePhoto({393, 852});
 }
 
+// The browser's size changing without a turn (its window made smaller, the phone held as it was) fits the whole
+// photo to the new size, unzoomed, as a turn does.
+TEST_F(PhotoBrowserTest, ASizeChangeWithoutATurnFitsThePhotoAgain)
+{
+    auto browser = browse(2);
+    ui::ScrollView& scroll = browser->scrollView();
+    for (Size size : {Size{393, 700}, Size{320, 568}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        scroll.setZoomScale(scroll.maximumZoomScale());
+        window->setFrame({{0, 0}, size});
+        window->layoutIfNeeded();
+        advance(1);
+        ASSERT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+        ASSERT_EQ(scroll.bounds().size, size);
+        EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
+        EXPECT_EQ(browser->imgView().frame(), (Rect{{0, 0}, size}));
+        EXPECT_EQ(scroll.contentSize(), size);
+    }
+}
+
 // Opened on variants of one photo, the browser has no filter button, and its Delete looks as unavailable as it is.
 TEST_F(PhotoBrowserTest, OnFilterVariantsDeleteIsDimmedAndThereIsNoFilterButton)
 {

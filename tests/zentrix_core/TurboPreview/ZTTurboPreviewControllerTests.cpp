@@ -329,6 +329,23 @@ TEST_F(TurboPreviewTest, OpenedWhileHeldSidewaysItIsLaidOutForTheScreenAsItStand
     EXPECT_EQ(counter(), "20 of 24");
 }
 
+// The screen's size changing while it stands the same way (its window made smaller, the phone held as it was) lays
+// the preview out again for the new size, as a turn does.
+TEST_F(TurboPreviewTest, ASizeChangeWithoutATurnLaysThePreviewOutAgain)
+{
+    open();
+    for (Size size : {Size{393, 700}, Size{320, 568}}) {
+        SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+        window->setFrame({{0, 0}, size});
+        window->layoutIfNeeded();
+        settle();
+        ASSERT_EQ(ui::Application::shared().statusBarOrientation(), ui::InterfaceOrientation::Portrait);
+        ASSERT_EQ(preview->view().bounds().size, size);
+        EXPECT_EQ(preview->thumbsTableView().frame(), (Rect{40, size.height - 140, size.width - 80, 40}));
+        EXPECT_EQ(preview->focusedScrollView().frame(), (Rect{0, 30, size.width, size.height - 60}));
+    }
+}
+
 TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
 {
     auto delegate = std::make_shared<RecordingDelegate>();
