@@ -163,6 +163,11 @@ void AlertPanelView::layoutSubviews()
 
 void AlertPanelView::show()
 {
+    // Asked for again while it fades out (Done tapped right after Cancel), it comes back once it has gone.
+    if (m_visible && m_dismissing) {
+        m_showAfterDismissal = true;
+        return;
+    }
     if (m_visible)
         return;
     auto self = std::static_pointer_cast<AlertPanelView>(shared_from_this());
@@ -231,6 +236,8 @@ void AlertPanelView::finishDismissal(int index)
     tellDidDismiss(index);
     auto& alerts = shownAlerts();
     alerts.erase(std::remove(alerts.begin(), alerts.end(), self), alerts.end());
+    if (std::exchange(m_showAfterDismissal, false))
+        show();
 }
 
 std::vector<std::shared_ptr<AlertPanelView>> AlertPanelView::visibleAlerts() { return shownAlerts(); }

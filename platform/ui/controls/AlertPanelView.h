@@ -111,6 +111,7 @@ private:
     Window* m_previousKeyWindow = nullptr;
     bool m_visible = false;
     bool m_dismissing = false;
+    bool m_showAfterDismissal = false;
 };
 
 }

@@ -144,9 +144,16 @@ void Button::refresh()
     m_imageView->setHidden(m_imageView->image().isNull());
     m_backgroundView->setImage(currentBackgroundImage());
     m_backgroundView->setHidden(m_backgroundView->image().isNull());
-    double pressedAlpha = m_type == ButtonType::System && isHighlighted() ? 0.2 : 1.0;
-    m_titleLabel->setAlpha(pressedAlpha);
-    m_imageView->setAlpha(pressedAlpha);
+    // A pressed system button fades its content; a disabled button without a look of its own for that state is
+    // drawn dimmed, as the platform's are, so a control out of reach never looks live.
+    const bool ownDisabledLook = m_images.count(ControlState::Disabled) || m_titleColors.count(ControlState::Disabled);
+    double contentAlpha = 1.0;
+    if (m_type == ButtonType::System && isHighlighted())
+        contentAlpha = 0.2;
+    else if (!isEnabled() && !ownDisabledLook)
+        contentAlpha = disabledContentAlpha;
+    m_titleLabel->setAlpha(contentAlpha);
+    m_imageView->setAlpha(contentAlpha);
     setNeedsLayout();
 }
 

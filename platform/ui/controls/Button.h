@@ -17,6 +17,9 @@ enum class ButtonType { Custom, System };
 // without its own value shows the normal state's).
 class Button : public Control {
 public:
+    // How much of its title and picture a disabled button shows, unless it has a look of its own for that state.
+    static constexpr double disabledContentAlpha = 0.35;
+
     explicit Button(ButtonType type = ButtonType::Custom, const Rect& frame = {});
     static std::shared_ptr<Button> create(ButtonType type = ButtonType::Custom, const Rect& frame = {})
     {

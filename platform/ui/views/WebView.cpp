@@ -50,13 +50,7 @@ std::string readEntities(const std::string& text)
 
 }
 
-WebView::WebView(const Rect& frame) : ScrollView(frame), m_titleLabel(std::make_shared<Label>())
-{
-    setBackgroundColor(Color::white(1));
-    m_titleLabel->setFont(Font::boldSystemFont(20));
-    m_titleLabel->setNumberOfLines(0);
-    addSubview(m_titleLabel);
-}
+WebView::WebView(const Rect& frame) : ScrollView(frame) { setBackgroundColor(Color::white(1)); }
 
 std::string WebView::titleOfHTML(const std::string& html)
 {
@@ -171,7 +165,6 @@ void WebView::loadHTMLString(const std::string& html)
     m_pages.push_back(html);
     m_title = titleOfHTML(html);
     m_text = textOfHTML(html);
-    m_titleLabel->setText(m_title);
     for (const auto& label : m_textLabels)
         label->removeFromSuperview();
     m_textLabels.clear();
@@ -191,9 +184,7 @@ void WebView::layoutSubviews()
 {
     ScrollView::layoutSubviews();
     const double width = bounds().width() - 32;
-    const double titleHeight = m_title.empty() ? 0 : measureText(m_title, m_titleLabel->font(), width).height + 12;
-    m_titleLabel->setFrame({16, 12, width, titleHeight});
-    double y = 12 + titleHeight;
+    double y = 12;
     for (const auto& label : m_textLabels) {
         const double height = measureText(label->text(), label->font(), width).height;
         label->setFrame({16, y, width, height});

@@ -8,9 +8,9 @@
 
 namespace ui {
 
-// The web view stand-in: a loaded HTML page is shown as its title and its text (paragraphs and line breaks
-// kept, bold lines drawn bold, other markup dropped, the common entities read), scrolling. Every load is
-// recorded.
+// The web view stand-in: a loaded HTML page is shown as its text (paragraphs and line breaks kept, bold lines
+// drawn bold, other markup dropped, the common entities read), scrolling. Its title, as a browser's, is the
+// page's name, not part of what it shows. Every load is recorded.
 class WebView : public ScrollView {
 public:
     // Consecutive lines of the text drawn alike: a line is bold when all of its text is inside <b> or <strong>.
@@ -39,7 +39,6 @@ public:
     void layoutSubviews() override;
 
 private:
-    std::shared_ptr<Label> m_titleLabel;
     std::vector<std::shared_ptr<Label>> m_textLabels;
     std::vector<std::string> m_pages;
     std::string m_title;

@@ -403,7 +403,13 @@ void CaptureControls::updateLensSwitchButtonTitle(const av::CaptureDevice* camer
     }
     if (!lens.empty())
         Analytics::shared().logEvent(kEventLensChanged, {{kParamLensSelection, lens}});
-    m_teleWideButton->titleLabel().setFont(Font::systemFont(bySize(30, 18)));
+    // The title turns with the phone: no wider than the top row is high, so turned it stays in the row rather
+    // than reaching into the preview ("0.5x" is the widest).
+    const double widest = bySize(40, 26);
+    double size = bySize(30, 18);
+    while (size > 10 && ui::measureText(title, Font::systemFont(size)).width > widest)
+        size -= 1;
+    m_teleWideButton->titleLabel().setFont(Font::systemFont(size));
     m_teleWideButton->setTitleColor(m_teleWideButton->tintColor(), ui::ControlState::Normal);
     m_teleWideButton->setTitle(title, ui::ControlState::Normal);
 }

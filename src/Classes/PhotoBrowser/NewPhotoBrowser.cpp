@@ -15,6 +15,8 @@
 #include "src/Classes/PhotoBrowser/BrowserFilters.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr double browserSymbolSize = 24;
@@ -359,8 +361,14 @@ void NewPhotoBrowser::handleDoubleTap(ui::GestureRecognizer& recognizer)
     const double width = m_scrollView->bounds().width() / m_scrollView->maximumZoomScale();
     const double height = m_scrollView->bounds().height() / m_scrollView->maximumZoomScale();
     m_scrollView->setZoomScale(m_scrollView->maximumZoomScale());
-    m_scrollView->setContentOffset({(tap.x - width / 2) * m_scrollView->maximumZoomScale(),
-                                    (tap.y - height / 2) * m_scrollView->maximumZoomScale()});
+    // The tapped point comes to the middle, as far as the zoomed photo reaches: a tap near an edge shows no band
+    // beyond the photo.
+    const Size content = m_scrollView->contentSize();
+    const Size shown = m_scrollView->bounds().size;
+    m_scrollView->setContentOffset({std::clamp((tap.x - width / 2) * m_scrollView->maximumZoomScale(), 0.0,
+                                               std::max(0.0, content.width - shown.width)),
+                                    std::clamp((tap.y - height / 2) * m_scrollView->maximumZoomScale(), 0.0,
+                                               std::max(0.0, content.height - shown.height))});
 }
 
 ui::View* NewPhotoBrowser::viewForZoomingInScrollView(ui::ScrollView&)

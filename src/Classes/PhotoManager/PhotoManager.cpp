@@ -136,9 +136,11 @@ void PhotoManager::reloadLocked()
     m_groups.clear();
     resetGroupCreationLocked();
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
-        GroupPtr group = addGroupWithIDLocked(groupEntry.number);
+        // A stray file is no run: as a group it would stand as an empty folder before the real ones. Its number
+        // still counts when the next group is made.
         if (!groupEntry.isDirectory)
             continue;
+        GroupPtr group = addGroupWithIDLocked(groupEntry.number);
         fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
             group->m_lastPhotoIden = std::max(group->m_lastPhotoIden, photoEntry.number);
@@ -153,8 +155,11 @@ void PhotoManager::clearInterruptedWrites()
 {
     std::lock_guard lock(m_mutex);
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
-        if (!groupEntry.isDirectory)
+        if (!groupEntry.isDirectory) {
+            zlog::warning("photo store skips ", (photosPath() / groupEntry.name).string(),
+                          ": a file where a run's folder should be");
             continue;
+        }
         const fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
             const fs::path folder = groupFolder / photoEntry.name;

@@ -117,6 +117,12 @@ bool TurboPreviewLayout::layoutForInterfaceOrientation()
     m_currentOrientation = orientationClass;
     m_laidOutSize = m_root.frame().size;
     const double w = m_root.frame().width(), h = m_root.frame().height();
+    // A zoomed pane is laid out unzoomed: its picture's frame set under a zoom would be scaled by it again at
+    // the next double tap, leaving the frame small in a corner.
+    for (ui::ScrollView* pane : {m_firstViewHoldingScrollView.get(), m_secondViewHoldingScrollView.get()}) {
+        pane->setZoomScale(pane->minimumZoomScale());
+        pane->setContentOffset({0, 0});
+    }
     const AffineTransform firstTransform = m_firstViewHoldingScrollView->transform();
     const AffineTransform secondTransform = m_secondViewHoldingScrollView->transform();
     m_firstViewHoldingScrollView->setTransform(AffineTransform::identity());

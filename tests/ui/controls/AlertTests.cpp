@@ -77,6 +77,26 @@ TEST_F(Alerts, APressTellsTheDelegateTheIndexBeforeTheAlertGoes)
     EXPECT_TRUE(AlertPanelView::visibleAlerts().empty());
 }
 
+// Shown again while it fades out after a press, the alert comes back once it has gone, rather than never.
+TEST_F(Alerts, AnAlertAskedForDuringItsFadeOutShowsAgain)
+{
+    auto delegate = std::make_shared<PanelDelegate>();
+    auto alert = std::make_shared<AlertPanelView>("Finished?", "Sure?", "Cancel", std::vector<std::string>{"OK"});
+    alert->setDelegate(delegate);
+    alert->show();
+    advance(AlertPanelView::fadeDuration);
+    ASSERT_TRUE(EventInjector::pressButton("Cancel"));
+    alert->show();   // before the fade has ended
+    advance(AlertPanelView::fadeDuration * 2);
+    EXPECT_TRUE(alert->isVisible());
+    ASSERT_EQ(AlertPanelView::visibleAlerts().size(), 1u);
+    EXPECT_TRUE(alert->alertWindow()->isKeyWindow());
+    EXPECT_EQ(delegate->calls.back(), "did present");
+    ASSERT_TRUE(EventInjector::pressButton("OK"));
+    advance(AlertPanelView::fadeDuration);
+    EXPECT_TRUE(AlertPanelView::visibleAlerts().empty());
+}
+
 TEST_F(Alerts, DismissingInCodeTellsNoPressAndAnIndexMayBeNone)
 {
     auto delegate = std::make_shared<PanelDelegate>();

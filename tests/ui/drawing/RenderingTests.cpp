@@ -179,6 +179,32 @@ TEST_F(Rendering, SymbolsAreTemplatesDrawnInTheButtonsTint)
     EXPECT_EQ(other, 0);
 }
 
+// A disabled button looks disabled, custom or system, unless it has a picture of its own for that state.
+TEST_F(Rendering, ADisabledButtonIsDrawnDimmedUnlessItHasItsOwnDisabledLook)
+{
+    auto brightest = [](const Image& drawn) {
+        int most = 0;
+        for (int y = 0; y < 40; ++y)
+            for (int x = 0; x < 40; ++x)
+                most = std::max(most, pixel(drawn, x, y)[3]);
+        return most;
+    };
+    for (ButtonType type : {ButtonType::Custom, ButtonType::System}) {
+        SCOPED_TRACE(type == ButtonType::Custom ? "custom" : "system");
+        auto button = Button::create(type, Rect{0, 0, 40, 40});
+        button->setImage(systemSymbolImage("gearshape", 30), ControlState::Normal);
+        const int enabled = brightest(Renderer::renderView(*button, 1));
+        button->setEnabled(false);
+        const int disabled = brightest(Renderer::renderView(*button, 1));
+        EXPECT_GT(enabled, 200);
+        EXPECT_LT(disabled, enabled / 2);
+        button->setImage(systemSymbolImage("lock", 30), ControlState::Disabled);
+        EXPECT_GT(brightest(Renderer::renderView(*button, 1)), 200);
+        button->setEnabled(true);
+        EXPECT_EQ(brightest(Renderer::renderView(*button, 1)), enabled);
+    }
+}
+
 TEST_F(Rendering, ALayersPictureMayComeFromACallbackAtEachDrawing)
 {
     auto view = std::make_shared<View>(Rect{0, 0, 8, 8});

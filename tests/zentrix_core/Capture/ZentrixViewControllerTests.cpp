@@ -59,6 +59,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <numbers>
+#include <set>
 #include <thread>
 #include <typeinfo>
 
@@ -361,6 +362,30 @@ TEST_F(ZentrixViewControllerTest, TheControlsTurnWithTheDeviceOnlyWhileTheScreen
     EXPECT_FALSE(screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation::LandscapeRight));
     EXPECT_TRUE(
         screen->shouldAutorotateToInterfaceOrientation(ui::InterfaceOrientation(screen->preview().orientation())));
+}
+
+// Every lens title, turned with the phone, stays in the top row above the preview; "0.5x" is the widest.
+TEST_F(ZentrixViewControllerTest, ATurnedLensTitleStaysAboveThePreview)
+{
+    launch();
+    ui::Button& lens = *controls().teleWideButton();
+    const double previewTop =
+        screen->preview().previewImage()->convertRectTo(screen->preview().previewImage()->bounds(), nullptr).y();
+    std::set<std::string> seen;
+    for (int i = 0; i < 4; ++i) {
+        const std::string title = lens.titleForState(ui::ControlState::Normal).value_or("");
+        seen.insert(title);
+        for (auto held : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::Portrait}) {
+            ui::EventInjector::rotateDevice(held);
+            advance(1);
+            const Rect drawn = lens.titleLabel().convertRectTo(lens.titleLabel().bounds(), nullptr);
+            EXPECT_LE(drawn.maxY(), previewTop) << title;
+        }
+        ASSERT_TRUE(ui::EventInjector::tap(lens).ok());
+        ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+        advance(1);
+    }
+    EXPECT_TRUE(seen.count("0.5x"));
 }
 
 TEST_F(ZentrixViewControllerTest, DisappearingStopsTheCameraAndHidesItsPreview)

@@ -241,10 +241,20 @@ TEST_F(MoreViewTest, OnATabletEveryRowAndTheGuideLieInsideTheSheet)
 }
 
 TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
+
+TEST(WebViewTest, ThePageShowsItsTextWithoutMarkupAndItsTitleOnlyAsItsName)
 {
     const std::string page = HelpTextViewController::page();
     EXPECT_NE(page.find(R"(body {font-family: "HelveticaNeue"; font-size: 17;})"), std::string::npos);
     EXPECT_EQ(ui::WebView::titleOfHTML(page), "Quick User Guide");
+    // The bar above says "Quick User Guide": the page does not say it again.
+    ui::WebView view({0, 0, 393, 800});
+    view.loadHTMLString(page);
+    for (const auto& subview : view.subviews()) {
+        if (auto* label = dynamic_cast<ui::Label*>(subview.get())) {
+            EXPECT_EQ(label->text().find("Quick User Guide"), std::string::npos) << label->text();
+        }
+    }
     const std::string text = ui::WebView::textOfHTML(page);
     EXPECT_EQ(text.find("font-family"), std::string::npos);
     EXPECT_NE(text.find("USING THE REVIEW & PREVIEW SCREENS\n"), std::string::npos) << text;

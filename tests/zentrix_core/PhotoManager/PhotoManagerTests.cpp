@@ -233,12 +233,14 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
 }
 
 // What a start passes over or keeps in part is said once, with where it is: a photo whose metadata is random
-// bytes (kept), a file where a photo's folder should be (skipped). Whole photos go unmentioned.
+// bytes (kept), a file where a photo's folder should be (skipped), a stray file among the runs' folders (no run,
+// but its number is not given to the next run). Whole photos go unmentioned.
 TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
 {
     leavePhoto("0001", "0001", "photo");
     writeText(photoFolder(1, 1) / photofiles::kMetadata, std::string("\x9f\x03\xd1random\x00\xfe bytes", 17));
     writeText(root() / "0001" / "0002", "a file");
+    writeText(root() / "0000-notes.txt", "a stray file");
     ASSERT_TRUE(add("whole", nullptr));   // 0002/0001, with its metadata
 
     LogCapture log;
@@ -255,7 +257,12 @@ TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
     };
     EXPECT_EQ(linesNaming(photoFolder(1, 1), "without its metadata"), 1);
     EXPECT_EQ(linesNaming(root() / "0001" / "0002", "a file where a photo's folder should be"), 1);
+    EXPECT_EQ(linesNaming(root() / "0000-notes.txt", "a file where a run's folder should be"), 1);
     EXPECT_EQ(linesNaming(photoFolder(2, 1), ""), 0);
+    std::vector<int> groups;
+    for (const auto& group : store().groups())
+        groups.push_back(group->iden());
+    EXPECT_EQ(groups, (std::vector<int>{1, 2}));
 }
 
 TEST_F(PhotoManagerTest, CorruptMetadataLosesOnlyTheMetadata)

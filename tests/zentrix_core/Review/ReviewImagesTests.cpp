@@ -882,6 +882,31 @@ TEST_F(PhotoBrowserTest, ASizeChangeWithoutATurnFitsThePhotoAgain)
         EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
         EXPECT_EQ(browser->imgView().frame(), (Rect{{0, 0}, size}));
         EXPECT_EQ(scroll.contentSize(), size);
+
+// A double tap near any edge or corner zooms on it as far as the photo reaches: the zoomed view never starts
+// before the photo's edge or runs past its end.
+TEST_F(PhotoBrowserTest, ADoubleTapNearAnEdgeZoomsWithinThePhoto)
+{
+    auto browser = browse(2);
+    ui::ScrollView& scroll = browser->scrollView();
+    for (auto [fx, fy] : {std::pair{0.03, 0.36}, {0.97, 0.64}, {0.03, 0.5}, {0.97, 0.36}}) {
+        SCOPED_TRACE(std::to_string(fx) + ", " + std::to_string(fy));
+        const Rect shown = scroll.bounds();
+        const Point at{shown.x() + shown.width() * fx, shown.y() + shown.height() * fy};
+        const Point onScreen = window->pointToScreen(scroll.convertPointTo(at, nullptr));
+        for (int i = 0; i < 2; ++i)
+            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
+        advance(1);
+        ASSERT_GT(scroll.zoomScale(), 1);
+        const Point offset = scroll.contentOffset();
+        EXPECT_GE(offset.x, 0);
+        EXPECT_GE(offset.y, 0);
+        EXPECT_LE(offset.x + shown.width(), scroll.contentSize().width + 1e-6);
+        EXPECT_LE(offset.y + shown.height(), scroll.contentSize().height + 1e-6);
+        for (int i = 0; i < 2; ++i)   // and back to the whole photo
+            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
+        advance(1);
+        ASSERT_DOUBLE_EQ(scroll.zoomScale(), 1);
     }
 }
 

@@ -135,6 +135,35 @@ TEST_F(TurboPreviewTest, ADoubleTapZoomsInAndOutAndATapHidesTheBars)
     EXPECT_TRUE(preview->thumbsTableView().isHidden());
 }
 
+// Zoomed in and turned, the frame comes back whole in its pane, and the double taps after the turn zoom in and
+// out of a frame that fills the pane rather than one shrunk into a corner.
+TEST_F(TurboPreviewTest, AFrameZoomedThenTurnedFillsItsPaneAtEveryDoubleTap)
+{
+    open();
+    ASSERT_TRUE(ui::EventInjector::tap(preview->focusedScrollView(), 2).ok());
+    settle();
+    ASSERT_DOUBLE_EQ(preview->focusedScrollView().zoomScale(), 3);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    settle();
+    ui::ScrollView& pane = preview->focusedScrollView();
+    auto expectFilled = [&] {
+        EXPECT_DOUBLE_EQ(pane.zoomScale(), 1);
+        EXPECT_EQ(pane.contentOffset(), (Point{0, 0}));
+        for (const auto& view : pane.subviews()) {
+            if (dynamic_cast<ui::PlayerView*>(view.get())) {
+                EXPECT_EQ(view->frame(), (Rect{{0, 0}, pane.bounds().size}));
+            }
+        }
+    };
+    expectFilled();
+    for (double zoom : {3.0, 1.0}) {
+        ASSERT_TRUE(ui::EventInjector::tap(pane, 2).ok());
+        settle();
+        EXPECT_DOUBLE_EQ(pane.zoomScale(), zoom);
+    }
+    expectFilled();
+}
+
 TEST_F(TurboPreviewTest, StripTapsJumpNextToThePointedFrame)
 {
     open();
