@@ -9,10 +9,12 @@
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/JpegCodec.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
+#include "tests/support/TestImages.h"
 
 #include <fstream>
 
@@ -55,7 +57,7 @@ protected:
         shooting->captureOutputDidCapturePhoto(*output, resolved);
         av::CapturePhoto::Fields fields;
         if (succeeds)
-            fields.fileData = plist::Data{1, 2, uint8_t(shots())};
+            fields.fileData = jpeg::encode(testimages::solidBitmap(8, 8, uint8_t(shots() * 16), 0, 0), 0.9).valueOr({});
         shooting->captureOutputDidFinishProcessingPhoto(
             *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
         shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
