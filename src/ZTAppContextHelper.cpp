@@ -17,8 +17,7 @@ std::shared_ptr<dispatch::SerialQueue> appContextQueue()
 }
 
 ZTAppContextHelper::ZTAppContextHelper(PhotoManager* store)
-    : m_storeQueue(appContextQueue()),
-      m_imports(std::make_shared<LockScreenImports>(store))
+    : m_storeQueue(appContextQueue()), m_imports(std::make_shared<LockScreenImports>(store))
 {
 }
 
