@@ -53,8 +53,9 @@ public:
     bool shouldAutorotate() const override { return false; }
 
     // The longest a close waits for the photos still on their way. A quit ends within 30 s whatever the camera
-    // does, and the camera answers each request within seconds even on a busy machine.
-    static constexpr double longestCloseWait = 15;
+    // does, and the camera answers each request within seconds even on a busy machine; what the rest of a quit
+    // takes is left of the 30 s.
+    static constexpr double longestCloseWait = 20;
 
     // Ends a run, lets the photos being processed land in their folders (for at most `closeWait()` seconds), and
     // stops the camera. The application's quit closes the screen too, while the camera can still answer.

@@ -12,6 +12,7 @@
 #include "platform/graphics/JpegCodec.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
@@ -47,6 +48,7 @@ protected:
         };
         host.performCameraSwitch = [this] { ++switches; };
         host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
+        host.shotNotWritten = [this](const LockScreenShooting::WriteFailure& failure) { told.push_back(failure); };
         shooting = LockScreenShooting::create(home() / "content", settings, host);
     }
 
@@ -78,7 +80,45 @@ protected:
     int switches = 0;
     fs::path lastMovie;
     std::vector<int> countDowns;
+    std::vector<LockScreenShooting::WriteFailure> told;
 };
+
+// Photos that cannot be written stop the run; the person is told once, when nothing is on its way any more, how
+// many photos were lost, and how many live photos lost their movie and stay stills.
+TEST_F(LockScreenShootingTest, WhatARunCouldNotWriteIsToldOnceWhenNothingIsOnItsWay)
+{
+    make({1, 0, 0});   // continuous: the next photo is asked for at each capture
+    shooting->Stop();
+    {
+        const FileSizeLimit full(1);
+        deliver();   // the second photo is already asked for
+        EXPECT_EQ(requests, 2);
+        EXPECT_FALSE(shooting->sessionRunning());
+        EXPECT_TRUE(told.empty());
+        deliver();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].photos, 2);
+    EXPECT_EQ(told[0].movies, 0);
+    EXPECT_EQ(told[0].cause.code, EFBIG);
+    EXPECT_EQ(shots(), 0u);
+
+    told.clear();
+    make({2, 0, 0, LockScreenShooting::CaptureMode::Live});
+    shooting->Stop();
+    const fs::path movie = lastMovie;
+    deliver();
+    std::ofstream(movie) << "half a movie";
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(
+        *output, movie, MediaTime::invalid(), MediaTime::invalid(), resolved, Error{"File too large", EFBIG});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].photos, 0);
+    EXPECT_EQ(told[0].movies, 1);
+    EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kPhoto));
+    EXPECT_FALSE(fs::exists(home() / "content" / "0001" / photofiles::kLive));
+    EXPECT_FALSE(fs::exists(movie));
+}
 
 TEST_F(LockScreenShootingTest, CountedRunsTakeTheirPhotosThenStop)
 {

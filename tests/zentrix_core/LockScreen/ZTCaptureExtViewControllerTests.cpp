@@ -91,6 +91,8 @@ protected:
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
+        // A close waits for the photos on their way: here only a hang ends that wait.
+        screen->setCloseWait(hangLimit);
         dispatch::RunLoop::main().drain();
     }
 
