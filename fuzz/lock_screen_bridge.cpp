@@ -1,10 +1,12 @@
 // The lock-screen bridge's stored input: the first byte picks the reader.
 //  even: the capture intent's app context as stored; a record read is written and read back the same.
 //  odd:  one lock-screen shot folder (two bytes of length, then "m.dt", the rest "p.im") imported into a photo
-//        store: a shot with readable metadata and a non-empty photo is stored once with its data, any other adds
-//        nothing, and the folder is finished either way.
+//        store: a shot whose photo is a picture is stored once with its data whatever its metadata holds, any
+//        other adds nothing, and the folder is finished either way.
 #include "FuzzSupport.h"
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
+#include "platform/graphics/ImageCodec.h"
 #include "platform/graphics/LargestPhoto.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/LockScreen/ZTCaptureContext.h"
@@ -19,6 +21,16 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 }
 
 namespace {
+
+// Whether the shot's photo is a picture the import keeps: a header the codecs read, with a size, or a DNG (a
+// TIFF) whose preview reads.
+bool isPicture(std::span<const uint8_t> photo)
+{
+    if (photo.size() >= 4 && (photo[0] == 'I' || photo[0] == 'M'))
+        return av::dng::readPreview(photo).ok();
+    Result<ImageInfo> info = imagecodec::readInfo(photo);
+    return info && info->pixelWidth > 0 && info->pixelHeight > 0;
+}
 
 void appContext(std::span<const uint8_t> bytes)
 {
@@ -53,7 +65,7 @@ void shotFolder(std::span<const uint8_t> bytes)
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kMetadata, metadata), "no metadata file");
     FUZZ_CHECK(files::writeAtomically(shot / photofiles::kPhoto, photo), "no photo file");
     // A whole photo is kept whatever its metadata holds: unreadable metadata gives it its file's time instead.
-    const bool storable = !photo.empty();
+    const bool storable = !photo.empty() && isPicture(photo);
 
     PhotoManager store(root / "photos");
     store.reloadData();

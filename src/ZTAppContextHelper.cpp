@@ -3,9 +3,21 @@
 #include "platform/foundation/Log.h"
 #include "src/ZTCameraCaptureIntent.h"
 
+namespace {
+
+// The system keeps the record for both sides: a read asked for after a store reads what was stored, so every
+// bridge of the process stores and reads on one queue.
+std::shared_ptr<dispatch::SerialQueue> appContextQueue()
+{
+    static const std::shared_ptr<dispatch::SerialQueue> queue =
+        dispatch::SerialQueue::create("com.example.appContextQueue");
+    return queue;
+}
+
+}
+
 ZTAppContextHelper::ZTAppContextHelper(PhotoManager* store)
-    : m_storeQueue(dispatch::SerialQueue::create("com.example.appContextQueue")),
-      m_imports(std::make_shared<LockScreenImports>(store))
+    : m_storeQueue(appContextQueue()), m_imports(std::make_shared<LockScreenImports>(store))
 {
 }
 
@@ -58,7 +70,7 @@ void ZTAppContextHelper::updateAppContextWithContextObj(const ZTSettingContext& 
 
 void ZTAppContextHelper::fetchAppContextWithCompletion(FetchCompletion completion)
 {
-    dispatch::globalQueue().async([completion = std::move(completion)] {
+    m_storeQueue->async([completion = std::move(completion)] {
         Result<std::optional<ZTCaptureContext>> stored = ZTCameraCaptureIntent::appContext();
         std::optional<ZTSettingContext> context;
         std::optional<Error> error;

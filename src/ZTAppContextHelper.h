@@ -15,8 +15,8 @@ class PhotoManager;
 // stores the application's settings for the lock screen, reads them back there, opens the application from
 // the lock screen's buttons, and has its imports part bring the lock screen's shots into the photo store.
 //
-// Stores run one after another on their own serial queue, in the order they were asked for, so the last
-// snapshot is the one that stays.
+// Stores and reads run one after another on one serial queue of the process, in the order they were asked for,
+// so the last snapshot is the one that stays and a read sees every store asked for before it.
 class ZTAppContextHelper : public AppContextHelper,
                            public ZTCaptureExtViewControllerDataSource,
                            public ZTCaptureExtViewControllerDelegate {

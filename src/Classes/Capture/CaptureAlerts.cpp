@@ -4,7 +4,7 @@
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 
-#include <algorithm>
+#include <utility>
 
 std::shared_ptr<CaptureAlerts> CaptureAlerts::create(Actions actions, std::shared_ptr<TurboCapture> turbo)
 {
@@ -37,8 +37,8 @@ std::shared_ptr<ui::AlertView> CaptureAlerts::makeAlert(const std::string& title
 void CaptureAlerts::showPhotosLimitAlert(bool defaultLimit)
 {
     const auto& alert = defaultLimit ? m_memoryLimit : m_pictureLimit;
-    if (!isShownOrWaiting(*alert))
-        present(alert);
+    if (!m_queue->isShownOrWaiting(*alert))
+        m_queue->present(alert);
     m_actions.setPhotosLimitAlertActive(true);
 }
 
@@ -46,57 +46,21 @@ void CaptureAlerts::showLowSpaceWarning()
 {
     m_lowSpace = makeAlert("WARNING", "Remaining free space is only 100MBs. Please stop capturing and review photos",
                            "IGNORE", {"Stop & Review"}, capturescreen::tagLowSpace);
-    present(m_lowSpace, m_actions.runActive);
+    m_queue->present(m_lowSpace, m_actions.runActive);
 }
 
 void CaptureAlerts::showOKAlert(const std::string& title, const std::string& message)
 {
-    present(makeAlert(title, message, "OK", {}, 0));
+    m_queue->present(makeAlert(title, message, "OK", {}, 0));
 }
 
 void CaptureAlerts::runEnded()
 {
-    if (!m_lowSpace)
-        return;
-    const auto warning = std::exchange(m_lowSpace, nullptr);
-    std::erase_if(m_waiting, [&](const Waiting& waiting) { return waiting.alert == warning; });
-    if (warning == m_shown)
-        warning->dismissWithClickedButtonIndex(warning->cancelButtonIndex(), true);
+    if (m_lowSpace)
+        m_queue->withdraw(std::exchange(m_lowSpace, nullptr));
 }
 
-void CaptureAlerts::present(std::shared_ptr<ui::AlertView> alert, std::function<bool()> stillApplies)
-{
-    m_waiting.push_back({std::move(alert), std::move(stillApplies)});
-    if (!m_shown)
-        showNext();
-}
-
-bool CaptureAlerts::isShownOrWaiting(const ui::AlertView& alert) const
-{
-    return m_shown.get() == &alert || std::any_of(m_waiting.begin(), m_waiting.end(), [&](const Waiting& waiting) {
-               return waiting.alert.get() == &alert;
-           });
-}
-
-void CaptureAlerts::showNext()
-{
-    m_shown.reset();
-    while (!m_waiting.empty()) {
-        Waiting next = std::move(m_waiting.front());
-        m_waiting.pop_front();
-        if (next.stillApplies && !next.stillApplies())
-            continue;
-        m_shown = std::move(next.alert);
-        m_shown->show();
-        return;
-    }
-}
-
-void CaptureAlerts::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int)
-{
-    if (&alert == m_shown.get())
-        showNext();
-}
+void CaptureAlerts::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int) { m_queue->alertDismissed(alert); }
 
 void CaptureAlerts::alertViewClickedButtonAtIndex(ui::AlertView& alert, int buttonIndex)
 {

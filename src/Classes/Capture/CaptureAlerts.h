@@ -1,5 +1,4 @@
 #pragma once
-#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -7,6 +6,7 @@
 #include <vector>
 
 #include "platform/ui/controls/AlertView.h"
+#include "src/Classes/Controls/AlertQueue.h"
 
 class TurboCapture;
 
@@ -41,23 +41,14 @@ public:
     void alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex) override;
 
 private:
-    struct Waiting {
-        std::shared_ptr<ui::AlertView> alert;
-        std::function<bool()> stillApplies;
-    };
     std::shared_ptr<ui::AlertView> makeAlert(const std::string& title, const std::string& message,
                                              std::optional<std::string> cancel, std::vector<std::string> buttons,
                                              int tag);
-    // Shows `alert` now, or after the one on screen; `stillApplies` (none: always) is asked again then.
-    void present(std::shared_ptr<ui::AlertView> alert, std::function<bool()> stillApplies = {});
-    bool isShownOrWaiting(const ui::AlertView& alert) const;
-    void showNext();
 
     Actions m_actions;
     std::shared_ptr<TurboCapture> m_turbo;
     std::shared_ptr<ui::AlertView> m_memoryLimit;
     std::shared_ptr<ui::AlertView> m_pictureLimit;
     std::shared_ptr<ui::AlertView> m_lowSpace;
-    std::shared_ptr<ui::AlertView> m_shown;   // the screen's alert on screen
-    std::deque<Waiting> m_waiting;
+    const std::shared_ptr<AlertQueue> m_queue = std::make_shared<AlertQueue>();
 };

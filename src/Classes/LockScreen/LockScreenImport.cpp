@@ -1,18 +1,25 @@
 #include "src/Classes/LockScreen/LockScreenImport.h"
 
+#include "platform/av/capture/DngWriter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/ImageCodec.h"
+#include "platform/graphics/ImageFormat.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
+#include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <fcntl.h>
 #include <optional>
+#include <span>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 
 namespace fs = std::filesystem;
@@ -22,11 +29,15 @@ namespace {
 // The lock screen's metadata is one dictionary of a few entries, some hundred bytes.
 constexpr uint64_t largestMetadataBytes = uint64_t(1) << 20;
 
-// The non-hidden names of a folder, numbered names in number order (a listing has no order of its own).
+// The non-hidden names of a folder, numbered names in number order (a listing has no order of its own), then
+// the hidden folders of shots being built, the last shots taken, in name order.
 std::vector<std::string> inShotOrder(const std::vector<std::string>& names)
 {
     std::vector<std::pair<int, std::string>> numbered;
+    std::vector<std::string> building;
     for (const std::string& name : names) {
+        if (name.starts_with(LockShotWriter::buildingPrefix))
+            building.push_back(name);
         if (name.empty() || name.front() == '.')
             continue;
         int number = 0;
@@ -34,9 +45,11 @@ std::vector<std::string> inShotOrder(const std::vector<std::string>& names)
         numbered.emplace_back(failed == std::errc() && end == name.data() + name.size() ? number : 0, name);
     }
     std::sort(numbered.begin(), numbered.end());
+    std::sort(building.begin(), building.end());
     std::vector<std::string> ordered;
     for (auto& [number, name] : numbered)
         ordered.push_back(std::move(name));
+    ordered.insert(ordered.end(), building.begin(), building.end());
     return ordered;
 }
 
@@ -74,6 +87,30 @@ Result<std::optional<OwnFile>> openOwnFile(int folder, const char* name, const f
         return std::optional<OwnFile>();
     }
     return std::optional<OwnFile>(std::move(file));
+}
+
+// Whether the photo open as `fd` is a picture: a header the codecs read, with a size (a JPEG, HEIC or PNG), or a
+// DNG whose preview reads. Only a file that begins as one of these is read whole, so a large file of anything else
+// costs one small read. An error when the file cannot be read.
+Result<bool> isPicture(int fd, const fs::path& name)
+{
+    std::array<uint8_t, 64> head{};
+    const ssize_t got = ::pread(fd, head.data(), head.size(), 0);
+    if (got < 0)
+        return makeError("cannot read " + name.string(), errno);
+    const std::span<const uint8_t> start(head.data(), size_t(got));
+    const bool tiff = got >= 4
+        && ((head[0] == 'I' && head[1] == 'I' && head[2] == 42 && head[3] == 0)
+            || (head[0] == 'M' && head[1] == 'M' && head[2] == 0 && head[3] == 42));
+    if (!tiff && !imageFormatOfData(start))
+        return false;
+    Result<std::vector<uint8_t>> bytes = files::readOpenFile(fd, LockScreenImport::largestShotBytes, name);
+    if (!bytes)
+        return bytes.error();
+    if (tiff)
+        return av::dng::readPreview(*bytes).ok();
+    Result<ImageInfo> info = imagecodec::readInfo(*bytes);
+    return info && info->pixelWidth > 0 && info->pixelHeight > 0;
 }
 
 // The shot's metadata, or the time its photo was written when the metadata cannot be read: a writer killed
@@ -133,7 +170,7 @@ Result<void> LockScreenImport::record()
 {
     Result<void> saved = m_ledger.save();
     if (!saved)
-        return makeError("cannot keep the import's progress: " + saved.error().message);
+        return makeError("cannot keep the import's progress: " + saved.error().message, saved.error().code);
     return {};
 }
 
@@ -157,8 +194,9 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
     }
     const std::string name = sessionFolder.filename().string();
     LockScreenImportLedger::Session& session = m_ledger.session(name);
-    bool complete = true;
-    for (const std::string& entry : inShotOrder(*names)) {
+    m_waiting.reset();
+    const std::vector<std::string> shots = inShotOrder(*names);
+    for (const std::string& entry : shots) {
         if (session.done.count(entry))
             continue;
         Result<files::FileDescriptor> shotFolder = files::openWithoutFollowing(folder->get(), entry, true);
@@ -170,11 +208,21 @@ bool LockScreenImport::importFolder(const fs::path& sessionFolder)
         Result<ShotOutcome> shot = importShot(shotFolder->get(), sessionFolder / entry, status.st_dev, session);
         if (!shot) {
             zlog::error("Error while processing files: ", shot.error().message);
-            complete = false;
+            const auto left = std::count_if(shots.begin(), shots.end(), [&](const std::string& each) {
+                std::error_code ignored;
+                return !session.done.count(each) && fs::is_directory(fs::symlink_status(sessionFolder / each, ignored));
+            });
+            m_waiting = Waiting{int(left), shot.error()};
+            return false;
         }
+        if (*shot == ShotOutcome::Skipped && entry.front() == '.')
+            logSkipped(sessionFolder / entry, "a shot its writer never finished, without a whole photo");
     }
-    if (!complete)
-        return false;
+    // What else is hidden is the camera's work a stopped writer left (a movie it was recording, a file it was
+    // writing), which goes with the folder.
+    for (const std::string& entry : *names)
+        if (entry.front() == '.' && !entry.starts_with(LockShotWriter::buildingPrefix))
+            logSkipped(sessionFolder / entry, "left unfinished by the lock screen's camera; it goes with the folder");
 
     NotificationCenter::defaultCenter().post(capturescreen::lockedCaptureContentNotification);
     step("notified");
@@ -202,25 +250,35 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
 
     ShotOutcome outcome = ShotOutcome::Skipped;
     const fs::path photoFile = shotPath / photofiles::kPhoto;
-    // A shot whose photo failed holds no photo, and is none.
+    PhotoManager::ItemPtr item;
+    // A shot whose photo failed holds no photo, and is none; nor is one whose photo an import cut short moved
+    // into the store already, but its companions still follow it.
     Result<std::optional<OwnFile>> photo = has(photofiles::kPhoto)
         ? openOwnFile(shotFolder, photofiles::kPhoto, photoFile, device)
         : Result<std::optional<OwnFile>>(std::optional<OwnFile>());
     if (!photo)
         return photo.error();
+    if (!has(photofiles::kPhoto) && session.adding == shotName)
+        item = lastAdded(session);
     if (*photo) {
-        Result<std::vector<uint8_t>> bytes = files::readOpenFile((*photo)->fd.get(), largestShotBytes, photoFile);
-        if (!bytes && bytes.error().code == EFBIG) {
+        const OwnFile& file = **photo;
+        Result<bool> picture = uint64_t(file.status.st_size) > largestShotBytes || file.status.st_size == 0
+            ? Result<bool>(false)
+            : isPicture(file.fd.get(), photoFile);
+        if (!picture)
+            return makeError("cannot read " + photoFile.string() + ": " + picture.error().message,
+                             picture.error().code);
+        if (uint64_t(file.status.st_size) > largestShotBytes) {
             logSkipped(photoFile, "larger than any photo the camera takes");
-        } else if (!bytes) {
-            return makeError("cannot read " + photoFile.string() + ": " + bytes.error().message);
-        } else if (bytes->empty()) {
+        } else if (file.status.st_size == 0) {
             logSkipped(photoFile, "an empty photo");
+        } else if (!*picture) {
+            logSkipped(photoFile, "no picture");
         } else {
             const fs::path metadataFile = shotPath / photofiles::kMetadata;
             const plist::Dict metadata =
-                shotMetadata(shotFolder, has(photofiles::kMetadata), metadataFile, **photo, device);
-            PhotoManager::ItemPtr item = session.adding == shotName ? alreadyAdded(session, *bytes) : nullptr;
+                shotMetadata(shotFolder, has(photofiles::kMetadata), metadataFile, file, device);
+            item = session.adding == shotName ? alreadyAdded(session, file.fd.get(), photoFile) : nullptr;
             if (!item) {
                 Result<PhotoManager::GroupPtr> group = groupFor(session);
                 if (!group)
@@ -229,18 +287,28 @@ Result<LockScreenImport::ShotOutcome> LockScreenImport::importShot(int shotFolde
                 if (Result<void> saved = record(); !saved)
                     return saved.error();
                 step("adding");
-                Result<PhotoManager::ItemPtr> added =
-                    m_store.addPhoto(*bytes, keepableMetadata(metadata, metadataFile), {}, {}, false, *group);
-                if (!added)
-                    return makeError("the photo store did not take " + shotName + ": " + added.error().message);
-                item = *added;
-                step("added");
+                Result<PhotoManager::ItemPtr> added = m_store.addPhotoPutInPlaceBy(
+                    [&](const fs::path& target) {
+                        return files::moveOpenedFile(shotFolder, photofiles::kPhoto, file.fd, target);
+                    },
+                    keepableMetadata(metadata, metadataFile), *group);
+                if (!added && added.error().code == ESTALE) {
+                    logSkipped(photoFile, "replaced before it was moved");
+                } else if (!added) {
+                    return makeError("the photo store did not take " + shotName + ": " + added.error().message,
+                                     added.error().code);
+                } else {
+                    item = *added;
+                    step("added");
+                }
             }
-            if (Result<void> moved = moveCompanions(shotFolder, shotPath, device, *names, *item); !moved)
-                return moved.error();
-            step("companions");
-            outcome = ShotOutcome::Imported;
         }
+    }
+    if (item) {
+        if (Result<void> moved = moveCompanions(shotFolder, shotPath, device, *names, *item); !moved)
+            return moved.error();
+        step("companions");
+        outcome = ShotOutcome::Imported;
     }
     session.adding.clear();
     session.done.insert(shotName);
@@ -265,20 +333,27 @@ Result<PhotoManager::GroupPtr> LockScreenImport::groupFor(LockScreenImportLedger
     return opened;
 }
 
-// The photo of the shot that was being added when the last import stopped, if it reached the store.
-PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedger::Session& session,
-                                                     const plist::Data& photo) const
+PhotoManager::ItemPtr LockScreenImport::lastAdded(const LockScreenImportLedger::Session& session) const
 {
-    for (const PhotoManager::GroupPtr& group : m_store.groups()) {
-        if (group->iden() != session.group)
-            continue;
-        std::vector<PhotoManager::ItemPtr> items = group->subItems();
-        if (items.empty())
-            return nullptr;
-        Result<std::vector<uint8_t>> stored = files::readFile(items.back()->photoFullPath(), largestShotBytes);
-        return stored && *stored == photo ? items.back() : nullptr;
-    }
+    for (const PhotoManager::GroupPtr& group : m_store.groups())
+        if (group->iden() == session.group)
+            return group->subItems().empty() ? nullptr : group->subItems().back();
     return nullptr;
+}
+
+PhotoManager::ItemPtr LockScreenImport::alreadyAdded(const LockScreenImportLedger::Session& session, int photo,
+                                                     const fs::path& photoFile) const
+{
+    PhotoManager::ItemPtr last = lastAdded(session);
+    if (!last)
+        return nullptr;
+    Result<files::FileDescriptor> storedFile = files::openWithoutFollowing(AT_FDCWD, last->photoFullPath());
+    if (!storedFile)
+        return nullptr;
+    Result<std::vector<uint8_t>> stored =
+        files::readOpenFile(storedFile->get(), largestShotBytes, last->photoFullPath());
+    Result<std::vector<uint8_t>> shot = files::readOpenFile(photo, largestShotBytes, photoFile);
+    return stored && shot && *stored == *shot ? last : nullptr;
 }
 
 Result<void> LockScreenImport::moveCompanions(int shotFolder, const fs::path& shotPath, dev_t device,

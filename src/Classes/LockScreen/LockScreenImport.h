@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <sys/types.h>
 #include <vector>
@@ -15,12 +16,16 @@
 // Brings the shots of one lock-screen session folder into the photo store, as one new group opened just
 // before its first photo (so a capture run going on meanwhile keeps its own group). The folder is someone
 // else's: each file is opened once without following links and read or moved as it was opened, only when it
-// is a file of the shot's own, and no larger than the camera's largest photo. A shot whose photo is empty, not
-// its own or too large is skipped with a log line; a photo whose metadata cannot be read is kept with the time
-// its file was written, never lost with the folder; metadata entries the store cannot write are left out with
-// a log line, the photo kept; a shot that cannot be stored now (its photo unreadable, a store write or a
-// companion move failing) keeps the folder for a later import. Only when every shot is handled is
-// "doneReadingLockedCaptureSessionDirectory" posted and the folder handed back to the system.
+// is a file of the shot's own, and no larger than the camera's largest photo. Each photo is moved into the
+// store with its companions, so a disk the lock screen filled can still take them (a copy is made only when
+// the store is on another disk). A shot whose photo is empty, not its own, too large or no picture is skipped
+// with a log line; a photo whose metadata cannot be read is kept with the time its file was written, never
+// lost with the folder, and so is a whole photo its writer was stopped from putting in place (its hidden
+// build folder); what else is hidden goes with the folder, each logged. Metadata entries the store cannot
+// write are left out with a log line, the photo kept; a shot that cannot be stored now (its photo unreadable,
+// a store write or a companion move failing) keeps the folder for a later import, and `waiting()` says how
+// many shots wait and why. Only when every shot is handled is "doneReadingLockedCaptureSessionDirectory"
+// posted and the folder handed back to the system.
 class LockScreenImport {
 public:
     struct Hooks {
@@ -38,13 +43,24 @@ public:
     // Whether the folder was finished (notified and handed back).
     bool importFolder(const std::filesystem::path& sessionFolder);
 
+    // The shots an unfinished import left in the folder, and what stopped it.
+    struct Waiting {
+        int shots = 0;
+        Error cause;
+    };
+    const std::optional<Waiting>& waiting() const { return m_waiting; }
+
 private:
     enum class ShotOutcome { Imported, Skipped };
     // The shot folder open as `shotFolder` (at `shotPath`); its files count only on the bridge's `device`.
     Result<ShotOutcome> importShot(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
                                    LockScreenImportLedger::Session& session);
     Result<PhotoManager::GroupPtr> groupFor(LockScreenImportLedger::Session& session);
-    PhotoManager::ItemPtr alreadyAdded(const LockScreenImportLedger::Session& session, const plist::Data& photo) const;
+    // The last photo of the session's group, the one an import cut short was adding.
+    PhotoManager::ItemPtr lastAdded(const LockScreenImportLedger::Session& session) const;
+    // The shot's photo, open as `photo`, already in the store: copied there before the last import stopped.
+    PhotoManager::ItemPtr alreadyAdded(const LockScreenImportLedger::Session& session, int photo,
+                                       const std::filesystem::path& photoFile) const;
     Result<void> moveCompanions(int shotFolder, const std::filesystem::path& shotPath, dev_t device,
                                 const std::vector<std::string>& names, const PhotoItem& item);
     Result<void> record();
@@ -53,4 +69,5 @@ private:
     PhotoManager& m_store;
     LockScreenImportLedger& m_ledger;
     Hooks m_hooks;
+    std::optional<Waiting> m_waiting;
 };

@@ -1,8 +1,10 @@
 #include "src/Classes/LockScreen/LockScreenImports.h"
 
 #include "platform/dispatch/Dispatch.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/LockedCameraCapture.h"
+#include "platform/ui/controls/AlertView.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
@@ -20,6 +22,8 @@ struct LockScreenImports::State {
     bool closed = false;   // the bridge has gone: a folder reported now waits for the next launch
     uint64_t listenerToken = 0;
     std::set<std::filesystem::path> queued;
+    WaitingTeller tellWaiting;
+    bool toldOfWaiting = false;   // on the queue
 
     // A folder reported again while its import waits is not queued twice.
     void queueImport(const std::shared_ptr<State>& self, const std::filesystem::path& folder)
@@ -41,7 +45,12 @@ struct LockScreenImports::State {
             hooks.invalidate = [](const std::filesystem::path& done) {
                 return LockedCameraCaptureManager::shared().invalidateSessionContent(done);
             };
-            LockScreenImport(photos, *self->ledger, std::move(hooks)).importFolder(folder);
+            LockScreenImport import(photos, *self->ledger, std::move(hooks));
+            import.importFolder(folder);
+            if (import.waiting() && !self->toldOfWaiting) {
+                self->toldOfWaiting = true;
+                self->tellWaiting(import.waiting()->shots, import.waiting()->cause);
+            }
         });
     }
 
@@ -59,9 +68,25 @@ struct LockScreenImports::State {
     }
 };
 
-LockScreenImports::LockScreenImports(PhotoManager* store) : m_state(std::make_shared<State>())
+LockScreenImports::LockScreenImports(PhotoManager* store, WaitingTeller tellWaiting)
+    : m_state(std::make_shared<State>())
 {
     m_state->store = store;
+    m_state->tellWaiting = tellWaiting ? std::move(tellWaiting) : [](int shots, const Error& cause) {
+        dispatch::mainQueue().async([message = waitingMessage(shots, cause)] {
+            std::make_shared<ui::AlertView>(waitingTitle, message, std::weak_ptr<ui::AlertViewDelegate>(), "OK")
+                ->show();
+        });
+    };
+}
+
+std::string LockScreenImports::waitingMessage(int shots, const Error& cause)
+{
+    const std::string why =
+        files::isOutOfSpace(cause) ? "storage space on your device is full" : "of an error (" + cause.message + ")";
+    return std::to_string(shots) + (shots == 1 ? " shot" : " shots")
+        + " taken on the lock screen could not be brought into the app, because " + why
+        + ". They are kept, and come in when the app is opened again.";
 }
 
 // The imports work on the photo store, which goes with the process: the importer goes only once the imports it

@@ -1,7 +1,11 @@
 #pragma once
 #include "src/Classes/LockScreen/LockScreenContentImporter.h"
 
+#include "platform/foundation/Result.h"
+
+#include <functional>
 #include <memory>
+#include <string>
 
 class PhotoManager;
 
@@ -10,8 +14,16 @@ class PhotoManager;
 // of it add nothing.
 class LockScreenImports : public LockScreenContentImporter {
 public:
-    // The photo store the shots go to; the process's one store when none is given.
-    explicit LockScreenImports(PhotoManager* store = nullptr);
+    // Tells the person, once a launch, that shots taken on the lock screen wait in its folders, how many and why.
+    using WaitingTeller = std::function<void(int shots, const Error& cause)>;
+
+    // The photo store the shots go to; the process's one store when none is given. The person is told of shots
+    // that wait by an alert unless `tellWaiting` is given.
+    explicit LockScreenImports(PhotoManager* store = nullptr, WaitingTeller tellWaiting = {});
+
+    static constexpr const char* waitingTitle = "Lock Screen Photos Waiting";
+    // The alert's message for `shots` photos that could not be stored for `cause`.
+    static std::string waitingMessage(int shots, const Error& cause);
     ~LockScreenImports() override;
 
     void retrieveCapturedContentWithCompletion(std::function<void()> completion) override;

@@ -6,6 +6,7 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -208,20 +209,34 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
 {
     onMain([movie, error](LockScreenShooting& self) {
         self.m_photosInFlight = std::max(0, self.m_photosInFlight - 1);
-        std::filesystem::path target;
+        std::filesystem::path target;   // none: its photo has no shot, and the movie belongs to none
         if (!self.m_livePhotosPaths.empty()) {
             target = self.m_livePhotosPaths.front();
             self.m_livePhotosPaths.pop_front();
         }
-        std::error_code moveError;
-        if (!error && !target.empty())
+        if (self.m_closed && !target.empty()) {
+            zlog::error("Live movie arrived after the lock screen closed: not kept");
+            target.clear();
+        }
+        std::optional<Error> lost = error;
+        if (!lost && !target.empty()) {
+            std::error_code moveError;
             std::filesystem::rename(movie, target, moveError);
-        else
-            std::filesystem::remove(movie, moveError);   // its photo failed: the movie belongs to no shot
-        if (moveError)
-            zlog::warning("Live movie not kept: ", moveError.message());
+            if (moveError)
+                lost = makeError("cannot move the live movie into its shot: " + moveError.message(), moveError.value());
+        }
+        if (lost || target.empty()) {
+            std::error_code ignored;
+            std::filesystem::remove(movie, ignored);
+        }
+        // The shot stays, a still without its movie.
+        if (lost && !target.empty()) {
+            zlog::error("Live movie not kept: ", lost->message);
+            self.notKept(*lost, false);
+        }
         if (!self.m_settings.frontCameraWithFlash)
             self.checkForStopAndResume();
+        self.tellWhatWasNotKept();
     });
 }
 
@@ -237,10 +252,14 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
     m_photosInFlight = std::max(0, m_photosInFlight - 1);
     const bool live = m_settings.captureMode == CaptureMode::Live;
     // A photo that failed is no shot: not counted and no folder, so the import never meets a half shot.
-    if (error || !data || data->empty()) {
-        zlog::error("Photo failed: ", error ? error->message : std::string("no data"));
+    if (m_closed || error || !data || data->empty()) {
+        if (m_closed)
+            zlog::error("Photo arrived after the lock screen closed: not kept");
+        else
+            zlog::error("Photo failed: ", error ? error->message : std::string("no data"));
         if (live)
             m_livePhotosPaths.emplace_back();
+        tellWhatWasNotKept();
         return;
     }
     LockShotWriter::Companion companion = LockShotWriter::Companion::None;
@@ -253,7 +272,8 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
         zlog::error("Shot not written: ", folder.error().message);
         if (live)
             m_livePhotosPaths.emplace_back();
-        shotNotWritten(folder.error());
+        notKept(folder.error(), true);
+        tellWhatWasNotKept();
         return;
     }
     ++m_iCount;
@@ -263,19 +283,38 @@ void LockScreenShooting::writeShot(const std::optional<plist::Data>& data, const
         m_host.shotsChanged(m_iCount);
     if (m_host.photoWritten)
         m_host.photoWritten(*data);
+    tellWhatWasNotKept();
 }
 
-// Shooting on would take photos that cannot be kept while the shutter sounds for each: the run stops, and the
-// person hears of it once however many photos in flight fail the same way. The shots written stay.
-void LockScreenShooting::shotNotWritten(const Error& error)
+// Shooting on would take photos that cannot be kept while the shutter sounds for each: the run stops. The shots
+// written stay.
+void LockScreenShooting::notKept(const Error& cause, bool photo)
 {
+    if (!m_notKept)
+        m_notKept = WriteFailure{cause};
+    ++(photo ? m_notKept->photos : m_notKept->movies);
     if (m_sessionRunning)
         Stop();
+}
+
+// Told once a run, when every photo on its way has landed or failed, so the count holds them all.
+void LockScreenShooting::tellWhatWasNotKept()
+{
+    if (!m_notKept || m_photosInFlight > 0 || m_closed)
+        return;
+    const WriteFailure failure = *std::exchange(m_notKept, std::nullopt);
     if (m_writeFailureShown)
         return;
     m_writeFailureShown = true;
     if (m_host.shotNotWritten)
-        m_host.shotNotWritten(error);
+        m_host.shotNotWritten(failure);
+}
+
+void LockScreenShooting::close()
+{
+    if (m_sessionRunning)
+        Stop();
+    m_closed = true;
 }
 
 void LockScreenShooting::checkForStopAndResume()

@@ -25,6 +25,14 @@ public:
         bool frontCameraWithFlash = false;   // the front camera with the flash on: each decision waits 1 s
     };
 
+    // What a run could not keep: the first cause, the photos taken that have no shot, and the live photos
+    // whose shot was written but whose movie was not (they are kept as stills).
+    struct WriteFailure {
+        Error cause;
+        int photos = 0;
+        int movies = 0;
+    };
+
     // What the screen does around the run.
     struct Host {
         // Asks the photo output for one photo of the mode; the live movie, if any, goes to `liveMovie`.
@@ -35,8 +43,9 @@ public:
         std::function<void(std::optional<int> seconds)> countDown;    // none: label cleared and hidden
         std::function<void(int shots)> shotsChanged;                  // the badge
         std::function<void(const plist::Data& photo)> photoWritten;   // the library button's thumbnail
-        // A shot could not be written (a full disk, say): the run has stopped; once a run.
-        std::function<void(const Error& error)> shotNotWritten;
+        // Shots could not be written (a full disk, say): the run has stopped, and every photo on its way has
+        // landed or failed too; once a run.
+        std::function<void(const WriteFailure& failure)> shotNotWritten;
     };
 
     static std::shared_ptr<LockScreenShooting> create(std::filesystem::path sessionFolder, Settings settings,
@@ -51,6 +60,9 @@ public:
     void deferCameraSwitch() { m_switchingCamFlag = true; }
     // After a camera switch: the next shot of a run that is on.
     void resumeAfterCameraSwitch();
+    // The screen has closed and its folder goes to the application: a run is stopped, and a photo or movie
+    // arriving after this is not written (logged), so nothing lands in a folder already handed back.
+    void close();
 
     bool sessionRunning() const { return m_sessionRunning; }
     bool takingPhoto() const { return m_takingPhoto; }
@@ -82,7 +94,10 @@ private:
     void checkForStopAndResume();
     void scheduleDelayedShot();
     void writeShot(const std::optional<plist::Data>& data, const std::optional<Error>& error);
-    void shotNotWritten(const Error& error);
+    // A photo or movie of the run was not kept: the run stops, and the person is told once what was lost, when
+    // nothing is on its way any more.
+    void notKept(const Error& cause, bool photo);
+    void tellWhatWasNotKept();
     void onMain(std::function<void(LockScreenShooting&)> work);
 
     LockShotWriter m_writer;
@@ -92,7 +107,9 @@ private:
     bool m_takingPhoto = false;
     int m_photosInFlight = 0;
     bool m_switchingCamFlag = false;
-    bool m_writeFailureShown = false;   // this run's shots that cannot be written have been told of
+    bool m_closed = false;
+    bool m_writeFailureShown = false;        // this run's shots that cannot be written have been told of
+    std::optional<WriteFailure> m_notKept;   // what is to be told once nothing is on its way
     int m_countDown = 0;
     int m_manualCount = 0;
     int m_savedImagesCount = 0;

@@ -63,7 +63,7 @@ Result<fs::path> LockShotWriter::writeShot(std::span<const uint8_t> photo, doubl
 {
     if (Result<void> made = makeSessionFolder(); !made)
         return made.error();
-    const fs::path built = m_sessionFolder / (".shot-" + newUUIDString());
+    const fs::path built = m_sessionFolder / (buildingPrefix + newUUIDString());
     std::error_code error;
     if (!fs::create_directory(built, error))
         return makeError("cannot make a folder for the shot in " + m_sessionFolder.string() + ": "

@@ -17,6 +17,8 @@
 class LockShotWriter {
 public:
     enum class Companion { None, Portrait, Raw };
+    // How the hidden folder of a shot being built begins.
+    static constexpr const char* buildingPrefix = ".shot-";
 
     explicit LockShotWriter(std::filesystem::path sessionFolder) : m_sessionFolder(std::move(sessionFolder)) {}
 

@@ -6,9 +6,9 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/ImageScaling.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
-#include "platform/ui/controls/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/events/CameraEventInteraction.h"
 #include "platform/ui/views/Label.h"
@@ -56,6 +56,8 @@ ZTCaptureExtViewController::~ZTCaptureExtViewController()
         NotificationCenter::defaultCenter().removeObserver(*m_orientationObserver);
         ui::Device::current().endGeneratingDeviceOrientationNotifications();
     }
+    if (m_terminationObserver)
+        NotificationCenter::defaultCenter().removeObserver(*m_terminationObserver);
     close();
 }
 
@@ -104,6 +106,13 @@ void ZTCaptureExtViewController::viewDidLoad()
                 if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
                     screen->deviceOrientationDidChange();
             });
+        });
+    // The extension goes with the application's process: a quit closes the screen before the process's queues
+    // stop, so the photos still being processed land in the session, which the next start imports.
+    m_terminationObserver = NotificationCenter::defaultCenter().addObserver(
+        ui::ApplicationWillTerminateNotification, nullptr, [weak](const Notification&) {
+            if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
+                screen->close();
         });
 }
 
@@ -266,8 +275,9 @@ void ZTCaptureExtViewController::makeRun()
     host.shotsChanged = on([](ZTCaptureExtViewController& screen, int shots) { screen.shotsChanged(shots); });
     host.photoWritten =
         on([](ZTCaptureExtViewController& screen, const plist::Data& photo) { screen.photoWritten(photo); });
-    host.shotNotWritten =
-        on([](ZTCaptureExtViewController& screen, const Error& error) { screen.shotNotWritten(error); });
+    host.shotNotWritten = on([](ZTCaptureExtViewController& screen, const LockScreenShooting::WriteFailure& failure) {
+        screen.shotNotWritten(failure);
+    });
     m_shooting = LockScreenShooting::create(m_dataSource->getSessionContentUrl(), run, std::move(host));
 }
 
@@ -378,11 +388,15 @@ void ZTCaptureExtViewController::close()
     m_closed = true;
     if (m_shooting && m_shooting->sessionRunning())
         m_shooting->Stop();
-    // Every photo still on its way lands before the folder is handed over, however long the camera takes: one
-    // landing after the hand-back would be a shot outside the session, or deleted with it. The camera answers
-    // every request, with a photo or an error, so the wait ends.
-    if (m_shooting)
-        dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, -1);
+    // Every photo still on its way lands before the folder is handed over. The camera answers every request,
+    // with a photo or an error, but one whose work has stopped (its queues shut down by a quit) never does, and
+    // a quit must end: past the wait the shooting closes, and what comes later is not written, since a shot
+    // landing after the hand-back would be one outside the session, or deleted with it.
+    if (m_shooting) {
+        dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, m_closeWait);
+        m_shooting->close();
+    }
+    m_alerts->withdrawAll();
     if (m_torch && m_torch->torchState() == TorchState::Light)
         ui::Screen::main().setBrightness(m_actualDeviceBrightness);
     // The camera goes back to the system with its light off.
@@ -576,20 +590,19 @@ void ZTCaptureExtViewController::applyBlurEffect(bool shown)
     });
 }
 
-// Told as the capture screen tells it: the run has stopped, and what was shot before is kept.
-void ZTCaptureExtViewController::shotNotWritten(const Error& error)
+// Told as the capture screen tells it: the run has stopped, what was shot before is kept, and what was lost.
+void ZTCaptureExtViewController::shotNotWritten(const LockScreenShooting::WriteFailure& failure)
 {
-    if (files::isOutOfSpace(error))
-        showOKAlert(storefailure::kDiskFullTitle, storefailure::kDiskFullMessage);
-    else
-        showOKAlert(storefailure::kStorageErrorTitle, storefailure::kStorageErrorMessage);
+    const bool full = files::isOutOfSpace(failure.cause);
+    const std::string lost = storefailure::lostShotsText(failure.photos, failure.movies);
+    const std::string message = full ? storefailure::kDiskFullMessage : storefailure::kStorageErrorMessage;
+    showOKAlert(full ? storefailure::kDiskFullTitle : storefailure::kStorageErrorTitle,
+                lost.empty() ? message : message + "\n\n" + lost);
 }
 
 void ZTCaptureExtViewController::showOKAlert(const std::string& title, const std::string& message)
 {
-    auto alert = std::make_shared<ui::AlertController>(title, message);
-    alert->addAction({"OK", ui::AlertActionStyle::Default, {}});
-    presentViewController(alert, true);
+    m_alerts->showOKAlert(title, message);
 }
 
 void ZTCaptureExtViewController::deviceOrientationDidChange()

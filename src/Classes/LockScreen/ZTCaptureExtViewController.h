@@ -2,8 +2,10 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/app/ViewController.h"
+#include "src/Classes/Controls/AlertQueue.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenOverlays.h"
+#include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "src/Classes/LockScreen/ZTCaptureExtViewControllerDataSource.h"
 
 #include <memory>
@@ -25,7 +27,6 @@ class CamPreviewView;
 class CameraGridView;
 class CaptureControls;
 class LockScreenCameraSwitch;
-class LockScreenShooting;
 class LockScreenTorch;
 class VideoPreviewLayer;
 
@@ -51,8 +52,16 @@ public:
     uint32_t supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override { return false; }
 
-    // Ends a run, lets the photo being processed land in its folder, and stops the camera.
+    // The longest a close waits for the photos still on their way. A quit ends within 30 s whatever the camera
+    // does, and the camera answers each request within seconds even on a busy machine; what the rest of a quit
+    // takes is left of the 30 s.
+    static constexpr double longestCloseWait = 20;
+
+    // Ends a run, lets the photos being processed land in their folders (for at most `closeWait()` seconds), and
+    // stops the camera. The application's quit closes the screen too, while the camera can still answer.
     void close();
+    double closeWait() const { return m_closeWait; }
+    void setCloseWait(double seconds) { m_closeWait = seconds; }
 
     // Null until the settings have arrived.
     const std::optional<ZTSettingContext>& appContext() const { return m_appContext; }
@@ -94,7 +103,7 @@ private:
     void photoWritten(const plist::Data& photo);
     void showFrontFlash(bool shown);
     void applyBlurEffect(bool shown);
-    void shotNotWritten(const Error& error);
+    void shotNotWritten(const LockScreenShooting::WriteFailure& failure);
     void showOKAlert(const std::string& title, const std::string& message);
     void deviceOrientationDidChange();
 
@@ -104,6 +113,7 @@ private:
     double m_actualDeviceBrightness = 0;
     int64_t m_orientation = 1;   // how the phone was last held, 1 to 4: a run's photos keep it
     bool m_closed = false;
+    double m_closeWait = longestCloseWait;
 
     LockScreenCamera::CaptureMode m_captureMode = LockScreenCamera::CaptureMode::Standard;
     std::shared_ptr<LockScreenCamera> m_camera;
@@ -123,4 +133,7 @@ private:
     std::unique_ptr<LockScreenOverlays> m_overlays;
     std::shared_ptr<ui::VisualEffectView> m_blurView;
     std::optional<NotificationCenter::Token> m_orientationObserver;
+    std::optional<NotificationCenter::Token> m_terminationObserver;
+    // One alert at a time, as on the capture screen: a full disk during the camera's own alert waits for it.
+    const std::shared_ptr<AlertQueue> m_alerts = std::make_shared<AlertQueue>();
 };

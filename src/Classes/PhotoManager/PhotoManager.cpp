@@ -293,6 +293,14 @@ Result<PhotoManager::ItemPtr> PhotoManager::addLocked(const GroupPtr& toGroup, c
     return addPhotoWithIDLocked(iden, group);
 }
 
+Result<PhotoManager::ItemPtr>
+PhotoManager::addPhotoPutInPlaceBy(const std::function<Result<void>(const fs::path& photoFile)>& putPhoto,
+                                   const plist::Dict& metadata, const GroupPtr& toGroup)
+{
+    std::lock_guard lock(m_mutex);
+    return addLocked(toGroup, metadata, [&](const fs::path& folder) { return putPhoto(folder / photofiles::kPhoto); });
+}
+
 Result<PhotoManager::GroupPtr> PhotoManager::openGroup()
 {
     std::lock_guard lock(m_mutex);

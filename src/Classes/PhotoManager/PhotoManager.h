@@ -58,6 +58,12 @@ public:
     // Opens a new group at once for a producer that adds a run of its own (the lock-screen import, the
     // migration), so that its photos never mix with the current run's and the current run is not split.
     Result<GroupPtr> openGroup();
+    // As addPhoto, with "p.im" put in place by `putPhoto`, given the path it goes to: a file moved in takes no
+    // space of its own on its disk. When it fails nothing is recorded, and what it was to put in place is not
+    // the store's.
+    Result<ItemPtr>
+    addPhotoPutInPlaceBy(const std::function<Result<void>(const std::filesystem::path& photoFile)>& putPhoto,
+                         const plist::Dict& metadata, const GroupPtr& toGroup);
 
     // Records only, no files: a photo appended to its group and to both photo lists, a group to the groups.
     ItemPtr addPhotoWithID(int iden, const GroupPtr& group);

@@ -3,6 +3,8 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/graphics/JpegCodec.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/LockScreen/LockShotWriter.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -11,6 +13,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImages.h"
 
 #include <atomic>
 #include <csignal>
@@ -27,7 +30,27 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<uint8_t> photoBytes(int n) { return {0xFF, 0xD8, uint8_t(n), uint8_t(n >> 8), 0xFF, 0xD9}; }
+// A small photo of its own for each number: a JPEG of two blocks whose greys tell the number's two hexadecimal
+// digits apart, far enough for the coding to keep them apart.
+std::vector<uint8_t> photoBytes(int n)
+{
+    Bitmap picture = testimages::solidBitmap(16, 8, 0, 0, 0);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const uint8_t grey = uint8_t(x < 8 ? (n % 16) * 16 : ((n / 16) % 16) * 16);
+            std::fill_n(picture.pixel(x, y), 3, grey);
+        }
+    return jpeg::encode(picture, 0.9).valueOr({});
+}
+
+// A photo larger than its few bytes of metadata: a JPEG of a photo-like picture, each its own.
+std::vector<uint8_t> largePhotoBytes(int n)
+{
+    Bitmap picture = testimages::photoLikeBitmap(160, 160);
+    for (int x = 0; x < 16; ++x)
+        std::fill_n(picture.pixel(x, 0), 3, uint8_t(n * 40));
+    return jpeg::encode(picture, 1.0).valueOr({});
+}
 
 struct StopHere {};
 
@@ -45,6 +68,10 @@ protected:
     void TearDown() override
     {
         NotificationCenter::defaultCenter().removeObserver(observer);
+        dispatch::RunLoop::main().drain();
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
+        dispatch::RunLoop::main().drain();
         TempHome::TearDown();
     }
 
@@ -67,7 +94,7 @@ protected:
         return LockScreenImport(store, ledger, hooks).importFolder(session);
     }
 
-    // Each stored photo's data, sorted, and how many have a RAW companion.
+    // Each stored photo's data, in the store's order, and how many have a RAW companion.
     struct Stored {
         std::vector<std::vector<uint8_t>> photos;
         size_t withRaw = 0;
@@ -82,11 +109,6 @@ protected:
             if (fs::exists(photo->rawPhotoPath()))
                 ++found.withRaw;
         }
-// GCC 12 at -O3 sees an impossible length in the byte comparison the sort inlines.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wstringop-overread"
-        std::sort(found.photos.begin(), found.photos.end());
-#pragma GCC diagnostic pop
         return found;
     }
 
@@ -312,8 +334,9 @@ TEST_F(LockScreenImportTest, AShotLargerThanTheCameraWritesIsRefused)
 
 // The lock-screen camera's process is killed at each moment of writing its second shot: each shot is left whole
 // or absent, never a photo without its metadata, and the next start imports the whole ones, each with its RAW
-// file, and clears the session, with what the dead writer left half done.
-TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent)
+// file, and the whole photo left in a hidden build folder, and clears the session, with what the dead writer left
+// half done.
+TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsentAndAWholePhotoComesIn)
 {
     LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
     for (int killedAt = 1; killedAt <= 4; ++killedAt) {   // before putting in place the photo, RAW, metadata; never
@@ -345,6 +368,10 @@ TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent
         for (const fs::path& shot : shots)
             for (const char* name : {photofiles::kPhoto, photofiles::kRaw, photofiles::kMetadata})
                 EXPECT_TRUE(fs::exists(shot / name)) << shot / name;
+        // A writer killed once the photo was in place left it whole in the shot's hidden folder: it comes in too,
+        // with its RAW file once that was in place, and with the time its file was written.
+        const size_t wholePhotos = killedAt == 1 ? 1 : 2;
+        const size_t withRaw = killedAt <= 2 ? 1 : 2;
 
         {
             PhotoManager store(photosRoot());
@@ -354,8 +381,11 @@ TEST_F(LockScreenImportTest, AWriterKilledWhileWritingAShotLeavesItWholeOrAbsent
             helper.waitForPendingWork();
         }
         const Stored found = stored();
-        EXPECT_EQ(found.photos.size(), shots.size());
-        EXPECT_EQ(found.withRaw, shots.size());
+        EXPECT_EQ(found.photos.size(), wholePhotos);
+        EXPECT_EQ(found.withRaw, withRaw);
+        if (wholePhotos == 2) {
+            EXPECT_EQ(found.photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2)}));
+        }
         EXPECT_TRUE(fs::is_empty(manager.contentRoot()));
         fs::remove_all(photosRoot());
         fs::remove(LockScreenImportLedger::defaultPath());
@@ -472,9 +502,9 @@ TEST_F(LockScreenImportTest, ListenerImportsInitialAndAddedFoldersOnceEach)
     fs::remove_all(*running);
 }
 
-// A folder whose import failed stays with its shots; when the system reports it again, it is imported then,
-// not at the next launch.
-TEST_F(LockScreenImportTest, AFolderReportedAgainAfterAFailedImportIsImportedAtOnce)
+// A folder whose import failed stays with its shots, and the person is told once how many wait; when the system
+// reports it again, it is imported then, not at the next launch.
+TEST_F(LockScreenImportTest, AFolderReportedAgainAfterAFailedImportIsToldOnceAndImportedAtOnce)
 {
     LockedCameraCaptureManager& manager = LockedCameraCaptureManager::shared();
     PhotoManager store(photosRoot());
@@ -485,17 +515,30 @@ TEST_F(LockScreenImportTest, AFolderReportedAgainAfterAFailedImportIsImportedAtO
     Result<fs::path> ended = manager.beginSession();
     ASSERT_TRUE(ended);
     ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(1), 1));
+    ASSERT_TRUE(LockShotWriter(*ended).writeShot(photoBytes(2), 2));
     {
         const FileSizeLimit full(1);   // nothing can be written: not the import's records, not the photo
         manager.endSession(*ended);
         helper.waitForPendingWork();
+        manager.endSession(*ended);   // reported again, still full
+        helper.waitForPendingWork();
     }
     EXPECT_TRUE(store.allPhotos().empty());
     ASSERT_TRUE(fs::exists(*ended / "0001" / photofiles::kPhoto));
+    // The person is told once how many shots wait, and why.
+    dispatch::RunLoop::main().drain();
+    const auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), LockScreenImports::waitingTitle);
+    EXPECT_EQ(alerts[0]->message(),
+              "2 shots taken on the lock screen could not be brought into the app, because "
+              "storage space on your device is full. They are kept, and come in when the app "
+              "is opened again.");
+    alerts[0]->dismissWithClickedButtonIndex(0, false);
 
     manager.endSession(*ended);
     helper.waitForPendingWork();
-    EXPECT_EQ(store.allPhotos().size(), 1u);
+    EXPECT_EQ(store.allPhotos().size(), 2u);
     EXPECT_FALSE(fs::exists(*ended));
 }
 
@@ -556,6 +599,73 @@ TEST_F(LockScreenImportTest, ASessionLeftOpenByAProcessThatDiedIsImportedAtTheNe
     }
     EXPECT_TRUE(fs::exists(*running));
     fs::remove_all(*running);
+}
+
+// The lock screen filled the disk: the photos are moved into the store, not copied, so they come in although no
+// file as large as a photo can be written any more.
+TEST_F(LockScreenImportTest, PhotosAreMovedIntoTheStoreSoADiskTheLockScreenFilledStillTakesThem)
+{
+    LockShotWriter writer(session);
+    std::vector<std::vector<uint8_t>> photos;
+    for (int i = 1; i <= 3; ++i) {
+        photos.push_back(largePhotoBytes(i));
+        ASSERT_GT(photos.back().size(), 8u * 1024);   // twice the largest file that can be written
+        ASSERT_TRUE(writer.writeShot(photos.back(), i, LockShotWriter::Companion::Raw));
+    }
+    {
+        const FileSizeLimit full(4 * 1024);   // the records and the metadata fit, a photo does not
+        EXPECT_TRUE(importOnce());
+    }
+    EXPECT_EQ(stored().photos, photos);
+    EXPECT_EQ(stored().withRaw, 3u);
+    EXPECT_EQ(invalidations, 1);
+}
+
+// A shot is kept only when its photo is a picture: a file of zeros (as a damaged or crafted shot may be) is refused
+// with a line, and the folder's other shots come in.
+TEST_F(LockScreenImportTest, AShotWhosePhotoIsNoPictureIsRefused)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(std::vector<uint8_t>(4096, 0), 1));
+    ASSERT_TRUE(writer.writeShot(photoBytes(2), 2));
+    std::vector<uint8_t> truncated = photoBytes(3);
+    truncated.resize(20);   // a JPEG's start without its picture
+    ASSERT_TRUE(writer.writeShot(truncated, 3));
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(2)}));
+    EXPECT_TRUE(log.containsPart("0001/p.im: no picture"));
+    EXPECT_TRUE(log.containsPart("0003/p.im: no picture"));
+    EXPECT_EQ(invalidations, 1);
+}
+
+// What a stopped writer left in hidden names: a build folder holding a whole photo comes in (with its metadata,
+// or the time of its file); one without a whole photo, and a movie the camera was recording, go with the folder,
+// each named in the log.
+TEST_F(LockScreenImportTest, AWholePhotoInAHiddenBuildFolderComesInAndTheRestGoesLogged)
+{
+    LogCapture log;
+    LockShotWriter writer(session);
+    ASSERT_TRUE(writer.writeShot(photoBytes(1), 1));
+    const fs::path whole = session / ".shot-whole";
+    fs::create_directories(whole);
+    ASSERT_TRUE(files::writeAtomically(whole / photofiles::kPhoto, photoBytes(2)));
+    ASSERT_TRUE(files::writeAtomically(whole / photofiles::kRaw, photoBytes(2)));
+    const fs::path half = session / ".shot-half";
+    fs::create_directories(half);
+    std::vector<uint8_t> cut = photoBytes(3);
+    cut.resize(cut.size() / 2);
+    ASSERT_TRUE(files::writeAtomically(half / ".p.im.partial", cut));
+    std::ofstream(session / ".recording.mov") << "movie";
+
+    EXPECT_TRUE(importOnce());
+    EXPECT_EQ(stored().photos, (std::vector<std::vector<uint8_t>>{photoBytes(1), photoBytes(2)}));
+    EXPECT_EQ(stored().withRaw, 1u);
+    EXPECT_TRUE(log.containsPart(".shot-whole: the photo is kept with the time its file was written"));
+    EXPECT_TRUE(log.containsPart(".shot-half: a shot its writer never finished"));
+    EXPECT_TRUE(log.containsPart(".recording.mov: left unfinished"));
+    EXPECT_FALSE(fs::exists(session));
 }
 
 TEST(LockShotWriter, FoldersAreNumberedAboveExistingOnesAndNeverReused)

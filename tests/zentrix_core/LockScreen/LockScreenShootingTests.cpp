@@ -9,11 +9,14 @@
 #include "platform/av/capture/PhotoOutput.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Paths.h"
+#include "platform/graphics/JpegCodec.h"
 #include "src/Classes/LockScreen/LockScreenImport.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
+#include "tests/support/FileSizeLimit.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
+#include "tests/support/TestImages.h"
 
 #include <fstream>
 
@@ -46,6 +49,7 @@ protected:
         };
         host.performCameraSwitch = [this] { ++switches; };
         host.countDown = [this](std::optional<int> seconds) { countDowns.push_back(seconds ? *seconds : -1); };
+        host.shotNotWritten = [this](const LockScreenShooting::WriteFailure& failure) { told.push_back(failure); };
         shooting = LockScreenShooting::create(home() / "content", settings, host);
     }
 
@@ -56,7 +60,7 @@ protected:
         shooting->captureOutputDidCapturePhoto(*output, resolved);
         av::CapturePhoto::Fields fields;
         if (succeeds)
-            fields.fileData = plist::Data{1, 2, uint8_t(shots())};
+            fields.fileData = jpeg::encode(testimages::solidBitmap(8, 8, uint8_t(shots() * 16), 0, 0), 0.9).valueOr({});
         shooting->captureOutputDidFinishProcessingPhoto(
             *output, av::CapturePhoto(fields), succeeds ? std::nullopt : std::optional<Error>(Error{"sensor"}));
         shooting->captureOutputDidFinishCapture(*output, resolved, std::nullopt);
@@ -77,7 +81,45 @@ protected:
     int switches = 0;
     fs::path lastMovie;
     std::vector<int> countDowns;
+    std::vector<LockScreenShooting::WriteFailure> told;
 };
+
+// Photos that cannot be written stop the run; the person is told once, when nothing is on its way any more, how
+// many photos were lost, and how many live photos lost their movie and stay stills.
+TEST_F(LockScreenShootingTest, WhatARunCouldNotWriteIsToldOnceWhenNothingIsOnItsWay)
+{
+    make({1, 0, 0});   // continuous: the next photo is asked for at each capture
+    shooting->Stop();
+    {
+        const FileSizeLimit full(1);
+        deliver();   // the second photo is already asked for
+        EXPECT_EQ(requests, 2);
+        EXPECT_FALSE(shooting->sessionRunning());
+        EXPECT_TRUE(told.empty());
+        deliver();
+    }
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].photos, 2);
+    EXPECT_EQ(told[0].movies, 0);
+    EXPECT_EQ(told[0].cause.code, EFBIG);
+    EXPECT_EQ(shots(), 0u);
+
+    told.clear();
+    make({2, 0, 0, LockScreenShooting::CaptureMode::Live});
+    shooting->Stop();
+    const fs::path movie = lastMovie;
+    deliver();
+    std::ofstream(movie) << "half a movie";
+    av::ResolvedPhotoSettings resolved;
+    shooting->captureOutputDidFinishProcessingLivePhotoToMovieFile(
+        *output, movie, MediaTime::invalid(), MediaTime::invalid(), resolved, Error{"File too large", EFBIG});
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].photos, 0);
+    EXPECT_EQ(told[0].movies, 1);
+    EXPECT_TRUE(fs::exists(home() / "content" / "0001" / photofiles::kPhoto));
+    EXPECT_FALSE(fs::exists(home() / "content" / "0001" / photofiles::kLive));
+    EXPECT_FALSE(fs::exists(movie));
+}
 
 TEST_F(LockScreenShootingTest, CountedRunsTakeTheirPhotosThenStop)
 {

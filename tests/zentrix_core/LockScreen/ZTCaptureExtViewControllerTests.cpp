@@ -4,10 +4,11 @@
 #include "platform/av/capture/device/CaptureDeviceInput.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/graphics/Image.h"
+#include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
-#include "platform/ui/controls/AlertController.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/drawing/Renderer.h"
 #include "platform/ui/events/EventInjector.h"
@@ -16,6 +17,7 @@
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/Session/CamPreviewView.h"
 #include "src/Classes/Capture/Session/CameraGridView.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/LockScreen/LockScreenCamera.h"
 #include "src/Classes/LockScreen/LockScreenCameraSwitch.h"
 #include "src/Classes/LockScreen/LockScreenShooting.h"
@@ -90,21 +92,39 @@ protected:
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
+        // A close waits for the photos on their way: here only a hang ends that wait.
+        screen->setCloseWait(hangLimit);
         dispatch::RunLoop::main().drain();
     }
 
-    // Photos come from the camera's own queue; the run's next shot waits on the run loop's clock.
-    // Timers get up to 40 s of the run loop's clock; photos coded on other threads get two minutes of real
-    // time, so a loaded machine or a sanitizer build is slow here rather than failing.
+    // Photos come from the camera's own queue; the run's next shot and a live photo's movie wait on the run
+    // loop's clock, which goes on for as long as the state is not reached. Only a hang ends the wait.
     bool shootUntil(const std::function<bool()>& done)
     {
         const auto giveUp = std::chrono::steady_clock::now() + hangLimitDuration;
-        for (int step = 0; !done() && std::chrono::steady_clock::now() < giveUp; ++step) {
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
             dispatch::RunLoop::main().runUntil(done, 0.05);
-            if (step < 400)
-                advance(0.1);
+            advance(0.1);
         }
         return done();
+    }
+
+    // The alert on screen, if any.
+    static ui::AlertPanelView* shownAlert()
+    {
+        const auto alerts = ui::AlertPanelView::visibleAlerts();
+        return alerts.empty() ? nullptr : alerts.back().get();
+    }
+
+    // Names in the session's content folder that a person never sees: a shot being built, a movie recording.
+    std::vector<std::string> hiddenEntries() const
+    {
+        std::vector<std::string> hidden;
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator(home() / "content", error))
+            if (entry.path().filename().string().starts_with('.'))
+                hidden.push_back(entry.path().filename().string());
+        return hidden;
     }
 
     CaptureControls& controls() { return *screen->controls(); }
@@ -280,31 +300,69 @@ TEST_F(ZTCaptureExtViewControllerTest, ClosingRightAfterALiveShotWaitsForItsMovi
     EXPECT_GT(*movie, 0u);
 }
 
-// On a full disk the run stops at the first shot that cannot be written, the person is told once, the badge
-// counts only the shots written, and those stay.
-TEST_F(ZTCaptureExtViewControllerTest, AFullDiskStopsTheRunWithAnAlertAndKeepsTheShotsWritten)
+// On a full disk the run stops at the first shot that cannot be written, the person is told once, when every photo
+// on its way has landed, how many of the photos taken could not be written; the badge counts only the shots
+// written, those stay, and a shot that failed half-built leaves nothing of itself in the session.
+TEST_F(ZTCaptureExtViewControllerTest, AFullDiskStopsTheRunWithAnAlertThatCountsWhatWasLostAndKeepsTheShotsWritten)
 {
     open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 1; }));   // continuous, without a delay
     ASSERT_TRUE(tap("captureButton"));
     ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 2; }));
     {
         const FileSizeLimit full(64 * 1024);   // no full-size photo fits
-        ASSERT_TRUE(shootUntil([&] { return screen->presentedViewController() != nullptr; }));
+        ASSERT_TRUE(shootUntil([&] { return shownAlert() != nullptr; }));
         EXPECT_FALSE(run().sessionRunning());
-        ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
+        EXPECT_EQ(run().photosInFlight(), 0);
     }
-    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
-    ASSERT_NE(alert, nullptr);
+    ui::AlertPanelView* alert = shownAlert();
     EXPECT_EQ(alert->title(), "Disk Full");
     const int written = run().iCount();
+    const int lost = run().savedImagesCount() - written;
+    EXPECT_GE(lost, 1);
+    EXPECT_EQ(alert->message(),
+              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(lost, 0));
     EXPECT_EQ(controls().badgeLabel()->text(), std::to_string(written));
     size_t shots = 0;
     for (const auto& entry : std::filesystem::directory_iterator(home() / "content"))
         shots += entry.is_directory() && std::filesystem::exists(entry.path() / "m.dt");
     EXPECT_EQ(shots, size_t(written));
+    EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
     EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
     advance(1);
     EXPECT_EQ(run().iCount(), written);
+    EXPECT_EQ(shownAlert(), nullptr);   // told once
+}
+
+// A quit must end whatever the camera does: a close waits for the photos on their way only so long, and what comes
+// after it is not written into the folder handed over.
+TEST_F(ZTCaptureExtViewControllerTest, ClosingWaitsForPhotosOnTheirWayOnlySoLongAndWritesNothingAfter)
+{
+    open(settingsWith([](ZTSettingContext& s) {
+        s.shootingMode = 2;   // one photo
+        s.livePhotosEnabled = true;
+    }));
+    ASSERT_TRUE(tap("captureButton"));
+    // The movie is recorded on for 1.5 s of the run loop's clock, which stands still during the close.
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().iCount() == 1; }));
+    screen->setCloseWait(0.2);
+    screen->close();
+    ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
+    EXPECT_TRUE(std::filesystem::exists(home() / "content" / "0001" / "p.im"));
+    EXPECT_FALSE(std::filesystem::exists(home() / "content" / "0001" / "live.mov"));
+    EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+}
+
+// The application's quit closes the lock screen while the camera still answers: the photo on its way lands.
+TEST_F(ZTCaptureExtViewControllerTest, TheApplicationsQuitClosesTheScreenAfterThePhotosOnTheirWay)
+{
+    open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 1; }));
+    ASSERT_TRUE(tap("captureButton"));
+    ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 1; }));
+    ui::Application::shared().terminate();
+    EXPECT_FALSE(run().sessionRunning());
+    EXPECT_EQ(run().photosInFlight(), 0);
+    EXPECT_FALSE(screen->cameraRunning());
+    EXPECT_EQ(run().iCount(), run().savedImagesCount());
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, HoldingTheShutterShootsWhileHeldOnlyInTheContinuousModes)
@@ -392,18 +450,29 @@ TEST_F(ZTCaptureExtViewControllerTest, ADeviceWithOnlyAFrontCameraOpensItWhateve
     ASSERT_TRUE(shootUntil([&] { return run().iCount() >= 1; }));
 }
 
-TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlert)
+// The alert that explains the RAW limit is up when the disk fills: "Disk Full" waits for it, as on the capture screen.
+TEST_F(ZTCaptureExtViewControllerTest, RawAt48MPOnTheFrontCameraIsExplainedByAnAlertThatADiskFullWaitsFor)
 {
     open(settingsWith([](ZTSettingContext& s) {
         s.rawPhotosEnabled = true;
         s.rearCamResolution = 4;
+        s.shootingMode = 2;   // one photo
     }));
     ASSERT_TRUE(tap("switchCameraButton"));
     advance(LockScreenCameraSwitch::settleDelay);
-    auto* alert = dynamic_cast<ui::AlertController*>(screen->presentedViewController());
-    ASSERT_NE(alert, nullptr);
-    EXPECT_EQ(alert->title(), "RAW Mode");
-    EXPECT_EQ(alert->message(), "Front camera only supports RAW photo capture at 12MP.");
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->title(), "RAW Mode");
+    EXPECT_EQ(shownAlert()->message(), "Front camera only supports RAW photo capture at 12MP.");
+    {
+        const FileSizeLimit full(1);
+        run().Stop();   // the shutter, as the dim view would press it
+        ASSERT_TRUE(shootUntil([&] { return !run().sessionRunning() && run().photosInFlight() == 0; }));
+    }
+    EXPECT_EQ(shownAlert()->title(), "RAW Mode");
+    EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
+    advance(1);
+    ASSERT_NE(shownAlert(), nullptr);
+    EXPECT_EQ(shownAlert()->title(), "Disk Full");
     EXPECT_TRUE(ui::EventInjector::pressButton("OK"));
 }
 
