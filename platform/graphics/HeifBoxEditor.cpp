@@ -1,6 +1,6 @@
 // The edit as a whole: read the file, replace the metadata, turn the pictures, write the meta box until its
-// size settles, and check that every kept item reads the same bytes. The steps live in their own files
-// (HeifBoxes.h names them); this one only orders them and turns a refusal into an error.
+// size settles, append the new metadata's media data, and check that every kept item reads the same bytes. The steps
+// live in their own files (HeifBoxes.h names them); this one only orders them and turns a refusal into an error.
 
 #include "platform/graphics/HeifBoxEditor.h"
 
@@ -40,18 +40,26 @@ Result<plist::Data> editMetadataBoxes(std::span<const uint8_t> data, ImageOrient
         boxes::Layout layout = boxes::readLayout(data);
         const boxes::Meta source = layout.meta;
         boxes::Meta& meta = layout.meta;
-        plist::Data itemData = boxes::replaceMetadata(meta, metadata);
+        const boxes::ItemBytes bytes = boxes::replaceMetadata(layout, metadata);
         for (uint32_t item : boxes::itemsTurningWithPrimary(meta))
             boxes::turnItem(meta, item, orientation);
         boxes::dropUnusedTurns(meta);
 
-        // The meta box's new size moves the bytes after it, which can widen its own offset fields: settle.
+        boxes::Writer appended;
+        if (!bytes.appendedData.empty()) {
+            size_t box = appended.beginBox(boxes::fourCC("mdat"));
+            appended.append(bytes.appendedData);
+            appended.endBox(box);
+        }
+        // The meta box's new size moves the bytes after it, the appended media data among them, which can widen
+        // its own offset fields: settle.
         int64_t shift = 0;
         plist::Data metaBytes;
         for (int round = 0;; ++round) {
             if (round == 4)
                 boxes::refuse("the meta box's size does not settle");
-            metaBytes = boxes::writeMeta(data, meta, itemData, shift);
+            const uint64_t appendedStart = uint64_t(int64_t(bytes.keptEnd) + shift) + 8;
+            metaBytes = boxes::writeMeta(data, meta, bytes.itemData, shift, appendedStart);
             int64_t settled = int64_t(metaBytes.size()) - int64_t(meta.box.size);
             if (settled == shift)
                 break;
@@ -59,10 +67,11 @@ Result<plist::Data> editMetadataBoxes(std::span<const uint8_t> data, ImageOrient
         }
 
         plist::Data out;
-        out.reserve(data.size() + metaBytes.size());
+        out.reserve(bytes.keptEnd + metaBytes.size() + appended.bytes.size());
         out.insert(out.end(), data.begin(), data.begin() + long(meta.box.start));
         out.insert(out.end(), metaBytes.begin(), metaBytes.end());
-        out.insert(out.end(), data.begin() + long(meta.box.end()), data.end());
+        out.insert(out.end(), data.begin() + long(meta.box.end()), data.begin() + long(bytes.keptEnd));
+        out.insert(out.end(), appended.bytes.begin(), appended.bytes.end());
         boxes::checkKeptItems(data, source, out);
         return out;
     } catch (const boxes::Refusal& refusal) {
