@@ -5,6 +5,7 @@
 #include "platform/graphics/HeifBoxEditor.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "platform/graphics/HeifBoxes.h"
@@ -27,6 +28,23 @@ void checkKeptItems(std::span<const uint8_t> source, const Meta& before, std::sp
         if (itemBytes(source, before, location) != itemBytes(result, after.meta, *kept))
             refuse("an item's bytes moved wrongly");
     }
+}
+
+// A last box that runs to the end of the file by a size of 0 would take in the media data appended after it:
+// its size is written out. `out` holds the file up to `keptEnd`, the meta box moved by `shift`.
+void closeLastBox(plist::Data& out, const Layout& layout, size_t keptEnd, int64_t shift)
+{
+    auto last =
+        std::find_if(layout.boxes.begin(), layout.boxes.end(), [&](const Box& box) { return box.end() == keptEnd; });
+    if (last == layout.boxes.end() || last->type == fourCC("meta"))
+        return;
+    const size_t start = size_t(int64_t(last->start) + (last->start > layout.meta.box.start ? shift : 0));
+    if (out[start] | out[start + 1] | out[start + 2] | out[start + 3])
+        return;
+    if (last->size > std::numeric_limits<uint32_t>::max())
+        refuse("a box running to the end of the file is too large to close");
+    for (int i = 0; i < 4; ++i)
+        out[start + size_t(i)] = uint8_t(last->size >> (8 * (3 - i)));
 }
 
 }
@@ -71,6 +89,8 @@ Result<plist::Data> editMetadataBoxes(std::span<const uint8_t> data, ImageOrient
         out.insert(out.end(), data.begin(), data.begin() + long(meta.box.start));
         out.insert(out.end(), metaBytes.begin(), metaBytes.end());
         out.insert(out.end(), data.begin() + long(meta.box.end()), data.begin() + long(bytes.keptEnd));
+        if (!appended.bytes.empty())
+            boxes::closeLastBox(out, layout, bytes.keptEnd, shift);
         out.insert(out.end(), appended.bytes.begin(), appended.bytes.end());
         boxes::checkKeptItems(data, source, out);
         return out;

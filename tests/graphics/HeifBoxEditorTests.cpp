@@ -226,6 +226,18 @@ TEST(HeifBoxEditor, MetadataIsAddedReplacedAndRemovedWithoutPilingUp)
     EXPECT_TRUE(metadata->xmpPacket.empty());
     // Only the wider item locations this editor writes remain of it.
     EXPECT_LE(cleared->size(), bare.size() + 16);
+
+    // Media data running to the end of the file by a size of 0 is closed before the metadata's is appended, so
+    // the next edit finds that box apart and replaces it.
+    plist::Data unbounded = bare;
+    putU32(unbounded, boxAt(unbounded, "mdat"), 0);
+    auto once = heif::editMetadataBoxes(unbounded, ImageOrientation::Up, {exifBlock("one"), {}});
+    ASSERT_TRUE(once.ok()) << once.error().message;
+    auto twice = heif::editMetadataBoxes(*once, ImageOrientation::Up, {exifBlock("two"), {}});
+    ASSERT_TRUE(twice.ok()) << twice.error().message;
+    EXPECT_EQ(twice->size(), once->size());
+    EXPECT_EQ(heif::readMetadata(*twice)->exifBlock, exifBlock("two"));
+    expectSamePixels(decoded(*twice), decoded(bare), "after a box of size 0");
 }
 
 TEST(HeifBoxEditor, ReadsEachFormOfItemLocations)
