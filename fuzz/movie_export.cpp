@@ -2,8 +2,7 @@
 // again by pass-through (stream copy), what the export calls done opening with as many tracks. A decoder and an
 // export per input make this slow by nature; the opening alone is movie_open's. Run with a per-input time limit
 // (-timeout), since a damaged movie may only be slow.
-#include "FuzzSupport.h"
-#include "platform/av/media/asset/Asset.h"
+#include "MovieSupport.h"
 #include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/av/media/asset/AssetImageGenerator.h"
 #include "platform/dispatch/Dispatch.h"
@@ -20,13 +19,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     auto path = fuzzsupport::scratchFolder() / "input.mov";
     auto copy = fuzzsupport::scratchFolder() / "copy.mov";
     std::filesystem::remove(copy);
-    FUZZ_CHECK(files::writeAtomicallyUnflushed(path, {data, size}), "the input cannot be stored");
-    auto asset = av::Asset::create(path);
-    auto tracks = asset->tracks();
-    if (tracks.empty())
+    auto asset = fuzzsupport::openMovie({data, size}, path);
+    if (!asset)
         return 0;
-    (void)asset->duration();
-    (void)asset->metadata();
+    const size_t tracks = asset->tracks().size();
     auto generator = av::AssetImageGenerator::create(asset);
     generator->setMaximumSize({64, 64});
     (void)generator->copyImageAtTime(MediaTime::zero());
@@ -41,8 +37,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (session->status() != av::AssetExportSession::Status::Completed)
         return 0;
     auto reopened = av::Asset::create(copy);
-    FUZZ_CHECK(reopened->tracks().size() == tracks.size(),
-               "a movie of " + std::to_string(tracks.size()) + " tracks exported by pass-through opens with "
+    FUZZ_CHECK(reopened->tracks().size() == tracks,
+               "a movie of " + std::to_string(tracks) + " tracks exported by pass-through opens with "
                    + std::to_string(reopened->tracks().size()) + ": " + reopened->loadError().message);
     return 0;
 }

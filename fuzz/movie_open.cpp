@@ -1,11 +1,9 @@
 // Opening a movie through the media layer: its tracks, duration and metadata, and the times of its video
 // frames, which the Turbo preview steps through and saves frames at. Only the reading of the file's boxes and
 // packets, so that a run tries thousands of inputs a second; decoding a picture and exporting the movie again
-// are movie_export's. A frame list read is in order and within the movie.
-#include "FuzzSupport.h"
-#include "platform/av/media/asset/Asset.h"
+// are movie_export's. A frame list read is in order.
+#include "MovieSupport.h"
 #include "platform/av/media/codec/FrameTimes.h"
-#include "platform/foundation/FileUtil.h"
 
 #include <algorithm>
 
@@ -18,13 +16,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto path = fuzzsupport::scratchFolder() / "input.mov";
-    FUZZ_CHECK(files::writeAtomicallyUnflushed(path, {data, size}), "the input cannot be stored");
-    auto asset = av::Asset::create(path);
-    auto tracks = asset->tracks();
-    if (tracks.empty())
+    auto asset = fuzzsupport::openMovie({data, size}, path);
+    if (!asset)
         return 0;
-    (void)asset->duration();
-    (void)asset->metadata();
     for (const auto& track : asset->tracksWithMediaType(av::MediaType::Video)) {
         auto times = av::readFrameTimes(path, track->streamIndex());
         if (!times)
