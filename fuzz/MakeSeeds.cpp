@@ -1,6 +1,9 @@
 // Writes each harness's starting inputs with the project's own writers: make_seeds <seeds folder> <resources>.
 #include "platform/av/capture/device/CaptureHardware.h"
+#include "platform/av/media/asset/AssetWriter.h"
+#include "platform/av/media/asset/AssetWriterInput.h"
 #include "platform/av/media/asset/LivePhotoMovieWriter.h"
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/PropertyList.h"
@@ -263,6 +266,49 @@ static void linkSeeds()
 
 // The Turbo list as the recorder writes it, the tone-curve file's form, the mail composer's and upload form's
 // fields, and the old versions' photo lists.
+// A Turbo recording as the recorder writes it: Motion-JPEG in movie fragments, its frames at the camera's uneven
+// pace; three frames of 16 x 16.
+static void turboMovieSeed()
+{
+    const fs::path movie = s_seeds / "turbo.mov";
+    fs::remove(movie);
+    av::VideoSettings settings;
+    settings.codec = av::VideoCodec::JPEG;
+    settings.width = 16;
+    settings.height = 16;
+    settings.quality = 0.5;
+    auto input = av::AssetWriterInput::createVideo(settings);
+    auto writer = av::AssetWriter::create(movie, av::FileType::QuickTimeMovie);
+    if (!writer) {
+        std::fprintf(stderr, "make_seeds: Turbo movie: %s\n", writer.error().message.c_str());
+        ++s_failures;
+        return;
+    }
+    (*writer)->setMovieFragmentInterval(MediaTime::make(1, 10));
+    (*writer)->addInput(input);
+    (*writer)->startWriting();
+    (*writer)->startSessionAtSourceTime(MediaTime::zero());
+    auto frame = av::PixelBuffer::create(16, 16, av::PixelFormat::BGRA32);
+    for (int64_t at : {0, 1, 12}) {
+        av::SceneFrame scene;
+        scene.time = double(at) / 30;
+        scene.frameNumber = at;
+        av::CaptureHardware::current().renderScene(*frame, scene);
+        input->appendPixelBuffer(*frame, MediaTime::make(at, 30));
+    }
+    input->markAsFinished();
+    dispatch::Semaphore finished;
+    (*writer)->finishWriting([&finished] { finished.signal(); });
+    if (!finished.wait(60) || (*writer)->status() != av::AssetWriter::Status::Completed) {
+        std::fprintf(stderr, "make_seeds: Turbo movie not written\n");
+        ++s_failures;
+        return;
+    }
+    for (const char* harness : {"movie_open", "movie_export"})
+        save(harness, "turbo.mov", files::readFile(movie));
+    fs::remove(movie);
+}
+
 static void storedListSeeds()
 {
     const fs::path list = s_seeds / "subsessions";
@@ -417,25 +463,28 @@ int main(int argc, char** argv)
     fs::remove(movie);
     av::LivePhotoMovie live;
     live.path = movie;
-    live.width = 64;
-    live.height = 48;
+    live.width = 32;
+    live.height = 24;
     live.drawFrame = [&live](av::PixelBuffer& picture, int index) {
         av::SceneFrame frame;
         frame.time = -live.halfLength + double(index) / live.framesPerSecond;
         frame.frameNumber = -int64_t(live.halfLength * live.framesPerSecond) + index;
         av::CaptureHardware::current().renderScene(picture, frame);
     };
-    live.halfLength = 0.2;
+    // Two frames: a seed as small as a movie of its kind gets, so that the harnesses try thousands a second.
+    live.halfLength = 0.1;
     live.framesPerSecond = 10;
     live.contentIdentifier = "seed";
     auto written = av::writeLivePhotoMovie(live);
     if (written) {
-        save("movie_open", "live.mov", files::readFile(movie, kSeedBytes));
+        for (const char* harness : {"movie_open", "movie_export"})
+            save(harness, "live.mov", files::readFile(movie, kSeedBytes));
         fs::remove(movie);
     } else {
         std::fprintf(stderr, "make_seeds: movie: %s\n", written.error().message.c_str());
         ++s_failures;
     }
+    turboMovieSeed();
     lockScreenSeeds();
     linkSeeds();
     storedListSeeds();

@@ -1,21 +1,46 @@
-// The EXIF, TIFF and GPS reader and writer: the input is the EXIF block of a small JPEG. The properties read
-// are written into the photo again and read back with none of them lost, and a second pass changes nothing more.
+// The EXIF, TIFF and GPS reader and writer (exifproperties over exiv2's EXIF blocks): the input is the EXIF
+// block a JPEG carries. The properties read are written into a new block and read back with none of them lost,
+// and a second pass changes nothing more. Only the block, not the photo around it, so that a run tries thousands
+// of inputs a second; writing properties into whole photos is photo_metadata's.
 #include "FuzzSupport.h"
-#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ExifProperties.h"
+#include "platform/graphics/Exiv2Support.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-// The photo with the block as its APP1 "Exif" segment, placed right after the start of image.
-plist::Data photoWithExif(const uint8_t* block, size_t size)
+// The properties a block (and the XMP packet beside it, when there is one) reads as.
+std::optional<plist::Dict> propertiesOf(std::span<const uint8_t> block, const std::string& packet = {})
 {
-    size_t length = size + 8;
-    plist::Data out{0xFF, 0xD8, 0xFF, 0xE1, uint8_t(length >> 8), uint8_t(length), 'E', 'x', 'i', 'f', 0, 0};
-    out.insert(out.end(), block, block + size);
-    out.insert(out.end(), fuzzsupport::smallPhoto().begin() + 2, fuzzsupport::smallPhoto().end());
-    return out;
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    // A block of nothing is what the writer makes of no EXIF at all.
+    if (!block.empty() && !exiv2support::decodeExifBlock(block, exif))
+        return std::nullopt;
+    if (!packet.empty() && !exiv2support::decodeXmpPacket(packet, xmp))
+        return std::nullopt;
+    return exifproperties::read(exif, xmp);
+}
+
+// The properties written into a new block, and read back: what a photo saved with them carries.
+Result<plist::Dict> rewritten(const plist::Dict& properties)
+{
+    Exiv2::ExifData exif;
+    Exiv2::XmpData xmp;
+    exifproperties::write(properties, exif, xmp);
+    std::string packet;
+    if (!xmp.empty()) {
+        auto encoded = exiv2support::encodeXmpPacket(xmp);
+        if (!encoded)
+            return encoded.error();
+        packet = std::move(*encoded);
+    }
+    auto back = propertiesOf(exiv2support::encodeExifBlock(exif), packet);
+    if (!back)
+        return makeError("a block written does not read back");
+    return *back;
 }
 
 // Equal, but for reals within a billionth: the writer stores them as fractions of at most a million.
@@ -57,13 +82,6 @@ std::string firstLost(const plist::Dict& read, const plist::Dict& written, const
     return {};
 }
 
-plist::Dict metadataOf(plist::Dict properties)
-{
-    for (const char* derived : {"PixelWidth", "PixelHeight", "ColorModel", "Depth", "HasAlpha"})
-        properties.erase(derived);
-    return properties;
-}
-
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
@@ -76,21 +94,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 65000)
         return 0;
-    auto properties = copyImageProperties(photoWithExif(data, size));
+    auto properties = propertiesOf({data, size});
     if (!properties)
         return 0;
-    auto rewritten = imageDataWithProperties(fuzzsupport::smallPhoto(), metadataOf(*properties));
-    FUZZ_CHECK(rewritten, "properties read are not written: " + rewritten.error().message);
-    auto back = copyImageProperties(*rewritten);
-    FUZZ_CHECK(back, "properties written do not read back: " + back.error().message);
+    auto back = rewritten(*properties);
+    FUZZ_CHECK(back, "properties read are not written: " + back.error().message);
     // A value the reader takes, the writer keeps (rounded where it keeps fewer digits), or a saved copy loses it.
-    const std::string lost = firstLost(metadataOf(*properties), metadataOf(*back));
+    const std::string lost = firstLost(*properties, *back);
     FUZZ_CHECK(lost.empty(), "a property read is dropped on rewrite: " + lost);
-    auto twice = imageDataWithProperties(fuzzsupport::smallPhoto(), metadataOf(*back));
-    FUZZ_CHECK(twice, "properties read back are not written: " + twice.error().message);
-    auto again = copyImageProperties(*twice);
-    FUZZ_CHECK(again && nearlySame(metadataOf(*again), metadataOf(*back)),
-               "a second pass through the writer changes the properties:\n" + fuzzsupport::describe(metadataOf(*back))
-                   + "\nbecame\n" + (again ? fuzzsupport::describe(metadataOf(*again)) : again.error().message));
+    auto again = rewritten(*back);
+    FUZZ_CHECK(again && nearlySame(*again, *back),
+               "a second pass through the writer changes the properties:\n" + fuzzsupport::describe(*back)
+                   + "\nbecame\n" + (again ? fuzzsupport::describe(*again) : again.error().message));
     return 0;
 }

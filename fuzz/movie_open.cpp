@@ -1,12 +1,11 @@
-// Opening a movie through the media layer: tracks, duration, metadata and the first picture. A movie that
-// opens is exported again by pass-through (stream copy), and what the export calls done must open with as many
-// tracks. Run with a per-input time limit (-timeout), since a damaged movie may only be slow.
-#include "FuzzSupport.h"
-#include "platform/av/media/asset/Asset.h"
-#include "platform/av/media/asset/AssetExportSession.h"
-#include "platform/av/media/asset/AssetImageGenerator.h"
-#include "platform/dispatch/Dispatch.h"
-#include "platform/foundation/FileUtil.h"
+// Opening a movie through the media layer: its tracks, duration and metadata, and the times of its video
+// frames, which the Turbo preview steps through and saves frames at. Only the reading of the file's boxes and
+// packets, so that a run tries thousands of inputs a second; decoding a picture and exporting the movie again
+// are movie_export's. A frame list read is in order.
+#include "MovieSupport.h"
+#include "platform/av/media/codec/FrameTimes.h"
+
+#include <algorithm>
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
@@ -17,31 +16,14 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     auto path = fuzzsupport::scratchFolder() / "input.mov";
-    auto copy = fuzzsupport::scratchFolder() / "copy.mov";
-    std::filesystem::remove(copy);
-    FUZZ_CHECK(files::writeAtomicallyUnflushed(path, {data, size}), "the input cannot be stored");
-    auto asset = av::Asset::create(path);
-    auto tracks = asset->tracks();
-    if (tracks.empty())
+    auto asset = fuzzsupport::openMovie({data, size}, path);
+    if (!asset)
         return 0;
-    (void)asset->duration();
-    (void)asset->metadata();
-    auto generator = av::AssetImageGenerator::create(asset);
-    generator->setMaximumSize({64, 64});
-    (void)generator->copyImageAtTime(MediaTime::zero());
-
-    auto session = av::AssetExportSession::create(asset, av::AssetExportSession::presetPassthrough);
-    if (!session)
-        return 0;
-    session->setOutputPath(copy);
-    dispatch::Semaphore done;
-    session->exportAsynchronously([&done] { done.signal(); });
-    FUZZ_CHECK(done.wait(60), "the export never ends");
-    if (session->status() != av::AssetExportSession::Status::Completed)
-        return 0;
-    auto reopened = av::Asset::create(copy);
-    FUZZ_CHECK(reopened->tracks().size() == tracks.size(),
-               "a movie of " + std::to_string(tracks.size()) + " tracks exported by pass-through opens with "
-                   + std::to_string(reopened->tracks().size()) + ": " + reopened->loadError().message);
+    for (const auto& track : asset->tracksWithMediaType(av::MediaType::Video)) {
+        auto times = av::readFrameTimes(path, track->streamIndex());
+        if (!times)
+            continue;
+        FUZZ_CHECK(std::is_sorted(times->begin(), times->end()), "a movie's frame times out of order");
+    }
     return 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 unsigned fieldSizeFor(uint64_t largest) { return largest > std::numeric_limits<uint32_t>::max() ? 8 : 4; }
 
-void writeLocations(Writer& writer, const Meta& meta, const Box& oldMeta, int64_t shift)
+void writeLocations(Writer& writer, const Meta& meta, const Box& oldMeta, int64_t shift, uint64_t appendedStart)
 {
     uint32_t largestId = 0;
     uint64_t largestOffset = 0, largestLength = 0;
@@ -22,7 +22,9 @@ void writeLocations(Writer& writer, const Meta& meta, const Box& oldMeta, int64_
     for (Location& location : moved) {
         largestId = std::max(largestId, location.itemId);
         for (Extent& extent : location.extents) {
-            if (location.method == 0 && extent.offset >= oldMeta.end())
+            if (location.inAppendedData)
+                extent.offset += appendedStart;
+            else if (location.method == 0 && extent.offset >= oldMeta.end())
                 extent.offset = uint64_t(int64_t(extent.offset) + shift);
             largestOffset = std::max(largestOffset, extent.offset);
             largestLength = std::max(largestLength, extent.length);
@@ -120,14 +122,15 @@ void writeProperties(Writer& writer, const Meta& meta)
 
 }
 
-plist::Data writeMeta(std::span<const uint8_t> file, const Meta& meta, const plist::Data& itemData, int64_t shift)
+plist::Data writeMeta(std::span<const uint8_t> file, const Meta& meta, const plist::Data& itemData, int64_t shift,
+                      uint64_t appendedStart)
 {
     Writer writer;
     size_t start = writer.beginFullBox(fourCC("meta"), meta.version, meta.flags);
     bool wroteReferences = false, wroteItemData = false;
     for (const Box& child : meta.children) {
         switch (child.type) {
-        case fourCC("iloc"): writeLocations(writer, meta, meta.box, shift); break;
+        case fourCC("iloc"): writeLocations(writer, meta, meta.box, shift, appendedStart); break;
         case fourCC("iinf"): writeItemInfos(writer, meta); break;
         case fourCC("iprp"): writeProperties(writer, meta); break;
         case fourCC("iref"):

@@ -97,6 +97,9 @@ struct Location {
     uint32_t itemId = 0;
     uint16_t method = 0;
     std::vector<Extent> extents;
+    // A new item of the edit: its extents (method 0) are offsets into the media data appended to the file,
+    // whose place in the file is known only once the meta box is written.
+    bool inAppendedData = false;
 };
 
 struct ItemInfo {
@@ -157,20 +160,32 @@ Layout readLayout(std::span<const uint8_t> file);
 // The bytes of an item, in the order of its extents.
 plist::Data itemBytes(std::span<const uint8_t> file, const Meta& meta, const Location& location);
 
-// The primary's metadata (HeifMetadataItems.cpp): the items the primary's metadata is replaced in, and the new
-// meta data (idat) they and the kept items use.
-plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata);
+// The bytes the edited items need written: the meta box's data (idat), rebuilt from what the kept items use, and
+// a media data box appended for the new metadata items, which the file's bytes up to `keptEnd` precede.
+struct ItemBytes {
+    plist::Data itemData;
+    plist::Data appendedData;
+    size_t keptEnd = 0;
+};
+
+// The primary's metadata (HeifMetadataItems.cpp): its EXIF and XMP items replaced by new ones in media data of
+// their own, as the writers readers expect put them (readers refuse metadata in the meta box's data). The media
+// data an earlier edit appended at the end of the file goes when nothing but the replaced items used it.
+ItemBytes replaceMetadata(Layout& layout, const MetadataBlocks& metadata);
 
 // Turning (HeifItemTurns.cpp).
 // The items shown with the primary picture: its alpha and depth pictures and its thumbnails turn with it.
 std::vector<uint32_t> itemsTurningWithPrimary(const Meta& meta);
 // The item's rotation and mirroring replaced by one rotation then, if needed, one mirror making the same turn
-// followed by `orientation`.
+// followed by `orientation`, behind the item's size property, which then states the coded picture's size.
 void turnItem(Meta& meta, uint32_t itemId, ImageOrientation orientation);
-// Rotation and mirror properties no item uses any more are dropped, and the associations renumbered.
+// Rotation, mirror and size properties no item uses any more (a turn replaces them) are dropped, and the
+// associations renumbered.
 void dropUnusedTurns(Meta& meta);
 
-// Writing (HeifBoxWriter.cpp): the edited meta box, its media offsets moved by `shift` for the bytes after it.
-plist::Data writeMeta(std::span<const uint8_t> file, const Meta& meta, const plist::Data& itemData, int64_t shift);
+// Writing (HeifBoxWriter.cpp): the edited meta box, its media offsets moved by `shift` for the bytes after it and
+// the new items' placed in the media data appended at `appendedStart` (the file offset of its payload).
+plist::Data writeMeta(std::span<const uint8_t> file, const Meta& meta, const plist::Data& itemData, int64_t shift,
+                      uint64_t appendedStart);
 
 }

@@ -48,8 +48,13 @@ struct OpenedFile {
     Handle primary;
 };
 
+// Only a file our own look at its boxes accepts is handed to libheif, which follows every reference between
+// pictures as it reads the file (a chain of thousands keeps it busy for minutes) and sizes what it decodes by
+// the file's word: what decoding would build is known to be within the limits first.
 Result<OpenedFile> open(std::span<const uint8_t> data)
 {
+    if (auto size = checkDecodedSize(data); !size)
+        return size.error();
     OpenedFile file{Context(heif_context_alloc()), nullptr};
     heif_error error =
         heif_context_read_from_memory_without_copy(file.context.get(), data.data(), data.size(), nullptr);
@@ -63,13 +68,10 @@ Result<OpenedFile> open(std::span<const uint8_t> data)
     return file;
 }
 
-// The file's primary picture, decoded only once what decoding builds is known to be within the limits: the size
-// libheif reports is what the file declares, not what a grid or a parameter set makes the decoder build.
-Result<HeifImage> decodePrimary(std::span<const uint8_t> data, heif_image_handle* handle, heif_colorspace colorspace,
-                                heif_chroma chroma)
+// The file's primary picture, of a file `open` has checked: the size libheif reports is what the file declares,
+// not what a grid or a parameter set makes the decoder build, which the check held to the limits.
+Result<HeifImage> decodePrimary(heif_image_handle* handle, heif_colorspace colorspace, heif_chroma chroma)
 {
-    if (auto size = checkDecodedSize(data); !size)
-        return size.error();
     std::unique_ptr<heif_decoding_options, DecodingOptionsDeleter> options(heif_decoding_options_alloc());
     options->strict_decoding = 1;
     options->convert_hdr_to_8bit = 1;
@@ -170,8 +172,6 @@ Result<ImageInfo> readInfo(std::span<const uint8_t> data)
     auto file = open(data);
     if (!file)
         return file.error();
-    if (auto size = checkDecodedSize(data); !size)
-        return size.error();
     ImageInfo info;
     info.format = ImageFormat::Heic;
     info.pixelWidth = heif_image_handle_get_width(file->primary.get());
@@ -185,7 +185,7 @@ Result<DecodedImage> decode(std::span<const uint8_t> data)
     auto file = open(data);
     if (!file)
         return file.error();
-    auto image = decodePrimary(data, file->primary.get(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA);
+    auto image = decodePrimary(file->primary.get(), heif_colorspace_RGB, heif_chroma_interleaved_RGBA);
     if (!image)
         return image.error();
     int width = heif_image_get_width(image->get(), heif_channel_interleaved);
@@ -259,7 +259,7 @@ Result<plist::Data> recodeLosslessly(std::span<const uint8_t> data, ImageOrienta
     auto file = open(data);
     if (!file)
         return file.error();
-    auto image = decodePrimary(data, file->primary.get(), heif_colorspace_undefined, heif_chroma_undefined);
+    auto image = decodePrimary(file->primary.get(), heif_colorspace_undefined, heif_chroma_undefined);
     if (!image)
         return image.error();
     copyColourProfile(file->primary.get(), image->get());

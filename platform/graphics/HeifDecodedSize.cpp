@@ -125,18 +125,23 @@ public:
                                                 reference.to.end());
     }
 
-    // The pixels decoding the item builds, itself and the pictures it is made of as often as it uses them.
-    int64_t decodedPixels(uint32_t itemId, int depth)
+    // Every item's pictures held to the depth limit, the primary's or not, before anything else looks at them:
+    // libheif follows the references of every item as it opens the file (a chain thousands deep keeps it busy
+    // for minutes), and the sizes below need not look deeper than the limit.
+    void checkDepthOfEveryItem()
     {
-        if (auto known = m_decoded.find(itemId); known != m_decoded.end()) {
-            if (depth + known->second.levelsBelow > kMaxDepth)
-                refuseDepth();
-            return known->second.pixels;
-        }
-        if (depth > kMaxDepth)
-            refuseDepth();
+        for (const auto& [itemId, inputs] : m_inputs)
+            levelsBelow(itemId, 0);
+    }
+
+    // The pixels decoding the item builds, itself and the pictures it is made of as often as it uses them. Only
+    // after checkDepthOfEveryItem, which bounds how deep this goes.
+    int64_t decodedPixels(uint32_t itemId)
+    {
+        if (auto known = m_decoded.find(itemId); known != m_decoded.end())
+            return known->second;
         const boxes::ItemInfo& item = itemInfo(itemId);
-        Decoded decoded;
+        int64_t pixels = 0;
         if (item.type == fourCC("grid") || item.type == fourCC("iovl")) {
             // libheif writes a turned grid's declared size turned as well, so either way round is the same size.
             Size canvas = derivedCanvas(item);
@@ -144,20 +149,17 @@ public:
                 !declared || (*declared != canvas && *declared != Size{canvas.height, canvas.width}))
                 refuse("a derived picture of " + describe(canvas) + " declares "
                        + (declared ? describe(*declared) : std::string("no size")));
-            decoded.pixels = checkedPixels(canvas);
+            pixels = checkedPixels(canvas);
         } else if (item.type != fourCC("iden")) {
-            decoded.pixels = checkedPixels(codedSize(item));
-            m_decoded.emplace(itemId, decoded);
-            return decoded.pixels;
+            pixels = checkedPixels(codedSize(item));
+            m_decoded.emplace(itemId, pixels);
+            return pixels;
         }
-        if (auto inputs = m_inputs.find(itemId); inputs != m_inputs.end()) {
-            for (uint32_t input : inputs->second) {
-                decoded.pixels = withinTotal(decoded.pixels + decodedPixels(input, depth + 1));
-                decoded.levelsBelow = std::max(decoded.levelsBelow, 1 + m_decoded.at(input).levelsBelow);
-            }
-        }
-        m_decoded.emplace(itemId, decoded);
-        return decoded.pixels;
+        if (auto inputs = m_inputs.find(itemId); inputs != m_inputs.end())
+            for (uint32_t input : inputs->second)
+                pixels = withinTotal(pixels + decodedPixels(input));
+        m_decoded.emplace(itemId, pixels);
+        return pixels;
     }
 
 private:
@@ -166,10 +168,24 @@ private:
     // again.
     static constexpr int64_t kMaxTotalPixels = 2 * decodelimits::kMaxPixels;
 
-    struct Decoded {
-        int64_t pixels = 0;
-        int levelsBelow = 0;   // how deep the pictures it is made of go
-    };
+    // How many levels of pictures the item is made of, found once per item; refused where an item is reached
+    // more than the limit deep, also when it was met before at a shallower place.
+    int levelsBelow(uint32_t itemId, int depth)
+    {
+        if (auto known = m_levels.find(itemId); known != m_levels.end()) {
+            if (depth + known->second > kMaxDepth)
+                refuseDepth();
+            return known->second;
+        }
+        if (depth > kMaxDepth)
+            refuseDepth();
+        int levels = 0;
+        if (auto inputs = m_inputs.find(itemId); inputs != m_inputs.end())
+            for (uint32_t input : inputs->second)
+                levels = std::max(levels, 1 + levelsBelow(input, depth + 1));
+        m_levels.emplace(itemId, levels);
+        return levels;
+    }
 
     [[noreturn]] static void refuseDepth() { refuse("pictures derived from pictures too deeply"); }
 
@@ -301,7 +317,8 @@ private:
     std::unordered_map<uint32_t, const boxes::Location*> m_locations;
     std::unordered_map<uint32_t, std::vector<const boxes::ItemAssociations*>> m_associations;
     std::unordered_map<uint32_t, std::vector<uint32_t>> m_inputs;
-    std::unordered_map<uint32_t, Decoded> m_decoded;
+    std::unordered_map<uint32_t, int64_t> m_decoded;   // the pixels of each item sized so far
+    std::unordered_map<uint32_t, int> m_levels;
 };
 
 // The file up to the end of its last whole top-level box: libheif reads no further, and bytes after it (padding
@@ -332,7 +349,9 @@ Result<void> checkDecodedSize(std::span<const uint8_t> file)
     try {
         file = wholeBoxes(file);
         auto layout = boxes::readLayout(file);
-        Sizes(file, layout.meta).decodedPixels(layout.meta.primary, 0);
+        Sizes sizes(file, layout.meta);
+        sizes.checkDepthOfEveryItem();
+        sizes.decodedPixels(layout.meta.primary);
         return {};
     } catch (const boxes::Refusal& refusal) {
         return makeError("HEIC picture not decoded: " + refusal.reason);

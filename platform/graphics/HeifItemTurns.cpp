@@ -89,6 +89,44 @@ uint32_t propertyIndex(Meta& meta, const char (&type)[5], uint8_t value)
     return uint32_t(meta.properties.size());
 }
 
+bool swapsSides(const Turn& turn) { return turn.m[0] == 0; }
+
+// The size property the same as `property` with its width and height exchanged, added when there is none.
+uint32_t swappedSizeIndex(Meta& meta, const Property& property)
+{
+    if (property.box.size() != 20)
+        refuse("a picture size property of an unknown size");
+    plist::Data box = property.box;
+    std::rotate(box.begin() + 12, box.begin() + 16, box.end());
+    auto found = std::find_if(meta.properties.begin(), meta.properties.end(),
+                              [&](const Property& other) { return other.box == box; });
+    if (found != meta.properties.end())
+        return uint32_t(found - meta.properties.begin()) + 1;
+    meta.properties.push_back({fourCC("ispe"), std::move(box)});
+    return uint32_t(meta.properties.size());
+}
+
+// libheif writes a turned picture's rotation ahead of its size property and that size as shown, turned; it reads
+// the properties in order, a quarter turn exchanging the sides read so far. Moved behind the size, where the
+// format wants it and where every other reader takes it from, such a rotation would exchange the sides again:
+// the size becomes the coded picture's, which is what the format means by it.
+void sizeBeforeTurns(Meta& meta, std::vector<Association>& associations)
+{
+    Turn before;
+    for (Association& association : associations) {
+        if (association.index == 0)
+            continue;
+        const Property& property = meta.properties[association.index - 1];
+        if (auto made = turnOfProperty(property)) {
+            before = before.then(*made);
+        } else if (property.type == fourCC("ispe")) {
+            if (swapsSides(before))
+                association.index = swappedSizeIndex(meta, property);
+            return;
+        }
+    }
+}
+
 }
 
 void turnItem(Meta& meta, uint32_t itemId, ImageOrientation orientation)
@@ -99,6 +137,7 @@ void turnItem(Meta& meta, uint32_t itemId, ImageOrientation orientation)
         meta.associations.push_back({itemId, {}});
         entry = meta.associations.end() - 1;
     }
+    sizeBeforeTurns(meta, entry->associations);
     Turn turn;
     std::vector<Association> kept;
     for (const Association& association : entry->associations) {
@@ -137,7 +176,8 @@ void dropUnusedTurns(Meta& meta)
     std::vector<uint32_t> newIndex(meta.properties.size() + 1, 0);
     std::vector<Property> kept;
     for (size_t i = 0; i < meta.properties.size(); ++i) {
-        bool turnProperty = meta.properties[i].type == fourCC("irot") || meta.properties[i].type == fourCC("imir");
+        const FourCC type = meta.properties[i].type;
+        bool turnProperty = type == fourCC("irot") || type == fourCC("imir") || type == fourCC("ispe");
         if (turnProperty && !used[i + 1])
             continue;
         kept.push_back(std::move(meta.properties[i]));

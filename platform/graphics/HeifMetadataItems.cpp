@@ -1,6 +1,8 @@
 // Replacing the primary picture's EXIF and XMP items: the old ones go with their locations, references and
-// properties, and the new blocks become items in the meta box's own data, which is rebuilt from what the kept
-// items use. Apart from the turns (HeifItemTurns.cpp) because only this edit adds, removes or moves item bytes.
+// properties, and the new blocks become items in a media data box appended to the file, where the writers
+// readers expect put metadata (exiftool and others read no metadata from the meta box's own data). The meta
+// box's data is rebuilt from what the kept items use. Apart from the turns (HeifItemTurns.cpp) because only
+// this edit adds, removes or moves item bytes.
 
 #include <algorithm>
 #include <limits>
@@ -49,10 +51,43 @@ plist::Data newItemBox(uint32_t id, const char (&type)[5], std::string_view cont
     return writer.bytes;
 }
 
+// Whether the file's last box is media data holding nothing but the bytes of the replaced items, as the box an
+// earlier edit appended does: it can go without moving anything else.
+bool lastBoxHoldsOnly(const Layout& layout, const std::vector<Location>& replaced)
+{
+    const Box& last = layout.boxes.back();
+    if (last.type != fourCC("mdat") || last.start == layout.meta.box.start)
+        return false;
+    auto inside = [&](const Extent& extent) {
+        return extent.offset >= last.payloadStart() && extent.offset + extent.length <= last.end();
+    };
+    for (const Location& location : layout.meta.locations)
+        if (location.method == 0 && std::any_of(location.extents.begin(), location.extents.end(), inside))
+            return false;
+    // The replaced items' extents, in order, must cover the payload end to end.
+    std::vector<Extent> extents;
+    for (const Location& location : replaced) {
+        if (location.method != 0)
+            continue;
+        for (const Extent& extent : location.extents)
+            if (inside(extent))
+                extents.push_back(extent);
+    }
+    std::sort(extents.begin(), extents.end(), [](const Extent& a, const Extent& b) { return a.offset < b.offset; });
+    uint64_t covered = last.payloadStart();
+    for (const Extent& extent : extents) {
+        if (extent.offset > covered)
+            return false;
+        covered = std::max(covered, extent.offset + extent.length);
+    }
+    return covered == last.end();
 }
 
-plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
+}
+
+ItemBytes replaceMetadata(Layout& layout, const MetadataBlocks& metadata)
 {
+    Meta& meta = layout.meta;
     // New items take numbers never used in this file, so no reader confuses them with the ones they replace.
     uint32_t nextId = meta.primary;
     for (const ItemInfo& item : meta.items)
@@ -70,18 +105,23 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
             stale.push_back(item.id);
         }
     }
+    std::vector<Location> replaced;
+    for (const Location& location : meta.locations)
+        if (std::find(stale.begin(), stale.end(), location.itemId) != stale.end())
+            replaced.push_back(location);
     for (uint32_t id : stale)
         removeItem(meta, id);
 
+    ItemBytes bytes;
+    bytes.keptEnd = lastBoxHoldsOnly(layout, replaced) ? layout.boxes.back().start : layout.boxes.back().end();
     // The meta data is rebuilt from what its remaining items use.
-    plist::Data itemData;
     for (Location& location : meta.locations) {
         if (location.method != 1)
             continue;
         for (Extent& extent : location.extents) {
             auto piece = meta.itemData.subspan(size_t(extent.offset), size_t(extent.length));
-            extent.offset = itemData.size();
-            itemData.insert(itemData.end(), piece.begin(), piece.end());
+            extent.offset = bytes.itemData.size();
+            bytes.itemData.insert(bytes.itemData.end(), piece.begin(), piece.end());
         }
     }
 
@@ -90,10 +130,11 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
         if (nextId == std::numeric_limits<uint32_t>::max())
             refuse("no item number left");
         uint32_t id = ++nextId;
+        plist::Data& media = bytes.appendedData;
         meta.items.push_back({id, fourCC(type), std::string(contentType), newItemBox(id, type, contentType)});
-        meta.locations.push_back({id, 1, {{itemData.size(), header.size() + content.size()}}});
-        itemData.insert(itemData.end(), header.begin(), header.end());
-        itemData.insert(itemData.end(), content.begin(), content.end());
+        meta.locations.push_back({id, 0, {{media.size(), header.size() + content.size()}}, true});
+        media.insert(media.end(), header.begin(), header.end());
+        media.insert(media.end(), content.begin(), content.end());
         meta.references.push_back({fourCC("cdsc"), id, {meta.primary}});
     };
     if (!metadata.exifBlock.empty()) {
@@ -108,7 +149,7 @@ plist::Data replaceMetadata(Meta& meta, const MetadataBlocks& metadata)
         auto packet = std::span(reinterpret_cast<const uint8_t*>(metadata.xmpPacket.data()), metadata.xmpPacket.size());
         add("mime", xmpContentType, {}, packet);
     }
-    return itemData;
+    return bytes;
 }
 
 }

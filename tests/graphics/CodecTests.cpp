@@ -325,14 +325,19 @@ Tile encodedTile()
     return tile;
 }
 
-// A HEIC file whose primary picture is a 64 x 64 grid listing `width` references to a second grid, which lists
-// `width` to a third, and so on `depth` grids deep, the last listing `width` references to the one 64 x 64
-// tile. Every canvas matches its declared size, so only what the references add up to is wrong with it: the
-// regression inputs fuzz/regressions/image_decode/fan-out-*.heic are what it writes for 100 and 1000 wide,
-// 3 deep. With no grid (depth 0) the tile alone is the primary picture.
-plist::Data heicFanOut(const Tile& tile, int width, int depth)
+// A picture derived from others in the files below: a grid ('grid') or an identity ('iden') of the items
+// it lists, by number.
+struct Derived {
+    heif::boxes::FourCC type = fourCC("grid");
+    std::vector<uint16_t> inputs;
+};
+
+// A HEIC file of derived pictures over one 64 x 64 tile: items 1, 2, ... are `derived` in order, the tile is
+// the item after them, and the primary picture is item 1 unless said. Every picture declares 64 x 64, and every
+// grid's description (in the meta box's data) states that size too, its rows times columns being its inputs.
+plist::Data heicOfPictures(const Tile& tile, const std::vector<Derived>& derived, uint16_t primary = 1)
 {
-    const uint32_t tileId = uint32_t(depth) + 1;
+    const uint16_t tileId = uint16_t(derived.size() + 1);
     heif::boxes::Writer out;
     size_t ftyp = out.beginBox(fourCC("ftyp"));
     for (auto brand : {fourCC("heic"), 0u, fourCC("mif1"), fourCC("heic")})
@@ -346,27 +351,27 @@ plist::Data heicFanOut(const Tile& tile, int width, int depth)
     out.cString("");
     out.endBox(hdlr);
     size_t pitm = out.beginFullBox(fourCC("pitm"), 0, 0);
-    out.u16(1);
+    out.u16(primary);
     out.endBox(pitm);
     size_t iinf = out.beginFullBox(fourCC("iinf"), 0, 0);
-    out.u16(uint16_t(tileId));
-    for (uint32_t id = 1; id <= tileId; ++id) {
+    out.u16(tileId);
+    for (uint16_t id = 1; id <= tileId; ++id) {
         size_t infe = out.beginFullBox(fourCC("infe"), 2, 0);
-        out.u16(uint16_t(id));
+        out.u16(id);
         out.u16(0);
-        out.u32(id == tileId ? fourCC("hvc1") : fourCC("grid"));
+        out.u32(id == tileId ? fourCC("hvc1") : derived[id - 1].type);
         out.cString("");
         out.endBox(infe);
     }
     out.endBox(iinf);
-    if (depth > 0) {
+    if (!derived.empty()) {
         size_t iref = out.beginFullBox(fourCC("iref"), 0, 0);
-        for (uint32_t id = 1; id < tileId; ++id) {
+        for (uint16_t id = 1; id < tileId; ++id) {
             size_t dimg = out.beginBox(fourCC("dimg"));
-            out.u16(uint16_t(id));
-            out.u16(uint16_t(width));
-            for (int i = 0; i < width; ++i)
-                out.u16(uint16_t(id + 1));
+            out.u16(id);
+            out.u16(uint16_t(derived[id - 1].inputs.size()));
+            for (uint16_t input : derived[id - 1].inputs)
+                out.u16(input);
             out.endBox(dimg);
         }
         out.endBox(iref);
@@ -381,8 +386,8 @@ plist::Data heicFanOut(const Tile& tile, int width, int depth)
     out.endBox(ipco);
     size_t ipma = out.beginFullBox(fourCC("ipma"), 0, 0);
     out.u32(tileId);
-    for (uint32_t id = 1; id <= tileId; ++id) {
-        out.u16(uint16_t(id));
+    for (uint16_t id = 1; id <= tileId; ++id) {
+        out.u16(id);
         out.u8(id == tileId ? 2 : 1);
         out.u8(1);
         if (id == tileId)
@@ -390,16 +395,22 @@ plist::Data heicFanOut(const Tile& tile, int width, int depth)
     }
     out.endBox(ipma);
     out.endBox(iprp);
-    // A grid's description: version, flags, rows - 1, columns - 1, width, height; rows times columns is `width`.
-    int rows = 1;
-    for (int r = 1; r * r <= width; ++r)
-        if (width % r == 0)
-            rows = r;
+    // A grid's description: version, flags, rows - 1, columns - 1, width, height.
+    std::vector<uint16_t> grids;
     size_t idat = out.beginBox(fourCC("idat"));
-    for (int grid = 0; grid < depth; ++grid) {
+    for (uint16_t id = 1; id < tileId; ++id) {
+        const Derived& picture = derived[id - 1];
+        if (picture.type != fourCC("grid"))
+            continue;
+        const int count = int(picture.inputs.size());
+        int rows = 1;
+        for (int r = 1; r * r <= count; ++r)
+            if (count % r == 0)
+                rows = r;
+        grids.push_back(id);
         out.u16(0);
         out.u8(uint8_t(rows - 1));
-        out.u8(uint8_t(width / rows - 1));
+        out.u8(uint8_t(count / rows - 1));
         out.u16(64);
         out.u16(64);
     }
@@ -407,32 +418,63 @@ plist::Data heicFanOut(const Tile& tile, int width, int depth)
     size_t iloc = out.beginFullBox(fourCC("iloc"), 1, 0);
     out.u8(0x44);
     out.u8(0);
-    out.u16(uint16_t(tileId));
-    for (uint32_t id = 1; id <= tileId; ++id) {
-        out.u16(uint16_t(id));
-        out.u16(id == tileId ? 0 : 1);
-        out.u16(0);
+    out.u16(tileId);
+    for (uint16_t id = 1; id < tileId; ++id) {
+        // A grid's bytes are its description; an identity has none, but is located all the same.
+        auto grid = std::find(grids.begin(), grids.end(), id);
+        out.u16(id);
         out.u16(1);
-        size_t offsetAt = out.bytes.size();
-        out.u32(id == tileId ? 0 : (id - 1) * 8);
-        out.u32(id == tileId ? uint32_t(tile.coded.size()) : 8);
-        if (id == tileId) {
-            // The tile lies in the media data that follows the meta box, whose size is known once it ends.
-            out.endBox(iloc);
-            out.endBox(meta);
-            uint32_t offset = uint32_t(out.bytes.size() + 8);
-            for (int b = 0; b < 4; ++b)
-                out.bytes[offsetAt + size_t(b)] = uint8_t(offset >> (24 - 8 * b));
+        out.u16(0);
+        out.u16(grid == grids.end() ? 0 : 1);
+        if (grid != grids.end()) {
+            out.u32(uint32_t(grid - grids.begin()) * 8);
+            out.u32(8);
         }
     }
+    out.u16(tileId);
+    out.u16(0);
+    out.u16(0);
+    out.u16(1);
+    size_t offsetAt = out.bytes.size();
+    out.u32(0);
+    out.u32(uint32_t(tile.coded.size()));
+    // The tile lies in the media data that follows the meta box, whose size is known once it ends.
+    out.endBox(iloc);
+    out.endBox(meta);
+    uint32_t offset = uint32_t(out.bytes.size() + 8);
+    for (int b = 0; b < 4; ++b)
+        out.bytes[offsetAt + size_t(b)] = uint8_t(offset >> (24 - 8 * b));
     size_t mdat = out.beginBox(fourCC("mdat"));
     out.append(tile.coded);
     out.endBox(mdat);
     return out.bytes;
 }
 
-// An HEVC configuration holding one sequence parameter set that states a picture of width x height.
-plist::Data configurationStating(uint32_t width, uint32_t height)
+// A grid listing `width` references to a second grid, which lists `width` to a third, and so on `depth` grids
+// deep, the last listing `width` references to the tile. Every canvas matches its declared size, so only what
+// the references add up to is wrong with it: the regression inputs fuzz/regressions/image_decode/fan-out-*.heic
+// are what it writes for 100 and 1000 wide, 3 deep. With no grid (depth 0) the tile alone is the primary picture.
+plist::Data heicFanOut(const Tile& tile, int width, int depth)
+{
+    std::vector<Derived> grids;
+    for (int grid = 0; grid < depth; ++grid)
+        grids.push_back({fourCC("grid"), std::vector<uint16_t>(size_t(width), uint16_t(grid + 2))});
+    return heicOfPictures(tile, grids);
+}
+
+// A chain of `depth` identities, each of the next, the last of the tile; the first is the primary picture, or
+// with `tileIsPrimary` the tile is and the chain hangs beside it. The regression input
+// fuzz/regressions/image_decode/identity-chain-1000-deep.heic is what it writes for 1000.
+plist::Data heicIdentityChain(const Tile& tile, int depth, bool tileIsPrimary = false)
+{
+    std::vector<Derived> chain;
+    for (int i = 0; i < depth; ++i)
+        chain.push_back({fourCC("iden"), {uint16_t(i + 2)}});
+    return heicOfPictures(tile, chain, tileIsPrimary ? uint16_t(depth + 1) : 1);
+}
+
+// An HEVC sequence parameter set (its NAL unit) that states a picture of width x height.
+plist::Data parameterSetStating(uint32_t width, uint32_t height)
 {
     std::vector<bool> bits;
     auto put = [&](uint64_t value, unsigned count) {
@@ -466,6 +508,13 @@ plist::Data configurationStating(uint32_t width, uint32_t height)
             byte = uint8_t(byte << 1 | bits[i + b]);
         nal.push_back(byte);
     }
+    return nal;
+}
+
+// An HEVC configuration holding one sequence parameter set that states a picture of width x height.
+plist::Data configurationStating(uint32_t width, uint32_t height)
+{
+    const plist::Data nal = parameterSetStating(width, height);
     heif::boxes::Writer out;
     size_t hvcC = out.beginBox(fourCC("hvcC"));
     out.append(plist::Data(21, 0));
@@ -523,6 +572,79 @@ TEST(ImageCodecs, AHeicWhoseParameterSetsStateAPictureBeyondTheLimitIsRefused)
     EXPECT_NE(checked.error().message.find("20000 x 20000"), std::string::npos) << checked.error().message;
     tile.configuration = configurationStating(64, 48);
     EXPECT_TRUE(heif::checkDecodedSize(heicFanOut(tile, 1, 0)));
+
+    // A parameter set among the coded bytes, after an honest configuration, counts as much.
+    tile = encodedTile();
+    heif::boxes::Writer coded;
+    const plist::Data stated = parameterSetStating(20000, 20000);
+    coded.u32(uint32_t(stated.size()));
+    coded.append(stated);
+    coded.append(tile.coded);
+    tile.coded = coded.bytes;
+    checked = heif::checkDecodedSize(heicFanOut(tile, 1, 0));
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().message.find("20000 x 20000"), std::string::npos) << checked.error().message;
+}
+
+// Each picture's cost is found once; one listed directly and again at the end of a chain is still held to the
+// depth limit where the chain reaches it.
+TEST(ImageCodecs, APictureReachedAgainThroughADeepChainIsRefusedForDepth)
+{
+    const Tile tile = encodedTile();
+    const uint16_t tileId = 5;
+    // 1 lists the tile, then 2; 2 lists 3, 3 lists 4, and 4 the tile: four levels below the primary.
+    const plist::Data deep = heicOfPictures(
+        tile,
+        {{fourCC("grid"), {tileId, 2}}, {fourCC("grid"), {3}}, {fourCC("grid"), {4}}, {fourCC("grid"), {tileId}}});
+    auto checked = heif::checkDecodedSize(deep);
+    ASSERT_FALSE(checked);
+    EXPECT_NE(checked.error().message.find("too deeply"), std::string::npos) << checked.error().message;
+    // One level less is within the limit, however the tile is reached.
+    EXPECT_TRUE(heif::checkDecodedSize(
+        heicOfPictures(tile, {{fourCC("grid"), {4, 2}}, {fourCC("grid"), {3}}, {fourCC("grid"), {4}}})));
+}
+
+}
+
+namespace codectests {
+
+// libheif follows every reference between pictures as it opens a file, and a chain of identities a thousand
+// deep keeps it busy for half a minute (five thousand, for minutes): each way into a HEIC file refuses it on
+// our own look at the boxes before libheif reads it, also when the chain hangs beside the primary picture.
+TEST(ImageCodecs, AHeicChainOfPicturesTooDeepIsRefusedBeforeLibheifReadsIt)
+{
+    const Tile tile = encodedTile();
+    struct Case {
+        const char* name;
+        plist::Data data;
+    };
+    for (const auto& [name, data] : std::initializer_list<Case>{
+             {"1000 deep, as kept for the fuzzer", regressionInput("image_decode/identity-chain-1000-deep.heic")},
+             {"4 deep", heicIdentityChain(tile, 4)},
+             {"4 deep beside the primary picture", heicIdentityChain(tile, 4, true)}}) {
+        SCOPED_TRACE(name);
+        EXPECT_LT(data.size(), 64'000u);
+        std::vector<std::string> refusals;
+        auto keep = [&](const auto& result) {
+            if (result)
+                refusals.push_back("(accepted)");
+            else
+                refusals.push_back(result.error().message);
+        };
+        keep(heif::readInfo(data));
+        keep(heif::decode(data));
+        keep(heif::readMetadata(data));
+        keep(heif::rewrite(data, ImageOrientation::Right, {}));
+        keep(heif::recodeLosslessly(data, ImageOrientation::Up, {}));
+        for (const std::string& refusal : refusals)
+            EXPECT_NE(refusal.find("too deeply"), std::string::npos) << refusal;
+    }
+    // Three deep is within the limit, and the tile alone beside a short chain opens as it is.
+    for (bool tileIsPrimary : {false, true}) {
+        auto info = heif::readInfo(heicIdentityChain(tile, 3, tileIsPrimary));
+        ASSERT_TRUE(info.ok()) << info.error().message;
+        EXPECT_EQ(info->pixelWidth, 64);
+    }
 }
 
 }

@@ -1,13 +1,22 @@
+#include "tests/support/TempHome.h"
 #include "tests/support/TestImages.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Bitmap.h"
 #include "platform/graphics/HeifBoxEditor.h"
+#include "platform/graphics/HeifBoxes.h"
 #include "platform/graphics/HeifCodec.h"
+#include "platform/graphics/Image.h"
+#include "platform/graphics/ImageEncoding.h"
+#include "platform/graphics/ImageProperties.h"
+#include "platform/graphics/ImagePropertyKeys.h"
+#include "platform/graphics/PngCodec.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 namespace heifboxeditortests {
@@ -182,8 +191,14 @@ TEST(HeifBoxEditor, TurnsComposeWithTheFileOwnAndAlphaTurnsWithThePicture)
         const plist::Data original = heicOf(translucent, stored, {});
         auto edited = heif::editMetadataBoxes(original, added, {});
         ASSERT_TRUE(edited.ok()) << edited.error().message;
-        expectSamePixels(decoded(*edited), bitmapApplyingOrientation(decoded(original), added),
-                         std::to_string(int(stored)) + " then " + std::to_string(int(added)));
+        const std::string what = std::to_string(int(stored)) + " then " + std::to_string(int(added));
+        const Bitmap turned = decoded(*edited);
+        expectSamePixels(turned, bitmapApplyingOrientation(decoded(original), added), what);
+        // The size readers state before decoding (libheif's, which vips holds the decoded picture to) is the
+        // size the picture decodes to.
+        auto info = heif::readInfo(*edited);
+        ASSERT_TRUE(info.ok()) << what;
+        EXPECT_EQ(std::pair(info->pixelWidth, info->pixelHeight), std::pair(turned.width, turned.height)) << what;
     }
 }
 
@@ -211,6 +226,18 @@ TEST(HeifBoxEditor, MetadataIsAddedReplacedAndRemovedWithoutPilingUp)
     EXPECT_TRUE(metadata->xmpPacket.empty());
     // Only the wider item locations this editor writes remain of it.
     EXPECT_LE(cleared->size(), bare.size() + 16);
+
+    // Media data running to the end of the file by a size of 0 is closed before the metadata's is appended, so
+    // the next edit finds that box apart and replaces it.
+    plist::Data unbounded = bare;
+    putU32(unbounded, boxAt(unbounded, "mdat"), 0);
+    auto once = heif::editMetadataBoxes(unbounded, ImageOrientation::Up, {exifBlock("one"), {}});
+    ASSERT_TRUE(once.ok()) << once.error().message;
+    auto twice = heif::editMetadataBoxes(*once, ImageOrientation::Up, {exifBlock("two"), {}});
+    ASSERT_TRUE(twice.ok()) << twice.error().message;
+    EXPECT_EQ(twice->size(), once->size());
+    EXPECT_EQ(heif::readMetadata(*twice)->exifBlock, exifBlock("two"));
+    expectSamePixels(decoded(*twice), decoded(bare), "after a box of size 0");
 }
 
 TEST(HeifBoxEditor, ReadsEachFormOfItemLocations)
@@ -306,6 +333,97 @@ TEST(HeifBoxEditor, DamagedFilesAreRefusedAndTheRewriteFallsBack)
     expectSamePixels(decoded(*rewritten), bitmapApplyingOrientation(decoded(original), ImageOrientation::Down),
                      "fallback");
     EXPECT_EQ(heif::readMetadata(*rewritten)->exifBlock, exifBlock("z"));
+}
+
+namespace {
+
+namespace IP = ImageProperty;
+
+// What a command prints, and whether it succeeded.
+std::pair<bool, std::string> run(const std::string& command)
+{
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (!pipe)
+        return {false, "cannot run " + command};
+    char buffer[4096];
+    while (size_t read = fread(buffer, 1, sizeof buffer, pipe))
+        output.append(buffer, read);
+    return {pclose(pipe) == 0, output};
+}
+
+class HeifReadersTest : public TempHome {
+protected:
+    void SetUp() override
+    {
+        TempHome::SetUp();
+        for (const char* tool : {"exiftool -ver", "vips --version"})
+            ASSERT_TRUE(run(tool).first) << tool << " is missing: scripts/install-deps installs it";
+    }
+
+    // exiftool finds the capture time, maker and model without a warning, and vips decodes the file to the
+    // pixels our own decoder gives.
+    void expectReadable(const plist::Data& heic, const std::string& time, const std::string& model,
+                        const std::string& what)
+    {
+        SCOPED_TRACE(what);
+        const auto file = home() / "saved.heic", png = home() / "saved.png";
+        ASSERT_TRUE(files::writeAtomically(file, heic).ok());
+        auto [listed, tags] =
+            run("exiftool -s -n -DateTimeOriginal -Make -Model -Warning -Error '" + file.string() + "'");
+        EXPECT_TRUE(listed) << tags;
+        EXPECT_NE(tags.find("DateTimeOriginal                : " + time), std::string::npos) << tags;
+        EXPECT_NE(tags.find("Make                            : Tessaro"), std::string::npos) << tags;
+        EXPECT_NE(tags.find("Model                           : " + model), std::string::npos) << tags;
+        EXPECT_EQ(tags.find("Warning"), std::string::npos) << tags;
+        EXPECT_EQ(tags.find("Error"), std::string::npos) << tags;
+
+        std::filesystem::remove(png);
+        auto [copied, said] = run("vips copy '" + file.string() + "' '" + png.string() + "'");
+        ASSERT_TRUE(copied) << said;
+        auto byVips = png::decode(files::readFile(png).valueOr({}));
+        ASSERT_TRUE(byVips.ok()) << said;
+        expectSamePixels(byVips->bitmap, decoded(heic), "vips");
+    }
+};
+
+plist::Dict captured(const std::string& time, const std::string& model)
+{
+    return {{IP::ExifDictionary, plist::Dict{{IP::ExifDateTimeOriginal, time}}},
+            {IP::TIFFDictionary, plist::Dict{{IP::TIFFMake, "Tessaro"}, {IP::TIFFModel, model}}},
+            {IP::Orientation, 6}};
+}
+
+}
+
+// The photo library's copy of a HEIC photo is the stored file with the capture metadata written again: every
+// copy, saved once, saved again, or with a meta box grown well past its old size, opens in the readers people use.
+TEST_F(HeifReadersTest, ARewrittenHeicOpensInExiftoolAndVipsWithItsCaptureTimeMakerAndModel)
+{
+    auto stored = encodeImage(Image(testimages::photoLikeBitmap(96, 64)), ImageFormat::Heic, 0.8,
+                              captured("2024:03:05 14:07:09", "Zentrix"));
+    ASSERT_TRUE(stored.ok()) << stored.error().message;
+    expectReadable(*stored, "2024:03:05 14:07:09", "Zentrix", "as stored");
+
+    auto saved = imageDataWithProperties(*stored, captured("2025:01:02 03:04:05", "Zentrix 2"));
+    ASSERT_TRUE(saved.ok()) << saved.error().message;
+    expectReadable(*saved, "2025:01:02 03:04:05", "Zentrix 2", "saved");
+
+    auto again = imageDataWithProperties(*saved, captured("2025:06:07 08:09:10", "Zentrix 3"));
+    ASSERT_TRUE(again.ok()) << again.error().message;
+    expectReadable(*again, "2025:06:07 08:09:10", "Zentrix 3", "saved again");
+    // The second save's metadata took the place of the first's.
+    EXPECT_LE(again->size(), saved->size() + 16);
+
+    // A file that carried no metadata and stood upright gains items, references and a rotation: its meta box
+    // grows, and the coded picture after it moves.
+    auto bare = encodeImage(Image(testimages::photoLikeBitmap(96, 64)), ImageFormat::Heic, 0.8, {});
+    ASSERT_TRUE(bare.ok()) << bare.error().message;
+    const std::string longModel(3000, 'Z');
+    auto grown = imageDataWithProperties(*bare, captured("2025:01:02 03:04:05", longModel));
+    ASSERT_TRUE(grown.ok()) << grown.error().message;
+    EXPECT_GT(heif::boxes::readLayout(*grown).meta.box.size, heif::boxes::readLayout(*bare).meta.box.size);
+    expectReadable(*grown, "2025:01:02 03:04:05", longModel, "a long model");
 }
 
 }

@@ -2,28 +2,8 @@
 
 #include <cmath>
 #include <numbers>
-#include <numeric>
 
 namespace turboframes {
-
-MediaTime timeOfFrame(int64_t frameIndex, const MediaTime& duration, int64_t framesCount)
-{
-    if (frameIndex <= 0 || framesCount <= 0 || !duration.isNumeric())
-        return MediaTime::zero();
-    // value / timescale = frameIndex x duration.value / (duration.timescale x framesCount), reduced so that the
-    // timescale fits; only a timescale that still does not fit is rounded, to the nearest representable time.
-    __int128 value = __int128(frameIndex) * duration.value;
-    __int128 timescale = __int128(duration.timescale) * framesCount;
-    const auto divisor = std::gcd(int64_t(value % timescale), int64_t(timescale));
-    if (divisor > 1) {
-        value /= divisor;
-        timescale /= divisor;
-    }
-    if (timescale <= MediaTime::maxTimescale && value <= INT64_MAX)
-        return MediaTime::make(int64_t(value), int32_t(timescale));
-    const double seconds = double(value) / double(timescale);
-    return MediaTime::makeWithSeconds(seconds, MediaTime::maxTimescale);
-}
 
 bool contains(const ZTSubSessionInfo& info, int64_t frameIndex)
 {

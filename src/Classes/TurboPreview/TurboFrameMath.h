@@ -1,6 +1,5 @@
 #pragma once
 #include "platform/foundation/Geometry.h"
-#include "platform/foundation/MediaTime.h"
 #include "platform/graphics/ImageOrientation.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
@@ -8,13 +7,9 @@
 #include <optional>
 #include <vector>
 
-// The arithmetic of a Turbo burst: where a frame lies in the movie, which sub-session recorded it and how its
-// picture is turned. Frame indexes here are 0-based movie frames.
+// The arithmetic of a Turbo burst: which sub-session recorded a frame and how its picture is turned. Frame
+// indexes here are 0-based movie frames.
 namespace turboframes {
-
-// Frame `frameIndex` of `framesCount` evenly spaced frames of a movie lasting `duration`: exactly
-// frameIndex x duration / framesCount, so neighbouring frames never share a time.
-MediaTime timeOfFrame(int64_t frameIndex, const MediaTime& duration, int64_t framesCount);
 
 // Whether the sub-session holds the frame: location <= frameIndex < location + length.
 bool contains(const ZTSubSessionInfo& info, int64_t frameIndex);

@@ -2,6 +2,7 @@
 
 #include "platform/av/media/asset/Asset.h"
 #include "platform/av/media/asset/AssetImageGenerator.h"
+#include "platform/av/media/codec/FrameTimes.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -45,11 +46,23 @@ void TurboFrameSaver::open(const TurboBurst& burst)
 {
     m_burst = burst;
     m_asset = av::Asset::create(burst.moviePath);
-    m_duration = m_asset->duration();
     m_generator = av::AssetImageGenerator::create(m_asset);
     m_generator->setRequestedTimeToleranceBefore(MediaTime::zero());
     m_generator->setRequestedTimeToleranceAfter(MediaTime::zero());
     m_infoForLastSavedIndex.reset();
+    // Each frame is found at its own time, as the preview steps to it: the recorder stamps frames with the
+    // camera's clock, whose pace wanders (a slow first frame, a busy moment), so times spread evenly over the
+    // movie land on a neighbour or on the same frame again and again.
+    m_frameTimes.clear();
+    auto tracks = m_asset->tracksWithMediaType(av::MediaType::Video);
+    if (tracks.empty())
+        return;
+    auto times = av::readFrameTimes(burst.moviePath, tracks.front()->streamIndex());
+    if (!times) {
+        zlog::warning("Turbo: the frames of ", burst.moviePath.string(), " cannot be listed: ", times.error().message);
+        return;
+    }
+    m_frameTimes = std::move(*times);
 }
 
 void TurboFrameSaver::close()
@@ -57,6 +70,7 @@ void TurboFrameSaver::close()
     m_infoForLastSavedIndex.reset();
     m_generator.reset();
     m_asset.reset();
+    m_frameTimes.clear();
 }
 
 ImageOrientation TurboFrameSaver::orientationOfFrame(int64_t frameIndex)
@@ -70,7 +84,12 @@ Image TurboFrameSaver::grabFrame(int64_t frameIndex)
 {
     if (!m_generator || frameIndex < 0 || frameIndex >= m_burst.framesCount)
         return {};
-    auto grabbed = m_generator->copyImageAtTime(turboframes::timeOfFrame(frameIndex, m_duration, m_burst.framesCount));
+    if (uint64_t(frameIndex) >= m_frameTimes.size()) {
+        zlog::warning("Turbo: frame ", frameIndex, " of ", m_burst.moviePath.string(), " is not in the movie (",
+                      m_frameTimes.size(), " frames)");
+        return {};
+    }
+    auto grabbed = m_generator->copyImageAtTime(m_frameTimes[size_t(frameIndex)]);
     if (!grabbed || !grabbed->image) {
         zlog::warning("Turbo: frame ", frameIndex, " of ", m_burst.moviePath.string(),
                       " cannot be read: ", grabbed ? std::string("no picture") : grabbed.error().message);

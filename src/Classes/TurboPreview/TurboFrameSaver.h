@@ -63,7 +63,7 @@ private:
     TurboBurst m_burst;
     std::shared_ptr<av::Asset> m_asset;
     std::shared_ptr<av::AssetImageGenerator> m_generator;
-    MediaTime m_duration = MediaTime::zero();
+    std::vector<MediaTime> m_frameTimes;                       // when each frame of the movie starts, in order
     std::optional<ZTSubSessionInfo> m_infoForLastSavedIndex;   // the sub-session of the frame grabbed last
     std::optional<Batch> m_batch;
     std::shared_ptr<DoughnutProgressView> m_progressView;

@@ -240,8 +240,6 @@ TEST_F(MoreViewTest, OnATabletEveryRowAndTheGuideLieInsideTheSheet)
     }
 }
 
-TEST(WebViewTest, ThePageShowsItsTitleAndTextWithoutMarkup)
-
 TEST(WebViewTest, ThePageShowsItsTextWithoutMarkupAndItsTitleOnlyAsItsName)
 {
     const std::string page = HelpTextViewController::page();

@@ -882,6 +882,8 @@ TEST_F(PhotoBrowserTest, ASizeChangeWithoutATurnFitsThePhotoAgain)
         EXPECT_DOUBLE_EQ(scroll.zoomScale(), 1);
         EXPECT_EQ(browser->imgView().frame(), (Rect{{0, 0}, size}));
         EXPECT_EQ(scroll.contentSize(), size);
+    }
+}
 
 // A double tap near any edge or corner zooms on it as far as the photo reaches: the zoomed view never starts
 // before the photo's edge or runs past its end.

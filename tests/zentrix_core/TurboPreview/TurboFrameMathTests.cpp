@@ -2,41 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
-
 namespace turboframemathtests {
-
-TEST(TurboFrameMath, FrameTimesAreExactSoNoTwoFramesShareOne)
-{
-    struct Case {
-        MediaTime duration;
-        int64_t framesCount;
-        int64_t frame;
-        MediaTime expected;
-    };
-    for (const auto& c : std::initializer_list<Case>{
-             {MediaTime::make(5, 2), 300, 0, MediaTime::zero()},
-             {MediaTime::make(5, 2), 300, 1, MediaTime::make(1, 120)},
-             {MediaTime::make(5, 2), 300, 4, MediaTime::make(1, 30)},
-             // Truncating i x duration first gave both of these 1/120 s.
-             {MediaTime::make(1, 2), 120, 2, MediaTime::make(1, 120)},
-             {MediaTime::make(1, 2), 120, 3, MediaTime::make(1, 80)},
-         }) {
-        EXPECT_EQ(turboframes::timeOfFrame(c.frame, c.duration, c.framesCount), c.expected)
-            << c.frame << " of " << c.framesCount;
-    }
-    // An awkward duration and timescale: every frame its own time, in order.
-    const MediaTime duration = MediaTime::make(7001, 600);
-    std::set<MediaTime> times;
-    MediaTime previous = MediaTime::make(-1, 1);
-    for (int64_t i = 0; i < 997; ++i) {
-        const MediaTime time = turboframes::timeOfFrame(i, duration, 997);
-        EXPECT_LT(previous, time);
-        previous = time;
-        times.insert(time);
-    }
-    EXPECT_EQ(times.size(), 997u);
-}
 
 TEST(TurboFrameMath, SubSessionLookupIsHalfOpenAndGivesTheOrientation)
 {

@@ -126,6 +126,45 @@ TEST_F(TurboFrameSavingTest, MarkedBatchSavesExactlyTheMarkedFramesTurnedByTheir
     EXPECT_FALSE(preview->saver().progressView());
 }
 
+// A camera stamps frames with its own clock: a slow first frame, a busy moment later on. Spreading times evenly
+// over such a movie saved its first frame twelve times over; each marked frame is saved once, and is that frame.
+TEST_F(TurboFrameSavingTest, EachMarkedFrameIsSavedAsItselfWhateverThePaceItWasRecordedAt)
+{
+    constexpr int64_t count = 30;
+    std::vector<MediaTime> times;
+    for (int64_t i = 0; i < count; ++i)
+        times.push_back(MediaTime::make(i == 0 ? 0 : 240 + (i - 1) * 10 + (i >= 20 ? 150 : 0), 600));
+    open(TurboMovieFixture::write(home() / "wandering", count,
+                                  {{.orientation = 1, .index = 0, .location = 0, .length = count}}, times));
+    for (int64_t number = 1; number <= 12; ++number) {
+        goTo(number);
+        ASSERT_EQ(shownIndex(), number - 1);
+        preview->selectUnselect();
+    }
+    choose("All Selected");
+    finishBatch();
+    std::vector<std::pair<int, ImageOrientation>> expected;
+    for (int index = 0; index < 12; ++index)
+        expected.emplace_back(index, ImageOrientation::Up);
+    EXPECT_EQ(saved(), expected);
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Saved Successfully"});
+    answer("OK");
+
+    preview->selectAllButtonPressed();
+    choose("All Selected");
+    finishBatch();
+    const auto all = saved();
+    ASSERT_EQ(all.size(), size_t(12 + count));
+    for (int index = 0; index < count; ++index)
+        EXPECT_EQ(all[size_t(12 + index)].first, index);
+    answer("OK");
+
+    goTo(25);   // after the busy moment
+    choose("Single");
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !alertTitles().empty(); }));
+    EXPECT_EQ(saved().back().first, 24);
+}
+
 TEST_F(TurboFrameSavingTest, SelectAllSavesEveryFrameAndTheRingReachesTheEnd)
 {
     open();

@@ -1,5 +1,6 @@
 #pragma once
 #include "platform/av/media/codec/PixelBuffer.h"
+#include "platform/foundation/MediaTime.h"
 #include "platform/graphics/Bitmap.h"
 #include "src/Classes/LockScreen/ZTSubSessionInfo.h"
 
@@ -7,8 +8,8 @@
 #include <filesystem>
 #include <vector>
 
-// A Turbo recording made for tests: a Motion-JPEG QuickTime movie whose frame i (i/30 s in) shows the bits of
-// i as eight white or black columns, its eight thumbnails, and its sub-sessions.
+// A Turbo recording made for tests: a Motion-JPEG QuickTime movie whose frame i (i/30 s in, or at the time
+// given) shows the bits of i as eight white or black columns, its eight thumbnails, and its sub-sessions.
 struct TurboMovieFixture {
     static constexpr int width = 64;   // eight columns of one JPEG block each
     static constexpr int height = 96;
@@ -19,9 +20,11 @@ struct TurboMovieFixture {
     int64_t framesCount = 0;
     std::vector<ZTSubSessionInfo> subSessionInfos;
 
-    // Writes the recording into `folder`; the sub-sessions split the frames in order.
+    // Writes the recording into `folder`; the sub-sessions split the frames in order. `frameTimes`, when given,
+    // holds when each frame starts, as a camera whose pace wanders stamps them.
     static TurboMovieFixture write(const std::filesystem::path& folder, int64_t framesCount,
-                                   std::vector<ZTSubSessionInfo> subSessionInfos);
+                                   std::vector<ZTSubSessionInfo> subSessionInfos,
+                                   const std::vector<MediaTime>& frameTimes = {});
 };
 
 // The index a picture of the fixture shows (as stored, before any orientation), or -1.
