@@ -305,7 +305,7 @@ static void turboMovieSeed()
         return;
     }
     for (const char* harness : {"movie_open", "movie_export"})
-        save(harness, "turbo.mov", files::readFile(movie));
+        save(harness, "turbo.mov", files::readFile(movie, kSeedBytes));
     fs::remove(movie);
 }
 

@@ -1,4 +1,5 @@
 #include "tests/support/TempHome.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
 
 #include "platform/foundation/FileUtil.h"
@@ -381,7 +382,7 @@ protected:
         std::filesystem::remove(png);
         auto [copied, said] = run("vips copy '" + file.string() + "' '" + png.string() + "'");
         ASSERT_TRUE(copied) << said;
-        auto byVips = png::decode(files::readFile(png).valueOr({}));
+        auto byVips = png::decode(files::readFile(png, kTestFileBytes).valueOr({}));
         ASSERT_TRUE(byVips.ok()) << said;
         expectSamePixels(byVips->bitmap, decoded(heic), "vips");
     }

@@ -968,7 +968,7 @@ TEST_F(ZentrixViewControllerTest, PhotosAreTakenAsThePhoneIsHeldWhateverItDidWhi
         if (std::system(("exiftool -s3 -n -Orientation '" + photo.string() + "' > '" + out.string() + "'").c_str())
             != 0)
             return std::string("exiftool failed");
-        const plist::Data text = files::readFile(out).valueOr({});
+        const plist::Data text = files::readFile(out, kTestFileBytes).valueOr({});
         std::filesystem::remove(out);
         return std::string(text.begin(), text.end());
     };
