@@ -362,5 +362,9 @@ CapturePointBoxes::Host CaptureParts::pointBoxesHost() const
         .previewFrame = [this, weak = m_screen] { return weak.lock() ? m_preview->previewImage()->frame() : Rect(); },
         .captureButtonFrame = [this,
                                weak = m_screen] { return weak.lock() ? m_controls->captureButton()->frame() : Rect(); },
+        .boxTurn =
+            [this, weak = m_screen] {
+                return weak.lock() ? m_preview->getTransformForCurrentOrientation() : AffineTransform::identity();
+            },
     };
 }

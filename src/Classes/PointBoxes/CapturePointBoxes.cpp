@@ -156,6 +156,7 @@ void CapturePointBoxes::placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t 
     } else {
         box = qxMovingButton::create(frame, type);
     }
+    box->setTransform(m_host.boxTurn());
     box->setDelegate(weak_from_this());
     if (type != qxMovingButton::whiteBalance && m_lockedFE)
         box->lockControl();
@@ -178,12 +179,6 @@ void CapturePointBoxes::removeBoxes()
 
 // Reports ----------------------------------------------------------------------------------------------------
 
-Point CapturePointBoxes::inHolder(const std::shared_ptr<qxMovingButton>& box, Point point) const
-{
-    const ui::View* from = box ? box->superview() : nullptr;
-    return from && from != &m_holder ? m_holder.convertPointFrom(point, from) : point;
-}
-
 void CapturePointBoxes::storePoint(const char* xKey, const char* yKey, Point point)
 {
     defaults().setInteger(int64_t(point.x), xKey);
@@ -192,9 +187,8 @@ void CapturePointBoxes::storePoint(const char* xKey, const char* yKey, Point poi
         zlog::error("box position not saved: ", saved.error().message);
 }
 
-void CapturePointBoxes::exposureUpdated(Point reported, bool locked)
+void CapturePointBoxes::exposureUpdated(Point point, bool locked)
 {
-    const Point point = inHolder(m_btnExposure, reported);
     const Point interest = m_host.pointOfInterest(point);
     if (m_btnExposure)
         m_btnExposure->setRelativePos(interest);
@@ -202,9 +196,8 @@ void CapturePointBoxes::exposureUpdated(Point reported, bool locked)
     updateExposure(interest, locked ? av::ExposureMode::Locked : av::ExposureMode::ContinuousAutoExposure);
 }
 
-void CapturePointBoxes::focusUpdated(Point reported, bool locked)
+void CapturePointBoxes::focusUpdated(Point point, bool locked)
 {
-    const Point point = inHolder(m_btnFocus, reported);
     const Point interest = m_host.pointOfInterest(point);
     if (m_btnFocus)
         m_btnFocus->setRelativePos(interest);
@@ -213,9 +206,8 @@ void CapturePointBoxes::focusUpdated(Point reported, bool locked)
     updateFocus(interest, locked ? av::FocusMode::Locked : av::FocusMode::ContinuousAutoFocus);
 }
 
-void CapturePointBoxes::wbUpdated(Point reported, bool locked)
+void CapturePointBoxes::wbUpdated(Point point, bool locked)
 {
-    const Point point = inHolder(m_btnWb, reported);
     if (m_btnWb)
         m_btnWb->setRelativePos(m_host.pointOfInterest(point));
     m_wb = locked ? 1 : 0;

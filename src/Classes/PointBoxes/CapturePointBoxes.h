@@ -36,6 +36,8 @@ public:
         std::function<Rect()> manualControlButtonFrame;
         std::function<Rect()> previewFrame;
         std::function<Rect()> captureButtonFrame;
+        // The turn of the boxes for the way the phone is held, which every box takes as it is placed.
+        std::function<AffineTransform()> boxTurn;
     };
 
     static constexpr double topRestrictedHeight = 80;
@@ -108,9 +110,6 @@ private:
     void placeBox(std::shared_ptr<qxMovingButton>& box, uint32_t type, Point point, bool& flag);
     void buildWBView();
     void storePoint(const char* xKey, const char* yKey, Point point);
-    // A point a box reports in its superview (the holder, or the preview once the phone turned) in the holder's
-    // coordinates, which the stored positions and the taps use.
-    Point inHolder(const std::shared_ptr<qxMovingButton>& box, Point point) const;
     // The panel's answer to a tap: YES when it took it.
     bool panelTakesTap(Point location);
     void showCrosshair(Point location);

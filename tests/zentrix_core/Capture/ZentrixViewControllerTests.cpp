@@ -1197,7 +1197,7 @@ TEST_F(ZentrixViewControllerTest, ThePointBoxesTurnWithThePhoneWhereTheyStandAnd
     ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
     for (size_t i = 0; i < out.size(); ++i) {
         SCOPED_TRACE(out[i]->accessibilityIdentifier());
-        EXPECT_EQ(out[i]->superview(), screen->preview().previewImage().get());
+        EXPECT_EQ(out[i]->superview(), screen->preview().mconHolder().get());
         EXPECT_NEAR(out[i]->transform().apply(Point{1, 0}).y, 1, 1e-9);   // +π/2, as the buttons
         EXPECT_NEAR(onScreen(*out[i]).x, before[i].x, 1e-9);
         EXPECT_NEAR(onScreen(*out[i]).y, before[i].y, 1e-9);
@@ -1217,6 +1217,69 @@ TEST_F(ZentrixViewControllerTest, ThePointBoxesTurnWithThePhoneWhereTheyStandAnd
         EXPECT_EQ(box->superview(), nullptr) << box->accessibilityIdentifier();
     EXPECT_FALSE(boxes.btnExposure() || boxes.btnFocus() || boxes.btnWb());
     EXPECT_FALSE(boxes.anyBoxOut());
+}
+
+TEST_F(ZentrixViewControllerTest, ABoxPartlyOffThePreviewStaysWhollyShownAndClosesWhateverTheTurn)
+{
+    launchWithoutFrames();
+    CapturePointBoxes& boxes = screen->manualControls().boxes();
+    // The 16:9 preview starts below the top bar and ends above the screen's foot: boxes brought out at its edges
+    // stand partly beyond it. Left of the middle, no button lies over their close corner whatever the turn.
+    const Rect preview = screen->preview().previewImage()->frame();
+    ASSERT_GT(preview.y(), boxes.boxSize() / 2);
+    const Point edges[] = {{60, preview.y() + 8}, {60, preview.maxY() - 8}};
+    for (auto turn : {ui::DeviceOrientation::LandscapeLeft, ui::DeviceOrientation::LandscapeRight,
+                      ui::DeviceOrientation::PortraitUpsideDown})
+        for (const Point& edge : edges) {
+            SCOPED_TRACE(testing::Message() << "turn " << int(turn) << " at " << edge.y);
+            ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+            boxes.addWBBoxAtPoint(edge);
+            ui::EventInjector::rotateDevice(turn);
+            ASSERT_TRUE(boxes.btnWb());
+            qxMovingButton& box = *boxes.btnWb();
+            for (const ui::View* view = box.superview(); view; view = view->superview())
+                if (view->clipsToBounds()) {
+                    const Rect shown = box.convertRectTo(box.bounds(), view);
+                    EXPECT_TRUE(view->bounds().contains(shown.origin)
+                                && view->bounds().contains({shown.maxX() - 1e-6, shown.maxY() - 1e-6}))
+                        << view->accessibilityIdentifier() << " cuts the box";
+                }
+            ASSERT_TRUE(ui::EventInjector::tap(box.closeButton()).ok());
+            EXPECT_FALSE(boxes.btnWb());
+        }
+}
+
+TEST_F(ZentrixViewControllerTest, BoxesMadeWhileThePhoneIsSidewaysStandAsThePhoneIsHeld)
+{
+    launchWithoutFrames();
+    advance(3);   // the taps on the preview act once the manual panel is made
+    CapturePointBoxes& boxes = screen->manualControls().boxes();
+    auto expectTurned = [&](double quarterTurns) {
+        const double angle = quarterTurns * std::numbers::pi / 2;
+        for (const auto& box : {boxes.btnExposure(), boxes.btnFocus(), boxes.btnWb()}) {
+            ASSERT_TRUE(box);
+            SCOPED_TRACE(box->accessibilityIdentifier());
+            EXPECT_FALSE(box->isHidden());
+            const Point turned = box->transform().apply(Point{1, 0});
+            EXPECT_NEAR(turned.x, std::cos(angle), 1e-9);
+            EXPECT_NEAR(turned.y, std::sin(angle), 1e-9);
+        }
+    };
+
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    const Point tap = screen->preview().previewImage()->frame().center();
+    for (int i = 0; i < 3; ++i)
+        ui::EventInjector::touchUp(ui::EventInjector::touchDown(tap));
+    advance(1);
+    ASSERT_TRUE(boxes.anyBoxOut());
+    expectTurned(1);
+
+    // Coming back to the application with the manual controls on brings the boxes out anew, as the phone is held.
+    defaults().setBool(true, keys::manualControlsIsOn);
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeRight);
+    app.resignActive();
+    app.becomeActive();
+    expectTurned(-1);
 }
 
 TEST_F(ZentrixViewControllerTest, ARunHoldsTheSettingsAndMoreButtonsAndTheReviewButtonFollowsTheRun)

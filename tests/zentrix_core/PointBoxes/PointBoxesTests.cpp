@@ -76,6 +76,7 @@ protected:
                 [] {
                     return Rect{161, 700, 70, 70};
                 },
+            .boxTurn = [] { return AffineTransform::identity(); },
         };
     }
 

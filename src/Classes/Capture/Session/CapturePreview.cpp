@@ -182,14 +182,13 @@ AffineTransform CapturePreview::getTransformForPreview() const { return getTrans
 void CapturePreview::moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                            const ui::View& vholder)
 {
-    ui::View& target = toPreview ? static_cast<ui::View&>(*m_previewImage) : *m_mconHolder;
+    // The boxes stay in their holder, which spans the whole screen and cuts nothing: the preview image view cuts
+    // its picture to the aspect, so a box handed to it would lose what lies beyond the preview, its close corner
+    // with it. Each box turns where it stands, under the finger that placed it, and keeps its place among the
+    // holder's views (the white-balance view stays over the boxes).
     for (const auto& box : boxes) {
-        // A box the user placed keeps its place under the finger: the preview starts lower on the screen than
-        // the holder (below the bars of its aspect).
-        const Point centre =
-            box->superview() ? target.convertPointFrom(box->center(), box->superview()) : box->center();
-        target.addSubview(box);
-        box->setCenter(centre);
+        if (box->superview() != m_mconHolder.get())
+            m_mconHolder->addSubview(box);
         box->setTransform(getTransformForCurrentOrientation());
     }
     if (toPreview)

@@ -66,8 +66,8 @@ public:
     AffineTransform getTransformForCurrentOrientation() const;
     AffineTransform getTransformBackForCurrentOrientation() const;
     AffineTransform getTransformForPreview() const;
-    // The boxes go onto the preview (YES) or into their holder, turned for the stored orientation; each stays
-    // where it is on the screen.
+    // The boxes turn for the stored orientation where they stand on the screen, in their holder; with NO the
+    // holder also turns back for it, filling `vholder`.
     void moveControlsToPreview(bool toPreview, const std::vector<std::shared_ptr<ui::View>>& boxes,
                                const ui::View& vholder);
 

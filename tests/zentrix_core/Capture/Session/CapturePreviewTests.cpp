@@ -133,7 +133,7 @@ TEST_F(CapturePreviewTest, OnlyUprightOrientationsAreStoredAndTheBoxesTurnWithTh
     auto box = std::make_shared<ui::View>(Rect{0, 0, 75, 75});
     auto vholder = std::make_shared<ui::View>(Rect{0, 0, 393, 852});
     preview.moveControlsToPreview(true, {box}, *vholder);
-    EXPECT_EQ(box->superview(), preview.previewImage().get());
+    EXPECT_EQ(box->superview(), preview.mconHolder().get());       // the preview image view would cut it
     EXPECT_NEAR(box->transform().apply(Point{1, 0}).y, 1, 1e-9);   // +π/2
 
     preview.setOrientation(4);
