@@ -280,6 +280,7 @@ TEST(GlobalQueueShutDown, ABlockItDropsLeavesItsGroupBeforeItWaitsAndASyncRunsOn
             constexpr int poolThreads = 16;
             Queue& busy = globalQueue(Priority::Background);
             Group behind;
+            behind.enter();   // held until the block behind them is queued, so no wait ends before
             Semaphore started;
             std::atomic<int> waitsEnded = 0;
             for (int i = 0; i < poolThreads; ++i)
@@ -292,6 +293,7 @@ TEST(GlobalQueueShutDown, ABlockItDropsLeavesItsGroupBeforeItWaitsAndASyncRunsOn
                 started.wait(hangLimit);
             std::atomic<bool> behindRan = false;
             behind.async(busy, [&] { behindRan = true; });
+            behind.leave();
             const bool ended = shutDownGlobalQueues(hangLimit);
 
             // Refused outright: the group is left, and a sync runs its block on the calling thread.
