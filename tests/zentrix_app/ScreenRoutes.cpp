@@ -240,7 +240,9 @@ std::vector<ScreenRoute> makeRoutes()
         // bar shows above it; the sheet has gone once a finger reaches the table again.
         {.name = "SettingsMail",
          .parent = "Settings",
-         .steps = {{"tapcell settings-table 30", "view mail-cancel"}},
+         // Its row by name: where it stands in the table differs from phone to tablet.
+         .steps = {{"scroll settings-table 5000", "view settings-row-email-comments"},
+                   {"tap settings-row-email-comments", "view mail-cancel"}},
          .shown = "mail-cancel",
          .exits = {{{"tap mail-cancel", "view settings-table"}}},
          .covers = false},
