@@ -91,6 +91,7 @@ TEST_F(ApplicationLife, DeviceModelsConfigureScreenAndDevice)
 TEST_F(ApplicationLife, OrientationNotificationsFlowWhileAnyoneAsksForThem)
 {
     auto& device = Device::current();
+    device.setOrientation(DeviceOrientation::Portrait);   // as held at the start, whatever a test before left
     int changes = 0;
     auto token = NotificationCenter::defaultCenter().addObserver(DeviceOrientationDidChangeNotification, &device,
                                                                  [&](const Notification&) { ++changes; });
