@@ -77,8 +77,12 @@ TEST_P(RotationSweep, EveryTurnLeavesTheScreenWhole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, RotationSweep, testing::ValuesIn(openings(sweepdevices::defaultPhone())), caseName);
+// The other phones' and the tablet's walks run the same code as the default phone's: the optimised build walks
+// them all, the sanitizer build the default phone's, which keeps its run within CI's time.
+#ifndef __SANITIZE_ADDRESS__
 INSTANTIATE_TEST_SUITE_P(SmallestPhone, RotationSweep, testing::ValuesIn(openings(sweepdevices::smallestPhone())),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Tablet, RotationSweep, testing::ValuesIn(openings(sweepdevices::tablet())), caseName);
+#endif
 
 }

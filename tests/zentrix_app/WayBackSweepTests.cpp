@@ -145,8 +145,12 @@ TEST_P(WayBackSweep, EveryCloseLeavesAScreenThatTakesTouches)
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, WayBackSweep, testing::ValuesIn(closings(sweepdevices::defaultPhone())), caseName);
+// The other phones' and the tablet's walks run the same code as the default phone's: the optimised build walks
+// them all, the sanitizer build the default phone's, which keeps its run within CI's time.
+#ifndef __SANITIZE_ADDRESS__
 INSTANTIATE_TEST_SUITE_P(SmallestPhone, WayBackSweep, testing::ValuesIn(closings(sweepdevices::smallestPhone())),
                          caseName);
 INSTANTIATE_TEST_SUITE_P(Tablet, WayBackSweep, testing::ValuesIn(closings(sweepdevices::tablet())), caseName);
+#endif
 
 }

@@ -359,6 +359,8 @@ void ReviewImages::viewWillDisappear(bool)
 
 void ReviewImages::exportOptionsClickedButtonAtIndx(int64_t) { m_preview->dropRequests(); }
 
+bool ReviewImages::optionsPanelVisible() const { return m_shareSide && m_shareSide->optionsPanelVisible(); }
+
 bool ReviewImages::isPlayerOn() const { return m_shareSide && m_shareSide->playingExportedVideo(); }
 
 void ReviewImages::viewDidUnload()

@@ -184,6 +184,8 @@ public:
     // A save or one of the share side's jobs (a movie export, an upload) runs: nothing may delete the photos it
     // reads, leave the screen under its popup or start another beside it.
     bool jobRunning() const;
+    // The share side's movie options panel is up, holding the bars.
+    bool optionsPanelVisible() const;
     // The bars and the grid take touches, or not; never while a save to the photo library reads its photos.
     void setBarsTouchable(bool touchable);
     bool isAllSelected() const { return m_grid->isAllSelected(); }

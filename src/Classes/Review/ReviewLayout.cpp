@@ -40,7 +40,10 @@ void ReviewLayout::selectAndExport()
 
 void ReviewLayout::setBarsTouchable(bool touchable)
 {
-    touchable = touchable && !m_saving.saveRunning();
+    // A save, or a job of the share side (a movie made for sharing, a mail, an upload), holds the bars until it
+    // ends: a layout meanwhile (the share sheet going away, a turn) must not free them under its popup.
+    const ReviewShareSide* side = m_host.shareSide();
+    touchable = touchable && !m_saving.saveRunning() && !(side && side->jobRunning());
     m_bars.setTouchable(touchable);
     if (UIFullScreenPicker* grid = m_grid.picker())
         grid->pickerView().setUserInteractionEnabled(touchable);

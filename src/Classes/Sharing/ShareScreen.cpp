@@ -99,6 +99,9 @@ bool ShareScreen::endJob(Job job)
         popups->removePopup();
     }
     setTouchable(true);
+    // The bars a layout held back while the job ran are given back, unless the options panel still holds them.
+    if (auto screen = review(); screen && !screen->optionsPanelVisible())
+        screen->setBarsTouchable(true);
     startWaitingWork();
     return true;
 }
