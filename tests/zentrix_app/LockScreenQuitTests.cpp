@@ -21,6 +21,10 @@
 #include <unistd.h>
 #include <vector>
 
+// These time the real program against the quit's 30 s, which a sanitizer's many-fold slower program does not
+// keep by its own means (the watchdog ends it instead): they run in the optimised build only.
+#ifndef __SANITIZE_ADDRESS__
+
 namespace lockscreenquittests {
 
 namespace fs = std::filesystem;
@@ -168,3 +172,5 @@ TEST_F(LockScreenQuitTest, ASigtermDuringALockScreenRunEndsAndKeepsEveryShot)
 }
 
 }
+
+#endif

@@ -22,6 +22,10 @@
 #include <thread>
 #include <unistd.h>
 
+// These time the real program against the quit's 30 s, which a sanitizer's many-fold slower program does not
+// keep by its own means (the watchdog ends it instead): they run in the optimised build only.
+#ifndef __SANITIZE_ADDRESS__
+
 namespace quittests {
 
 namespace {
@@ -198,3 +202,5 @@ TEST_F(QuitTest, AQuitDuringAHeldRawSaveEndsInTimeAndTheNextStartSavesThePhotoOn
 }
 
 }
+
+#endif
