@@ -4,8 +4,15 @@
 #include "platform/av/media/codec/FFmpegSupport.h"
 
 #include <algorithm>
+#include <string>
 
 namespace av {
+
+namespace {
+// More frames than any movie the application makes (an hour at 240 a second is 864,000): a file that lists more
+// is refused before its list is gathered and sorted.
+constexpr int64_t mostFrames = 1'000'000;
+}
 
 Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path, int streamIndex)
 {
@@ -19,6 +26,8 @@ Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path,
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
     if (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY)) {
         int count = avformat_index_get_entries_count(stream);
+        if (count > mostFrames)
+            return makeError("the movie lists " + std::to_string(count) + " frames, more than any movie holds");
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
             if (!(entry->flags & AVINDEX_DISCARD_FRAME))
@@ -34,6 +43,8 @@ Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path,
                 break;
             if (packet->stream_index == streamIndex && !(packet->flags & AV_PKT_FLAG_DISCARD))
                 timestamps.push_back(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
+            if (int64_t(timestamps.size()) > mostFrames)
+                return makeError("the movie holds more frames than any movie holds");
             av_packet_unref(packet.get());
         }
     }
