@@ -87,7 +87,13 @@ if(ZT_WHOLE AND (excluded OR shards GREATER 1))
   # As long as every shard and case together (the application's sweeps take minutes on a busy machine), and
   # started first, so that it is not left to run alone at the end.
   math(EXPR whole_timeout "${ZT_TIMEOUT} * 3")
-  add_test("${ZT_NAME}.whole" "${ZT_BINARY}" "--gtest_filter=${ZT_FILTER}" ${ZT_ARGS})
+  # A binary may leave out of it cases that only repeat others' code on other devices (ZT_WHOLE_EXCLUDE), which
+  # still run case by case.
+  set(whole_filter "${ZT_FILTER}")
+  if(ZT_WHOLE_EXCLUDE)
+    set(whole_filter "${ZT_FILTER}-${ZT_WHOLE_EXCLUDE}")
+  endif()
+  add_test("${ZT_NAME}.whole" "${ZT_BINARY}" "--gtest_filter=${whole_filter}" ${ZT_ARGS})
   set_tests_properties("${ZT_NAME}.whole" PROPERTIES
     ENVIRONMENT "${environment}" TIMEOUT "${whole_timeout}" COST 1000 LABELS "tests;whole")
 endif()
