@@ -100,6 +100,13 @@ protected:
         review->saveWarning(nullptr);
         advance(0.5);
     }
+    // Chooses the share-sheet entry on a disk too full for its file and waits for what the person is told.
+    void pressOnAFullDisk(const std::string& entry)
+    {
+        FileSizeLimit disk(256);
+        press(entry);
+        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    }
     void TearDown() override
     {
         ui::Application::shared().setInstalledSchemes({});
@@ -671,11 +678,7 @@ TEST_F(ExportShareSideTest, InstagramOnAFullDiskIsTold)
 {
     ui::Application::shared().addInstalledScheme("instagram");
     openWithSelection(2, {0, 1});
-    {
-        FileSizeLimit disk(256);
-        press("Instagram");
-        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk("Instagram"));
     EXPECT_EQ(visibleAlert()->title(), "Instagram");
     EXPECT_NE(visibleAlert()->message().find("not enough space"), std::string::npos) << visibleAlert()->message();
     EXPECT_FALSE(DocumentInteractionController::lastHandOff().has_value());
@@ -686,11 +689,7 @@ TEST_F(ExportShareSideTest, InstagramOnAFullDiskIsTold)
 TEST_F(ExportShareSideTest, SaveToFilesOnAFullDiskIsTold)
 {
     openWithSelection(2, {0, 1});
-    {
-        FileSizeLimit disk(256);
-        press("Save to Files");
-        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
-    }
+    ASSERT_NO_FATAL_FAILURE(pressOnAFullDisk("Save to Files"));
     EXPECT_EQ(visibleAlert()->title(), "Not Saved to Files");
     EXPECT_NE(visibleAlert()->message().find("not enough space"), std::string::npos) << visibleAlert()->message();
     std::error_code error;
