@@ -7,6 +7,7 @@
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/Device.h"
 #include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "platform/ui/events/EventInjector.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
@@ -71,6 +72,11 @@ void WholeApplicationTest::TearDown()
         photos::PhotoLibrary::sharedPhotoLibrary().waitForChangesUnderWay();
         dispatch::RunLoop::main().drain();
     }
+    // An alert keeps itself on the screen until it is answered, as it would until the process ended: one left
+    // up by a case must not cover the next case's application.
+    for (const std::shared_ptr<ui::AlertPanelView>& alert : ui::AlertPanelView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(-1, false);
+    dispatch::RunLoop::main().drain();
     ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
     application.resetForTesting();
     dispatch::RunLoop::main().useRealClock();
