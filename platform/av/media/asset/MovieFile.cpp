@@ -1,5 +1,6 @@
 #include "platform/av/media/asset/MovieFile.h"
 
+#include "platform/av/media/asset/MovieSampleCheck.h"
 #include "platform/av/media/codec/FFmpegSupport.h"
 
 #include <system_error>
@@ -16,6 +17,8 @@ Result<std::unique_ptr<MovieFile>> MovieFile::open(const std::filesystem::path& 
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec))
         return makeError("not a movie file: " + path.string());
+    if (auto checked = checkDeclaredSamples(path); !checked)
+        return checked.error();
 
     const AVInputFormat* format = av_find_input_format(movieDemuxer);
     if (!format)

@@ -1,5 +1,7 @@
 #include "platform/av/media/asset/QuickTimeDurationPatch.h"
 
+#include "platform/av/media/asset/MovieBoxes.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <fstream>
@@ -11,84 +13,13 @@ namespace av {
 
 namespace {
 
-struct Box {
-    std::string type;
-    uint64_t start = 0;     // of the header
-    uint64_t payload = 0;   // where the contents begin
-    uint64_t end = 0;
-};
-
-class MovieBoxes {
-public:
-    explicit MovieBoxes(std::fstream& file) : m_file(file) {}
-
-    std::vector<Box> children(uint64_t from, uint64_t to)
-    {
-        std::vector<Box> boxes;
-        uint64_t position = from;
-        while (position + 8 <= to) {
-            uint64_t size = readUnsigned(position, 4);
-            Box box{readType(position + 4), position, position + 8, 0};
-            if (size == 1) {
-                size = readUnsigned(position + 8, 8);
-                box.payload = position + 16;
-            } else if (size == 0) {
-                size = to - position;
-            }
-            if (size < box.payload - position || position + size > to || !m_file)
-                break;
-            box.end = position + size;
-            boxes.push_back(box);
-            position = box.end;
-        }
-        return boxes;
-    }
-
-    uint64_t readUnsigned(uint64_t at, int bytes)
-    {
-        unsigned char buffer[8] = {};
-        m_file.seekg(std::streamoff(at));
-        m_file.read(reinterpret_cast<char*>(buffer), bytes);
-        uint64_t value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value = value << 8 | buffer[i];
-        return value;
-    }
-
-    void writeUnsigned(uint64_t at, int bytes, uint64_t value)
-    {
-        unsigned char buffer[8];
-        for (int i = bytes - 1; i >= 0; --i, value >>= 8)
-            buffer[i] = static_cast<unsigned char>(value & 0xff);
-        m_file.seekp(std::streamoff(at));
-        m_file.write(reinterpret_cast<char*>(buffer), bytes);
-    }
-
-private:
-    std::string readType(uint64_t at)
-    {
-        char type[4] = {};
-        m_file.seekg(std::streamoff(at));
-        m_file.read(type, 4);
-        return std::string(type, 4);
-    }
-
-    std::fstream& m_file;
-};
-
-std::optional<Box> find(const std::vector<Box>& boxes, const std::string& type)
-{
-    auto found = std::find_if(boxes.begin(), boxes.end(), [&](const Box& box) { return box.type == type; });
-    return found == boxes.end() ? std::nullopt : std::optional<Box>(*found);
-}
-
 // A header's duration field: version 1 holds 64-bit times after 64-bit dates, version 0 32-bit ones.
 struct DurationField {
     uint64_t at;
     int bytes;
 };
 
-DurationField headerDuration(MovieBoxes& boxes, const Box& header, bool isTrackHeader)
+DurationField headerDuration(MovieBoxes& boxes, const MovieBox& header, bool isTrackHeader)
 {
     bool wide = boxes.readUnsigned(header.payload, 1) == 1;
     uint64_t afterDates = header.payload + 4 + (wide ? 16 : 8);
@@ -98,7 +29,7 @@ DurationField headerDuration(MovieBoxes& boxes, const Box& header, bool isTrackH
 }
 
 // Shortens the track's edit list to `limit` movie ticks; returns the track's new presentation length.
-uint64_t limitEditList(MovieBoxes& boxes, const Box& editList, uint64_t limit)
+uint64_t limitEditList(MovieBoxes& boxes, const MovieBox& editList, uint64_t limit)
 {
     bool wide = boxes.readUnsigned(editList.payload, 1) == 1;
     uint64_t count = boxes.readUnsigned(editList.payload + 4, 4);
@@ -130,11 +61,11 @@ Result<void> limitPresentationDuration(const std::filesystem::path& path, const 
     uint64_t size = uint64_t(file.tellg());
     MovieBoxes boxes(file);
     const auto top = boxes.children(0, size);
-    auto movie = find(top, "moov");
+    auto movie = findBox(top, "moov");
     if (!movie)
         return makeError(path.string() + " has no movie header");
     auto movieChildren = boxes.children(movie->payload, movie->end);
-    auto movieHeader = find(movieChildren, "mvhd");
+    auto movieHeader = findBox(movieChildren, "mvhd");
     if (!movieHeader)
         return makeError(path.string() + " has no movie header");
     bool wide = boxes.readUnsigned(movieHeader->payload, 1) == 1;
@@ -144,13 +75,13 @@ Result<void> limitPresentationDuration(const std::filesystem::path& path, const 
     uint64_t limit = uint64_t(std::max<int64_t>(0, duration.convertScale(int32_t(movieTimescale)).value));
 
     uint64_t longest = 0;
-    for (const Box& track : movieChildren) {
+    for (const MovieBox& track : movieChildren) {
         if (track.type != "trak")
             continue;
         auto trackChildren = boxes.children(track.payload, track.end);
-        auto trackHeader = find(trackChildren, "tkhd");
-        auto edits = find(trackChildren, "edts");
-        auto editList = edits ? find(boxes.children(edits->payload, edits->end), "elst") : std::nullopt;
+        auto trackHeader = findBox(trackChildren, "tkhd");
+        auto edits = findBox(trackChildren, "edts");
+        auto editList = edits ? findBox(boxes.children(edits->payload, edits->end), "elst") : std::nullopt;
         if (!trackHeader || !editList)
             return makeError(path.string() + " has a track without an edit list");
         uint64_t length = limitEditList(boxes, *editList, limit);

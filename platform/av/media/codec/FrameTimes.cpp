@@ -1,18 +1,13 @@
 #include "platform/av/media/codec/FrameTimes.h"
 
 #include "platform/av/media/asset/MovieFile.h"
+#include "platform/av/media/asset/MovieSampleCheck.h"
 #include "platform/av/media/codec/FFmpegSupport.h"
 
 #include <algorithm>
 #include <string>
 
 namespace av {
-
-namespace {
-// More frames than any movie the application makes (an hour at 240 a second is 864,000): a file that lists more
-// is refused before its list is gathered and sorted.
-constexpr int64_t mostFrames = 1'000'000;
-}
 
 Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path, int streamIndex)
 {
@@ -26,7 +21,7 @@ Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path,
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
     if (descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY)) {
         int count = avformat_index_get_entries_count(stream);
-        if (count > mostFrames)
+        if (count > mostFramesInAMovie)
             return makeError("the movie lists " + std::to_string(count) + " frames, more than any movie holds");
         for (int i = 0; i < count; ++i) {
             const AVIndexEntry* entry = avformat_index_get_entry(stream, i);
@@ -43,7 +38,7 @@ Result<std::vector<MediaTime>> readFrameTimes(const std::filesystem::path& path,
                 break;
             if (packet->stream_index == streamIndex && !(packet->flags & AV_PKT_FLAG_DISCARD))
                 timestamps.push_back(packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts);
-            if (int64_t(timestamps.size()) > mostFrames)
+            if (int64_t(timestamps.size()) > mostFramesInAMovie)
                 return makeError("the movie holds more frames than any movie holds");
             av_packet_unref(packet.get());
         }

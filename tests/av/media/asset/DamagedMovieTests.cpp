@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sys/stat.h>
 
@@ -33,6 +35,15 @@ protected:
     {
         std::ifstream in(path, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    std::shared_ptr<av::Asset> loadedAsset(const std::filesystem::path& path)
+    {
+        auto asset = Asset::create(path);
+        dispatch::Semaphore loaded;
+        asset->loadTracksAsynchronously([&loaded] { loaded.signal(); });
+        EXPECT_TRUE(loaded.wait(hangLimit));
+        return asset;
     }
 
     // A WAVE file: a real container, but not a QuickTime movie.
@@ -73,10 +84,7 @@ TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
                                      {"truncated", writeBytes("truncated.mov", truncated)},
                                      {"another container", writeBytes("sound.mov", wave())}}) {
         SCOPED_TRACE(what);
-        auto asset = Asset::create(path);
-        dispatch::Semaphore loaded;
-        asset->loadTracksAsynchronously([&loaded] { loaded.signal(); });
-        ASSERT_TRUE(loaded.wait(hangLimit));
+        auto asset = loadedAsset(path);
         EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
         EXPECT_FALSE(asset->loadError().message.empty());
         EXPECT_TRUE(asset->tracks().empty());
@@ -84,6 +92,60 @@ TEST_F(DamagedMovieTest, WhatIsNotAWholeMovieFailsCleanlyEverywhere)
         EXPECT_FALSE(AssetReader::create(asset).ok());
         EXPECT_FALSE(AssetImageGenerator::create(asset)->copyImageAtTime(MediaTime::zero()).ok());
         EXPECT_EQ(PlayerItem::create(asset)->status(), PlayerItem::Status::Failed);
+    }
+}
+
+// A movie's tables and fragments declare how many samples it holds, and the reader takes an index entry for each
+// before it reads any: a count raised to millions in a real movie of a few kilobytes is refused as the movie
+// opens, naming the box, while the movie as written still opens.
+TEST_F(DamagedMovieTest, SampleCountsBeyondWhatTheFileHoldsAreRefusedBeforeReading)
+{
+    auto plain = fixtures::writeMovie(home() / "plain.mov", {.frames = 10, .withAudio = true});
+    auto fragmented =
+        fixtures::writeMovie(home() / "fragmented.mov",
+                             {.codec = VideoCodec::JPEG, .frames = 30, .fragmentInterval = MediaTime::make(1, 2)});
+    for (const auto& path : {plain, fragmented}) {
+        auto asset = loadedAsset(path);
+        EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Loaded) << asset->loadError().message;
+    }
+
+    // Where the count lies after the box's type: the sample sizes' after version, flags and the common size, a
+    // table's and a fragment run's after version and flags.
+    struct Case {
+        const char* what;
+        std::filesystem::path movie;
+        const char* box;
+        size_t countOffset;
+        uint32_t count;
+        std::optional<uint32_t> versionAndFlags = std::nullopt;
+    };
+    for (const Case& raised : std::initializer_list<Case>{
+             {"a sample size table declaring 16 million samples", plain, "stsz", 8, 16'777'216},
+             {"a time table declaring more entries than it holds", plain, "stts", 4, 4'000'000},
+             {"a chunk offset table declaring more entries than it holds", plain, "stco", 4, 1'000'000},
+             {"a fragment run of 16 million samples", fragmented, "trun", 4, 16'777'216},
+             {"a fragment run listing a few fields for each of more samples than it holds", fragmented, "trun", 4,
+              uint32_t(std::filesystem::file_size(fragmented))},
+             {"a fragment run of defaults for more samples than the file has bytes", fragmented, "trun", 4,
+              uint32_t(std::filesystem::file_size(fragmented)) + 1, 0x000001},
+         }) {
+        SCOPED_TRACE(raised.what);
+        std::vector<char> bytes = readBytes(raised.movie);
+        const std::string type = raised.box;
+        auto found = std::search(bytes.begin(), bytes.end(), type.begin(), type.end());
+        ASSERT_NE(found, bytes.end());
+        size_t at = size_t(found - bytes.begin()) + 4 + raised.countOffset;
+        auto write = [&bytes](size_t at, uint32_t value) {
+            for (int i = 0; i < 4; ++i)
+                bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+        };
+        write(at, raised.count);
+        if (raised.versionAndFlags)
+            write(size_t(found - bytes.begin()) + 4, *raised.versionAndFlags);
+        auto asset = loadedAsset(writeBytes("raised.mov", bytes));
+        EXPECT_EQ(asset->statusOfTracks(), Asset::LoadStatus::Failed);
+        EXPECT_NE(asset->loadError().message.find("\"" + type + "\" box declares"), std::string::npos)
+            << asset->loadError().message;
     }
 }
 
