@@ -43,6 +43,7 @@ public:
         m_popup->lblMessage().setText(message);
         m_popup->view().setCenter(hostView.bounds().center());
         hostView.addSubview(m_popup->viewPointer());
+        m_texts.push_back(title + "|" + message);
     }
     void removePopup() override
     {
@@ -62,8 +63,12 @@ public:
         return shown() && !m_popup->btnCancel().isHidden() && ui::EventInjector::reaches(m_popup->btnCancel());
     }
 
+    // Every title and message shown, in order: a job may come and go between two looks at the screen.
+    const std::vector<std::string>& texts() const { return m_texts; }
+
 private:
     std::shared_ptr<ScreenPopup> m_popup;
+    std::vector<std::string> m_texts;
 };
 
 // Every view of these identifiers that shows lies inside the window, as a finger and an eye can reach it.
@@ -738,12 +743,18 @@ protected:
         network->handleOpenURL(SimulatedSocialNetwork::loginCallbackURL());
         advance(0.5);
     }
-    // Then the upload runs with its own popup, without the export's Cancel, and the popup goes when it ends.
+    // Then the upload runs with its own popup, without the export's Cancel, and the popup goes when it ends. Photos
+    // drawn before may go in one turn of the main queue, the popup with them.
     void expectTheUploadAfterwards(size_t photos)
     {
-        ASSERT_TRUE(runUntil([&] { return popups->text() == "|Uploading to Facebook...."; })) << popups->text();
-        EXPECT_FALSE(popups->cancelReachable());
+        const std::string uploading = "|Uploading to Facebook....";
+        ASSERT_TRUE(runUntil([&] { return popups->text() == uploading || network->uploads().size() == photos; }));
+        if (popups->text() == uploading) {
+            EXPECT_FALSE(popups->cancelReachable());
+        }
         ASSERT_TRUE(runUntil([&] { return network->uploads().size() == photos && !popups->shown(); }));
+        ASSERT_FALSE(popups->texts().empty());
+        EXPECT_EQ(popups->texts().back(), uploading) << testing::PrintToString(popups->texts());
         EXPECT_TRUE(review->view().isUserInteractionEnabled());
     }
 
