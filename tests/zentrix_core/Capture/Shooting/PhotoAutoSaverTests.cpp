@@ -78,6 +78,8 @@ protected:
     void TearDown() override
     {
         saver.reset();
+        // The library is the process's one: the next test's user has allowed it, as every test's does.
+        library().setAuthorizationStatus(photos::AuthorizationStatus::Authorized);
         TempHome::TearDown();
     }
     static photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
