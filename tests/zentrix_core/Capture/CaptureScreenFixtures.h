@@ -6,6 +6,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/app/Application.h"
 #include "platform/ui/app/DeviceModel.h"
+#include "platform/ui/controls/AlertPanelView.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
 
@@ -32,6 +33,11 @@ protected:
 
     void TearDown() override
     {
+        // An alert fading out goes on the run loop's clock, and one still up stays until answered, as it would
+        // until the process ended: neither may be taken by the next test for its own.
+        dispatch::RunLoop::main().advance(ui::AlertPanelView::fadeDuration);
+        for (const std::shared_ptr<ui::AlertPanelView>& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
         ui::Application::shared().resetForTesting();
         dispatch::RunLoop::main().drain();
         dispatch::RunLoop::main().useRealClock();
