@@ -15,6 +15,8 @@ class UiTest : public testing::Test {
 protected:
     void SetUp() override
     {
+        // What an earlier test left on the run loop (a layout pass its views asked for) runs before this one starts.
+        dispatch::RunLoop::main().drain();
         dispatch::RunLoop::main().useManualClock(0);
         ui::Application::shared().resetForTesting();
         ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
