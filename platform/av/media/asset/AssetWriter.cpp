@@ -160,7 +160,7 @@ Result<void> AssetWriter::openEncodersLocked()
             auto encoder = VideoEncoder::open(input->m_videoSettings, timescale, globalHeader, picturesAtOnce(*input));
             if (!encoder)
                 return encoder.error();
-            input->m_videoEncoder = std::move(*encoder);
+            input->setVideoEncoder(std::move(*encoder));
             input->m_videoEncoder->setCodedHandler(
                 [weakWriter = weak_from_this(), weakInput = std::weak_ptr<AssetWriterInput>(input)] {
                     auto writer = weakWriter.lock();
@@ -324,6 +324,12 @@ void AssetWriter::finishWriting(std::function<void()> completion)
     }
     dispatch::Block work = [self = shared_from_this(), finish, completion = std::move(completion)] {
         if (finish) {
+            // The pictures still being coded are waited for off the lock: their coders' threads hand the packets
+            // on under it, and a pool whose every thread waited for it would never code them. No picture is taken
+            // once finishing.
+            for (const auto& input : self->inputs())
+                if (auto coders = input->pictureCoders())
+                    coders->waitUntilCoded();
             std::lock_guard lock(self->m_mutex);
             self->finishLocked();
         }
@@ -406,11 +412,8 @@ void AssetWriter::failLocked(const Error& error)
 void AssetWriter::closeLocked(bool removeFile)
 {
     m_beforeHeader.clear();
-    for (auto& input : m_inputs) {
-        input->m_videoEncoder.reset();
-        input->m_audioEncoder.reset();
-        input->m_stream = nullptr;
-    }
+    for (auto& input : m_inputs)
+        input->closeEncoders();
     if (m_fileOpened) {
         avio_closep(&m_context->pb);
         m_fileOpened = false;

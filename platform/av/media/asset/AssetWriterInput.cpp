@@ -31,14 +31,40 @@ bool AssetWriterInput::isReadyForMoreMediaData() const
 {
     auto writer = m_writer.lock();
     // Not under the writer's lock, which a frame being encoded may hold.
-    return writer && writer->m_status == AssetWriter::Status::Writing && !writer->m_finishing && !m_finished
-        && !(m_videoEncoder && m_videoEncoder->isFull());
+    if (!writer || writer->m_status != AssetWriter::Status::Writing || writer->m_finishing || m_finished)
+        return false;
+    std::lock_guard lock(m_videoEncoderPointer);
+    return !(m_videoEncoder && m_videoEncoder->isFull());
 }
 
 bool AssetWriterInput::isCodingPictures() const
 {
-    // Not under the writer's lock, like the question above; the encoder lives as long as the input.
+    // Not under the writer's lock, like the question above.
+    std::lock_guard lock(m_videoEncoderPointer);
     return m_videoEncoder && !m_videoEncoder->isIdle();
+}
+
+std::shared_ptr<const PictureCoders> AssetWriterInput::pictureCoders() const
+{
+    std::lock_guard lock(m_videoEncoderPointer);
+    return m_videoEncoder ? m_videoEncoder->pictureCoders() : nullptr;
+}
+
+void AssetWriterInput::setVideoEncoder(std::unique_ptr<VideoEncoder> encoder)
+{
+    std::lock_guard lock(m_videoEncoderPointer);
+    m_videoEncoder = std::move(encoder);
+}
+
+void AssetWriterInput::closeEncoders()
+{
+    std::unique_ptr<VideoEncoder> closing;
+    {
+        std::lock_guard lock(m_videoEncoderPointer);
+        closing = std::move(m_videoEncoder);
+    }
+    m_audioEncoder.reset();
+    m_stream = nullptr;
 }
 
 bool AssetWriterInput::appendPixelBuffer(const PixelBuffer& buffer, const MediaTime& presentationTime)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace dispatch {
@@ -70,6 +71,11 @@ private:
     bool appendVideo(const MediaTime& presentationTime, const EncodeFrame& encode);
     bool isConfigured() const;
     bool hasSamples() const;
+    void setVideoEncoder(std::unique_ptr<VideoEncoder> encoder);
+    // Asked without the writer's lock.
+    std::shared_ptr<const PictureCoders> pictureCoders() const;
+    // Lets the encoders go, the video one outside m_videoEncoderPointer: destroying it waits for its coders.
+    void closeEncoders();
 
     MediaType m_mediaType;
     VideoSettings m_videoSettings;
@@ -81,6 +87,10 @@ private:
     // Guarded by the writer's mutex once added.
     std::weak_ptr<AssetWriter> m_writer;
     std::unique_ptr<VideoEncoder> m_videoEncoder;
+    // Held while m_videoEncoder is set or let go, and by the questions asked without the writer's lock (from a
+    // camera's queue, while a coder's thread may fail the writer and close it), so that none asks an encoder being
+    // destroyed.
+    mutable std::mutex m_videoEncoderPointer;
     std::unique_ptr<AudioEncoder> m_audioEncoder;
     AVStream* m_stream = nullptr;
     std::atomic<bool> m_finished = false;   // also read without the writer's mutex

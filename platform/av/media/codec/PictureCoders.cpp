@@ -7,7 +7,7 @@
 
 namespace av {
 
-Result<std::unique_ptr<PictureCoders>> PictureCoders::open(int count, double jpegQuality,
+Result<std::shared_ptr<PictureCoders>> PictureCoders::open(int count, double jpegQuality,
                                                            const OpenContext& openContext)
 {
     auto state = std::make_shared<State>();
@@ -21,10 +21,23 @@ Result<std::unique_ptr<PictureCoders>> PictureCoders::open(int count, double jpe
         state->coders.push_back(std::move(coder));
         state->free.push_back(size_t(i));
     }
-    return std::unique_ptr<PictureCoders>(new PictureCoders(std::move(state)));
+    return std::shared_ptr<PictureCoders>(new PictureCoders(std::move(state)));
 }
 
 PictureCoders::~PictureCoders()
+{
+    std::deque<Picture> dropped;
+    std::function<void()> handler;
+    {
+        std::lock_guard lock(m_state->mutex);
+        dropped.swap(m_state->waiting);
+        m_state->waitingBytes = 0;
+        handler.swap(m_state->codedHandler);
+    }
+    // The camera's buffers go back to its pool now, off the lock.
+}
+
+void PictureCoders::waitUntilCoded() const
 {
     std::unique_lock lock(m_state->mutex);
     m_state->changed.wait(lock, [&] { return m_state->free.size() == m_state->coders.size(); });
@@ -109,8 +122,8 @@ void PictureCoders::codeOnThread(const std::shared_ptr<State>& state, size_t cod
         picture.picture.reset();
         handler = finished(*state, coder, picture.order, std::move(packet), true, next);
     }
-    // The handler runs once the coder is free (it writes every packet ready by then): the writer, finishing, holds
-    // its lock while it waits for every coder to be free.
+    // The handler runs once the coder is free (it writes every packet ready by then), so that waiting for the
+    // coders never waits for a handler.
     if (!handler)
         return;
     handler();

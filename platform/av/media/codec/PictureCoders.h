@@ -29,8 +29,10 @@ public:
     using OpenContext = std::function<Result<ffmpeg::CodecContextPtr>()>;
     // `count` coders, each with a context from `openContext` (one that codes a picture into one packet at once);
     // `jpegQuality` (0 to 1) is the quality of the pictures coded by libjpeg-turbo, below 0 none is.
-    static Result<std::unique_ptr<PictureCoders>> open(int count, double jpegQuality, const OpenContext& openContext);
-    // Waits for the pictures being coded.
+    static Result<std::shared_ptr<PictureCoders>> open(int count, double jpegQuality, const OpenContext& openContext);
+    // Lets go of the pictures that wait and of the coded handler, but waits for no picture being coded: its owner
+    // may hold a lock the handlers need, on a pool whose every thread a handler may hold. The coders' threads keep
+    // what they share alive until they are done.
     ~PictureCoders();
     PictureCoders(const PictureCoders&) = delete;
     PictureCoders& operator=(const PictureCoders&) = delete;
@@ -39,6 +41,8 @@ public:
     bool isFull() const;
     // No picture is being coded and no coded handler runs.
     bool isIdle() const;
+    // Waits until no picture is being coded (handlers may still run); called without any lock a handler takes.
+    void waitUntilCoded() const;
     // Starts coding `picture` at `pts` on a free coder, or has it wait for one; false, and nothing started, when
     // full.
     bool code(std::shared_ptr<const PixelBuffer> picture, int64_t pts);

@@ -70,7 +70,7 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     Result<ffmpeg::CodecContextPtr> context = openContext(settings, timescale, globalHeader, 0);
     if (!context)
         return context.error();
-    std::unique_ptr<PictureCoders> coders;
+    std::shared_ptr<PictureCoders> coders;
     // Motion-JPEG pictures stand alone, so several can be coded at once, each by a single-threaded coder.
     if (picturesAtOnce > 1 && settings.codec == VideoCodec::JPEG) {
         auto opened = PictureCoders::open(picturesAtOnce, settings.quality,
@@ -82,7 +82,7 @@ Result<std::unique_ptr<VideoEncoder>> VideoEncoder::open(const VideoSettings& se
     return std::unique_ptr<VideoEncoder>(new VideoEncoder(std::move(*context), std::move(coders)));
 }
 
-VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context, std::unique_ptr<PictureCoders> coders)
+VideoEncoder::VideoEncoder(ffmpeg::CodecContextPtr context, std::shared_ptr<PictureCoders> coders)
     : m_context(std::move(context)), m_coders(std::move(coders))
 {
 }

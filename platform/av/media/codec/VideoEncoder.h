@@ -34,6 +34,8 @@ public:
     bool isFull() const { return m_coders && m_coders->isFull(); }
     // No picture given by pointer is still being coded or handed on.
     bool isIdle() const { return !m_coders || m_coders->isIdle(); }
+    // The coders of the pictures given by pointer, or none: they may be waited for after the encoder is gone.
+    std::shared_ptr<const PictureCoders> pictureCoders() const { return m_coders; }
     // `pts` in timeBase(); it must come after the previous frame's. The picture is coded before this returns.
     Result<void> encode(const PixelBuffer& buffer, int64_t pts, const PacketSink& sink);
     // As above, but an encoder of several pictures at once holds `buffer` (no copy) and returns while it is coded.
@@ -48,7 +50,7 @@ public:
     Result<void> finish(int64_t endPts, const PacketSink& sink);
 
 private:
-    VideoEncoder(ffmpeg::CodecContextPtr context, std::unique_ptr<PictureCoders> coders);
+    VideoEncoder(ffmpeg::CodecContextPtr context, std::shared_ptr<PictureCoders> coders);
     Result<void> convert(const PixelBuffer& buffer, AVFrame& frame);
     // Checks the frame's time and notes the duration of the frame before it.
     Result<void> takeTime(int64_t pts);
@@ -58,7 +60,7 @@ private:
     Result<void> handOnTimedPackets(const PacketSink& sink);
 
     ffmpeg::CodecContextPtr m_context;
-    std::unique_ptr<PictureCoders> m_coders;   // Motion-JPEG pictures coded several at once, or none
+    std::shared_ptr<PictureCoders> m_coders;   // Motion-JPEG pictures coded several at once, or none
     bool m_handsOnWhenCoded = false;           // the coded handler, not the next frame, hands packets on
     CodecFramePool m_frames;
     FrameScaler m_scaler;

@@ -34,6 +34,46 @@ std::shared_ptr<AssetWriterInput> addRealTimeJpegInput(AssetWriter& writer)
     return input;
 }
 
+// Every thread of the high-priority global queue, which picture coders run on, held until released, so that no
+// coder can start.
+class HeldHighPriorityQueue {
+public:
+    static constexpr int threads = 16;   // the most threads a global queue starts
+
+    HeldHighPriorityQueue()
+    {
+        auto started = std::make_shared<dispatch::Semaphore>(0);
+        for (int i = 0; i < threads; ++i)
+            dispatch::globalQueue(dispatch::Priority::High).async([started, gate = m_gate] {
+                started->signal();
+                gate->wait();
+            });
+        for (int i = 0; i < threads; ++i)
+            started->wait();
+    }
+    ~HeldHighPriorityQueue() { release(); }
+
+    void release()
+    {
+        for (; m_held > 0; --m_held)
+            m_gate->signal();
+    }
+
+private:
+    std::shared_ptr<dispatch::Semaphore> m_gate = std::make_shared<dispatch::Semaphore>(0);
+    int m_held = threads;
+};
+
+// A VGA picture of the fixture's colour for `index`.
+std::shared_ptr<PixelBuffer> colouredPicture(int index)
+{
+    auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
+    uint8_t blue, green, red;
+    fixtures::colourForIndex(index, blue, green, red);
+    picture->fill(blue, green, red, 255);
+    return picture;
+}
+
 std::vector<int> range(int count)
 {
     std::vector<int> values(count);
@@ -339,39 +379,23 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputWritesWhatItHasCodedWithoutWaiti
 // high-priority queue the coders run on is held, so none of them can start.
 TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitForAThread)
 {
-    constexpr int queueThreads = 16;   // the most threads a global queue starts
-    auto started = std::make_shared<dispatch::Semaphore>(0);
-    auto gate = std::make_shared<dispatch::Semaphore>(0);
-    for (int i = 0; i < queueThreads; ++i)
-        dispatch::globalQueue(dispatch::Priority::High).async([started, gate] {
-            started->signal();
-            gate->wait();
-        });
-    for (int i = 0; i < queueThreads; ++i)
-        started->wait();
-
+    HeldHighPriorityQueue held;
     std::filesystem::create_directories(home());
     auto writer = *AssetWriter::create(home() / "waiting.mov");
     auto input = addRealTimeJpegInput(*writer);
     ASSERT_TRUE(writer->startWriting());
     writer->startSessionAtSourceTime(MediaTime::zero());
     int appended = 0;
-    for (; input->isReadyForMoreMediaData() && appended < 1000; ++appended) {
-        auto picture = PixelBuffer::create(640, 480, PixelFormat::BGRA32);
-        uint8_t blue, green, red;
-        fixtures::colourForIndex(appended, blue, green, red);
-        picture->fill(blue, green, red, 255);
-        ASSERT_TRUE(input->appendSampleBuffer(
-            *SampleBuffer::makeVideo(picture, MediaTime::make(appended, 30), MediaTime::make(1, 30))));
-    }
+    for (; input->isReadyForMoreMediaData() && appended < 1000; ++appended)
+        ASSERT_TRUE(input->appendSampleBuffer(*SampleBuffer::makeVideo(
+            colouredPicture(appended), MediaTime::make(appended, 30), MediaTime::make(1, 30))));
     // Two coders at least, each with a picture, and 128 MB of pictures waiting for them.
     const int coders = std::max(int(std::thread::hardware_concurrency()), 3) - 1;
     const size_t pictureBytes = 640 * 4 * 480;
     const size_t waitingBytes = size_t(128) << 20;
     EXPECT_EQ(appended, coders + std::max(coders, int((waitingBytes + pictureBytes - 1) / pictureBytes)));
 
-    for (int i = 0; i < queueThreads; ++i)
-        gate->signal();
+    held.release();
     input->markAsFinished();
     ASSERT_EQ(fixtures::finishAndWait(*writer), AssetWriter::Status::Completed) << writer->error().message;
     // The fixture's colours repeat after 64 pictures.
@@ -379,6 +403,43 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitF
     for (int& index : expected)
         index %= 64;
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), expected);
+}
+
+// A writer closed while its coders wait for a thread (a coder's thread that meets a full disk fails it, and
+// every other thread of the pool may be waiting to hand packets on to it) waits for none of them, or nothing
+// would ever free the pool; the pictures that wait for a coder go back to the camera at once.
+TEST_F(AssetWriterTest, AWriterClosedWhileItsCodersWaitForAThreadDoesNotWaitForThem)
+{
+    HeldHighPriorityQueue held;
+    std::filesystem::create_directories(home());
+    const auto path = home() / "closed.mov";
+    auto writer = *AssetWriter::create(path);
+    auto input = addRealTimeJpegInput(*writer);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    const int coders = std::max(int(std::thread::hardware_concurrency()), 3) - 1;
+    std::vector<std::weak_ptr<PixelBuffer>> waiting;
+    for (int i = 0; i < coders + 2; ++i) {
+        auto picture = colouredPicture(i);
+        if (i >= coders)
+            waiting.push_back(picture);
+        ASSERT_TRUE(input->appendSampleBuffer(
+            *SampleBuffer::makeVideo(picture, MediaTime::make(i, 30), MediaTime::make(1, 30))));
+    }
+
+    // On a thread of its own, so that a close that waits fails the test instead of hanging it.
+    dispatch::Semaphore closed;
+    std::thread closing([&] {
+        writer->cancelWriting();
+        closed.signal();
+    });
+    EXPECT_TRUE(closed.wait(hangLimit));
+    for (const auto& picture : waiting)
+        EXPECT_TRUE(picture.expired());
+    held.release();
+    closing.join();
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Cancelled);
+    EXPECT_FALSE(std::filesystem::exists(path));
 }
 
 // A movie written and finished after the global pool has shut down (as the quit's last steps may): its finish,
