@@ -596,6 +596,10 @@ void ZentrixViewController::updateLensSwitchButtonTitle()
 
 void ZentrixViewController::captureSessionDidStart()
 {
+    // A start told after the camera was stopped again (the screen covered meanwhile) shows no preview of a stopped
+    // camera and starts no capture: the next start tells its own.
+    if (!isCaptureSessionRunning())
+        return;
     setPreviewLayerHidden(false);
     m_parts->shooting().run().resumeHeldShot();
     m_parts->shooting().run().checkIfNeedToStartCapture();
