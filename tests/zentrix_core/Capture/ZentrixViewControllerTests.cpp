@@ -38,6 +38,7 @@
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
 #include "src/Classes/Capture/Shooting/CaptureShooting.h"
 #include "src/Classes/Capture/Shooting/StillPhotoSettings.h"
+#include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
 #include "src/Classes/Capture/Turbo/TurboHandOffHost.h"
 #include "src/Classes/Capture/Turbo/TurboRecorderReports.h"
 #include "src/Classes/Capture/ZentrixViewController.h"
@@ -55,6 +56,7 @@
 #include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -1387,6 +1389,37 @@ TEST_F(ZentrixViewControllerTest, TheEndOfATurboJoinLeavesTheOldStopButtonOutOfS
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
     EXPECT_EQ(screen->shooting().run().iCount(), 30);   // the frames the recording kept
     EXPECT_EQ(controls().badgeLabel()->text(), "30");
+}
+
+// A Turbo take whose disk fills: the writer's failure stops the run at once, but the alert waits for the take's
+// end, when the movie has been cut to its last whole fragment, and counts every frame the take lost: the frame
+// the writer refused and those counted but not kept.
+TEST_F(ZentrixViewControllerTest, ATurboTakeCutShortByAFullDiskTellsEveryFrameItLost)
+{
+    turbo = std::make_shared<FakeTurbo>(log);
+    launchWithoutFrames();
+    auto reports = std::make_shared<TurboRecorderReports>();
+    reports->setHost(turbo->host);
+    for (int i = 0; i < 9; ++i)
+        reports->captureManagerDidCaptureOneImage();
+    reports->captureManagerDidFailWriting(Error{"cannot write: File too large", EFBIG});
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(ui::AlertPanelView::visibleAlerts().empty()) << "told before the take's end";
+
+    reports->captureManagerDidCorrectFramesCount(4);
+    reports->captureManagerDidFinishRecordingAtPath("movie.mov");
+    advance(1);
+    const auto alerts = ui::AlertPanelView::visibleAlerts();
+    ASSERT_EQ(alerts.size(), 1u);
+    EXPECT_EQ(alerts[0]->title(), storefailure::kDiskFullTitle);
+    EXPECT_EQ(alerts[0]->message(),
+              std::string(storefailure::kDiskFullMessage) + "\n\n" + storefailure::lostShotsText(6, 0));
+    EXPECT_EQ(controls().badgeLabel()->text(), "4");
+
+    // The join after it tells nothing more.
+    reports->captureManagerDidFinishMergingVideos();
+    advance(1);
+    EXPECT_EQ(ui::AlertPanelView::visibleAlerts().size(), 1u);
 }
 
 TEST_F(ZentrixViewControllerTest, TheScreensAlertsComeOneAtATimeAndTheLowSpaceWarningEndsWithItsRun)

@@ -361,6 +361,32 @@ void ShootingRun::movieNotWritten(const Error& error)
     shotLost(files::isOutOfSpace(error), true);
 }
 
+void ShootingRun::turboRecordingNotWritten(const Error& error)
+{
+    // A failure told already in this run has nothing wait for the take's end.
+    m_turboTakeEndAwaited = m_turboTakeEndAwaited || !m_storeFailureShown;
+    shotLost(files::isOutOfSpace(error), false);
+}
+
+void ShootingRun::turboFramesKept(int64_t count)
+{
+    // The frame the writer refused is counted by the failure itself; these are the frames counted before it.
+    if (m_turboTakeEndAwaited && count < m_savedImagesCount)
+        m_runPhotosLost += m_savedImagesCount - count;
+    updateCurrentFramesCountTo(count);
+}
+
+void ShootingRun::turboTakeEnded()
+{
+    if (!std::exchange(m_turboTakeEndAwaited, false) || !m_storeFailureShown)
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_host.whenShotsSettled([this, alive] {
+        if (alive.lock())
+            tellShotsLost();
+    });
+}
+
 void ShootingRun::shotLost(bool outOfSpace, bool movie)
 {
     ++(movie ? m_runMoviesLost : m_runPhotosLost);
@@ -372,6 +398,8 @@ void ShootingRun::shotLost(bool outOfSpace, bool movie)
         return;
     m_storeFailureShown = true;
     m_storeFailureOutOfSpace = outOfSpace;
+    if (m_turboTakeEndAwaited)
+        return;
     std::weak_ptr<bool> alive = m_alive;
     m_host.whenShotsSettled([this, alive] {
         if (alive.lock())

@@ -73,6 +73,11 @@ public:
     // A live photo's movie could not be written: its photo stays a still. Counted and told as photoNotStored,
     // and a full disk stops the run.
     void movieNotWritten(const Error& error);
+    // Turbo: the movie could not be written. The run stops at once; the alert waits for the take's end, when the
+    // frames the movie kept are known (turboFramesKept), and counts every frame counted but not kept.
+    void turboRecordingNotWritten(const Error& error);
+    void turboFramesKept(int64_t count);
+    void turboTakeEnded();
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
@@ -164,7 +169,8 @@ private:
     bool m_storeFailureOutOfSpace = false;
     int64_t m_runPhotosLost = 0;   // photos and live-photo movies of this run that could not be written
     int64_t m_runMoviesLost = 0;
-    bool m_shotHeld = false;   // a shot waits for the camera to run again
+    bool m_turboTakeEndAwaited = false;   // a Turbo write failure waits for its take's end to be told
+    bool m_shotHeld = false;              // a shot waits for the camera to run again
     uint64_t m_photoGroupRun = 0;
     std::shared_ptr<dispatch::Timer> m_countDownTimer;
     std::shared_ptr<dispatch::Timer> m_captureThreadTimer;

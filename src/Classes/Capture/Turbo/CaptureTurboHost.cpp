@@ -15,7 +15,11 @@ void CaptureTurboHost::updateCurrentFramesCountTo(int64_t count) { m_parts.run.u
 void CaptureTurboHost::turboFrameRecorded() { m_parts.run.turboFrameRecorded(); }
 
 // Like a photo the store refuses: the run stops, and one alert says why.
-void CaptureTurboHost::turboRecordingNotWritten(const Error& error) { m_parts.run.photoNotStored(error); }
+void CaptureTurboHost::turboRecordingNotWritten(const Error& error) { m_parts.run.turboRecordingNotWritten(error); }
+
+void CaptureTurboHost::turboFramesKept(int64_t count) { m_parts.run.turboFramesKept(count); }
+
+void CaptureTurboHost::turboTakeEnded() { m_parts.run.turboTakeEnded(); }
 
 void CaptureTurboHost::updateReviewButtonState() { m_parts.reviewAccess.refreshReviewAccess(); }
 

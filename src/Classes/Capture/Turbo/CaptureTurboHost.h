@@ -24,6 +24,8 @@ public:
     void updateCurrentFramesCountTo(int64_t count) override;
     void turboFrameRecorded() override;
     void turboRecordingNotWritten(const Error& error) override;
+    void turboFramesKept(int64_t count) override;
+    void turboTakeEnded() override;
     void updateReviewButtonState() override;
     void setIsVisible(bool visible) override;
     void presentTurboPreview(std::shared_ptr<ui::ViewController> preview, std::function<void()> completion) override;

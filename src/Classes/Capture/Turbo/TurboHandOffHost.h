@@ -21,8 +21,12 @@ public:
     virtual void updateCurrentFramesCountTo(int64_t count) = 0;
     // One frame was recorded: the counts go up and the run checks its limits.
     virtual void turboFrameRecorded() = 0;
-    // The recording cannot be written: the run stops and says why.
+    // The recording cannot be written: the run stops, and says why once the take has ended.
     virtual void turboRecordingNotWritten(const Error& error) = 0;
+    // The recording's movie holds `count` frames: fewer than counted when a write failed cut the take short.
+    virtual void turboFramesKept(int64_t count) = 0;
+    // A take has ended (its movie finished, or joined on): a write failure is told now, with the frames it cost.
+    virtual void turboTakeEnded() = 0;
     // The review button and the count button as the end of a run leaves them.
     virtual void updateReviewButtonState() = 0;
     virtual void setIsVisible(bool visible) = 0;

@@ -28,13 +28,17 @@ void TurboRecorderReports::captureManagerDidStartMergingVideos()
 
 void TurboRecorderReports::captureManagerDidFinishMergingVideos()
 {
-    onMain([](TurboHandOffHost& host) { host.hideActivityIndicator(); });
+    onMain([](TurboHandOffHost& host) {
+        host.hideActivityIndicator();
+        host.turboTakeEnded();
+    });
 }
 
 void TurboRecorderReports::captureManagerDidFinishRecordingAtPath(const std::string&)
 {
     onMain([](TurboHandOffHost& host) {
         host.hideActivityIndicator();
+        host.turboTakeEnded();
         zlog::info("Recording Finished");
         // The recording's thumbnails are made: the library button shows its newest.
         host.updateReviewButtonState();
@@ -48,5 +52,5 @@ void TurboRecorderReports::captureManagerDidFailWriting(const Error& error)
 
 void TurboRecorderReports::captureManagerDidCorrectFramesCount(int64_t framesCount)
 {
-    onMain([framesCount](TurboHandOffHost& host) { host.updateCurrentFramesCountTo(framesCount); });
+    onMain([framesCount](TurboHandOffHost& host) { host.turboFramesKept(framesCount); });
 }

@@ -189,9 +189,9 @@ TEST_F(CaptureSessionManagerTest, SynchronizingTheStartBuildsWhenNeededAndStarts
     built->stopRunning();
     const int starts = delegate->starts;
     manager->synchronizeSessionStart();
-    ASSERT_TRUE(waitFor([&] { return delegate->starts > starts; }));
+    // A start the build queued may be told only now: the one asked for here is the one that runs the session.
+    ASSERT_TRUE(waitFor([&] { return delegate->starts > starts && built->isRunning(); }));
     EXPECT_EQ(manager->captureSession(), built) << "the session there is, not a new one";
-    EXPECT_TRUE(built->isRunning());
     built->stopRunning();
 }
 

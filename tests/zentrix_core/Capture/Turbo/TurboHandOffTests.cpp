@@ -28,6 +28,8 @@ public:
     void updateCurrentFramesCountTo(int64_t count) override { calls.push_back("count " + std::to_string(count)); }
     void turboFrameRecorded() override { calls.push_back("frame"); }
     void turboRecordingNotWritten(const Error& error) override { calls.push_back("not written: " + error.message); }
+    void turboFramesKept(int64_t count) override { calls.push_back("kept " + std::to_string(count)); }
+    void turboTakeEnded() override { calls.push_back("take ended"); }
     void updateReviewButtonState() override { calls.push_back("review button"); }
     void setIsVisible(bool visible) override { calls.push_back(visible ? "visible" : "invisible"); }
     void presentTurboPreview(std::shared_ptr<ui::ViewController>, std::function<void()> completion) override
@@ -111,13 +113,14 @@ TEST_F(TurboHandOffTest, TheRecordersMessagesReachTheScreenOnTheMainQueue)
         reports->captureManagerDidCaptureOneImage();
         reports->captureManagerDidStartMergingVideos();
         reports->captureManagerDidFinishMergingVideos();
+        reports->captureManagerDidCorrectFramesCount(1);
         reports->captureManagerDidFinishRecordingAtPath("x");
     }).join();
     EXPECT_TRUE(host->calls.empty());
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(take(),
-              (std::vector<std::string>{"frame", "spinner on", "spinner off", "spinner off",
-                                        "review button"}));   // the library button shows the recording's thumbnail
+              (std::vector<std::string>{"frame", "spinner on", "spinner off", "take ended", "kept 1", "spinner off",
+                                        "take ended", "review button"}));   // the library button shows its thumbnail
 }
 
 TEST_F(TurboHandOffTest, OpeningThePreviewWaitsForThumbnailsThenHandsOverTheRecording)
