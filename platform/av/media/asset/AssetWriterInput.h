@@ -74,7 +74,8 @@ private:
     void setVideoEncoder(std::unique_ptr<VideoEncoder> encoder);
     // Asked without the writer's lock.
     std::shared_ptr<const PictureCoders> pictureCoders() const;
-    // Lets the encoders go, the video one outside m_videoEncoderPointer: destroying it waits for its coders.
+    // Lets the encoders go, the video one outside m_videoEncoderPointer: destroying it gives back the pictures that
+    // wait for its coders.
     void closeEncoders();
 
     MediaType m_mediaType;

@@ -363,7 +363,7 @@ void ShootingRun::movieNotWritten(const Error& error)
 
 void ShootingRun::turboRecordingNotWritten(const Error& error)
 {
-    // A failure told already in this run has nothing wait for the take's end.
+    // A failure already told in this run leaves nothing to wait for.
     m_turboTakeEndAwaited = m_turboTakeEndAwaited || !m_storeFailureShown;
     shotLost(files::isOutOfSpace(error), false);
 }
@@ -378,13 +378,8 @@ void ShootingRun::turboFramesKept(int64_t count)
 
 void ShootingRun::turboTakeEnded()
 {
-    if (!std::exchange(m_turboTakeEndAwaited, false) || !m_storeFailureShown)
-        return;
-    std::weak_ptr<bool> alive = m_alive;
-    m_host.whenShotsSettled([this, alive] {
-        if (alive.lock())
-            tellShotsLost();
-    });
+    if (std::exchange(m_turboTakeEndAwaited, false) && m_storeFailureShown)
+        tellShotsLostOnceSettled();
 }
 
 void ShootingRun::shotLost(bool outOfSpace, bool movie)
@@ -398,8 +393,12 @@ void ShootingRun::shotLost(bool outOfSpace, bool movie)
         return;
     m_storeFailureShown = true;
     m_storeFailureOutOfSpace = outOfSpace;
-    if (m_turboTakeEndAwaited)
-        return;
+    if (!m_turboTakeEndAwaited)
+        tellShotsLostOnceSettled();
+}
+
+void ShootingRun::tellShotsLostOnceSettled()
+{
     std::weak_ptr<bool> alive = m_alive;
     m_host.whenShotsSettled([this, alive] {
         if (alive.lock())

@@ -139,6 +139,7 @@ private:
     // A shot of the run is lost (its photo, or only its movie): the run stops at a full disk or at a lost photo,
     // and once every shot in flight has settled the user is told once, with what the run lost.
     void shotLost(bool outOfSpace, bool movie);
+    void tellShotsLostOnceSettled();
     void tellShotsLost();
 
     ShootingRunHost& m_host;
