@@ -10,6 +10,7 @@
 #include <climits>
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -17,8 +18,20 @@ namespace {
 // tens of bytes a photo, which stay below this for millions of photos. A larger file is set aside unread.
 constexpr uint64_t largestFileBytes = uint64_t(64) << 20;
 
-std::mutex s_standardMutex;   // guards s_standard
-std::unique_ptr<UserDefaults> s_standard;
+// The shared store outlives every thread: a queue's block may still read or write settings while the process ends
+// and its statics go, so the store is never destroyed. A reset (a test's new home) retires the old store, which
+// from then on writes nothing, and keeps it for whoever still holds it.
+struct StandardStore {
+    std::mutex mutex;
+    std::unique_ptr<UserDefaults> current;
+    std::vector<std::unique_ptr<UserDefaults>> retired;
+};
+
+StandardStore& standardStore()
+{
+    static auto* store = new StandardStore;
+    return *store;
+}
 
 std::string_view withoutLeadingSpace(std::string_view s)
 {
@@ -100,16 +113,21 @@ std::string timeStamp()
 
 UserDefaults& UserDefaults::standardUserDefaults()
 {
-    std::lock_guard lock(s_standardMutex);
-    if (!s_standard)
-        s_standard = std::make_unique<UserDefaults>(standardFile());
-    return *s_standard;
+    StandardStore& store = standardStore();
+    std::lock_guard lock(store.mutex);
+    if (!store.current)
+        store.current = std::make_unique<UserDefaults>(standardFile());
+    return *store.current;
 }
 
 void UserDefaults::resetStandardUserDefaults()
 {
-    std::lock_guard lock(s_standardMutex);
-    s_standard.reset();
+    StandardStore& store = standardStore();
+    std::lock_guard lock(store.mutex);
+    if (!store.current)
+        return;
+    store.current->m_retired = true;
+    store.retired.push_back(std::move(store.current));
 }
 
 std::filesystem::path UserDefaults::standardFile() { return paths::preferences() / "com.Tessaro.zentrix.plist"; }
@@ -269,6 +287,8 @@ void UserDefaults::removeObjectForKey(const std::string& key)
 Result<void> UserDefaults::synchronize()
 {
     std::lock_guard writing(m_writeMutex);
+    if (m_retired)
+        return {};   // the home it belonged to is gone; what it holds is no one's settings any more
     plist::Dict snapshot;
     {
         std::lock_guard lock(m_mutex);

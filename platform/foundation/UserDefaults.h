@@ -2,6 +2,7 @@
 #include "platform/foundation/PlistValue.h"
 #include "platform/foundation/Result.h"
 
+#include <atomic>
 #include <filesystem>
 #include <memory>
 #include <mutex>
@@ -14,7 +15,8 @@
 class UserDefaults {
 public:
     static UserDefaults& standardUserDefaults();
-    // Drops the shared store so the next standardUserDefaults() reads it again from the current home.
+    // Retires the shared store so the next standardUserDefaults() reads it again from the current home. The
+    // retired store stays readable for whoever still holds it, and writes nothing.
     static void resetStandardUserDefaults();
     // Where the shared store lives: the home's Library/Preferences/com.Tessaro.zentrix.plist.
     static std::filesystem::path standardFile();
@@ -54,4 +56,5 @@ private:
     mutable std::mutex m_mutex;   // guards m_values: defaults are read and written from every queue
     plist::Dict m_values;
     std::mutex m_writeMutex;   // one synchronize at a time, so the last snapshot taken is the last written
+    std::atomic<bool> m_retired = false;
 };

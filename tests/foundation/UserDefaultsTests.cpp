@@ -124,6 +124,25 @@ TEST_F(UserDefaultsTest, WritesSurviveSynchronizeAndRemovalAndNullRemove)
     EXPECT_NE(contentsOf(UserDefaults::standardFile()).find("<key>PHOTOS_LIMIT</key>"), std::string::npos);
 }
 
+// A queue's block may still hold the shared store when it is replaced (a test's new home) or when the process
+// ends: the store it holds stays whole and writes nowhere, rather than to a path read from freed memory.
+TEST_F(UserDefaultsTest, ARetiredSharedStoreStaysWholeForItsHolderAndWritesNothing)
+{
+    UserDefaults& held = UserDefaults::standardUserDefaults();
+    held.setInteger(7, "Count");
+    ASSERT_TRUE(held.synchronize());
+    const std::string written = contentsOf(UserDefaults::standardFile());
+
+    UserDefaults::resetStandardUserDefaults();
+    held.setInteger(8, "Count");
+    EXPECT_EQ(held.integerForKey("Count"), 8);
+    EXPECT_TRUE(held.synchronize());
+    EXPECT_EQ(held.file(), UserDefaults::standardFile());
+    EXPECT_EQ(contentsOf(UserDefaults::standardFile()), written);
+    EXPECT_EQ(UserDefaults::standardUserDefaults().integerForKey("Count"), 7);
+    EXPECT_NE(&UserDefaults::standardUserDefaults(), &held);
+}
+
 TEST_F(UserDefaultsTest, ValuesNoFileCanHoldAreRefused)
 {
     UserDefaults defaults(home() / "d.plist");
