@@ -30,6 +30,8 @@ constexpr char openMore[] = "waitfor camera\n"
                             "tap moreButton\n"
                             "waitfor view more-table\n";
 
+using LanguageRestart = TempHome;
+
 bool endsWell(ApplicationProcess& application)
 {
     application.endScript();
@@ -39,7 +41,7 @@ bool endsWell(ApplicationProcess& application)
 
 }
 
-TEST_F(TempHome, FrenchChosenInSettingsIsTheLanguageOfTheNextStart)
+TEST_F(LanguageRestart, FrenchChosenInSettingsIsTheLanguageOfTheNextStart)
 {
     {
         ApplicationProcess application(home(), tablet);
