@@ -3,7 +3,10 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringsFile.h"
+#include "platform/foundation/UserDefaults.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 
 namespace fs = std::filesystem;
@@ -45,6 +48,15 @@ std::string systemLanguage()
     return code.empty() || code == "C" || code == "POSIX" ? "en" : code;
 }
 
+// A code names a folder of the bundle: letters, digits, "-" and "_" only ("fr", "zh-Hans", "pt_BR"), so that a
+// stored value can name nothing outside it.
+bool isLanguageTag(const std::string& code)
+{
+    return !code.empty() && code.size() <= 35 && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+        return std::isalnum(c) || c == '-' || c == '_';
+    });
+}
+
 }
 
 Bundle& Bundle::main()
@@ -71,7 +83,31 @@ std::optional<fs::path> Bundle::pathForResource(const std::string& name, const s
 std::string Bundle::language() const
 {
     std::lock_guard lock(m_mutex);
-    return m_languageOverride.empty() ? systemLanguage() : m_languageOverride;
+    if (!m_languageOverride.empty())
+        return m_languageOverride;
+    return m_preferredLanguages.empty() ? systemLanguage() : m_preferredLanguages.front();
+}
+
+void Bundle::readPreferredLanguages(const UserDefaults& defaults)
+{
+    std::vector<std::string> codes;
+    for (const plist::Value& entry : defaults.arrayForKey(preferredLanguagesKey)) {
+        const std::string* code = entry.stringPtr();
+        if (code && isLanguageTag(*code))
+            codes.push_back(*code);
+        else
+            zlog::warning("bundle: a preferred language that is no language code is passed over");
+    }
+    if (!codes.empty())
+        zlog::info("bundle: the application's language is ", codes.front(), ", as its settings chose");
+    std::lock_guard lock(m_mutex);
+    m_preferredLanguages = std::move(codes);
+}
+
+std::vector<std::string> Bundle::preferredLanguages() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_preferredLanguages;
 }
 
 void Bundle::setLanguageOverride(const std::string& language)
@@ -82,7 +118,12 @@ void Bundle::setLanguageOverride(const std::string& language)
 
 fs::path Bundle::languageFolder() const
 {
-    for (const std::string& code : {language(), systemLanguage(), std::string("en")}) {
+    std::vector<std::string> codes{language()};
+    for (const std::string& preferred : preferredLanguages())
+        codes.push_back(preferred);
+    codes.push_back(systemLanguage());
+    codes.push_back("en");
+    for (const std::string& code : codes) {
         fs::path folder = m_resourcePath / (code + ".lproj");
         if (isFolder(folder))
             return folder;

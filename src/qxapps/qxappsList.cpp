@@ -35,6 +35,14 @@ std::vector<xmlNode*> countedChildren(xmlNode* element)
     return children;
 }
 
+// The name as the document writes it: libxml2 keeps a prefix apart from the local name, so that "x:app" of a
+// namespace of its own would otherwise pass for "app".
+bool hasQualifiedName(const xmlNode* node, const char* name)
+{
+    const bool prefixed = node->ns && node->ns->prefix;
+    return !prefixed && xmlStrEqual(node->name, BAD_CAST name);
+}
+
 struct XmlDocument {
     xmlDoc* doc;
     ~XmlDocument()
@@ -83,7 +91,7 @@ plist::Array qxapps::parseApps(const std::string& xml)
     }
     std::vector<std::pair<int32_t, plist::Dict>> records;
     for (xmlNode* app = root->children; app; app = app->next) {
-        if (app->type != XML_ELEMENT_NODE || !xmlStrEqual(app->name, BAD_CAST "app"))
+        if (app->type != XML_ELEMENT_NODE || !hasQualifiedName(app, "app"))
             continue;
         const std::vector<xmlNode*> fields = countedChildren(app);
         if (fields.size() != 4)

@@ -1,11 +1,13 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringsFile.h"
+#include "platform/foundation/UserDefaults.h"
 
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 
 namespace bundletests {
@@ -94,6 +96,53 @@ TEST_F(TempHome, LanguageOverrideChoosesTheTableAndFallsBack)
     EXPECT_EQ(bundle.localizedString("Grid"), systemGrid);
     EXPECT_EQ(bundle.pathForResource("text", "strings", "de.lproj"), resources / "de.lproj/text.strings");
     EXPECT_FALSE(bundle.pathForResource("missing", "png"));
+}
+
+// A language chosen inside the application and stored in its defaults is its language from the next start on,
+// over the environment's; what the store holds is only read as it starts.
+TEST_F(TempHome, TheStoredPreferredLanguageWinsOverTheSystemsFromTheNextStart)
+{
+    std::filesystem::path resources = home() / "resources";
+    write(resources / "en.lproj/text.strings", "\"Grid\" = \"Grid\";");
+    write(resources / "de.lproj/text.strings", "\"Grid\" = \"Raster\";");
+    const char* lang = std::getenv("LANG");
+    const std::string environment = lang ? lang : "";
+    setenv("LANG", "C.UTF-8", 1);
+    UserDefaults defaults(home() / "defaults.plist");
+    Bundle bundle(resources);
+    struct Case {
+        const char* name;
+        plist::Value stored;
+        std::string language;
+        std::string grid;
+    };
+    const std::vector<Case> cases{
+        {"nothing stored: the system's", plist::Value{}, "en", "Grid"},
+        {"a language the bundle has", plist::Array{std::string("de"), std::string("en")}, "de", "Raster"},
+        {"one it lacks: its texts come from the next preferred", plist::Array{std::string("fr"), std::string("de")},
+         "fr", "Raster"},
+        {"no language code is passed over",
+         plist::Array{std::string("../de"), int64_t(4), std::string(""), std::string("es")}, "es", "Grid"},
+        {"no array", std::string("de"), "en", "Grid"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.setObject(c.stored, Bundle::preferredLanguagesKey);
+        bundle.readPreferredLanguages(defaults);
+        EXPECT_EQ(bundle.language(), c.language);
+        EXPECT_EQ(bundle.localizedString("Grid", "text"), c.grid);
+    }
+
+    // A choice stored while running waits for the next start; a language chosen for this run still wins.
+    defaults.setObject(plist::Array{std::string("de")}, Bundle::preferredLanguagesKey);
+    EXPECT_EQ(bundle.language(), "en");
+    bundle.readPreferredLanguages(defaults);
+    bundle.setLanguageOverride("en");
+    EXPECT_EQ(bundle.localizedString("Grid", "text"), "Grid");
+    if (lang)
+        setenv("LANG", environment.c_str(), 1);
+    else
+        unsetenv("LANG");
 }
 
 TEST(Bundle, MainBundleReadsTheProjectResources)

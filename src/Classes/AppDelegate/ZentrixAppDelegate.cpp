@@ -88,6 +88,8 @@ int ZentrixAppDelegate::systemMajorVersion() const { return ui::Device::current(
 bool ZentrixAppDelegate::applicationDidFinishLaunchingWithOptions(ui::Application& application,
                                                                   const plist::Dict& options)
 {
+    // A language chosen in Settings at an earlier start is this start's, before any screen reads a text.
+    Bundle::main().readPreferredLanguages(defaults());
     ui::Device& device = ui::Device::current();
     ui::Screen& screen = ui::Screen::main();
 

@@ -75,16 +75,22 @@ void PromotionEntries::fetch(Which which)
 void PromotionEntries::takeAnswer(Which which, const Result<net::HttpResponse>& answer)
 {
     const char* path = keysOf(which).path;
-    Result<Entry> entry = !answer ? Result<Entry>(makeError("no answer"))
-        : answer->status != 200   ? Result<Entry>(makeError("status " + std::to_string(answer->status)))
-                                  : entryFromAnswer(which, answer->bodyText());
+    // No answer (the network or the server failed): the stored entry stays with the icon cached for it. The
+    // built-in entry in its place would keep that icon, as its own icon cannot be fetched either and a failed
+    // fetch keeps the cached one: another application's name and link beside this one's picture.
+    const bool noAnswer = !answer || answer->status >= 500;
+    if (noAnswer && UserDefaults::standardUserDefaults().hasKey(keysOf(which).link)) {
+        zlog::warning("Promotion of ", path, " not fetched (",
+                      !answer ? answer.error().message : "status " + std::to_string(answer->status),
+                      "); the stored entry stays");
+        return;
+    }
+    // An answer the application refuses gives the built-in entry, and the built-in entry's own icon.
+    Result<Entry> entry = noAnswer ? Result<Entry>(makeError("no answer"))
+        : answer->status != 200    ? Result<Entry>(makeError("status " + std::to_string(answer->status)))
+                                   : entryFromAnswer(which, answer->bodyText());
     if (!entry) {
         zlog::warning("Promotion answer of ", path, " refused: ", entry.error().message);
-        // The stored entry stays with the icon cached for it. The built-in entry in its place would keep that icon
-        // whenever the network is what failed (its own icon cannot be fetched either, and a failed icon fetch keeps
-        // the cached one): another application's name and link beside this one's picture.
-        if (UserDefaults::standardUserDefaults().hasKey(keysOf(which).link))
-            return;
         entry = fallbackEntry(which);
     }
     store(which, *entry);

@@ -40,8 +40,9 @@ public:
     Entry fallbackEntry(Which which) const;
     std::filesystem::path iconFile(Which which) const;
 
-    // What one answer does: a good answer replaces the stored entry and its icon; a refused one (or none) is
-    // logged and leaves a stored entry as it is, storing the fallback only when none is stored yet.
+    // What one answer does: a good answer replaces the stored entry and its icon; one the application refuses
+    // (short, malformed, not found) stores the fallback entry and fetches its icon; no answer (offline, a server
+    // error) leaves a stored entry as it is, storing the fallback only when none is stored yet.
     void takeAnswer(Which which, const Result<net::HttpResponse>& answer);
 
 private:

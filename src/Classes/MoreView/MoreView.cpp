@@ -19,6 +19,7 @@
 #include "src/Classes/Capture/CaptureVisibility.h"
 #include "src/Classes/Device/DeviceIdiom.h"
 #include "src/Classes/Keys.h"
+#include "src/Classes/MoreView/AppIconCorners.h"
 #include "src/Classes/MoreView/HelpTextViewController.h"
 #include "src/qxapps/qxapps.h"
 
@@ -220,6 +221,7 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
     cell->setBackgroundColor(Color::white(1));
     if (indexPath.section == 0) {
         cell->setAccessibilityIdentifier("more-promotion");
+        roundIconCorners(cell->imageView());
         const auto icon = paths::documents() / "PromoIcon@@2x.png";
         if (std::filesystem::exists(icon))
             if (Result<Image> image = Image::withContentsOfFile(icon, 2))
@@ -256,6 +258,7 @@ std::shared_ptr<ui::TableViewCell> MoreView::tableViewCellForRowAtIndexPath(ui::
         const std::string appleID = entry["appleid"].stringOr("");
         cell->setAccessibilityIdentifier("more-app-" + appleID);
         cell->textLabel().setText(entry["appname"].stringOr(""));
+        roundIconCorners(cell->imageView());
         if (m_host.otherAppIcon)
             if (auto icon = m_host.otherAppIcon(appleID))
                 if (Result<Image> image = Image::withContentsOfFile(*icon, 2))

@@ -30,7 +30,8 @@ void SettingsLanguageSheet::openLanguageSheet()
 void SettingsLanguageSheet::changeLanguageTo(const std::string& code)
 {
     Analytics::shared().logEvent(kEventChooseLanguage, {{kParamLanguage, code}});
-    m_defaults.setObject(plist::Array{code, std::string("en")}, settingslanguages::appleLanguagesKey);
+    // The next start reads it as its language (Bundle::readPreferredLanguages); this one keeps its own.
+    m_defaults.setObject(plist::Array{code, std::string("en")}, Bundle::preferredLanguagesKey);
     synchronizeDefaults("Settings", m_defaults);
     auto notice = std::make_shared<ui::AlertController>(
         localized("Language"),

@@ -5,8 +5,6 @@
 // The interface languages the Settings screen offers, stored for the next start.
 namespace settingslanguages {
 
-inline constexpr char appleLanguagesKey[] = "AppleLanguages";
-
 struct Choice {
     const char* title;   // translated when shown
     const char* code;

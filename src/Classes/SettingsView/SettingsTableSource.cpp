@@ -7,20 +7,13 @@
 #include "platform/ui/drawing/TextMetrics.h"
 #include "platform/ui/views/ImageView.h"
 #include "src/Classes/Device/DeviceIdiom.h"
+#include "src/Classes/MoreView/AppIconCorners.h"
 #include "src/Classes/SettingsView/SettingsCellCorners.h"
 
 #include <cctype>
 #include <set>
 
 namespace {
-
-// Support and application icons show with rounded corners.
-void roundIconCorners(ui::ImageView& icon)
-{
-    icon.layer().setCornerRadius(5);
-    icon.layer().setMasksToBounds(true);
-    icon.layer().setBorderWidth(0);
-}
 
 std::string language() { return Bundle::main().language(); }
 bool phoneIn(std::initializer_list<const char*> languages)

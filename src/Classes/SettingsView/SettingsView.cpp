@@ -90,6 +90,8 @@ void SettingsView::loadView()
     m_animatorView->setBackgroundColor(Color::white(0, 0.2));
     m_animatorView->setHidden(true);
     root->addSubview(m_animatorView);
+    m_back = ui::Button::create(ui::ButtonType::System);
+    m_back->setAccessibilityIdentifier("settings-back");
     setView(root);
 }
 
@@ -99,6 +101,11 @@ void SettingsView::viewDidLoad()
     m_deviceClass = deviceClassForMachine(m_host.machine ? m_host.machine() : machineIdentifier());
 
     std::weak_ptr<SettingsView> weak = self();
+    m_back->setTitle(localized("Back"), ui::ControlState::Normal);
+    m_back->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
+        if (auto screen = weak.lock())
+            screen->backButtonClicked();
+    });
     m_pickerDone->setTitle(localized("Done"), ui::ControlState::Normal);
     m_pickerDone->addAction(ui::ControlEvent::TouchUpInside, [weak](ui::Control&) {
         if (auto screen = weak.lock())
@@ -170,6 +177,7 @@ void SettingsView::makeParts()
     SettingsReminder::Host reminder;
     reminder.panelShown = [this](bool open) {
         m_table->setUserInteractionEnabled(!open);
+        m_back->setEnabled(!open);
         if (m_doneButton)
             m_doneButton->setHidden(open);
     };
@@ -331,11 +339,26 @@ void SettingsView::backButtonClicked()
     if (m_reminder)
         m_reminder->hide();
     m_table->setUserInteractionEnabled(true);
+    m_back->setEnabled(true);
     m_isVisible = false;
     if (ui::NavigationController* navigation = navigationController())
         navigation->dismissViewController(true);
     else
         dismissViewController(true);
+}
+
+void SettingsView::willResignActive()
+{
+    // The location question and the guide are the screen's own: leaving for them does not close it.
+    if (!m_isVisible || locationPermissionPending() || m_dismissHelp)
+        return;
+    zlog::info("settings will resign active");
+    m_isVisible = false;
+    if (m_reminder)
+        m_reminder->hide();
+    m_table->setUserInteractionEnabled(true);
+    m_back->setEnabled(true);
+    backButtonClicked();
 }
 
 void SettingsView::doneClicked() { m_valuePicker->close(); }

@@ -86,7 +86,11 @@ public:
 
     // The Done button: closes after a moment.
     void dismissAnimated();
+    // Closes the screen; `back` is enabled again.
     void backButtonClicked();
+    // Closes the screen while it is up, unless the location question or the guide is what covers it. Nothing
+    // sends it: the screen stays open while the application is inactive.
+    void willResignActive();
     // Closes the value picker.
     void doneClicked();
 
@@ -105,6 +109,9 @@ public:
     bool isVisible() const { return m_isVisible; }
     bool locationPermissionPending() const { return m_controls && m_controls->locationPermissionPending(); }
     bool helpShown() const { return m_dismissHelp; }
+    // The bar item `back`, which closes the screen: disabled while the reminder panel is open. The screen's
+    // navigation bar shows Done in its place, so it is on no bar.
+    ui::Button& backItem() { return *m_back; }
     // The index path of a row by its untranslated title, or none when the device has no such row.
     std::optional<ui::IndexPath> indexPathOfRow(const std::string& titleKey) const;
     // The accessibility identifier of a row's cell and of its control.
@@ -160,6 +167,7 @@ private:
     std::shared_ptr<ui::Button> m_pickerDone;
     std::shared_ptr<ui::View> m_animatorView;
     std::shared_ptr<ui::Button> m_doneButton;
+    std::shared_ptr<ui::Button> m_back;
     std::optional<NotificationCenter::Token> m_helpObserver;
     std::shared_ptr<SettingsControls> m_controls;
     std::shared_ptr<SettingsTableSource> m_tableSource;

@@ -80,7 +80,7 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
     net::URLCache::shared().removeAllCachedResponses();
     setAnswer([&](const Request&) { return Reply{200, {}, std::string(MakerServer::maxAnswerBytes + 1, 'x')}; });
     promotions->getPromoLinks();
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Promotion answer of /promo/ refused"); }));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return logged("Promotion of /promo/ not fetched"); }));
     EXPECT_EQ(stored(Which::First).text, "Clipora 2");
 
     answer(Which::Second, "Ignored text|" + iconAddress("b.png") + "|itms-apps://itunes.apple.com/app/id1");
@@ -89,7 +89,7 @@ TEST_F(PromotionEntriesTest, AGoodAnswerIsStoredWithItsIconAndTheSecondKeepsItsO
     EXPECT_EQ(iconOnDisk(Which::Second), iconPng);
 }
 
-TEST_F(PromotionEntriesTest, RefusedAnswersKeepWhatIsStoredAndGiveTheFallbackOnlyWhenNothingIs)
+TEST_F(PromotionEntriesTest, ARefusedAnswerStoresTheFallbackWithItsIconAndOnlyNoAnswerKeepsTheStoredEntry)
 {
     const std::string good = "Clipora 2|" + iconAddress("a.png") + "|https://tessaro.example/clipora";
     struct Case {
@@ -97,7 +97,7 @@ TEST_F(PromotionEntriesTest, RefusedAnswersKeepWhatIsStoredAndGiveTheFallbackOnl
         std::string answer;
         int status = 200;
     };
-    const std::vector<Case> cases{
+    const std::vector<Case> refused{
         {"empty", ""},
         {"ten bytes", "abc|def|gh"},
         {"two fields", "Clipora 2|" + iconAddress("a.png")},
@@ -106,31 +106,46 @@ TEST_F(PromotionEntriesTest, RefusedAnswersKeepWhatIsStoredAndGiveTheFallbackOnl
         {"not ASCII", "Clipora ü|" + iconAddress("a.png") + "|https://tessaro.example/"},
         {"an icon over plain HTTP", "Clipora 2|http://tessaro.example/a.png|https://tessaro.example/"},
         {"a link to another application", "Clipora 2|" + iconAddress("a.png") + "|zentrix://ztintent"},
-        {"an error page", good, 500},
+        {"not found", good, 404},
     };
-
-    // Nothing stored yet: the fallback.
-    answer(Which::First, "", 404);
-    EXPECT_EQ(stored(Which::First), promotions->fallbackEntry(Which::First));
-    EXPECT_EQ(stored(Which::First).text, "Clipora Video Editor");
+    // The fallback's own icon is another picture than the stored entry's.
+    const plist::Data otherPng = *png::encode(testimages::solidBitmap(4, 4, 10, 10, 200));
+    const std::string fallbackIcon(otherPng.begin(), otherPng.end());
+    const std::string fallbackPath = "/promo/icons/clipora.png";
+    ASSERT_NE(promotions->fallbackEntry(Which::First).icon.find(fallbackPath), std::string::npos);
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        answer(Which::First, good);
+        ASSERT_EQ(iconOnDisk(Which::First), iconPng);
+        clearLog();
+        setAnswer([&](const Request& request) {
+            return Reply{200, {}, request.target == fallbackPath ? fallbackIcon : iconPng};
+        });
+        net::HttpResponse response;
+        response.status = c.status;
+        response.body.assign(c.answer.begin(), c.answer.end());
+        promotions->takeAnswer(Which::First, response);
+        EXPECT_EQ(stored(Which::First), promotions->fallbackEntry(Which::First));
+        EXPECT_EQ(iconOnDisk(Which::First), fallbackIcon);
+        EXPECT_TRUE(logged("Promotion answer of /promo/ refused"));
+    }
     answer(Which::Second, "two|fields");
     EXPECT_EQ(stored(Which::Second).link, "OFFER-WALL");
 
+    // No answer (offline, or the server failing) and no icon either: the stored entry and its icon stay a pair.
     answer(Which::First, good);
     const Entry kept = stored(Which::First);
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        clearLog();
-        answer(Which::First, c.answer, c.status);
-        EXPECT_EQ(stored(Which::First), kept);
-        EXPECT_TRUE(logged("Promotion answer of /promo/ refused"));
-    }
-
-    // Offline: no answer, and no icon either. The entry and its icon stay a pair.
     setAnswer([](const Request&) { return Reply{503, {}, ""}; });
     promotions->takeAnswer(Which::First, Result<net::HttpResponse>(makeError("offline")));
     EXPECT_EQ(stored(Which::First), kept);
+    answer(Which::First, good, 500, Reply{503, {}, ""});
+    EXPECT_EQ(stored(Which::First), kept);
     EXPECT_EQ(iconOnDisk(Which::First), iconPng);
+
+    // With nothing stored yet, no answer gives the fallback.
+    UserDefaults::standardUserDefaults().removeObjectForKey(keys::promo2URL);
+    promotions->takeAnswer(Which::Second, Result<net::HttpResponse>(makeError("offline")));
+    EXPECT_EQ(stored(Which::Second), promotions->fallbackEntry(Which::Second));
 }
 
 TEST_F(PromotionEntriesTest, AnIconIsReplacedOnlyByAnImageThatCameWith200)

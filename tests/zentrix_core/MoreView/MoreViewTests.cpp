@@ -31,14 +31,28 @@ protected:
     void SetUp() override
     {
         CaptureScreenTest::SetUp();
+        makeWindow();
         observer =
             NotificationCenter::defaultCenter().addObserver(HelpTextViewController::helpDismissedNotification, nullptr,
                                                             [this](const Notification&) { ++helpDismissed; });
         StoreProductSheet::clearRecordsForTesting();
+    }
+
+    void makeWindow()
+    {
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         presenter = std::make_shared<ui::ViewController>();
         window->setRootViewController(presenter);
         window->makeKeyAndVisible();
+    }
+
+    // A new More screen on another device, in a window of its screen.
+    void openOn(const std::string& machine)
+    {
+        usePhone(machine);
+        makeWindow();
+        more.reset();
+        open();
     }
 
     void TearDown() override
@@ -204,13 +218,7 @@ TEST_F(MoreViewTest, OnATabletEveryRowAndTheGuideLieInsideTheSheet)
     };
     for (const char* tablet : {"iPad7,5", "iPad13,8"}) {
         SCOPED_TRACE(tablet);
-        usePhone(tablet);
-        window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
-        presenter = std::make_shared<ui::ViewController>();
-        window->setRootViewController(presenter);
-        window->makeKeyAndVisible();
-        more.reset();
-        open();
+        openOn(tablet);
         ui::View& sheet = navigation->view();
         ASSERT_LT(sheet.bounds().width(), ui::Screen::main().bounds().width());
         more->moreTable().layoutIfNeeded();
@@ -237,6 +245,52 @@ TEST_F(MoreViewTest, OnATabletEveryRowAndTheGuideLieInsideTheSheet)
         }
         presenter->dismissViewController(false);
         advance(1);
+    }
+}
+
+TEST_F(MoreViewTest, ThePromotionAndApplicationIconsHaveRoundedCornersAndNoBorder)
+{
+    open();
+    for (ui::IndexPath path : {ui::IndexPath{0, 0}, ui::IndexPath{2, 0}}) {
+        std::shared_ptr<ui::TableViewCell> cell = more->tableViewCellForRowAtIndexPath(more->moreTable(), path);
+        const ui::Layer& icon = cell->imageView().layer();
+        EXPECT_EQ(icon.cornerRadius(), 5) << path.section;
+        EXPECT_TRUE(icon.masksToBounds()) << path.section;
+        EXPECT_EQ(icon.borderWidth(), 0) << path.section;
+    }
+}
+
+// The Learn More rows' heights follow the application's first preferred language as a start reads it from the
+// defaults (Settings stores it there): English computes them, another language gives the accessory's row 110 and,
+// on a tablet in French, Chinese or Spanish, the video's row 80.
+TEST_F(MoreViewTest, LearnMoreRowHeightsFollowThePreferredLanguageReadAtStart)
+{
+    struct Restore {
+        ~Restore()
+        {
+            UserDefaults::standardUserDefaults().removeObjectForKey(Bundle::preferredLanguagesKey);
+            Bundle::main().readPreferredLanguages(UserDefaults::standardUserDefaults());
+        }
+    } restore;
+    auto heights = [&](const std::string& machine, const std::string& language) {
+        defaults().setObject(plist::Array{language, std::string("en")}, Bundle::preferredLanguagesKey);
+        Bundle::main().readPreferredLanguages(defaults());
+        openOn(machine);
+        std::vector<double> rows;
+        for (int row = 0; row < 3; ++row)
+            rows.push_back(more->tableViewHeightForRowAtIndexPath(more->moreTable(), {1, row}).value_or(-1));
+        presenter->dismissViewController(false);
+        advance(1);
+        return rows;
+    };
+    for (const char* machine : {"iPhone15,2", "iPad13,8"}) {
+        SCOPED_TRACE(machine);
+        const bool tablet = std::string(machine).starts_with("iPad");
+        const std::vector<double> english = heights(machine, "en");
+        EXPECT_NE(english[1], 110);
+        EXPECT_NE(english[0], 80);
+        EXPECT_EQ(heights(machine, "it"), (std::vector<double>{english[0], 110, english[2]}));
+        EXPECT_EQ(heights(machine, "fr"), (std::vector<double>{tablet ? 80 : english[0], 110, english[2]}));
     }
 }
 

@@ -1,6 +1,7 @@
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/services/Analytics.h"
@@ -26,6 +27,7 @@
 #include "src/Classes/SettingsView/SettingsTableSource.h"
 #include "src/Classes/SettingsView/SettingsView.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 
@@ -440,6 +442,52 @@ TEST_F(SettingsViewTest, AReminderMustLieAheadAndIsScheduledOnce)
     EXPECT_DOUBLE_EQ(ui::Application::shared().scheduledLocalNotifications()[0].fireDate,
                      now + SettingsView::reminderPreset);
     EXPECT_TRUE(settings->reminderPanel().isHidden());
+}
+
+// Leaving the application closes Settings, unless the guide or the location question it opened is what is up;
+// `back` is disabled while the reminder panel is open and enabled again by every close.
+TEST_F(SettingsViewTest, WillResignActiveClosesTheScreenUnlessTheGuideOrTheLocationQuestionIsUp)
+{
+    std::vector<std::string> lines;
+    auto previous = zlog::setSink([&](zlog::Level, std::string_view line) { lines.emplace_back(line); });
+    auto resigned = [&] { return std::count(lines.begin(), lines.end(), "settings will resign active"); };
+    open();
+    tapRow("Zentrix Quick User Guide");
+    advance(1);
+    settings->willResignActive();
+    EXPECT_EQ(navigation->viewControllers().size(), 2u);
+    navigation->popViewController(false);
+    advance(1);
+    EXPECT_FALSE(settings->helpShown());
+
+    flip("Save GPS Information");
+    ASSERT_TRUE(settings->locationPermissionPending());
+    settings->willResignActive();
+    answer(localized("OK"));
+    advance(SettingsView::locationPermissionDelay);
+    EXPECT_EQ(resigned(), 0);
+    EXPECT_EQ(presenter->presentedViewController(), navigation.get());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "visible"), 0);
+
+    tapRow("Launch Reminder");
+    EXPECT_FALSE(settings->backItem().isEnabled());
+    ASSERT_TRUE(ui::EventInjector::tap(*ui::EventInjector::findView("settings-reminder-cancel")).ok());
+    EXPECT_TRUE(settings->backItem().isEnabled());
+    tapRow("Launch Reminder");
+    ASSERT_FALSE(settings->reminderPanel().isHidden());
+    settings->willResignActive();
+    advance(1);
+    EXPECT_EQ(resigned(), 1);
+    EXPECT_TRUE(settings->reminderPanel().isHidden());
+    EXPECT_TRUE(settings->backItem().isEnabled());
+    EXPECT_TRUE(settings->tableView().isUserInteractionEnabled());
+    EXPECT_FALSE(settings->isVisible());
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "visible"), 1);
+    EXPECT_EQ(presenter->presentedViewController(), nullptr);
+
+    settings->willResignActive();   // closed already
+    EXPECT_EQ(resigned(), 1);
+    zlog::setSink(previous);
 }
 
 TEST_F(SettingsViewTest, LanguagesAreStoredByTheirStandardTags)

@@ -76,6 +76,11 @@ TEST(QxappsParser, KeepsTheFourChildAppElementsOfTheRootSortedByPriority)
         {"other and deeper elements are ignored",
          "<apps><other>" + appXml("1", "A", "11", "0") + "</other><apps2/>" + appXml("2", "B", "22", "0") + "</apps>",
          {"22"}},
+        {"only a name written \"app\" is an application, in a default namespace too",
+         "<apps xmlns:x=\"urn:x\"><x:app><a>1</a><b>A</b><c>11</c><d>0</d></x:app>"
+         "<app xmlns=\"urn:y\"><a>2</a><b>B</b><c>22</c><d>0</d></app><x:other/></apps>",
+         {"22"}},
+        {"an undeclared prefix", "<apps><y:app><a>1</a><b>A</b><c>11</c><d>0</d></y:app></apps>", {}},
         {"any root name, CDATA and entities as text",
          "<r><app><a>1</a><b><![CDATA[A & B]]></b><c>1&#50;3</c><d>0</d></app></r>",
          {"123"}},
