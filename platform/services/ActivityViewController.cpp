@@ -224,6 +224,19 @@ void ActivityViewController::viewDidLayoutSubviews()
         columns = std::min(columns, std::max<size_t>(1, size_t(fullWidth / leastColumnWidth)));
     size_t perColumn = std::max<size_t>(1, (slots + columns - 1) / columns);
     double height = std::min(rowHeight, available / double(perColumn));
+    // In one column the groups may be parted by a narrow gap rather than an empty row, which leaves the rows room
+    // to stay high enough for a finger (a small phone upright, with every service installed).
+    const size_t groupBreaks = slots - offered.size();
+    bool narrowBreaks = false;
+    if (height < leastRowHeight && columns == 1 && !offered.empty()) {
+        const double narrowHeight =
+            std::min(rowHeight, (available - double(groupBreaks) * sectionGap) / double(offered.size()));
+        if (narrowHeight >= leastRowHeight) {
+            narrowBreaks = true;
+            perColumn = offered.size();
+            height = narrowHeight;
+        }
+    }
     if (height < leastRowHeight) {
         // Even the lowest rows do not fit: back to as many columns as the height needs.
         perColumn = perColumnAtFullHeight;
@@ -232,18 +245,24 @@ void ActivityViewController::viewDidLayoutSubviews()
     }
     const size_t rows = std::min(slots, perColumn);
     const double width = popover ? popoverWidth * double(columns) : fullWidth;
-    const double panelHeight = headerHeight + double(rows) * height + sectionGap + closeHeight;
+    const double breaksHeight = narrowBreaks ? double(groupBreaks) * sectionGap : 0;
+    const double panelHeight = headerHeight + double(rows) * height + breaksHeight + sectionGap + closeHeight;
     const Rect frame = popover ? popoverFrame({width, panelHeight})
                                : Rect{margin, bounds.maxY() - margin - panelHeight, width, panelHeight};
     m_panel->setFrame(frame);
     m_panel->viewWithTag(1)->setFrame({0, 0, width, headerHeight});
     const double columnWidth = width / double(columns);
     size_t slot = 0;
+    size_t breaks = 0;
     for (size_t i = 0; i < m_rows.size(); ++i) {
-        if (i > 0 && offered[i]->category() != offered[i - 1]->category())
-            ++slot;
+        if (i > 0 && offered[i]->category() != offered[i - 1]->category()) {
+            if (narrowBreaks)
+                ++breaks;
+            else
+                ++slot;
+        }
         const double x = double(slot / perColumn) * columnWidth;
-        const double y = headerHeight + double(slot % perColumn) * height;
+        const double y = headerHeight + double(slot % perColumn) * height + double(breaks) * sectionGap;
         m_rows[i]->setFrame({x + 1, y, columnWidth - 2, height - 1});
         m_rows[i]->subviews().back()->setFrame({iconLeft, (height - 1 - iconSize) / 2, iconSize, iconSize});
         ++slot;

@@ -217,6 +217,46 @@ TEST_F(ExportVideoPanelTest, EmptySelectionPromptsForOneSecond)
     EXPECT_FALSE(panel->promptAlert()->isVisible());
 }
 
+// A short list shows whole on the wheel, whichever of its rows is chosen, with the phone held either way: on the
+// smallest phone held sideways the panel is lower than the wheel, which then rises over the rows above it.
+TEST_F(ExportVideoPanelTest, EveryRowOfTheResolutionWheelIsOnTheScreenWhicheverIsChosen)
+{
+    using S = av::AssetExportSession;
+    av::AssetExportSession::setAllExportPresets({S::preset1280x720, S::preset1920x1080});
+    auto photos = addPhotos(1);
+    for (const char* device : {"iPhone4,1", "iPhone15,2", "iPad13,8"}) {
+        ui::DeviceModel::apply(*ui::DeviceModel::find(device));
+        const Rect upright = ui::Screen::main().bounds();
+        for (const Rect screen : {upright, Rect{0, 0, upright.height(), upright.width()}}) {
+            SCOPED_TRACE(std::string(device) + (screen.width() > screen.height() ? " sideways" : " upright"));
+            auto review = std::make_shared<ui::View>(screen);
+            auto panel = ExportVideoPanel::create(ShareMovieExport::panelFrame(screen), host,
+                                                  std::weak_ptr<ui::ViewController>());
+            review->addSubview(panel);
+            panel->performExportVideOperations(photos);
+            panel->optionRows().tableViewDidSelectRowAtIndexPath(panel->tableView(), {0, 0});
+            ui::PickerView& picker = panel->pickerView();
+            ASSERT_EQ(picker.numberOfRows(), 3);
+            for (int chosen = 0; chosen < 3; ++chosen) {
+                picker.selectRow(chosen, false);
+                panel->layoutIfNeeded();
+                picker.layoutIfNeeded();
+                const Rect wheel = picker.convertRectTo(picker.bounds(), review.get());
+                EXPECT_GE(wheel.minY(), 0) << chosen;
+                EXPECT_LE(wheel.maxY(), screen.height()) << chosen;
+                int shown = 0;
+                for (const auto& row : picker.subviews()) {
+                    const Rect at = row->convertRectTo(row->bounds(), review.get());
+                    shown += at.minY() >= wheel.minY() && at.maxY() <= wheel.maxY();
+                }
+                EXPECT_EQ(shown, 3) << "chosen " << chosen;
+            }
+            panel->dismissExportPopup();
+        }
+    }
+    ui::DeviceModel::apply(ui::DeviceModel::defaultModel());
+}
+
 // On a tablet the panel is a framed card in the middle of the review screen, its table rounded and shadowed in
 // white; on a phone it is a plain band across the screen.
 TEST_F(ExportVideoPanelTest, OnATabletThePanelIsAFramedCardInTheMiddle)

@@ -50,6 +50,13 @@ private:
     bool m_canPerform;
 };
 
+// An application's activity shown among the services, as its sharing paths are.
+class SharingActivity : public RecordingActivity {
+public:
+    using RecordingActivity::RecordingActivity;
+    ActivityCategory category() const override { return ActivityCategory::Share; }
+};
+
 struct Outcome {
     std::optional<std::string> type;
     bool completed = false;
@@ -270,22 +277,36 @@ TEST_F(ActivityViewControllerTest, EveryEntryShowsItsTitleBesideItsIconOnEveryPh
     struct Case {
         const char* phone;
         bool sideways;
+        bool everyService = false;   // each service the application hands photos to is installed
     };
     auto inside = [](const Rect& inner, const Rect& outer) {
         return inner.minX() >= outer.minX() - 0.5 && inner.maxX() <= outer.maxX() + 0.5
             && inner.minY() >= outer.minY() - 0.5 && inner.maxY() <= outer.maxY() + 0.5;
     };
-    for (const Case& c : {Case{"iPhone4,1", false}, Case{"iPhone4,1", true}, Case{"iPhone15,2", true}}) {
-        SCOPED_TRACE(std::string(c.phone) + (c.sideways ? " on its side" : " upright"));
+    for (const Case& c : {Case{"iPhone4,1", false}, Case{"iPhone4,1", true}, Case{"iPhone15,2", true},
+                          Case{"iPhone4,1", false, true}, Case{"iPhone4,1", true, true}}) {
+        SCOPED_TRACE(std::string(c.phone) + (c.sideways ? " on its side" : " upright")
+                     + (c.everyService ? ", every service" : ""));
         ui::DeviceModel::apply(*ui::DeviceModel::find(c.phone));
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->makeKeyAndVisible();
         window->setRootViewController(root);
         std::vector<std::shared_ptr<Activity>> own;
-        for (const char* title :
-             {"Facebook", "Flickr", "Instagram", "Instagram Video", "Save to Camera Roll", "Export as Video"})
+        std::vector<std::string> excluded;
+        if (c.everyService) {
+            // As the review offers them: the services in the share group, then its own two actions and Save to
+            // Files.
+            for (const char* title : {"Facebook", "Flickr", "Instagram", "Instagram Video", "Open in Moviary!",
+                                      "Open in Clipora", "Share on Reelcast"})
+                own.push_back(std::make_shared<SharingActivity>(std::string("own.") + title, title));
+            excluded = {activitytype::copyToPasteboard, activitytype::saveToCameraRoll};
+        } else {
+            for (const char* title : {"Facebook", "Flickr", "Instagram", "Instagram Video"})
+                own.push_back(std::make_shared<RecordingActivity>(std::string("own.") + title, title));
+        }
+        for (const char* title : {"Save to Camera Roll", "Export as Video"})
             own.push_back(std::make_shared<RecordingActivity>(std::string("own.") + title, title));
-        auto sheet = present({picture(), jpegBytes()}, own);
+        auto sheet = present({picture(), jpegBytes()}, own, excluded);
         const Size screen = ui::Screen::main().bounds().size;
         sheet->view().setFrame(
             {0, 0, c.sideways ? screen.height : screen.width, c.sideways ? screen.width : screen.height});

@@ -246,6 +246,17 @@ std::vector<ScreenRoute> makeRoutes()
          .shown = "mail-cancel",
          .exits = {{{"tap mail-cancel", "view settings-table"}}},
          .covers = false},
+
+        // The share sheet with every service the review hands photos to installed: the longest list it shows.
+        {.name = "ShareSheetEveryService",
+         .parent = "Review",
+         .steps = plus({{"install instagram", ""},
+                        {"install clipora", ""},
+                        {"install moviaryvimeo", ""},
+                        {"install reelcast", ""}},
+                       toShareSheet),
+         .shown = "activity.sheet",
+         .exits = {{{"tap activity.close", "view review-share"}}}},
     };
 }
 

@@ -152,6 +152,13 @@ void ViewController::presentViewController(std::shared_ptr<ViewController> contr
     if (controller->m_modalPresentationStyle == ModalPresentationStyle::PageSheet) {
         view.layer().setCornerRadius(10);
         view.setClipsToBounds(true);
+        // The screen beside and above the sheet stays in sight, dimmed: it is not what the sheet's controls act
+        // on, and none of its controls takes a touch until the sheet has gone.
+        controller->m_backdrop = std::make_shared<View>(window->bounds());
+        controller->m_backdrop->setBackgroundColor(Color::white(0, 0.4));
+        controller->m_backdrop->setAutoresizingMask(Autoresizing::FlexibleWidth | Autoresizing::FlexibleHeight);
+        controller->m_backdrop->setAccessibilityIdentifier("sheet-backdrop");
+        window->addSubview(controller->m_backdrop);
     }
     window->addSubview(controller->viewPointer());
 
@@ -218,6 +225,8 @@ void ViewController::dismissViewController(bool animated, std::function<void()> 
         for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
             if ((*it)->m_view)
                 (*it)->m_view->removeFromSuperview();
+            if (auto backdrop = std::exchange((*it)->m_backdrop, nullptr))
+                backdrop->removeFromSuperview();
             (*it)->endAppearanceTransition();
         }
         for (auto& c : chain) {

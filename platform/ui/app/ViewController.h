@@ -117,6 +117,8 @@ private:
     std::string m_nibName;
     std::string m_title;
     std::shared_ptr<View> m_view;
+    // Behind a sheet while it is presented: the screen it lies over, dimmed, taking no touch.
+    std::shared_ptr<View> m_backdrop;
     std::shared_ptr<ViewController> m_presented;
     ViewController* m_presenting = nullptr;
     ModalPresentationStyle m_modalPresentationStyle = ModalPresentationStyle::PageSheet;

@@ -35,10 +35,16 @@ void ExportOptionWheel::build()
     layoutSubviews();
 }
 
+Rect ExportOptionWheel::frameIn(const Rect& bounds, double preferredTop)
+{
+    const double top = std::clamp(bounds.height() - fullHeight, 0.0, preferredTop);
+    return {0, top, bounds.width(), std::max(0.0, std::min(fullHeight, bounds.height() - top))};
+}
+
 void ExportOptionWheel::layoutSubviews()
 {
     ui::View::layoutSubviews();
-    constexpr double barHeight = 44, buttonWidth = 90, margin = 10;
+    constexpr double buttonWidth = 90, margin = 10;
     const Rect b = bounds();
     m_btnCancel->setFrame({margin, 0, buttonWidth, barHeight});
     m_btnDone->setFrame({b.width() - buttonWidth - margin, 0, buttonWidth, barHeight});

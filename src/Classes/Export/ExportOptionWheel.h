@@ -22,6 +22,14 @@ public:
     std::string pickerViewTitleForRow(ui::PickerView&, int row) override;
     void pickerViewDidSelectRow(ui::PickerView&, int row) override;
 
+    // The bar of Done and Cancel, and the wheel high enough for two rows on either side of the chosen one, so that a
+    // short list (the three resolutions) shows whole whichever row is chosen.
+    static constexpr double barHeight = 44;
+    static constexpr double fullHeight = barHeight + 5 * ui::PickerView::rowHeight;
+    // Where the wheel goes in a panel of `bounds`: from `preferredTop` down, raised over what lies above it where the
+    // panel is too low for its full height (a small phone held sideways).
+    static Rect frameIn(const Rect& bounds, double preferredTop);
+
     explicit ExportOptionWheel(const Rect& frame) : ui::View(frame) {}
     // Done and Cancel at the ends of the bar, the wheel below them, at any size.
     void layoutSubviews() override;

@@ -85,16 +85,16 @@ void ExportVideoPanel::layoutSubviews()
     layoutPanel();
 }
 
-// The rows at the top, Export and Back below them, and the wheel over the buttons down to the panel's bottom
-// (its full height where the panel is high enough), at any width.
+// The rows at the top, Export and Back below them, and the wheel over the buttons (and over the rows too where the
+// panel is too low for the wheel's full height), at any width.
 void ExportVideoPanel::layoutPanel()
 {
-    constexpr double rowsHeight = 3 * 44.0, buttonsTop = 150, buttonHeight = 44, wheelTop = 140, wheelHeight = 260;
+    constexpr double rowsHeight = 3 * 44.0, buttonsTop = 150, buttonHeight = 44, wheelTop = 140;
     const Rect b = bounds();
     m_tableView->setFrame({0, 0, b.width(), rowsHeight});
     m_btnCancelExport->setFrame({20, buttonsTop, b.width() / 2 - 30, buttonHeight});
     m_btnSaveExport->setFrame({b.width() / 2 + 10, buttonsTop, b.width() / 2 - 30, buttonHeight});
-    m_wheel->setFrame({0, wheelTop, b.width(), std::max(0.0, std::min(wheelHeight, b.height() - wheelTop))});
+    m_wheel->setFrame(ExportOptionWheel::frameIn(b, wheelTop));
     m_wheel->layoutIfNeeded();
 }
 

@@ -106,6 +106,8 @@ void LibraryViewController::loadView()
 
 void LibraryViewController::viewDidLoad() { aeSetupView(true); }
 
+void LibraryViewController::viewDidUnload() { aeSetupView(false); }
+
 void LibraryViewController::aeSetupView(bool show)
 {
     m_reFraming = false;

@@ -52,6 +52,10 @@ public:
     void viewDidLoad() override;
     void viewWillAppear(bool animated) override;
     void viewWillDisappear(bool animated) override;
+    // The view let go (the platform never asks it here): the layout state and the prepared "Finished?" go.
+    void viewDidUnload();
+    // The application's call to close every screen before it resigns: the Library holds nothing open to close.
+    void dismissAll() {}
     uint32_t supportedInterfaceOrientations() const override;
     void willRotateToInterfaceOrientation(ui::InterfaceOrientation orientation, double duration) override;
     void didRotateFromInterfaceOrientation(ui::InterfaceOrientation orientation) override;

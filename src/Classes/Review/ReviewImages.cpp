@@ -304,6 +304,8 @@ void ReviewImages::viewWillAppear(bool)
     m_preview->setShown(false);
     m_layout->placeBars();
     m_isVisible = true;
+    // The photos take the whole screen, whatever the screen before it showed.
+    ui::Application::shared().setStatusBarHidden(true);
     m_preview->listenToBrowser();
     removePopup();
     m_grid->refresh();

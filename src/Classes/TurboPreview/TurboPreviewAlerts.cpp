@@ -38,8 +38,26 @@ void TurboPreviewAlerts::showNoImagesSelected()
     none->show();
 }
 
+void TurboPreviewAlerts::tellUnreadable()
+{
+    auto alert = std::make_shared<ui::AlertView>(
+        localized("Cannot Show Recording"),
+        localized("This Turbo recording cannot be read, so its frames cannot be shown or saved.\nErase removes it "
+                  "from the phone; OK keeps it."),
+        weak_from_this(), localized("OK"), std::vector<std::string>{localized("Erase")});
+    alert->setTag(tagUnreadableAlert);
+    alert->show();
+}
+
 void TurboPreviewAlerts::alertViewDidDismissWithButtonIndex(ui::AlertView& alert, int buttonIndex)
 {
+    if (alert.tag() == tagUnreadableAlert) {
+        if (buttonIndex == alert.firstOtherButtonIndex())
+            m_actions.finish();
+        else
+            m_actions.leave();
+        return;
+    }
     if (alert.tag() == tagDoneAlert) {
         if (buttonIndex == alert.firstOtherButtonIndex())
             m_actions.finish();

@@ -74,6 +74,11 @@ void ZTTurboPreviewController::loadView()
                 if (auto controller = weak.lock())
                     controller->saveMarkedFrames();
             },
+        .leave =
+            [weak] {
+                if (auto controller = weak.lock())
+                    controller->backButtonPressed();
+            },
     });
     makeGestures();
 }
@@ -197,8 +202,11 @@ void ZTTurboPreviewController::loadPreviewForFileAtPath(const std::filesystem::p
     updateThumbsHeadPosition();
 
     m_playerItem = av::PlayerItem::create(av::Asset::create(moviePath));
-    if (m_playerItem->status() != av::PlayerItem::Status::ReadyToPlay)
+    if (m_playerItem->status() != av::PlayerItem::Status::ReadyToPlay) {
         zlog::warning("Turbo preview: ", moviePath.string(), " cannot be shown: ", m_playerItem->error().message);
+        // A black frame with its counter would look like a recording of nothing: the person is told, and leaves.
+        m_alerts->tellUnreadable();
+    }
     m_player = av::Player::create(m_playerItem);
     m_layout->showPlayer(m_player);
     setupNavBarAndToolBar();

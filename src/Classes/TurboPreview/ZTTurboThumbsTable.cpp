@@ -34,6 +34,9 @@ std::shared_ptr<ZTTurboThumbsTable> ZTTurboThumbsTable::create(const Rect& frame
 void ZTTurboThumbsTable::populateGridWithThumbsFromFileAtPath(const std::filesystem::path& movie, double fps,
                                                               int64_t framesCount)
 {
+    // A walk still going belongs to the movie shown before: it ends at its next frame, and what it still sends
+    // is dropped, so the table holds this movie's records alone.
+    const uint64_t walk = ++m_walk;
     m_shouldStopLoadingCells = false;
     m_turboThumbsCount = framesCount;
     m_thumbInfos.clear();
@@ -49,14 +52,18 @@ void ZTTurboThumbsTable::populateGridWithThumbsFromFileAtPath(const std::filesys
     m_spinner->startAnimating();
     m_loading = true;
     dispatch::globalQueue(dispatch::Priority::Background)
-        .async([weak = weak_from_this(), movie, fps, folder = paths::library() / thumbnailsFolderName] {
+        .async([weak = weak_from_this(), movie, fps, folder = paths::library() / thumbnailsFolderName, walk] {
             if (auto table = weak.lock())
-                table->walkMovie(movie, fps, folder);
+                table->walkMovie(movie, fps, folder, walk);
         });
 }
 
-void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fps, const std::filesystem::path& folder)
+void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fps, const std::filesystem::path& folder,
+                                   uint64_t walk)
 {
+    // One walk at a time: a new one waits for the one it ends, so that the older never writes a thumbnail over
+    // the newer's file of the same number.
+    std::lock_guard walking(m_walking);
     std::error_code error;
     std::filesystem::create_directories(folder, error);
     auto asset = av::Asset::create(movie);
@@ -66,7 +73,7 @@ void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fp
     const double duration = asset->duration().seconds();
     // A rate or duration that is no number walks nothing rather than for ever.
     const double frames = std::isfinite(duration * fps) && fps > 0 ? duration * fps : 0;
-    for (int64_t t = 0; double(t) < frames && !m_shouldStopLoadingCells; ++t) {
+    for (int64_t t = 0; double(t) < frames && !m_shouldStopLoadingCells && m_walk == walk; ++t) {
         auto info = std::make_shared<ZTThumbInfo>();
         info->thumbPath = (folder / (std::to_string(t) + ".jpg")).string();
         info->thumbTimeInSeconds = double(t) / fps;
@@ -80,13 +87,13 @@ void ZTTurboThumbsTable::walkMovie(const std::filesystem::path& movie, double fp
         } else if (Result<void> written = files::writeAtomically(info->thumbPath, *jpeg); !written) {
             zlog::warning("Turbo: frame ", t, " not written: ", written.error().message);
         }
-        dispatch::mainQueue().async([weak = weak_from_this(), info] {
-            if (auto table = weak.lock())
+        dispatch::mainQueue().async([weak = weak_from_this(), info, walk] {
+            if (auto table = weak.lock(); table && table->m_walk == walk)
                 table->addLoadedRecord(info);
         });
     }
-    dispatch::mainQueue().async([weak = weak_from_this()] {
-        if (auto table = weak.lock())
+    dispatch::mainQueue().async([weak = weak_from_this(), walk] {
+        if (auto table = weak.lock(); table && table->m_walk == walk)
             table->loadingEnded();
     });
 }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace ui {
@@ -36,7 +37,7 @@ public:
     // Walks the movie a frame at a time (t / fps for t = 0, 1, ... below its duration times fps) on the
     // background queue, writing each frame as "<t>.jpg" in the library's "thumbnails_folder" and adding its
     // record; the table shows the records every tenth one and at the end. A spinner turns until the first
-    // showing; setShouldStopLoadingCells(true) ends the walk.
+    // showing; setShouldStopLoadingCells(true) ends the walk, and so does a new walk, whose records replace its.
     void populateGridWithThumbsFromFileAtPath(const std::filesystem::path& movie, double fps, int64_t framesCount);
     int64_t turboThumbsCount() const { return m_turboThumbsCount; }
     // The walk is under way.
@@ -51,7 +52,7 @@ public:
 
 private:
     ZTTurboThumbsTable() = default;
-    void walkMovie(const std::filesystem::path& movie, double fps, const std::filesystem::path& folder);
+    void walkMovie(const std::filesystem::path& movie, double fps, const std::filesystem::path& folder, uint64_t walk);
     void addLoadedRecord(std::shared_ptr<ZTThumbInfo> info);
     void loadingEnded();
 
@@ -63,4 +64,7 @@ private:
     std::weak_ptr<ZTTurboThumbsRowDelegate> m_rowDelegate;
     // Read by the walk on its queue.
     std::atomic<bool> m_shouldStopLoadingCells = false;
+    // The latest walk: an earlier one stops and its records are dropped.
+    std::atomic<uint64_t> m_walk = 0;
+    std::mutex m_walking;
 };

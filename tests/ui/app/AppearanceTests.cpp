@@ -1,9 +1,11 @@
 #include "tests/support/UiTest.h"
 
 #include "platform/ui/app/NavigationController.h"
+#include "platform/ui/app/Screen.h"
 #include "platform/ui/app/ViewController.h"
 #include "platform/ui/events/EventInjector.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,6 +136,35 @@ TEST_F(Appearance, ASheetLeavesThePresenterOnScreen)
     root->presentViewController(sheet, false);
     sheet->dismissViewController(false);
     EXPECT_EQ(take(), (Log{"S load", "S willAppear", "S didAppear", "S willDisappear", "S didDisappear"}));
+}
+
+// The screen beside a sheet stays in sight, dimmed over the whole window, and no control of it takes a touch until
+// the sheet has gone: on a tablet, where the sheet is a card in the middle, as on a phone.
+TEST_F(Appearance, ASheetDimsTheScreenBesideItWhichTakesNoTouchUntilItHasGone)
+{
+    for (const char* device : {"iPad13,8", "iPhone4,1"}) {
+        SCOPED_TRACE(device);
+        DeviceModel::apply(*DeviceModel::find(device));
+        window->setFrame(Screen::main().bounds());
+        auto corner = std::make_shared<View>(Rect{0, 0, 44, 44});   // a control of the screen's top bar
+        root->view().addSubview(corner);
+        auto sheet = std::make_shared<Recorder>("S", log);
+        root->presentViewController(sheet, false);
+        EXPECT_TRUE(EventInjector::reaches(sheet->view()));
+        EXPECT_FALSE(EventInjector::reaches(*corner));
+        const auto& layers = window->subviews();
+        auto at = std::find(layers.begin(), layers.end(), sheet->viewPointer());
+        ASSERT_NE(at, layers.begin());
+        const View& backdrop = **(at - 1);
+        EXPECT_EQ(backdrop.frame(), window->bounds());
+        EXPECT_EQ(backdrop.backgroundColor().alpha, 0.4);
+
+        sheet->dismissViewController(true);
+        advance(ViewController::transitionDuration * 2);
+        EXPECT_TRUE(EventInjector::reaches(*corner));
+        EXPECT_EQ(window->subviews().size(), 1u);
+        corner->removeFromSuperview();
+    }
 }
 
 TEST_F(Appearance, PresentingTwiceOrFromOffScreenIsRefused)

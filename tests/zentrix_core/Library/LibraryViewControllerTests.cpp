@@ -181,6 +181,20 @@ TEST_F(LibraryTest, FinishedErasesEveryRunAndShowsTheCameraAgain)
     EXPECT_EQ(captureVisible, std::optional<bool>(true));
 }
 
+// A view let go drops the prepared "Finished?": Done then asks nothing and erases nothing, until the next set-up.
+TEST_F(LibraryTest, AnUnloadedViewDropsTheFinishedQuestionUntilTheNextSetUp)
+{
+    storeRun(2);
+    openLibrary();
+    library->viewDidUnload();
+    EXPECT_EQ(library->warningAlertView(), nullptr);
+    library->doneClicked();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(store->allPhotos().size(), 2u);
+    library->aeSetupView(true);
+    library->doneClicked();
+    EXPECT_TRUE(library->warningAlertView()->isVisible());
+}
 }
 
 // At most twenty characters; typing must bring a letter, digit or space; deleting within the limit always goes.

@@ -253,6 +253,22 @@ TEST_F(ReviewImagesTest, DoneAndDeleteWaitWhileASaveStillReadsItsPhotos)
     EXPECT_TRUE(store->allPhotos().empty());
 }
 
+// The photos take the whole screen each time the screen appears, also after a screen above it showed the status bar.
+TEST_F(ReviewImagesTest, TheStatusBarIsHiddenEachTimeTheScreenAppears)
+{
+    storeRun(2);
+    ui::Application::shared().setStatusBarHidden(false);
+    open();
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+    press("review-select-all");
+    press("review-preview");
+    advance(1);
+    ui::Application::shared().setStatusBarHidden(false);
+    press("browser-back");
+    advance(1);
+    EXPECT_TRUE(ui::Application::shared().isStatusBarHidden());
+}
+
 TEST_F(ReviewImagesTest, BackWithFoldersOnReturnsToTheLibraryElseClosesAndShowsTheCamera)
 {
     storeRun(2);

@@ -2,6 +2,7 @@
 #include "platform/graphics/Image.h"
 #include "src/Classes/TurboPreview/DoughnutProgressView.h"
 #include "src/Classes/TurboPreview/TurboFrameSaver.h"
+#include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
 #include <atomic>
@@ -205,6 +206,31 @@ TEST_F(TurboFrameSavingTest, FramesThatCannotBeReadAreSkippedAndTheBatchStillEnd
     EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("3 of the selected frames"), std::string::npos);
     EXPECT_TRUE(navigation->view().isUserInteractionEnabled());
     EXPECT_FALSE(preview->saver().progressView());
+}
+
+// A record that counts one frame more than its movie holds (a recording cut short): the frame just past the movie's
+// last is read from nowhere, alone or in a batch, and the frames before it are saved as themselves.
+TEST_F(TurboFrameSavingTest, AFramePastTheMoviesLastIsNotReadAndTheOthersAreSaved)
+{
+    TurboMovieFixture longer = recording;
+    longer.framesCount = frames + 1;
+    open(longer);
+    LogCapture log;
+    goTo(frames + 1);
+    choose("Single");
+    EXPECT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_TRUE(log.containsPart("frame 24 of " + recording.moviePath.string() + " is not in the movie (24 frames)"));
+    answer("OK");
+
+    for (int64_t number : {frames, frames + 1}) {
+        goTo(number);
+        preview->selectUnselect();
+    }
+    choose("All Selected");
+    finishBatch();
+    EXPECT_EQ(saved(), (std::vector<std::pair<int, ImageOrientation>>{{23, ImageOrientation::Left}}));
+    ASSERT_EQ(alertTitles(), std::vector<std::string>{"Error"});
+    EXPECT_NE(ui::AlertPanelView::visibleAlerts()[0]->message().find("1 of the selected frames"), std::string::npos);
 }
 
 TEST_F(TurboFrameSavingTest, ALibraryFailureStopsTheBatchKeepingWhatWasSaved)

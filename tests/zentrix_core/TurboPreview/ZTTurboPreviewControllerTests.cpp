@@ -391,6 +391,26 @@ TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)
     EXPECT_EQ(delegate->calls.back(), "back");
 }
 
+// A recording whose movie cannot be read is not shown as a black frame: the person is told, and OK leaves the
+// preview with the recording kept, Erase finishes with it.
+TEST_F(TurboPreviewTest, ARecordingThatCannotBeReadIsToldAndLeft)
+{
+    for (const char* answered : {"OK", "Erase"}) {
+        SCOPED_TRACE(answered);
+        std::ofstream(recording.moviePath, std::ios::trunc) << "not a movie";
+        open();
+        auto delegate = std::make_shared<RecordingDelegate>();
+        preview->setDelegate(delegate);
+        ASSERT_EQ(alertTitles(), std::vector<std::string>{"Cannot Show Recording"});
+        EXPECT_TRUE(delegate->calls.empty());
+        answer(answered);
+        const std::vector<std::string> expected = answered == std::string("OK")
+            ? std::vector<std::string>{"back"}
+            : std::vector<std::string>{"finished", "back"};
+        EXPECT_EQ(delegate->calls, expected);
+    }
+}
+
 // The burst movie goes to the photo library as one video, and the preview says so.
 TEST_F(TurboPreviewTest, ExportAsVideoSavesTheBurstMovie)
 {

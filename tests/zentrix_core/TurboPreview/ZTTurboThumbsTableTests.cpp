@@ -59,4 +59,24 @@ TEST_F(TurboThumbsTableTest, StoppingTheLoadingEndsTheWalk)
     EXPECT_TRUE(table->thumbInfos().empty());
 }
 
+// A second walk asked for while one is under way ends it: the table then holds the second movie's records alone.
+TEST_F(TurboThumbsTableTest, ANewWalkEndsTheOneUnderWay)
+{
+    table->populateGridWithThumbsFromFileAtPath(recording.moviePath, TurboMovieFixture::framesPerSecond,
+                                                recording.framesCount);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return table->thumbInfos().size() >= 2; }, hangLimit));
+    const auto shorter =
+        TurboMovieFixture::write(home() / "shorter", 5, {{.orientation = 1, .index = 0, .location = 0, .length = 5}});
+    table->populateGridWithThumbsFromFileAtPath(shorter.moviePath, TurboMovieFixture::framesPerSecond,
+                                                shorter.framesCount);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return !table->isLoading(); }, hangLimit));
+    dispatch::RunLoop::main().drain();
+
+    EXPECT_EQ(table->turboThumbsCount(), 5);
+    ASSERT_EQ(table->thumbInfos().size(), 5u);
+    for (int t = 0; t < 5; ++t)
+        EXPECT_DOUBLE_EQ(table->thumbInfos()[size_t(t)]->thumbTimeInSeconds,
+                         double(t) / TurboMovieFixture::framesPerSecond);
+}
+
 }
