@@ -87,7 +87,6 @@ public:
         if (m_count++ == 0)
             m_first = detail.empty() ? name : name + ": " + detail;
     }
-    int count() const { return m_count; }
     void tell() const
     {
         if (m_count > 0)

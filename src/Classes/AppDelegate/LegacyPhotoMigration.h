@@ -8,8 +8,9 @@ class UserDefaults;
 
 // The one-time move of the photos of very old versions, which kept them as loose files in the Library folder
 // named by lists in the user defaults, into the photo store: each folder of the old lists becomes a new group, and
-// the photos the lists name that no folder places (a folder ending before it starts, a name of no list) come in
-// as one group of their own after them, so that no photo named is left behind.
+// the photos the lists name that no folder places (outside every folder's range, or in the range of a folder that
+// ends before it starts or names a photo the list lacks) come in as one group of their own after them, so that no
+// photo named is left behind.
 //
 // The lists are removed once every photo that is there has moved. A photo whose move fails stays where it
 // is and keeps its name (and its folder entry) in the lists, so the next run moves it; a name that would reach
