@@ -156,17 +156,32 @@ Result<void> writeNewFile(const fs::path& path, std::span<const uint8_t> bytes)
     return {};
 }
 
-Result<std::vector<uint8_t>> readFile(const fs::path& path, uint64_t limit)
+Result<FileDescriptor> openRegularFile(const fs::path& path)
 {
-    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without O_NONBLOCK the open itself waits for a writer to come to a named pipe, before anything could look
+    // at what was opened; a regular file reads the same either way.
+    FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return systemError("cannot open", path);
     struct stat status;
     if (::fstat(fd.get(), &status) != 0)
         return systemError("cannot read the attributes of", path);
-    if (!S_ISREG(status.st_mode))
-        return makeError(path.string() + " is not a regular file", EISDIR);
-    return readOpenFile(fd.get(), limit, path);
+    if (!S_ISREG(status.st_mode)) {
+        const char* kind = S_ISDIR(status.st_mode) ? "a folder"
+            : S_ISFIFO(status.st_mode)             ? "a named pipe"
+            : S_ISSOCK(status.st_mode)             ? "a socket"
+                                                   : "a device";
+        return makeError(path.string() + " is " + kind + ", not a regular file", kNotARegularFile);
+    }
+    return fd;
+}
+
+Result<std::vector<uint8_t>> readFile(const fs::path& path, uint64_t limit)
+{
+    Result<FileDescriptor> fd = openRegularFile(path);
+    if (!fd)
+        return fd.error();
+    return readOpenFile(fd->get(), limit, path);
 }
 
 Result<uint64_t> fileSize(const fs::path& path)

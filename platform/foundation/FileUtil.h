@@ -2,6 +2,7 @@
 #include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/Result.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -32,6 +33,15 @@ Result<void> writeAtomicallyWithoutReplacing(const std::filesystem::path& path, 
 // Creates `path`, which must not exist yet, and writes the bytes straight into it: for a file in a folder that no
 // reader looks at until something written after it (such as an atomically written file) is in place.
 Result<void> writeNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// The code of an open or read refused because the path names something other than a regular file (a folder, a named
+// pipe, a device, a socket): such a file is damaged for every reader here, which never waits on it.
+inline constexpr int kNotARegularFile = ENOTSUP;
+
+// Opens the regular file at `path` (links followed) for reading, refusing anything else with kNotARegularFile. The
+// kind is asked of what was opened, and the open never waits: a named pipe in a file's place does not hold it
+// until some writer comes.
+Result<FileDescriptor> openRegularFile(const std::filesystem::path& path);
 
 // The regular file at `path` when it holds at most `limit` bytes: a larger one fails with EFBIG (its message says
 // which file and its bound) before any of it is read or memory is taken for it. Every caller names the bound that

@@ -1,8 +1,11 @@
 #include "platform/foundation/Paths.h"
 
+#include "platform/foundation/FileUtil.h"
+
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
+#include <sstream>
 #include <string>
 #include <system_error>
 
@@ -34,7 +37,13 @@ std::filesystem::path picturesFolderOfUserDirs()
     const char* config = std::getenv("XDG_CONFIG_HOME");
     std::filesystem::path file =
         (config && *config ? std::filesystem::path(config) : userHome() / ".config") / "user-dirs.dirs";
-    std::ifstream in(file);
+    // The user's own file, read whole through the reader that never waits on a pipe in its place; one larger
+    // than any such file is none.
+    constexpr uint64_t largestUserDirsBytes = 64 * 1024;
+    const Result<std::vector<uint8_t>> bytes = files::readFile(file, largestUserDirsBytes);
+    if (!bytes)
+        return {};
+    std::istringstream in(std::string(bytes->begin(), bytes->end()));
     const std::string prefix = "XDG_PICTURES_DIR=\"";
     for (std::string line; std::getline(in, line);) {
         if (line.rfind(prefix, 0) != 0 || line.size() <= prefix.size() || line.back() != '"')

@@ -92,7 +92,9 @@ Result<Contents> read(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return Contents{};
-        if (bytes.error().code == EFBIG)   // none this library wrote: damaged, and not worth reading for records
+        // None this library wrote (too large, or a pipe or the like in its place): damaged, and not worth
+        // reading for records.
+        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile)
             return Contents{{}, bytes.error().message, {}};
         return bytes.error();
     }

@@ -23,7 +23,8 @@ Result<void> appendLine(const std::filesystem::path& file, const std::string& li
 {
     std::error_code error;
     std::filesystem::create_directories(file.parent_path(), error);
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    // Never waits on a pipe put in the file's place (no reader: the open fails at once).
+    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     if (fd < 0)
         return makeError("Cannot open " + file.string() + ": " + std::strerror(errno));
     ssize_t written = ::write(fd, line.data(), line.size());

@@ -41,7 +41,11 @@ std::optional<unsigned long long> processStartTime(pid_t pid)
 // told from one still shooting. A marker that names no process is one such a process left.
 bool writerAlive(const std::filesystem::path& marker)
 {
-    std::ifstream file(marker);
+    constexpr uint64_t largestMarkerBytes = 64;   // two numbers
+    const Result<std::vector<uint8_t>> bytes = files::readFile(marker, largestMarkerBytes);
+    if (!bytes)
+        return false;
+    std::istringstream file(std::string(bytes->begin(), bytes->end()));
     long long pid = 0;
     unsigned long long started = 0;
     if (!(file >> pid >> started) || pid <= 0)

@@ -1,5 +1,6 @@
 #include "platform/foundation/FileUtil.h"
 
+#include "tests/support/PipeInPlace.h"
 #include "tests/support/TempHome.h"
 
 #include <gtest/gtest.h>
@@ -66,6 +67,34 @@ TEST_F(FileUtil, AFileLargerThanItsBoundIsRefusedUnread)
     fs::resize_file(file, 16);
     EXPECT_EQ(files::readFile(file, 16).value().size(), 16u);
     EXPECT_FALSE(files::readFile(file, 15));
+}
+
+// Whatever stands in a stored file's place that is not a regular file is refused at once, named and with its kind,
+// and never waited on: a named pipe (whose open would wait for a writer), a device, a folder, followed through a
+// link too. A regular file behind a link reads as ever.
+TEST_F(FileUtil, AnythingButARegularFileIsRefusedWithoutWaiting)
+{
+    const fs::path pipe = home() / "settings.plist";
+    ASSERT_TRUE(pipeinplace::make(pipe));
+    fs::create_symlink(pipe, home() / "link-to-pipe");
+    write(home() / "plain", "kept");
+    fs::create_symlink(home() / "plain", home() / "link-to-plain");
+    struct Case {
+        fs::path path;
+        const char* kind;
+    };
+    for (const auto& [path, kind] : {Case{pipe, "a named pipe"}, Case{home() / "link-to-pipe", "a named pipe"},
+                                     Case{"/dev/zero", "a device"}, Case{home(), "a folder"}}) {
+        SCOPED_TRACE(path.string());
+        Result<std::vector<uint8_t>> read = makeError("not read");
+        EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { read = files::readFile(path, 64); }));
+        ASSERT_FALSE(read);
+        EXPECT_EQ(read.error().code, files::kNotARegularFile);
+        EXPECT_NE(read.error().message.find(path.string() + " is " + kind), std::string::npos) << read.error().message;
+        EXPECT_FALSE(files::openRegularFile(path));
+    }
+    EXPECT_EQ(files::readFile(home() / "link-to-plain", 64).value(), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
+    EXPECT_EQ(files::openRegularFile(home() / "absent").error().code, ENOENT);
 }
 
 TEST_F(FileUtil, WriteWithoutReplacingCreatesWholeButNeverOverwrites)

@@ -77,6 +77,29 @@ private:
     std::vector<size_t> m_next;   // m_next[p] == p: untried; else a position at or before the next untried one
 };
 
+// The names passed over for one reason, told in one line with their count however many there are: an old list
+// may name a hundred thousand photos long gone.
+class PassedOver {
+public:
+    explicit PassedOver(std::string why) : m_why(std::move(why)) {}
+    void add(const std::string& name, const std::string& detail = {})
+    {
+        if (m_count++ == 0)
+            m_first = detail.empty() ? name : name + ": " + detail;
+    }
+    void tell() const
+    {
+        if (m_count > 0)
+            zlog::warning(m_count, m_count == 1 ? " legacy photo " : " legacy photos ", m_why, " (the first: ", m_first,
+                          ")");
+    }
+
+private:
+    std::string m_why;
+    int m_count = 0;
+    std::string m_first;
+};
+
 plist::Dict metadataFor(const std::string& photoName, const plist::Dict& timestamps)
 {
     auto stamp = timestamps.find(thumbnailName(photoName));
@@ -123,61 +146,87 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
 
     const NamePositions positions(names);
     UntriedNames untried(names.size());   // each name once, though overlapping folders name it twice
+    PassedOver notFileNames("not moved, their names dropped: not a file name of the Library folder");
+    PassedOver gone("gone, their names dropped");
+    PassedOver links("not moved, their names dropped: a symbolic link in the photo's place");
+    PassedOver notFiles("not moved, their names dropped: not a file");
+    PassedOver failed("not moved, kept in the lists for the next run");
+
+    // Moves the photo at `position` into `group` (opened at its first photo); false when it stays for the next run.
+    auto bring = [&](size_t position, PhotoManager::GroupPtr& group) -> bool {
+        untried.take(position);
+        const std::string& name = names[position];
+        if (!isPlainFileName(name)) {
+            notFileNames.add("\"" + name + "\"");
+            return true;
+        }
+        const fs::path source = libraryFolder / name;
+        std::error_code error;
+        const fs::file_status status = fs::symlink_status(source, error);
+        if (!fs::exists(status)) {
+            gone.add(name);
+            return true;
+        }
+        // The old versions wrote plain files: a link or anything else in a name's place is none of their
+        // photos, and what it points to never enters the store.
+        if (!fs::is_regular_file(status)) {
+            (fs::is_symlink(status) ? links : notFiles).add(name);
+            return true;
+        }
+        if (!group) {
+            Result<PhotoManager::GroupPtr> opened = store.openGroup();
+            if (!opened) {
+                failed.add(name, opened.error().message);
+                return false;
+            }
+            group = *opened;
+        }
+        const plist::Dict metadata = metadataFor(name, timestamps);
+        Result<PhotoManager::ItemPtr> added =
+            move ? move(source, metadata, group) : store.movePhotoFromPath(source, metadata, group);
+        if (!added) {
+            failed.add(name, added.error().message);
+            return false;
+        }
+        ++outcome.moved;
+        fs::remove(libraryFolder / thumbnailName(name), error);
+        return true;
+    };
+    auto dropIfEmpty = [&](const PhotoManager::GroupPtr& group) {
+        if (group && group->subItems().empty()) {
+            if (Result<void> removed = store.removeGroup(group); !removed)
+                zlog::warning("Empty group of the legacy photos left: ", removed.error().message);
+        }
+    };
+
     std::vector<std::vector<size_t>> keptByFolder(folders.size());
     for (size_t f = 0; f < folders.size(); ++f) {
         const auto start = positions.of(folders[f][startNameKey]);
         const auto end = positions.of(folders[f][endNameKey]);
         if (!start || !end)
             continue;
-
         PhotoManager::GroupPtr group;
-        for (size_t position = untried.from(*start); position <= *end; position = untried.from(position)) {
-            untried.take(position);
-            const std::string& name = names[position];
-            if (!isPlainFileName(name)) {
-                zlog::warning("Legacy photo \"", name, "\" not moved: not a file name of the Library folder");
-                continue;
-            }
-            const fs::path source = libraryFolder / name;
-            std::error_code error;
-            const fs::file_status status = fs::symlink_status(source, error);
-            if (!fs::exists(status)) {
-                zlog::warning("Legacy photo ", name, " is gone; its name is dropped");
-                continue;
-            }
-            // The old versions wrote plain files: a link or anything else in a name's place is none of their
-            // photos, and what it points to never enters the store.
-            if (!fs::is_regular_file(status)) {
-                zlog::warning("Legacy photo ", name,
-                              " not moved: ", fs::is_symlink(status) ? "a symbolic link" : "not a file",
-                              "; its name is dropped");
-                continue;
-            }
-            if (!group) {
-                Result<PhotoManager::GroupPtr> opened = store.openGroup();
-                if (!opened) {
-                    zlog::error("Legacy photos not moved: ", opened.error().message);
-                    keptByFolder[f].push_back(position);
-                    continue;
-                }
-                group = *opened;
-            }
-            const plist::Dict metadata = metadataFor(name, timestamps);
-            Result<PhotoManager::ItemPtr> added =
-                move ? move(source, metadata, group) : store.movePhotoFromPath(source, metadata, group);
-            if (!added) {
-                zlog::error("Legacy photo ", name, " not moved: ", added.error().message);
+        for (size_t position = untried.from(*start); position <= *end; position = untried.from(position))
+            if (!bring(position, group))
                 keptByFolder[f].push_back(position);
-                continue;
-            }
-            ++outcome.moved;
-            fs::remove(libraryFolder / thumbnailName(name), error);
-        }
-        if (group && group->subItems().empty()) {
-            if (Result<void> removed = store.removeGroup(group); !removed)
-                zlog::warning("Empty group of the legacy photos left: ", removed.error().message);
-        }
+        dropIfEmpty(group);
     }
+    // What no folder places (a folder naming an end before its start, or a name no list has) is never dropped:
+    // those photos come in as a run of their own, after the folders'.
+    std::vector<size_t> keptUnplaced;
+    PhotoManager::GroupPtr unplaced;
+    int unplacedCount = 0;
+    for (size_t position = untried.from(0); position < names.size(); position = untried.from(position)) {
+        ++unplacedCount;
+        if (!bring(position, unplaced))
+            keptUnplaced.push_back(position);
+    }
+    dropIfEmpty(unplaced);
+    if (unplacedCount > 0)
+        zlog::warning(unplacedCount, unplacedCount == 1 ? " legacy photo lies" : " legacy photos lie",
+                      " in no folder of the old lists: they come in as a run of their own");
+    for (const PassedOver* passed : {&notFileNames, &gone, &links, &notFiles, &failed})
+        passed->tell();
 
     plist::Array keptNames;
     plist::Array keptFolders;
@@ -191,6 +240,9 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
         (*entry.dictPtr())[endNameKey] = names[keptByFolder[f].back()];
         keptFolders.push_back(entry);
     }
+    // The photos no folder placed stay in no folder, to come in as a run of their own again.
+    for (size_t position : keptUnplaced)
+        keptNames.push_back(names[position]);
     outcome.kept = int(keptNames.size());
 
     if (keptNames.empty()) {
@@ -198,7 +250,6 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
                                 keys::foldersArrayNew, keys::foldersArray})
             defaults.removeObjectForKey(key);
     } else {
-        zlog::warning(outcome.kept, " legacy photos kept in the lists for the next run");
         defaults.setObject(keptNames, keys::fullImageNamesArray);
         if (hasFolderList)
             defaults.setObject(keptFolders, keys::foldersArrayNew);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/media/asset/MovieSampleCheck.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -69,6 +70,19 @@ std::filesystem::path PhotoItem::rawPhotoPath() const { return photoPathWithType
 std::filesystem::path PhotoItem::livePhotoPath() const { return photoPathWithType(photofiles::kLive); }
 std::filesystem::path PhotoItem::portraitPhotoPath() const { return photoPathWithType(photofiles::kPortrait); }
 
+std::optional<std::filesystem::path> PhotoItem::livePhotoMovieToHandOn() const
+{
+    const std::filesystem::path movie = livePhotoPath();
+    std::error_code error;
+    if (movie.empty() || !std::filesystem::exists(std::filesystem::symlink_status(movie, error)))
+        return std::nullopt;
+    if (auto checked = av::checkDeclaredSamples(movie); !checked) {
+        zlog::error("live photo's movie not handed on, its photo goes alone: ", checked.error().message);
+        return std::nullopt;
+    }
+    return movie;
+}
+
 std::optional<plist::Dict> PhotoItem::photoMetadata() const
 {
     auto path = photoPathWithType(photofiles::kMetadata);
@@ -123,8 +137,12 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
         if (path.empty())
             return std::nullopt;
         auto bytes = files::readFile(path, largestPhotoBytes);
-        if (!bytes)
+        if (!bytes) {
+            // A copy not made yet is no fault; anything else in a file's place is damage, made afresh when allowed.
+            if (bytes.error().code != ENOENT)
+                zlog::warning("photo file cannot be read: ", bytes.error().message);
             return std::nullopt;
+        }
         if (wantData)
             return Copy{std::move(*bytes), {}, 0};
         auto image = Image::withData(std::move(*bytes));

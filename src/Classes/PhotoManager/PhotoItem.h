@@ -32,6 +32,11 @@ public:
     std::filesystem::path livePhotoPath() const;
     std::filesystem::path portraitPhotoPath() const;
 
+    // The live photo's movie when it may go on (to the photo library): it passes the check every movie passes as
+    // it opens, its sample tables declaring no more than the file holds. A movie that fails is named in a line and
+    // left out, the photo going on alone; none too when the photo has no movie.
+    std::optional<std::filesystem::path> livePhotoMovieToHandOn() const;
+
     // "m.dt" as a dictionary; none when it is missing or unreadable.
     std::optional<plist::Dict> photoMetadata() const;
 

@@ -1,7 +1,6 @@
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 #include <algorithm>
-#include <cctype>
 #include <climits>
 #include <cstdint>
 #include <fcntl.h>
@@ -23,30 +22,31 @@ namespace {
 std::mutex s_instanceMutex;   // guards s_instance
 std::unique_ptr<PhotoManager> s_instance;
 
-// A folder name read as an integer the way the platform's strings read one: leading blanks and a sign
-// allowed, digits up to the first other character, 0 when there are none, clamped to the int range.
-int folderNumber(std::string_view name)
+// The number of a folder the store named itself: "%04i" of a number from 1, nothing else. Any other name ("-0005",
+// "+9999", " 0003 ", "00003", other scripts' digits) would read as a number whose own name is another folder, so
+// it is no run's or photo's folder, whatever it holds.
+std::optional<int> storeFolderNumber(std::string_view name)
 {
-    size_t i = 0;
-    while (i < name.size() && std::isspace(static_cast<unsigned char>(name[i])))
-        ++i;
-    bool negative = false;
-    if (i < name.size() && (name[i] == '+' || name[i] == '-'))
-        negative = name[i++] == '-';
+    constexpr size_t longestName = 10;   // INT_MAX's digits
+    if (name.size() < 4 || name.size() > longestName
+        || !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
     int64_t value = 0;
-    for (; i < name.size() && std::isdigit(static_cast<unsigned char>(name[i])); ++i)
-        value = std::min<int64_t>(value * 10 + (name[i] - '0'), int64_t(INT_MAX) + 1);
-    return negative ? int(-value) : int(std::min<int64_t>(value, INT_MAX));
+    for (char c : name)
+        value = value * 10 + (c - '0');
+    if (value < 1 || value > INT_MAX || photofiles::folderName(int(value)) != name)
+        return std::nullopt;
+    return int(value);
 }
 
 struct FolderEntry {
     std::string name;
-    int number = 0;
+    std::optional<int> number;   // none: a name the store never gives a folder
     bool isDirectory = false;
 };
 
-// The entries of a folder, hidden ones left out unless asked for, in number order (name order among equal
-// numbers). The numbers are the order the folders were made in, which later writes into them do not change.
+// The entries of a folder, hidden ones left out unless asked for, in number order (the entries of no number
+// last, by name). The numbers are the order the folders were made in, which later writes into them do not change.
 std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = false)
 {
     std::vector<FolderEntry> entries;
@@ -65,9 +65,11 @@ std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = fa
         if (!withHidden && name.starts_with('.'))
             continue;
         std::error_code ignored;   // an entry that vanished meanwhile reads as no folder
-        entries.push_back({name, folderNumber(name), it->is_directory(ignored)});
+        entries.push_back({name, storeFolderNumber(name), it->is_directory(ignored)});
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
+        if (a.number.has_value() != b.number.has_value())
+            return a.number.has_value();
         return a.number != b.number ? a.number < b.number : a.name < b.name;
     });
     return entries;
@@ -135,18 +137,20 @@ void PhotoManager::reloadLocked()
     m_loadedPhotos.clear();
     m_groups.clear();
     resetGroupCreationLocked();
+    // What is skipped here was told once, by the start's clearInterruptedWrites.
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
         // A stray file is no run: as a group it would stand as an empty folder before the real ones. Its number
         // still counts when the next group is made.
-        if (!groupEntry.isDirectory)
+        if (!groupEntry.number || !groupEntry.isDirectory)
             continue;
-        GroupPtr group = addGroupWithIDLocked(groupEntry.number);
+        GroupPtr group = addGroupWithIDLocked(*groupEntry.number);
         fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
-            group->m_lastPhotoIden = std::max(group->m_lastPhotoIden, photoEntry.number);
-            // What is skipped here was told once, by the start's clearInterruptedWrites.
+            if (!photoEntry.number)
+                continue;
+            group->m_lastPhotoIden = std::max(group->m_lastPhotoIden, *photoEntry.number);
             if (photoEntry.isDirectory && holdsPhotoFile(groupFolder / photoEntry.name))
-                addPhotoWithIDLocked(photoEntry.number, group);
+                addPhotoWithIDLocked(*photoEntry.number, group);
         }
     }
 }
@@ -155,6 +159,11 @@ void PhotoManager::clearInterruptedWrites()
 {
     std::lock_guard lock(m_mutex);
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
+        if (!groupEntry.number) {
+            zlog::warning("photo store leaves alone ", (photosPath() / groupEntry.name).string(),
+                          ": not a name it gives a run's folder");
+            continue;
+        }
         if (!groupEntry.isDirectory) {
             zlog::warning("photo store skips ", (photosPath() / groupEntry.name).string(),
                           ": a file where a run's folder should be");
@@ -163,6 +172,10 @@ void PhotoManager::clearInterruptedWrites()
         const fs::path groupFolder = photosPath() / groupEntry.name;
         for (const FolderEntry& photoEntry : listFolder(groupFolder)) {
             const fs::path folder = groupFolder / photoEntry.name;
+            if (!photoEntry.number) {
+                zlog::warning("photo store leaves alone ", folder.string(), ": not a name it gives a photo's folder");
+                continue;
+            }
             if (!photoEntry.isDirectory) {
                 zlog::warning("photo store skips ", folder.string(), ": a file where a photo's folder should be");
                 continue;
@@ -321,8 +334,8 @@ Result<void> PhotoManager::openGroupLocked()
 Result<PhotoManager::GroupPtr> PhotoManager::makeGroupLocked()
 {
     int largest = 0;
-    for (const FolderEntry& entry : listFolder(photosPath(), true))
-        largest = std::max(largest, entry.number);
+    for (const FolderEntry& entry : listFolder(photosPath()))
+        largest = std::max(largest, entry.number.value_or(0));
     if (largest == INT_MAX)
         return makeError("no group number left in " + photosPath().string());
     int number = largest + 1;

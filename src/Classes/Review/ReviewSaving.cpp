@@ -179,8 +179,8 @@ void ReviewSaving::saveToRoll()
         [item, live, data = std::move(data), asset] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
             request->addResourceWithType(photos::ResourceType::Photo, *data);
-            if (live)
-                request->addResourceWithType(photos::ResourceType::PairedVideo, item->livePhotoPath());
+            if (auto movie = live ? item->livePhotoMovieToHandOn() : std::nullopt)
+                request->addResourceWithType(photos::ResourceType::PairedVideo, *movie);
             *asset = request->placeholderForCreatedAsset().localIdentifier;
         },
         [weak, item, asset](Result<void> saved) {

@@ -68,6 +68,17 @@ protected:
         return sizes;
     }
 
+    // The store's own move, but for the photo `name`, which the disk refuses.
+    legacy::PhotoMove refusingTheMoveOf(const std::string& name)
+    {
+        return [this, name](const fs::path& source, const plist::Dict& metadata,
+                            const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
+            if (source.filename() == name)
+                return makeError("No space left on device", ENOSPC);
+            return store->movePhotoFromPath(source, metadata, group);
+        };
+    }
+
     bool legacyKeysGone()
     {
         for (const char* key : {keys::imageNamesArray, keys::fullImageNamesArray, keys::imageTimestampsArray,
@@ -103,7 +114,7 @@ TEST_F(LegacyPhotoMigrationTest, EachOldFolderBecomesAGroupWithTheTimesOfItsPhot
     EXPECT_TRUE(UserDefaults(defaults().file()).objectForKey(keys::createFoldersIsOn).has_value());   // synchronised
 }
 
-TEST_F(LegacyPhotoMigrationTest, WithoutAFolderListTheWholeListIsOneRunAndUnknownNamesMoveNothing)
+TEST_F(LegacyPhotoMigrationTest, WithoutAFolderListTheWholeListIsOneRun)
 {
     writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg"});
     EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 2);
@@ -111,10 +122,53 @@ TEST_F(LegacyPhotoMigrationTest, WithoutAFolderListTheWholeListIsOneRunAndUnknow
     EXPECT_FALSE(defaults().boolForKey(keys::createFoldersIsOn));
     EXPECT_TRUE(legacyKeysGone());
 
+    // A folder naming a photo of no list places nothing: its photos come in all the same (below).
     writeLegacyPhotos({"IMG_5.jpg", "IMG_6.jpg"});
     defaults().setObject(plist::Array{folder("missing.jpg", "IMG_6.jpg")}, keys::foldersArrayNew);
-    EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 0);
-    EXPECT_EQ(groupSizes(), std::vector<size_t>{2});
+    EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 2);
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{2, 2}));
+    EXPECT_TRUE(legacyKeysGone());
+}
+
+// The photos the lists name that no folder places (a folder ending before it starts, names after the last folder)
+// are never dropped with the lists: they come in as a run of their own after the folders', and one whose move
+// fails stays in the lists, in no folder, to come in so at the next run.
+TEST_F(LegacyPhotoMigrationTest, PhotosNoFolderPlacesComeInAsARunOfTheirOwn)
+{
+    writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_4.jpg", "IMG_5.jpg"});
+    defaults().setObject(plist::Array{folder("IMG_3.jpg", "IMG_1.jpg"), folder("IMG_4.jpg", "IMG_4.jpg")},
+                         keys::foldersArrayNew);
+
+    const auto first = legacy::updateDB(defaults(), *store, library, refusingTheMoveOf("IMG_2.jpg"));
+    EXPECT_EQ(first.moved, 4);
+    EXPECT_EQ(first.kept, 1);
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{1, 3}));
+    EXPECT_EQ((*store->allPhotos()[1]->photoMetadata())["time"], plist::Value(1000.0));   // IMG_1, in list order
+    EXPECT_EQ(defaults().arrayForKey(keys::fullImageNamesArray), plist::Array{"IMG_2.jpg"});
+    EXPECT_EQ(defaults().arrayForKey(keys::foldersArrayNew), plist::Array{});
+
+    const auto second = legacy::updateDB(defaults(), *store, library);
+    EXPECT_EQ(second.moved, 1);
+    EXPECT_EQ(groupSizes(), (std::vector<size_t>{1, 3, 1}));
+    EXPECT_TRUE(legacyKeysGone());
+    for (const char* name : {"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg", "IMG_5.jpg"})
+        EXPECT_FALSE(fs::exists(library / name)) << name;
+}
+
+// Lists naming a hundred thousand photos long gone say so in one line with the count, not a line each.
+TEST_F(LegacyPhotoMigrationTest, NamesPassedOverAreToldOnceWithTheirCount)
+{
+    writeLegacyPhotos({"IMG_1.jpg"});
+    plist::Array names{"IMG_1.jpg"};
+    for (int i = 0; i < 100'000; ++i)
+        names.push_back("gone_" + std::to_string(i) + ".jpg");
+    defaults().setObject(names, keys::fullImageNamesArray);
+    LogCapture log;
+
+    EXPECT_EQ(legacy::updateDB(defaults(), *store, library).moved, 1);
+    const std::vector<std::string> lines = log.lines();
+    EXPECT_LT(lines.size(), 10u);
+    EXPECT_TRUE(log.containsPart("100000 legacy photos gone, their names dropped (the first: gone_0.jpg)"));
     EXPECT_TRUE(legacyKeysGone());
 }
 
@@ -122,15 +176,8 @@ TEST_F(LegacyPhotoMigrationTest, AFailedMoveKeepsThePhotoAndItsListsForTheNextRu
 {
     writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg", "IMG_3.jpg"});
     defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_3.jpg")}, keys::foldersArrayNew);
-    // The disk refuses the second photo.
-    auto failingSecond = [&](const fs::path& source, const plist::Dict& metadata,
-                             const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
-        if (source.filename() == "IMG_2.jpg")
-            return makeError("No space left on device", ENOSPC);
-        return store->movePhotoFromPath(source, metadata, group);
-    };
 
-    const auto first = legacy::updateDB(defaults(), *store, library, failingSecond);
+    const auto first = legacy::updateDB(defaults(), *store, library, refusingTheMoveOf("IMG_2.jpg"));
 
     EXPECT_EQ(first.moved, 2);
     EXPECT_EQ(first.kept, 1);
@@ -156,14 +203,8 @@ TEST_F(LegacyPhotoMigrationTest, AGroupWhosePhotosAllFailToMoveIsRemoved)
     writeLegacyPhotos({"IMG_1.jpg", "IMG_2.jpg"});
     defaults().setObject(plist::Array{folder("IMG_1.jpg", "IMG_1.jpg"), folder("IMG_2.jpg", "IMG_2.jpg")},
                          keys::foldersArrayNew);
-    auto failingFirst = [&](const fs::path& source, const plist::Dict& metadata,
-                            const PhotoManager::GroupPtr& group) -> Result<PhotoManager::ItemPtr> {
-        if (source.filename() == "IMG_1.jpg")
-            return makeError("No space left on device", ENOSPC);
-        return store->movePhotoFromPath(source, metadata, group);
-    };
 
-    const auto outcome = legacy::updateDB(defaults(), *store, library, failingFirst);
+    const auto outcome = legacy::updateDB(defaults(), *store, library, refusingTheMoveOf("IMG_1.jpg"));
 
     EXPECT_EQ(outcome.moved, 1);
     EXPECT_EQ(outcome.kept, 1);
@@ -215,7 +256,8 @@ TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)
     EXPECT_TRUE(fs::exists(home() / "outside.jpg"));
     EXPECT_TRUE(fs::exists(library / "sub" / "IMG.jpg"));
     EXPECT_TRUE(fs::is_symlink(library / "IMG_link.jpg"));
-    EXPECT_TRUE(log.containsPart("IMG_link.jpg not moved: a symbolic link"));
+    EXPECT_TRUE(log.containsPart("2 legacy photos not moved, their names dropped: a symbolic link in the photo's "
+                                 "place (the first: IMG_link.jpg)"));
     ASSERT_EQ(store->allPhotos().size(), 1u);
     EXPECT_FALSE(fs::is_symlink(store->allPhotos()[0]->photoFullPath()));
     EXPECT_TRUE(legacyKeysGone());

@@ -9,6 +9,7 @@
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/PipeInPlace.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
@@ -210,6 +211,37 @@ TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
     std::ofstream(item->photoPathWithType(photofiles::kThumb), std::ios::binary) << "garbage";
     EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
     EXPECT_EQ(shownSizeOfFile(item->photoPathWithType(photofiles::kThumb)), "100x80");
+}
+
+// A named pipe in place of a photo's copy or metadata is damage, never waited on: each read is refused with a line
+// naming it, a copy is made afresh over it when creation is allowed, and without creation the full photo answers.
+TEST_F(PhotoItemTest, APipeInPlaceOfAPhotosFileIsNeverWaitedOn)
+{
+    store().setScreenDim(500);
+    store().setThumbDim(100);
+    auto item = add(jpegOf(1000, 800));
+    ASSERT_TRUE(item);
+    const fs::path thumb = item->photoPathWithType(photofiles::kThumb);
+    const fs::path screen = item->photoPathWithType(photofiles::kScreen);
+    const fs::path metadata = item->photoPathWithType(photofiles::kMetadata);
+    fs::remove(metadata);
+    for (const fs::path& pipe : {thumb, screen, metadata})
+        ASSERT_TRUE(pipeinplace::make(pipe));
+    LogCapture log;
+
+    Image shown;
+    EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(screen, [&] { shown = item->photoScreenCreateMissing(false); }));
+    EXPECT_EQ(shownSize(shown), "1000x800");
+    EXPECT_TRUE(log.containsPart(screen.string() + " is a named pipe"));
+    std::optional<plist::Dict> read;
+    EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(metadata, [&] { read = item->photoMetadata(); }));
+    EXPECT_FALSE(read);
+    EXPECT_TRUE(log.containsPart(metadata.string() + " is a named pipe"));
+    EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(metadata, [&] { store().clearInterruptedWrites(); }));
+    EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(thumb, [&] { shown = item->photoThumbCreateMissing(true); }));
+    EXPECT_EQ(shownSize(shown), "100x80");
+    EXPECT_EQ(shownSizeOfFile(thumb), "100x80");
+    EXPECT_EQ(shownSizeOfFile(screen), "500x400");
 }
 
 // A RAW shot keeps its DNG as the photo; the copies come from the preview the camera put in it, turned as the

@@ -134,8 +134,8 @@ TEST_F(PhotoManagerTest, NewGroupIsOneAboveTheHighestFolderNumber)
     for (auto name : {"0001", "0002", "0007", "abc"})
         leavePhoto(name, "0001");
     store().reloadData();
-    // A name that is not a number reads as group 0 and does not raise the next number.
-    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{0, 1, 2, 7}));
+    // A name that is not a number is no group and does not raise the next number.
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{1, 2, 7}));
 
     auto eighth = add("a");
     ASSERT_TRUE(eighth && eighth->group());
@@ -147,26 +147,47 @@ TEST_F(PhotoManagerTest, NewGroupIsOneAboveTheHighestFolderNumber)
     EXPECT_EQ(ninth->group()->iden(), 8);   // a removed highest number comes back
 }
 
-TEST_F(PhotoManagerTest, FolderNamesReadAsNumbersTheWayThePlatformReadsThem)
+// A folder is a run's or a photo's only under the name the store gives it ("%04i" of a number from 1): any other
+// name, though a number could be read from it, would be listed and then looked for at that number's own name.
+// Each is said once at start and left alone with all it holds; it raises no number. Every photo listed opens.
+TEST_F(PhotoManagerTest, OnlyTheNamesTheStoreGivesItsFoldersAreRunsOrPhotos)
 {
-    struct Case {
-        const char* name;
-        int number;
-    };
-    const std::initializer_list<Case> cases = {
-        {"0003", 3}, {"12x", 12}, {"x12", 0}, {"-4", -4}, {"99999999999", INT_MAX}, {"10000", 10000}};
-    for (auto [name, number] : cases)
-        leavePhoto(name, "0001");
+    leavePhoto("0003", "0001", "run 3");
+    leavePhoto("12345", "0001", "run 12345");
+    const std::initializer_list<const char*> strayRuns = {
+        "-0005", "+9999", "\xd9\xa3\xd9\xa4" /* Arabic-Indic 34 */, " 0003 ", "00003", "12x", "0000", "99999999999"};
+    for (const char* name : strayRuns)
+        leavePhoto(name, "0001", name);
+    writeText(root() / "-0006" / "0001" / photofiles::kMetadata, "a photo cut short, or something else");
+    for (const char* name : {"+0002", "0002 ", "0"})
+        leavePhoto("0003", name, name);
+
+    LogCapture log;
+    store().clearInterruptedWrites();
     store().reloadData();
-    auto groups = store().groups();
-    std::set<int> idens;
-    for (const auto& group : groups)
-        idens.insert(group->iden());
-    for (auto [name, number] : cases)
-        EXPECT_TRUE(idens.contains(number)) << name;
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{3, 12345}));
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{3, 1}, {12345, 1}}));
+    for (const ItemPtr& item : store().allPhotos())
+        EXPECT_TRUE(item->photoFullData()) << item->photoFullPath();
+    for (const char* name : strayRuns) {
+        EXPECT_EQ(readText(root() / name / "0001" / photofiles::kPhoto), name);
+        EXPECT_TRUE(log.containsPart("photo store leaves alone " + (root() / name).string() + ": not a name")) << name;
+    }
+    EXPECT_TRUE(fs::exists(root() / "-0006" / "0001" / photofiles::kMetadata));
+    EXPECT_TRUE(log.containsPart("leaves alone " + (root() / "0003" / "+0002").string()));
+    EXPECT_EQ(readText(root() / "0003" / "0002 " / photofiles::kPhoto), "0002 ");
+
+    auto next = add("next run");
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next->group()->iden(), 12346);
+    auto inRun3 = add("photo 2 of run 3", store().groups().front());
+    ASSERT_TRUE(inRun3);
+    EXPECT_EQ(inRun3->iden(), 2);
+
     // Every number is taken up to the largest one an int holds: opening another group is refused.
-    auto item = store().addPhoto(bytesOf("x"), metadataAt(0));
-    EXPECT_FALSE(item.ok());
+    leavePhoto("2147483647", "0001");
+    store().reloadData();
+    EXPECT_FALSE(store().addPhoto(bytesOf("x"), metadataAt(0)).ok());
 }
 
 TEST_F(PhotoManagerTest, LoadKeepsTheOrderPhotosWereTakenWhateverTheFolderDates)
@@ -233,8 +254,8 @@ TEST_F(PhotoManagerTest, AtStartWhatAKilledWriterLeftGoesAndWholePhotosStay)
 }
 
 // What a start passes over or keeps in part is said once, with where it is: a photo whose metadata is random
-// bytes (kept), a file where a photo's folder should be (skipped), a stray file among the runs' folders (no run,
-// but its number is not given to the next run). Whole photos go unmentioned.
+// bytes (kept), a file where a photo's folder should be (skipped), a stray file among the runs' folders (no run). Whole
+// photos go unmentioned.
 TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
 {
     leavePhoto("0001", "0001", "photo");
@@ -257,7 +278,7 @@ TEST_F(PhotoManagerTest, AStartSaysOnceWhatItSkipsOrKeepsInPartAndWhere)
     };
     EXPECT_EQ(linesNaming(photoFolder(1, 1), "without its metadata"), 1);
     EXPECT_EQ(linesNaming(root() / "0001" / "0002", "a file where a photo's folder should be"), 1);
-    EXPECT_EQ(linesNaming(root() / "0000-notes.txt", "a file where a run's folder should be"), 1);
+    EXPECT_EQ(linesNaming(root() / "0000-notes.txt", "not a name it gives a run's folder"), 1);
     EXPECT_EQ(linesNaming(photoFolder(2, 1), ""), 0);
     std::vector<int> groups;
     for (const auto& group : store().groups())

@@ -19,6 +19,7 @@
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Review/ReviewScreenFixture.h"
 
@@ -489,6 +490,40 @@ TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
     EXPECT_NE(text.find("Make                            : Tessaro"), std::string::npos) << text;
     EXPECT_NE(text.find("Model                           : Zentrix"), std::string::npos) << text;
     EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
+}
+
+// A live photo's movie goes on to the library only when it passes the check every movie passes as it opens: one
+// whose sample table declares four billion samples in a few bytes is named in a line and left behind, and its
+// photo is saved alone.
+TEST_F(ReviewImagesTest, ALivePhotosMovieThatFailsTheMovieCheckIsNotHandedOn)
+{
+    auto box = [](const std::string& type, const std::string& content) {
+        const uint32_t size = uint32_t(8 + content.size());
+        std::string bytes;
+        for (int shift = 24; shift >= 0; shift -= 8)
+            bytes += char(size >> shift);
+        return bytes + type + content;
+    };
+    // Version and flags, a common sample size of 0, then the count: entries the box does not hold.
+    const std::string stsz = box("stsz", std::string(8, '\0') + "\xf0" + std::string(3, '\0'));
+    const std::string bytes = box("ftyp", std::string("qt  \0\0\0\0qt  ", 12))
+        + box("moov", box("trak", box("mdia", box("minf", box("stbl", stsz)))));
+    const plist::Data movie(bytes.begin(), bytes.end());
+    auto run = storeRun(1);
+    ASSERT_TRUE(files::writeAtomically(run[0]->livePhotoPath(), movie));
+    LogCapture log;
+    open();
+    select({0});
+    review->populateSelection(nullptr);
+    review->saveImagesToCameraRoll();
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 1; }));
+
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    ASSERT_EQ(assets.size(), 1u);
+    ASSERT_EQ(assets[0].resources.size(), 1u);
+    EXPECT_EQ(assets[0].resources[0].type, photos::ResourceType::Photo);
+    EXPECT_TRUE(log.containsPart(run[0]->livePhotoPath().string() + ": the movie's \"stsz\" box declares"));
 }
 
 // Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as

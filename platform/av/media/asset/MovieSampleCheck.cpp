@@ -1,6 +1,7 @@
 #include "platform/av/media/asset/MovieSampleCheck.h"
 
 #include "platform/av/media/asset/MovieBoxes.h"
+#include "platform/foundation/FileUtil.h"
 
 #include <map>
 #include <set>
@@ -150,6 +151,9 @@ private:
 
 Result<void> checkDeclaredSamples(const std::filesystem::path& path)
 {
+    // A pipe or a device in the movie's place is refused before the stream opens it, which would wait on it.
+    if (auto regular = files::openRegularFile(path); !regular)
+        return makeError("cannot open the movie " + path.string() + ": " + regular.error().message);
     std::fstream file(path, std::ios::in | std::ios::binary);
     if (!file)
         return makeError("cannot open the movie " + path.string());

@@ -1,5 +1,7 @@
 #include "platform/av/media/playback/AudioPlayer.h"
 
+#include "platform/foundation/FileUtil.h"
+
 #include <cstring>
 #include <fstream>
 
@@ -25,6 +27,9 @@ constexpr uint16_t formatPCM = 1;
 
 Result<std::shared_ptr<AudioPlayer>> AudioPlayer::createWithContentsOfFile(const std::filesystem::path& path)
 {
+    // Asked first without waiting: the stream's own open would wait on a pipe in the file's place.
+    if (auto regular = files::openRegularFile(path); !regular)
+        return makeError("no sound file at " + path.filename().string() + ": " + regular.error().message);
     std::ifstream file(path, std::ios::binary);
     if (!file)
         return makeError("no sound file at " + path.filename().string());
@@ -75,6 +80,8 @@ bool AudioPlayer::prepareToPlay()
 {
     if (isPrepared())
         return true;
+    if (!files::openRegularFile(m_path))
+        return false;
     std::ifstream file(m_path, std::ios::binary);
     std::vector<uint8_t> samples(m_dataSize);
     if (!file.seekg(std::streamoff(m_dataOffset))

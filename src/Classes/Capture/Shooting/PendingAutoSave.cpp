@@ -31,7 +31,8 @@ void PendingAutoSave::append(const std::string& line)
 {
     if (m_file.empty())
         return;
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    // Never waits on a pipe put in the file's place (no reader: the open fails at once).
+    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
     const ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
     const int error = errno;
