@@ -748,6 +748,26 @@ TEST_F(ReviewSavingAgainTest, PhotosDeletedFromTheLibraryAreSavedAgain)
     }
 }
 
+// A photo is saved once in each form the library gets: a photo carried as captured (here a portrait) once whatever
+// filter it is saved through; a plain one again with the date stamp, which changes its picture.
+TEST_F(ReviewSavingAgainTest, EachFormOfAPhotoIsSavedOnce)
+{
+    auto run = storeRun(2);
+    ASSERT_TRUE(files::writeAtomically(run[0]->portraitPhotoPath(), run[0]->photoFullData().value()));
+    open();
+    const std::shared_ptr<FilterItem> filter = FilterManager::instance().allFilters().at(1);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(libraryCount(), 2u);
+    ASSERT_NO_FATAL_FAILURE(save(filter));   // the portrait as captured again, the plain photo filtered
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    defaults().setBool(true, keys::timestamps);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));   // the plain photo stamped
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 4u);
+}
+
 // A photo whose record cannot be written is not handed to the library, where a save after a restart could not
 // tell it was there: the run ends with the alert of a failed write, and the photo stays in the app.
 TEST_F(ReviewSavingAgainTest, APhotoWhoseRecordCannotBeWrittenIsNotSaved)
