@@ -13,3 +13,11 @@ void Activity::activityDidFail(Error error)
     m_error = std::move(error);
     activityDidFinish(false);
 }
+
+void Activity::activityDidFail(Error error, ActivityItemsDone itemsDone)
+{
+    if (!m_finished)
+        return;
+    m_itemsDone = itemsDone;
+    activityDidFail(std::move(error));
+}

@@ -3,6 +3,7 @@
 #include "platform/foundation/Result.h"
 #include "platform/graphics/Image.h"
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -31,6 +32,15 @@ inline constexpr char saveToCameraRoll[] = "com.apple.UIKit.activity.SaveToCamer
 inline constexpr char saveToFiles[] = "com.apple.DocumentManagerUICore.SaveToFiles";
 }
 
+// How far an activity that acts on each of its items got when it stopped: how many it was handed, carried out, and
+// found carried out already (a file that is there), which it left alone.
+struct ActivityItemsDone {
+    size_t items = 0;
+    size_t done = 0;
+    size_t doneBefore = 0;
+    bool operator==(const ActivityItemsDone&) const = default;
+};
+
 // One entry of a share sheet. The sheet asks whether it can act on the items, hands them over when the user
 // picks it, then either presents the activity's own screen or closes and lets it perform; either way the
 // activity reports once, through activityDidFinish, whether it completed.
@@ -53,10 +63,14 @@ public:
     void activityDidFinish(bool completed);
     // The activity failed for this reason: as activityDidFinish(false), the reason kept for activityError().
     void activityDidFail(Error error);
+    // As activityDidFail, after it carried out some of its items.
+    void activityDidFail(Error error, ActivityItemsDone itemsDone);
     const std::optional<Error>& activityError() const { return m_error; }
+    const std::optional<ActivityItemsDone>& activityItemsDone() const { return m_itemsDone; }
 
 private:
     friend class ActivityViewController;
     std::function<void(bool)> m_finished;
     std::optional<Error> m_error;
+    std::optional<ActivityItemsDone> m_itemsDone;
 };

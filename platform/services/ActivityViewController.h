@@ -53,6 +53,11 @@ public:
 
     // Why the chosen activity did not complete, when it failed (a file it could not write); none otherwise.
     std::optional<Error> activityError() const { return m_chosen ? m_chosen->activityError() : std::nullopt; }
+    // How many of its items the chosen activity carried out before it failed, when it tells.
+    std::optional<ActivityItemsDone> activityItemsDone() const
+    {
+        return m_chosen ? m_chosen->activityItemsDone() : std::nullopt;
+    }
 
     // The user's side: pick the entry with this title (an error names the offered ones), or close the sheet.
     Result<void> chooseActivity(const std::string& title);

@@ -1,5 +1,8 @@
 #include "platform/services/SystemActivities.h"
 
+#include <cerrno>
+#include <map>
+
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -108,8 +111,11 @@ private:
     std::vector<ActivityItem> m_items;
 };
 
-// Each item gets a new file "Photo <n>.<ext>", never replacing one that is there; the first write that fails
-// stops the run and the activity reports that it did not complete.
+// Each item Files lacks gets a new file "Photo <n>.<ext>", never replacing one that is there; an item whose bytes
+// a file of the folder holds already (saved by an earlier try) is left alone, each such file standing for one item
+// (ten equal pictures are ten files), so that saving again after a failure writes only the rest. The first write that fails stops the run; an item that cannot be made into a file is
+// left out and the others saved. Either way the activity reports that it did not complete, with how many items
+// Files holds.
 class SaveToFilesActivity : public Activity {
 public:
     std::string activityType() const override { return activitytype::saveToFiles; }
@@ -121,11 +127,19 @@ public:
         const std::filesystem::path folder = systemactivities::filesFolder();
         std::error_code error;
         std::filesystem::create_directories(folder, error);
+        std::multimap<uint64_t, std::filesystem::path> held = regularFilesBySize(folder);
+        ActivityItemsDone done{m_items.size()};
+        std::optional<Error> leftOut;
         int number = 1;
         for (const ActivityItem& each : m_items) {
             Result<EncodedItem> item = encoded(each, ImageFormat::Jpeg);
             if (!item) {
                 zlog::warning("save to files: an item left out: ", item.error().message);
+                leftOut = makeError("an item cannot be saved as a file: " + item.error().message, EINVAL);
+                continue;
+            }
+            if (takeEqualFile(held, item->data)) {
+                ++done.doneBefore;
                 continue;
             }
             std::filesystem::path file;
@@ -134,14 +148,45 @@ public:
             while (std::filesystem::exists(file, error));
             Result<void> written = files::writeAtomicallyWithoutReplacing(file, item->data);
             if (!written) {
-                zlog::error("save to files: ", written.error().message);
-                return activityDidFail(written.error());
+                zlog::error("save to files: ", written.error().message, " (", done.done + done.doneBefore, " of ",
+                            done.items, " items are in Files)");
+                return activityDidFail(written.error(), done);
             }
+            ++done.done;
         }
+        if (leftOut)
+            return activityDidFail(*leftOut, done);
         activityDidFinish(true);
     }
 
 private:
+    static std::multimap<uint64_t, std::filesystem::path> regularFilesBySize(const std::filesystem::path& folder)
+    {
+        std::multimap<uint64_t, std::filesystem::path> files;
+        std::error_code error;
+        for (std::filesystem::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+            std::error_code ignored;
+            // Only regular files are compared: a pipe or a device is never opened.
+            if (it->symlink_status(ignored).type() == std::filesystem::file_type::regular)
+                if (const uint64_t size = it->file_size(ignored); !ignored)
+                    files.emplace(size, it->path());
+        }
+        return files;
+    }
+    // Takes from `held` a file that holds exactly these bytes; false when there is none.
+    static bool takeEqualFile(std::multimap<uint64_t, std::filesystem::path>& held, const plist::Data& bytes)
+    {
+        const auto [first, last] = held.equal_range(bytes.size());
+        for (auto it = first; it != last; ++it) {
+            Result<std::vector<uint8_t>> there = files::readFile(it->second, bytes.size());
+            if (there && *there == bytes) {
+                held.erase(it);
+                return true;
+            }
+        }
+        return false;
+    }
+
     std::vector<ActivityItem> m_items;
 };
 

@@ -242,6 +242,26 @@ TEST_F(ActivityViewControllerTest, SaveToFilesThatCannotWriteDoesNotComplete)
     EXPECT_FALSE(outcome.completed);
 }
 
+// An item that cannot be made into a file is left out, the others saved; the activity does not complete and tells
+// how many items Files holds, those it found there already counted apart. Saving again writes nothing twice.
+TEST_F(ActivityViewControllerTest, SaveToFilesLeavesOutWhatItCannotWriteAndCountsWhatFilesHolds)
+{
+    const plist::Data bytes = jpegBytes();
+    auto sheet = present({bytes, plist::Data{1, 2, 3}, picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
+    advance(1);
+    EXPECT_FALSE(outcome.completed);
+    EXPECT_EQ(sheet->activityItemsDone(), (ActivityItemsDone{3, 2, 0}));
+    sheet = present({bytes, bytes, picture()});
+    ASSERT_TRUE(sheet->chooseActivity("Save to Files").ok());
+    advance(1);
+    EXPECT_TRUE(outcome.completed);
+    std::error_code error;
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(systemactivities::filesFolder(), error),
+                            std::filesystem::directory_iterator()),
+              3);
+}
+
 // Mail opens a composer over the sheet with the items attached; sending closes both.
 TEST_F(ActivityViewControllerTest, MailAttachesTheItemsAndSendingClosesTheSheet)
 {

@@ -1,7 +1,6 @@
 #include "src/Classes/Export/ExportShareSide.h"
 
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/ActivityViewController.h"
 #include "platform/services/Analytics.h"
@@ -13,6 +12,7 @@
 #include "src/Classes/CustomActivity/SaveToRollCustomActivity.h"
 #include "src/Classes/CustomActivity/ServiceActivity.h"
 #include "src/Classes/Export/ExportAnalytics.h"
+#include "src/Classes/Export/SaveToFilesAlert.h"
 #include "src/Classes/Review/ReviewImages.h"
 #include "src/Classes/Sharing/ShareItems.h"
 #include "src/Classes/SignIns/FlickrSignIn.h"
@@ -107,7 +107,7 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
                 review->shareCancelled();
             if (auto shown = weakSheet.lock(); shown && type == activitytype::saveToFiles && !completed)
                 if (auto side = weakSide.lock())
-                    side->showSaveToFilesFailure(shown->activityError());
+                    side->showSaveToFilesFailure(shown->activityError(), shown->activityItemsDone());
             if (auto side = weakSide.lock())
                 if (auto work = std::exchange(side->m_afterSheet, {}))
                     work();
@@ -120,15 +120,12 @@ void ExportShareSide::presentSheet(ReviewImages& screen)
     top->presentViewController(std::move(sheet), true);
 }
 
-void ExportShareSide::showSaveToFilesFailure(const std::optional<Error>& error)
+void ExportShareSide::showSaveToFilesFailure(const std::optional<Error>& error,
+                                             const std::optional<ActivityItemsDone>& itemsDone)
 {
-    const bool outOfSpace = error && files::isOutOfSpace(*error);
-    m_failureAlert = std::make_shared<ui::AlertView>(
-        localized("Not Saved to Files"),
-        outOfSpace ? localized("There is not enough space on this device to save the photos to Files. Please delete "
-                               "some photos or videos and try again.")
-                   : localized("The photos could not be saved to Files. Please try again."),
-        std::weak_ptr<ui::AlertViewDelegate>(), localized("OK"));
+    const savetofiles::Alert alert = savetofiles::failureAlert(error, itemsDone);
+    m_failureAlert = std::make_shared<ui::AlertView>(alert.title, alert.message, std::weak_ptr<ui::AlertViewDelegate>(),
+                                                     localized("OK"));
     m_failureAlert->show();
 }
 

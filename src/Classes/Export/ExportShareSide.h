@@ -93,8 +93,9 @@ private:
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;
     void menuEntry(int tag);
-    // "Save to Files" of the sheet did not complete: the person is told why (a full disk, or another failure).
-    void showSaveToFilesFailure(const std::optional<Error>& error);
+    // "Save to Files" of the sheet did not complete: the person is told how many photos Files holds and why not
+    // the others.
+    void showSaveToFilesFailure(const std::optional<Error>& error, const std::optional<ActivityItemsDone>& itemsDone);
 
     const std::shared_ptr<ShareScreen> m_screen;
     std::vector<ActivityItem> m_activityItems;

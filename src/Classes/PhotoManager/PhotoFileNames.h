@@ -13,6 +13,8 @@ inline constexpr const char* kPortrait = "portrait.dt";   // holds the photo's b
 // Left beside a photo whose copies could not be made because it cannot be decoded, so that no later start tries
 // again; only its presence matters.
 inline constexpr const char* kUndecodable = "undecodable.dt";
+// The photo-library assets the photo was saved as (the review's save record).
+inline constexpr const char* kSavedToLibrary = "library.dt";
 inline constexpr const char* kScreen = "s.im";
 inline constexpr const char* kThumb = "t.im";
 

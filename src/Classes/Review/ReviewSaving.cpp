@@ -2,6 +2,7 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/AssetCreationRequest.h"
@@ -11,7 +12,9 @@
 #include "platform/ui/app/Application.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
+#include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/Review/ReviewSaveData.h"
+#include "src/Classes/Review/ReviewSavingRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -106,6 +109,8 @@ void ReviewSaving::savePhotos()
     zlog::info("Selected Images Tag Array count ", batch.size());
     if (batch.empty())
         return m_host.showPrompt("Please Select Images\nto Save");
+    // The date stamp is as the settings say when the run starts, for every photo of it.
+    m_stamped = UserDefaults::standardUserDefaults().boolForKey(keys::timestamps);
     m_run = leaveOutSaved(batch);
     m_alreadySaved = batch.size() - m_run.size();
     const size_t count = m_run.size();
@@ -174,25 +179,50 @@ void ReviewSaving::saveToRoll()
     std::optional<plist::Data> data = raw ? reviewsave::rawPhotoForSaving(*item) : item->photoFullData();
     if (!data || data->empty())
         return stepSaved(photos::photosError(photos::WriteInvalidData, "the photo has no image data"), false);
-    auto asset = std::make_shared<std::string>();
-    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [item, live, data = std::move(data), asset] {
-            auto request = photos::AssetCreationRequest::creationRequestForAsset();
-            request->addResourceWithType(photos::ResourceType::Photo, *data);
+    handToLibrary(
+        item, savedVariant(*item, true, false),
+        [item, live, data = std::move(data)](photos::AssetCreationRequest& request) {
+            request.addResourceWithType(photos::ResourceType::Photo, *data);
             if (auto movie = live ? item->livePhotoMovieToHandOn() : std::nullopt)
-                request->addResourceWithType(photos::ResourceType::PairedVideo, *movie);
-            *asset = request->placeholderForCreatedAsset().localIdentifier;
+                request.addResourceWithType(photos::ResourceType::PairedVideo, *movie);
         },
-        [weak, item, asset](Result<void> saved) {
+        false);
+}
+
+void ReviewSaving::handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, std::string variant,
+                                 std::function<void(photos::AssetCreationRequest&)> addResources, bool pause)
+{
+    auto unrecorded = std::make_shared<std::optional<Error>>();
+    std::weak_ptr<ReviewSaving> weak = weak_from_this();
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [item, variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            // The photo's record names the asset before the library writes it, so that a save cut short from here
+            // on (a kill, a full disk) leaves the next save, in any process, to find out whether it was written.
+            Result<void> recorded =
+                reviewsavingrecord::handed(*item, variant, request->placeholderForCreatedAsset().localIdentifier);
+            if (!recorded) {
+                // Left without resources the request fails the change: a photo saved unrecorded would be saved
+                // again by a save after a restart.
+                *unrecorded = recorded.error();
+                return;
+            }
+            addResources(*request);
+        },
+        [weak, unrecorded, pause](Result<void> saved) {
+            if (*unrecorded) {
+                const Error& failure = **unrecorded;
+                saved = photos::photosError(files::isOutOfSpace(failure) ? photos::WriteDiskSpace : photos::WriteFailed,
+                                            "the record of the save cannot be written: " + failure.message);
+            }
             if (auto saving = weak.lock())
-                saving->stepSaved(std::move(saved), false, item, asset);
+                saving->stepSaved(std::move(saved), pause);
         });
 }
 
 void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
 {
-    Result<reviewsave::PlainPhoto> photo =
-        reviewsave::readPlainPhoto(*item, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
+    Result<reviewsave::PlainPhoto> photo = reviewsave::readPlainPhoto(*item, m_stamped);
     if (!photo)
         return stepSaved(photos::photosError(photos::WriteInvalidData, photo.error().message), false);
     std::weak_ptr<ReviewSaving> weak = weak_from_this();
@@ -212,63 +242,64 @@ void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
                 Result<plist::Data> jpeg = reviewsave::jpegForSaving(*photo, filtered);
                 if (!jpeg)
                     return saving->stepSaved(photos::photosError(photos::WriteInvalidData, jpeg.error().message), true);
-                auto asset = std::make_shared<std::string>();
-                photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-                    [jpeg = std::move(jpeg.value()), asset] {
-                        auto request = photos::AssetCreationRequest::creationRequestForAsset();
-                        request->addResourceWithType(photos::ResourceType::Photo, jpeg);
-                        *asset = request->placeholderForCreatedAsset().localIdentifier;
+                saving->handToLibrary(
+                    item, savedVariant(*item, false, saving->m_stamped),
+                    [jpeg = std::move(jpeg.value())](photos::AssetCreationRequest& request) {
+                        request.addResourceWithType(photos::ResourceType::Photo, jpeg);
                     },
-                    [weak, item, asset](Result<void> saved) {
-                        if (auto saving = weak.lock())
-                            saving->stepSaved(std::move(saved), true, item, asset);
-                    });
+                    true);
             });
         });
 }
 
-std::string ReviewSaving::savedKey(const FilterPhotoItem& item)
+std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptured, bool stamped)
 {
-    std::string key = item.photoFullPath().string();
-    if (const std::shared_ptr<FilterItem>& filter = item.filterItem()) {
+    if (asCaptured)
+        return "as captured";
+    std::string variant = "unfiltered";
+    if (const std::shared_ptr<FilterItem>& filter = item.filterItem();
+        filter && filter->fid() != FilterManager::kNoneFid) {
         char values[160];
-        std::snprintf(values, sizeof values, "|%d|%g|%g|%g|%g", int(filter->fid()), double(filter->adjustContrast()),
-                      double(filter->adjustSaturation()), double(filter->adjustGamma()),
-                      double(filter->adjustBrightness()));
-        key += values;
+        std::snprintf(values, sizeof values, "filter %d %g %g %g %g", int(filter->fid()),
+                      double(filter->adjustContrast()), double(filter->adjustSaturation()),
+                      double(filter->adjustGamma()), double(filter->adjustBrightness()));
+        variant = values;
     }
-    return key;
+    return stamped ? variant + " stamped" : variant;
+}
+
+bool ReviewSaving::savedAsCaptured(const FilterPhotoItem& item)
+{
+    std::error_code error;
+    return std::filesystem::exists(item.rawPhotoPath(), error) || std::filesystem::exists(item.livePhotoPath(), error)
+        || std::filesystem::exists(item.portraitPhotoPath(), error);
 }
 
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
 {
-    std::map<std::string, std::string> saved;
-    {
-        std::lock_guard lock(m_savedMutex);
-        saved = m_savedAssets;
+    // What each photo's record says it was handed to the library as, in the form this run would save it.
+    std::vector<std::optional<std::string>> handed;
+    bool any = false;
+    for (const auto& item : batch) {
+        handed.push_back(reviewsavingrecord::handedAs(*item, savedVariant(*item, savedAsCaptured(*item), m_stamped)));
+        any = any || handed.back().has_value();
     }
-    if (saved.empty())
+    if (!any)
         return batch;
-    // Only what the library still holds counts as saved: a photo removed from it since is saved again.
+    // Only what the library holds counts as saved: a save that failed or was cut short, or a photo removed from
+    // the library since, is saved again.
     std::set<std::string> held;
     for (const photos::Asset& asset : photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets())
         held.insert(asset.localIdentifier);
     Batch rest;
-    for (const auto& item : batch) {
-        const auto found = saved.find(savedKey(*item));
-        if (found == saved.end() || !held.count(found->second))
-            rest.push_back(item);
-    }
+    for (size_t i = 0; i < batch.size(); ++i)
+        if (!handed[i] || !held.count(*handed[i]))
+            rest.push_back(batch[i]);
     return rest;
 }
 
-void ReviewSaving::stepSaved(Result<void> saved, bool pause, const std::shared_ptr<FilterPhotoItem>& item,
-                             const std::shared_ptr<std::string>& asset)
+void ReviewSaving::stepSaved(Result<void> saved, bool pause)
 {
-    if (saved && item && asset && !asset->empty()) {
-        std::lock_guard lock(m_savedMutex);
-        m_savedAssets[savedKey(*item)] = *asset;
-    }
     std::weak_ptr<ReviewSaving> weak = weak_from_this();
     if (!saved) {
         zlog::error("A photo was not saved: ", saved.error().message);

@@ -2,9 +2,7 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <utility>
@@ -16,12 +14,18 @@
 #include "platform/ui/controls/AlertView.h"
 #include "src/Classes/Review/FilterPhotoItem.h"
 
+namespace photos {
+class AssetCreationRequest;
+}
+
 // The review screen's saving to the photo library: the question before a batch, then one photo after the other
 // on a background thread (live and portrait photos as captured, RAW photos as captured with the capture's
 // metadata written in, plain photos through their filter with their metadata rewritten), a damaged photo
-// skipped and counted, any other failure ending the run with its alert. A quit lets a run finish for up to
-// quitSaveSeconds (less when the quit's allowance has less left), then stops it after the photo on its way: no step
-// runs while the process ends. Main thread, except the save steps, which come back to the main thread to report.
+// skipped and counted, any other failure ending the run with its alert. A batch saved again (in this process or
+// after a restart or a kill) saves only the photos the library lacks, as each photo's record in the store tells
+// (ReviewSavingRecord.h). A quit lets a run finish for up to quitSaveSeconds (less when the quit's allowance has
+// less left), then stops it after the photo on its way: no step runs while the process ends. Main thread, except
+// the save steps, which come back to the main thread to report.
 class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
 public:
     static constexpr double plainSavePause = 0.1;
@@ -83,13 +87,18 @@ private:
     // One save step: the item at m_currentSaveCount, on a background thread.
     void saveToRoll();
     void savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item);
-    // `asset`: the library's identifier of the photo saved, filled in by the change.
-    void stepSaved(Result<void> saved, bool pause, const std::shared_ptr<FilterPhotoItem>& item = nullptr,
-                   const std::shared_ptr<std::string>& asset = nullptr);
-    // The batch less the photos an earlier run saved (with the same filter) that the library still holds.
+    // One library change creating the photo's asset, with the resources `addResources` gives once the photo's
+    // record names the asset (see ReviewSavingRecord.h); then the step's end.
+    void handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, std::string variant,
+                       std::function<void(photos::AssetCreationRequest&)> addResources, bool pause);
+    void stepSaved(Result<void> saved, bool pause);
+    // The batch less the photos that, by their records, an earlier run (of any process) saved in the same form
+    // and the library still holds.
     Batch leaveOutSaved(const Batch& batch);
-    // What identifies a photo as saved: its file and the filter it was saved through.
-    static std::string savedKey(const FilterPhotoItem& item);
+    // What a save of the photo gives the library: as captured (a RAW, live or portrait photo), or through its
+    // filter, with or without the date stamp. Saved once in each form.
+    static std::string savedVariant(const FilterPhotoItem& item, bool asCaptured, bool stamped);
+    static bool savedAsCaptured(const FilterPhotoItem& item);
     void handleSaveError(const Error& error);
     // "2 of 10 photos are saved to your camera roll." for the alert of a batch cut short.
     std::string savedCountText() const;
@@ -106,10 +115,7 @@ private:
     size_t m_damagedCount = 0;
     size_t m_savedInLastRun = 0;
     size_t m_alreadySaved = 0;
-    // The photos this screen saved, by savedKey, and the library asset each became: a save again after a run
-    // cut short (a full disk) saves only the rest. Written by the save steps, read between runs.
-    std::mutex m_savedMutex;
-    std::map<std::string, std::string> m_savedAssets;
+    bool m_stamped = false;   // the run's photos get the date stamp
     bool m_savingPhotos = false;
     bool m_saveRunning = false;
     std::atomic<bool> m_stopped{false};   // read by the steps on background threads

@@ -702,6 +702,51 @@ TEST_F(ExportShareSideTest, SaveToFilesOnAFullDiskIsTold)
                 || std::filesystem::is_empty(systemactivities::filesFolder(), error));
 }
 
+// "Save to Files" cut short by a full disk says how many of the photos Files holds and why not the others; saving
+// again once there is room writes only the photos Files lacks, so Files holds each photo once. The photos are
+// equal pictures but one: each is a file of its own all the same.
+TEST_F(ExportShareSideTest, SaveToFilesCutShortSaysWhatItSavedAndAgainWritesOnlyTheRest)
+{
+    storeRun(10);
+    open();
+    review->setShareSide(side);
+    select({0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    // The seventh photo is too large for the disk; the others fit.
+    ASSERT_NO_FATAL_FAILURE(repaint(*store->allPhotos().at(6), 1600, 1200));
+    auto saveToFiles = [&] {
+        review->saveWarning(nullptr);
+        advance(0.5);
+        press("Save to Files");
+        advance(1);
+    };
+    {
+        FileSizeLimit disk(64 * 1024);
+        saveToFiles();
+        ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    }
+    EXPECT_EQ(visibleAlert()->title(), "Not All Saved to Files");
+    EXPECT_EQ(visibleAlert()->message().rfind("6 of 10 photos are saved to Files.\nThere is not enough space on this "
+                                              "device for the other 4.",
+                                              0),
+              0u)
+        << visibleAlert()->message();
+    press("OK");
+    auto filesHeld = [] {
+        std::error_code error;
+        return std::distance(std::filesystem::directory_iterator(systemactivities::filesFolder(), error),
+                             std::filesystem::directory_iterator());
+    };
+    EXPECT_EQ(filesHeld(), 6);
+
+    saveToFiles();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(filesHeld(), 10);
+    // Once more: Files holds them all, and nothing is written.
+    saveToFiles();
+    EXPECT_EQ(visibleAlert(), nullptr);
+    EXPECT_EQ(filesHeld(), 10);
+}
+
 // The screen's long jobs share the application's one popup. A social-network sign-in that completes while an
 // export or a save runs does not take that popup over: the upload it starts waits for the job to end, the job
 // keeps its popup (and the export its Cancel, within a finger's reach), and then the upload runs with its own.

@@ -4,6 +4,7 @@
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Paths.h"
 #include "platform/graphics/ExifProperties.h"
 #include "platform/graphics/ImageProperties.h"
 #include "platform/graphics/ImagePropertyKeys.h"
@@ -17,6 +18,7 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoBrowser/NewPhotoBrowser.h"
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/Review/ReviewSaveData.h"
 #include "src/Classes/Review/SaveOnlyShareSide.h"
 #include "tests/support/LogCapture.h"
@@ -703,6 +705,134 @@ TEST_F(ReviewImagesTest, SavingAgainAfterAFullDiskSavesOnlyWhatTheLibraryLacks)
     EXPECT_EQ(libraryCount(), 10u);
     advance(2);
     EXPECT_EQ(visibleAlert(), nullptr);
+}
+
+// A screen and a store made anew over the same folders, as after a restart or a kill: nothing of the earlier
+// screen's memory is left.
+class ReviewSavingAgainTest : public ReviewScreenTest {
+protected:
+    void restart()
+    {
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
+        if (navigation)
+            presenter->dismissViewController(false);
+        advance(1);
+        review.reset();
+        navigation.reset();
+        store = std::make_unique<PhotoManager>(home() / "photos");
+        store->reloadData();
+        open();
+    }
+    // Saves the store's photos, each through `filter`, as the photo browser hands them over.
+    void save(const std::shared_ptr<FilterItem>& filter)
+    {
+        std::vector<PreviewEntry> entries;
+        for (const auto& photo : store->allPhotos())
+            entries.push_back({photo, filter, true});
+        review->populateSelection(&entries);
+        review->savePhotos();
+        ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    }
+    // The library takes `files` more photo files, then is full.
+    static void fullAfter(int files)
+    {
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting(
+            [left = std::make_shared<int>(files)](const std::filesystem::path& to) -> Result<void> {
+                if (to.extension() == ".plist" || (*left)-- > 0)
+                    return {};
+                return makeError("No space left on device", ENOSPC);
+            });
+    }
+};
+
+// A save cut short by a full library and done again by the screen of a new process saves only what the library
+// lacks, plain or through a filter: the record of what was saved is in the store, not in the screen's memory. A
+// third save adds nothing.
+TEST_F(ReviewSavingAgainTest, AfterARestartOnlyWhatTheLibraryLacksIsSaved)
+{
+    for (const bool filtered : {false, true}) {
+        SCOPED_TRACE(filtered ? "filtered" : "plain");
+        ASSERT_TRUE(store->removeAll());
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+        std::filesystem::remove_all(paths::photoLibrary());
+        storeRun(5);
+        const std::shared_ptr<FilterItem> filter = filtered ? FilterManager::instance().allFilters().at(1) : nullptr;
+        restart();
+        fullAfter(2);
+        ASSERT_NO_FATAL_FAILURE(save(filter));
+        EXPECT_EQ(libraryCount(), 2u);
+
+        restart();
+        photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+        ASSERT_NO_FATAL_FAILURE(save(filter));
+        EXPECT_EQ(review->savedInLastRun(), 3u);
+        EXPECT_EQ(libraryCount(), 5u);
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(filter));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        EXPECT_EQ(libraryCount(), 5u);
+    }
+}
+
+// Photos saved and then deleted from the library are saved again by the next save, in the same process or the
+// next; each save gives the library each photo once.
+TEST_F(ReviewSavingAgainTest, PhotosDeletedFromTheLibraryAreSavedAgain)
+{
+    storeRun(3);
+    open();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    ASSERT_EQ(libraryCount(), 3u);
+    for (const bool restarted : {false, true}) {
+        SCOPED_TRACE(restarted ? "after a restart" : "in the same process");
+        std::filesystem::remove_all(paths::photoLibrary());
+        ASSERT_EQ(libraryCount(), 0u);
+        if (restarted)
+            restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 3u);
+        EXPECT_EQ(libraryCount(), 3u);
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), 0u);
+        EXPECT_EQ(libraryCount(), 3u);
+    }
+}
+
+// A photo is saved once in each form the library gets: a photo carried as captured (here a portrait) once whatever
+// filter it is saved through; a plain one again with the date stamp, which changes its picture.
+TEST_F(ReviewSavingAgainTest, EachFormOfAPhotoIsSavedOnce)
+{
+    auto run = storeRun(2);
+    ASSERT_TRUE(files::writeAtomically(run[0]->portraitPhotoPath(), run[0]->photoFullData().value()));
+    open();
+    const std::shared_ptr<FilterItem> filter = FilterManager::instance().allFilters().at(1);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(libraryCount(), 2u);
+    ASSERT_NO_FATAL_FAILURE(save(filter));   // the portrait as captured again, the plain photo filtered
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    defaults().setBool(true, keys::timestamps);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));   // the plain photo stamped
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    EXPECT_EQ(libraryCount(), 4u);
+}
+
+// A photo whose record cannot be written is not handed to the library, where a save after a restart could not
+// tell it was there: the run ends with the alert of a failed write, and the photo stays in the app.
+TEST_F(ReviewSavingAgainTest, APhotoWhoseRecordCannotBeWrittenIsNotSaved)
+{
+    auto run = storeRun(2);
+    std::filesystem::create_directories(run[1]->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way");
+    open();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(libraryCount(), 1u);
+    ASSERT_NE(visibleAlert(), nullptr);
+    EXPECT_EQ(visibleAlert()->message(),
+              "1 of 2 photos are saved to your camera roll.\n"
+                  + ReviewImages::saveErrorAlert(photos::WriteFailed)->second);
+    EXPECT_EQ(store->allPhotos().size(), 2u);
 }
 
 TEST_F(ReviewImagesTest, ADamagedPhotoIsReportedWhileTheOthersAreSavedAndNothingLeavesTheStore)

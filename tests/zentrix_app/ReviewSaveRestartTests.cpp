@@ -1,0 +1,138 @@
+// A save from the review, to the photo library or to Files, cut short and done again by the next start, as a person
+// meets it with the application in a process of its own: each photo ends there once.
+
+#include "platform/foundation/FileUtil.h"
+#include "platform/photos/LibraryFolder.h"
+#include "tests/support/HangLimit.h"
+#include "tests/support/TempHome.h"
+#include "tests/zentrix_app/ApplicationProcess.h"
+
+#include <chrono>
+#include <fcntl.h>
+#include <optional>
+#include <set>
+#include <sys/file.h>
+#include <thread>
+#include <unistd.h>
+
+namespace reviewsaverestarttests {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char shootFiveAndOpenTheReview[] = "waitfor camera\n"
+                                             "set TIMERKEY 0\n"
+                                             "set AUTOSAVE false\n"
+                                             "set SHOOTING_MODE 3\n"   // runs of 5
+                                             "tap captureButton\n"
+                                             "waitfor run-ended 600\n"
+                                             "waitfor photos 5 600\n"
+                                             "tap libraryButton\n"
+                                             "waitfor view alert.Ok\n"
+                                             "press Ok\n"
+                                             "waitfor view review-photos\n";
+
+constexpr char reopenTheReview[] = "waitfor camera\n"
+                                   "tap libraryButton\n"
+                                   "waitfor view review-photos\n";
+
+constexpr char saveTheSelection[] = "tap review-share\n"
+                                    "waitfor view activity.sheet\n"
+                                    "press Save to Camera Roll\n"
+                                    "waitfor view alert.YES\n"
+                                    "press YES\n";
+
+class ReviewSaveRestartTest : public TempHome {
+protected:
+    fs::path library() const { return home() / "library"; }
+    size_t libraryCount() const { return photos::LibraryFolder(library()).assets().size(); }
+    // The files of the folder, named so, that hold the same bytes as another of them.
+    static size_t duplicateFiles(const fs::path& folder, const std::string& prefix)
+    {
+        std::set<std::string> contents;
+        size_t files = 0;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+            if (entry.path().filename().string().starts_with(prefix)) {
+                ++files;
+                const std::vector<uint8_t> bytes = files::readFile(entry.path(), uint64_t(64) << 20).valueOr({});
+                contents.emplace(bytes.begin(), bytes.end());
+            }
+        return files - contents.size();
+    }
+};
+
+}
+
+// Five photos saved from the review; the process is killed with some in the library and the next one held at the
+// library's lock (its record written, its file not). The next start saves the same selection: the library then
+// holds each of the five once, and a third save adds nothing.
+TEST_F(ReviewSaveRestartTest, ASaveCutShortByAKillAndDoneAgainAfterARestartSavesEachPhotoOnce)
+{
+    size_t savedBeforeTheKill = 0;
+    {
+        std::optional<ApplicationProcess> application(std::in_place, home());
+        ASSERT_TRUE(application->started());
+        ASSERT_TRUE(
+            application->act(std::string(shootFiveAndOpenTheReview) + "tap review-select-all\n" + saveTheSelection))
+            << application->errors();
+        const auto giveUpAt = std::chrono::steady_clock::now() + hangLimitDuration;
+        while (libraryCount() < 2 && std::chrono::steady_clock::now() < giveUpAt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // Holding the library's lock, as another writer would, stops the batch at its next photo.
+        const int lock = ::open((library() / ".library.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+        ASSERT_GE(lock, 0);
+        ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        savedBeforeTheKill = libraryCount();
+        application.reset();   // killed (SIGKILL), mid-batch
+        ::close(lock);
+    }
+    ASSERT_GE(savedBeforeTheKill, 2u);
+    ASSERT_LT(savedBeforeTheKill, 5u);
+
+    ApplicationProcess next(home());
+    const std::optional<std::string> report =
+        next.act(std::string(reopenTheReview) + "tap review-select-all\n" + saveTheSelection + "waitfor library 5 600\n"
+                 + "waitfor view review-share\n" + saveTheSelection);
+    ASSERT_TRUE(report) << next.errors();
+    next.endScript();
+    const std::optional<ApplicationProcess::Ended> ended = next.waitForEnd();
+    ASSERT_TRUE(ended) << next.errors();
+    EXPECT_EQ(ended->status, 0) << next.errors();
+    EXPECT_EQ(libraryCount(), 5u) << next.errors();
+    EXPECT_EQ(duplicateFiles(library(), "IMG_"), 0u);
+}
+
+// Two of five photos saved to Files; after a kill and a start, all five saved to Files on a disk too full for any
+// file, then again with room: Files holds each photo once (before, the last save wrote all five again).
+TEST_F(ReviewSaveRestartTest, SaveToFilesDoneAgainAfterARestartWritesOnlyWhatFilesLacks)
+{
+    constexpr char saveToFiles[] = "tap review-share\n"
+                                   "waitfor view activity.sheet\n"
+                                   "press Save to Files\n";
+    const fs::path filesFolder = home() / "home" / "Files";
+    auto filesHeld = [&] {
+        std::error_code error;
+        return std::distance(fs::directory_iterator(filesFolder, error), fs::directory_iterator());
+    };
+    {
+        ApplicationProcess application(home());
+        ASSERT_TRUE(application.started());
+        ASSERT_TRUE(application.act(std::string(shootFiveAndOpenTheReview)
+                                    + "tapcell review-photos 0\ntapcell review-photos 1\n" + saveToFiles))
+            << application.errors();
+        ASSERT_EQ(filesHeld(), 2);
+    }   // killed
+
+    ApplicationProcess next(home());
+    ASSERT_TRUE(next.act(std::string(reopenTheReview) + "tap review-select-all\nfilesizelimit 1\n" + saveToFiles
+                         + "waitfor view alert.OK\npress OK\nfilesizelimit 4000000\n" + saveToFiles
+                         + "waitfor view review-share\n"))
+        << next.errors();
+    next.endScript();
+    ASSERT_TRUE(next.waitForEnd()) << next.errors();
+    EXPECT_EQ(filesHeld(), 5) << next.errors();
+    EXPECT_EQ(duplicateFiles(filesFolder, "Photo "), 0u);
+}
+
+}
