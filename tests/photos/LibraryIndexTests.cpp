@@ -1,4 +1,5 @@
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryFolder.h"
@@ -13,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +28,32 @@ namespace fs = std::filesystem;
 using namespace photos;
 
 using LibraryIndex = PhotoLibraryFixture;
+
+namespace {
+
+// Another process makes the change and is killed as it is about to record it in the index (after `lastly`), its
+// files and its journal in place; true when it got that far.
+bool addKilledBeforeItsRecord(std::vector<PreparedAsset> change, const std::function<void()>& lastly = {})
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(unsigned(hangLimit));
+        (void)LibraryFolder(paths::photoLibrary())
+            .add(std::move(change), [&](const fs::path& destination) -> Result<void> {
+                if (destination.filename() == libraryindex::kFileName) {
+                    if (lastly)
+                        lastly();
+                    _exit(0);
+                }
+                return {};
+            });
+        _exit(1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}
 
 // A damaged index is kept aside and made again: the records still whole in it as they were, and an asset for each
 // of the folder's files that none of those names, taken when the photo's metadata says; the count and the
@@ -55,7 +84,12 @@ TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
         }));
         const std::vector<Asset> before = library().fetchAssets();
         ASSERT_EQ(before.size(), 5u);
+        // Every record in the index, in the XML form earlier libraries stored (and no additions beside it).
         const fs::path index = folder() / libraryindex::kFileName;
+        ASSERT_TRUE(plist::writeFile(
+            index, plist::Dict{{"version", 1}, {"assets", libraryindex::read(folder()).value().records}},
+            plist::Format::Xml));
+        fs::remove(folder() / libraryindex::kAdditionsFileName);
         const plist::Data damaged = damage(contentsOf(index));
         writeFile(index, damaged);
 
@@ -123,6 +157,7 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
             ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
         const std::vector<Asset> saved = library().fetchAssets();
         ASSERT_EQ(saved.size(), 5u);
+        ASSERT_TRUE(library().recoverInterruptedChanges());   // the records folded into the index
         const fs::path index = folder() / libraryindex::kFileName;
         if (records) {
             ASSERT_TRUE(libraryindex::write(folder(), records(libraryindex::read(folder()).value().records)));
@@ -162,6 +197,119 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
         EXPECT_EQ(library().fetchAssets().size(), 6u);
         EXPECT_TRUE(fs::exists(folder() / "IMG_0006.JPG"));
     }
+}
+
+// An asset added to a library costs what its record costs: the index is neither read nor written again, its
+// record goes to the additions beside it, and the next start folds those into the index. A library as earlier
+// versions stored it (the index in the XML form, no additions) opens as it was and takes new photos.
+TEST_F(LibraryIndex, AnAddAppendsItsRecordAndTheNextStartFoldsItIntoTheIndex)
+{
+    fs::create_directories(folder());
+    plist::Array stored;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+        writeFile(folder() / name, photosamples::jpeg());
+        stored.push_back(libraryindex::recordOf(
+            {"S/" + std::to_string(i), MediaType::Image, 1.0e9 + i, std::nullopt, {{ResourceType::Photo, name, {}}}}));
+    }
+    const fs::path index = folder() / libraryindex::kFileName;
+    ASSERT_TRUE(plist::writeFile(index, plist::Dict{{"version", 1}, {"assets", stored}}, plist::Format::Xml));
+    ASSERT_EQ(library().fetchAssets().size(), 3u);
+    ASSERT_TRUE(library().recoverInterruptedChanges());   // a start
+
+    struct stat opened {};
+    ASSERT_EQ(::stat(index.c_str(), &opened), 0);
+    const plist::Data indexOpened = contentsOf(index);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    struct stat added {};
+    ASSERT_EQ(::stat(index.c_str(), &added), 0);
+    EXPECT_EQ(added.st_ino, opened.st_ino) << "the index was written again for an add";
+    EXPECT_EQ(contentsOf(index), indexOpened);
+    std::vector<std::string> identifiers;
+    for (const Asset& asset : library().fetchAssets())
+        identifiers.push_back(asset.localIdentifier);
+    ASSERT_EQ(identifiers.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(identifiers.begin(), identifiers.begin() + 3),
+              (std::vector<std::string>{"S/1", "S/2", "S/3"}));
+    EXPECT_EQ(fileNames().back(), "IMG_0006.JPG");
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    const plist::Data folded = contentsOf(index);
+    EXPECT_EQ(std::string(folded.begin(), folded.begin() + 8), "bplist00");
+    auto holds = plist::parse(folded);
+    ASSERT_TRUE(holds);
+    ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), 6u);
+    EXPECT_EQ((*holds)["assets"].arrayPtr()->at(5)["localIdentifier"].stringOr(""), identifiers[5]);
+    const plist::Data additions = contentsOf(folder() / libraryindex::kAdditionsFileName);
+    EXPECT_EQ(std::count(additions.begin(), additions.end(), '\n'), 1) << "the additions hold their first line only";
+    EXPECT_EQ(library().fetchAssets().size(), 6u);
+}
+
+// Wherever a write is cut, what was added before stays listed once: a change killed as it appended its line (a
+// line cut short, then the next change's line after it), a line of the additions damaged in the middle, and a
+// fold killed after it wrote the index but before it started the additions afresh.
+TEST_F(LibraryIndex, NothingAddedIsLostOrListedTwiceWhereverAWriteIsCut)
+{
+    const plist::Data photo = photosamples::jpeg();
+    ASSERT_TRUE(savePhoto(photo));
+    ASSERT_TRUE(savePhoto(photo));
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
+
+    // A change whose files are in place is killed as it appends its line: half of it is written.
+    std::vector<PreparedAsset> change(1);
+    change[0].localIdentifier = "K/0";
+    change[0].files.push_back({ResourceType::Photo, "JPG", photo});
+    ASSERT_TRUE(addKilledBeforeItsRecord(
+        std::move(change), [&] { std::ofstream(additions, std::ios::app) << "YnBsaXN0MDDUAQIDBAUGBwpYJHZlcnNp"; }));
+    const std::vector<Asset> before = library().fetchAssets();
+    ASSERT_EQ(before.size(), 2u);
+
+    ASSERT_TRUE(savePhoto(photo));   // finishes the change cut short first, then appends after the cut line
+    ASSERT_TRUE(savePhoto(photo));
+    std::vector<Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 5u);
+    std::multiset<std::string> listed;
+    for (const Asset& asset : assets)
+        listed.insert(asset.localIdentifier);
+    for (const std::string& identifier : {before[0].localIdentifier, before[1].localIdentifier, std::string("K/0")})
+        EXPECT_EQ(listed.count(identifier), 1u) << identifier;
+
+    // A line damaged in the middle of the additions: the others keep their records, its file is listed from the
+    // folder and recorded at the next start.
+    ASSERT_TRUE(savePhoto(photo));
+    ASSERT_TRUE(savePhoto(photo));
+    plist::Data lines = contentsOf(additions);
+    auto middle = std::find(lines.rbegin() + 1, lines.rend(), '\n');   // the end of the line before the last
+    ASSERT_NE(middle, lines.rend());
+    *(middle.base() - 10) = '!';
+    writeFile(additions, lines);
+    {
+        LogCapture log;
+        assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 7u);
+        const auto said = log.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& line) {
+            return line.find("IMG_0006.JPG") != std::string::npos;
+        })) << testing::PrintToString(said);
+    }
+    EXPECT_EQ(assets.back().resources[0].originalFilename, "IMG_0007.JPG");
+
+    // A start folds everything; killed before it started the additions afresh, it leaves them as they were.
+    const plist::Data unfolded = contentsOf(additions);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    writeFile(additions, unfolded);
+    std::set<std::string> identifiers, files;
+    for (const Asset& asset : library().fetchAssets()) {
+        identifiers.insert(asset.localIdentifier);
+        files.insert(asset.resources[0].originalFilename);
+    }
+    EXPECT_EQ(identifiers.size(), 7u);
+    EXPECT_EQ(files.size(), 7u);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    ASSERT_TRUE(savePhoto(photo));
+    EXPECT_EQ(library().fetchAssets().size(), 8u);
+    EXPECT_EQ(fileNames().back(), "IMG_0008.JPG");
 }
 
 // A process killed after it wrote the index but before it removed the journal leaves a journal naming assets the
@@ -247,26 +395,13 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     const plist::Data photo = photosamples::jpeg();
     ASSERT_TRUE(savePhoto(photo));
     // Another process puts two assets in place and is killed as it is about to write the index.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(unsigned(hangLimit));
-        std::vector<PreparedAsset> change(2);
-        for (int i = 0; i < 2; ++i) {
-            change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
-            change[size_t(i)].creationDate = 1.0e9 + i;
-            change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
-        }
-        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
-            if (destination.filename() == libraryindex::kFileName)
-                _exit(0);
-            return {};
-        });
-        _exit(1);
+    std::vector<PreparedAsset> change(2);
+    for (int i = 0; i < 2; ++i) {
+        change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
+        change[size_t(i)].creationDate = 1.0e9 + i;
+        change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(change)));
     writeFile(folder() / ("." + std::string(libraryindex::kFileName) + ".tmp-k1ll3d"), {'<', 'p'});
     EXPECT_EQ(library().fetchAssets().size(), 1u);
 
@@ -275,29 +410,18 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     for (const Asset& asset : library().fetchAssets())
         names.push_back(asset.resources[0].originalFilename);
     EXPECT_EQ(names, (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0001.JPG"}));
-    EXPECT_EQ(
-        fileNames(true),
-        (std::vector<std::string>{".library.lock", ".library.plist", "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
+    EXPECT_EQ(fileNames(true),
+              (std::vector<std::string>{".library-additions", ".library.lock", ".library.plist", "IMG_0001.JPG",
+                                        "IMG_0002.JPG", "IMG_0003.JPG"}));
     ASSERT_TRUE(library().recoverInterruptedChanges());   // once only
     EXPECT_EQ(library().fetchAssets().size(), 3u);
 
     // A change cut short whose asset lost a file is taken back whole instead.
-    const pid_t second = fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        alarm(unsigned(hangLimit));
-        std::vector<PreparedAsset> change(1);
-        change[0].localIdentifier = "L/0";
-        change[0].files.push_back({ResourceType::Photo, "JPG", photo});
-        change[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
-        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
-            if (destination.filename() == libraryindex::kFileName)
-                _exit(0);
-            return {};
-        });
-        _exit(1);
-    }
-    ASSERT_EQ(waitpid(second, &status, 0), second);
+    std::vector<PreparedAsset> cutShort(1);
+    cutShort[0].localIdentifier = "L/0";
+    cutShort[0].files.push_back({ResourceType::Photo, "JPG", photo});
+    cutShort[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
+    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(cutShort)));
     ASSERT_TRUE(fs::remove(folder() / "IMG_0004.MOV"));
     ASSERT_TRUE(savePhoto(photo));   // the next change finishes it first
     const std::vector<Asset> assets = library().fetchAssets();
