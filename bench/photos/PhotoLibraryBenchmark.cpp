@@ -2,12 +2,14 @@
 //   the start's pass over the library (recover) and the listing of every asset (assets)
 //   adding one photo to it, per photo, which should cost what one record costs, not what the library holds
 // The library is made as a long-used one looks: 100,000 assets (one in ten a live photo with its movie), each
-// with files of its own, recorded in an index as the library writes it.
+// with files of its own, recorded in an index in the XML form earlier versions wrote (the first start may convert
+// it, so it is timed on its own).
 // Usage: photo_library_bench [folder on the disk to measure]   (default: the system's temporary folder)
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
 #include "bench/Timing.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PropertyList.h"
 #include "platform/photos/LibraryFolder.h"
 #include "platform/photos/LibraryIndex.h"
 
@@ -65,7 +67,9 @@ void makeLibrary(const fs::path& folder, int count)
         }
         records.push_back(photos::libraryindex::recordOf(asset));
     }
-    if (auto written = photos::libraryindex::write(folder, records); !written)
+    // As earlier versions stored it: the index in the XML form.
+    const plist::Dict index{{"version", 1}, {"assets", std::move(records)}};
+    if (auto written = plist::writeFile(folder / photos::libraryindex::kFileName, index, plist::Format::Xml); !written)
         fail("cannot write the index", written.error().message);
 }
 
@@ -93,6 +97,10 @@ int main(int argc, char** argv)
     makeLibrary(folder, assets);
     photos::LibraryFolder library(folder);
 
+    const double firstStart = secondsOf([&] {
+        if (auto recovered = library.recover(); !recovered)
+            fail("recover", recovered.error().message);
+    });
     std::vector<double> recovers, listings;
     size_t listed = 0;
     for (int round = 0; round < loads; ++round) {
@@ -126,7 +134,8 @@ int main(int argc, char** argv)
         listed = library.assets().size();
     });
 
-    std::printf("library of %d assets\n", assets);
+    std::printf("library of %d assets, its index stored in the XML form\n", assets);
+    std::printf("  first start's pass (recover)  %10.3f ms\n", firstStart * 1e3);
     std::printf("  start's pass (recover)        %10.3f ms (median of %d)\n", median(recovers) * 1e3, loads);
     std::printf("  listing every asset (assets)  %10.3f ms (median of %d)\n", median(listings) * 1e3, loads);
     std::printf("  adding a photo                %10.3f ms per photo (mean of %d; slowest %.3f ms)\n",

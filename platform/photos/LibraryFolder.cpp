@@ -284,10 +284,7 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
 
 void LibraryFolder::foldLargeAdditions(int highest) const
 {
-    // Folded once they hold a good part of what the index holds, so that a fold's cost, spread over the changes
-    // appended since the last, stays that of a few records each.
-    constexpr uint64_t kSmallestFold = uint64_t(1) << 20;
-    if (libraryindex::additionsBytes(m_folder) < std::max(kSmallestFold, libraryindex::indexBytes(m_folder) / 4))
+    if (!libraryindex::additionsOutgrown(m_folder))
         return;
     auto contents = libraryindex::read(m_folder);
     Result<void> folded = contents && contents->damage.empty() && contents->additionsDamage.empty()
@@ -343,12 +340,15 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
                                                               "photo library in " + m_folder.string() + " indexes ");
     for (const Asset& asset : unlisted)
         contents->records.push_back(libraryindex::recordOf(asset));
-    // Written whole (its additions folded in) whenever that changes what it holds or how.
-    if (!contents->folded || *finished || !unlisted.empty()) {
+    // Written whole (its additions folded in) when something was mended or added here, when the additions are to
+    // be started or have outgrown their part; otherwise a start costs a read.
+    const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
+        || contents->repeatedRecords > 0 || *finished || !unlisted.empty();
+    if (mended || !contents->additionsStarted || libraryindex::additionsOutgrown(m_folder)) {
         if (auto indexed = libraryindex::write(m_folder, contents->records, highestNumber(m_folder, contents->records));
             !indexed)
             return photosErrorOfFileFailure(indexed.error());
-        contents->folded = true;
+        contents->additionsStarted = true;
     }
     removeJournal();
     libraryindex::markFolderSeen(m_folder);

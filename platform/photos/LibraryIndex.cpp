@@ -237,11 +237,11 @@ Result<Contents> read(const std::filesystem::path& folder)
     contents->additionsDamage = additions->damage;
     contents->damagedLines = additions->damagedLines;
     const size_t merged = mergeAdditions(contents->damage.empty() ? contents->records : contents->readable, *additions);
-    bool addedAny = false;
+    size_t added = 0;
     for (const plist::Value& change : additions->changes)
-        addedAny = addedAny || !change["assets"].arrayPtr()->empty();
-    contents->folded = contents->damage.empty() && additions->present && additions->damage.empty()
-        && additions->damagedLines == 0 && !addedAny && merged == 0;
+        added += change["assets"].arrayPtr()->size();
+    contents->repeatedRecords = added - merged;
+    contents->additionsStarted = additions->present && additions->damage.empty() && !additions->changes.empty();
     return contents;
 }
 
@@ -343,16 +343,15 @@ std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
     return int((*change)["highestNumber"].numberOr(0));
 }
 
-uint64_t additionsBytes(const std::filesystem::path& folder)
+bool additionsOutgrown(const std::filesystem::path& folder)
 {
-    struct stat status {};
-    return ::stat((folder / kAdditionsFileName).c_str(), &status) == 0 ? uint64_t(status.st_size) : 0;
-}
-
-uint64_t indexBytes(const std::filesystem::path& folder)
-{
-    struct stat status {};
-    return ::stat((folder / kFileName).c_str(), &status) == 0 ? uint64_t(status.st_size) : 0;
+    constexpr uint64_t kSmallestFold = uint64_t(1) << 20;
+    struct stat index {};
+    struct stat additions {};
+    if (::stat((folder / kAdditionsFileName).c_str(), &additions) != 0)
+        return false;
+    const uint64_t indexSize = ::stat((folder / kFileName).c_str(), &index) == 0 ? uint64_t(index.st_size) : 0;
+    return uint64_t(additions.st_size) >= std::max(kSmallestFold, indexSize / 4);
 }
 
 std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }

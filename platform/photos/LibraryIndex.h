@@ -19,8 +19,9 @@
 // Base64 of a binary property list {"highestNumber": n, "assets": [record, ...]} (n: the highest file number in
 // use once the change is in). Its first line, written with the index, has no assets. A line cut short by a
 // process killed as it appended is a change whose journal still names its files (LibraryFolder). The additions
-// are folded into the index, atomically, when it is next written whole; a record of theirs that the index
-// already holds (a fold killed before it started the additions afresh) is taken once.
+// are folded into the index, atomically, when it is next written whole (once they have outgrown a part of it, or
+// when something needs mending); a record of theirs that the index already holds (a fold killed before it started
+// the additions afresh) is taken once.
 namespace photos::libraryindex {
 
 inline constexpr char kFileName[] = ".library.plist";
@@ -35,11 +36,10 @@ struct Contents {
     std::string damage;      // why the index could not be read as one; empty when it could (or is absent)
     plist::Array readable;   // when damaged: the records still whole in it (a cut XML index keeps those before the
                              // cut), then its additions'
-    std::string additionsDamage;   // why the additions could not be read at all (too large to be any written here)
-    size_t damagedLines = 0;       // lines of the additions that do not read (a change cut short, or damage)
-    // The index holds every record and its additions have been started afresh with nothing added since: writing
-    // the index again would change nothing.
-    bool folded = false;
+    std::string additionsDamage;     // why the additions could not be read at all (too large to be any written here)
+    size_t damagedLines = 0;         // lines of the additions that do not read (a change cut short, or damage)
+    size_t repeatedRecords = 0;      // records of the additions that the index holds already (a fold cut short)
+    bool additionsStarted = false;   // the additions are there and read, so that changes may be appended to them
 };
 
 // The index with its additions; an absent index is an empty one; a file that cannot be read at all is an error.
@@ -58,9 +58,9 @@ void markFolderSeen(const std::filesystem::path& folder);
 // nothing but this library's writers has changed the folder since markFolderSeen (no file added, removed or
 // renamed by anyone else, and no change cut short); nullopt otherwise, and the caller reads the index whole.
 std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder);
-// The additions file's size (0 when absent), and the index's.
-uint64_t additionsBytes(const std::filesystem::path& folder);
-uint64_t indexBytes(const std::filesystem::path& folder);
+// The additions hold a good part of what the index holds: they are folded into it, so that a fold's cost, spread
+// over the changes appended since the last, stays that of a few records each, and a start reads little beside it.
+bool additionsOutgrown(const std::filesystem::path& folder);
 
 // A new asset's identifier, in the platform's form: "<UUID>/L0/001".
 std::string newLocalIdentifier();

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -157,7 +158,8 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
             ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
         const std::vector<Asset> saved = library().fetchAssets();
         ASSERT_EQ(saved.size(), 5u);
-        ASSERT_TRUE(library().recoverInterruptedChanges());   // the records folded into the index
+        // Every record in the index itself, none in its additions.
+        ASSERT_TRUE(libraryindex::write(folder(), libraryindex::read(folder()).value().records));
         const fs::path index = folder() / libraryindex::kFileName;
         if (records) {
             ASSERT_TRUE(libraryindex::write(folder(), records(libraryindex::read(folder()).value().records)));
@@ -200,9 +202,10 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
 }
 
 // An asset added to a library costs what its record costs: the index is neither read nor written again, its
-// record goes to the additions beside it, and the next start folds those into the index. A library as earlier
-// versions stored it (the index in the XML form, no additions) opens as it was and takes new photos.
-TEST_F(LibraryIndex, AnAddAppendsItsRecordAndTheNextStartFoldsItIntoTheIndex)
+// record goes to the additions beside it, and a start only reads them; once they outgrow their part of the index
+// they are folded into it. A library as earlier versions stored it (the index in the XML form, no additions)
+// opens as it was and takes new photos.
+TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFoldedIn)
 {
     fs::create_directories(folder());
     plist::Array stored;
@@ -216,16 +219,19 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndTheNextStartFoldsItIntoTheIndex)
     ASSERT_TRUE(plist::writeFile(index, plist::Dict{{"version", 1}, {"assets", stored}}, plist::Format::Xml));
     ASSERT_EQ(library().fetchAssets().size(), 3u);
     ASSERT_TRUE(library().recoverInterruptedChanges());   // a start
+    const plist::Data opened = contentsOf(index);
+    EXPECT_EQ(std::string(opened.begin(), opened.begin() + 8), "bplist00");
+    EXPECT_EQ(plist::parse(opened).value()["assets"], plist::Value(stored));
 
-    struct stat opened {};
-    ASSERT_EQ(::stat(index.c_str(), &opened), 0);
-    const plist::Data indexOpened = contentsOf(index);
+    struct stat before {};
+    ASSERT_EQ(::stat(index.c_str(), &before), 0);
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    struct stat added {};
-    ASSERT_EQ(::stat(index.c_str(), &added), 0);
-    EXPECT_EQ(added.st_ino, opened.st_ino) << "the index was written again for an add";
-    EXPECT_EQ(contentsOf(index), indexOpened);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    struct stat after {};
+    ASSERT_EQ(::stat(index.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the index was written again";
+    EXPECT_EQ(contentsOf(index), opened);
     std::vector<std::string> identifiers;
     for (const Asset& asset : library().fetchAssets())
         identifiers.push_back(asset.localIdentifier);
@@ -234,16 +240,31 @@ TEST_F(LibraryIndex, AnAddAppendsItsRecordAndTheNextStartFoldsItIntoTheIndex)
               (std::vector<std::string>{"S/1", "S/2", "S/3"}));
     EXPECT_EQ(fileNames().back(), "IMG_0006.JPG");
 
-    ASSERT_TRUE(library().recoverInterruptedChanges());
-    const plist::Data folded = contentsOf(index);
-    EXPECT_EQ(std::string(folded.begin(), folded.begin() + 8), "bplist00");
-    auto holds = plist::parse(folded);
+    // Changes of some thousands of records each, until the additions outgrow their part: the next writer folds
+    // them in.
+    int number = 6;
+    for (int changes = 0; changes < 100 && !libraryindex::additionsOutgrown(folder()); ++changes) {
+        plist::Array many;
+        for (int i = 0; i < 2000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", ++number);
+            many.push_back(libraryindex::recordOf({"M/" + std::to_string(number),
+                                                   MediaType::Image,
+                                                   2.0e9,
+                                                   std::nullopt,
+                                                   {{ResourceType::Photo, name, {}}}}));
+        }
+        ASSERT_TRUE(libraryindex::append(folder(), many, number));
+    }
+    ASSERT_TRUE(libraryindex::additionsOutgrown(folder()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_TRUE(fs::exists(folder() / ("IMG_" + std::to_string(number + 1) + ".JPG")));
+    auto holds = plist::parse(contentsOf(index));
     ASSERT_TRUE(holds);
-    ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), 6u);
+    ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), size_t(number + 1));
     EXPECT_EQ((*holds)["assets"].arrayPtr()->at(5)["localIdentifier"].stringOr(""), identifiers[5]);
-    const plist::Data additions = contentsOf(folder() / libraryindex::kAdditionsFileName);
-    EXPECT_EQ(std::count(additions.begin(), additions.end(), '\n'), 1) << "the additions hold their first line only";
-    EXPECT_EQ(library().fetchAssets().size(), 6u);
+    EXPECT_FALSE(libraryindex::additionsOutgrown(folder()));
+    EXPECT_EQ(library().fetchAssets().size(), size_t(number + 1));
 }
 
 // Wherever a write is cut, what was added before stays listed once: a change killed as it appended its line (a
