@@ -102,7 +102,9 @@ Result<Contents> readIndexFile(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return Contents{};
-        if (bytes.error().code == EFBIG) {   // none this library wrote: damaged, and not worth reading for records
+        // None this library wrote (too large, or a pipe or the like in its place, which the file helpers refuse
+        // with ENOTSUP): damaged, and not worth reading for records.
+        if (bytes.error().code == EFBIG || bytes.error().code == ENOTSUP) {
             Contents damaged;
             damaged.damage = bytes.error().message;
             return damaged;
@@ -159,7 +161,7 @@ Result<Additions> readAdditions(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return additions;
-        if (bytes.error().code == EFBIG) {
+        if (bytes.error().code == EFBIG || bytes.error().code == ENOTSUP) {   // as the index's, above
             additions.present = true;
             additions.damage = bytes.error().message;
             return additions;

@@ -333,6 +333,25 @@ TEST_F(LibraryIndex, NothingAddedIsLostOrListedTwiceWhereverAWriteIsCut)
     EXPECT_EQ(fileNames().back(), "IMG_0008.JPG");
 }
 
+// Additions too large to be any this library wrote are kept aside as a damaged index is: their files are
+// recorded from the folder, and saving goes on after them.
+TEST_F(LibraryIndex, AdditionsTooLargeToBeAnyWrittenHereAreSetAsideAndTheirFilesRecorded)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    fs::resize_file(folder() / libraryindex::kAdditionsFileName, libraryindex::kLargestFileBytes + 1);
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    const std::vector<std::string> hidden = fileNames(true);
+    EXPECT_TRUE(std::any_of(hidden.begin(), hidden.end(), [](const std::string& name) {
+        return name.rfind(".library-additions-damaged-", 0) == 0;
+    })) << testing::PrintToString(hidden);
+    EXPECT_EQ(libraryindex::read(folder()).value().records.size(), 2u);
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
+}
+
 // A process killed after it wrote the index but before it removed the journal leaves a journal naming assets the
 // index lists already: they stay listed once.
 TEST_F(LibraryIndex, AJournalNamingAnAssetTheIndexListsAddsItOnce)
