@@ -5,6 +5,7 @@
 // Usage: store_bench [folder on the disk to measure]   (default: the system's temporary folder)
 #include "bench/BenchFolder.h"
 #include "bench/Smoke.h"
+#include "bench/Timing.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 
 #include "platform/foundation/Log.h"
@@ -25,19 +26,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-double secondsOf(const std::function<void()>& work)
-{
-    auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 void report(const char* what, double measured, const char* floorName, double floor, double aim)
 {

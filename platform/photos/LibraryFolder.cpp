@@ -240,13 +240,24 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
     FolderLock lock(m_folder / kLockFileName);
     if (lock.error())
         return unavailable("cannot lock", m_folder / kLockFileName, lock.error());
-    auto contents = readIndexUnderLock();
-    if (!contents)
-        return contents.error();
+    // While only this library's writers have changed the folder since the index was last looked at, a change
+    // costs what its own assets cost: the index is not read, and its records are appended to its additions.
+    // Anything else (a change cut short, a file put in or taken out by hand, a damaged index) is dealt with first
+    // by reading the index whole, as a start does.
+    std::optional<int> highest = libraryindex::highestNumberIfUnchanged(m_folder);
+    if (!highest || fs::exists(fs::symlink_status(m_folder / kJournalFileName, error))) {
+        auto contents = readIndexUnderLock();
+        if (!contents)
+            return contents.error();
+        highest = libraryindex::highestNumberIfUnchanged(m_folder);
+        if (!highest)
+            return photosError(DataUnavailable, "the photo library's index cannot be written afresh");
+    }
 
-    int number = highestNumber(m_folder, contents->records) + 1;
+    int number = *highest + 1;
     std::vector<fs::path> placed;
     std::vector<Asset> added;
+    plist::Array records;
     for (auto& prepared : assets) {
         auto asset = place(prepared, number, placed, added, check);
         if (!asset) {
@@ -254,19 +265,37 @@ Result<std::vector<Asset>> LibraryFolder::add(std::vector<PreparedAsset> assets,
             removeJournal();
             return asset.error();
         }
-        contents->records.push_back(libraryindex::recordOf(*asset));
+        records.push_back(libraryindex::recordOf(*asset));
         added.push_back(std::move(*asset));
     }
     Result<void> indexed = check ? check(m_folder / libraryindex::kFileName) : Result<void>();
     if (indexed)
-        indexed = libraryindex::write(m_folder, contents->records);
+        indexed = libraryindex::append(m_folder, records, number - 1);
     if (!indexed) {
         removeFiles(placed, 0);
         removeJournal();
         return photosErrorOfFileFailure(indexed.error());
     }
     removeJournal();
+    libraryindex::markFolderSeen(m_folder);
+    foldLargeAdditions(number - 1);
     return added;
+}
+
+void LibraryFolder::foldLargeAdditions(int highest) const
+{
+    if (!libraryindex::additionsOutgrown(m_folder))
+        return;
+    auto contents = libraryindex::read(m_folder);
+    Result<void> folded = contents && contents->damage.empty() && contents->additionsDamage.empty()
+        ? libraryindex::write(m_folder, contents->records, highest)
+        : Result<void>(photosError(DataUnavailable, "the index or its additions cannot be read"));
+    if (!folded) {
+        // The additions stay as they are, to be folded by the next start.
+        zlog::warning("photo library: cannot fold the index's additions into it: ", folded.error().message);
+        return;
+    }
+    libraryindex::markFolderSeen(m_folder);
 }
 
 Result<void> LibraryFolder::recover()
@@ -288,35 +317,50 @@ Result<libraryindex::Contents> LibraryFolder::readIndexUnderLock() const
     auto contents = libraryindex::read(m_folder);
     if (!contents)
         return photosError(DataUnavailable, "the photo library's index cannot be read: " + contents.error().message);
+    if (contents->damagedLines > 0)
+        zlog::warning("photo library: ", contents->damagedLines, " lines of the index's additions in ",
+                      m_folder.string(), " cannot be read (a change cut short, or damage); their files are listed ",
+                      "from the folder");
+    if (!contents->additionsDamage.empty()) {
+        if (auto setAside = setAsideDamaged(libraryindex::kAdditionsFileName, contents->additionsDamage); !setAside)
+            return setAside.error();
+    }
     if (!contents->damage.empty()) {
-        if (auto setAside = setAsideDamagedIndex(contents->damage); !setAside)
+        if (auto setAside = setAsideDamaged(libraryindex::kFileName, contents->damage); !setAside)
             return setAside.error();
         contents->records = rebuiltIndex(m_folder, contents->readable);
-        if (auto rebuilt = libraryindex::write(m_folder, contents->records); !rebuilt)
-            return photosErrorOfFileFailure(rebuilt.error());
     }
-    if (auto finished = finishCutShortChange(contents->records); !finished)
+    auto finished = finishCutShortChange(contents->records);
+    if (!finished)
         return finished.error();
     // Files an index that reads well does not list (its records lost or spoiled, or files put in by hand) are
     // recorded, so that they keep their identifiers from now on. Records this version cannot read stay as they
     // are, for a version that can.
     const std::vector<Asset> unlisted = assetsOfUnlistedFiles(m_folder, assetsOfRecords(m_folder, contents->records),
                                                               "photo library in " + m_folder.string() + " indexes ");
-    if (!unlisted.empty()) {
-        for (const Asset& asset : unlisted)
-            contents->records.push_back(libraryindex::recordOf(asset));
-        if (auto indexed = libraryindex::write(m_folder, contents->records); !indexed)
+    for (const Asset& asset : unlisted)
+        contents->records.push_back(libraryindex::recordOf(asset));
+    // Written whole (its additions folded in) when something was mended or added here, when the additions are to
+    // be started or have outgrown their part; otherwise a start costs a read.
+    const bool mended = !contents->damage.empty() || !contents->additionsDamage.empty() || contents->damagedLines > 0
+        || contents->repeatedRecords > 0 || *finished || !unlisted.empty();
+    if (mended || !contents->additionsStarted || libraryindex::additionsOutgrown(m_folder)) {
+        if (auto indexed = libraryindex::write(m_folder, contents->records, highestNumber(m_folder, contents->records));
+            !indexed)
             return photosErrorOfFileFailure(indexed.error());
+        contents->additionsStarted = true;
     }
+    removeJournal();
+    libraryindex::markFolderSeen(m_folder);
     return contents;
 }
 
-Result<void> LibraryFolder::finishCutShortChange(plist::Array& records) const
+Result<bool> LibraryFolder::finishCutShortChange(plist::Array& records) const
 {
     const fs::path journal = m_folder / kJournalFileName;
     std::error_code error;
     if (!fs::exists(journal, error))
-        return {};
+        return false;
     auto written = plist::readFile(journal, libraryindex::kLargestFileBytes);
     const plist::Array* cutShort = written ? written->arrayPtr() : nullptr;
     // An asset is listed already when the index was written before the journal could be removed, or when an
@@ -353,12 +397,7 @@ Result<void> LibraryFolder::finishCutShortChange(plist::Array& records) const
     }
     if (!cutShort)
         zlog::error("photo library: the journal of a change cut short cannot be read; its files are left as they are");
-    if (adopted > 0) {
-        if (auto indexedNow = libraryindex::write(m_folder, records); !indexedNow)
-            return photosErrorOfFileFailure(indexedNow.error());
-    }
-    removeJournal();
-    return {};
+    return adopted > 0;
 }
 
 Result<void> LibraryFolder::writeJournal(const std::vector<Asset>& assets) const
@@ -423,24 +462,25 @@ Result<Asset> LibraryFolder::place(PreparedAsset& prepared, int& number, std::ve
     }
 }
 
-Result<void> LibraryFolder::setAsideDamagedIndex(const std::string& damage) const
+Result<void> LibraryFolder::setAsideDamaged(const std::string& name, const std::string& damage) const
 {
-    fs::path index = m_folder / libraryindex::kFileName;
-    std::string stem = ".library-damaged-" + std::to_string(std::time(nullptr));
+    fs::path damaged = m_folder / name;
+    std::string stem = name == libraryindex::kFileName ? ".library-damaged-" : ".library-additions-damaged-";
+    stem += std::to_string(std::time(nullptr));
     fs::path aside = m_folder / (stem + ".plist");
     for (int n = 1; fs::exists(aside); ++n)
         aside = m_folder / (stem + "-" + std::to_string(n) + ".plist");
     // A second name for the damaged file, which the index made again then replaces: a process killed in between
-    // leaves the damaged index in place, to be dealt with again at the next start, never no index at all.
+    // leaves the damaged file in place, to be dealt with again at the next start, never no index at all.
     std::error_code error;
-    fs::create_hard_link(index, aside, error);
+    fs::create_hard_link(damaged, aside, error);
     if (error) {
         error.clear();
-        fs::copy_file(index, aside, error);
+        fs::copy_file(damaged, aside, error);
     }
     if (error)
-        return unavailable("cannot set aside the damaged index", index, error.value());
-    zlog::error("photo library index ", index.string(), " is damaged (", damage, "); kept as ", aside.string(),
+        return unavailable("cannot set aside the damaged index", damaged, error.value());
+    zlog::error("photo library index ", damaged.string(), " is damaged (", damage, "); kept as ", aside.string(),
                 " and a new index made");
     return {};
 }
@@ -452,9 +492,10 @@ void LibraryFolder::removeStaleTemporaries() const
     for (fs::directory_iterator it(m_folder, error), end; !error && it != end; it.increment(error)) {
         std::string name = it->path().filename().string();
         // A temporary file is named after what it replaces with a dot before it: ".IMG_0001.JPG.tmp-…",
-        // "..library.plist.tmp-…", "..library-change.plist.tmp-…".
+        // "..library.plist.tmp-…", "..library-additions.tmp-…", "..library-change.plist.tmp-…".
         bool ours = name.rfind(std::string(".") + kNamePrefix, 0) == 0
             || name.rfind(std::string(".") + libraryindex::kFileName, 0) == 0
+            || name.rfind(std::string(".") + libraryindex::kAdditionsFileName, 0) == 0
             || name.rfind(std::string(".") + kJournalFileName, 0) == 0;
         if (ours && name.find(".tmp-") != std::string::npos) {
             std::error_code removeError;

@@ -18,9 +18,14 @@ namespace photos {
 // process) take turns through a lock file in the folder. While a change is under way a journal in the folder
 // names the assets and their files before the files are put in place, so that a change cut short (its process killed)
 // is finished by the next writer: those assets are added to the index, or removed when a file of theirs is missing.
-// An index that cannot be read is kept aside under another name and made again from the records still whole in
-// it and the folder's numbered files; a file that an index that reads well does not list is recorded by the next
-// writer, so that the library lists every file it holds.
+// A change's records are appended to the index's additions (see LibraryIndex.h) without reading the index while
+// nothing else has changed the folder since the library last looked at it; otherwise, and at each start
+// (recover), the index is read whole, and written again with its additions folded in when they have outgrown a
+// part of it or something was mended. An index that cannot be read is kept aside under another name and made
+// again from the records still whole in it and the folder's numbered files; a file that an index that reads well does
+// not list is recorded by the next writer that sees the folder changed (a file put in by hand within the same tick of
+// the file system's clock as the library's last change, by the next start), so that the library lists every file it
+// holds.
 class LibraryFolder {
 public:
     // Tests: asked before each file (an asset's or the index) is put in place; an error fails that step.
@@ -43,13 +48,18 @@ private:
     // Names the asset's files, journals them with the assets `added` before it, then puts them in place.
     Result<Asset> place(PreparedAsset& prepared, int& number, std::vector<std::filesystem::path>& placed,
                         const std::vector<Asset>& added, const WriteCheck& check) const;
-    Result<void> setAsideDamagedIndex(const std::string& damage) const;
+    // Keeps the damaged file `name` of the folder (the index or its additions) under another name.
+    Result<void> setAsideDamaged(const std::string& name, const std::string& damage) const;
+    // Folds the index's additions into it once they have outgrown their part (libraryindex::additionsOutgrown);
+    // `highest` is the highest file number in use. A fold that fails is logged and left to the next start.
+    void foldLargeAdditions(int highest) const;
     void removeStaleTemporaries() const;
     // Under the lock: the index once what a writer cut short left is dealt with (temporary files, a damaged
     // index set aside, a change finished).
     Result<libraryindex::Contents> readIndexUnderLock() const;
-    // Under the lock, with the index's records: finishes a change cut short (see above) and commits the index.
-    Result<void> finishCutShortChange(plist::Array& records) const;
+    // Under the lock, with the index's records: adds the assets of a change cut short (see above) to them, true
+    // when it did; the caller writes the index, then removes the journal.
+    Result<bool> finishCutShortChange(plist::Array& records) const;
     Result<void> writeJournal(const std::vector<Asset>& assets) const;
     void removeJournal() const;
 

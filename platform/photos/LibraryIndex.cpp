@@ -2,9 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <string_view>
+#include <sys/stat.h>
 #include <system_error>
+#include <unistd.h>
+#include <unordered_set>
 
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/FileDescriptor.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -85,32 +92,268 @@ plist::Array readableRecords(std::span<const uint8_t> bytes)
 
 }
 
-Result<Contents> read(const std::filesystem::path& folder)
+namespace {
+
+// The index file alone.
+Result<Contents> readIndexFile(const std::filesystem::path& folder)
 {
     std::filesystem::path file = folder / kFileName;
     auto bytes = files::readFile(file, kLargestFileBytes);
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return Contents{};
-        // None this library wrote (too large, or a pipe or the like in its place): damaged, and not worth
-        // reading for records.
-        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile)
-            return Contents{{}, bytes.error().message, {}};
+        // None this library wrote (too large, or a pipe or the like in its place, which the file helpers refuse):
+        // damaged, and not worth reading for records.
+        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile) {
+            Contents damaged;
+            damaged.damage = bytes.error().message;
+            return damaged;
+        }
         return bytes.error();
     }
+    Contents contents;
     auto value = plist::parse(*bytes);
-    if (!value)
-        return Contents{{}, value.error().message, readableRecords(*bytes)};
+    if (!value) {
+        contents.damage = value.error().message;
+        contents.readable = readableRecords(*bytes);
+        return contents;
+    }
     const plist::Array* records = (*value)["assets"].arrayPtr();
-    if (!records)
-        return Contents{{}, "it has no list of assets", readableRecords(*bytes)};
-    return Contents{*records, {}, {}};
+    if (!records) {
+        contents.damage = "it has no list of assets";
+        contents.readable = readableRecords(*bytes);
+        return contents;
+    }
+    contents.records = *records;
+    return contents;
 }
 
-Result<void> write(const std::filesystem::path& folder, const plist::Array& records)
+std::string additionsLine(int highestNumber, const plist::Array& records)
+{
+    plist::Dict change{{"highestNumber", highestNumber}, {"assets", records}};
+    auto bytes = plist::serialize(change, plist::Format::Binary);
+    return bytes ? base64::encode(*bytes) + "\n" : std::string();
+}
+
+// A line of the additions (without its end of line): the change it holds, or nullopt when it does not read.
+std::optional<plist::Value> changeOfLine(std::string_view line)
+{
+    auto bytes = base64::decode(line);
+    if (!bytes)
+        return std::nullopt;
+    auto change = plist::parse(*bytes);
+    if (!change || !(*change)["highestNumber"].isInteger() || !(*change)["assets"].arrayPtr())
+        return std::nullopt;
+    return std::move(*change);
+}
+
+struct Additions {
+    bool present = false;
+    std::string damage;
+    std::vector<plist::Value> changes;
+    size_t damagedLines = 0;
+};
+
+Result<Additions> readAdditions(const std::filesystem::path& folder)
+{
+    Additions additions;
+    auto bytes = files::readFile(folder / kAdditionsFileName, kLargestFileBytes);
+    if (!bytes) {
+        if (bytes.error().code == ENOENT)
+            return additions;
+        if (bytes.error().code == EFBIG || bytes.error().code == ENOTSUP) {   // as the index's, above
+            additions.present = true;
+            additions.damage = bytes.error().message;
+            return additions;
+        }
+        return bytes.error();
+    }
+    additions.present = true;
+    const std::string_view text(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+    for (size_t at = 0; at < text.size();) {
+        const size_t end = text.find('\n', at);
+        // What follows the last end of line is a line cut short.
+        if (end == std::string_view::npos) {
+            ++additions.damagedLines;
+            break;
+        }
+        if (auto change = changeOfLine(text.substr(at, end - at)))
+            additions.changes.push_back(std::move(*change));
+        else if (end > at)
+            ++additions.damagedLines;
+        at = end + 1;
+    }
+    return additions;
+}
+
+// Appends to `records` each record of the additions that none of them names already, by identifier or by file.
+size_t mergeAdditions(plist::Array& records, const Additions& additions)
+{
+    std::unordered_set<std::string> identifiers, files;
+    auto filesOf = [](const plist::Value& record) {
+        std::vector<std::string> names;
+        if (auto resources = record["resources"].arrayPtr())
+            for (const auto& resource : *resources)
+                if (auto name = resource["file"].stringOr(""); !name.empty())
+                    names.push_back(name);
+        return names;
+    };
+    auto note = [&](const plist::Value& record) {
+        if (auto identifier = record["localIdentifier"].stringOr(""); !identifier.empty())
+            identifiers.insert(identifier);
+        for (auto& name : filesOf(record))
+            files.insert(std::move(name));
+    };
+    bool noted = false;
+    size_t merged = 0;
+    for (const plist::Value& change : additions.changes)
+        for (const plist::Value& record : *change["assets"].arrayPtr()) {
+            if (!noted) {
+                identifiers.reserve(records.size());
+                files.reserve(records.size());
+                for (const plist::Value& held : records)
+                    note(held);
+                noted = true;
+            }
+            const std::vector<std::string> names = filesOf(record);
+            if (identifiers.count(record["localIdentifier"].stringOr(""))
+                || std::any_of(names.begin(), names.end(), [&](const std::string& name) { return files.count(name); }))
+                continue;
+            note(record);
+            records.push_back(record);
+            ++merged;
+        }
+    return merged;
+}
+
+}
+
+Result<Contents> read(const std::filesystem::path& folder)
+{
+    auto contents = readIndexFile(folder);
+    if (!contents)
+        return contents;
+    auto additions = readAdditions(folder);
+    if (!additions)
+        return additions.error();
+    contents->additionsDamage = additions->damage;
+    contents->damagedLines = additions->damagedLines;
+    const size_t merged = mergeAdditions(contents->damage.empty() ? contents->records : contents->readable, *additions);
+    size_t added = 0;
+    for (const plist::Value& change : additions->changes)
+        added += change["assets"].arrayPtr()->size();
+    contents->repeatedRecords = added - merged;
+    contents->additionsStarted = additions->present && additions->damage.empty() && !additions->changes.empty();
+    return contents;
+}
+
+Result<void> write(const std::filesystem::path& folder, const plist::Array& records, std::optional<int> highestNumber)
 {
     plist::Dict index{{"version", kVersion}, {"assets", records}};
-    return plist::writeFile(folder / kFileName, index, plist::Format::Xml);
+    if (auto written = plist::writeFile(folder / kFileName, index, plist::Format::Binary); !written)
+        return written;
+    const std::filesystem::path additions = folder / kAdditionsFileName;
+    if (!highestNumber) {
+        std::error_code error;
+        if (!std::filesystem::remove(additions, error) && error)
+            return makeError("cannot remove " + additions.string() + ": " + error.message(), error.value());
+        return {};
+    }
+    const std::string line = additionsLine(*highestNumber, {});
+    return files::writeAtomically(additions, std::span(reinterpret_cast<const uint8_t*>(line.data()), line.size()));
+}
+
+Result<void> append(const std::filesystem::path& folder, const plist::Array& records, int highestNumber)
+{
+    const std::filesystem::path path = folder / kAdditionsFileName;
+    std::string line = additionsLine(highestNumber, records);
+    if (line.empty())
+        return makeError("cannot encode the records added to " + path.string(), EINVAL);
+    auto failure = [&](const char* what) {
+        const int code = errno;
+        return makeError(std::string(what) + " " + path.string() + ": " + std::strerror(code), code);
+    };
+    // Never waits on what it opens, and takes nothing but the regular file the index's write started.
+    files::FileDescriptor fd(::open(path.c_str(), O_RDWR | O_APPEND | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
+    if (fd.get() < 0)
+        return failure("cannot open");
+    struct stat status {};
+    if (::fstat(fd.get(), &status) != 0)
+        return failure("cannot look at");
+    if (!S_ISREG(status.st_mode))
+        return makeError(path.string() + " is not a regular file", ENOTSUP);
+    // A line cut short by a process killed as it appended is ended first, so that it stays a line of its own.
+    char last = '\n';
+    if (status.st_size > 0 && ::pread(fd.get(), &last, 1, status.st_size - 1) != 1)
+        return failure("cannot read");
+    if (last != '\n')
+        line.insert(line.begin(), '\n');
+    for (size_t written = 0; written < line.size();) {
+        const ssize_t count = ::write(fd.get(), line.data() + written, line.size() - written);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count <= 0) {
+            Error error = failure("cannot write to");
+            // What was written of the line goes, so that a change that failed leaves no line behind.
+            (void)!::ftruncate(fd.get(), status.st_size);
+            return error;
+        }
+        written += size_t(count);
+    }
+    if (::fdatasync(fd.get()) != 0) {
+        Error error = failure("cannot flush");
+        (void)!::ftruncate(fd.get(), status.st_size);
+        return error;
+    }
+    return {};
+}
+
+void markFolderSeen(const std::filesystem::path& folder)
+{
+    const std::filesystem::path path = folder / kAdditionsFileName;
+    if (::utimensat(AT_FDCWD, path.c_str(), nullptr, AT_SYMLINK_NOFOLLOW) != 0 && errno != ENOENT)
+        zlog::warning("photo library: cannot set the time of ", path.string(), ": ", std::strerror(errno));
+}
+
+std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder)
+{
+    struct stat folderStatus {
+    }, indexStatus{}, status{};
+    if (::stat(folder.c_str(), &folderStatus) != 0 || ::stat((folder / kFileName).c_str(), &indexStatus) != 0)
+        return std::nullopt;
+    auto fd = files::openWithoutFollowing(AT_FDCWD, folder / kAdditionsFileName);
+    if (!fd || ::fstat(fd->get(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_size <= 0)
+        return std::nullopt;
+    const auto later = [](const timespec& a, const timespec& b) {
+        return a.tv_sec != b.tv_sec ? a.tv_sec > b.tv_sec : a.tv_nsec > b.tv_nsec;
+    };
+    if (later(folderStatus.st_mtim, status.st_mtim))
+        return std::nullopt;
+    // The last line is enough; a change of many assets takes some hundred bytes for each.
+    constexpr off_t tail = 1 << 20;
+    const off_t from = std::max<off_t>(0, status.st_size - tail);
+    std::string text(size_t(status.st_size - from), '\0');
+    if (::pread(fd->get(), text.data(), text.size(), from) != ssize_t(text.size()) || text.back() != '\n')
+        return std::nullopt;   // a line cut short ends them: a change cut short is finished first
+    text.pop_back();
+    const size_t start = text.rfind('\n');
+    if (start == std::string::npos && from > 0)
+        return std::nullopt;
+    auto change = changeOfLine(std::string_view(text).substr(start == std::string::npos ? 0 : start + 1));
+    if (!change)
+        return std::nullopt;
+    return int((*change)["highestNumber"].numberOr(0));
+}
+
+bool additionsOutgrown(const std::filesystem::path& folder)
+{
+    constexpr uint64_t kSmallestFold = uint64_t(1) << 20;
+    struct stat index {};
+    struct stat additions {};
+    if (::stat((folder / kAdditionsFileName).c_str(), &additions) != 0)
+        return false;
+    const uint64_t indexSize = ::stat((folder / kFileName).c_str(), &index) == 0 ? uint64_t(index.st_size) : 0;
+    return uint64_t(additions.st_size) >= std::max(kSmallestFold, indexSize / 4);
 }
 
 std::string newLocalIdentifier() { return newUUIDString() + "/L0/001"; }

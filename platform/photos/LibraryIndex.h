@@ -8,28 +8,59 @@
 #include "platform/foundation/Result.h"
 #include "platform/photos/Asset.h"
 
-// The library's index: an XML property list in its folder, {"version": 1, "assets": [record, ...]}, one record
-// per asset: "localIdentifier", "mediaType" ("image" or "video"), "creationDate" (seconds since 1970, a real
-// number, since XML dates keep whole seconds only), "location" ("latitude",
-// "longitude", "altitude") when known, and "resources" ([{"type": "photo" | "video" | "pairedVideo",
-// "file": "IMG_0001.JPG"}]).
+// The library's index: a property list in its folder, {"version": 1, "assets": [record, ...]}, one record per
+// asset: "localIdentifier", "mediaType" ("image" or "video"), "creationDate" (seconds since 1970, a real number,
+// since XML dates keep whole seconds only), "location" ("latitude", "longitude", "altitude") when known, and
+// "resources" ([{"type": "photo" | "video" | "pairedVideo", "file": "IMG_0001.JPG"}]). It is written whole in the
+// binary form, which reads several times faster than the XML form earlier libraries wrote (and still read).
+//
+// Writing the index whole for each asset added would cost what the library holds, so the assets added since it
+// was last written go to its additions beside it instead: a file of lines appended one per change, each line the
+// Base64 of a binary property list {"highestNumber": n, "assets": [record, ...]} (n: the highest file number in
+// use once the change is in). Its first line, written with the index, has no assets. A line cut short by a
+// process killed as it appended is a change whose journal still names its files (LibraryFolder). The additions
+// are folded into the index, atomically, when it is next written whole (once they have outgrown a part of it, or
+// when something needs mending); a record of theirs that the index already holds (a fold killed before it started
+// the additions afresh) is taken once.
 namespace photos::libraryindex {
 
 inline constexpr char kFileName[] = ".library.plist";
-// A record takes some hundred bytes: an index of a few hundred thousand photos stays below this. A larger file is
-// no index this library wrote, and is taken as a damaged one without being read.
-inline constexpr uint64_t kLargestFileBytes = uint64_t(64) << 20;
+inline constexpr char kAdditionsFileName[] = ".library-additions";
+// A record takes some 190 bytes in the binary form and 500 in the XML form: an index of a few hundred thousand
+// photos, in either, stays below this. A larger file is no index this library wrote, and is taken as a damaged
+// one without being read.
+inline constexpr uint64_t kLargestFileBytes = uint64_t(256) << 20;
 
 struct Contents {
-    plist::Array records;    // as stored, records this version cannot read included
-    std::string damage;      // why the file could not be read as an index; empty when it could (or is absent)
-    plist::Array readable;   // when damaged: the records still whole in it (a cut index keeps those before the cut)
+    plist::Array records;    // as stored (the index's, then its additions'), records this version cannot read included
+    std::string damage;      // why the index could not be read as one; empty when it could (or is absent)
+    plist::Array readable;   // when damaged: the records still whole in it (a cut XML index keeps those before the
+                             // cut), then its additions'
+    std::string additionsDamage;     // why the additions could not be read at all (too large to be any written here)
+    size_t damagedLines = 0;         // lines of the additions that do not read (a change cut short, or damage)
+    size_t repeatedRecords = 0;      // records of the additions that the index holds already (a fold cut short)
+    bool additionsStarted = false;   // the additions are there and read, so that changes may be appended to them
 };
 
-// An absent index is an empty one; a file that cannot be read at all is an error.
+// The index with its additions; an absent index is an empty one; a file that cannot be read at all is an error.
 Result<Contents> read(const std::filesystem::path& folder);
-// Replaces the index atomically.
-Result<void> write(const std::filesystem::path& folder, const plist::Array& records);
+// Replaces the index atomically with `records` (its additions' included), then starts the additions afresh
+// noting `highestNumber` (none: they are removed, and the next writer reads the index whole).
+Result<void> write(const std::filesystem::path& folder, const plist::Array& records,
+                   std::optional<int> highestNumber = std::nullopt);
+// Appends a change's records to the additions, flushed to the disk: the change is in once this returns. The
+// additions must have been started.
+Result<void> append(const std::filesystem::path& folder, const plist::Array& records, int highestNumber);
+// Notes that nothing else has changed the folder since the index and its additions were last looked at or
+// written (the additions' time is set to now).
+void markFolderSeen(const std::filesystem::path& folder);
+// The highest file number the additions note, read from their last lines without reading the index: only while
+// nothing but this library's writers has changed the folder since markFolderSeen (no file added, removed or
+// renamed by anyone else, and no change cut short); nullopt otherwise, and the caller reads the index whole.
+std::optional<int> highestNumberIfUnchanged(const std::filesystem::path& folder);
+// The additions hold a good part of what the index holds: they are folded into it, so that a fold's cost, spread
+// over the changes appended since the last, stays that of a few records each, and a start reads little beside it.
+bool additionsOutgrown(const std::filesystem::path& folder);
 
 // A new asset's identifier, in the platform's form: "<UUID>/L0/001".
 std::string newLocalIdentifier();

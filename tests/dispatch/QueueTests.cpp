@@ -7,6 +7,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <set>
 #include <string>
@@ -305,6 +306,58 @@ TEST(GlobalQueueShutDown, ABlockItDropsLeavesItsGroupBeforeItWaitsAndASyncRunsOn
             const bool verdict =
                 ended && waitsEnded == poolThreads && !behindRan && refused.wait(hangLimit) && !refusedRan && synced;
             std::_Exit(verdict ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+namespace {
+
+// Whether the thread is asleep (a wait it entered), as the kernel reports it.
+bool isAsleep(pid_t thread)
+{
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t nameEnd = line.rfind(')');
+    return nameEnd != std::string::npos && nameEnd + 2 < line.size() && line[nameEnd + 2] == 'S';
+}
+
+}
+
+// A sync whose block was queued while the pool was busy and then dropped by the shut-down: its caller, who waits
+// for the block, runs it itself instead of going on without it.
+TEST(GlobalQueueShutDown, ASyncWhoseQueuedBlockIsDroppedRunsItOnTheCaller)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(unsigned(3 * hangLimit));
+            constexpr int poolThreads = 16;
+            Queue& busy = globalQueue(Priority::Low);
+            Group behind;
+            behind.enter();
+            Semaphore started;
+            for (int i = 0; i < poolThreads; ++i)
+                busy.async([&] {
+                    started.signal();
+                    behind.wait(hangLimit);
+                });
+            for (int i = 0; i < poolThreads; ++i)
+                started.wait(hangLimit);
+            std::atomic<pid_t> callerThread = 0;
+            std::atomic<bool> ranOnCaller = false;
+            std::thread caller([&] {
+                callerThread = ::gettid();
+                busy.sync([&] { ranOnCaller = ::gettid() == callerThread; });
+            });
+            // Asleep in the sync's wait: its block is queued behind the busy ones.
+            while (callerThread == 0 || !isAsleep(callerThread))
+                std::this_thread::yield();
+            behind.async(busy, [] {});
+            behind.leave();
+            const bool ended = shutDownGlobalQueues(hangLimit);
+            caller.join();
+            std::_Exit(ended && ranOnCaller ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
 }

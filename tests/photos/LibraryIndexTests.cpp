@@ -1,4 +1,5 @@
 #include "platform/foundation/FileUtil.h"
+#include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/LibraryFolder.h"
@@ -13,9 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 #include <functional>
 #include <random>
 #include <set>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -25,6 +29,32 @@ namespace fs = std::filesystem;
 using namespace photos;
 
 using LibraryIndex = PhotoLibraryFixture;
+
+namespace {
+
+// Another process makes the change and is killed as it is about to record it in the index (after `lastly`), its
+// files and its journal in place; true when it got that far.
+bool addKilledBeforeItsRecord(std::vector<PreparedAsset> change, const std::function<void()>& lastly = {})
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(unsigned(hangLimit));
+        (void)LibraryFolder(paths::photoLibrary())
+            .add(std::move(change), [&](const fs::path& destination) -> Result<void> {
+                if (destination.filename() == libraryindex::kFileName) {
+                    if (lastly)
+                        lastly();
+                    _exit(0);
+                }
+                return {};
+            });
+        _exit(1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}
 
 // A damaged index is kept aside and made again: the records still whole in it as they were, and an asset for each
 // of the folder's files that none of those names, taken when the photo's metadata says; the count and the
@@ -55,7 +85,12 @@ TEST_F(LibraryIndex, ADamagedIndexIsMadeAgainFromWhatItStillHoldsAndTheFolder)
         }));
         const std::vector<Asset> before = library().fetchAssets();
         ASSERT_EQ(before.size(), 5u);
+        // Every record in the index, in the XML form earlier libraries stored (and no additions beside it).
         const fs::path index = folder() / libraryindex::kFileName;
+        ASSERT_TRUE(plist::writeFile(
+            index, plist::Dict{{"version", 1}, {"assets", libraryindex::read(folder()).value().records}},
+            plist::Format::Xml));
+        fs::remove(folder() / libraryindex::kAdditionsFileName);
         const plist::Data damaged = damage(contentsOf(index));
         writeFile(index, damaged);
 
@@ -123,6 +158,8 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
             ASSERT_TRUE(savePhoto(photosamples::jpeg("2024:01:0" + std::to_string(day) + " 10:00:00")));
         const std::vector<Asset> saved = library().fetchAssets();
         ASSERT_EQ(saved.size(), 5u);
+        // Every record in the index itself, none in its additions.
+        ASSERT_TRUE(libraryindex::write(folder(), libraryindex::read(folder()).value().records));
         const fs::path index = folder() / libraryindex::kFileName;
         if (records) {
             ASSERT_TRUE(libraryindex::write(folder(), records(libraryindex::read(folder()).value().records)));
@@ -162,6 +199,157 @@ TEST_F(LibraryIndex, EveryPhotoFileIsListedWhateverTheIndexHolds)
         EXPECT_EQ(library().fetchAssets().size(), 6u);
         EXPECT_TRUE(fs::exists(folder() / "IMG_0006.JPG"));
     }
+}
+
+// An asset added to a library costs what its record costs: the index is neither read nor written again, its
+// record goes to the additions beside it, and a start only reads them; once they outgrow their part of the index
+// they are folded into it. A library as earlier versions stored it (the index in the XML form, no additions)
+// opens as it was and takes new photos.
+TEST_F(LibraryIndex, AnAddAppendsItsRecordAndAdditionsThatOutgrowTheirPartAreFoldedIn)
+{
+    fs::create_directories(folder());
+    plist::Array stored;
+    for (int i = 1; i <= 3; ++i) {
+        const std::string name = "IMG_000" + std::to_string(i) + ".JPG";
+        writeFile(folder() / name, photosamples::jpeg());
+        stored.push_back(libraryindex::recordOf(
+            {"S/" + std::to_string(i), MediaType::Image, 1.0e9 + i, std::nullopt, {{ResourceType::Photo, name, {}}}}));
+    }
+    const fs::path index = folder() / libraryindex::kFileName;
+    ASSERT_TRUE(plist::writeFile(index, plist::Dict{{"version", 1}, {"assets", stored}}, plist::Format::Xml));
+    ASSERT_EQ(library().fetchAssets().size(), 3u);
+    ASSERT_TRUE(library().recoverInterruptedChanges());   // a start
+    const plist::Data opened = contentsOf(index);
+    EXPECT_EQ(std::string(opened.begin(), opened.begin() + 8), "bplist00");
+    EXPECT_EQ(plist::parse(opened).value()["assets"], plist::Value(stored));
+
+    struct stat before {};
+    ASSERT_EQ(::stat(index.c_str(), &before), 0);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    struct stat after {};
+    ASSERT_EQ(::stat(index.c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino) << "the index was written again";
+    EXPECT_EQ(contentsOf(index), opened);
+    std::vector<std::string> identifiers;
+    for (const Asset& asset : library().fetchAssets())
+        identifiers.push_back(asset.localIdentifier);
+    ASSERT_EQ(identifiers.size(), 6u);
+    EXPECT_EQ(std::vector<std::string>(identifiers.begin(), identifiers.begin() + 3),
+              (std::vector<std::string>{"S/1", "S/2", "S/3"}));
+    EXPECT_EQ(fileNames().back(), "IMG_0006.JPG");
+
+    // Changes of some thousands of records each, until the additions outgrow their part: the next writer folds
+    // them in.
+    int number = 6;
+    for (int changes = 0; changes < 100 && !libraryindex::additionsOutgrown(folder()); ++changes) {
+        plist::Array many;
+        for (int i = 0; i < 2000; ++i) {
+            char name[32];
+            std::snprintf(name, sizeof name, "IMG_%04d.JPG", ++number);
+            many.push_back(libraryindex::recordOf({"M/" + std::to_string(number),
+                                                   MediaType::Image,
+                                                   2.0e9,
+                                                   std::nullopt,
+                                                   {{ResourceType::Photo, name, {}}}}));
+        }
+        ASSERT_TRUE(libraryindex::append(folder(), many, number));
+    }
+    ASSERT_TRUE(libraryindex::additionsOutgrown(folder()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_TRUE(fs::exists(folder() / ("IMG_" + std::to_string(number + 1) + ".JPG")));
+    auto holds = plist::parse(contentsOf(index));
+    ASSERT_TRUE(holds);
+    ASSERT_EQ((*holds)["assets"].arrayPtr()->size(), size_t(number + 1));
+    EXPECT_EQ((*holds)["assets"].arrayPtr()->at(5)["localIdentifier"].stringOr(""), identifiers[5]);
+    EXPECT_FALSE(libraryindex::additionsOutgrown(folder()));
+    EXPECT_EQ(library().fetchAssets().size(), size_t(number + 1));
+}
+
+// Wherever a write is cut, what was added before stays listed once: a change killed as it appended its line (a
+// line cut short, then the next change's line after it), a line of the additions damaged in the middle, and a
+// fold killed after it wrote the index but before it started the additions afresh.
+TEST_F(LibraryIndex, NothingAddedIsLostOrListedTwiceWhereverAWriteIsCut)
+{
+    const plist::Data photo = photosamples::jpeg();
+    ASSERT_TRUE(savePhoto(photo));
+    ASSERT_TRUE(savePhoto(photo));
+    const fs::path additions = folder() / libraryindex::kAdditionsFileName;
+
+    // A change whose files are in place is killed as it appends its line: half of it is written.
+    std::vector<PreparedAsset> change(1);
+    change[0].localIdentifier = "K/0";
+    change[0].files.push_back({ResourceType::Photo, "JPG", photo});
+    ASSERT_TRUE(addKilledBeforeItsRecord(
+        std::move(change), [&] { std::ofstream(additions, std::ios::app) << "YnBsaXN0MDDUAQIDBAUGBwpYJHZlcnNp"; }));
+    const std::vector<Asset> before = library().fetchAssets();
+    ASSERT_EQ(before.size(), 2u);
+
+    ASSERT_TRUE(savePhoto(photo));   // finishes the change cut short first, then appends after the cut line
+    ASSERT_TRUE(savePhoto(photo));
+    std::vector<Asset> assets = library().fetchAssets();
+    ASSERT_EQ(assets.size(), 5u);
+    std::multiset<std::string> listed;
+    for (const Asset& asset : assets)
+        listed.insert(asset.localIdentifier);
+    for (const std::string& identifier : {before[0].localIdentifier, before[1].localIdentifier, std::string("K/0")})
+        EXPECT_EQ(listed.count(identifier), 1u) << identifier;
+
+    // A line damaged in the middle of the additions: the others keep their records, its file is listed from the
+    // folder and recorded at the next start.
+    ASSERT_TRUE(savePhoto(photo));
+    ASSERT_TRUE(savePhoto(photo));
+    plist::Data lines = contentsOf(additions);
+    auto middle = std::find(lines.rbegin() + 1, lines.rend(), '\n');   // the end of the line before the last
+    ASSERT_NE(middle, lines.rend());
+    *(middle.base() - 10) = '!';
+    writeFile(additions, lines);
+    {
+        LogCapture log;
+        assets = library().fetchAssets();
+        ASSERT_EQ(assets.size(), 7u);
+        const auto said = log.lines();
+        EXPECT_TRUE(std::any_of(said.begin(), said.end(), [](const std::string& line) {
+            return line.find("IMG_0006.JPG") != std::string::npos;
+        })) << testing::PrintToString(said);
+    }
+    EXPECT_EQ(assets.back().resources[0].originalFilename, "IMG_0007.JPG");
+
+    // A start folds everything; killed before it started the additions afresh, it leaves them as they were.
+    const plist::Data unfolded = contentsOf(additions);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    writeFile(additions, unfolded);
+    std::set<std::string> identifiers, files;
+    for (const Asset& asset : library().fetchAssets()) {
+        identifiers.insert(asset.localIdentifier);
+        files.insert(asset.resources[0].originalFilename);
+    }
+    EXPECT_EQ(identifiers.size(), 7u);
+    EXPECT_EQ(files.size(), 7u);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    ASSERT_TRUE(savePhoto(photo));
+    EXPECT_EQ(library().fetchAssets().size(), 8u);
+    EXPECT_EQ(fileNames().back(), "IMG_0008.JPG");
+}
+
+// Additions too large to be any this library wrote are kept aside as a damaged index is: their files are
+// recorded from the folder, and saving goes on after them.
+TEST_F(LibraryIndex, AdditionsTooLargeToBeAnyWrittenHereAreSetAsideAndTheirFilesRecorded)
+{
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    fs::resize_file(folder() / libraryindex::kAdditionsFileName, libraryindex::kLargestFileBytes + 1);
+
+    ASSERT_TRUE(library().recoverInterruptedChanges());
+    const std::vector<std::string> hidden = fileNames(true);
+    EXPECT_TRUE(std::any_of(hidden.begin(), hidden.end(), [](const std::string& name) {
+        return name.rfind(".library-additions-damaged-", 0) == 0;
+    })) << testing::PrintToString(hidden);
+    EXPECT_EQ(libraryindex::read(folder()).value().records.size(), 2u);
+    ASSERT_TRUE(savePhoto(photosamples::jpeg()));
+    EXPECT_EQ(library().fetchAssets().size(), 3u);
+    EXPECT_EQ(fileNames(), (std::vector<std::string>{"IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
 }
 
 // A process killed after it wrote the index but before it removed the journal leaves a journal naming assets the
@@ -247,26 +435,13 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     const plist::Data photo = photosamples::jpeg();
     ASSERT_TRUE(savePhoto(photo));
     // Another process puts two assets in place and is killed as it is about to write the index.
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        alarm(unsigned(hangLimit));
-        std::vector<PreparedAsset> change(2);
-        for (int i = 0; i < 2; ++i) {
-            change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
-            change[size_t(i)].creationDate = 1.0e9 + i;
-            change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
-        }
-        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
-            if (destination.filename() == libraryindex::kFileName)
-                _exit(0);
-            return {};
-        });
-        _exit(1);
+    std::vector<PreparedAsset> change(2);
+    for (int i = 0; i < 2; ++i) {
+        change[size_t(i)].localIdentifier = "K/" + std::to_string(i);
+        change[size_t(i)].creationDate = 1.0e9 + i;
+        change[size_t(i)].files.push_back({ResourceType::Photo, "JPG", photo});
     }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(change)));
     writeFile(folder() / ("." + std::string(libraryindex::kFileName) + ".tmp-k1ll3d"), {'<', 'p'});
     EXPECT_EQ(library().fetchAssets().size(), 1u);
 
@@ -275,29 +450,18 @@ TEST_F(LibraryIndex, AChangeWhoseProcessWasKilledIsFinishedAtTheNextStart)
     for (const Asset& asset : library().fetchAssets())
         names.push_back(asset.resources[0].originalFilename);
     EXPECT_EQ(names, (std::vector<std::string>{"IMG_0002.JPG", "IMG_0003.JPG", "IMG_0001.JPG"}));
-    EXPECT_EQ(
-        fileNames(true),
-        (std::vector<std::string>{".library.lock", ".library.plist", "IMG_0001.JPG", "IMG_0002.JPG", "IMG_0003.JPG"}));
+    EXPECT_EQ(fileNames(true),
+              (std::vector<std::string>{".library-additions", ".library.lock", ".library.plist", "IMG_0001.JPG",
+                                        "IMG_0002.JPG", "IMG_0003.JPG"}));
     ASSERT_TRUE(library().recoverInterruptedChanges());   // once only
     EXPECT_EQ(library().fetchAssets().size(), 3u);
 
     // A change cut short whose asset lost a file is taken back whole instead.
-    const pid_t second = fork();
-    ASSERT_GE(second, 0);
-    if (second == 0) {
-        alarm(unsigned(hangLimit));
-        std::vector<PreparedAsset> change(1);
-        change[0].localIdentifier = "L/0";
-        change[0].files.push_back({ResourceType::Photo, "JPG", photo});
-        change[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
-        (void)LibraryFolder(folder()).add(std::move(change), [](const fs::path& destination) -> Result<void> {
-            if (destination.filename() == libraryindex::kFileName)
-                _exit(0);
-            return {};
-        });
-        _exit(1);
-    }
-    ASSERT_EQ(waitpid(second, &status, 0), second);
+    std::vector<PreparedAsset> cutShort(1);
+    cutShort[0].localIdentifier = "L/0";
+    cutShort[0].files.push_back({ResourceType::Photo, "JPG", photo});
+    cutShort[0].files.push_back({ResourceType::PairedVideo, "MOV", photosamples::movie()});
+    ASSERT_TRUE(addKilledBeforeItsRecord(std::move(cutShort)));
     ASSERT_TRUE(fs::remove(folder() / "IMG_0004.MOV"));
     ASSERT_TRUE(savePhoto(photo));   // the next change finishes it first
     const std::vector<Asset> assets = library().fetchAssets();

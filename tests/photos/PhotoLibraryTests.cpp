@@ -157,7 +157,10 @@ TEST_F(PhotoLibrary_, NumberingContinuesAfterTheHighestNumberAndNeverOverwrites)
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     EXPECT_TRUE(fs::exists(folder() / "IMG_0013.JPG"));
 
+    // A file put in by hand is seen by the next writer once the folder's time shows the change, at the latest by
+    // the next start: the file system's clock may not have moved on since the last save.
     writeFile(folder() / "IMG_9999.JPG", usersOwn);
+    ASSERT_TRUE(library().recoverInterruptedChanges());
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
     EXPECT_TRUE(fs::exists(folder() / "IMG_10000.JPG"));
 }
@@ -165,7 +168,7 @@ TEST_F(PhotoLibrary_, NumberingContinuesAfterTheHighestNumberAndNeverOverwrites)
 TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
 {
     ASSERT_TRUE(savePhoto(photosamples::jpeg()));
-    const plist::Data indexBefore = contentsOf(folder() / libraryindex::kFileName);
+    const plist::Array indexBefore = libraryindex::read(folder()).value().records;
     fs::path movie = home() / "live.mov";
     writeFile(movie, photosamples::movie());
 
@@ -198,8 +201,9 @@ TEST_F(PhotoLibrary_, AFailedChangeLeavesNoFileAndTheIndexAsItWas)
         ASSERT_FALSE(result);
         EXPECT_EQ(result.error().code, c.code);
         EXPECT_NE(result.error().message.find("injected failure"), std::string::npos);
-        EXPECT_EQ(fileNames(true), (std::vector<std::string>{".library.lock", ".library.plist", "IMG_0001.JPG"}));
-        EXPECT_EQ(contentsOf(folder() / libraryindex::kFileName), indexBefore);
+        EXPECT_EQ(fileNames(true),
+                  (std::vector<std::string>{".library-additions", ".library.lock", ".library.plist", "IMG_0001.JPG"}));
+        EXPECT_EQ(libraryindex::read(folder()).value().records, indexBefore);
         EXPECT_EQ(library().fetchAssets().size(), 1u);
     }
 }

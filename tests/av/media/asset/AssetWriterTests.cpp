@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <numeric>
 #include <thread>
 #include <unistd.h>
@@ -40,13 +41,16 @@ class HeldHighPriorityQueue {
 public:
     static constexpr int threads = 16;   // the most threads a global queue starts
 
-    HeldHighPriorityQueue()
+    // Each held block, once released, runs `then` (if given) before its thread takes other work.
+    explicit HeldHighPriorityQueue(std::function<void()> then = {})
     {
         auto started = std::make_shared<dispatch::Semaphore>(0);
         for (int i = 0; i < threads; ++i)
-            dispatch::globalQueue(dispatch::Priority::High).async([started, gate = m_gate] {
+            dispatch::globalQueue(dispatch::Priority::High).async([started, gate = m_gate, then] {
                 started->signal();
                 gate->wait();
+                if (then)
+                    then();
             });
         for (int i = 0; i < threads; ++i)
             started->wait();
@@ -403,6 +407,34 @@ TEST_F(AssetWriterTest, ARealTimeMotionJpegInputTakesPicturesWhileItsCodersWaitF
     for (int& index : expected)
         index %= 64;
     EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "waiting.mov")), expected);
+}
+
+// A finish waits for the pictures still being coded without holding the writer: every thread of the coders' pool
+// may be busy asking the writer something (as a camera's handlers do), and the coders' blocks queued behind them
+// only run once those threads have had their answer.
+TEST_F(AssetWriterTest, AFinishWaitsForItsCodersWithoutKeepingTheirPoolFromTheWriter)
+{
+    std::shared_ptr<AssetWriter> writer;
+    HeldHighPriorityQueue held([&writer] { (void)writer->error(); });
+    std::filesystem::create_directories(home());
+    writer = *AssetWriter::create(home() / "finished.mov");
+    auto input = addRealTimeJpegInput(*writer);
+    ASSERT_TRUE(writer->startWriting());
+    writer->startSessionAtSourceTime(MediaTime::zero());
+    constexpr int pictures = 4;
+    for (int i = 0; i < pictures; ++i)
+        ASSERT_TRUE(input->appendSampleBuffer(
+            *SampleBuffer::makeVideo(colouredPicture(i), MediaTime::make(i, 30), MediaTime::make(1, 30))));
+    input->markAsFinished();
+    dispatch::Semaphore finished;
+    writer->finishWriting([&finished] { finished.signal(); });
+    // The finish cannot end before the pool is released; this gives it its turn to start waiting first (were it
+    // late, the test would prove nothing, but it could not fail wrongly).
+    EXPECT_FALSE(finished.wait(0.1));
+    held.release();
+    ASSERT_TRUE(finished.wait(hangLimit));
+    EXPECT_EQ(writer->status(), AssetWriter::Status::Completed) << writer->error().message;
+    EXPECT_EQ(fixtures::indexesOf(fixtures::readVideoFrames(home() / "finished.mov")), range(pictures));
 }
 
 // A writer closed while its coders wait for a thread (a coder's thread that meets a full disk fails it, and

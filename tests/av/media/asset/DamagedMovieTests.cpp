@@ -2,6 +2,8 @@
 #include "platform/av/media/asset/AssetExportSession.h"
 #include "platform/av/media/asset/AssetImageGenerator.h"
 #include "platform/av/media/asset/AssetReader.h"
+#include "platform/av/media/asset/MovieFile.h"
+#include "platform/av/media/codec/FrameTimes.h"
 #include "platform/av/media/playback/PlayerItem.h"
 #include "platform/dispatch/Dispatch.h"
 #include "tests/av/media/MovieFixtures.h"
@@ -147,6 +149,48 @@ TEST_F(DamagedMovieTest, SampleCountsBeyondWhatTheFileHoldsAreRefusedBeforeReadi
         EXPECT_NE(asset->loadError().message.find("\"" + type + "\" box declares"), std::string::npos)
             << asset->loadError().message;
     }
+}
+
+// Fragment runs each declaring fewer frames than any movie holds, and together more: the movie opens (no one box
+// declares too much, and the file is large enough to hold a byte for each), but reading its frame times stops at
+// what they add up to rather than listing them all.
+TEST_F(DamagedMovieTest, FragmentRunsThatAddUpPastTheFramesOfAnyMovieAreRefusedWhenTheirTimesAreRead)
+{
+    auto fragmented =
+        fixtures::writeMovie(home() / "fragmented.mov",
+                             {.codec = VideoCodec::JPEG, .frames = 30, .fragmentInterval = MediaTime::make(1, 2)});
+    auto asWritten = readFrameTimes(fragmented, 0);
+    ASSERT_TRUE(asWritten) << asWritten.error().message;
+    EXPECT_EQ(asWritten->size(), 30u);
+
+    std::vector<char> bytes = readBytes(fragmented);
+    auto write = [&bytes](size_t at, uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            bytes[at + size_t(i)] = char(value >> (24 - 8 * i));
+    };
+    // Two runs of 600,000 frames, each taking the fragment's defaults (flags: a data offset only).
+    const std::string run = "trun";
+    auto found = bytes.begin();
+    for (int runs = 0; runs < 2; ++runs) {
+        found = std::search(found, bytes.end(), run.begin(), run.end());
+        ASSERT_NE(found, bytes.end());
+        const size_t at = size_t(found - bytes.begin()) + 4;
+        write(at, 0x000001);
+        write(at + 4, 600'000);
+        ++found;
+    }
+    // A byte of the file for each frame declared.
+    const uint32_t padding = 1'300'000;
+    const size_t end = bytes.size();
+    bytes.resize(end + padding, 0);
+    write(end, padding);
+    std::copy_n("free", 4, bytes.begin() + std::ptrdiff_t(end) + 4);
+    const auto raised = writeBytes("raised.mov", bytes);
+    ASSERT_TRUE(MovieFile::open(raised)) << "no one box declares too much";
+
+    auto times = readFrameTimes(raised, 0);
+    ASSERT_FALSE(times) << times->size() << " frame times read";
+    EXPECT_NE(times.error().message.find("more than any movie holds"), std::string::npos) << times.error().message;
 }
 
 TEST_F(DamagedMovieTest, DamagedFrameDataEndsReadingWithoutHarm)

@@ -96,4 +96,53 @@ TEST(VideoEncoderShutDown, FramesGivenAfterThePoolShutDownAreCodedOrRefusedButNe
     }
 }
 
+// Pictures handed to Motion-JPEG coders whose blocks wait for a thread of a busy pool, more of them than there are
+// coders, when the pool shuts down and drops those blocks: every picture is let go and filed as not coded, those
+// that waited behind each coder's first included, so that the coders are free again and the finish ends at once.
+TEST(VideoEncoderShutDown, CoderBlocksDroppedUnstartedLetGoOfEveryPictureThatWaitedForThem)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            ::alarm(unsigned(hangLimit));
+            constexpr int poolThreads = 16;
+            constexpr int coders = 2;
+            constexpr int pictures = 3 * coders;
+            av::VideoSettings settings;
+            settings.codec = av::VideoCodec::JPEG;
+            settings.width = 64;
+            settings.height = 48;
+            settings.quality = 0.6;
+            auto encoder = av::VideoEncoder::open(settings, 600, false, coders);
+            if (!encoder)
+                std::_Exit(2);
+            // Every thread of the coders' pool waits for a group whose own block is queued behind the coders'.
+            dispatch::Queue& pool = dispatch::globalQueue(dispatch::Priority::High);
+            dispatch::Group behind;
+            behind.enter();
+            dispatch::Semaphore started;
+            for (int i = 0; i < poolThreads; ++i)
+                pool.async([&] {
+                    started.signal();
+                    behind.wait(hangLimit);
+                });
+            for (int i = 0; i < poolThreads; ++i)
+                started.wait(hangLimit);
+            auto picture = av::PixelBuffer::create(64, 48, av::PixelFormat::BGRA32);
+            picture->fill(0x80, 0x80, 0x80, 0xff);
+            auto sink = [](av::ffmpeg::PacketPtr) -> Result<void> { return {}; };
+            for (int i = 0; i < pictures; ++i)
+                if (!(*encoder)->encode(std::shared_ptr<const av::PixelBuffer>(picture), i * 20, sink))
+                    std::_Exit(3);
+            behind.async(pool, [] {});
+            behind.leave();
+            if (!dispatch::shutDownGlobalQueues(hangLimit))
+                std::_Exit(4);
+            const bool letGo = picture.use_count() == 1 && (*encoder)->isIdle();
+            const bool verdict = letGo && !(*encoder)->finish(pictures * 20, sink);
+            std::_Exit(verdict ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 }
