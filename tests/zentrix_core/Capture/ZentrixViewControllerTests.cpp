@@ -1453,15 +1453,19 @@ TEST_F(ZentrixViewControllerTest, TheScreensAlertsComeOneAtATimeAndTheLowSpaceWa
     EXPECT_EQ(titles(), std::vector<std::string>{});
     EXPECT_EQ(presentedTop(), &review->view());
 
-    // A warning asked for by a run that has ended by its turn is never shown.
+    // A warning asked for by a run that has ended by its turn is never shown, not even when another run is on
+    // by then.
     dismissPresentedWithoutFrames();
     screen->alerts().showOKAlert("Disk Full", "Storage space on your device is full.");
     screen->Stop();
     screen->alerts().showLowSpaceWarning();
     screen->Stop();
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
     ASSERT_TRUE(ui::EventInjector::pressButton("OK").ok());
     advance(1);
     EXPECT_EQ(titles(), std::vector<std::string>{});
+    screen->Stop();
 }
 
 }
