@@ -225,7 +225,19 @@ void ZentrixViewController::applyDefaultResolution()
 {
     if (settings::readInteger(defaults(), keys::resolutionChanged) != 0)
         return;
-    defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice), keys::resolutionScale);
+    const std::shared_ptr<av::CaptureDevice> back =
+        CaptureSessionManager::getCameraWithPosition(av::DevicePosition::Back);
+    auto backCameraShoots = [&](int32_t width) {
+        if (!back)
+            return false;
+        for (const av::CaptureDeviceFormatRef& format : back->formats())
+            for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions())
+                if (dimensions.width == width)
+                    return true;
+        return false;
+    };
+    defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice, backCameraShoots),
+                          keys::resolutionScale);
     synchronizeDefaults("Default resolution");
 }
 
