@@ -173,6 +173,7 @@ void CaptureShooting::runDidStart()
 void CaptureShooting::shootingDidBegin()
 {
     m_parts.controls.animateCaptureButtonToRecordingState();
+    m_parts.views.cancelCountDown->setHidden(true);
     setOtherScreenButtonsEnabled(false);
 }
 

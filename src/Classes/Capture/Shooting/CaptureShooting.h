@@ -50,6 +50,7 @@ public:
         std::shared_ptr<ui::View> holder;                // and covers the controls' holder
         std::shared_ptr<ui::Button> moreButton;          // hidden during a run, out of reach while shooting
         std::shared_ptr<ui::ImageView> countDownImage;   // the self-timer's count
+        std::shared_ptr<ui::Button> cancelCountDown;     // hidden once shooting begins
         std::shared_ptr<ui::View> savingPanel;           // the auto-save's panel
         std::shared_ptr<ui::View> savingPanelBox;        // its inner box
         std::shared_ptr<ui::ImageView> savingPanelBackground;
