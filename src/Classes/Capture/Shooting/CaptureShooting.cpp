@@ -51,6 +51,7 @@ CaptureShooting::CaptureShooting(Parts parts)
                       [this](const std::string& title, const std::string& message) {
                           autoSaveEnded(std::pair{title, message});
                       },
+                      [this] { hideSavingPanel(); },
                   },
                   paths::library() / pendingAutoSaveFile)
 {
