@@ -161,7 +161,7 @@ Result<Additions> readAdditions(const std::filesystem::path& folder)
     if (!bytes) {
         if (bytes.error().code == ENOENT)
             return additions;
-        if (bytes.error().code == EFBIG || bytes.error().code == ENOTSUP) {   // as the index's, above
+        if (bytes.error().code == EFBIG || bytes.error().code == files::kNotARegularFile) {   // as the index's, above
             additions.present = true;
             additions.damage = bytes.error().message;
             return additions;

@@ -257,6 +257,17 @@ std::vector<ScreenRoute> makeRoutes()
                        toShareSheet),
          .shown = "activity.sheet",
          .exits = {{{"tap activity.close", "view review-share"}}}},
+
+        // More over the count-down the Capture at Launch shortcut starts (its self-timer set before the
+        // application comes back): the count-down waits under the sheet, and the camera runs again after it.
+        {.name = "MoreOverShortcutCountDown",
+         .setup = {"SHOOTING_MODE 2", "TIMERKEY 2"},
+         .steps = {{"background", ""},
+                   {"foreground", "camera"},
+                   {"shortcut Capture at Launch", ""},
+                   {"tap moreButton", "view more-table"}},
+         .shown = "more-table",
+         .exits = {{{"tap more-back", "camera"}}}},
     };
 }
 

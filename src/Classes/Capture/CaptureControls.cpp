@@ -467,6 +467,8 @@ void CaptureControls::updateLibraryButtonWithImage(Image image)
     ++*m_thumbnailsShown;
     if (!m_libraryButton)
         return;
+    m_libraryButtonPictured = !image.isNull();
+    showLibraryButtonLit();
     std::shared_ptr<ui::Layer> growing;
     if (!image.isNull()) {
         growing = ui::Layer::create();
@@ -510,7 +512,13 @@ void CaptureControls::updateLibraryButtonState(int64_t count)
 {
     if (!m_libraryButton)
         return;
-    const bool enabled = count != 0;
-    m_libraryButton->setEnabled(enabled);
-    m_libraryButton->setAlpha(enabled ? 1.0 : 0.5);
+    m_libraryButton->setEnabled(count != 0);
+    showLibraryButtonLit();
+}
+
+void CaptureControls::showLibraryButtonLit()
+{
+    // Lit only with a picture: the first photo's thumbnail is still being made when its count shows, and a lit
+    // button without one is a grey square.
+    m_libraryButton->setAlpha(m_libraryButton->isEnabled() && m_libraryButtonPictured ? 1.0 : 0.5);
 }

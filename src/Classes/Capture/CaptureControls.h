@@ -132,6 +132,7 @@ public:
     std::vector<std::shared_ptr<ui::Button>> topButtons() const;
 
 private:
+    void showLibraryButtonLit();
     // The buttons and the badge made so far.
     std::vector<ui::View*> madeControls() const;
     std::shared_ptr<ui::Button> makeSystemButton(ui::View& root, const char* identifier, std::function<void()> action);
@@ -152,6 +153,7 @@ private:
     std::shared_ptr<ui::Button> m_teleWideButton;
     std::shared_ptr<ui::Button> m_infoButton;
     std::shared_ptr<ui::Button> m_libraryButton;
+    bool m_libraryButtonPictured = false;   // it shows a photo, or one is growing into it
     std::shared_ptr<ui::Button> m_captureButton;
     std::shared_ptr<ui::Label> m_badgeLabel;
     std::shared_ptr<ui::LayoutConstraint> m_badgeWidthConstraint;

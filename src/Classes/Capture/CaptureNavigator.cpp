@@ -19,6 +19,28 @@
 #include "src/Classes/Review/ReviewScreen.h"
 #include "src/Classes/SettingsView/SettingsScreen.h"
 
+namespace {
+
+// A sheet's navigation that tells when it has gone: the screen under a sheet neither disappears nor appears.
+class SheetNavigation : public ui::NavigationController {
+public:
+    SheetNavigation(std::shared_ptr<ui::ViewController> root, std::function<void()> gone)
+        : ui::NavigationController(std::move(root)), m_gone(std::move(gone))
+    {
+    }
+    void viewDidDisappear(bool animated) override
+    {
+        ui::NavigationController::viewDidDisappear(animated);
+        if (m_gone)
+            m_gone();
+    }
+
+private:
+    std::function<void()> m_gone;
+};
+
+}
+
 CaptureNavigator::CaptureNavigator(CaptureNeighbours neighbours, Host host)
     : m_neighbours(std::move(neighbours)), m_host(std::move(host))
 {
@@ -152,7 +174,7 @@ void CaptureNavigator::openMore()
         return;
     }
     m_host.pauseForSettings();
-    auto navigation = std::make_shared<ui::NavigationController>(m_more);
+    auto navigation = std::make_shared<SheetNavigation>(m_more, m_host.moreClosed);
     navigation->navigationBar().setBarStyle(ui::BarStyle::Black);
     navigation->navigationBar().setTranslucent(true);
     m_host.present(navigation);

@@ -26,6 +26,8 @@ public:
         std::function<void()> leaveForReview;
         // The Settings or More screen is opening: a run pauses and the torch goes off.
         std::function<void()> pauseForSettings;
+        // The More screen, a sheet that leaves this screen appeared under it, has gone: a paused run goes on.
+        std::function<void()> moreClosed;
         // Another screen opens over the help overlay: it goes.
         std::function<void()> closeHelp;
         std::function<std::string()> machine;

@@ -165,6 +165,14 @@ CaptureNavigator::Host CaptureParts::navigatorHost() const
         .runActive = runActive(),
         .leaveForReview = callback(&ZentrixViewController::closeOtherScreenOpening),
         .pauseForSettings = callback(&ZentrixViewController::pauseRunForOtherScreen),
+        .moreClosed =
+            [weak = m_screen] {
+                // Once the dismissal has ended; a screen the sheet made way for keeps the run paused.
+                dispatch::mainQueue().async([weak] {
+                    if (auto screen = weak.lock(); screen && !screen->presentedViewController())
+                        screen->resumeRunAfterOtherScreen();
+                });
+            },
         .closeHelp =
             [this, weak = m_screen] {
                 if (weak.lock())
@@ -325,6 +333,7 @@ CaptureShooting::Views CaptureParts::shootingViews() const
         .holder = m_nib.vholder,
         .moreButton = m_nib.moreButton,
         .countDownImage = m_nib.countDownImageView,
+        .cancelCountDown = m_nib.cancelButton,
         .savingPanel = m_nib.viewTSClone,
         .savingPanelBox = m_nib.viewTSCloneIn,
         .savingPanelBackground = m_nib.imgViewTSBG,

@@ -158,6 +158,7 @@ void ZentrixViewController::loadView()
     wire(*m_nib.moreButton, ui::ControlEvent::TouchUpInside, &ZentrixViewController::moreButtonDidTap);
     wire(*m_nib.btnStop, ui::ControlEvent::TouchDown, &ZentrixViewController::startStopButtonTouchDownEvent);
     wire(*m_nib.btnStop, ui::ControlEvent::TouchUpOutside, &ZentrixViewController::startStopButtonTouchUpOutsideEvent);
+    wire(*m_nib.cancelButton, ui::ControlEvent::TouchUpInside, &ZentrixViewController::cancelCountDown);
 }
 
 void ZentrixViewController::viewDidLoad()
@@ -225,7 +226,19 @@ void ZentrixViewController::applyDefaultResolution()
 {
     if (settings::readInteger(defaults(), keys::resolutionChanged) != 0)
         return;
-    defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice), keys::resolutionScale);
+    const std::shared_ptr<av::CaptureDevice> back =
+        CaptureSessionManager::getCameraWithPosition(av::DevicePosition::Back);
+    auto backCameraShoots = [&](int32_t width) {
+        if (!back)
+            return false;
+        for (const av::CaptureDeviceFormatRef& format : back->formats())
+            for (const av::Dimensions& dimensions : format->supportedMaxPhotoDimensions())
+                if (dimensions.width == width)
+                    return true;
+        return false;
+    };
+    defaults().setInteger(capturerules::defaultResolutionScale(m_state.currentDevice, backCameraShoots),
+                          keys::resolutionScale);
     synchronizeDefaults("Default resolution");
 }
 
@@ -393,10 +406,7 @@ void ZentrixViewController::updateAppContext()
 void ZentrixViewController::viewDidAppear(bool)
 {
     zlog::info("did appear");
-    if (m_parts->shooting().run().resumeAfterOtherScreen()) {
-        m_nib.btnStop->setEnabled(true);
-        checkForCountDown();
-    }
+    resumeRunAfterOtherScreen();
     setupCameraOrientationOnVideoConnection();
     setAutoFocus();
     m_parts->cameraSwitch().setupBlurEffectView(view(), *m_parts->preview().previewImage());
@@ -798,6 +808,18 @@ void ZentrixViewController::pauseRunForOtherScreen()
     turnTorchOffForOtherScreen();
 }
 
+void ZentrixViewController::resumeRunAfterOtherScreen()
+{
+    if (!m_parts->shooting().run().resumeAfterOtherScreen())
+        return;
+    m_nib.btnStop->setEnabled(true);
+    // The pause stopped the camera: Settings starts it again with its new settings as the screen appears; the
+    // More sheet leaves it to be started here.
+    if (!isCaptureSessionRunning())
+        m_parts->session().startCapturSession();
+    checkForCountDown();
+}
+
 void ZentrixViewController::turnTorchOffForOtherScreen()
 {
     CaptureControls& controls = m_parts->controls();
@@ -824,6 +846,7 @@ void ZentrixViewController::updateTorchButton() { m_parts->torch().updateTorchBu
 void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_parts->torch().checkAndToggleFrontFlash(on); }
 void ZentrixViewController::openNewPhotoGroup() { m_parts->shooting().run().openNewPhotoGroup(); }
 void ZentrixViewController::checkForCountDown() { m_parts->shooting().run().checkForCountDown(); }
+void ZentrixViewController::cancelCountDown() { m_parts->shooting().run().cancelCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_parts->shooting().run().startCapturingPhotos(); }
 bool ZentrixViewController::checkForPhotosLimit() { return m_parts->shooting().run().checkForPhotosLimit(); }
 void ZentrixViewController::resetSavedImagesCount() { m_parts->shooting().run().resetSavedImagesCount(); }

@@ -201,6 +201,8 @@ public:
     bool checkForPhotosLimit() override;
     void openNewPhotoGroup() override;
     void checkForCountDown() override;
+    // The nib's cancel button: the count-down ends, and the run it belongs to.
+    void cancelCountDown();
     void startCapturingPhotos() override;
     void setLaunchIn48MP(bool launch) override;
     void setCaptureSessionNeedsRefresh(bool refresh) override;
@@ -213,6 +215,7 @@ public:
     // Settings or More screen (a run pauses too).
     void closeOtherScreenOpening();
     void pauseRunForOtherScreen();
+    void resumeRunAfterOtherScreen();
 
 private:
     std::shared_ptr<ZentrixViewController> self();

@@ -78,5 +78,7 @@ ZentrixViewNib ZentrixViewNib::build(const Rect& bounds)
     nib.btnTSCancel = outlet<ui::Button>(*nib.viewTSCloneIn, {90, 66, 100, 40}, "btnTSCancel", false);
     nib.countDownImageView =
         outlet<ui::ImageView>(*nib.vholder, {w / 2 - 60, h / 2 - 60, 120, 120}, "countDownImageView", true);
+    nib.cancelButton = outlet<ui::Button>(*nib.vholder, {w / 2 - 50, h / 2 + 70, 100, 40}, "cancelButton", true);
+    nib.cancelButton->setTitle("Cancel", ui::ControlState::Normal);
     return nib;
 }

@@ -31,6 +31,7 @@ struct ZentrixViewNib {
     std::shared_ptr<ui::Label> lblTSTitle;
     std::shared_ptr<ui::Button> btnTSCancel;
     std::shared_ptr<ui::ImageView> countDownImageView;
+    std::shared_ptr<ui::Button> cancelButton;   // cancels the count-down; nothing shows it
 
     static ZentrixViewNib build(const Rect& bounds);
 };

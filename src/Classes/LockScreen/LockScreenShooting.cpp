@@ -72,6 +72,8 @@ void LockScreenShooting::Stop()
             m_host.runChanged(false);
         return;
     }
+    if (m_host.canStartCapture && !m_host.canStartCapture())
+        return;
     m_sessionRunning = true;
     if (m_host.shotsChanged)
         m_host.shotsChanged(m_iCount);

@@ -39,9 +39,10 @@ public:
         std::function<void(const std::shared_ptr<av::PhotoCaptureDelegate>&, const std::filesystem::path& liveMovie)>
             capturePhoto;
         std::function<void()> performCameraSwitch;
-        std::function<void(bool running)> runChanged;                 // capture button look, settings button
-        std::function<void(std::optional<int> seconds)> countDown;    // none: label cleared and hidden
-        std::function<void(int shots)> shotsChanged;                  // the badge
+        std::function<bool()> canStartCapture;                       // asked as the shutter starts a run (none: always)
+        std::function<void(bool running)> runChanged;                // capture button look, settings button
+        std::function<void(std::optional<int> seconds)> countDown;   // none: label cleared and hidden
+        std::function<void(int shots)> shotsChanged;                 // the badge
         std::function<void(const plist::Data& photo)> photoWritten;   // the library button's thumbnail
         // Shots could not be written (a full disk, say): the run has stopped, and every photo on its way has
         // landed or failed too; once a run.

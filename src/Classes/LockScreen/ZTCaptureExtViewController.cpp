@@ -267,6 +267,7 @@ void ZTCaptureExtViewController::makeRun()
                 throw std::runtime_error("no camera");
             screen.m_camera->capturePhoto(delegate, liveMovie);
         });
+    host.canStartCapture = &ZTCaptureExtViewController::canStartCapture;
     host.performCameraSwitch =
         on([](ZTCaptureExtViewController& screen) { screen.m_cameraSwitch->performCamSwitch(); });
     host.runChanged = on([](ZTCaptureExtViewController& screen, bool running) { screen.runChanged(running); });
@@ -380,6 +381,16 @@ void ZTCaptureExtViewController::applyTorchToCamera()
 }
 
 bool ZTCaptureExtViewController::cameraRunning() const { return m_camera && m_camera->isRunning(); }
+
+bool ZTCaptureExtViewController::canStartCapture()
+{
+    const av::AuthorizationStatus status = av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video);
+    if (status != av::AuthorizationStatus::Denied && status != av::AuthorizationStatus::Restricted)
+        return true;
+    // A run would show itself recording and never take a photo.
+    zlog::warning("The camera is not allowed for this application: no run starts");
+    return false;
+}
 
 void ZTCaptureExtViewController::close()
 {

@@ -73,6 +73,8 @@ public:
     CamPreviewView* previewImage() const { return m_previewImage.get(); }
     VideoPreviewLayer* previewLayer() const { return m_previewLayer.get(); }
     bool cameraRunning() const;
+    // Whether the shutter may start a run: not with a camera the person refused, which shoots nothing.
+    static bool canStartCapture();
     // The lens button's change to the next camera has not finished.
     bool changingLens() const { return m_changingLens; }
     int64_t orientation() const { return m_orientation; }

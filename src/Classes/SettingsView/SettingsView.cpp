@@ -204,7 +204,10 @@ void SettingsView::buildRows()
 
     const settingsrows::RearOptions rear = settingsrows::rearCameraOptions(m_deviceString, device.rearCameraAvailable);
     m_resolutionOptions = rear.options;
-    if (rear.defaultIndex && defaults().integerForKey(keys::resolutionChanged) == 0)
+    // The capture screen stores the size its camera starts at before this screen can open: a screen the person
+    // only looked at writes no setting, so the model's default fills in only where nothing is stored.
+    if (rear.defaultIndex && defaults().integerForKey(keys::resolutionChanged) == 0
+        && !defaults().hasKey(keys::resolutionScale))
         defaults().setInteger(*rear.defaultIndex, keys::resolutionScale);
     if (m_isProRawSupported)
         m_resolutionOptions.push_back(settingsrows::proRawOption);

@@ -72,6 +72,9 @@ TEST_F(CaptureControlsTest, TheBadgeShowsTheCountAndWidensForLongNumbers)
     EXPECT_EQ(controls->badgeLabel()->text(), "7");
     EXPECT_EQ(badgeWidth(), 24);
     EXPECT_TRUE(controls->libraryButton()->isEnabled());
+    // Lit once its thumbnail is there, not as a grey square before.
+    EXPECT_EQ(controls->libraryButton()->alpha(), 0.5);
+    controls->updateLibraryButtonWithImage(Image(Bitmap(4, 4)));
     EXPECT_EQ(controls->libraryButton()->alpha(), 1.0);
 
     controls->updateBadgeLabel(1234);

@@ -279,6 +279,51 @@ TEST_F(ZentrixViewControllerTest, TheDimmedScreenOfAStealthRunIsNamedAndATapOnIt
     EXPECT_FALSE(ui::EventInjector::findView("stealthOverlay"));
 }
 
+TEST_F(ZentrixViewControllerTest, TheCancelButtonEndsACountDownWithItsRunAndIsHiddenOnceShootingBegins)
+{
+    launchWithoutFrames();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(1, keys::timer);
+    const std::shared_ptr<ui::Button>& cancel = screen->nib().cancelButton;
+    EXPECT_TRUE(cancel->isHidden());
+    screen->Stop();
+    ASSERT_TRUE(screen->shooting().run().isCountingDown());
+    cancel->setHidden(false);   // nothing of this screen shows it
+    ASSERT_TRUE(ui::EventInjector::tap(*cancel).ok());
+    EXPECT_FALSE(screen->shooting().run().isCountingDown());
+    EXPECT_EQ(screen->shooting().run().countDown(), 0);
+    EXPECT_FALSE(screen->sessionRunning());
+
+    screen->startCapturingPhotos();
+    EXPECT_TRUE(cancel->isHidden());
+    screen->Stop();
+}
+
+// The Capture at Launch shortcut starts its count-down without the shutter, so More stays in reach: the sheet
+// pauses it, shooting nothing beneath, and its close starts the camera and the count-down again.
+TEST_F(ZentrixViewControllerTest, MoreOverAShortcutsCountDownPausesItAndItsCloseStartsItAgain)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(2, keys::timer);
+    screen->checkForCountDown();
+    ASSERT_TRUE(screen->shooting().run().isCountingDown());
+    ASSERT_TRUE(ui::EventInjector::tap(*screen->nib().moreButton).ok());
+    advance(1);
+    ASSERT_TRUE(presentedTop());
+    EXPECT_FALSE(screen->shooting().run().isCountingDown());
+    advance(10);
+    EXPECT_EQ(screen->shooting().run().savedImagesCount(), 0);
+
+    screen->dismissViewController(true);
+    advance(0.5);
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+    EXPECT_TRUE(screen->shooting().run().isCountingDown());
+    EXPECT_EQ(screen->shooting().run().countDown(), 5);
+    ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+    screen->Stop();
+}
+
 TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
 {
     launch();
@@ -1453,15 +1498,19 @@ TEST_F(ZentrixViewControllerTest, TheScreensAlertsComeOneAtATimeAndTheLowSpaceWa
     EXPECT_EQ(titles(), std::vector<std::string>{});
     EXPECT_EQ(presentedTop(), &review->view());
 
-    // A warning asked for by a run that has ended by its turn is never shown.
+    // A warning asked for by a run that has ended by its turn is never shown, not even when another run is on
+    // by then.
     dismissPresentedWithoutFrames();
     screen->alerts().showOKAlert("Disk Full", "Storage space on your device is full.");
     screen->Stop();
     screen->alerts().showLowSpaceWarning();
     screen->Stop();
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
     ASSERT_TRUE(ui::EventInjector::pressButton("OK").ok());
     advance(1);
     EXPECT_EQ(titles(), std::vector<std::string>{});
+    screen->Stop();
 }
 
 }

@@ -231,6 +231,26 @@ TEST_F(ZTCaptureExtViewControllerTest, SelfTimerDigitsAreDrawnFromTheFirstCountD
     }
 }
 
+// The camera's authorisation is asked as the shutter starts a run: a refused camera starts none, which would show
+// itself recording and never shoot; an allowed one shoots.
+TEST_F(ZTCaptureExtViewControllerTest, ARefusedCameraStartsNoRunAndAnAllowedOneShoots)
+{
+    for (const auto status :
+         {av::AuthorizationStatus::Denied, av::AuthorizationStatus::Restricted, av::AuthorizationStatus::Authorized}) {
+        SCOPED_TRACE(int(status));
+        av::CaptureAuthorization::setStatus(av::MediaType::Video, status);
+        const bool allowed = status == av::AuthorizationStatus::Authorized;
+        EXPECT_EQ(ZTCaptureExtViewController::canStartCapture(), allowed);
+        open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 2; }));   // one photo
+        ASSERT_TRUE(tap("captureButton"));
+        if (allowed)
+            EXPECT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().takingPhoto(); }));
+        else
+            EXPECT_FALSE(run().sessionRunning());
+        screen->close();
+    }
+}
+
 TEST_F(ZTCaptureExtViewControllerTest, ShotsOfARunShowInTheBadgeAndTheLibraryThumbnail)
 {
     open(settingsWith([](ZTSettingContext& s) { s.shootingMode = 3; }));   // runs of five

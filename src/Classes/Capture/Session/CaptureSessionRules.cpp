@@ -21,7 +21,8 @@ bool isOlderDevice(const std::string& machine)
 
 }
 
-int64_t defaultResolutionScale(const std::string& machineIdentifier)
+int64_t defaultResolutionScale(const std::string& machineIdentifier,
+                               const std::function<bool(int32_t photoWidth)>& backCameraShootsWidth)
 {
     const int deviceClass = deviceClassForMachine(machineIdentifier);
     if (isOlderDevice(machineIdentifier) || machineIdentifier.starts_with("iPad4")
@@ -29,6 +30,9 @@ int64_t defaultResolutionScale(const std::string& machineIdentifier)
         return 2;
     if (deviceclass::defaultsToFullResolution(deviceClass))
         return 3;
+    for (int64_t scale : {3, 2})
+        if (backCameraShootsWidth && backCameraShootsWidth(photoWidthForResolutionScale(scale)))
+            return scale;
     return 1;
 }
 

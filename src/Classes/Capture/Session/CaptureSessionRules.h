@@ -14,8 +14,11 @@ namespace capturerules {
 uint64_t captureMode(bool launchIn48MP, bool portraitOn, bool livePhotosOn, bool rawOn);
 
 // The "RESOLUTIONSCALE" a device starts with, until the user chooses one: 2 for older devices, 3 for the
-// device classes 10, 11 and 28 to 58, else 1.
-int64_t defaultResolutionScale(const std::string& machineIdentifier);
+// device classes 10, 11 and 28 to 58; any other device starts at the largest of 12, 8 and 3 megapixels its back
+// camera shoots (`backCameraShootsWidth`), since the Settings screen offers those sizes to every later model and
+// shows the stored one: 1 when it shoots none of them.
+int64_t defaultResolutionScale(const std::string& machineIdentifier,
+                               const std::function<bool(int32_t photoWidth)>& backCameraShootsWidth);
 
 // The photo width of "RESOLUTIONSCALE": 0 1440, 1 2016, 2 3264, 3 4032, 4 8064, anything else 4032.
 int32_t photoWidthForResolutionScale(int64_t resolutionScale);

@@ -51,6 +51,7 @@ CaptureShooting::CaptureShooting(Parts parts)
                       [this](const std::string& title, const std::string& message) {
                           autoSaveEnded(std::pair{title, message});
                       },
+                      [this] { hideSavingPanel(); },
                   },
                   paths::library() / pendingAutoSaveFile)
 {
@@ -173,6 +174,7 @@ void CaptureShooting::runDidStart()
 void CaptureShooting::shootingDidBegin()
 {
     m_parts.controls.animateCaptureButtonToRecordingState();
+    m_parts.views.cancelCountDown->setHidden(true);
     setOtherScreenButtonsEnabled(false);
 }
 

@@ -50,6 +50,7 @@ public:
         std::shared_ptr<ui::View> holder;                // and covers the controls' holder
         std::shared_ptr<ui::Button> moreButton;          // hidden during a run, out of reach while shooting
         std::shared_ptr<ui::ImageView> countDownImage;   // the self-timer's count
+        std::shared_ptr<ui::Button> cancelCountDown;     // hidden once shooting begins
         std::shared_ptr<ui::View> savingPanel;           // the auto-save's panel
         std::shared_ptr<ui::View> savingPanelBox;        // its inner box
         std::shared_ptr<ui::ImageView> savingPanelBackground;
@@ -128,6 +129,9 @@ private:
     void autoSaveEnded(std::optional<std::pair<std::string, std::string>> notice);
 
     Parts m_parts;
+    // Its end waits for what it runs, serving the main queue meanwhile: it goes after the auto-saver, whose
+    // library answers it would otherwise hand to a screen half gone.
+    std::shared_ptr<dispatch::SerialQueue> m_thumbnailQueue = dispatch::SerialQueue::create("library-thumbnail");
     ShootingRun m_run;
     std::shared_ptr<PhotoCaptureProcessor> m_photos;
     PhotoAutoSaver m_autoSaver;
@@ -137,6 +141,5 @@ private:
     std::optional<std::pair<std::string, std::string>> m_heldStoreFailure;
     bool m_thumbnailUpdatePending = false;   // main thread: a thumbnail is being made
     bool m_thumbnailWanted = false;          // main thread: a photo came since it started
-    std::shared_ptr<dispatch::SerialQueue> m_thumbnailQueue = dispatch::SerialQueue::create("library-thumbnail");
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

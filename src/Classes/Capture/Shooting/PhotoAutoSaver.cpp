@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <set>
+#include <utility>
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Log.h"
@@ -61,8 +62,14 @@ void PhotoAutoSaver::start()
         rewritePending();
         return;
     }
-    if (m_saving || m_stopped)
+    if (m_stopped)
         return;
+    if (m_saving) {
+        // The last photo of the save before is still with the library: these follow it, under the panel again.
+        if (!m_panelShown && !m_queue.empty())
+            showPanel(m_queue.size());
+        return;
+    }
     // What the library refused before goes first, once more.
     m_queue.insert(m_queue.begin(), m_retry.begin(), m_retry.end());
     m_retry.clear();
@@ -75,7 +82,7 @@ void PhotoAutoSaver::start()
     m_failures = 0;
     m_spaceFailures = 0;
     m_kept = 0;
-    m_panel.show(m_queue.size());
+    showPanel(m_queue.size());
     saveNext();
 }
 
@@ -191,6 +198,8 @@ void PhotoAutoSaver::saveNext()
         return;
     }
     m_inFlight = item;
+    if (m_queue.empty() && std::exchange(m_panelShown, false) && m_panel.lastHandedOver)
+        m_panel.lastHandedOver();
     std::weak_ptr<bool> alive = m_alive;
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
         [data = std::move(data.value()), pending = m_pending, path] {
@@ -244,9 +253,16 @@ std::string PhotoAutoSaver::failureMessage() const
     return text;
 }
 
+void PhotoAutoSaver::showPanel(size_t count)
+{
+    m_panelShown = true;
+    m_panel.show(count);
+}
+
 void PhotoAutoSaver::finish()
 {
     m_saving = false;
+    m_panelShown = false;
     rewritePending();
     m_panel.hide();
     if (m_failures > 0)

@@ -19,8 +19,11 @@ class PhotoAutoSaver {
 public:
     struct Panel {
         std::function<void(size_t count)> show;   // "Saving %lu Photos to Camera Roll"
-        std::function<void()> hide;               // the panel goes, the controls take touches again
+        std::function<void()> hide;               // the save has ended: the panel goes, the controls take touches
         std::function<void(const std::string& title, const std::string& message)> alert;
+        // The last photo is with the library, whose answer is all that is left: the panel's Cancel has nothing to
+        // take back, so the panel goes and the controls take touches again now.
+        std::function<void()> lastHandedOver = {};
     };
     // With a `pendingFile`, what is still to be saved is kept there (see PendingAutoSave), so that a run or a
     // save cut short by the end of the process, a kill included, is saved at the next start, each photo once.
@@ -58,6 +61,7 @@ public:
 
 private:
     void saveNext();
+    void showPanel(size_t count);
     void finish();
     std::string failureMessage() const;
     // The pending file anew: the photo on its way (if any) and the queue.
@@ -69,6 +73,7 @@ private:
     std::shared_ptr<PhotoItem> m_inFlight;
     std::deque<std::shared_ptr<PhotoItem>> m_retry;   // refused by the library: saved again with the next save
     bool m_saving = false;
+    bool m_panelShown = false;
     bool m_stopped = false;
     bool m_runMarked = false;
     size_t m_failures = 0;

@@ -40,7 +40,8 @@ ShootingRun::ShootingRun(ShootingRunHost& host, const CaptureState& screen) : m_
 
 bool ShootingRun::pauseForOtherScreen()
 {
-    if (!m_sessionRunning)
+    // A count-down started without the shutter (the Capture at Launch shortcut) is a run all the same.
+    if (!m_sessionRunning && !isCountingDown())
         return false;
     m_paused = true;
     m_sessionRunning = false;
@@ -562,8 +563,8 @@ void ShootingRun::checkIfNeedToStartCapture()
         m_maxPhotosCount = defaultPhotosLimit;
     if (checkForPhotosLimit())
         return;
-    // Every run is its own photo group, an automatic one too.
-    openNewPhotoGroup();
+    // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open
+    // (at its start, or once that group was removed).
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();
     } else {

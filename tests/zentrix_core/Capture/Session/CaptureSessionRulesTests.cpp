@@ -3,7 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <vector>
 
 namespace capturesessionrulestests {
 
@@ -74,25 +76,32 @@ TEST(CaptureSessionRules, APresetTheSessionCannotTakeFallsBackToPhoto)
     EXPECT_EQ(capturerules::sessionPreset({true, true, 0, 1, "iPhone1,2"}, canSet), SessionPreset::Photo);
 }
 
-TEST(CaptureSessionRules, DefaultResolutionByDevice)
+TEST(CaptureSessionRules, DefaultResolutionByDeviceAndWhatItsBackCameraShoots)
 {
     struct Case {
         const char* machine;
+        std::vector<int32_t> photoWidths;
         int64_t scale;
     };
-    for (auto c : std::initializer_list<Case>{{"iPhone4,1", 2},
-                                              {"iPhone5,3", 2},
-                                              {"iPad4,2", 2},
-                                              {"iPad3,4", 2},
-                                              {"iPhone7,2", 2},
-                                              {"iPhone8,2", 3},
-                                              {"iPhone8,4", 1},
-                                              {"iPhone9,1", 3},
-                                              {"iPhone14,4", 3},
-                                              {"iPhone17,2", 3},
-                                              {"iPad7,5", 1},
-                                              {"x86_64", 1}})
-        EXPECT_EQ(capturerules::defaultResolutionScale(c.machine), c.scale) << c.machine;
+    const std::vector<int32_t> twelve = {640, 2016, 3264, 4032}, eight = {640, 2016, 3264}, five = {640, 2592};
+    for (const auto& c : std::initializer_list<Case>{{"iPhone4,1", eight, 2},
+                                                     {"iPhone5,3", eight, 2},
+                                                     {"iPad4,2", five, 2},
+                                                     {"iPad3,4", five, 2},
+                                                     {"iPhone7,2", eight, 2},
+                                                     {"iPhone8,2", twelve, 3},
+                                                     {"iPhone9,1", twelve, 3},
+                                                     {"iPhone14,4", twelve, 3},
+                                                     {"iPhone17,2", twelve, 3},
+                                                     // Shown in Settings as 12MP, 8MP and 2.1MP, as they shoot.
+                                                     {"iPhone8,4", twelve, 3},
+                                                     {"iPad13,8", twelve, 3},
+                                                     {"iPad7,5", eight, 2},
+                                                     {"iPad2,1", {640, 960}, 1},
+                                                     {"x86_64", {}, 1}}) {
+        auto shoots = [&](int32_t width) { return std::ranges::count(c.photoWidths, width) > 0; };
+        EXPECT_EQ(capturerules::defaultResolutionScale(c.machine, shoots), c.scale) << c.machine;
+    }
 }
 
 }

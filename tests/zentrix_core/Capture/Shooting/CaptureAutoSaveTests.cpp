@@ -7,6 +7,8 @@
 #include "platform/graphics/ImageEncoding.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/controls/AlertView.h"
+#include "platform/ui/controls/Button.h"
+#include "platform/ui/events/EventInjector.h"
 #include "platform/ui/views/Label.h"
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "src/Classes/Capture/Shooting/CaptureMetadata.h"
@@ -126,6 +128,34 @@ TEST_F(CaptureAutoSaveTest, TheScreenOfTheNextStartSavesWhatTheLastProcessLeftUn
         EXPECT_FALSE(fs::exists(pendingLog()));
         endProcess();
     }
+}
+
+// The saving panel stays only while a photo waits to be handed over: once the library has the last one, the
+// capture screen's controls take touches again without waiting for its answer.
+TEST_F(CaptureAutoSaveTest, TheControlsAreBackOnceTheLastPhotoIsWithTheLibrary)
+{
+    launch();
+    PhotoAutoSaver& saver = screen->shooting().autoSaver();
+    for (int i = 0; i < 2; ++i)
+        saver.enqueue(storePhoto(1700000000 + i));
+    HeldPhotoLibrary held;
+    saver.start();
+    ASSERT_TRUE(held.waitUntilHeld());
+    EXPECT_FALSE(screen->nib().viewTSClone->isHidden()) << "one photo still waits";
+    EXPECT_FALSE(screen->controls().captureButton()->isUserInteractionEnabled());
+    held.release();
+    ASSERT_TRUE(waitFor([&] { return !saver.isSaving(); }));
+    EXPECT_TRUE(screen->nib().viewTSClone->isHidden());
+    EXPECT_TRUE(screen->controls().captureButton()->isUserInteractionEnabled());
+
+    HeldPhotoLibrary heldAgain;
+    saver.enqueue(storePhoto(1700000002));
+    saver.start();
+    ASSERT_TRUE(heldAgain.waitUntilHeld());
+    EXPECT_TRUE(saver.isSaving());
+    EXPECT_TRUE(screen->nib().viewTSClone->isHidden());
+    EXPECT_TRUE(screen->controls().captureButton()->isUserInteractionEnabled());
+    EXPECT_TRUE(ui::EventInjector::reaches(*screen->controls().captureButton()));
 }
 
 // A quit while photos still wait for the library, its wait used up: no photo is handed to the library after the

@@ -233,6 +233,36 @@ TEST_F(PhotoAutoSaverTest, PhotosTheLibraryRefusesAreSavedByTheNextSaveOrStart)
     }
 }
 
+// The panel and its Cancel stay only while a photo waits to be handed to the library: with the last one handed,
+// the controls are back at once, not after the library's answer reaches the screen. Photos queued while the
+// library still works on it follow it under the panel again.
+TEST_F(PhotoAutoSaverTest, ThePanelGoesOnceTheLastPhotoIsWithTheLibraryAndComesBackForPhotosQueuedMeanwhile)
+{
+    const size_t before = library().fetchAssets().size();
+    int shown = 0, handedOver = 0;
+    PhotoAutoSaver saving(
+        {[&](size_t count) { ++shown, shownCount = count; }, [this] { hidden = true; }, {}, [&] { ++handedOver; }});
+    {
+        HeldPhotoLibrary held;
+        saving.enqueue(storePhoto(1700000000));
+        saving.start();
+        ASSERT_TRUE(held.waitUntilHeld());
+        EXPECT_EQ(handedOver, 1);
+        EXPECT_TRUE(saving.isSaving());
+        EXPECT_FALSE(hidden);
+
+        saving.enqueue(storePhoto(1700000001));
+        saving.enqueue(storePhoto(1700000002));
+        saving.start();
+        EXPECT_EQ(shown, 2);
+        EXPECT_EQ(shownCount, 2u);
+        held.release();
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([this] { return hidden; }));
+    }
+    EXPECT_EQ(handedOver, 2);   // the last of the three, not each
+    EXPECT_EQ(library().fetchAssets().size(), before + 3);
+}
+
 TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStartSavingEachPhotoOnce)
 {
     const std::filesystem::path pending = home() / "PendingAutoSave.log";

@@ -196,22 +196,33 @@ TEST_F(ShootingRunTest, CancellingTheCountDownStopsTheRun)
     EXPECT_EQ(host.requests, 0);
 }
 
+// Started by the shutter, or by the Capture at Launch shortcut, which starts the count-down without the shutter.
 TEST_F(ShootingRunTest, ACountDownPausedByAnotherScreenStartsAgainOnItsReturnAndShootsOnce)
 {
-    startTimedPhoto(1);
-    dispatch::RunLoop::main().advance(1.5);
-    ASSERT_TRUE(run->pauseForOtherScreen());   // Settings opens mid-count
-    EXPECT_FALSE(run->isCountingDown());
-    dispatch::RunLoop::main().advance(10);
-    EXPECT_EQ(host.requests, 0);   // no shot while the other screen is up
+    for (const bool byShortcut : {false, true}) {
+        SCOPED_TRACE(byShortcut ? "by the shortcut" : "by the shutter");
+        host = RecordingHost{};
+        set(keys::shootingMode, ShootingRun::modeOnePhoto);
+        set(keys::timer, 1);
+        makeRun();
+        if (byShortcut)
+            run->checkForCountDown();
+        else
+            run->Stop();
+        dispatch::RunLoop::main().advance(1.5);
+        ASSERT_TRUE(run->pauseForOtherScreen());   // Settings or More opens mid-count
+        EXPECT_FALSE(run->isCountingDown());
+        dispatch::RunLoop::main().advance(10);
+        EXPECT_EQ(host.requests, 0);   // no shot while the other screen is up
 
-    ASSERT_TRUE(run->resumeAfterOtherScreen());
-    run->checkForCountDown();   // as the capture screen does when it is back
-    EXPECT_EQ(run->countDown(), 3);
-    dispatch::RunLoop::main().advance(3);
-    EXPECT_EQ(host.requests, 1);
-    dispatch::RunLoop::main().advance(5);
-    EXPECT_EQ(host.requests, 1);
+        ASSERT_TRUE(run->resumeAfterOtherScreen());
+        run->checkForCountDown();   // as the capture screen does when it is back
+        EXPECT_EQ(run->countDown(), 3);
+        dispatch::RunLoop::main().advance(3);
+        EXPECT_EQ(host.requests, 1);
+        dispatch::RunLoop::main().advance(5);
+        EXPECT_EQ(host.requests, 1);
+    }
 }
 
 TEST_F(ShootingRunTest, UnknownTimerSettingShootsAtOnce)
@@ -298,19 +309,30 @@ TEST_F(ShootingRunTest, APhotoThatCannotBeStoredStopsTheRunWithOneAlertAndCounts
     }
 }
 
-TEST_F(ShootingRunTest, AutomaticStartOpensItsOwnGroupUnlessAtTheLimit)
+// The photos of an automatic start join the newest group, the earlier run's; the shutter always opens a new one.
+TEST_F(ShootingRunTest, AnAutomaticStartJoinsTheEarlierRunsGroupUnlessAtTheLimit)
 {
     set(keys::shootingMode, ShootingRun::modeOnePhoto);
     makeRun();
+    run->Stop();
+    capture();
+    ASSERT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.groupsOpened, 1);
+
     run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
+    EXPECT_EQ(host.requests, 2);
+    capture();
     EXPECT_EQ(host.groupsOpened, 1);
-    EXPECT_EQ(host.requests, 1);
+
+    run->Stop();
+    EXPECT_EQ(host.groupsOpened, 2);
+    capture();
 
     host.storedPhotos = 3000;
     run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
-    EXPECT_EQ(host.requests, 1);
+    EXPECT_EQ(host.requests, 3);
 }
 
 TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
@@ -505,7 +527,7 @@ TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
     makeRun();
     run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
-    EXPECT_EQ(host.groupsOpened, 1);
+    EXPECT_EQ(host.groupsOpened, 0);
     dispatch::RunLoop::main().advance(2);
     EXPECT_EQ(host.requests, 0);
     run->Stop();
@@ -513,7 +535,7 @@ TEST_F(ShootingRunTest, TheShutterDuringATimedAutomaticStartCancelsIt)
     EXPECT_EQ(run->countDown(), 0);
     dispatch::RunLoop::main().advance(10);
     EXPECT_EQ(host.requests, 0);
-    EXPECT_EQ(host.groupsOpened, 1);
+    EXPECT_EQ(host.groupsOpened, 0);
 }
 
 TEST(ShootingRunDelayString, Parses)
