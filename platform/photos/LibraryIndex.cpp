@@ -281,7 +281,7 @@ Result<void> append(const std::filesystem::path& folder, const plist::Array& rec
     if (::fstat(fd.get(), &status) != 0)
         return failure("cannot look at");
     if (!S_ISREG(status.st_mode))
-        return makeError(path.string() + " is not a regular file", ENOTSUP);
+        return makeError(path.string() + " is not a regular file", files::kNotARegularFile);
     // A line cut short by a process killed as it appended is ended first, so that it stays a line of its own.
     char last = '\n';
     if (status.st_size > 0 && ::pread(fd.get(), &last, 1, status.st_size - 1) != 1)
