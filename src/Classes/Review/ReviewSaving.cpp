@@ -2,7 +2,6 @@
 
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Bundle.h"
-#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/photos/AssetCreationRequest.h"
@@ -13,8 +12,8 @@
 #include "src/Classes/Keys.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 #include "src/Classes/Review/ReviewSaveData.h"
-#include "src/Classes/Review/ReviewSavingRecord.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -200,7 +199,7 @@ void ReviewSaving::handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, s
             // The photo's record names the asset before the library writes it, so that a save cut short from here
             // on (a kill, a full disk) leaves the next save, in any process, to find out whether it was written.
             Result<void> recorded =
-                reviewsavingrecord::handed(*item, variant, request->placeholderForCreatedAsset().localIdentifier);
+                photolibraryrecord::handed(*item, variant, request->placeholderForCreatedAsset().localIdentifier);
             if (!recorded) {
                 // Left without resources the request fails the change: a photo saved unrecorded would be saved
                 // again by a save after a restart.
@@ -211,9 +210,7 @@ void ReviewSaving::handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, s
         },
         [weak, unrecorded, pause](Result<void> saved) {
             if (*unrecorded) {
-                const Error& failure = **unrecorded;
-                saved = photos::photosError(files::isOutOfSpace(failure) ? photos::WriteDiskSpace : photos::WriteFailed,
-                                            "the record of the save cannot be written: " + failure.message);
+                saved = photolibraryrecord::unrecordedError(**unrecorded);
             }
             if (auto saving = weak.lock())
                 saving->stepSaved(std::move(saved), pause);
@@ -255,8 +252,8 @@ void ReviewSaving::savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item)
 std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptured, bool stamped)
 {
     if (asCaptured)
-        return "as captured";
-    std::string variant = "unfiltered";
+        return photolibraryrecord::kAsCaptured;
+    std::string variant = photolibraryrecord::kUnfiltered;
     if (const std::shared_ptr<FilterItem>& filter = item.filterItem();
         filter && filter->fid() != FilterManager::kNoneFid) {
         char values[160];
@@ -265,14 +262,7 @@ std::string ReviewSaving::savedVariant(const FilterPhotoItem& item, bool asCaptu
                       double(filter->adjustGamma()), double(filter->adjustBrightness()));
         variant = values;
     }
-    return stamped ? variant + " stamped" : variant;
-}
-
-bool ReviewSaving::savedAsCaptured(const FilterPhotoItem& item)
-{
-    std::error_code error;
-    return std::filesystem::exists(item.rawPhotoPath(), error) || std::filesystem::exists(item.livePhotoPath(), error)
-        || std::filesystem::exists(item.portraitPhotoPath(), error);
+    return stamped ? photolibraryrecord::stamped(variant) : variant;
 }
 
 ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
@@ -281,7 +271,8 @@ ReviewSaving::Batch ReviewSaving::leaveOutSaved(const Batch& batch)
     std::vector<std::optional<std::string>> handed;
     bool any = false;
     for (const auto& item : batch) {
-        handed.push_back(reviewsavingrecord::handedAs(*item, savedVariant(*item, savedAsCaptured(*item), m_stamped)));
+        handed.push_back(photolibraryrecord::handedAs(
+            *item, savedVariant(*item, photolibraryrecord::savedAsCaptured(*item), m_stamped)));
         any = any || handed.back().has_value();
     }
     if (!any)

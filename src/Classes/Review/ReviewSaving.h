@@ -23,7 +23,7 @@ class AssetCreationRequest;
 // metadata written in, plain photos through their filter with their metadata rewritten), a damaged photo
 // skipped and counted, any other failure ending the run with its alert. A batch saved again (in this process or
 // after a restart or a kill) saves only the photos the library lacks, as each photo's record in the store tells
-// (ReviewSavingRecord.h). A quit lets a run finish for up to quitSaveSeconds (less when the quit's allowance has
+// (PhotoLibraryRecord.h). A quit lets a run finish for up to quitSaveSeconds (less when the quit's allowance has
 // less left), then stops it after the photo on its way: no step runs while the process ends. Main thread, except
 // the save steps, which come back to the main thread to report.
 class ReviewSaving : public std::enable_shared_from_this<ReviewSaving> {
@@ -88,7 +88,7 @@ private:
     void saveToRoll();
     void savePlainPhoto(const std::shared_ptr<FilterPhotoItem>& item);
     // One library change creating the photo's asset, with the resources `addResources` gives once the photo's
-    // record names the asset (see ReviewSavingRecord.h); then the step's end.
+    // record names the asset (see PhotoLibraryRecord.h); then the step's end.
     void handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, std::string variant,
                        std::function<void(photos::AssetCreationRequest&)> addResources, bool pause);
     void stepSaved(Result<void> saved, bool pause);
@@ -98,7 +98,6 @@ private:
     // What a save of the photo gives the library: as captured (a RAW, live or portrait photo), or through its
     // filter, with or without the date stamp. Saved once in each form.
     static std::string savedVariant(const FilterPhotoItem& item, bool asCaptured, bool stamped);
-    static bool savedAsCaptured(const FilterPhotoItem& item);
     void handleSaveError(const Error& error);
     // "2 of 10 photos are saved to your camera roll." for the alert of a batch cut short.
     std::string savedCountText() const;

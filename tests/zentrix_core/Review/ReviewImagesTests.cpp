@@ -13,6 +13,7 @@
 #include "platform/ui/controls/AlertController.h"
 #include "platform/ui/controls/Button.h"
 #include "platform/ui/drawing/Renderer.h"
+#include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterItem.h"
 #include "src/Classes/MVLib/MVLibSources/Filters/FilterManager/FilterManager.h"
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
@@ -734,6 +735,15 @@ protected:
         review->savePhotos();
         ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
     }
+    // The capture screen's auto-save of `photos`, after those it keeps for another try, to its end.
+    void autoSave(const std::vector<std::shared_ptr<PhotoItem>>& photos)
+    {
+        for (const auto& photo : photos)
+            autoSaver.enqueue(photo);
+        autoSaveEnded = false;
+        autoSaver.start();
+        ASSERT_TRUE(runUntil([&] { return autoSaveEnded; }));
+    }
     // The library takes `files` more photo files, then is full.
     static void fullAfter(int files)
     {
@@ -744,6 +754,10 @@ protected:
                 return makeError("No space left on device", ENOSPC);
             });
     }
+
+    bool autoSaveEnded = false;
+    PhotoAutoSaver autoSaver{PhotoAutoSaver::Panel{[](size_t) {}, [this] { autoSaveEnded = true; },
+                                                   [](const std::string&, const std::string&) {}}};
 };
 
 // A save cut short by a full library and done again by the screen of a new process saves only what the library
@@ -817,6 +831,52 @@ TEST_F(ReviewSavingAgainTest, EachFormOfAPhotoIsSavedOnce)
     ASSERT_NO_FATAL_FAILURE(save(nullptr));
     EXPECT_EQ(review->savedInLastRun(), 0u);
     EXPECT_EQ(libraryCount(), 4u);
+}
+
+// Photos auto-saved at capture are left out of the review's save in the form the auto-save gave the library, found
+// by their records after a restart: nothing new is saved and the person is told. A save through a filter is another
+// picture and is saved, as is a portrait the auto-save stamped, which the review saves as captured, unstamped.
+TEST_F(ReviewSavingAgainTest, PhotosAutoSavedAtCaptureAreSavedFromTheReviewOnlyInAnotherForm)
+{
+    const std::shared_ptr<FilterItem> filter = FilterManager::instance().allFilters().at(1);
+    for (const bool timestamps : {false, true}) {
+        SCOPED_TRACE(timestamps ? "stamped" : "unstamped");
+        ASSERT_TRUE(store->removeAll());
+        std::filesystem::remove_all(paths::photoLibrary());
+        defaults().setBool(timestamps, keys::timestamps);
+        const auto run = storeRun(3);
+        ASSERT_TRUE(files::writeAtomically(run[0]->portraitPhotoPath(), run[0]->photoFullData().value()));
+        ASSERT_NO_FATAL_FAILURE(autoSave(run));
+        ASSERT_EQ(libraryCount(), 3u);
+
+        restart();
+        ASSERT_NO_FATAL_FAILURE(save(nullptr));
+        EXPECT_EQ(review->savedInLastRun(), timestamps ? 1u : 0u);
+        if (!timestamps) {
+            ASSERT_NE(visibleAlert(), nullptr);
+            EXPECT_EQ(visibleAlert()->message(), "\n\nThese photos are already\nin your camera roll");
+        }
+        ASSERT_NO_FATAL_FAILURE(save(filter));   // the plain photos filtered; the portrait is as captured again
+        EXPECT_EQ(review->savedInLastRun(), 2u);
+        EXPECT_EQ(libraryCount(), timestamps ? 6u : 5u);
+    }
+}
+
+// The other way round: photos the full library refused at capture, kept for the next auto-save, and saved from the
+// review since, are not saved again by that auto-save.
+TEST_F(ReviewSavingAgainTest, PhotosSavedFromTheReviewAreNotAutoSavedAgain)
+{
+    const auto run = storeRun(2);
+    open();
+    fullAfter(0);
+    ASSERT_NO_FATAL_FAILURE(autoSave(run));
+    ASSERT_EQ(autoSaver.waitingForRetry(), 2u);
+    photos::PhotoLibrary::sharedPhotoLibrary().setWriteCheckForTesting({});
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    ASSERT_EQ(libraryCount(), 2u);
+    ASSERT_NO_FATAL_FAILURE(autoSave({}));
+    EXPECT_EQ(autoSaver.waitingForRetry(), 0u);
+    EXPECT_EQ(libraryCount(), 2u);
 }
 
 // A photo whose record cannot be written is not handed to the library, where a save after a restart could not

@@ -18,6 +18,28 @@
 #include "src/Classes/MVLib/MVLibSources/UIElements/DrawWatermark.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoGroup.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
+
+namespace {
+
+// A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
+bool isRaw(const PhotoItem& item)
+{
+    std::error_code error;
+    return std::filesystem::exists(item.rawPhotoPath(), error);
+}
+
+// What the photo's record calls this save: the variant the review's save of the photo without a filter looks for,
+// so that a photo saved here is not saved there a second time, nor here again once saved there. A photo with a
+// companion stamped here is not what the review saves of it (as captured, unstamped), and is recorded apart.
+std::string savedVariant(const PhotoItem& item, bool withDateStamp)
+{
+    const std::string variant =
+        photolibraryrecord::savedAsCaptured(item) ? photolibraryrecord::kAsCaptured : photolibraryrecord::kUnfiltered;
+    return withDateStamp && !isRaw(item) ? photolibraryrecord::stamped(variant) : variant;
+}
+
+}
 
 PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
     : m_panel(std::move(panel)), m_pending(std::make_shared<PendingAutoSave>(std::move(pendingFile)))
@@ -155,9 +177,7 @@ Result<plist::Data> PhotoAutoSaver::dataForSaving(const PhotoItem& item, bool wi
     if (!data)
         return makeError("the photo has no image data");
     const plist::Dict metadata = item.photoMetadata().value_or(plist::Dict{});
-    // A RAW photo is saved as its DNG, which has no pixels to draw a stamp on.
-    std::error_code error;
-    if (!withDateStamp || std::filesystem::exists(item.rawPhotoPath(), error))
+    if (!withDateStamp || isRaw(item))
         return camerarollmetadata::capturedDataForSaving(*data, metadata);
     const auto time = metadata.find("time");
     Result<Image> image = Image::decode(*data);
@@ -189,7 +209,16 @@ void PhotoAutoSaver::saveNext()
         saveNext();
         return;
     }
-    Result<plist::Data> data = dataForSaving(*item, UserDefaults::standardUserDefaults().boolForKey(keys::timestamps));
+    const bool withDateStamp = UserDefaults::standardUserDefaults().boolForKey(keys::timestamps);
+    std::string variant = savedVariant(*item, withDateStamp);
+    if (photolibraryrecord::inLibrary(*item, variant)) {
+        // Saved in this form already (from the review, or by a save of this one that was cut short).
+        zlog::info("auto-save skips a photo the photo library holds already");
+        m_pending->done(path);
+        saveNext();
+        return;
+    }
+    Result<plist::Data> data = dataForSaving(*item, withDateStamp);
     if (!data) {
         zlog::error("Failed to add metadata to the image: ", data.error().message);
         ++m_failures;
@@ -201,14 +230,24 @@ void PhotoAutoSaver::saveNext()
     if (m_queue.empty() && std::exchange(m_panelShown, false) && m_panel.lastHandedOver)
         m_panel.lastHandedOver();
     std::weak_ptr<bool> alive = m_alive;
+    auto unrecorded = std::make_shared<std::optional<Error>>();
     photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [data = std::move(data.value()), pending = m_pending, path] {
+        [item, variant = std::move(variant), data = std::move(data.value()), pending = m_pending, path, unrecorded] {
             auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
+            // Kept before the library writes anything: a save cut short then finds out whether it has the photo, and
+            // a save from the review leaves it out. Left without resources the request fails the change: a photo
+            // saved unrecorded would be saved again by the review.
+            if (Result<void> recorded = photolibraryrecord::handed(*item, variant, asset); !recorded) {
+                *unrecorded = recorded.error();
+                return;
+            }
+            pending->handed(path, asset);
             request->addResourceWithType(photos::ResourceType::Photo, data);
-            // Kept before the library writes anything: a save cut short then finds out whether it has the photo.
-            pending->handed(path, request->placeholderForCreatedAsset().localIdentifier);
         },
-        [this, alive, pending = m_pending, path](Result<void> saved) {
+        [this, alive, pending = m_pending, path, unrecorded](Result<void> saved) {
+            if (*unrecorded)
+                saved = photolibraryrecord::unrecordedError(**unrecorded);
             // A photo the library refused stays recorded: it is saved again, by the next save or start. One whose
             // data the library cannot take never will be, and is given up.
             const bool keep = !saved && saved.error().code != photos::WriteInvalidData;

@@ -14,7 +14,9 @@
 // with rewritten metadata (capture time as its dates, maker and model, the stored GPS fix, orientation and its
 // own pixel size); with "TIMESTAMPS" on, the date-stamped image is what is saved. A photo that cannot be
 // saved is counted and the user told at the end; every photo stays in the store, and one the photo library
-// refused (a full disk) is saved again by the next auto-save, or at the next start. Main thread.
+// refused (a full disk) is saved again by the next auto-save, or at the next start. Each photo's record of what
+// the library was handed (PhotoLibraryRecord.h) is written as the review's save writes it, so that neither saves
+// again, in the same form, what the other has saved. Main thread.
 class PhotoAutoSaver {
 public:
     struct Panel {

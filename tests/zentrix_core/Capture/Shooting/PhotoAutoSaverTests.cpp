@@ -22,6 +22,7 @@
 #include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
+#include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
@@ -231,6 +232,27 @@ TEST_F(PhotoAutoSaverTest, PhotosTheLibraryRefusesAreSavedByTheNextSaveOrStart)
         EXPECT_EQ(library().fetchAssets().size(), before + (sameProcess ? 3 : 2));
         EXPECT_FALSE(std::filesystem::exists(pending));
     }
+}
+
+// A photo whose record of the save cannot be written is not handed to the library, where the review's save could
+// not tell it was there: it is kept and saved, once, by the next auto-save.
+TEST_F(PhotoAutoSaverTest, APhotoWhoseRecordCannotBeWrittenIsKeptForTheNextSave)
+{
+    const auto photo = storePhoto(1700000000);
+    const std::filesystem::path obstacle = photo->photoPathWithType(photofiles::kSavedToLibrary) / "in-the-way";
+    std::filesystem::create_directories(obstacle);
+    saver->enqueue(photo);
+    saveAll();
+    EXPECT_EQ(alerts, std::vector<std::string>{"Saving Failed"});
+    EXPECT_EQ(saver->waitingForRetry(), 1u);
+    EXPECT_TRUE(library().fetchAssets().empty());
+
+    std::filesystem::remove_all(obstacle.parent_path());
+    alerts.clear();
+    hidden = false;
+    saveAll();
+    EXPECT_TRUE(alerts.empty());
+    EXPECT_EQ(library().fetchAssets().size(), 1u);
 }
 
 // The panel and its Cancel stay only while a photo waits to be handed to the library: with the last one handed,

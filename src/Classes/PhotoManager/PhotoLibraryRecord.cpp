@@ -1,13 +1,17 @@
-#include "src/Classes/Review/ReviewSavingRecord.h"
+#include "src/Classes/PhotoManager/PhotoLibraryRecord.h"
 
+#include <algorithm>
 #include <cerrno>
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/photos/PhotoLibrary.h"
+#include "platform/photos/PhotosError.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
 
-namespace reviewsavingrecord {
+namespace photolibraryrecord {
 
 namespace {
 
@@ -31,6 +35,15 @@ plist::Dict readEntries(const std::filesystem::path& file)
 
 }
 
+std::string stamped(const std::string& variant) { return variant + " stamped"; }
+
+bool savedAsCaptured(const PhotoItem& photo)
+{
+    std::error_code error;
+    return std::filesystem::exists(photo.rawPhotoPath(), error) || std::filesystem::exists(photo.livePhotoPath(), error)
+        || std::filesystem::exists(photo.portraitPhotoPath(), error);
+}
+
 Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier)
 {
     const std::filesystem::path file = photo.photoPathWithType(photofiles::kSavedToLibrary);
@@ -39,6 +52,12 @@ Result<void> handed(const PhotoItem& photo, const std::string& variant, const st
     plist::Dict entries = readEntries(file);
     entries[variant] = localIdentifier;
     return plist::writeFile(file, std::move(entries), plist::Format::Xml);
+}
+
+Error unrecordedError(const Error& failure)
+{
+    return photos::photosError(files::isOutOfSpace(failure) ? photos::WriteDiskSpace : photos::WriteFailed,
+                               "the record of the save cannot be written: " + failure.message);
 }
 
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)
@@ -51,6 +70,16 @@ std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& v
     if (entry == entries.end() || !entry->second.isString())
         return std::nullopt;
     return entry->second.stringOr("");
+}
+
+bool inLibrary(const PhotoItem& photo, const std::string& variant)
+{
+    const std::optional<std::string> asset = handedAs(photo, variant);
+    if (!asset)
+        return false;
+    const std::vector<photos::Asset> held = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    return std::any_of(held.begin(), held.end(),
+                       [&](const photos::Asset& each) { return each.localIdentifier == *asset; });
 }
 
 }

@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string>
+
+#include "platform/foundation/Result.h"
+
+class PhotoItem;
+
+// What the photo library was handed of a stored photo, kept in the photo's own folder, so that a save done again
+// (in this process, or after a restart or a kill) saves only what the library lacks, whichever saved it first: the
+// review's save or the auto-save at capture. The file is an XML property list {"<variant>": "<localIdentifier>"}:
+// for each way the photo was saved (as captured, or through a filter, with or without the date stamp), the library
+// asset it became. An entry is written, atomically, before the library writes the asset: a save that then fails or
+// is cut short leaves an entry whose asset the library does not hold, which counts as not saved, as does an asset
+// removed from the library since. The file goes with the photo's folder when the photo is removed. Any thread; one
+// save of a photo at a time (the library's changes run one after another).
+namespace photolibraryrecord {
+
+// The variants a save without a filter gives the library: a RAW, live or portrait photo goes as captured, a plain
+// photo unfiltered; either may carry the date stamp (stamped()).
+inline constexpr const char* kAsCaptured = "as captured";
+inline constexpr const char* kUnfiltered = "unfiltered";
+std::string stamped(const std::string& variant);
+
+// The photo has a RAW, live or portrait companion, with which it goes to the library as captured.
+bool savedAsCaptured(const PhotoItem& photo);
+
+// Before the library writes it: this variant of the photo becomes the asset `localIdentifier`.
+Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier);
+// A hand-over whose record could not be written, as the library's error the save fails with: the photo is not
+// given to the library, where a save after a restart could not tell it was there.
+Error unrecordedError(const Error& failure);
+
+// The asset this variant of the photo was handed to the library as; none when the record has no such entry (a
+// record that cannot be read is logged and counts as none).
+std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant);
+// The library holds this variant of the photo, as its record names it.
+bool inLibrary(const PhotoItem& photo, const std::string& variant);
+
+}
