@@ -333,32 +333,46 @@ TEST_F(ZTCaptureExtViewControllerTest, AFullDiskStopsTheRunWithAnAlertThatCounts
 }
 
 // A quit must end whatever the camera does: its close waits for the photos on their way only for the quit's time
-// left, says in the log what it gave up, and writes nothing that comes after it into the folder handed over.
+// left, says in the log what it gave up, and writes nothing that comes after it into the folder handed over. A quit
+// that comes while an ordinary close waits cuts that wait short so.
 TEST_F(ZTCaptureExtViewControllerTest, AQuitsCloseWaitsForPhotosOnTheirWayOnlyForTheQuitsTimeAndLogsWhatItGaveUp)
 {
-    open(settingsWith([](ZTSettingContext& s) {
-        s.shootingMode = 2;   // one photo
-        s.livePhotosEnabled = true;
-    }));
-    ASSERT_TRUE(tap("captureButton"));
-    // The movie is recorded on for 1.5 s of the run loop's clock, which stands still during the close.
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().iCount() == 1; }, hangLimit));
-    // The quit began long enough ago that a fifth of a second is left of its time for its own work.
-    ui::Application& application = ui::Application::shared();
-    application.startQuitClock(
-        std::chrono::steady_clock::now()
-        - std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-            std::chrono::duration<double>(ui::Application::quitAllowance - ui::Application::quitEndReserve - 0.2)));
-    const LogCapture log;
-    application.terminate();
-    EXPECT_TRUE(log.containsPart("The quit closes the lock screen before everything on its way has landed: "
-                                 + storefailure::lostShotsText(0, 1)))
-        << testing::PrintToString(log.lines());
-    advance(2);
-    ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
-    EXPECT_TRUE(std::filesystem::exists(home() / "content" / "0001" / "p.im"));
-    EXPECT_FALSE(std::filesystem::exists(home() / "content" / "0001" / "live.mov"));
-    EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+    for (bool duringAClose : {false, true}) {
+        SCOPED_TRACE(duringAClose ? "during a close" : "a quit");
+        std::filesystem::remove_all(home() / "content");
+        open(settingsWith([](ZTSettingContext& s) {
+            s.shootingMode = 2;   // one photo
+            s.livePhotosEnabled = true;
+        }));
+        ASSERT_TRUE(tap("captureButton"));
+        // The movie is recorded on for 1.5 s of the run loop's clock, which stands still during the close.
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().iCount() == 1; }, hangLimit));
+        const LogCapture log;
+        auto quit = [] {
+            // The quit began long enough ago that a fifth of a second is left of its time for its own work.
+            ui::Application& application = ui::Application::shared();
+            application.startQuitClock(
+                std::chrono::steady_clock::now()
+                - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+                    ui::Application::quitAllowance - ui::Application::quitEndReserve - 0.2)));
+            application.terminate();
+        };
+        if (duringAClose) {
+            dispatch::mainQueue().async(quit);
+            screen->close();
+        } else {
+            quit();
+        }
+        EXPECT_TRUE(log.containsPart("The quit closes the lock screen before everything on its way has landed: "
+                                     + storefailure::lostShotsText(0, 1)))
+            << testing::PrintToString(log.lines());
+        advance(2);
+        ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
+        EXPECT_TRUE(std::filesystem::exists(home() / "content" / "0001" / "p.im"));
+        EXPECT_FALSE(std::filesystem::exists(home() / "content" / "0001" / "live.mov"));
+        EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+        ui::Application::shared().resetForTesting();
+    }
 }
 
 // The application's quit closes the lock screen while the camera still answers: the photo on its way lands.
