@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -28,19 +29,21 @@ fs::path applicationPath()
         / "zentrix";
 }
 
-// This process's environment with the application's folders set, as the script runner sets them.
+// This process's environment with the application's folders and the least limit of its waits set, as the script
+// runner sets them.
 std::vector<std::string> environmentFor(const fs::path& folder)
 {
     std::vector<std::string> variables;
     for (char** variable = environ; *variable; ++variable) {
         const std::string entry = *variable;
         if (!entry.starts_with("HOME=") && !entry.starts_with("ZENTRIX_HOME=")
-            && !entry.starts_with("ZENTRIX_PHOTO_LIBRARY="))
+            && !entry.starts_with("ZENTRIX_PHOTO_LIBRARY=") && !entry.starts_with("ZENTRIX_WAIT_LIMIT="))
             variables.push_back(entry);
     }
     variables.push_back("HOME=" + (folder / "user").string());
     variables.push_back("ZENTRIX_HOME=" + (folder / "home").string());
     variables.push_back("ZENTRIX_PHOTO_LIBRARY=" + (folder / "library").string());
+    variables.push_back("ZENTRIX_WAIT_LIMIT=" + std::to_string(int64_t(std::ceil(applicationWaitLimitHere()))));
     return variables;
 }
 
@@ -55,7 +58,9 @@ std::vector<char*> pointersTo(std::vector<std::string>& strings)
 
 }
 
-ApplicationProcess::ApplicationProcess(const fs::path& folder, const std::string& device) : m_folder(folder)
+ApplicationProcess::ApplicationProcess(const fs::path& folder, const std::string& device,
+                                       const std::vector<std::string>& more)
+    : m_folder(folder)
 {
     for (const char* name : {"home", "library", "user"})
         fs::create_directories(folder / name);
@@ -64,6 +69,7 @@ ApplicationProcess::ApplicationProcess(const fs::path& folder, const std::string
     if (!device.empty())
         arguments.insert(arguments.begin() + 1, {"--device", device});
     std::vector<std::string> environment = environmentFor(folder);
+    environment.insert(environment.end(), more.begin(), more.end());
     std::vector<char*> argv = pointersTo(arguments);
     std::vector<char*> envp = pointersTo(environment);
     const std::string errorsPath = (folder / "errors.log").string();
@@ -117,7 +123,7 @@ std::optional<std::string> ApplicationProcess::act(const std::string& commands)
     const size_t from = m_read.size();
     send(commands + "report\n");
     constexpr char reportEnd[] = "photo library: ";
-    const double giveUpAt = now() + hangLimit;
+    const double giveUpAt = now() + applicationWaitLimitHere();
     for (;;) {
         const size_t mark = m_read.find(reportEnd, from);
         if (mark != std::string::npos) {
@@ -156,7 +162,7 @@ std::optional<ApplicationProcess::Ended> ApplicationProcess::waitForEnd() { retu
 std::optional<ApplicationProcess::Ended> ApplicationProcess::reap(double startedAt)
 {
     // The process's output is drained meanwhile, so that a full pipe never holds it.
-    const double giveUpAt = startedAt + hangLimit;
+    const double giveUpAt = startedAt + applicationWaitLimitHere();
     while (now() < giveUpAt) {
         int status = 0;
         const pid_t ended = ::waitpid(m_pid, &status, WNOHANG);

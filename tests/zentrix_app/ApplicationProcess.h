@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 // The application as a person starts it, in a process of its own, over a home, a photo library and a user folder
 // under `folder` (as the script tests run it). Its script comes a few commands at a time on its standard input, so
@@ -11,7 +12,9 @@
 // it, which tells that every command before it has been acted out.
 class ApplicationProcess {
 public:
-    ApplicationProcess(const std::filesystem::path& folder, const std::string& device = {});
+    // `environment` holds more variables for it, as "NAME=value".
+    ApplicationProcess(const std::filesystem::path& folder, const std::string& device = {},
+                       const std::vector<std::string>& environment = {});
     // A process still running is killed: a test that failed half-way leaves nothing behind.
     ~ApplicationProcess();
     ApplicationProcess(const ApplicationProcess&) = delete;
@@ -30,7 +33,7 @@ public:
         double seconds;   // from the signal (or the script's end) to the process's exit, in real time
         int status;       // the exit status, or 128 + the signal that killed it
     };
-    // Sends SIGTERM, then waits for the process to end; none when it outlives the hang limit (it is then killed).
+    // Sends SIGTERM, then waits for the process to end; none when it outlives the hang limit (it is killed then).
     std::optional<Ended> terminate();
     // Waits for the process to end by itself.
     std::optional<Ended> waitForEnd();

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fcntl.h>
@@ -32,6 +33,9 @@ using Clock = std::chrono::steady_clock;
 
 // What the README promises of a quit in any state.
 constexpr std::chrono::seconds quitLimit{30};
+
+// How long a wait for the application lasts: only a hang ends it, and never before the application's own waits do.
+std::chrono::duration<double> applicationLimit() { return std::chrono::duration<double>(applicationWaitLimitHere()); }
 
 class LockScreenQuitTest : public testing::Test {
 protected:
@@ -65,6 +69,7 @@ protected:
         const std::string log = (folder / "log").string();
         const std::string library = (folder / "library").string();
         const std::string user = (folder / "user").string();
+        const std::string waitLimit = std::to_string(int64_t(std::ceil(applicationWaitLimitHere())));
         child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
@@ -73,6 +78,7 @@ protected:
             ::dup2(out, 2);
             ::setenv("ZENTRIX_PHOTO_LIBRARY", library.c_str(), 1);
             ::setenv("HOME", user.c_str(), 1);
+            ::setenv("ZENTRIX_WAIT_LIMIT", waitLimit.c_str(), 1);
             const std::string path = application.string();
             const std::string scriptPath = scriptFile.string();
             ::execl(path.c_str(), path.c_str(), "--device", "iPhone16,1", "--home", home.c_str(), "--script",
@@ -111,7 +117,7 @@ protected:
     // Waits for the application to have written `wanted` shots (or to have ended); only a hang ends the wait.
     bool waitForShots(size_t wanted)
     {
-        const auto giveUp = Clock::now() + std::chrono::duration_cast<Clock::duration>(hangLimitDuration);
+        const auto giveUp = Clock::now() + std::chrono::duration_cast<Clock::duration>(applicationLimit());
         while (shotsWritten() < wanted && Clock::now() < giveUp) {
             int status = 0;
             if (::waitpid(child, &status, WNOHANG) == child) {
@@ -127,7 +133,7 @@ protected:
     void expectTheNextStartStores(size_t shots)
     {
         launch("waitfor camera\nwaitfor photos " + std::to_string(shots) + " 600\n");
-        ASSERT_EQ(exitWithin(hangLimitDuration * 5), 0) << logText();
+        ASSERT_EQ(exitWithin(applicationLimit() * 2), 0) << logText();   // its two waits
         PhotoManager store(folder / "home" / "Library" / "photos");
         store.reloadData();
         EXPECT_EQ(store.allPhotos().size(), shots) << logText();

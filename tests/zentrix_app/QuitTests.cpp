@@ -13,6 +13,7 @@
 #include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ApplicationProcess.h"
+#include "tools/zentrix/QuitWatchdog.h"
 
 #include <chrono>
 #include <csignal>
@@ -61,7 +62,9 @@ std::vector<fs::path> unfinishedFiles(const fs::path& folder)
 // Polls a state that shows only in the files (a movie being written), with only the hang limit.
 bool waitForFiles(const std::function<bool()>& holds)
 {
-    const auto giveUpAt = std::chrono::steady_clock::now() + hangLimitDuration;
+    const auto giveUpAt = std::chrono::steady_clock::now()
+        + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                              std::chrono::duration<double>(applicationWaitLimitHere()));
     while (!holds()) {
         if (std::chrono::steady_clock::now() > giveUpAt)
             return false;
@@ -199,6 +202,33 @@ TEST_F(QuitTest, AQuitDuringAHeldRawSaveEndsInTimeAndTheNextStartSavesThePhotoOn
     const std::vector<photos::Asset> saved = photos::LibraryFolder(library()).assets();
     EXPECT_EQ(saved.size(), 1u);
     EXPECT_EQ(unfinishedFiles(home()), std::vector<fs::path>{});
+}
+
+// The test harness drives the application through its input, a line at a time: a signal while the application
+// waits for the next line ends it in order, as during any other command, not by the watchdog.
+TEST_F(QuitTest, ASignalWhileTheScriptWaitsForItsNextLineEndsTheApplicationInOrder)
+{
+    ApplicationProcess application(home());
+    ASSERT_TRUE(application.started());
+    ASSERT_TRUE(application.act("waitfor camera\n")) << application.errors();
+    expectEndedInTime(application.terminate(), application);
+}
+
+// A quit held for good (the test's switch makes it wait for ever once it has begun) is ended by the watchdog: within
+// the allowance, yet not before the quit's own work had its time; with the signal's status, as a quit that ends in
+// order; and saying so. This one waits out the real watchdog.
+TEST_F(QuitTest, AQuitHeldForGoodIsEndedByTheWatchdogWithinTheAllowanceWithTheSignalsStatus)
+{
+    ApplicationProcess application(home(), {}, {"ZENTRIX_TEST_QUIT_HANGS=1"});
+    ASSERT_TRUE(application.started());
+    ASSERT_TRUE(application.act("waitfor camera\n")) << application.errors();
+    const std::optional<ApplicationProcess::Ended> ended = application.terminate();
+    ASSERT_TRUE(ended) << "the watchdog never ended the quit\n" << application.errors();
+    EXPECT_LT(ended->seconds, ui::Application::quitAllowance) << application.errors();
+    EXPECT_GE(ended->seconds, ui::Application::quitAllowance - ui::Application::quitEndReserve) << application.errors();
+    EXPECT_EQ(ended->status, endedBySignal) << application.errors();
+    EXPECT_NE(application.errors().find("the quit hangs for good"), std::string::npos) << application.errors();
+    EXPECT_NE(application.errors().find(quitwatchdog::cutShortLine), std::string::npos) << application.errors();
 }
 
 }

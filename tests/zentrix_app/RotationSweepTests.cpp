@@ -32,6 +32,7 @@ protected:
         std::vector<std::string> faults = screenchecks::fillsTheWindow();
         for (auto more :
              {screenchecks::controlsInside(), screenchecks::followsThePhone(held()),
+              screenchecks::standAsHeld(route.turnedControls, held()),
               route.content.empty() ? std::vector<std::string>{} : screenchecks::contentDrawn(route.content)})
             faults.insert(faults.end(), more.begin(), more.end());
         if (!ui::EventInjector::findView(route.shown))

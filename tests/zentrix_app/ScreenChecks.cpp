@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <numbers>
 #include <sstream>
 
 namespace screenchecks {
@@ -244,6 +246,31 @@ std::vector<std::string> followsThePhone(ui::DeviceOrientation heldDevice)
     if (shown == held)
         return {};
     return {std::string("held ") + orientationName(held) + ", the screen that turns shows " + orientationName(shown)};
+}
+
+std::vector<std::string> standAsHeld(const std::vector<std::string>& controls, ui::DeviceOrientation held)
+{
+    // Held with the top to the left (landscape left), a control turns a quarter turn clockwise to stand upright.
+    double wanted = 0;
+    if (held == ui::DeviceOrientation::LandscapeLeft)
+        wanted = std::numbers::pi / 2;
+    else if (held == ui::DeviceOrientation::LandscapeRight)
+        wanted = -std::numbers::pi / 2;
+    std::vector<std::string> faults;
+    for (const std::string& identifier : controls) {
+        const ui::View* control = ui::EventInjector::findView(identifier);
+        if (!control) {
+            faults.push_back("no \"" + identifier + "\" on the screen");
+            continue;
+        }
+        const AffineTransform turn = control->transform();
+        const double angle = std::atan2(turn.b, turn.a);
+        if (std::abs(angle - wanted) > 1e-6)
+            faults.push_back("\"" + identifier + "\" stands turned by "
+                             + std::to_string(int(std::lround(angle * 180 / std::numbers::pi))) + " degrees, not "
+                             + std::to_string(int(std::lround(wanted * 180 / std::numbers::pi))));
+    }
+    return faults;
 }
 
 std::vector<std::string> reachable(const std::vector<std::string>& closers)

@@ -18,6 +18,9 @@ std::vector<std::string> contentDrawn(const std::string& identifier);
 // The screen in charge shows an orientation it supports, and the one the phone is held in (as the person turned
 // it, whatever the application wrote as the device's orientation) when it turns so.
 std::vector<std::string> followsThePhone(ui::DeviceOrientation held);
+// The controls named (of a screen that stays upright) stand as the phone is held: turned a quarter turn one way or
+// the other when it is held sideways, upright otherwise.
+std::vector<std::string> standAsHeld(const std::vector<std::string>& controls, ui::DeviceOrientation held);
 // Controls among `closers` that a finger reaches now.
 std::vector<std::string> reachable(const std::vector<std::string>& closers);
 

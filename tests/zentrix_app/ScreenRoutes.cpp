@@ -15,6 +15,26 @@ std::vector<Step> plus(std::vector<Step> steps, const std::vector<Step>& more)
     return steps;
 }
 
+// The capture on the locked phone, opened by `opens`. It may start a run by itself as it opens: a counted one ends,
+// where a continuous one would shoot for as long as the sweep turns the phone. The capture screen hands the lock
+// screen its settings as it appears, so it appears again (Settings opened and closed) after the setting. Opened
+// sideways, it starts as the phone is held: its controls stand so from the start.
+ScreenRoute lockScreenCapture(const std::string& name, const std::string& opens)
+{
+    return {.name = name,
+            .setup = {"SHOOTING_MODE 2"},
+            .steps = {{"tap settingsButton", "view settings-table"},
+                      {"tap settings-done", "camera"},
+                      {opens, "shown lockScreenPreview"}},
+            .shown = "lockScreenPreview",
+            .content = "lockScreenPreview",
+            .exits = {{{"lockscreen close", "camera"}}},
+            .touchable = false,
+            .leastSystemVersion = 18,
+            // Its top row and shutter.
+            .turnedControls = {"settingsButton", "torchButton", "captureButton"}};
+}
+
 std::vector<ScreenRoute> makeRoutes()
 {
     const std::vector<std::string> folders = {"CREATE_FOLDERS_IS_ON true"};
@@ -146,19 +166,7 @@ std::vector<ScreenRoute> makeRoutes()
          .touchable = false},
 
         // The capture opened from the lock screen.
-        // It may start a run by itself as it opens: a counted one ends, where a continuous one would shoot for as
-        // long as the sweep turns the phone. The capture screen hands the lock screen its settings as it appears,
-        // so it appears again (Settings opened and closed) after the setting.
-        {.name = "LockScreenCapture",
-         .setup = {"SHOOTING_MODE 2"},
-         .steps = {{"tap settingsButton", "view settings-table"},
-                   {"tap settings-done", "camera"},
-                   {"lockscreen open", "shown lockScreenPreview"}},
-         .shown = "lockScreenPreview",
-         .content = "lockScreenPreview",
-         .exits = {{{"lockscreen close", "camera"}}},
-         .touchable = false,
-         .leastSystemVersion = 18},
+        lockScreenCapture("LockScreenCapture", "lockscreen open"),
 
         // Screens opened after an upright-only screen closed, or closed and opened again, come up as the phone is
         // held (opened sideways, the phone was turned on the capture screen first), whatever was on the screen
@@ -268,6 +276,9 @@ std::vector<ScreenRoute> makeRoutes()
                    {"tap moreButton", "view more-table"}},
          .shown = "more-table",
          .exits = {{{"tap more-back", "camera"}}}},
+
+        // The lock-screen capture opened from the widget's control, as from the lock screen.
+        lockScreenCapture("LockScreenCaptureFromWidget", "widget control"),
     };
 }
 

@@ -34,6 +34,9 @@ struct ScreenRoute {
     bool covers = true;           // false for a panel over part of its parent, whose ways out stay in reach
     bool touchable = true;        // whether `shown` takes touches (else it need only be on the screen)
     int leastSystemVersion = 0;   // the system a device needs for the screen (0: any)
+    // Controls of a screen that stays upright which turn to stand as the phone is held (a quarter turn when it is
+    // held sideways), from the moment the screen opens.
+    std::vector<std::string> turnedControls = {};
 };
 
 const std::vector<ScreenRoute>& routes();

@@ -7,6 +7,7 @@
 #include "platform/graphics/ImagePropertyKeys.h"
 #include "platform/services/LockedCameraCapture.h"
 #include "platform/ui/app/Application.h"
+#include "platform/ui/app/Device.h"
 #include "platform/ui/app/Screen.h"
 #include "platform/ui/app/Window.h"
 #include "platform/ui/controls/Button.h"
@@ -58,13 +59,15 @@ std::optional<std::pair<uint32_t, uint32_t>> tiffSize(const std::vector<uint8_t>
 
 // Over the application's windows and under its alerts, as the system shows the locked camera.
 constexpr double lockScreenWindowLevel = ui::Window::levelNormal + 1;
-// The settings are read from the stored context on another thread; the screen builds itself once they come.
-constexpr double settingsWait = 5;
+// The lock-screen capture's screen reads the settings stored for it only from this system version on.
+constexpr int lockScreenSystemVersion = 18;
 
 }
 
 Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
 {
+    if (ui::Device::current().systemMajorVersion() < lockScreenSystemVersion)
+        return makeError("the lock-screen capture needs system version 18 or later");
     Result<std::filesystem::path> folder = LockedCameraCaptureManager::shared().beginSession();
     if (!folder)
         return folder.error();
@@ -83,9 +86,14 @@ Result<std::unique_ptr<LockScreenExtension>> LockScreenExtension::open()
     extension->m_window->setRootViewController(extension->m_screen);
     extension->m_window->makeKeyAndVisible();
     ZTCaptureExtViewController& screen = *extension->m_screen;
-    if (!dispatch::RunLoop::main().runUntil([&screen] { return screen.appContext().has_value(); }, settingsWait)) {
+    // The settings are read from the stored context on another thread, which on a busy machine may take a while:
+    // the screen builds itself once they come, and only a hang ends the wait.
+    if (Result<void> built = scriptwaits::waitUntil(
+            [&screen] { return screen.appContext().has_value(); }, scriptwaits::defaultLimitSeconds,
+            [] { return std::string("the lock-screen capture got no settings"); });
+        !built) {
         extension->close();
-        return makeError("the lock-screen capture got no settings (it needs system version 18 or later)");
+        return built.error();
     }
     return extension;
 }

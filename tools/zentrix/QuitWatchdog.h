@@ -1,5 +1,10 @@
 #pragma once
+#include "platform/ui/app/Application.h"
+
+#include <atomic>
 #include <chrono>
+#include <functional>
+#include <semaphore.h>
 
 // Ends the process when a quit overruns its allowance, in whatever state it is: the quit's own waits keep within
 // the allowance, so this only ever ends a quit that something holds without a bound (a wait that never ends, a
@@ -7,14 +12,52 @@
 // next start, as after a kill.
 namespace quitwatchdog {
 
-// Starts the watching thread; a quit started by a signal ends with `signalStatus` when cut short.
-void start(double allowanceSeconds, int signalStatus);
-// The quit begins now. Async-signal-safe: a signal handler calls it.
+// How long after the quit began the watchdog ends a process that has not ended by itself: the allowance, less
+// what the system takes to tear the process down.
+inline constexpr double allowanceSeconds = ui::Application::quitAllowance - 1;
+
+// The line the process leaves on its standard error when the watchdog ends it.
+inline constexpr char cutShortLine[] = "zentrix: the quit did not end in time; the process is ended as it stands\n";
+
+// One watch over a quit. The process has one (below); a test drives its own with a clock and an end of its own.
+class Watch {
+public:
+    struct Ending {
+        std::function<void(std::chrono::duration<double>)> sleep;   // lets this much time pass
+        std::function<void(int status)> end;   // ends the process with this exit status (and does not return)
+    };
+    // A quit begun by a signal ends with `signalStatus` when cut short.
+    Watch(double allowanceSeconds, int signalStatus, Ending ending);
+    ~Watch();
+    Watch(const Watch&) = delete;
+    Watch& operator=(const Watch&) = delete;
+
+    // The watching thread's work: waits for the quit to begin, lets the allowance pass and ends the process with
+    // the status of the quit.
+    void watch();
+    // The quit begins now. Async-signal-safe: a signal handler calls it.
+    void noteSignal();
+    // The quit begins now (unless it has already), and ends with `status` when cut short.
+    void noteQuit(int status);
+    // When the quit began, as the watching thread learnt it (at once): a signal's time, not the time the main
+    // thread came to notice it. Now, when no quit has begun.
+    std::chrono::steady_clock::time_point quitBegan() const;
+
+private:
+    double m_allowanceSeconds;
+    Ending m_ending;
+    sem_t m_quitBegun;                  // posted by the signal handler or the quit: sem_post is async-signal-safe
+    std::atomic<int> m_statusWhenCut;   // the exit status of a quit cut short
+    std::atomic<bool> m_begun{false};
+    std::atomic<std::chrono::steady_clock::time_point> m_beganAt{};
+};
+
+// The process's watch: starts its watching thread, which sleeps in real time and ends the process with
+// `cutShortLine`. A quit started by a signal ends with `signalStatus` when cut short.
+void start(int signalStatus);
+// The process's watch's noteSignal, noteQuit and quitBegan (after start).
 void noteSignal();
-// The quit begins now (unless it has already), and ends with `status` when cut short.
 void noteQuit(int status);
-// When the quit began, as the watching thread learnt it (at once): a signal's time, not the time the main thread
-// came to notice it. Now, when no quit has begun.
 std::chrono::steady_clock::time_point quitBegan();
 
 }

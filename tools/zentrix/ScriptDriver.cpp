@@ -256,9 +256,21 @@ Result<void> ScriptDriver::writeOwnFile(const std::function<Result<void>()>& wri
 
 Result<void> ScriptDriver::run(std::istream& script, const std::string& sourceName)
 {
-    std::string line;
-    for (int number = 1; std::getline(script, line); ++number) {
-        if (Result<void> done = runCommand(line); !done)
+    return run(
+        [&script]() -> std::optional<std::string> {
+            std::string line;
+            if (!std::getline(script, line))
+                return std::nullopt;
+            return line;
+        },
+        sourceName);
+}
+
+Result<void> ScriptDriver::run(const LineSource& nextLine, const std::string& sourceName)
+{
+    int number = 1;
+    for (std::optional<std::string> line = nextLine(); line; line = nextLine(), ++number) {
+        if (Result<void> done = runCommand(*line); !done)
             return makeError(sourceName + ":" + std::to_string(number) + ": " + done.error().message);
     }
     return {};

@@ -83,7 +83,11 @@ public:
     {
     }
 
+    // The next line of a script; none at its end.
+    using LineSource = std::function<std::optional<std::string>()>;
+
     Result<void> run(std::istream& script, const std::string& sourceName);
+    Result<void> run(const LineSource& nextLine, const std::string& sourceName);
     Result<void> runCommand(const std::string& line);
 
     // The screenshots saved so far, in order.

@@ -1,10 +1,14 @@
 #include "tools/zentrix/WidgetExtensionProcess.h"
 
+#include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/Paths.h"
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +16,9 @@
 extern char** environ;
 
 namespace {
+
+// The most of the extension's answer kept.
+constexpr size_t longestAnswer = size_t(16) << 20;
 
 std::string extensionPath()
 {
@@ -52,18 +59,35 @@ Result<std::string> runWidgetExtension(const std::vector<std::string>& arguments
         close(output[0]);
         return makeError("cannot start the widget extension " + program + ": " + std::strerror(spawned));
     }
+    // The application runs while the extension works, as the phone's would: a signal is answered meanwhile. What
+    // the extension prints is read as it comes, up to a bound far above any answer of its.
     std::string answer;
     char buffer[4096];
-    for (ssize_t got; (got = read(output[0], buffer, sizeof buffer)) != 0;) {
+    for (;;) {
+        const int fd = output[0];
+        dispatch::RunLoop::main().runUntil(
+            [fd] {
+                pollfd readable{fd, POLLIN, 0};
+                return ::poll(&readable, 1, 0) != 0;
+            },
+            -1);
+        const ssize_t got = read(output[0], buffer, sizeof buffer);
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0)
+        if (got <= 0)
             break;
-        answer.append(buffer, size_t(got));
+        if (answer.size() < longestAnswer)
+            answer.append(buffer, std::min(size_t(got), longestAnswer - answer.size()));
     }
     close(output[0]);
     int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {}
+    dispatch::RunLoop::main().runUntil(
+        [child, &status] {
+            pid_t ended;
+            while ((ended = waitpid(child, &status, WNOHANG)) < 0 && errno == EINTR) {}
+            return ended != 0;
+        },
+        -1);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return makeError("the widget extension refused: " + program + " failed");
     return answer;

@@ -8,6 +8,7 @@
 #include "src/Classes/AppDelegate/ZentrixAppDelegate.h"
 #include "tools/zentrix/QuitWatchdog.h"
 #include "tools/zentrix/ScriptDriver.h"
+#include "tools/zentrix/ScriptInput.h"
 #include "tools/zentrix/ZentrixLauncher.h"
 
 #include <csignal>
@@ -15,8 +16,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
-#include <iostream>
 #include <memory>
+#include <unistd.h>
 
 namespace {
 
@@ -27,9 +28,9 @@ void noteSignal(int)
     quitwatchdog::noteSignal();
 }
 
-// How long after the quit began the watchdog ends a process that has not ended by itself: the allowance, less
-// what the system takes to tear the process down.
-constexpr double watchdogSeconds = ui::Application::quitAllowance - 1;
+// Set (to anything) in the environment, a quit waits for ever once it has begun, as one held by a wait without a
+// bound would: the tests of the watchdog hold a quit so.
+constexpr char quitHangsVariable[] = "ZENTRIX_TEST_QUIT_HANGS";
 
 // Ends the application (see launcher::endApplication) and says with what status the process ends. When the
 // quit's allowance ran out first, the process ends here and now: the writes and blocks still running use the
@@ -37,6 +38,11 @@ constexpr double watchdogSeconds = ui::Application::quitAllowance - 1;
 int quit(ui::Application& application, int status)
 {
     quitwatchdog::noteQuit(status);
+    if (std::getenv(quitHangsVariable)) {
+        std::fprintf(stderr, "zentrix: the quit hangs for good (%s)\n", quitHangsVariable);
+        for (;;)
+            ::pause();
+    }
     if (!launcher::endApplication(application)) {
         std::fflush(nullptr);
         std::_Exit(status);
@@ -95,7 +101,7 @@ int main(int argc, char** argv)
         return fail("the application did not finish launching");
 
     if (!options->script) {
-        quitwatchdog::start(watchdogSeconds, 0);
+        quitwatchdog::start(0);
         auto watch = watchForSignals([] { dispatch::RunLoop::main().stop(); });
         dispatch::RunLoop::main().run();
         watch->invalidate();
@@ -104,7 +110,7 @@ int main(int argc, char** argv)
 
     // A signal ends a script where it stands, but the application in order, as a quit does: a run is stopped,
     // its photos stored, and an auto-save finished or kept for the next start.
-    quitwatchdog::start(watchdogSeconds, 128 + SIGTERM);
+    quitwatchdog::start(128 + SIGTERM);
     auto watch = watchForSignals([&application] {
         std::fprintf(stderr, "zentrix: the script is ended by a signal\n");
         const int status = quit(application, 128 + SIGTERM);
@@ -112,8 +118,15 @@ int main(int argc, char** argv)
         std::exit(status);
     });
     ScriptDriver driver(socialNetwork, launcher::applicationWaits());
-    const bool fromInput = *options->script == "-";
-    Result<void> done = driver.run(fromInput ? std::cin : file, fromInput ? "<stdin>" : *options->script);
+    Result<void> done;
+    if (*options->script == "-") {
+        // Read as it comes, with the application running meanwhile: a signal is answered while the script's writer
+        // has not sent its next line.
+        ScriptInput input(STDIN_FILENO);
+        done = driver.run([&input] { return input.nextLine(); }, "<stdin>");
+    } else {
+        done = driver.run(file, *options->script);
+    }
     watch->invalidate();
     if (!done) {
         std::fprintf(stderr, "zentrix: %s\n", done.error().message.c_str());

@@ -167,12 +167,14 @@ void LockScreenShooting::captureStillImage()
         liveMovie = *pending;
     }
     m_photosInFlight += deliveries;
+    m_moviesInFlight += deliveries - 1;
     try {
         if (m_host.capturePhoto)
             m_host.capturePhoto(shared_from_this(), liveMovie);
     } catch (const std::exception& exception) {
         m_takingPhoto = false;
         m_photosInFlight -= deliveries;
+        m_moviesInFlight -= deliveries - 1;
         zlog::error("Exception: ", exception.what());
     }
 }
@@ -211,6 +213,7 @@ void LockScreenShooting::captureOutputDidFinishProcessingLivePhotoToMovieFile(av
 {
     onMain([movie, error](LockScreenShooting& self) {
         self.m_photosInFlight = std::max(0, self.m_photosInFlight - 1);
+        self.m_moviesInFlight = std::max(0, self.m_moviesInFlight - 1);
         std::filesystem::path target;   // none: its photo has no shot, and the movie belongs to none
         if (!self.m_livePhotosPaths.empty()) {
             target = self.m_livePhotosPaths.front();

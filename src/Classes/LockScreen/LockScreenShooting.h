@@ -70,6 +70,8 @@ public:
     // Photos asked for (and live movies) the photo output has not delivered yet. In the continuous modes the
     // next photo is asked for before the last is processed, so several may be on their way.
     int photosInFlight() const { return m_photosInFlight; }
+    // Of those, the live movies.
+    int moviesInFlight() const { return m_moviesInFlight; }
     int countDown() const { return m_countDown; }
     int iCount() const { return m_iCount; }
     int savedImagesCount() const { return m_savedImagesCount; }
@@ -107,6 +109,7 @@ private:
     bool m_sessionRunning = false;
     bool m_takingPhoto = false;
     int m_photosInFlight = 0;
+    int m_moviesInFlight = 0;
     bool m_switchingCamFlag = false;
     bool m_closed = false;
     bool m_writeFailureShown = false;        // this run's shots that cannot be written have been told of

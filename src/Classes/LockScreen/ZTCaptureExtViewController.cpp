@@ -58,7 +58,8 @@ ZTCaptureExtViewController::~ZTCaptureExtViewController()
     }
     if (m_terminationObserver)
         NotificationCenter::defaultCenter().removeObserver(*m_terminationObserver);
-    close();
+    // A screen that goes without having been closed goes with its process: it cannot wait without a bound.
+    closeForQuit();
 }
 
 uint32_t ZTCaptureExtViewController::supportedInterfaceOrientations() const
@@ -98,6 +99,9 @@ void ZTCaptureExtViewController::viewDidLoad()
     }
 
     ui::Device& device = ui::Device::current();
+    // The screen stands upright whatever the phone does, but it starts as the phone is held: the controls and the
+    // first run's photos turn so once the settings have come.
+    m_held = device.orientation();
     device.writeOrientation(ui::DeviceOrientation::Portrait);
     device.beginGeneratingDeviceOrientationNotifications();
     m_orientationObserver = NotificationCenter::defaultCenter().addObserver(
@@ -112,7 +116,7 @@ void ZTCaptureExtViewController::viewDidLoad()
     m_terminationObserver = NotificationCenter::defaultCenter().addObserver(
         ui::ApplicationWillTerminateNotification, nullptr, [weak](const Notification&) {
             if (auto screen = std::static_pointer_cast<ZTCaptureExtViewController>(weak.lock()))
-                screen->close();
+                screen->closeForQuit();
         });
 }
 
@@ -152,6 +156,7 @@ void ZTCaptureExtViewController::appContextArrived(ZTSettingContext context)
     makeCameraSwitch(back);
     makeTorch();
     buildControls();
+    followThePhone();
     setAspectRatio(previewgeometry::aspectForSetting(context.previewAspect));
     if (m_blurView)
         view().bringSubviewToFront(*m_blurView);
@@ -392,21 +397,36 @@ bool ZTCaptureExtViewController::canStartCapture()
     return false;
 }
 
-void ZTCaptureExtViewController::close()
+void ZTCaptureExtViewController::close() { closeWithin(std::nullopt); }
+
+void ZTCaptureExtViewController::closeForQuit() { closeWithin(ui::Application::shared().secondsLeftForQuitWork()); }
+
+void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
 {
     if (m_closed)
         return;
-    m_closed = true;
-    if (m_shooting && m_shooting->sessionRunning())
-        m_shooting->Stop();
-    // Every photo still on its way lands before the folder is handed over. The camera answers every request,
-    // with a photo or an error, but one whose work has stopped (its queues shut down by a quit) never does, and
-    // a quit must end: past the wait the shooting closes, and what comes later is not written, since a shot
-    // landing after the hand-back would be one outside the session, or deleted with it.
-    if (m_shooting) {
-        dispatch::RunLoop::main().runUntil([this] { return m_shooting->photosInFlight() == 0; }, m_closeWait);
-        m_shooting->close();
+    if (!m_closing) {
+        m_closing = true;
+        if (m_shooting && m_shooting->sessionRunning())
+            m_shooting->Stop();
     }
+    // Every photo still on its way lands before the folder is handed over: the camera answers every request, with
+    // a photo or an error. A quit cannot wait so: the camera's work stops with the process's queues, after which
+    // it never answers. Past the quit's wait the shooting closes, and what comes later is not written, since a
+    // shot landing after the hand-back would be one outside the session, or deleted with it.
+    if (m_shooting) {
+        const bool landed = dispatch::RunLoop::main().runUntil(
+            [this] { return m_closed || m_shooting->photosInFlight() == 0; }, seconds.value_or(-1));
+        if (m_closed)
+            return;   // a quit came during this close's wait and closed the screen
+        if (!landed)
+            zlog::error("The quit closes the lock screen before everything on its way has landed: ",
+                        storefailure::lostShotsText(m_shooting->photosInFlight() - m_shooting->moviesInFlight(),
+                                                    m_shooting->moviesInFlight()));
+    }
+    m_closed = true;
+    if (m_shooting)
+        m_shooting->close();
     m_alerts->withdrawAll();
     if (m_torch && m_torch->torchState() == TorchState::Light)
         ui::Screen::main().setBrightness(m_actualDeviceBrightness);
@@ -618,11 +638,16 @@ void ZTCaptureExtViewController::showOKAlert(const std::string& title, const std
 
 void ZTCaptureExtViewController::deviceOrientationDidChange()
 {
+    m_held = ui::Device::current().orientation();
+    followThePhone();
+}
+
+void ZTCaptureExtViewController::followThePhone()
+{
     if (!m_appContext || m_appContext->lockOrientationEnabled || !m_controls)
         return;
-    const ui::DeviceOrientation held = ui::Device::current().orientation();
-    if (int64_t(held) >= 1 && int64_t(held) <= 4)
-        m_orientation = int64_t(held);   // face up or down keeps the last
-    m_controls->rotateButtonsToAngle(previewgeometry::controlAngleForDeviceOrientation(held),
+    if (int64_t(m_held) >= 1 && int64_t(m_held) <= 4)
+        m_orientation = int64_t(m_held);   // face up or down keeps the last
+    m_controls->rotateButtonsToAngle(previewgeometry::controlAngleForDeviceOrientation(m_held),
                                      &m_overlays->countDownLabel());
 }

@@ -35,8 +35,8 @@ class VideoPreviewLayer;
 // library buttons, the shot-count badge, the self-timer's digits, the front flash, the blur while the camera
 // changes sides and the dim view during a run. It reads its settings once from the data source (the defaults
 // when none are stored), writes its shots into the session's content folder and hands the library and settings
-// buttons to the delegate. Portrait only; turning the device turns the controls unless the orientation lock is
-// set. Main thread.
+// buttons to the delegate. Portrait only; the controls and the photos turn as the phone is held, from the moment
+// the screen opens, unless the orientation lock is set. Main thread.
 class ZTCaptureExtViewController : public ui::ViewController {
 public:
     static constexpr int dimViewTag = LockScreenOverlays::dimViewTag;
@@ -52,16 +52,13 @@ public:
     uint32_t supportedInterfaceOrientations() const override;
     bool shouldAutorotate() const override { return false; }
 
-    // The longest a close waits for the photos still on their way. A quit ends within 30 s whatever the camera
-    // does, and the camera answers each request within seconds even on a busy machine; what the rest of a quit
-    // takes is left of the 30 s.
-    static constexpr double longestCloseWait = 20;
-
-    // Ends a run, lets the photos being processed land in their folders (for at most `closeWait()` seconds), and
-    // stops the camera. The application's quit closes the screen too, while the camera can still answer.
+    // Ends a run, lets every photo and live movie on its way land in its folder, and stops the camera. The camera
+    // answers every request, so the wait takes as long as the camera needs and no longer.
     void close();
-    double closeWait() const { return m_closeWait; }
-    void setCloseWait(double seconds) { m_closeWait = seconds; }
+    // The application's quit closes the screen too, while the camera can still answer, but a quit must end: the
+    // photos on their way have only the quit's time left for its own work. What has not landed by then is not
+    // written, and the log says how much was given up. A quit during a close cuts that close's wait short so.
+    void closeForQuit();
 
     // Null until the settings have arrived.
     const std::optional<ZTSettingContext>& appContext() const { return m_appContext; }
@@ -108,14 +105,20 @@ private:
     void shotNotWritten(const LockScreenShooting::WriteFailure& failure);
     void showOKAlert(const std::string& title, const std::string& message);
     void deviceOrientationDidChange();
+    // The controls and the next run's photos turn as the phone is held, unless the orientation is locked.
+    void followThePhone();
+    // Waits for the photos on their way (for at most `seconds`, when given), then closes.
+    void closeWithin(std::optional<double> seconds);
 
     std::shared_ptr<ZTCaptureExtViewControllerDataSource> m_dataSource;
     std::shared_ptr<ZTCaptureExtViewControllerDelegate> m_delegate;
     std::optional<ZTSettingContext> m_appContext;
     double m_actualDeviceBrightness = 0;
     int64_t m_orientation = 1;   // how the phone was last held, 1 to 4: a run's photos keep it
+    // How the phone is held, as last told, from before the screen had its settings and controls on.
+    ui::DeviceOrientation m_held = ui::DeviceOrientation::Portrait;
+    bool m_closing = false;   // a close waits for the photos on their way
     bool m_closed = false;
-    double m_closeWait = longestCloseWait;
 
     LockScreenCamera::CaptureMode m_captureMode = LockScreenCamera::CaptureMode::Standard;
     std::shared_ptr<LockScreenCamera> m_camera;

@@ -23,6 +23,7 @@
 #include "src/Classes/LockScreen/LockScreenShooting.h"
 #include "tests/support/FileSizeLimit.h"
 #include "tests/support/HangLimit.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TestFiles.h"
 #include "tests/zentrix_core/Capture/CaptureScreenFixtures.h"
 
@@ -92,8 +93,6 @@ protected:
         window = std::make_shared<ui::Window>(ui::Screen::main().bounds());
         window->setRootViewController(screen);
         window->makeKeyAndVisible();
-        // A close waits for the photos on their way: here only a hang ends that wait.
-        screen->setCloseWait(hangLimit);
         dispatch::RunLoop::main().drain();
     }
 
@@ -309,7 +308,7 @@ TEST_F(ZTCaptureExtViewControllerTest, ClosingRightAfterALiveShotWaitsForItsMovi
         s.livePhotosEnabled = true;
     }));
     ASSERT_TRUE(tap("captureButton"));
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().savedImagesCount() == 1; }));
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().savedImagesCount() == 1; }, hangLimit));
     advance(1.5);   // the camera's clock; its photo and movie are still being made
     screen->close();
     const std::filesystem::path shot = home() / "content" / "0001";
@@ -353,23 +352,47 @@ TEST_F(ZTCaptureExtViewControllerTest, AFullDiskStopsTheRunWithAnAlertThatCounts
     EXPECT_EQ(shownAlert(), nullptr);   // told once
 }
 
-// A quit must end whatever the camera does: a close waits for the photos on their way only so long, and what comes
-// after it is not written into the folder handed over.
-TEST_F(ZTCaptureExtViewControllerTest, ClosingWaitsForPhotosOnTheirWayOnlySoLongAndWritesNothingAfter)
+// A quit must end whatever the camera does: its close waits for the photos on their way only for the quit's time
+// left, says in the log what it gave up, and writes nothing that comes after it into the folder handed over. A quit
+// that comes while an ordinary close waits cuts that wait short so.
+TEST_F(ZTCaptureExtViewControllerTest, AQuitsCloseWaitsForPhotosOnTheirWayOnlyForTheQuitsTimeAndLogsWhatItGaveUp)
 {
-    open(settingsWith([](ZTSettingContext& s) {
-        s.shootingMode = 2;   // one photo
-        s.livePhotosEnabled = true;
-    }));
-    ASSERT_TRUE(tap("captureButton"));
-    // The movie is recorded on for 1.5 s of the run loop's clock, which stands still during the close.
-    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().iCount() == 1; }));
-    screen->setCloseWait(0.2);
-    screen->close();
-    ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
-    EXPECT_TRUE(std::filesystem::exists(home() / "content" / "0001" / "p.im"));
-    EXPECT_FALSE(std::filesystem::exists(home() / "content" / "0001" / "live.mov"));
-    EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+    for (bool duringAClose : {false, true}) {
+        SCOPED_TRACE(duringAClose ? "during a close" : "a quit");
+        std::filesystem::remove_all(home() / "content");
+        open(settingsWith([](ZTSettingContext& s) {
+            s.shootingMode = 2;   // one photo
+            s.livePhotosEnabled = true;
+        }));
+        ASSERT_TRUE(tap("captureButton"));
+        // The movie is recorded on for 1.5 s of the run loop's clock, which stands still during the close.
+        ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return run().iCount() == 1; }, hangLimit));
+        const LogCapture log;
+        auto quit = [] {
+            // The quit began long enough ago that a fifth of a second is left of its time for its own work.
+            ui::Application& application = ui::Application::shared();
+            application.startQuitClock(
+                std::chrono::steady_clock::now()
+                - std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(
+                    ui::Application::quitAllowance - ui::Application::quitEndReserve - 0.2)));
+            application.terminate();
+        };
+        if (duringAClose) {
+            dispatch::mainQueue().async(quit);
+            screen->close();
+        } else {
+            quit();
+        }
+        EXPECT_TRUE(log.containsPart("The quit closes the lock screen before everything on its way has landed: "
+                                     + storefailure::lostShotsText(0, 1)))
+            << testing::PrintToString(log.lines());
+        advance(2);
+        ASSERT_TRUE(shootUntil([&] { return run().photosInFlight() == 0; }));
+        EXPECT_TRUE(std::filesystem::exists(home() / "content" / "0001" / "p.im"));
+        EXPECT_FALSE(std::filesystem::exists(home() / "content" / "0001" / "live.mov"));
+        EXPECT_EQ(hiddenEntries(), std::vector<std::string>());
+        ui::Application::shared().resetForTesting();
+    }
 }
 
 // The application's quit closes the lock screen while the camera still answers: the photo on its way lands.
@@ -517,6 +540,47 @@ TEST_F(ZTCaptureExtViewControllerTest, TurningThePhoneTurnsTheControlsAndPhotosU
     screen.reset();
     EXPECT_FALSE(ui::Device::current().isGeneratingDeviceOrientationNotifications())
         << "a lock screen gone stops the orientation notifications it asked for";
+}
+
+// Opened while the phone is held one way, the screen starts so: the controls stand as it is held and the run it
+// starts by itself takes its photo so, as exiftool reads it, unless the orientation is locked.
+TEST_F(ZTCaptureExtViewControllerTest, OpenedAsThePhoneIsHeldItsControlsAndFirstPhotoStartSo)
+{
+    struct Case {
+        const char* name;
+        ui::DeviceOrientation held;
+        bool locked;
+        double angle;
+        const char* tag;
+    };
+    const Case cases[] = {
+        {"landscape right", ui::DeviceOrientation::LandscapeRight, false, -M_PI / 2, "3\n"},
+        {"landscape left", ui::DeviceOrientation::LandscapeLeft, false, M_PI / 2, "1\n"},
+        {"upright", ui::DeviceOrientation::Portrait, false, 0, "6\n"},
+        {"landscape right, locked", ui::DeviceOrientation::LandscapeRight, true, 0, "6\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(home() / "content");
+        ui::Device::current().setOrientation(c.held);
+        open(settingsWith([&](ZTSettingContext& s) {
+            s.shootingMode = 2;   // one photo
+            s.captureAtLaunchFromWidgetEnabled = true;
+            s.lockOrientationEnabled = c.locked;
+        }));
+        const AffineTransform turned = controls().infoButton()->transform();
+        EXPECT_NEAR(std::atan2(turned.b, turned.a), c.angle, 1e-9);
+        ASSERT_TRUE(shootUntil([&] { return run().iCount() == 1 && !run().sessionRunning() && !run().takingPhoto(); }));
+        const std::filesystem::path photo = home() / "content" / "0001" / "p.im";
+        const std::filesystem::path out = home() / "orientation.txt";
+        ASSERT_EQ(
+            std::system(("exiftool -s3 -n -Orientation '" + photo.string() + "' > '" + out.string() + "'").c_str()), 0);
+        const plist::Data tag = files::readFile(out, kTestFileBytes).valueOr({});
+        EXPECT_EQ(std::string(tag.begin(), tag.end()), c.tag);
+        screen->close();
+        ui::Device::current().setOrientation(ui::DeviceOrientation::Portrait);
+        dispatch::RunLoop::main().drain();
+    }
 }
 
 TEST_F(ZTCaptureExtViewControllerTest, LensButtonZoomsTheWideCameraTo2xThenStepsThroughTheBackCameras)
