@@ -345,6 +345,10 @@ void NewPhotoBrowser::swipeRight(ui::GestureRecognizer& recognizer)
 void NewPhotoBrowser::createView(const std::string& direction)
 {
     setupNavBarAndToolBar();
+    // The page pushed in shows its photo whole: a zoom kept from the last page, panned by the swipe's own drag,
+    // would show a corner of it or the black beside it.
+    if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale())
+        layoutImage();
     std::weak_ptr<NewPhotoBrowser> weak = self();
     ui::animate(
         pageChangeAnimation,

@@ -977,13 +977,18 @@ TEST(PhotoBrowserZoom, TheZoomedRectangleStaysWithinThePhoto)
             << each.tap.x << "," << each.tap.y;
 }
 
-// A page change pushes the new page in over 0.2 s from the side the swipe came from, then the push is gone.
+// A page change pushes the new page in over 0.2 s from the side the swipe came from, then the push is gone; a
+// page changed while zoomed comes in whole, unzoomed.
 TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
 {
     auto browser = browse(3);
     const double width = browser->view().bounds().width();
     for (auto [direction, from] : {std::pair{"fromRight", width}, {"fromLeft", -width}}) {
+        browser->scrollView().setZoomScale(NewPhotoBrowser::maximumZoom);
+        browser->scrollView().setContentOffset({width, 0});
         browser->createView(direction);
+        EXPECT_DOUBLE_EQ(browser->scrollView().zoomScale(), 1);
+        EXPECT_EQ(browser->scrollView().contentOffset(), (Point{0, 0}));
         advance(0.05);
         const ui::BasicAnimation* push = browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
         ASSERT_NE(push, nullptr) << direction;
