@@ -42,7 +42,7 @@ public:
 // picture order) whose wheel stores each choice at once, Export and Back; then the export's progress popup,
 // its closing alerts, the player and the hand-off. The rows and the wheel are parts of their own. One export
 // runs at a time: while it runs, Export and any other start do nothing, and the screen's bars and photos take
-// no touches, so Cancel always reaches the export that runs.
+// no touches, nor does the panel itself whatever the phone does, so Cancel always reaches the export that runs.
 class ExportVideoPanel : public ui::View, public ExportDelegate {
 public:
     static constexpr double restoreDelay = 2.0;
