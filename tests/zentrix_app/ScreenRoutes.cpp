@@ -244,6 +244,32 @@ std::vector<ScreenRoute> makeRoutes()
                         {"rotate landscape-left", "view alert.BACK"}}),
          .shown = "alert.BACK",
          .exits = {{{"press BACK", "view review-share"}}}},
+        // The photo browser's Save opens the share sheet over the browser; an entry that shows its work on the
+        // review screen (the options panel of "Export as Video" or of a video application) takes the browser away
+        // first, so that a finger reaches what it shows. One photo selected: the browser's Save acts at once.
+        {.name = "BrowserShareSheet",
+         .parent = "PhotoBrowser",
+         .steps = {{"tap browser-save", "view activity.sheet"}},
+         .shown = "activity.sheet",
+         .exits = {{{"tap activity.close", "view browser-back"}}}},
+        {.name = "BrowserExportPanel",
+         .parent = "Review",
+         .steps = {{"tapcell review-photos 1", ""},
+                   {"tap review-preview", "view browser-back"},
+                   {"tap browser-save", "view activity.sheet"},
+                   {"press Export as Video", "view exportOptionsTable"}},
+         .shown = "exportOptionsTable",
+         .exits = {{{"tap exportBackButton", "view review-share"}}}},
+        {.name = "BrowserCliporaPanel",
+         .parent = "Review",
+         .steps = {{"install clipora", ""},
+                   {"tapcell review-photos 1", ""},
+                   {"tap review-preview", "view browser-back"},
+                   {"tap browser-save", "view activity.sheet"},
+                   {"press Open in Clipora", "view exportOptionsTable"}},
+         .shown = "exportOptionsTable",
+         .exits = {{{"tap exportBackButton", "view review-share"}}}},
+
         // The mail sheet over Settings, which stays upright: the sheet turns with the screen it lies over. Settings'
         // bar shows above it; the sheet has gone once a finger reaches the table again.
         {.name = "SettingsMail",

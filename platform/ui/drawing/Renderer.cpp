@@ -59,7 +59,8 @@ void Renderer::placeLayer(BitmapContext& context, const Layer& layer, bool anima
     Rect bounds = layer.bounds();
     double scale = animated ? layer.presentationValue("transform.scale", 1) : 1;
     double turn = animated ? layer.presentationValue("transform.rotation", 0) : 0;
-    context.translate(layer.position().x, layer.position().y);
+    double shift = animated ? layer.presentationValue("transform.translation.x", 0) : 0;
+    context.translate(layer.position().x + shift, layer.position().y);
     context.concatTransform(layer.transform());
     if (scale != 1)
         context.scaleBy(scale, scale);

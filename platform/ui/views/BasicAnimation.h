@@ -3,9 +3,9 @@
 #include <limits>
 #include <string>
 
-// An animation of one numeric key path of a layer ("opacity", "transform.scale", "transform.rotation"),
-// from one value to another, as the platform's basic animation. It changes only what is drawn while it runs;
-// the layer's own value stays as it was set.
+// An animation of one numeric key path of a layer ("opacity", "transform.scale", "transform.rotation",
+// "transform.translation.x"), from one value to another, as the platform's basic animation. It changes only what is
+// drawn while it runs; the layer's own value stays as it was set.
 namespace ui {
 
 enum class TimingFunction { Linear, EaseIn, EaseOut, EaseInEaseOut };

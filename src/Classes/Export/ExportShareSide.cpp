@@ -137,7 +137,8 @@ void ExportShareSide::installServiceExtensions()
                                       return std::make_shared<ServiceActivity>(type, title, [weak, start] {
                                           if (auto side = weak.lock())
                                               side->afterSheet([weak, start] {
-                                                  if (auto later = weak.lock())
+                                                  auto later = weak.lock();
+                                                  if (later && later->toReviewScreen())
                                                       (later.get()->*start)();
                                               });
                                       });
@@ -275,20 +276,28 @@ void ExportShareSide::performExportVideOperations()
     });
 }
 
-void ExportShareSide::showExportOptions()
+bool ExportShareSide::toReviewScreen()
 {
     auto review = m_screen->review();
     if (!review)
-        return;
-    m_activityItems.clear();
-    // The panel and the bars it hides are the review screen's: a screen pushed over it (the photo browser, whose
-    // Save opened the sheet) goes first, and the request it made with it.
+        return false;
+    // What an entry shows (the options panel and the bars it hides, a job's popup with its Cancel, the open-in
+    // menu) lies on the review screen: a screen pushed over it (the photo browser, whose Save opened the sheet)
+    // goes first, and the request it made with it, or the person would be left with a screen that takes no touch.
     ui::NavigationController* navigation = review->navigationController();
     if (navigation && navigation->topViewController() != review.get()) {
         review->shareCancelled();
         while (navigation->viewControllers().size() > 1 && navigation->topViewController() != review.get())
             navigation->popViewController(false);
     }
+    return true;
+}
+
+void ExportShareSide::showExportOptions()
+{
+    if (!toReviewScreen())
+        return;
+    m_activityItems.clear();
     m_movieExport->performExportVideOperations();
 }
 

@@ -89,6 +89,8 @@ private:
     // is left under a sheet still sliding away.
     void afterSheet(std::function<void()> work);
     void showExportOptions();
+    // Brings the review screen to the top of its navigation; false without a screen.
+    bool toReviewScreen();
     // Lists the sharing services among the installed applications' share extensions.
     void installServiceExtensions();
     ExportMenu::Layout menuLayout() const;

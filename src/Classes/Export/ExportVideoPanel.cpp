@@ -181,7 +181,9 @@ void ExportVideoPanel::saveVideoOptions()
     if (!beginExport())
         return;
     // The bars and the photos stay untouchable until the export ends (hidePopup): a save or a second export
-    // started from them meanwhile would take the export's popup and its Cancel.
+    // started from them meanwhile would take the export's popup and its Cancel. So does the panel itself, held
+    // whatever the screen does meanwhile (a turn moves the popup off its Back and Export).
+    holdForExport(true);
     m_expOptions->setValues(m_lists.resolutionCode(m_lists.storedRow(List::Resolution)),
                             m_lists.storedRow(List::FrameRate), m_lists.storedRow(List::PicSequence));
 }
@@ -214,8 +216,19 @@ void ExportVideoPanel::exportStarted()
     ui::Application::shared().setIdleTimerDisabled(true);
 }
 
+void ExportVideoPanel::holdForExport(bool held)
+{
+    setUserInteractionEnabled(!held);
+    m_btnSaveExport->setEnabled(!held);
+    m_btnCancelExport->setEnabled(!held);
+}
+
 void ExportVideoPanel::hidePopup()
 {
+    // Every end of an export comes here (finished, failed, cancelled; handed on or saved): the phone may sleep
+    // again, and the panel takes touches.
+    ui::Application::shared().setIdleTimerDisabled(false);
+    holdForExport(false);
     if (auto host = m_host.lock()) {
         host->hideExportPopup();
         host->setBarsTouchable(true);
@@ -240,6 +253,14 @@ void ExportVideoPanel::playExportedVideo(const std::filesystem::path& movie)
     if (auto host = m_host.lock())
         host->presentPlayer(player);
     player->player()->play();
+}
+
+void ExportVideoPanel::playbackFinished()
+{
+    zlog::info("Playback stopped..");
+    if (auto host = m_host.lock())
+        host->dismissPresented();
+    exportFinished();
 }
 
 void ExportVideoPanel::exportFinished()

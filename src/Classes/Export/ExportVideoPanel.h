@@ -25,6 +25,8 @@ public:
     virtual void setBarsHidden(bool hidden) = 0;
     virtual void setBarsTouchable(bool touchable) = 0;
     virtual void presentPlayer(std::shared_ptr<ui::ViewController> player) = 0;
+    // Whatever the screen's navigation presents (the player) goes, animated.
+    virtual void dismissPresented() {}
     // The open-in menu for a movie handed to another application.
     virtual void openIn(const std::filesystem::path& movie) = 0;
     // The screen lays itself out again for the current orientation.
@@ -40,7 +42,7 @@ public:
 // picture order) whose wheel stores each choice at once, Export and Back; then the export's progress popup,
 // its closing alerts, the player and the hand-off. The rows and the wheel are parts of their own. One export
 // runs at a time: while it runs, Export and any other start do nothing, and the screen's bars and photos take
-// no touches, so Cancel always reaches the export that runs.
+// no touches, nor does the panel itself whatever the phone does, so Cancel always reaches the export that runs.
 class ExportVideoPanel : public ui::View, public ExportDelegate {
 public:
     static constexpr double restoreDelay = 2.0;
@@ -82,6 +84,8 @@ public:
     void exportToOther(const std::filesystem::path& movie) override;
     void playExportedVideo(const std::filesystem::path& movie) override;
     void exportFinished() override;
+    // The movie's playback ended: its player goes and the screen is restored as after the export's BACK.
+    void playbackFinished();
     void exportOptionsClickedButtonAtIndx(int64_t index) override;
 
     explicit ExportVideoPanel(const Rect& frame);
@@ -91,6 +95,8 @@ private:
     void build();
     void layoutPanel();
     void showSubView(bool shown);
+    // While its export runs the panel takes no touch: Back and Export show as unavailable.
+    void holdForExport(bool held);
     // False, and nothing changes, while an export runs.
     bool makeOptions(VideoRecorder::Photos selection, PhotoFilter filter, int sharingOption);
     bool beginExport();

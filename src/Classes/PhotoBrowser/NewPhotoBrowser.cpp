@@ -11,6 +11,7 @@
 #include "platform/ui/events/TapGestureRecognizer.h"
 #include "platform/ui/views/ActivityIndicatorView.h"
 #include "platform/ui/views/ImageView.h"
+#include "platform/ui/views/ViewAnimation.h"
 #include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/PhotoBrowser/BrowserFilters.h"
 #include "src/Classes/PhotoManager/PhotoItem.h"
@@ -23,6 +24,9 @@ constexpr double browserSymbolSize = 24;
 constexpr double unfilteredArrowDelay = 0.05;
 constexpr double filteredArrowDelay = 0.2;
 constexpr double unavailableAlpha = 0.4;
+// A page change runs inside a short view animation; the page pushed in slides over 0.2 s.
+constexpr double pageChangeAnimation = 0.01;
+constexpr double pushDuration = 0.2;
 
 }
 
@@ -340,35 +344,81 @@ void NewPhotoBrowser::swipeRight(ui::GestureRecognizer& recognizer)
 
 void NewPhotoBrowser::createView(const std::string& direction)
 {
-    zlog::debug("photo browser pages in ", direction);
     setupNavBarAndToolBar();
-    if (m_arrayPhotos.empty())
-        m_currentIndex = 0;
-    else if (size_t(m_currentIndex) >= m_arrayPhotos.size())
-        m_currentIndex = int(m_arrayPhotos.size()) - 1;
-    updateTitle();
-    applyFilteredImage();
+    // The page pushed in shows its photo whole: a zoom kept from the last page, panned by the swipe's own drag,
+    // would show a corner of it or the black beside it.
+    if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale())
+        layoutImage();
+    std::weak_ptr<NewPhotoBrowser> weak = self();
+    ui::animate(
+        pageChangeAnimation,
+        [weak, direction] {
+            auto browser = weak.lock();
+            if (!browser)
+                return;
+            browser->pushIn(direction);
+            if (browser->m_arrayPhotos.empty())
+                browser->m_currentIndex = 0;
+            else if (size_t(browser->m_currentIndex) >= browser->m_arrayPhotos.size())
+                browser->m_currentIndex = int(browser->m_arrayPhotos.size()) - 1;
+            browser->updateTitle();
+            browser->applyFilteredImage();
+        },
+        {}, pageChangeAnimation);
+}
+
+void NewPhotoBrowser::pushIn(const std::string& direction)
+{
+    // The new page slides in over the browser's whole width from the side the swipe came from.
+    const double width = view().bounds().width();
+    ui::BasicAnimation push =
+        ui::BasicAnimation::make(pushKeyPath, direction == "fromLeft" ? -width : width, 0, pushDuration);
+    push.timing = ui::TimingFunction::Linear;
+    view().layer().addAnimation(std::move(push), pushTransitionKey);
 }
 
 void NewPhotoBrowser::handleDoubleTap(ui::GestureRecognizer& recognizer)
 {
     if (m_scrollView->zoomScale() > m_scrollView->minimumZoomScale()) {
         m_scrollView->setZoomScale(m_scrollView->minimumZoomScale());
+        m_scrollView->setContentMode(ui::ContentMode::Center);
         refreshView();
         return;
     }
-    const Point tap = recognizer.locationInView(recognizer.view());
-    const double width = m_scrollView->bounds().width() / m_scrollView->maximumZoomScale();
-    const double height = m_scrollView->bounds().height() / m_scrollView->maximumZoomScale();
-    m_scrollView->setZoomScale(m_scrollView->maximumZoomScale());
-    // The tapped point comes to the middle, as far as the zoomed photo reaches: a tap near an edge shows no band
-    // beyond the photo.
-    const Size content = m_scrollView->contentSize();
+    const Point tap = recognizer.locationInView(m_scrollView.get());
+    const double zoom = m_scrollView->maximumZoomScale();
     const Size shown = m_scrollView->bounds().size;
-    m_scrollView->setContentOffset({std::clamp((tap.x - width / 2) * m_scrollView->maximumZoomScale(), 0.0,
-                                               std::max(0.0, content.width - shown.width)),
-                                    std::clamp((tap.y - height / 2) * m_scrollView->maximumZoomScale(), 0.0,
-                                               std::max(0.0, content.height - shown.height))});
+    const Rect target = zoomRect(tap, photoRect(), {shown.width / zoom, shown.height / zoom});
+    m_scrollView->setZoomScale(zoom);
+    const Size content = m_scrollView->contentSize();
+    m_scrollView->setContentOffset({std::clamp(target.x() * zoom, 0.0, std::max(0.0, content.width - shown.width)),
+                                    std::clamp(target.y() * zoom, 0.0, std::max(0.0, content.height - shown.height))});
+}
+
+Rect NewPhotoBrowser::photoRect() const
+{
+    // Where the fitted photo lies in the unzoomed image view; the rest of the view is black band.
+    const Rect area = m_imgView->bounds();
+    const Size picture = m_imgView->image() ? m_imgView->image().size() : Size{};
+    if (picture.width <= 0 || picture.height <= 0)
+        return area;
+    const double scale = std::min(area.width() / picture.width, area.height() / picture.height);
+    const double width = picture.width * scale, height = picture.height * scale;
+    return {area.x() + (area.width() - width) / 2, area.y() + (area.height() - height) / 2, width, height};
+}
+
+Rect NewPhotoBrowser::zoomRect(Point tap, const Rect& photo, Size size)
+{
+    // Centred on the tapped point brought within the photo, and kept within it where the photo is larger than
+    // the zoomed view: a tap on the band beside the photo zooms into the photo's nearest part, not into black. A
+    // photo narrower than the zoomed view stays in its middle.
+    auto place = [](double at, double span, double from, double to) {
+        if (to - from <= span)
+            return (from + to - span) / 2;
+        return std::clamp(std::clamp(at, from, to) - span / 2, from, to - span);
+    };
+    return {place(tap.x, size.width, photo.x(), photo.maxX()), place(tap.y, size.height, photo.y(), photo.maxY()),
+            size.width, size.height};
 }
 
 ui::View* NewPhotoBrowser::viewForZoomingInScrollView(ui::ScrollView&)
@@ -379,6 +429,7 @@ ui::View* NewPhotoBrowser::viewForZoomingInScrollView(ui::ScrollView&)
 
 void NewPhotoBrowser::didRotateFromInterfaceOrientation(ui::InterfaceOrientation)
 {
+    m_scrollView->setContentMode(ui::ContentMode::Center);
     m_imgView->setContentMode(ui::ContentMode::ScaleAspectFit);
     layoutImage();
     setupNavBarAndToolBar();

@@ -9,6 +9,7 @@
 #include "platform/ui/app/ViewController.h"
 #include "platform/ui/controls/AlertView.h"
 #include "platform/ui/events/GestureRecognizer.h"
+#include "platform/ui/views/BasicAnimation.h"
 #include "platform/ui/views/ScrollView.h"
 #include "src/Classes/Controls/BarButtons.h"
 #include "src/Classes/PhotoBrowser/PhotoBrowserNotifications.h"
@@ -36,6 +37,9 @@ public:
     static constexpr int deleteAlertTag = 999;
     static constexpr double maximumZoom = 3.0;
     static constexpr double closeDelay = 0.5;
+    // The page change's push: the browser view's layer animates this key path under this key.
+    static constexpr char pushTransitionKey[] = "kCATransitionPush";
+    static constexpr char pushKeyPath[] = "transform.translation.x";
     NewPhotoBrowser(const std::string& nibName, std::shared_ptr<BrowserFilters> filters);
     ~NewPhotoBrowser() override;
 
@@ -93,6 +97,10 @@ public:
     void openFilterView();
     void dismissAnimated();
 
+    // The part of the unzoomed image view a double tap at `tap` zooms to, `size` large, for a photo fitted at
+    // `photo`.
+    static Rect zoomRect(Point tap, const Rect& photo, Size size);
+
     ui::View* viewForZoomingInScrollView(ui::ScrollView&) override;
     // Every recogniser sees every touch and recognises together with any other, the photo's own scrolling
     // included: a swipe pages even though the finger also drags the photo.
@@ -115,6 +123,8 @@ private:
     void showChoice(int tag, const std::string& message);
     // The whole photo fitted to the scroll view as it stands: unzoomed, unscrolled.
     void layoutImage();
+    void pushIn(const std::string& direction);
+    Rect photoRect() const;
     std::shared_ptr<ui::Button> makeToolbarButton(const std::string& symbol, const std::string& identifier,
                                                   std::function<void()> action);
 

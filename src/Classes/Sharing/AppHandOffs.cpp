@@ -55,7 +55,11 @@ void AppHandOffs::exportWithInstagram(const std::vector<std::shared_ptr<PhotoIte
 {
     if (!ui::Application::shared().canOpenURL(instagramURL)) {
         showInstallAlert(instagramTag);
-    } else if (photos.empty() || !photos.front()) {
+        sharecounters::markShared();
+        return;
+    }
+    zlog::info("selectedImagesTagsArray count ", static_cast<unsigned long>(photos.size()));
+    if (photos.empty() || !photos.front()) {
         zlog::info("No images selected");
     } else {
         std::weak_ptr<AppHandOffs> weak = weak_from_this();

@@ -100,6 +100,12 @@ void ShareMovieExport::presentPlayer(std::shared_ptr<ui::ViewController> player)
         presenter->presentViewController(std::move(player), true);
 }
 
+void ShareMovieExport::dismissPresented()
+{
+    if (ui::ViewController* presenter = m_screen->presenter(); presenter && presenter->presentedViewController())
+        presenter->dismissViewController(true);
+}
+
 void ShareMovieExport::restoreLayout()
 {
     if (auto review = m_screen->review())

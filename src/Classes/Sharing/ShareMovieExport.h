@@ -42,6 +42,7 @@ public:
     void setBarsHidden(bool hidden) override { m_screen->setBarsHidden(hidden); }
     void setBarsTouchable(bool touchable) override { m_screen->setBarsTouchable(touchable); }
     void presentPlayer(std::shared_ptr<ui::ViewController> player) override;
+    void dismissPresented() override;
     void openIn(const std::filesystem::path& movie) override
     {
         if (m_openIn)

@@ -44,6 +44,8 @@ public:
         m_popup->view().setCenter(hostView.bounds().center());
         hostView.addSubview(m_popup->viewPointer());
         m_texts.push_back(title + "|" + message);
+        if (!m_popup->btnCancel().isHidden())
+            m_withCancel.push_back(title + "|" + message);
     }
     void removePopup() override
     {
@@ -65,10 +67,13 @@ public:
 
     // Every title and message shown, in order: a job may come and go between two looks at the screen.
     const std::vector<std::string>& texts() const { return m_texts; }
+    // The popups that came up with a Cancel already showing: one left from the job before.
+    const std::vector<std::string>& cameUpWithCancel() const { return m_withCancel; }
 
 private:
     std::shared_ptr<ScreenPopup> m_popup;
     std::vector<std::string> m_texts;
+    std::vector<std::string> m_withCancel;
 };
 
 // Every view of these identifiers that shows lies inside the window, as a finger and an eye can reach it.
@@ -104,6 +109,17 @@ protected:
         select(selected);
         review->saveWarning(nullptr);
         advance(0.5);
+    }
+    // The photo browser opened on the selection, and its Save's "All": the share sheet over the browser.
+    void openBrowsersSaveSheet()
+    {
+        review->previewPhotos();
+        advance(1);
+        auto browser = review->photoBrowser();
+        ASSERT_EQ(navigation->topViewController(), browser.get());
+        browser->showSaveWarning();
+        press("All");
+        ASSERT_NE(sheet(), nullptr);
     }
     // Chooses the share-sheet entry on a disk too full for its file and waits for what the person is told.
     void pressOnAFullDisk(const std::string& entry)
@@ -234,6 +250,7 @@ TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
     const std::filesystem::path handedOn = paths::library() / "image.igo";
     const std::vector<std::pair<std::vector<int>, int>> rounds{{{0, 1, 2}, 32}, {{1, 2}, 80}};
     for (const auto& [selected, width] : rounds) {
+        LogCapture log;
         review->selectAllOrNone();
         if (review->isAllSelected())
             review->selectAllOrNone();
@@ -251,6 +268,7 @@ TEST_F(ExportShareSideTest, InstagramGetsTheFirstPhotoAndTheNextReplacesIt)
         auto picture = Image::withContentsOfFile(handedOn);
         ASSERT_TRUE(picture.ok());
         EXPECT_EQ(int(picture->size().width), width);
+        EXPECT_TRUE(log.containsPart("selectedImagesTagsArray count " + std::to_string(selected.size())));
         DocumentInteractionController::clearRecordsForTesting();
     }
     EXPECT_EQ(defaults().integerForKey("Count2"), 4);
@@ -356,6 +374,29 @@ TEST_F(ExportShareSideTest, InstagramVideoIsHandedOnAsAMovie)
     EXPECT_EQ(handOff.uti, "com.apple.quicktime-movie");
     EXPECT_EQ(handOff.file, side->panel()->expOptions()->movieURL());
     EXPECT_EQ(handOff.annotation.at("InstagramCaption").stringOr(""), "Clicked with Zentrix App");
+    // The export has ended: the phone may sleep again.
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+}
+
+// The movie's playback ending takes its player away and restores the screen as the export's BACK does.
+TEST_F(ExportShareSideTest, PlaybackFinishedClosesThePlayerAndRestoresTheScreen)
+{
+    LogCapture log;
+    openWithSelection(2, {0, 1});
+    press("Export as Video");
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    press("WATCH VIDEO");
+    advance(1);
+    ASSERT_NE(dynamic_cast<ExportPlayerViewController*>(topOf(presenter.get())), nullptr);
+    side->panel()->playbackFinished();
+    advance(1);
+    EXPECT_TRUE(log.containsPart("Playback stopped.."));
+    EXPECT_EQ(topOf(presenter.get()), navigation.get());
+    EXPECT_FALSE(side->playingExportedVideo());
+    advance(ExportVideoPanel::restoreDelay);
+    EXPECT_FALSE(side->optionsPanelVisible());
+    EXPECT_FALSE(navigation->isNavigationBarHidden());
 }
 
 // The export menu, laid out on a phone in portrait: a grid of three columns below the screen while hidden; with
@@ -542,13 +583,7 @@ TEST_F(ExportShareSideTest, ExportAsVideoFromTheBrowsersSaveComesBackToTheReview
     open();
     review->setShareSide(side);
     select({0, 1});
-    review->previewPhotos();
-    advance(1);
-    auto browser = review->photoBrowser();
-    ASSERT_EQ(navigation->topViewController(), browser.get());
-    browser->showSaveWarning();
-    press("All");
-    ASSERT_NE(sheet(), nullptr);
+    ASSERT_NO_FATAL_FAILURE(openBrowsersSaveSheet());
     EXPECT_TRUE(review->isSaveNotif());
     press("Export as Video");
     advance(1);
@@ -870,10 +905,12 @@ TEST_F(ExportShareSideJobsTest, AMovieForSharingHoldsTheScreenUntilItsCancel)
     EXPECT_EQ(navigation->topViewController(), review.get());
     EXPECT_EQ(popups->text(), "Export in Progress|");
     EXPECT_TRUE(popups->cancelReachable());
+    EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
     review->dismissExportPopup();   // what the popup's Cancel reaches through the application
     advance(0.5);
     EXPECT_FALSE(side->panel()->exporting());
     EXPECT_FALSE(popups->shown());
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
     EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView("review-share")));
 }
 
@@ -893,6 +930,116 @@ TEST_F(ExportShareSideJobsTest, TheNextJobsPopupHasNoCancelOfTheEndedExport)
     EXPECT_TRUE(popups->shown());
     EXPECT_FALSE(popups->cancelReachable());
     EXPECT_TRUE(screen->endJob(ShareScreen::Job::Mail));
+}
+
+// Once an export with its Cancel has ended, by its Cancel or its end, the next popup comes up without that Cancel:
+// the review's own save and deletion show the application's one popup as it was left.
+TEST_F(ExportShareSideJobsTest, TheReviewsSaveAndDeletionPopupsHaveNoCancelOfTheEndedExport)
+{
+    openWithSelection(3, {0, 1, 2});
+    press("Export as Video");
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return popups->shown(); }));
+    review->dismissExportPopup();
+    advance(0.5);
+    ASSERT_FALSE(side->panel()->exporting());
+    side->panel()->cancelVideoOptions();
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Save to Camera Roll");
+    press("YES");
+    ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
+    ASSERT_EQ(libraryCount(), 3u);
+
+    review->saveWarning(nullptr);
+    advance(0.5);
+    press("Export as Video");
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return visibleAlert() != nullptr; }));
+    press("BACK");
+    advance(ExportVideoPanel::restoreDelay + 0.5);
+    review->deleteWarning(nullptr);
+    ASSERT_NE(visibleAlert(), nullptr);
+    press("Yes");
+    ASSERT_TRUE(runUntil([&] { return store->allPhotos().empty(); }));
+    ASSERT_GE(popups->texts().size(), 4u);
+    EXPECT_EQ(popups->cameUpWithCancel(), std::vector<std::string>{}) << testing::PrintToString(popups->texts());
+}
+
+// An export holds its panel until it ends, however the phone turns meanwhile: Back and Export take no touch while
+// "Export in Progress" is up, its Cancel stays in reach, and the phone does not sleep. Cancel gives both back and
+// lets the phone sleep again.
+TEST_F(ExportShareSideJobsTest, AnExportHoldsItsPanelThroughTurnsUntilItEnds)
+{
+    using Held = ui::DeviceOrientation;
+    openWithSelection(3, {0, 1, 2});
+    press("Export as Video");
+    // Each photo's filter is held back, so the export waits at its first photo until it is cancelled.
+    auto held = std::make_shared<std::vector<std::function<void(Image)>>>();
+    const auto& items = review->operatingItems();
+    side->panel()->performExportVideOperations(
+        VideoRecorder::Photos(items.begin(), items.end()),
+        [held](const PhotoItem&, Image, std::function<void(Image)> done) { held->push_back(std::move(done)); });
+    side->panel()->saveVideoOptions();
+    ASSERT_TRUE(runUntil([&] { return popups->shown() && !held->empty(); }));
+    for (Held turned : {Held::LandscapeLeft, Held::LandscapeRight, Held::Portrait}) {
+        SCOPED_TRACE(int(turned));
+        ui::EventInjector::rotateDevice(turned);
+        advance(1);
+        for (const char* control : {"exportBackButton", "exportVideoButton", "exportOptionsTable"})
+            EXPECT_FALSE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+        EXPECT_TRUE(popups->cancelReachable());
+        EXPECT_TRUE(ui::Application::shared().isIdleTimerDisabled());
+    }
+    review->dismissExportPopup();
+    advance(1.5);
+    EXPECT_FALSE(side->panel()->exporting());
+    for (const char* control : {"exportBackButton", "exportVideoButton"})
+        EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
+    EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+}
+
+// Every entry of the sheet the photo browser's Save opened ends on the review screen, where a finger reaches what
+// it shows: the options panel of a video application, a movie's popup with its Cancel, the open-in menu. The
+// browser goes, and the request it made with it.
+TEST_F(ExportShareSideJobsTest, EveryEntryOfTheBrowsersSaveSheetEndsOnTheReviewScreen)
+{
+    ui::Application::shared().setInstalledSchemes({"moviaryvimeo", "clipora", "reelcast", "instagram"});
+    storeRun(20);
+    open();
+    review->setShareSide(side);
+    press("review-select-all");
+    const auto inReach = [](const char* identifier) {
+        ui::View* view = ui::EventInjector::findView(identifier);
+        return view && ui::EventInjector::reaches(*view);
+    };
+    const auto panelInReach = [inReach] { return inReach("exportVideoButton"); };
+    const auto cancelInReach = [this] { return popups->cancelReachable(); };
+    const auto handedOn = [] { return DocumentInteractionController::handOffCount() > 0; };
+    const struct {
+        const char* entry;
+        std::function<bool()> reached;
+    } cases[] = {{"Open in Clipora", panelInReach},
+                 {"Open in Moviary!", panelInReach},
+                 {"Share on Reelcast", cancelInReach},
+                 {"Instagram Video", cancelInReach},
+                 {"Instagram", handedOn}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.entry);
+        DocumentInteractionController::clearRecordsForTesting();
+        ASSERT_NO_FATAL_FAILURE(openBrowsersSaveSheet());
+        press(each.entry);
+        EXPECT_TRUE(runUntil(each.reached));
+        EXPECT_EQ(navigation->topViewController(), review.get());
+        EXPECT_FALSE(review->isSaveNotif());
+        // Back to the review as it was, for the next entry.
+        if (side->panel() && side->panel()->exporting())
+            review->dismissExportPopup();
+        if (side->optionsPanelVisible())
+            side->panel()->cancelVideoOptions();
+        advance(1);
+        ASSERT_TRUE(runUntil([&] { return inReach("review-preview"); }));
+    }
 }
 
 }

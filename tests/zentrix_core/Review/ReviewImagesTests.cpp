@@ -951,6 +951,13 @@ protected:
         advance(1);
         return review->photoBrowser();
     }
+    // A person's double tap at a point of the screen.
+    static void doubleTap(Point onScreen)
+    {
+        for (int i = 0; i < 2; ++i)
+            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
+        advance(1);
+    }
     std::vector<std::shared_ptr<PhotoItem>> run;
 };
 
@@ -1137,19 +1144,101 @@ TEST_F(PhotoBrowserTest, ADoubleTapNearAnEdgeZoomsWithinThePhoto)
         const Rect shown = scroll.bounds();
         const Point at{shown.x() + shown.width() * fx, shown.y() + shown.height() * fy};
         const Point onScreen = window->pointToScreen(scroll.convertPointTo(at, nullptr));
-        for (int i = 0; i < 2; ++i)
-            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
-        advance(1);
+        doubleTap(onScreen);
         ASSERT_GT(scroll.zoomScale(), 1);
         const Point offset = scroll.contentOffset();
         EXPECT_GE(offset.x, 0);
         EXPECT_GE(offset.y, 0);
         EXPECT_LE(offset.x + shown.width(), scroll.contentSize().width + 1e-6);
         EXPECT_LE(offset.y + shown.height(), scroll.contentSize().height + 1e-6);
-        for (int i = 0; i < 2; ++i)   // and back to the whole photo
-            ui::EventInjector::touchUp(ui::EventInjector::touchDown(onScreen));
-        advance(1);
+        doubleTap(onScreen);   // and back to the whole photo
         ASSERT_DOUBLE_EQ(scroll.zoomScale(), 1);
+    }
+}
+
+// A double tap on the black band beside the fitted photo zooms into the photo's nearest part, held upright (bands
+// above and below the landscape photo) or sideways (bands at its sides): what the zoomed view shows lies within
+// the photo. Zoomed out again, the scroll view centres its content.
+TEST_F(PhotoBrowserTest, ADoubleTapOnTheBandZoomsIntoThePhoto)
+{
+    auto browser = browse(2);
+    ui::ScrollView& scroll = browser->scrollView();
+    struct Case {
+        ui::DeviceOrientation held;
+        Point tap;   // in the band, at a point of the screen
+    };
+    for (auto [held, tap] :
+         {Case{ui::DeviceOrientation::Portrait, {196, 200}}, Case{ui::DeviceOrientation::LandscapeLeft, {4, 196}},
+          Case{ui::DeviceOrientation::LandscapeLeft, {848, 150}}}) {
+        SCOPED_TRACE(testing::Message() << int(held) << " at " << tap.x << "," << tap.y);
+        ui::EventInjector::rotateDevice(held);
+        advance(1);
+        const Size area = scroll.bounds().size;
+        const Size picture = browser->imgView().image().size();
+        ASSERT_GT(picture.width * picture.height, 0);
+        const double fit = std::min(area.width / picture.width, area.height / picture.height);
+        const Rect photo{(area.width - picture.width * fit) / 2, (area.height - picture.height * fit) / 2,
+                         picture.width * fit, picture.height * fit};
+        ASSERT_FALSE(photo.contains(tap));
+        const Point onScreen = window->pointToScreen(scroll.convertPointTo(tap, nullptr));
+        doubleTap(onScreen);
+        ASSERT_GT(scroll.zoomScale(), 1);
+        const double zoom = scroll.zoomScale();
+        const Rect shown{scroll.contentOffset().x / zoom, scroll.contentOffset().y / zoom, area.width / zoom,
+                         area.height / zoom};
+        EXPECT_GE(shown.x(), photo.x() - 1e-6);
+        EXPECT_GE(shown.y(), photo.y() - 1e-6);
+        EXPECT_LE(shown.maxX(), photo.maxX() + 1e-6);
+        EXPECT_LE(shown.maxY(), photo.maxY() + 1e-6);
+        doubleTap(onScreen);
+        ASSERT_DOUBLE_EQ(scroll.zoomScale(), 1);
+        EXPECT_EQ(scroll.contentMode(), ui::ContentMode::Center);
+    }
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    advance(1);
+}
+
+// Where a double tap zooms to: around the tapped point brought within the photo, inside it where the photo is
+// larger than the zoomed view, and in the photo's middle where it is not.
+TEST(PhotoBrowserZoom, TheZoomedRectangleStaysWithinThePhoto)
+{
+    const Rect photo{0, 100, 300, 200};
+    struct Case {
+        Point tap;
+        Size size;
+        Rect expected;
+    } cases[] = {
+        {{150, 200}, {100, 50}, {100, 175, 100, 50}},    // in the middle: centred on the tap
+        {{150, 10}, {100, 50}, {100, 100, 100, 50}},     // on the band above: the photo's top
+        {{290, 395}, {100, 50}, {200, 250, 100, 50}},    // on the band below, near the right: the bottom corner
+        {{150, 200}, {100, 300}, {100, 50, 100, 300}},   // taller than the photo: its middle
+    };
+    for (const Case& each : cases)
+        EXPECT_EQ(NewPhotoBrowser::zoomRect(each.tap, photo, each.size), each.expected)
+            << each.tap.x << "," << each.tap.y;
+}
+
+// A page change pushes the new page in over 0.2 s from the side the swipe came from, then the push is gone; a
+// page changed while zoomed comes in whole, unzoomed.
+TEST_F(PhotoBrowserTest, APageChangePushesTheNewPageInFromItsSide)
+{
+    auto browser = browse(3);
+    const double width = browser->view().bounds().width();
+    for (auto [direction, from] : {std::pair{"fromRight", width}, {"fromLeft", -width}}) {
+        browser->scrollView().setZoomScale(NewPhotoBrowser::maximumZoom);
+        browser->scrollView().setContentOffset({width, 0});
+        browser->createView(direction);
+        EXPECT_DOUBLE_EQ(browser->scrollView().zoomScale(), 1);
+        EXPECT_EQ(browser->scrollView().contentOffset(), (Point{0, 0}));
+        advance(0.05);
+        const ui::BasicAnimation* push = browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey);
+        ASSERT_NE(push, nullptr) << direction;
+        EXPECT_EQ(push->keyPath, NewPhotoBrowser::pushKeyPath);
+        EXPECT_EQ(push->fromValue, from) << direction;
+        EXPECT_EQ(push->toValue, 0);
+        EXPECT_DOUBLE_EQ(push->duration, 0.2);
+        advance(0.3);
+        EXPECT_EQ(browser->view().layer().animationForKey(NewPhotoBrowser::pushTransitionKey), nullptr);
     }
 }
 
