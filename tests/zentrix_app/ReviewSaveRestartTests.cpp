@@ -3,16 +3,13 @@
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/photos/LibraryFolder.h"
-#include "tests/support/HangLimit.h"
 #include "tests/support/TempHome.h"
 #include "tests/zentrix_app/ApplicationProcess.h"
 
-#include <chrono>
 #include <fcntl.h>
 #include <optional>
 #include <set>
 #include <sys/file.h>
-#include <thread>
 #include <unistd.h>
 
 namespace reviewsaverestarttests {
@@ -64,31 +61,29 @@ protected:
 
 }
 
-// Five photos saved from the review; the process is killed with some in the library and the next one held at the
-// library's lock (its record written, its file not). The next start saves the same selection: the library then
-// holds each of the five once, and a third save adds nothing.
+// Two of five photos saved from the review; then all five, with the library's lock held as another writer would,
+// so the batch stops at its next photo, and the process is killed there. The next start saves the same selection:
+// the library then holds each of the five once, and a third save adds nothing.
 TEST_F(ReviewSaveRestartTest, ASaveCutShortByAKillAndDoneAgainAfterARestartSavesEachPhotoOnce)
 {
     size_t savedBeforeTheKill = 0;
     {
         std::optional<ApplicationProcess> application(std::in_place, home());
         ASSERT_TRUE(application->started());
-        ASSERT_TRUE(
-            application->act(std::string(shootFiveAndOpenTheReview) + "tap review-select-all\n" + saveTheSelection))
+        ASSERT_TRUE(application->act(std::string(shootFiveAndOpenTheReview)
+                                     + "tapcell review-photos 0\ntapcell review-photos 1\n" + saveTheSelection
+                                     + "waitfor library 2 600\nwaitfor view review-share\n"))
             << application->errors();
-        const auto giveUpAt = std::chrono::steady_clock::now() + hangLimitDuration;
-        while (libraryCount() < 2 && std::chrono::steady_clock::now() < giveUpAt)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        // Holding the library's lock, as another writer would, stops the batch at its next photo.
         const int lock = ::open((library() / ".library.lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
         ASSERT_GE(lock, 0);
         ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(application->act(std::string("tap review-select-all\n") + saveTheSelection))
+            << application->errors();
         savedBeforeTheKill = libraryCount();
         application.reset();   // killed (SIGKILL), mid-batch
         ::close(lock);
     }
-    ASSERT_GE(savedBeforeTheKill, 2u);
-    ASSERT_LT(savedBeforeTheKill, 5u);
+    ASSERT_EQ(savedBeforeTheKill, 2u);
 
     ApplicationProcess next(home());
     const std::optional<std::string> report =
