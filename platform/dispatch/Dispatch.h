@@ -55,9 +55,9 @@ public:
     // Drains until `done()` holds (running nothing when it already does), waiting for work posted from other
     // threads for at most `realTimeout` seconds of real time (never advances a manual clock; < 0 waits for
     // ever). `done()` is re-checked every few milliseconds, so it may read a flag another thread sets without
-    // posting. Returns done(). The default limit only guards against a hang: it is generous, so that a wait on a
-    // loaded machine or under a sanitizer never fails on time alone.
-    bool runUntil(const std::function<bool()>& done, double realTimeout = 120.0);
+    // posting. Returns done(). The default limit only guards against a hang: it is as long as the test runs give a
+    // script's wait (ten minutes), so that a wait on a loaded machine or under a sanitizer never fails on time alone.
+    bool runUntil(const std::function<bool()>& done, double realTimeout = 600.0);
 
     // As runUntil, but runs posted blocks only, never timers. Teardown on the main thread that joins worker
     // threads waits with it, so a worker blocked in a main-queue sync can still finish.
