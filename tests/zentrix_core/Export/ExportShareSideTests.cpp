@@ -997,6 +997,7 @@ TEST_F(ExportShareSideJobsTest, AnExportHoldsItsPanelThroughTurnsUntilItEnds)
     for (const char* control : {"exportBackButton", "exportVideoButton"})
         EXPECT_TRUE(ui::EventInjector::reaches(*ui::EventInjector::findView(control))) << control;
     EXPECT_FALSE(ui::Application::shared().isIdleTimerDisabled());
+    held->clear();   // what each held photo would have told holds the cancelled export, and the panel holds them
 }
 
 // Every entry of the sheet the photo browser's Save opened ends on the review screen, where a finger reaches what
