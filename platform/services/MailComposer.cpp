@@ -79,7 +79,14 @@ Result<void> addMailboxes(GMimeMessage* message, GMimeAddressType type, const st
     for (const std::string& address : addresses) {
         if (!isPlainAddress(address))
             return makeError("Not a mail address: \"" + address + "\"");
-        g_mime_message_add_mailbox(message, type, nullptr, address.c_str());
+        // A domain label in "xn--" form is read as the name it encodes, and written out again from that name: one
+        // that encodes plain characters ("xn--pyg" is "(") would come out as another line than the address given,
+        // read by a mail client as other recipients or none. Only an address that comes back as it went is kept.
+        GObjectRef<InternetAddress> mailbox(internet_address_mailbox_new(nullptr, address.c_str()));
+        const char* written = internet_address_mailbox_get_idn_addr(INTERNET_ADDRESS_MAILBOX(mailbox.object));
+        if (!written || g_ascii_strcasecmp(written, address.c_str()) != 0)
+            return makeError("Not a mail address: \"" + address + "\"");
+        internet_address_list_add(g_mime_message_get_addresses(message, type), mailbox.object);
     }
     return {};
 }

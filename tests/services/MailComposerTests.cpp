@@ -148,10 +148,16 @@ TEST_F(MailComposerTest, WhatIsNotAnAddressIsAnError)
             good.c_str());
         g_object_unref(message);
     }
+    // A label that encodes a name of other letters goes out as it came.
+    MailComposer international;
+    international.setToRecipients({"friend@xn--bcher-kva.example"});
+    EXPECT_TRUE(international.mimeMessage());
     for (const std::string& bad : std::vector<std::string>{
              "i@@", "x@:", "@example.org", "user@", "plain", "a..b@example.org", ".a@example.org", "a@example.org.",
              "caf\xC3\xA9@example.org", "a@exa mple.org", "a@[127.0.0.1]", "\"quoted\"@example.org", "a@b,c@d",
-             std::string("a@b\0c", 5), std::string(250, 'a') + "@b.cd"}) {
+             std::string("a@b\0c", 5), std::string(250, 'a') + "@b.cd",
+             // a label in "xn--" form that encodes plain characters: written out, it is "friend@("
+             "friend@xn--pyg", "friend@xn--pyg.example.org"}) {
         for (bool cc : {false, true}) {
             SCOPED_TRACE(bad + (cc ? " (cc)" : " (to)"));
             MailComposer mail;
