@@ -113,9 +113,9 @@ private:
 
 // Each item Files lacks gets a new file "Photo <n>.<ext>", never replacing one that is there; an item whose bytes
 // a file of the folder holds already (saved by an earlier try) is left alone, each such file standing for one item
-// (ten equal pictures are ten files), so that saving again after a failure writes only the rest. The first write that fails stops the run; an item that cannot be made into a file is
-// left out and the others saved. Either way the activity reports that it did not complete, with how many items
-// Files holds.
+// (ten equal pictures are ten files), so that saving again after a failure writes only the rest. The first write that
+// fails stops the run; an item that cannot be made into a file is left out and the others saved. Either way the
+// activity reports that it did not complete, with how many items Files holds.
 class SaveToFilesActivity : public Activity {
 public:
     std::string activityType() const override { return activitytype::saveToFiles; }
