@@ -415,12 +415,12 @@ void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
     // it never answers. Past the quit's wait the shooting closes, and what comes later is not written, since a
     // shot landing after the hand-back would be one outside the session, or deleted with it.
     if (m_shooting) {
-        const bool landed = dispatch::RunLoop::main().runUntil(
-            [this] { return m_closed || m_shooting->photosInFlight() == 0; }, seconds.value_or(-1));
+        const bool landed = seconds ? waitForShotsInFlight(*seconds) : waitForShotsWhileTheCameraAnswers();
         if (m_closed)
             return;   // a quit came during this close's wait and closed the screen
         if (!landed)
-            zlog::error("The quit closes the lock screen before everything on its way has landed: ",
+            zlog::error(seconds ? "The quit closes the lock screen before everything on its way has landed: "
+                                : "The lock screen closes with shots the camera has stopped answering: ",
                         storefailure::lostShotsText(m_shooting->photosInFlight() - m_shooting->moviesInFlight(),
                                                     m_shooting->moviesInFlight()));
     }
@@ -435,6 +435,28 @@ void ZTCaptureExtViewController::closeWithin(std::optional<double> seconds)
         m_camera->setTorch(false);
     if (m_camera)
         m_camera->stop();
+}
+
+bool ZTCaptureExtViewController::waitForShotsInFlight(double seconds)
+{
+    return dispatch::RunLoop::main().runUntil([this] { return m_closed || m_shooting->photosInFlight() == 0; },
+                                              seconds);
+}
+
+bool ZTCaptureExtViewController::waitForShotsWhileTheCameraAnswers()
+{
+    for (;;) {
+        const int waiting = m_shooting->photosInFlight();
+        dispatch::RunLoop::main().runUntil(
+            [this, waiting] {
+                return m_closed || m_shooting->photosInFlight() == 0 || m_shooting->photosInFlight() != waiting;
+            },
+            longestSilenceOfTheCamera);
+        if (m_closed || m_shooting->photosInFlight() == 0)
+            return true;
+        if (m_shooting->photosInFlight() == waiting)
+            return false;
+    }
 }
 
 // Controls ----------------------------------------------------------------------------------------------

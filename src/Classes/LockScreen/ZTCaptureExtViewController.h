@@ -53,7 +53,8 @@ public:
     bool shouldAutorotate() const override { return false; }
 
     // Ends a run, lets every photo and live movie on its way land in its folder, and stops the camera. The camera
-    // answers every request, so the wait takes as long as the camera needs and no longer.
+    // answers every request, so the wait takes as long as the camera needs and no longer; a camera that has
+    // answered nothing for minutes has lost a request, and the close then says what it could not wait for.
     void close();
     // The application's quit closes the screen too, while the camera can still answer, but a quit must end: the
     // photos on their way have only the quit's time left for its own work. What has not landed by then is not
@@ -109,6 +110,13 @@ private:
     void followThePhone();
     // Waits for the photos on their way (for at most `seconds`, when given), then closes.
     void closeWithin(std::optional<double> seconds);
+    // Whether every shot on its way landed within `seconds`.
+    bool waitForShotsInFlight(double seconds);
+    // Whether every shot on its way landed, however long they take while the camera answers one after another:
+    // only a camera that has answered none for `longestSilenceOfTheCamera` is taken for one that never will, so
+    // that a request it lost cannot keep the screen from closing for good.
+    bool waitForShotsWhileTheCameraAnswers();
+    static constexpr double longestSilenceOfTheCamera = 300;
 
     std::shared_ptr<ZTCaptureExtViewControllerDataSource> m_dataSource;
     std::shared_ptr<ZTCaptureExtViewControllerDelegate> m_delegate;
