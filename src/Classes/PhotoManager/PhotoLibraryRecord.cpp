@@ -6,6 +6,7 @@
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
+#include "platform/photos/AssetCreationRequest.h"
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/photos/PhotosError.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
@@ -54,10 +55,29 @@ Result<void> handed(const PhotoItem& photo, const std::string& variant, const st
     return plist::writeFile(file, std::move(entries), plist::Format::Xml);
 }
 
-Error unrecordedError(const Error& failure)
+void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done)
 {
-    return photos::photosError(files::isOutOfSpace(failure) ? photos::WriteDiskSpace : photos::WriteFailed,
-                               "the record of the save cannot be written: " + failure.message);
+    auto unrecorded = std::make_shared<std::optional<Error>>();
+    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
+        [photo = std::move(photo), variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
+            auto request = photos::AssetCreationRequest::creationRequestForAsset();
+            const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
+            if (Result<void> recorded = handed(*photo, variant, asset); !recorded) {
+                // Left without resources the request fails the change.
+                *unrecorded = recorded.error();
+                return;
+            }
+            addResources(*request, asset);
+        },
+        [unrecorded, done = std::move(done)](Result<void> saved) {
+            if (const std::optional<Error>& failure = *unrecorded)
+                saved =
+                    photos::photosError(files::isOutOfSpace(*failure) ? photos::WriteDiskSpace : photos::WriteFailed,
+                                        "the record of the save cannot be written: " + failure->message);
+            done(std::move(saved));
+        });
 }
 
 std::optional<std::string> handedAs(const PhotoItem& photo, const std::string& variant)

@@ -1,10 +1,15 @@
 #pragma once
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "platform/foundation/Result.h"
 
 class PhotoItem;
+namespace photos {
+class AssetCreationRequest;
+}
 
 // What the photo library was handed of a stored photo, kept in the photo's own folder, so that a save done again
 // (in this process, or after a restart or a kill) saves only what the library lacks, whichever saved it first: the
@@ -27,9 +32,14 @@ bool savedAsCaptured(const PhotoItem& photo);
 
 // Before the library writes it: this variant of the photo becomes the asset `localIdentifier`.
 Result<void> handed(const PhotoItem& photo, const std::string& variant, const std::string& localIdentifier);
-// A hand-over whose record could not be written, as the library's error the save fails with: the photo is not
-// given to the library, where a save after a restart could not tell it was there.
-Error unrecordedError(const Error& failure);
+
+// One change of the photo library that hands it this variant of the photo, its record written first:
+// `addResources` fills the request (it is told the asset's identifier), and `done`, on the library's queue, hears
+// the library's answer. A photo whose record cannot be written is not given to the library, where a save after a
+// restart could not tell it was there: `done` then hears why, as a write or disk-space error of the library's.
+void handToLibrary(std::shared_ptr<const PhotoItem> photo, std::string variant,
+                   std::function<void(photos::AssetCreationRequest&, const std::string& asset)> addResources,
+                   std::function<void(Result<void>)> done);
 
 // The asset this variant of the photo was handed to the library as; none when the record has no such entry (a
 // record that cannot be read is logged and counts as none).

@@ -191,27 +191,15 @@ void ReviewSaving::saveToRoll()
 void ReviewSaving::handToLibrary(const std::shared_ptr<FilterPhotoItem>& item, std::string variant,
                                  std::function<void(photos::AssetCreationRequest&)> addResources, bool pause)
 {
-    auto unrecorded = std::make_shared<std::optional<Error>>();
+    // The photo's record names the asset before the library writes it, so that a save cut short from here on (a
+    // kill, a full disk) leaves the next save, in any process, to find out whether it was written.
     std::weak_ptr<ReviewSaving> weak = weak_from_this();
-    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [item, variant = std::move(variant), addResources = std::move(addResources), unrecorded] {
-            auto request = photos::AssetCreationRequest::creationRequestForAsset();
-            // The photo's record names the asset before the library writes it, so that a save cut short from here
-            // on (a kill, a full disk) leaves the next save, in any process, to find out whether it was written.
-            Result<void> recorded =
-                photolibraryrecord::handed(*item, variant, request->placeholderForCreatedAsset().localIdentifier);
-            if (!recorded) {
-                // Left without resources the request fails the change: a photo saved unrecorded would be saved
-                // again by a save after a restart.
-                *unrecorded = recorded.error();
-                return;
-            }
-            addResources(*request);
+    photolibraryrecord::handToLibrary(
+        item, std::move(variant),
+        [addResources = std::move(addResources)](photos::AssetCreationRequest& request, const std::string&) {
+            addResources(request);
         },
-        [weak, unrecorded, pause](Result<void> saved) {
-            if (*unrecorded) {
-                saved = photolibraryrecord::unrecordedError(**unrecorded);
-            }
+        [weak, pause](Result<void> saved) {
             if (auto saving = weak.lock())
                 saving->stepSaved(std::move(saved), pause);
         });

@@ -230,24 +230,16 @@ void PhotoAutoSaver::saveNext()
     if (m_queue.empty() && std::exchange(m_panelShown, false) && m_panel.lastHandedOver)
         m_panel.lastHandedOver();
     std::weak_ptr<bool> alive = m_alive;
-    auto unrecorded = std::make_shared<std::optional<Error>>();
-    photos::PhotoLibrary::sharedPhotoLibrary().performChanges(
-        [item, variant = std::move(variant), data = std::move(data.value()), pending = m_pending, path, unrecorded] {
-            auto request = photos::AssetCreationRequest::creationRequestForAsset();
-            const std::string asset = request->placeholderForCreatedAsset().localIdentifier;
-            // Kept before the library writes anything: a save cut short then finds out whether it has the photo, and
-            // a save from the review leaves it out. Left without resources the request fails the change: a photo
-            // saved unrecorded would be saved again by the review.
-            if (Result<void> recorded = photolibraryrecord::handed(*item, variant, asset); !recorded) {
-                *unrecorded = recorded.error();
-                return;
-            }
+    // Kept before the library writes anything: a save cut short then finds out whether it has the photo, and a save
+    // from the review leaves it out.
+    photolibraryrecord::handToLibrary(
+        item, std::move(variant),
+        [data = std::move(data.value()), pending = m_pending, path](photos::AssetCreationRequest& request,
+                                                                    const std::string& asset) {
             pending->handed(path, asset);
-            request->addResourceWithType(photos::ResourceType::Photo, data);
+            request.addResourceWithType(photos::ResourceType::Photo, data);
         },
-        [this, alive, pending = m_pending, path, unrecorded](Result<void> saved) {
-            if (*unrecorded)
-                saved = photolibraryrecord::unrecordedError(**unrecorded);
+        [this, alive, pending = m_pending, path](Result<void> saved) {
             // A photo the library refused stays recorded: it is saved again, by the next save or start. One whose
             // data the library cannot take never will be, and is given up.
             const bool keep = !saved && saved.error().code != photos::WriteInvalidData;
