@@ -307,6 +307,9 @@ void MVVideoConverter::applyRate()
     if (!m_subframeGenerator)
         m_subframeGenerator = makeLumio<LumioSubframeGenerator>();
     m_subframeGenerator->setSubFrameCount(int32_t(std::ldexp(1.0, -power)));
+    // The writer thins the frames of a movie sped up to at most one every half a nominal frame; the generator's
+    // in-between frames come closer than that from a quarter of the length on, and they are the point of it.
+    writer->setInitialFPS(MediaTime::zero());
     m_filter->addTarget(m_subframeGenerator);
     m_subframeGenerator->addTarget(writer);
 }
