@@ -397,11 +397,11 @@ std::optional<int64_t> MVVideoConverter::convertFrom(const int16_t* input, uint3
         if (Result<void> ready = m_stretcher->prepare(channels, stretcherSampleRate, rate()); !ready)
             return fail(ready.error());
     }
-    Result<AudioTimeStretcher::Stretched> stretched = m_stretcher->process(
-        input, long(inputCount), channels, stretcherSampleRate, ratioWriting(inputCount, outputCount), output);
-    if (!stretched)
-        return fail(stretched.error());
-    return stretched->written;
+    const float ratio = ratioWriting(inputCount, outputCount);
+    if (Result<long> made = m_stretcher->process(input, long(inputCount), channels, stretcherSampleRate, ratio, output);
+        !made)
+        return fail(made.error());
+    return AudioTimeStretcher::owed(long(inputCount), ratio);
 }
 
 void MVVideoConverter::cancelConvert(LumioMovie&, const Error& error)
