@@ -127,12 +127,12 @@ std::optional<Timing> timeOurs(const std::string& input, const std::string& outp
     std::vector<short> chunk;
     for (size_t at = 0; at < wav->samples.size(); at += size_t(buffer)) {
         const long count = std::min<long>(buffer, long(wav->samples.size() - at));
-        chunk.resize(size_t(float(count) * ratio));
+        chunk.resize(size_t(AudioTimeStretcher::owed(count, ratio)));
         auto stretched =
             stretcher.process(wav->samples.data() + at, count, wav->channels, wav->rate, ratio, chunk.data());
         if (!stretched)
             return std::nullopt;
-        out.samples.insert(out.samples.end(), chunk.begin(), chunk.begin() + stretched->written);
+        out.samples.insert(out.samples.end(), chunk.begin(), chunk.end());
     }
     if (!out.write(output))
         return std::nullopt;

@@ -94,6 +94,15 @@ int AlertPanelView::addButtonWithTitle(std::string title)
     return index;
 }
 
+void AlertPanelView::setCancelButtonIndex(int index)
+{
+    m_cancelButtonIndex = index >= 0 && index < numberOfButtons() ? index : -1;
+    for (int i = 0; i < numberOfButtons(); ++i)
+        m_buttons[size_t(i)]->titleLabel().setFont(i == m_cancelButtonIndex ? Font::boldSystemFont(17)
+                                                                            : Font::systemFont(17));
+    setNeedsLayout();
+}
+
 std::string AlertPanelView::buttonTitleAtIndex(int index) const
 {
     return index >= 0 && index < numberOfButtons()

@@ -52,6 +52,8 @@ public:
     int numberOfButtons() const { return int(m_buttons.size()); }
     std::string buttonTitleAtIndex(int index) const;
     int cancelButtonIndex() const { return m_cancelButtonIndex; }
+    // Makes the button at `index` the cancel button (bold, and last when stacked); -1 names none.
+    void setCancelButtonIndex(int index);
     Button* buttonAtIndex(int index) const;
 
     // The tallest the alert may grow; its message is cut to fit.

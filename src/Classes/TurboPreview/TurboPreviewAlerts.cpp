@@ -18,7 +18,7 @@ void TurboPreviewAlerts::askSingleOrAllSelected()
         localized("Single or All Selected"),
         localized("Do you want to SAVE this image\nor all images currently selected?"), weak_from_this(), std::nullopt,
         std::vector<std::string>{localized("Single"), localized("All Selected")});
-    alert->addButtonWithTitle(localized("Cancel"));
+    alert->setCancelButtonIndex(alert->addButtonWithTitle(localized("Cancel")));
     alert->setTag(tagSaveAlert);
     alert->show();
 }

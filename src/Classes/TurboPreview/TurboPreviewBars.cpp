@@ -70,7 +70,7 @@ void TurboPreviewBars::build(ui::NavigationController& navigation, const State& 
     m_select = pictured("round_empty_btn", "round_check_btn", {30, 30}, "turboSelect", actions.select);
     m_select->setSelected(state.frameMarked);
     m_next = pictured("UIBarButtonItemArrowRight", nullptr, {44, 44}, "turboNext", actions.next);
-    enableArrows(state.canGoBack, state.canGoForward);
+    applyArrows();
     m_save = pictured("down_arrow", nullptr, {75, 44}, "turboSave", actions.save);
     m_save->setTitle(localized("Save"), ui::ControlState::Normal);
     m_save->setTitleColor(Color::rgba(42 / 255.0, 126 / 255.0, 246 / 255.0), ui::ControlState::Normal);
@@ -84,7 +84,14 @@ void TurboPreviewBars::build(ui::NavigationController& navigation, const State& 
 
 void TurboPreviewBars::enableArrows(bool canGoBack, bool canGoForward)
 {
-    for (auto [arrow, enabled] : {std::pair{m_previous.get(), canGoBack}, std::pair{m_next.get(), canGoForward}}) {
+    m_canGoBack = canGoBack;
+    m_canGoForward = canGoForward;
+    applyArrows();
+}
+
+void TurboPreviewBars::applyArrows()
+{
+    for (auto [arrow, enabled] : {std::pair{m_previous.get(), m_canGoBack}, std::pair{m_next.get(), m_canGoForward}}) {
         if (!arrow)
             continue;
         arrow->setEnabled(enabled);

@@ -11,14 +11,13 @@ class View;
 
 // The Turbo preview's buttons on its navigation bar (Back, Done) and toolbar (mode toggle, previous, mark,
 // next, save). They are made anew for every build, each time from the screen's state, so that a rebuild after
-// a rotation shows the mode, the ends and the mark as they are.
+// a rotation shows the mode, the ends and the mark as they are. The arrows keep what they were last set to across
+// builds; both start enabled.
 class TurboPreviewBars {
 public:
     struct State {
-        bool allFrames = true;       // the toggle offers "Selected"; else "All Images"
-        bool canGoBack = false;      // the previous button
-        bool canGoForward = false;   // the next button
-        bool frameMarked = false;    // the mark button
+        bool allFrames = true;      // the toggle offers "Selected"; else "All Images"
+        bool frameMarked = false;   // the mark button
     };
     struct Actions {
         std::function<void()> back, done, toggle, previous, select, next, save;
@@ -41,5 +40,9 @@ public:
     ui::Button* saveButton() const { return m_save.get(); }
 
 private:
+    void applyArrows();
+
     std::shared_ptr<ui::Button> m_back, m_done, m_toggle, m_previous, m_select, m_next, m_save;
+    bool m_canGoBack = true;
+    bool m_canGoForward = true;
 };

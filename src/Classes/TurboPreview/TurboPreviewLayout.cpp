@@ -48,17 +48,7 @@ void TurboPreviewLayout::build(std::function<void()> selectAll)
     m_selectAllButton->addAction(ui::ControlEvent::TouchUpInside,
                                  [selectAll = std::move(selectAll)](ui::Control&) { selectAll(); });
 
-    m_thumbsTableView = HorizontalTableView::create();
-    m_thumbsTableView->setAlpha(0);
-    m_thumbsTableView->setBackgroundColor(Color::clear());
-    m_thumbsTableView->scrollView().setBackgroundColor(Color::clear());
-    m_thumbsTableView->scrollView().setBounces(false);
-    m_thumbsTableView->layer().setBorderColor(Color::white(1));
-    m_thumbsTableView->layer().setBorderWidth(chromeBorder());
-    m_thumbsTableView->layer().setCornerRadius(chromeCorner());
-    m_thumbsTableView->setClipsToBounds(true);
-    m_thumbsTableView->setAccessibilityIdentifier("turboStrip");
-    m_thumbsTableView->setDelegate(weak_from_this());
+    m_thumbsTableView = makeStrip();
 
     m_thumbsHeadView = std::make_shared<ui::View>();
     m_thumbsHeadView->setAlpha(0);
@@ -103,6 +93,22 @@ void TurboPreviewLayout::build(std::function<void()> selectAll)
     m_sideScrollView = m_secondViewHoldingScrollView.get();
     m_sideScrollView->setFrame({m_root.frame().width(), 0, 0, 0});
     m_sideScrollView->setHidden(true);
+}
+
+std::shared_ptr<HorizontalTableView> TurboPreviewLayout::makeStrip()
+{
+    auto strip = HorizontalTableView::create();
+    strip->setAlpha(0);
+    strip->setBackgroundColor(Color::clear());
+    strip->scrollView().setBackgroundColor(Color::clear());
+    strip->scrollView().setBounces(false);
+    strip->layer().setBorderColor(Color::white(1));
+    strip->layer().setBorderWidth(chromeBorder());
+    strip->layer().setCornerRadius(chromeCorner());
+    strip->setClipsToBounds(true);
+    strip->setAccessibilityIdentifier("turboStrip");
+    strip->setDelegate(weak_from_this());
+    return strip;
 }
 
 bool TurboPreviewLayout::layoutForInterfaceOrientation()
@@ -193,8 +199,10 @@ void TurboPreviewLayout::placeHead(int64_t position, int64_t framesInMode)
 
 void TurboPreviewLayout::showPlayer(std::shared_ptr<av::Player> player)
 {
-    m_firstLayerHoldingView->setPlayer(std::move(player));
-    m_secondLayerHoldingView->setPlayer(nullptr);
+    ui::PlayerView& focused = focusedPlayerView();
+    (&focused == m_firstLayerHoldingView.get() ? m_secondLayerHoldingView : m_firstLayerHoldingView)
+        ->setPlayer(nullptr);
+    focused.setPlayer(std::move(player));
 }
 
 void TurboPreviewLayout::prepareSidePane(const std::shared_ptr<av::Player>& player)
@@ -239,6 +247,20 @@ void TurboPreviewLayout::showThumbnails(std::vector<std::filesystem::path> paths
         layout->m_thumbsHeadView->setAlpha(1.0);
     });
     m_thumbsTableView->refreshData();
+}
+
+void TurboPreviewLayout::releaseThumbnails()
+{
+    m_thumbPaths.clear();
+    auto fresh = makeStrip();
+    fresh->setFrame(m_thumbsTableView->frame());
+    fresh->setHidden(m_thumbsTableView->isHidden());
+    m_root.insertSubviewAbove(fresh, *m_thumbsTableView);
+    for (const auto& cell : m_thumbsTableView->pageViews())
+        if (cell)
+            cell->removeFromSuperview();
+    m_thumbsTableView->removeFromSuperview();
+    m_thumbsTableView = std::move(fresh);
 }
 
 void TurboPreviewLayout::setChromeHidden(bool hidden)

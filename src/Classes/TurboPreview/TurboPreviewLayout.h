@@ -50,6 +50,8 @@ public:
     void slideIn(bool next);
     // The strip's thumbnails, faded in.
     void showThumbnails(std::vector<std::filesystem::path> paths);
+    // Lets go of the thumbnails: the strip and its cells go, and an empty strip, faded out, waits in its place.
+    void releaseThumbnails();
     // The strip, the head and the counter, hidden or shown together.
     void setChromeHidden(bool hidden);
 
@@ -71,6 +73,7 @@ public:
 private:
     explicit TurboPreviewLayout(ui::View& root) : m_root(root) {}
     void build(std::function<void()> selectAll);
+    std::shared_ptr<HorizontalTableView> makeStrip();
 
     ui::View& m_root;   // the screen's view, which owns this layout's screen
     std::shared_ptr<ui::ScrollView> m_firstViewHoldingScrollView, m_secondViewHoldingScrollView;

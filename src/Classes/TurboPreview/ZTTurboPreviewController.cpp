@@ -151,6 +151,8 @@ void ZTTurboPreviewController::viewDidLayoutSubviews() { setupFrameAccordingToOr
 
 void ZTTurboPreviewController::viewWillAppear(bool)
 {
+    if (m_mediaReleased)
+        restoreMedia();
     if (m_orientationObserver)
         return;
     std::weak_ptr<ZTTurboPreviewController> weak = self();
@@ -180,6 +182,7 @@ void ZTTurboPreviewController::viewWillDisappear(bool)
 {
     m_gestures->stopFastForward();
     m_bars.remove();
+    releaseMedia();
 }
 
 void ZTTurboPreviewController::viewDidDisappear(bool)
@@ -197,28 +200,66 @@ void ZTTurboPreviewController::loadPreviewForFileAtPath(const std::filesystem::p
     view();
     m_positions.load(framesCount, subSessionInfos);
     m_sourceFilePath = moviePath;
+    m_thumbsFolderPath = thumbsFolderPath;
+    m_mediaReleased = false;
     updatePreviewTransformForCurrentSubSessionOrientation();
     updateTitle();
     updateThumbsHeadPosition();
+    // Both arrows start enabled: the previous one refuses at the first frame until a step has reached it.
+    m_bars.enableArrows(true, true);
 
-    m_playerItem = av::PlayerItem::create(av::Asset::create(moviePath));
-    if (m_playerItem->status() != av::PlayerItem::Status::ReadyToPlay) {
+    if (!openPlayer()) {
         zlog::warning("Turbo preview: ", moviePath.string(), " cannot be shown: ", m_playerItem->error().message);
         // A black frame with its counter would look like a recording of nothing: the person is told, and leaves.
         m_alerts->tellUnreadable();
     }
-    m_player = av::Player::create(m_playerItem);
-    m_layout->showPlayer(m_player);
     setupNavBarAndToolBar();
 
-    std::vector<std::filesystem::path> paths;
-    for (int i = 0; i < TurboPreviewLayout::thumbnailCount; ++i)
-        paths.push_back(thumbsFolderPath.string() + "/" + std::to_string(i) + ".jpg");
     std::weak_ptr<ZTTurboPreviewController> weak = self();
-    dispatch::mainQueue().async([weak, paths = std::move(paths)] {
-        if (auto controller = weak.lock())
+    dispatch::mainQueue().async([weak, paths = thumbnailPaths()] {
+        auto controller = weak.lock();
+        // Left before they came: they come with the screen when it shows again.
+        if (controller && !controller->m_mediaReleased)
             controller->m_layout->showThumbnails(paths);
     });
+}
+
+std::vector<std::filesystem::path> ZTTurboPreviewController::thumbnailPaths() const
+{
+    std::vector<std::filesystem::path> paths;
+    for (int i = 0; i < TurboPreviewLayout::thumbnailCount; ++i)
+        paths.push_back(m_thumbsFolderPath.string() + "/" + std::to_string(i) + ".jpg");
+    return paths;
+}
+
+bool ZTTurboPreviewController::openPlayer()
+{
+    m_playerItem = av::PlayerItem::create(av::Asset::create(m_sourceFilePath));
+    m_player = av::Player::create(m_playerItem);
+    m_layout->showPlayer(m_player);
+    return m_playerItem->status() == av::PlayerItem::Status::ReadyToPlay;
+}
+
+void ZTTurboPreviewController::releaseMedia()
+{
+    m_layout->showPlayer(nullptr);
+    m_player.reset();
+    m_playerItem.reset();
+    m_layout->releaseThumbnails();
+    m_mediaReleased = true;
+}
+
+void ZTTurboPreviewController::restoreMedia()
+{
+    m_mediaReleased = false;
+    if (m_sourceFilePath.empty())
+        return;
+    // The new player stands on the movie's first frame: it steps from there to the frame shown.
+    openPlayer();
+    m_positions.playerRewound();
+    if (m_positions.framesInMode() > 0)
+        moveToFrameIndex(shownFrameNumber() - 1);
+    m_layout->showThumbnails(thumbnailPaths());
 }
 
 // Layout and bars ---------------------------------------------------------------------------------------------
@@ -252,12 +293,9 @@ void ZTTurboPreviewController::setupNavBarAndToolBar()
         .next = call(&ZTTurboPreviewController::goRightButtonPressed),
         .save = call(&ZTTurboPreviewController::showSaveWarning),
     };
-    const int64_t n = m_positions.framesInMode();
-    const int64_t position = m_positions.currentFrame();
     m_bars.build(*navigation,
                  {.allFrames = m_positions.showsAllFrames(),
-                  .canGoBack = position > 1,
-                  .canGoForward = position<n, .frameMarked = n> 0 && isFrameMarked(shownFrameNumber())},
+                  .frameMarked = m_positions.framesInMode() > 0 && isFrameMarked(shownFrameNumber())},
                  actions);
 }
 
@@ -296,7 +334,8 @@ void ZTTurboPreviewController::toggleChrome()
 
 void ZTTurboPreviewController::moveToFrameIndex(int64_t frameIndex)
 {
-    if (const int64_t step = m_positions.stepTo(frameIndex); step != 0)
+    // Without a player (the screen has been left) the position still moves; the player steps to it when it comes.
+    if (const int64_t step = m_positions.stepTo(frameIndex); step != 0 && m_playerItem)
         m_playerItem->stepByCount(int(step));
 }
 

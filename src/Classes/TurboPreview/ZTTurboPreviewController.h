@@ -140,6 +140,13 @@ private:
     void toggleChrome();
     void saveMarkedFrames();
     TurboBurst burst() const;
+    // A player on the burst movie in the focused pane; false when the movie cannot be shown.
+    bool openPlayer();
+    // Off screen the preview holds neither the movie's player nor the thumbnails; back on screen it opens them
+    // again where it stood.
+    void releaseMedia();
+    void restoreMedia();
+    std::vector<std::filesystem::path> thumbnailPaths() const;
 
     std::weak_ptr<ZTTurboPreviewControllerDelegate> m_delegate;
     TurboFramePositions m_positions;
@@ -150,6 +157,8 @@ private:
     std::shared_ptr<av::Player> m_player;
     std::shared_ptr<av::PlayerItem> m_playerItem;
     std::filesystem::path m_sourceFilePath;
+    std::filesystem::path m_thumbsFolderPath;
+    bool m_mediaReleased = false;       // by leaving the screen, until it shows again
     bool m_shouldFastForward = false;   // steps of a long press, a drag, a strip tap or the arrows do not slide
     std::optional<NotificationCenter::Token> m_orientationObserver;
     std::shared_ptr<TurboFrameSaver> m_saver;

@@ -10,6 +10,8 @@
 #include "tests/lumio/Movie/LumioMovieSupport.h"
 #include "tests/support/TempHome.h"
 
+#include <cmath>
+
 namespace lumiosubframegeneratortests {
 
 namespace {
@@ -128,18 +130,28 @@ TEST_F(LumioSubframeGeneratorTest, QuarterSpeedConversionInterpolatesEveryStep)
 
 TEST_F(LumioSubframeGeneratorTest, EveryInBetweenFrameIsTheCrossFadeOfItsStep)
 {
-    // After a step's last frame, handed on as its buffer stands, the next step's blends must reach the writer.
-    convert(4, 2, 2);
+    // After a step's last frame, handed on as its buffer stands, the next step's blends must reach the writer; the
+    // newer frame's share grows by 1/N a frame whichever of the two buffers holds it.
+    for (int subFrames : {2, 4}) {
+        SCOPED_TRACE(subFrames);
+        convert(4, subFrames, float(subFrames));
 
-    const auto frames = written();
-    ASSERT_EQ(frames.size(), 7u);
-    for (int step = 1; step < 4; ++step) {
-        uint8_t b0, g0, r0, b1, g1, r1;
-        fixtures::colourForIndex(step - 1, b0, g0, r0);
-        fixtures::colourForIndex(step, b1, g1, r1);
-        const Rgba halfway{(r0 + r1) / 2, (g0 + g1) / 2, (b0 + b1) / 2, 255};
-        EXPECT_TRUE(near(frames[size_t(2 * step - 1)].second, halfway, 6)) << step;
-        EXPECT_TRUE(near(frames[size_t(2 * step)].second, {r1, g1, b1, 255}, 6)) << step;
+        const auto frames = written();
+        ASSERT_EQ(frames.size(), size_t(1 + 3 * subFrames));
+        for (int step = 1; step < 4; ++step) {
+            uint8_t b0, g0, r0, b1, g1, r1;
+            fixtures::colourForIndex(step - 1, b0, g0, r0);
+            fixtures::colourForIndex(step, b1, g1, r1);
+            for (int k = 1; k <= subFrames; ++k) {
+                const double s = double(k) / subFrames;
+                auto mix = [s](uint8_t from, uint8_t to) { return int(std::lround(from + (to - from) * s)); };
+                EXPECT_TRUE(near(frames[size_t(subFrames * (step - 1) + k)].second,
+                                 {mix(r0, r1), mix(g0, g1), mix(b0, b1), 255}, 6))
+                    << step << " " << k;
+            }
+        }
+        std::filesystem::remove(home() / "out.mov");
+        std::filesystem::remove(home() / "in.mov");
     }
 }
 

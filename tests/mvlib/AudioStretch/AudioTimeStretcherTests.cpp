@@ -32,8 +32,10 @@ std::vector<short> tone(size_t frames, std::vector<double> hz, double amplitude 
     return s;
 }
 
+constexpr short unwritten = -32768;   // no tone or silence of these tests reaches it
+
 // Stretches in with calls of the given sizes (repeated, the last call taking what is left) and returns
-// everything written, one call after the other.
+// everything written, one call after the other; each call must write all it owes.
 std::vector<short> stretch(const std::vector<short>& in, long channels, float ratio, std::vector<long> calls = {})
 {
     if (calls.empty())
@@ -44,12 +46,10 @@ std::vector<short> stretch(const std::vector<short>& in, long channels, float ra
     size_t at = 0;
     for (size_t i = 0; at < in.size(); ++i) {
         const long count = std::min(calls[i % calls.size()], long(in.size() - at));
-        const size_t owed = size_t(float(count) * ratio);
-        std::vector<short> chunk(owed);
-        auto stretched = stretcher.process(in.data() + at, count, channels, 44100, ratio, chunk.data());
-        EXPECT_TRUE(stretched.ok());
-        if (stretched.ok())
-            out.insert(out.end(), chunk.begin(), chunk.begin() + stretched->written);
+        std::vector<short> chunk(size_t(AudioTimeStretcher::owed(count, ratio)), unwritten);
+        EXPECT_TRUE(stretcher.process(in.data() + at, count, channels, 44100, ratio, chunk.data()).ok());
+        EXPECT_EQ(std::count(chunk.begin(), chunk.end(), unwritten), 0) << "call " << i;
+        out.insert(out.end(), chunk.begin(), chunk.end());
         at += size_t(count);
     }
     return out;
@@ -82,33 +82,36 @@ double dominantFrequency(const std::vector<double>& s)
 
 }
 
-TEST(AudioTimeStretcher, FirstCallLeadsWithTheLatencyThenWholeHopsComeOutAsOwed)
+// The first call leads with the synthesis's start-up delay of silence, in whole frames, and then what it made;
+// later calls of whole hops write what they made. Each answers what the synthesis made.
+TEST(AudioTimeStretcher, FirstCallLeadsWithTheStartUpDelayThenWholeHopsComeOutAsOwed)
 {
     struct Case {
         long channels;
         float ratio;
-        long latency, firstProduced, laterProduced;
+        long lead, firstProduced, laterProduced;   // interleaved samples
     };
     for (const auto& c : std::initializer_list<Case>{
-             {1, 0.5f, 832 + 64, 1216, 2048}, {2, 0.5f, 832 + 64, 384, 2048}, {1, 2.0f, 1664 + 128, 6528, 8192}}) {
+             {1, 0.5f, 832, 1216, 2048}, {2, 0.5f, 1664, 384, 2048}, {1, 2.0f, 1664, 6528, 8192}}) {
+        SCOPED_TRACE(testing::Message() << c.channels << " channels at " << c.ratio);
         const auto in = tone(size_t(8192 / c.channels), std::vector<double>(size_t(c.channels), 440));
         AudioTimeStretcher stretcher;
         stretcher.initialize();
-        std::vector<short> first(size_t(4096 * c.ratio), 7), second(first.size(), 7);
-        auto stretched = stretcher.process(in.data(), 4096, c.channels, 44100, c.ratio, first.data());
-        ASSERT_TRUE(stretched.ok());
-        EXPECT_EQ(stretched->produced, c.firstProduced) << c.channels << " " << c.ratio;
-        EXPECT_EQ(stretched->written, long(first.size()));
-        EXPECT_EQ(stretcher.latency(), c.latency);
-        const long lead = c.latency * c.channels;
-        EXPECT_TRUE(std::all_of(first.begin(), first.begin() + lead, [](short v) { return v == 0; }));
-        EXPECT_TRUE(std::any_of(first.begin() + lead, first.begin() + lead + 64, [](short v) { return v != 0; }));
+        std::vector<short> first(size_t(4096 * c.ratio), unwritten), second(first.size(), unwritten);
+        Result<long> made = stretcher.process(in.data(), 4096, c.channels, 44100, c.ratio, first.data());
+        ASSERT_TRUE(made.ok());
+        EXPECT_EQ(*made, c.firstProduced);
+        EXPECT_EQ(c.lead + c.firstProduced, long(first.size()));
+        EXPECT_EQ(stretcher.latency() * c.channels, c.lead);
+        EXPECT_TRUE(std::all_of(first.begin(), first.begin() + c.lead, [](short v) { return v == 0; }));
+        EXPECT_TRUE(std::any_of(first.begin() + c.lead, first.begin() + c.lead + 64, [](short v) { return v != 0; }));
+        EXPECT_EQ(std::count(first.begin(), first.end(), unwritten), 0);
 
-        stretched = stretcher.process(in.data() + 4096, 4096, c.channels, 44100, c.ratio, second.data());
-        ASSERT_TRUE(stretched.ok());
-        EXPECT_EQ(stretched->produced, c.laterProduced);
-        EXPECT_EQ(stretched->written, long(second.size()));
-        EXPECT_TRUE(std::none_of(second.begin(), second.end(), [](short v) { return v == 7; }));
+        made = stretcher.process(in.data() + 4096, 4096, c.channels, 44100, c.ratio, second.data());
+        ASSERT_TRUE(made.ok());
+        EXPECT_EQ(*made, c.laterProduced);
+        EXPECT_EQ(std::count(second.begin(), second.end(), unwritten), 0);
+        EXPECT_EQ(stretcher.repeatedHops(), 0);
     }
 }
 
@@ -119,22 +122,24 @@ TEST(AudioTimeStretcher, ALaterRatioOnlySetsHowManySamplesThatCallWrites)
     stretcher.initialize();
     std::vector<short> out(4096);
     ASSERT_TRUE(stretcher.process(in.data(), 4096, 1, 44100, 0.5f, out.data()).ok());
-    std::vector<short> quarter(1025, 7);
-    auto stretched = stretcher.process(in.data() + 4096, 4096, 1, 44100, 0.25f, quarter.data());
-    ASSERT_TRUE(stretched.ok());
-    EXPECT_EQ(stretched->produced, 2048);   // the vocoders still run at 0.5
-    EXPECT_EQ(stretched->written, 1024);
-    EXPECT_EQ(quarter.back(), 7);   // and the call wrote its own 1024
+    std::vector<short> quarter(1025, unwritten);
+    Result<long> made = stretcher.process(in.data() + 4096, 4096, 1, 44100, 0.25f, quarter.data());
+    ASSERT_TRUE(made.ok());
+    EXPECT_EQ(*made, 2048);   // the vocoders still run at 0.5
+    EXPECT_NE(quarter[1023], unwritten);
+    EXPECT_EQ(quarter.back(), unwritten);   // and the call wrote its own 1024
 }
 
-TEST(AudioTimeStretcher, HowTheInputIsCutChangesNothingInTheOutput)
+TEST(AudioTimeStretcher, HowTheInputIsCutInWholeHopsChangesNothingInTheOutput)
 {
-    // Odd counts split a stereo frame, later calls are larger than the first, some are shorter than a hop.
-    const auto in = tone(30000, {440, 1000});
+    // Calls of whole hops of each channel, later ones larger than the first: the same output as one call. (A
+    // stream of whole hops: the one call's lead is then the start-up delay as well.)
+    const auto in = tone(234 * 128, {440, 1000});
     for (float ratio : {0.5f, 2.0f}) {
+        const long hop = ratio < 1 ? 128 : 64;
         const auto whole = stretch(in, 2, ratio);
-        const auto cut = stretch(in, 2, ratio, {1002, 37, 4096, 1, 12001, 515});
-        ASSERT_GT(cut.size(), whole.size() - 40);
+        const auto cut = stretch(in, 2, ratio, {2 * hop * 3, 2 * hop, 4096, 2 * hop * 50});
+        ASSERT_GT(cut.size(), whole.size() - 2 * size_t(hop));
         EXPECT_TRUE(std::equal(cut.begin(), cut.end(), whole.begin())) << ratio;
     }
 }
@@ -156,7 +161,7 @@ TEST(AudioTimeStretcher, RefusesWhatItCannotStretch)
         std::vector<short> out(4096, 7);
         AudioTimeStretcher stretcher;
         stretcher.initialize();
-        auto result = stretcher.process(in.data(), 1024, c.channels, 44100, c.ratio, out.data());
+        Result<long> result = stretcher.process(in.data(), 1024, c.channels, 44100, c.ratio, out.data());
         zlog::setSink(previous);
         ASSERT_FALSE(result.ok());
         EXPECT_EQ(result.error().message, c.message);
@@ -227,14 +232,16 @@ TEST(AudioTimeStretcher, ToneLastsAsLongAsTheRatioSays)
         long produced = 0;
         for (size_t at = 0; at < length; at += 1000) {
             const long count = long(std::min<size_t>(1000, length - at));
-            std::vector<short> chunk(size_t(float(count) * ratio));
-            auto made = stretcher.process(in.data() + at, count, 1, 44100, ratio, chunk.data());
+            std::vector<short> chunk(size_t(AudioTimeStretcher::owed(count, ratio)));
+            Result<long> made = stretcher.process(in.data() + at, count, 1, 44100, ratio, chunk.data());
             ASSERT_TRUE(made.ok());
-            produced += made->produced;
-            out.insert(out.end(), chunk.begin(), chunk.begin() + made->written);
+            produced += *made;
+            out.insert(out.end(), chunk.begin(), chunk.end());
         }
-        // What the stream yields, with its leading silence, is the ratio's share of the input.
-        EXPECT_NEAR(double(produced + stretcher.latency()), double(length) * ratio, hop) << ratio;
+        // What the stream yields, with its leading silence, is the ratio's share of the input: calls cut between
+        // hops have at most one frame made again.
+        EXPECT_LE(stretcher.repeatedHops(), 1) << ratio;
+        EXPECT_NEAR(double(produced + stretcher.latency()), double(length) * ratio, 2 * hop) << ratio;
 
         // The tone's edges land where the ratio puts them, blurred by at most half the window in output time.
         auto loud = [](short v) { return std::abs(v) >= 5000; };
@@ -264,10 +271,12 @@ TEST(AudioTimeStretcher, SilenceStaysSilentAndChannelsStayApart)
     }
 }
 
-TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
+// Every call writes all it owes (stretch() checks it) with no gap in the sound, where the ratio or the calls miss
+// the hops.
+TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosOrCallsTheHopsCannotHit)
 {
-    // Effective ratios 38/128, 127/85 and 63/128 fall short of the asked ones; at 0.5 an odd first call leaves
-    // the following calls owing more than whole hops give.
+    // Effective ratios 38/128, 127/85 and 63/128 fall short of the asked ones; at 0.5 calls cut between hops leave
+    // some calls owing more than whole hops give.
     struct Case {
         long channels;
         float ratio;
@@ -284,7 +293,7 @@ TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
             stretch(tone(frames, std::vector<double>(size_t(c.channels), 440)), c.channels, c.ratio, c.calls);
         AudioTimeStretcher probe;
         probe.initialize();
-        std::vector<short> scratch(size_t(float(c.calls[0]) * c.ratio));
+        std::vector<short> scratch(size_t(AudioTimeStretcher::owed(c.calls[0], c.ratio)));
         ASSERT_TRUE(probe
                         .process(std::vector<short>(size_t(c.calls[0])).data(), c.calls[0], c.channels, 44100, c.ratio,
                                  scratch.data())
@@ -297,7 +306,6 @@ TEST(AudioTimeStretcher, OutputIsContinuousAtRatiosTheHopsCannotHit)
             for (size_t t = 1; t < s.size(); ++t)
                 gaps += s[t - 1] == 0 && s[t] == 0;
             EXPECT_EQ(gaps, 0u) << c.channels << " channels at " << c.ratio;
-            EXPECT_GT(double(s.size()), 0.95 * double(frames) * c.ratio) << c.ratio;   // it runs on, a little short
         }
     }
 }

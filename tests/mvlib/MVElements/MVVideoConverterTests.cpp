@@ -15,9 +15,13 @@
 #include "tests/support/TempHome.h"
 
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <memory>
 
 namespace mvvideoconvertertests {
 
@@ -78,6 +82,33 @@ double frequencyOf(const Sound& sound, int channel, size_t from, size_t frames)
         }
     }
     return crossings > 1 ? (crossings - 1) * fixtures::audioSampleRate / (last - first) : 0;
+}
+
+// What ffprobe reads of a stream of the movie ("v:0", "a:0"): each decoded frame's presentation time, in order.
+std::vector<double> probedFrameTimes(const std::filesystem::path& movie, const char* stream)
+{
+    const std::string command = std::string("ffprobe -v error -select_streams ") + stream
+        + " -show_entries frame=pts_time -of csv=p=0 '" + movie.string() + "'";
+    std::vector<double> times;
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe)
+        return times;
+    char line[128];
+    // A frame with side data is followed by a line of its own for them, which holds no time.
+    while (fgets(line, sizeof line, pipe.get()))
+        if (std::isdigit(static_cast<unsigned char>(line[0])))
+            times.push_back(std::strtod(line, nullptr));
+    return times;
+}
+
+// What ffprobe reads of a stream's duration, in seconds.
+double probedDuration(const std::filesystem::path& movie, const char* stream)
+{
+    const std::string command = std::string("ffprobe -v error -select_streams ") + stream
+        + " -show_entries stream=duration -of csv=p=0 '" + movie.string() + "'";
+    std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    char line[128] = {};
+    return pipe && fgets(line, sizeof line, pipe.get()) ? std::strtod(line, nullptr) : -1;
 }
 
 class MVVideoConverterTest : public TempHome {
@@ -173,6 +204,37 @@ TEST_F(MVVideoConverterTest, SpeedScalesFramesAndSoundAndKeepsThePitch)
         const size_t middle = out.frames() / 2 - 4096;
         EXPECT_NEAR(frequencyOf(out, 0, middle, 8192), 440, 440 * 0.03);
         EXPECT_NEAR(frequencyOf(out, 1, middle, 8192), 660, 660 * 0.03);
+        std::filesystem::remove(target);
+    }
+}
+
+// A 4 s movie of 30 frames a second with sound, at every speed the converter offers around the usual one: each
+// source frame at its time multiplied by the rate, below 1 with 2^-rate2Pow evenly spaced frames per source step,
+// and the sound as long as the pictures.
+TEST_F(MVVideoConverterTest, EverySpeedWritesItsFramesEvenlyAtTheirTimes)
+{
+    fixtures::MovieOptions options;
+    options.frames = 120;
+    options.framesPerSecond = 30;
+    options.withAudio = true;
+    const auto source = fixtures::writeMovie(home() / "in.mov", options);
+    for (int rate2Pow : {-2, -1, 1, 2}) {
+        SCOPED_TRACE(rate2Pow);
+        Job running = job(source, rate2Pow);
+        ASSERT_EQ(run(running), 0);
+        const auto target = running.item->targetURL();
+        const double rate = std::ldexp(1.0, rate2Pow);
+        const int perStep = rate2Pow < 0 ? 1 << -rate2Pow : 1;
+        const auto times = probedFrameTimes(target, "v:0");
+        ASSERT_EQ(times.size(), size_t(1 + 119 * perStep));
+        const double spacing = rate / 30 / perStep;
+        for (size_t i = 0; i < times.size(); ++i)
+            ASSERT_NEAR(times[i], double(i) * spacing, 1e-3) << i;
+        const auto frames = fixtures::readVideoFrames(target);
+        ASSERT_EQ(frames.size(), times.size());
+        for (size_t k = 0; k < 120; ++k)
+            ASSERT_EQ(frames[k * size_t(perStep)].index, int(k % 64));   // the colours repeat every 64 frames
+        EXPECT_NEAR(probedDuration(target, "a:0"), 4 * rate, 0.05 + 0.1 * rate);
         std::filesystem::remove(target);
     }
 }

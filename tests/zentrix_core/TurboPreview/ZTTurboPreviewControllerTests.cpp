@@ -7,9 +7,11 @@
 #include "platform/photos/PhotoLibrary.h"
 #include "platform/ui/controls/AlertView.h"
 #include "platform/ui/views/Label.h"
+#include "src/Classes/TurboPreview/TurboFrameSaver.h"
 #include "tests/support/LogCapture.h"
 #include "tests/zentrix_core/TurboPreview/TurboPreviewFixture.h"
 
+#include <algorithm>
 #include <fstream>
 #include <numbers>
 
@@ -54,15 +56,26 @@ TEST_F(TurboPreviewTest, OpensOnTheFirstFrameWithTheStripAndRefusesToGoBeforeIt)
     EXPECT_EQ(preview->thumbPaths()[7], recording.thumbsFolderPath / "7.jpg");
     EXPECT_DOUBLE_EQ(preview->thumbsTableView().alpha(), 0.85);
     EXPECT_DOUBLE_EQ(preview->thumbsHeadView().center().x, preview->thumbsTableView().frame().x());
-    EXPECT_FALSE(preview->bars().previousButton()->isEnabled());
+    // Both arrows start enabled; the previous one refuses at the first frame.
+    ui::Button& previous = *preview->bars().previousButton();
+    EXPECT_TRUE(previous.isEnabled());
     EXPECT_TRUE(preview->bars().nextButton()->isEnabled());
-    // A disabled arrow looks it.
-    EXPECT_LT(preview->bars().previousButton()->alpha(), 0.5);
-    EXPECT_DOUBLE_EQ(preview->bars().nextButton()->alpha(), 1);
-    LogCapture log;
-    EXPECT_FALSE(preview->swipePreviewForLeftSwipeFlag(false));
-    EXPECT_TRUE(log.containsPart("Reached Start."));
+    EXPECT_DOUBLE_EQ(previous.alpha(), 1);
+    {
+        LogCapture log;
+        ASSERT_TRUE(ui::EventInjector::tap(previous).ok());
+        EXPECT_TRUE(log.containsPart("Reached Start."));
+    }
+    EXPECT_EQ(counter(), "1 of 24");
     EXPECT_EQ(shownIndex(), 0);
+    // A step back onto the first frame disables it, and a disabled arrow looks it.
+    ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().nextButton()).ok());
+    ASSERT_TRUE(ui::EventInjector::tap(previous).ok());
+    settle();
+    EXPECT_EQ(shownIndex(), 0);
+    EXPECT_FALSE(previous.isEnabled());
+    EXPECT_LT(previous.alpha(), 0.5);
+    EXPECT_DOUBLE_EQ(preview->bars().nextButton()->alpha(), 1);
 }
 
 TEST_F(TurboPreviewTest, SteppingShowsTheNeighbouringMovieFramesAndTheLastFrameIsReachable)
@@ -373,6 +386,86 @@ TEST_F(TurboPreviewTest, ASizeChangeWithoutATurnLaysThePreviewOutAgain)
         EXPECT_EQ(preview->thumbsTableView().frame(), (Rect{40, size.height - 140, size.width - 80, 40}));
         EXPECT_EQ(preview->focusedScrollView().frame(), (Rect{0, 30, size.width, size.height - 60}));
     }
+}
+
+// Off screen the preview lets go of the movie's player and of the thumbnails with their cells; back on screen,
+// turned meanwhile, it shows the frame it stood on, steps on from there and shows the strip again.
+TEST_F(TurboPreviewTest, LeavingLetsGoOfThePlayerAndThumbnailsAndComingBackShowsWhereItStood)
+{
+    open();
+    goTo(16);
+    std::weak_ptr<av::PlayerItem> item = preview->focusedPlayerView().player()->currentItem();
+    ASSERT_FALSE(item.expired());
+    ASSERT_TRUE(preview->thumbsTableView().pageViews().at(0));
+    std::weak_ptr<ui::View> cell = preview->thumbsTableView().pageViews()[0];
+    std::weak_ptr<ui::View> strip = preview->thumbsTableView().shared_from_this();
+
+    auto cover = std::make_shared<ui::ViewController>();
+    cover->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    navigation->presentViewController(cover, false);
+    settle();
+    EXPECT_TRUE(item.expired());
+    EXPECT_TRUE(cell.expired());
+    EXPECT_TRUE(strip.expired());
+    EXPECT_EQ(preview->playerItem(), nullptr);
+    EXPECT_TRUE(preview->thumbPaths().empty());
+    // A step asked for meanwhile is refused rather than lost.
+    EXPECT_FALSE(preview->swipePreviewForLeftSwipeFlag(true));
+
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::LandscapeLeft);
+    settle();
+    navigation->dismissViewController(false);
+    settle();
+    settle();
+    EXPECT_EQ(preview->view().bounds().size, (Size{852, 393}));
+    EXPECT_EQ(counter(), "16 of 24");
+    EXPECT_EQ(shownIndex(), 15);
+    ASSERT_EQ(preview->thumbPaths().size(), 8u);
+    EXPECT_DOUBLE_EQ(preview->thumbsTableView().alpha(), 0.85);
+    EXPECT_EQ(preview->thumbsTableView().frame(), (Rect{40, 393 - 140, 852 - 80, 40}));
+    const auto& columns = preview->thumbsTableView().pageViews();
+    ASSERT_EQ(columns.size(), 8u);
+    EXPECT_TRUE(std::all_of(columns.begin(), columns.end(), [](const auto& column) { return column != nullptr; }));
+    ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().nextButton()).ok());
+    settle();
+    EXPECT_EQ(shownIndex(), 16);
+
+    ui::EventInjector::rotateDevice(ui::DeviceOrientation::Portrait);
+    settle();
+    EXPECT_EQ(preview->thumbsTableView().frame(), (Rect{40, 852 - 140, 393 - 80, 40}));
+    EXPECT_EQ(shownIndex(), 16);
+    ASSERT_TRUE(preview->swipePreviewForLeftSwipeFlag(false));
+    settle();
+    EXPECT_EQ(shownIndex(), 15);
+    EXPECT_EQ(counter(), "16 of 24");
+}
+
+// The save question's "Cancel" is its cancel button, after "Single" and "All Selected": answered, or taken down
+// as an alert is by its cancel button, it saves nothing.
+TEST_F(TurboPreviewTest, TheSaveQuestionsCancelIsItsCancelButton)
+{
+    open();
+    for (bool tapped : {true, false}) {
+        SCOPED_TRACE(tapped);
+        ASSERT_TRUE(ui::EventInjector::tap(*preview->bars().saveButton()).ok());
+        ASSERT_EQ(ui::AlertPanelView::visibleAlerts().size(), 1u);
+        auto* question = dynamic_cast<ui::AlertView*>(ui::AlertPanelView::visibleAlerts()[0].get());
+        ASSERT_NE(question, nullptr);
+        ASSERT_EQ(question->numberOfButtons(), 3);
+        EXPECT_EQ(question->buttonTitleAtIndex(0), "Single");
+        EXPECT_EQ(question->buttonTitleAtIndex(1), "All Selected");
+        EXPECT_EQ(question->buttonTitleAtIndex(2), "Cancel");
+        EXPECT_EQ(question->cancelButtonIndex(), 2);
+        EXPECT_EQ(question->firstOtherButtonIndex(), 0);
+        if (tapped)
+            answer("Cancel");
+        else
+            question->dismissWithClickedButtonIndex(question->cancelButtonIndex(), false);
+        settle();
+        EXPECT_TRUE(alertTitles().empty());
+        EXPECT_FALSE(preview->saver().isSaving());
+    }
+    EXPECT_TRUE(photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().empty());
 }
 
 TEST_F(TurboPreviewTest, DoneAsksFirstThenHandsBackTheFinishedRecording)

@@ -307,6 +307,9 @@ void MVVideoConverter::applyRate()
     if (!m_subframeGenerator)
         m_subframeGenerator = makeLumio<LumioSubframeGenerator>();
     m_subframeGenerator->setSubFrameCount(int32_t(std::ldexp(1.0, -power)));
+    // The writer thins the frames of a movie sped up to at most one every half a nominal frame; the generator's
+    // in-between frames come closer than that from a quarter of the length on, and they are the point of it.
+    writer->setInitialFPS(MediaTime::zero());
     m_filter->addTarget(m_subframeGenerator);
     m_subframeGenerator->addTarget(writer);
 }
@@ -394,11 +397,11 @@ std::optional<int64_t> MVVideoConverter::convertFrom(const int16_t* input, uint3
         if (Result<void> ready = m_stretcher->prepare(channels, stretcherSampleRate, rate()); !ready)
             return fail(ready.error());
     }
-    Result<AudioTimeStretcher::Stretched> stretched = m_stretcher->process(
-        input, long(inputCount), channels, stretcherSampleRate, ratioWriting(inputCount, outputCount), output);
-    if (!stretched)
-        return fail(stretched.error());
-    return stretched->written;
+    const float ratio = ratioWriting(inputCount, outputCount);
+    if (Result<long> made = m_stretcher->process(input, long(inputCount), channels, stretcherSampleRate, ratio, output);
+        !made)
+        return fail(made.error());
+    return AudioTimeStretcher::owed(long(inputCount), ratio);
 }
 
 void MVVideoConverter::cancelConvert(LumioMovie&, const Error& error)
