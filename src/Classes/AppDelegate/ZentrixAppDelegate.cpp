@@ -362,11 +362,23 @@ bool ZentrixAppDelegate::openCaptureAtLaunch()
         return true;
 
     CaptureScreen& capture = *m_viewController;
+    // A camera the person refused takes no photo: no run shows as if it did.
+    if (!capture.canStartCapture())
+        return true;
     capture.setCountContainerUserInteractionEnabled(false);
-    if (m_photosLimitAlertActive || capture.checkForPhotosLimit())
+    if (m_photosLimitAlertActive)
+        return true;
+    // Under the review, the photo browser or the Library the camera is stopped: the run starts once the capture
+    // screen is back and its camera runs, as the start at activation does.
+    if (!capture.isVisible()) {
+        capture.setShouldStartAutoOnAfterSessionReady(true);
+        return true;
+    }
+    if (capture.checkForPhotosLimit())
         return true;
 
-    capture.openNewPhotoGroup();
+    // Not a press of the shutter: the photos join the newest group.
+    capture.joinNewestPhotoGroup();
     if (m_isCountDownRunning) {
         if (capture.hasCaptureSession())
             capture.startCaptureSessionRunning();

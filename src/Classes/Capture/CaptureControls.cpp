@@ -295,6 +295,10 @@ void CaptureControls::toggleTopButtonVisibility(bool hidden, ui::View* gridView)
 {
     for (ui::View* view : madeControls())
         view->setHidden(hidden);
+    // An empty badge is a red dot that says nothing: shown with the buttons only when it has a count. The count
+    // may not be set at all before the screen shows (a refused camera leaves the rest of the appearance).
+    if (m_badgeLabel && m_badgeCount == 0)
+        m_badgeLabel->setHidden(true);
     if (gridView && settings::readBool(UserDefaults::standardUserDefaults(), keys::grid))
         gridView->setHidden(hidden);
 }
@@ -493,6 +497,7 @@ void CaptureControls::updateLibraryButtonWithImage(Image image)
 void CaptureControls::updateBadgeLabel(int64_t count)
 {
     updateLibraryButtonState(count);
+    m_badgeCount = count;
     if (!m_badgeLabel)
         return;
     if (count == 0) {

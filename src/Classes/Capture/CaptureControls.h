@@ -72,7 +72,7 @@ public:
     static void startHeartbeatAnimationOnView(ui::View& view);
     void handleLongPress(ui::GestureRecognizer& recognizer);
 
-    // Hides or shows the buttons and the badge, and the grid when the grid setting is on.
+    // Hides or shows the buttons and the badge (shown only with a count), and the grid when the grid setting is on.
     void toggleTopButtonVisibility(bool hidden, ui::View* gridView);
     // Turns the buttons, the badge and the self-timer's `countDown` (when given) to the way the phone is held.
     void rotateButtonsToAngle(double radians, ui::View* countDown);
@@ -156,6 +156,7 @@ private:
     bool m_libraryButtonPictured = false;   // it shows a photo, or one is growing into it
     std::shared_ptr<ui::Button> m_captureButton;
     std::shared_ptr<ui::Label> m_badgeLabel;
+    int64_t m_badgeCount = 0;   // what the badge says; with none it stays hidden
     std::shared_ptr<ui::LayoutConstraint> m_badgeWidthConstraint;
     std::shared_ptr<ui::ActivityIndicatorView> m_spinner;
     // The pictures the library button was given; main thread only. A thumbnail read off the main thread holds it

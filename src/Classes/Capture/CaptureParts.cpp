@@ -323,6 +323,7 @@ CaptureShooting::Host CaptureParts::shootingHost() const
                 auto app = application.lock();
                 return !app || app->isAppActive();
             },
+        .runEnded = callback(&ZentrixViewController::runEnded),
     };
 }
 

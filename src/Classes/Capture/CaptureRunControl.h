@@ -15,8 +15,9 @@ public:
     virtual void setShouldStartAutoOnAfterSessionReady(bool start) = 0;
     // Answers YES, and shows the limit alert, when the photo limit is reached.
     virtual bool checkForPhotosLimit() = 0;
-    // A run begins here without the shutter: its photos get a group of their own, as the shutter's run does.
-    virtual void openNewPhotoGroup() = 0;
+    // A run begins here without the shutter: its photos join the newest group (a new one only where the store
+    // has none open), as the automatic start's do; only the shutter opens a group of its own.
+    virtual void joinNewestPhotoGroup() = 0;
     virtual void checkForCountDown() = 0;
     virtual void startCapturingPhotos() = 0;
     // The process ends: the stopped run's last photos are stored and its auto-save finished, waiting up to

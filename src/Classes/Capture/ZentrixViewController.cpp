@@ -51,6 +51,7 @@
 #include "src/ManualControlsView.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace {
 
@@ -337,7 +338,9 @@ void ZentrixViewController::restartSessionAfterAppearance(const std::shared_ptr<
             auto screen = weak.lock();
             if (!screen)
                 return;
-            screen->setPreviewLayerHidden(false);
+            // The camera is back with the screen: a shot held while it was covered is taken, and a capture asked
+            // for meanwhile (Capture at Launch over the review) starts.
+            screen->captureSessionDidStart();
             screen->prompts().requestReviewIfDue();
         });
     });
@@ -759,10 +762,26 @@ void ZentrixViewController::handleLockedCaptureContent()
     m_parts->shooting().run().setICount(int64_t(PhotoManager::instance().allPhotos().size()));
     updateLibraryButtonThumb();
     // The lock screen's library button asks for the review once, not on every later import.
-    if (m_state.openLibraryAfterContentLoading) {
-        m_state.openLibraryAfterContentLoading = false;
-        reviewPhotos();
-    }
+    if (std::exchange(m_state.openLibraryAfterContentLoading, false))
+        m_reviewAskedFromLockScreen = true;
+    openReviewAskedFromLockScreen();
+}
+
+void ZentrixViewController::runEnded()
+{
+    // Once the stop has done all it does (the auto-save it starts holds the controls first).
+    dispatch::mainQueue().async([weak = std::weak_ptr<ZentrixViewController>(self())] {
+        if (auto screen = weak.lock())
+            screen->openReviewAskedFromLockScreen();
+    });
+}
+
+void ZentrixViewController::openReviewAskedFromLockScreen()
+{
+    if (!m_reviewAskedFromLockScreen || sessionRunning())
+        return;
+    m_reviewAskedFromLockScreen = false;
+    reviewPhotos();
 }
 
 // Other screens ----------------------------------------------------------------------------------------------
@@ -839,12 +858,13 @@ bool ZentrixViewController::isTorchON() const { return m_parts->controls().isTor
 bool ZentrixViewController::isBackCamera() const { return m_parts->session().flags().isBackCamera; }
 bool ZentrixViewController::resetTimer() { return m_parts->shooting().run().resetTimer(); }
 bool ZentrixViewController::sessionRunning() const { return m_parts->shooting().run().sessionRunning(); }
+bool ZentrixViewController::canStartCapture() const { return capturerules::canStartCapture(); }
 void ZentrixViewController::Stop() { m_parts->shooting().run().Stop(); }
 void ZentrixViewController::camSwitch() { m_parts->cameraSwitch().camSwitchPost(); }
 void ZentrixViewController::switchTorch(bool on) { m_parts->torch().switchTorch(on); }
 void ZentrixViewController::updateTorchButton() { m_parts->torch().updateTorchButton(); }
 void ZentrixViewController::checkAndToggleFrontFlash(bool on) { m_parts->torch().checkAndToggleFrontFlash(on); }
-void ZentrixViewController::openNewPhotoGroup() { m_parts->shooting().run().openNewPhotoGroup(); }
+void ZentrixViewController::joinNewestPhotoGroup() { m_parts->shooting().run().joinNewestPhotoGroup(); }
 void ZentrixViewController::checkForCountDown() { m_parts->shooting().run().checkForCountDown(); }
 void ZentrixViewController::cancelCountDown() { m_parts->shooting().run().cancelCountDown(); }
 void ZentrixViewController::startCapturingPhotos() { m_parts->shooting().run().startCapturingPhotos(); }

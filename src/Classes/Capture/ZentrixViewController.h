@@ -101,6 +101,8 @@ public:
     void willResignActive();
     // Main thread: an import has brought the lock screen's shots into the store.
     void handleLockedCaptureContent();
+    // A run has ended: the review the lock screen's library button asked for meanwhile opens now.
+    void runEnded();
 
     // Other screens (the navigator's)
     std::shared_ptr<LibraryScreen> lvc();
@@ -187,7 +189,7 @@ public:
     void camSwitch() override;
     void enableButtons() override;
     void setupCameraOrientation() override;
-    bool canStartCapture() const override { return true; }
+    bool canStartCapture() const override;
     void setCountContainerUserInteractionEnabled(bool enabled) override;
     void setShouldStartAutoOnAfterSessionReady(bool start) override;
     void setLocationPermission(bool permitted) override { m_state.locationPermission = permitted; }
@@ -199,7 +201,7 @@ public:
     void showDialogs() override {}
     void startUpdatingGPS() override;
     bool checkForPhotosLimit() override;
-    void openNewPhotoGroup() override;
+    void joinNewestPhotoGroup() override;
     void checkForCountDown() override;
     // The nib's cancel button: the count-down ends, and the run it belongs to.
     void cancelCountDown();
@@ -226,6 +228,9 @@ private:
     void setButtonsEnabled(bool enabled);
     void turnTorchOffForOtherScreen();
     void observeOpenedFromControl();
+    // The review the lock screen's library button asked for, once its shots are imported: held while a run goes
+    // on in the application, which nothing opens over.
+    void openReviewAskedFromLockScreen();
 
     CaptureNeighbours m_neighbours;
     CaptureState m_state;
@@ -234,6 +239,7 @@ private:
     std::shared_ptr<ui::View> m_blackView;
 
     std::shared_ptr<ui::AlertView> m_updateDBAlert;
+    bool m_reviewAskedFromLockScreen = false;   // imported, and waiting for the run to end
 
     std::vector<NotificationCenter::Token> m_lifeObservers;   // for the life of the screen
     std::optional<NotificationCenter::Token> m_sessionStartObserver;

@@ -18,6 +18,7 @@
 #include "src/Classes/Capture/CaptureControls.h"
 #include "src/Classes/Capture/Session/CamPreviewView.h"
 #include "src/Classes/Capture/Session/CameraGridView.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Capture/Session/PreviewGeometry.h"
 #include "src/Classes/Capture/Session/VideoPreviewLayer.h"
 #include "src/Classes/Capture/Shooting/StoreFailureTexts.h"
@@ -387,15 +388,7 @@ void ZTCaptureExtViewController::applyTorchToCamera()
 
 bool ZTCaptureExtViewController::cameraRunning() const { return m_camera && m_camera->isRunning(); }
 
-bool ZTCaptureExtViewController::canStartCapture()
-{
-    const av::AuthorizationStatus status = av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video);
-    if (status != av::AuthorizationStatus::Denied && status != av::AuthorizationStatus::Restricted)
-        return true;
-    // A run would show itself recording and never take a photo.
-    zlog::warning("The camera is not allowed for this application: no run starts");
-    return false;
-}
+bool ZTCaptureExtViewController::canStartCapture() { return capturerules::canStartCapture(); }
 
 void ZTCaptureExtViewController::close() { closeWithin(std::nullopt); }
 

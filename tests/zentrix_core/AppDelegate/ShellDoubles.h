@@ -156,7 +156,7 @@ public:
         m_log->add("checkForPhotosLimit");
         return limitReached;
     }
-    void openNewPhotoGroup() override { m_log->add("openNewPhotoGroup"); }
+    void joinNewestPhotoGroup() override { m_log->add("joinNewestPhotoGroup"); }
     void checkForCountDown() override { m_log->add("checkForCountDown"); }
     void startCapturingPhotos() override { m_log->add("startCapturingPhotos"); }
     void setLaunchIn48MP(bool launch) override { record("setLaunchIn48MP", launch); }

@@ -190,6 +190,8 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
         bool selfTimer;
         Calls expected;
         bool backgroundSessionStart;
+        bool covered = false;   // the review or the Library over the capture screen
+        bool cameraRefused = false;
     };
     const std::vector<Case> cases = {
         {"zentrix://ztintent",
@@ -197,7 +199,7 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
          false,
          false,
          false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
           "startCapturingPhotos"},
          true},
         {"zentrix://openCaptureAtLaunch",
@@ -205,7 +207,7 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
          false,
          false,
          false,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
           "startCapturingPhotos"},
          true},
         {"zentrix://ztintent", Control::No, false, false, false, {}, false},
@@ -228,9 +230,20 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
          false,
          false,
          true,
-         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+         {"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
           "startCaptureSessionRunning", "checkForCountDown"},
          false},
+        // Over another screen the run waits for the camera to show again; a refused camera starts nothing.
+        {"zentrix://ztintent",
+         Control::Absent,
+         false,
+         false,
+         false,
+         {"setCountContainerUserInteractionEnabled:NO", "setShouldStartAutoOnAfterSessionReady:YES"},
+         false,
+         true},
+        {"zentrix://ztintent", Control::Absent, false, false, false, {}, false, false, true},
+        {"zentrix://ztintent", Control::Absent, false, false, false, {}, false, true, true},
         {"zentrix://openFrontCam", Control::Absent, false, false, false, {"camSwitch"}, false},
         {"zentrix://open48MP",
          Control::Absent,
@@ -256,6 +269,8 @@ TEST_F(ShellTest, EachUrlHostReachesItsCaptureScreenCall)
         makeDelegate();
         launch();
         capture->limitReached = c.limitReached;
+        capture->visible = !c.covered;
+        capture->captureAllowed = !c.cameraRefused;
         capture->sessionIsRunning = false;
         delegate->setPhotosLimitAlertActive(c.limitAlertUp);
         log->clear();
@@ -302,7 +317,7 @@ TEST_F(ShellTest, OnlyOurOwnIntentsStartAShootingRunByUrl)
     EXPECT_EQ(mainThreadCalls(), Calls{});   // not before the main queue runs
     dispatch::RunLoop::main().drain();
     EXPECT_EQ(mainThreadCalls(),
-              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "openNewPhotoGroup",
+              (Calls{"setCountContainerUserInteractionEnabled:NO", "checkForPhotosLimit", "joinNewestPhotoGroup",
                      "startCapturingPhotos"}));
     EXPECT_TRUE(dispatch::RunLoop::main().runUntil([&] { return log->contains("startCaptureSessionRunning"); }));
 }

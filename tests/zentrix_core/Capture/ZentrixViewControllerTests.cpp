@@ -324,6 +324,39 @@ TEST_F(ZentrixViewControllerTest, MoreOverAShortcutsCountDownPausesItAndItsClose
     screen->Stop();
 }
 
+// More closed to make way for another screen (the sheet goes, and its dismissal's end brings another over the
+// capture screen) leaves the shortcut's count-down paused under it: it starts again only when the capture screen is
+// back.
+TEST_F(ZentrixViewControllerTest, MoreClosedForAnotherScreenKeepsTheShortcutsCountDownPausedUnderIt)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(2, keys::timer);
+    screen->checkForCountDown();
+    ASSERT_TRUE(ui::EventInjector::tap(*screen->nib().moreButton).ok());
+    advance(1);
+    ASSERT_TRUE(presentedTop());
+
+    auto other = std::make_shared<ui::ViewController>();
+    other->setModalPresentationStyle(ui::ModalPresentationStyle::FullScreen);
+    screen->dismissViewController(true, [&] { screen->presentViewController(other, true); });
+    // Settled: the sheet has gone, the other screen is up, and what the sheet's end put on the main queue has run.
+    advance(1);
+    ASSERT_EQ(screen->presentedViewController(), other.get());
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(screen->shooting().run().isCountingDown());
+    EXPECT_FALSE(screen->isCaptureSessionRunning());
+    advance(10);
+    EXPECT_EQ(screen->shooting().run().savedImagesCount(), 0);
+
+    other->dismissViewController(false);
+    dispatch::RunLoop::main().drain();
+    EXPECT_TRUE(screen->shooting().run().isCountingDown());
+    EXPECT_EQ(screen->shooting().run().countDown(), 5);
+    ASSERT_TRUE(waitFor([&] { return screen->isCaptureSessionRunning(); }));
+    screen->Stop();
+}
+
 TEST_F(ZentrixViewControllerTest, EachTapOfTheTorchButtonSetsTheFlashBothTheCameraAndThePhotosUse)
 {
     launch();
@@ -909,6 +942,35 @@ TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonOpensTheReviewOnceA
     EXPECT_EQ(screen->presentedViewController(), nullptr);
 }
 
+// The lock screen's library button pressed while a run goes on in the application: nothing opens over the run, and
+// the review opens once the run ends (here as the application leaves the foreground), once.
+TEST_F(ZentrixViewControllerTest, TheLockScreensLibraryButtonDuringARunOpensTheReviewOnceTheRunEnds)
+{
+    launchWithoutFrames();
+    defaults().setInteger(ShootingRun::modeContinuousWithDelay, keys::shootingMode);
+    defaults().setInteger(4, keys::timer);   // the run waits in its 30 s count-down
+    screen->Stop();
+    ASSERT_TRUE(screen->sessionRunning());
+    screen->setOpenLibraryAfterContentLoading(true);
+    NotificationCenter::defaultCenter().post("doneReadingLockedCaptureSessionDirectory");
+    advance(1);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));
+    EXPECT_EQ(screen->presentedViewController(), nullptr);
+
+    app.resignActive();
+    EXPECT_FALSE(screen->sessionRunning());
+    advance(1);
+    EXPECT_TRUE(log->contains("aeSetupView:YES"));
+    EXPECT_NE(screen->presentedViewController(), nullptr);
+    app.becomeActive();
+    dismissPresentedWithoutFrames();
+    log->clear();
+    screen->Stop();
+    screen->Stop();
+    advance(1);
+    EXPECT_FALSE(log->contains("aeSetupView:YES"));
+}
+
 TEST_F(ZentrixViewControllerTest, TheActivityIndicatorAskedForFromAnotherThreadTurnsOnTheMainThread)
 {
     launch();
@@ -963,6 +1025,23 @@ TEST_F(ZentrixViewControllerTest, RefusedCameraAccessShowsTheLabelAndLeavesTheSe
     ASSERT_TRUE(waitFor([&] { return ui::EventInjector::findView("camNoPermLabel") != nullptr; }));
     EXPECT_FALSE(screen->hasCaptureSession());
     EXPECT_FALSE(controls().isActivityIndicatorAnimating());
+    EXPECT_FALSE(ui::EventInjector::findView("badgeLabel"));   // nothing stored, so no empty red badge
+
+    // Neither the shutter nor Capture at Launch shows a run that could take no photo.
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    LogCapture logs;
+    ASSERT_TRUE(ui::EventInjector::tap(*controls().captureButton()).ok());
+    EXPECT_FALSE(screen->sessionRunning());
+    ASSERT_TRUE(
+        app.openURLFromSystem("zentrix://openCaptureAtLaunch",
+                              {{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}}));
+    dispatch::RunLoop::main().drain();
+    EXPECT_FALSE(screen->sessionRunning());
+    EXPECT_FALSE(screen->shooting().run().startsWhenSessionReady());
+    ui::View* disc = controls().captureButton()->viewWithTag(CaptureControls::shutterDiscTag);
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->frame().width(), 56);   // the idle disc, not the stop square
+    EXPECT_TRUE(logs.containsPart("The camera is not allowed for this application: no run starts"));
 }
 
 TEST_F(ZentrixViewControllerTest, ResigningActiveDropsAPendingCaptureAtLaunch)
@@ -1176,6 +1255,44 @@ TEST_F(ZentrixViewControllerTest, BecomingActiveStartsTheCaptureAskedForAtLaunch
     screen->Stop();
     advance(1);
     EXPECT_EQ(disc->frame().width(), 56);
+}
+
+// Capture at Launch asked while the review or the Library covers the camera shows no run under it; the run starts,
+// and shoots, once the capture screen is back and its camera runs. Not a press of the shutter, its photos join the
+// newest group, the shutter's run's, as do those of the shortcut over the camera.
+TEST_F(ZentrixViewControllerTest, CaptureAtLaunchOverAnotherScreenShootsOnceTheCameraShowsAgain)
+{
+    launch();
+    defaults().setInteger(ShootingRun::modeOnePhoto, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    PhotoManager& store = PhotoManager::instance();
+    screen->Stop();
+    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == 1; }));
+
+    const plist::Dict ownOpener{{ui::OpenURLOptionsSourceApplicationKey, ZentrixAppDelegate::bundleIdentifier}};
+    for (bool folders : {false, true}) {   // the review, then the Library
+        SCOPED_TRACE(folders ? "Library" : "review");
+        defaults().setBool(folders, keys::createFoldersIsOn);
+        const size_t stored = store.allPhotos().size();
+        const int64_t captured = screen->shooting().run().savedImagesCount();
+        screen->reviewPhotos();
+        advance(1);
+        ASSERT_NE(screen->presentedViewController(), nullptr);
+        ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+        advance(1);
+        ASSERT_FALSE(screen->sessionRunning());
+        EXPECT_FALSE(screen->isCaptureSessionRunning());
+
+        screen->dismissViewController(false);
+        // The preview shows as the camera is back, and the run asks for its photo in the same step.
+        ASSERT_TRUE(waitFor([&] { return !screen->preview().previewLayer()->isHidden(); }));
+        ASSERT_TRUE(screen->shooting().photos().takingPhoto()
+                    || screen->shooting().run().savedImagesCount() > captured);
+        ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == stored + 1; }));
+    }
+    ASSERT_TRUE(app.openURLFromSystem("zentrix://openCaptureAtLaunch", ownOpener));
+    ASSERT_TRUE(waitFor([&] { return !screen->sessionRunning() && store.allPhotos().size() == 4; }));
+    EXPECT_EQ(store.groups().size(), 1u);
 }
 
 TEST_F(ZentrixViewControllerTest, TheSavingPanelSaysWhatItSavesHoldsTheControlsAndCancels)

@@ -1,5 +1,7 @@
 #include "src/Classes/Capture/Session/CaptureSessionRules.h"
 
+#include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/foundation/Log.h"
 #include "src/Classes/Capture/Session/CaptureSessionFlags.h"
 #include "src/Classes/Device/DeviceClass.h"
 
@@ -7,6 +9,15 @@
 #include <array>
 
 namespace capturerules {
+
+bool canStartCapture()
+{
+    const av::AuthorizationStatus status = av::CaptureDevice::authorizationStatusForMediaType(av::MediaType::Video);
+    if (status != av::AuthorizationStatus::Denied && status != av::AuthorizationStatus::Restricted)
+        return true;
+    zlog::warning("The camera is not allowed for this application: no run starts");
+    return false;
+}
 
 namespace {
 

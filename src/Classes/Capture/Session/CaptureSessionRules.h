@@ -6,8 +6,13 @@
 #include <string>
 
 // The choices the capture session makes from the settings: the capture mode, the session preset and the photo
-// width of the resolution setting.
+// width of the resolution setting; and whether the camera may shoot at all.
 namespace capturerules {
+
+// Whether a run may start: not with a camera the person refused (or one restricted), which would show a run
+// and never take a photo. Logs why when it answers NO. The application's capture screen and the lock screen's
+// ask it alike.
+bool canStartCapture();
 
 // Portrait wins over live photo, live photo over RAW; a 48 MP launch ignores the portrait and live switches
 // and forces RAW. Answers a CaptureSessionFlags mode.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "platform/av/capture/CaptureSession.h"
 #include "platform/foundation/Log.h"
@@ -21,6 +22,7 @@
 #include "src/Classes/Capture/CaptureHelpHook.h"
 #include "src/Classes/Capture/CaptureScreenConstants.h"
 #include "src/Classes/Capture/Session/CaptureSessionManager.h"
+#include "src/Classes/Capture/Session/CaptureSessionRules.h"
 #include "src/Classes/Capture/Shooting/CaptureLocation.h"
 #include "src/Classes/Capture/Turbo/TurboCapture.h"
 #include "src/Classes/Keys.h"
@@ -139,6 +141,25 @@ void CaptureShooting::openNewPhotoGroup()
     store.setAddGroupFlag(true);
 }
 
+void CaptureShooting::joinNewestPhotoGroup()
+{
+    // Which group the photos go to is decided as each is stored: the record covers a new group and every photo
+    // added to a group that is here now, so a photo stored and not yet queued when the process ends is still
+    // saved at the next start, and none of the group's earlier photos is.
+    int newestGroup = 0;
+    std::map<int, int> lastPhotos;
+    for (const auto& group : PhotoManager::instance().groups()) {
+        newestGroup = std::max(newestGroup, group->iden());
+        int last = 0;
+        for (const auto& item : group->subItems())
+            last = std::max(last, item->iden());
+        lastPhotos[group->iden()] = last;
+    }
+    m_autoSaver.runStarted(defaults().boolForKey(keys::autoSave), newestGroup, lastPhotos);
+}
+
+bool CaptureShooting::canStartCapture() const { return capturerules::canStartCapture(); }
+
 std::optional<ShootingRunHost::DiskSpace> CaptureShooting::diskSpace() const
 {
     std::error_code error;
@@ -197,6 +218,8 @@ void CaptureShooting::runDidStop(bool captureError)
     ui::Application::shared().setIdleTimerDisabled(false);
     m_parts.host.refreshReviewAccess();
     m_parts.alerts.runEnded();
+    if (m_parts.host.runEnded)
+        m_parts.host.runEnded();
 }
 
 void CaptureShooting::showCountDownImage(const std::string& name)

@@ -43,6 +43,8 @@ public:
         std::function<void()> setAutoFocusUnlessLocked;
         // The application is in the foreground (true without an application).
         std::function<bool()> isAppActive;
+        // A run has stopped (none: nothing to tell).
+        std::function<void()> runEnded;
     };
     // The screen's views the shooting shows things in.
     struct Views {
@@ -90,6 +92,8 @@ public:
     bool cameraReady() const override;
     int64_t savedPhotosCount() const override;
     void openNewPhotoGroup() override;
+    void joinNewestPhotoGroup() override;
+    bool canStartCapture() const override;
     std::optional<DiskSpace> diskSpace() const override;
     bool startTurboRecordingIfSelected() override;
     void stopTurboRecordingIfRecording() override;

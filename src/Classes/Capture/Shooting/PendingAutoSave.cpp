@@ -43,10 +43,13 @@ void PendingAutoSave::append(const std::string& line)
                     written < 0 ? std::strerror(error) : "written in part");
 }
 
-void PendingAutoSave::runStarted(int newestGroup)
+void PendingAutoSave::runStarted(int newestGroup, const std::map<int, int>& lastPhotos)
 {
+    std::string line = "run " + std::to_string(newestGroup);
+    for (const auto& [group, photo] : lastPhotos)
+        line += " " + std::to_string(group) + " " + std::to_string(photo);
     std::lock_guard lock(m_mutex);
-    append("run " + std::to_string(newestGroup) + "\n");
+    append(line + "\n");
 }
 
 void PendingAutoSave::queued(const fs::path& photo)
@@ -113,7 +116,13 @@ PendingAutoSave::Left PendingAutoSave::read() const
         if (lines.eof())
             break;   // no newline: cut short
         if (line.rfind("run ", 0) == 0) {
-            left.runAfterGroup = std::atoi(line.c_str() + 4);
+            std::istringstream numbers(line.substr(4));
+            int group = 0, photo = 0;
+            numbers >> group;
+            left.runAfterGroup = group;
+            left.runJoinedAfter.clear();
+            while (numbers >> group >> photo)
+                left.runJoinedAfter[group] = photo;
         } else if (line.rfind("+ ", 0) == 0) {
             const fs::path photo = line.substr(2);
             done.erase(photo);

@@ -12,7 +12,8 @@
 //
 // A text file, one record a line, appended as things happen (a whole file is rewritten, atomically, only when
 // a save starts or resumes, which drops the records of what is done):
-//   "run <N>"                     a run began with auto-save on: its photos are in the store's groups after N
+//   "run <N> [<G> <P> ...]"       a run began with auto-save on: its photos are in the store's groups after N,
+//                                 and, for a run that joins a group it finds, in each group G numbered after P
 //   "+ <photo>"                   a photo (its "p.im" path) is queued
 //   "> <localIdentifier> <photo>" the photo was handed to the photo library as that asset, before the library
 //                                 wrote anything of it
@@ -23,7 +24,8 @@ public:
     // An empty path keeps nothing.
     explicit PendingAutoSave(std::filesystem::path file) : m_file(std::move(file)) {}
 
-    void runStarted(int newestGroup);
+    // `lastPhotos`: each group a joining run may add to, with its last photo number then.
+    void runStarted(int newestGroup, const std::map<int, int>& lastPhotos = {});
     void queued(const std::filesystem::path& photo);
     void handed(const std::filesystem::path& photo, const std::string& localIdentifier);
     void done(const std::filesystem::path& photo);
@@ -35,6 +37,7 @@ public:
         std::vector<std::filesystem::path> queued;               // not done, in the order queued
         std::map<std::filesystem::path, std::string> handedAs;   // of those, the ones handed over
         std::optional<int> runAfterGroup;                        // a run that never came to its save
+        std::map<int, int> runJoinedAfter;                       // its groups found: their last photo then
         std::set<std::filesystem::path> done;                    // given up or saved: never taken up again
     };
     Left read() const;

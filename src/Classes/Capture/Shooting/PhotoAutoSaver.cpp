@@ -55,10 +55,10 @@ std::string PhotoAutoSaver::panelTitle(size_t count)
     return title;
 }
 
-void PhotoAutoSaver::runStarted(bool autoSaveOn, int newestGroup)
+void PhotoAutoSaver::runStarted(bool autoSaveOn, int newestGroup, const std::map<int, int>& lastPhotos)
 {
     if (autoSaveOn) {
-        m_pending->runStarted(newestGroup);
+        m_pending->runStarted(newestGroup, lastPhotos);
         m_runMarked = true;
     } else if (std::exchange(m_runMarked, false)) {
         rewritePending();
@@ -129,7 +129,12 @@ size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoI
     if (left.runAfterGroup) {
         for (const auto& item : stored) {
             const auto group = item->group();
-            if (group && group->iden() > *left.runAfterGroup && !left.done.count(item->photoFullPath())
+            if (!group)
+                continue;
+            const auto joined = left.runJoinedAfter.find(group->iden());
+            const bool ofTheRun = joined == left.runJoinedAfter.end() ? group->iden() > *left.runAfterGroup
+                                                                      : item->iden() > joined->second;
+            if (ofTheRun && !left.done.count(item->photoFullPath())
                 && std::find(wanted.begin(), wanted.end(), item->photoFullPath()) == wanted.end())
                 wanted.push_back(item->photoFullPath());
         }

@@ -2,6 +2,7 @@
 #include <deque>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,9 +33,10 @@ public:
     explicit PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile = {});
     ~PhotoAutoSaver();
 
-    // A run begins; with "AUTOSAVE" on, its photos (those of the store's groups after `newestGroup`) are to be
-    // saved even when the process ends before they are queued.
-    void runStarted(bool autoSaveOn, int newestGroup);
+    // A run begins; with "AUTOSAVE" on, its photos (those of the store's groups after `newestGroup`, and for a run
+    // that joins a group it finds, those a group of `lastPhotos` gets after its last photo now) are to be saved
+    // even when the process ends before they are queued.
+    void runStarted(bool autoSaveOn, int newestGroup, const std::map<int, int>& lastPhotos = {});
     // A stored photo of the run, queued while "AUTOSAVE" is on.
     void enqueue(std::shared_ptr<PhotoItem> item);
     size_t queuedCount() const { return m_queue.size(); }

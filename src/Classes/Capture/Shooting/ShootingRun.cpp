@@ -116,6 +116,8 @@ void ShootingRun::Stop()
 
 void ShootingRun::startRun()
 {
+    if (!m_host.canStartCapture())
+        return;
     m_host.logEvent(eventCapturePressed, plist::Dict{{paramCaptureState, plist::Value("Started")}});
     m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
     if (m_maxPhotosCount == 0)
@@ -423,10 +425,22 @@ void ShootingRun::openNewPhotoGroup()
 {
     // A new run: its photos get a group of their own, and a write failure its own alert and count.
     ++m_photoGroupRun;
+    beginRunFailureCount();
+    m_host.openNewPhotoGroup();
+}
+
+void ShootingRun::joinNewestPhotoGroup()
+{
+    // The run number stays: the photos are filed where the last run's went, unless that group is gone.
+    beginRunFailureCount();
+    m_host.joinNewestPhotoGroup();
+}
+
+void ShootingRun::beginRunFailureCount()
+{
     m_storeFailureShown = false;
     m_runPhotosLost = 0;
     m_runMoviesLost = 0;
-    m_host.openNewPhotoGroup();
 }
 
 void ShootingRun::startCountingPhotos()
@@ -558,6 +572,12 @@ void ShootingRun::checkIfNeedToStartCapture()
     if (!m_startWhenSessionReady)
         return;
     m_startWhenSessionReady = false;
+    // The shutter was pressed before the camera ran: its run is the one asked for, and a second start would
+    // only shoot it twice.
+    if (m_sessionRunning || isCountingDown())
+        return;
+    if (!m_host.canStartCapture())
+        return;
     m_maxPhotosCount = defaults().integerForKey(keys::photosLimit);
     if (m_maxPhotosCount == 0)
         m_maxPhotosCount = defaultPhotosLimit;
@@ -565,6 +585,7 @@ void ShootingRun::checkIfNeedToStartCapture()
         return;
     // Not a press of the shutter: the photos join the newest group, a new one only where the store has none open
     // (at its start, or once that group was removed).
+    joinNewestPhotoGroup();
     if (timerSeconds(defaults().integerForKey(keys::timer)) == 0) {
         startCapturingPhotos();
     } else {

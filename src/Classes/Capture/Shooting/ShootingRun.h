@@ -44,6 +44,9 @@ public:
     void Stop();
     // A new run's photos go to a group of their own, and a write failure gets its own alert.
     void openNewPhotoGroup();
+    // A run started without the shutter (Capture at Launch): its photos join the newest group, a new one only
+    // where the store has none open; a write failure gets its own alert all the same.
+    void joinNewestPhotoGroup();
     void checkForCountDown();
     void cancelCountDown();
     // Stops a running count-down; answers whether one was running.
@@ -81,7 +84,7 @@ public:
     void handleCaptureError(const Error& error);
 
     // Automatic start: at activation from the lock screen or the control widget, and once the session runs
-    // when capture at launch was asked for.
+    // when capture at launch was asked for (dropped when a run has begun meanwhile, from the shutter).
     void checkIfLaunchedFromLockOrControlWidget();
     void checkIfNeedToStartCapture();
 
@@ -141,6 +144,8 @@ private:
     void shotLost(bool outOfSpace, bool movie);
     void tellShotsLostOnceSettled();
     void tellShotsLost();
+    // A new run's count of what it lost, and its own store-failure alert.
+    void beginRunFailureCount();
 
     ShootingRunHost& m_host;
     const CaptureState& m_screen;

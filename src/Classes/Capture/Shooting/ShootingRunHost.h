@@ -29,6 +29,11 @@ public:
     virtual int64_t savedPhotosCount() const = 0;
     // The next stored photo opens a new photo group.
     virtual void openNewPhotoGroup() = 0;
+    // A run started without the shutter: its photos join the group the store files them in (the newest), which
+    // the auto-save's record of the run must cover as it does a new group.
+    virtual void joinNewestPhotoGroup() = 0;
+    // Whether a run may start: not with a camera the person refused, which takes no photo.
+    virtual bool canStartCapture() const = 0;
     // Free and total bytes of the documents volume; none when they cannot be read.
     struct DiskSpace {
         double freeBytes = 0;

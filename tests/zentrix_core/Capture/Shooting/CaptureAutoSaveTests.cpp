@@ -204,6 +204,36 @@ TEST_F(CaptureAutoSaveTest, ARunStartedByTheScreenAndKilledBeforeQueueingIsSaved
         EXPECT_GE(asset.creationDate, 1700000000);
 }
 
+// Capture at Launch's run joins the newest group rather than opening one: killed before any of its photos was
+// queued, it is saved by the next start all the same, and the photos the group held before it are not.
+TEST_F(CaptureAutoSaveTest, AShortcutRunKilledBeforeQueueingIsSavedAtTheNextStartWithoutTheGroupsEarlierPhotos)
+{
+    launch();
+    storePhoto(1);   // the newest group's photo, shot with auto-save off
+    defaults().setBool(true, keys::autoSave);
+    defaults().setInteger(ShootingRun::modeBurst, keys::shootingMode);
+    defaults().setInteger(0, keys::timer);
+    // As the shortcut starts it, the camera left stopped: the first shot waits for it.
+    screen->joinNewestPhotoGroup();
+    screen->startCapturingPhotos();
+    ASSERT_TRUE(screen->shooting().run().sessionRunning());
+    storePhoto(1700000000);
+    storePhoto(1700000001);
+    ASSERT_EQ(PhotoManager::instance().groups().size(), 1u);
+    endProcess();
+
+    launch();
+    // Settled once nothing is queued or being saved: a save that found nothing to take ends at once.
+    ASSERT_TRUE(waitFor([&] {
+        const PhotoAutoSaver& saver = screen->shooting().autoSaver();
+        return !saver.isSaving() && saver.queuedCount() == 0;
+    }));
+    const std::vector<photos::Asset> saved = library().fetchAssets();
+    EXPECT_EQ(saved.size(), 2u);
+    for (const photos::Asset& asset : saved)
+        EXPECT_GE(asset.creationDate, 1700000000);
+}
+
 // A full disk that stops a run fails its auto-save too: the person is told the one cause once, with what the
 // run lost and what the save kept for later, and the photos the library refused are saved at the next start.
 TEST_F(CaptureAutoSaveTest, AFullDiskGivesTheRunAndItsAutoSaveOneAlertAndTheNextStartSavesThePhotos)

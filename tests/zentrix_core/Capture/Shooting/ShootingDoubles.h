@@ -50,6 +50,10 @@ struct RecordingHost : ShootingRunHost {
         if (onNewGroup)
             onNewGroup();
     }
+    int groupsJoined = 0;
+    void joinNewestPhotoGroup() override { ++groupsJoined; }
+    bool cameraAllowed = true;
+    bool canStartCapture() const override { return cameraAllowed; }
     std::optional<DiskSpace> diskSpace() const override { return DiskSpace{freeBytes, 64.0 * 1073741824}; }
     bool startTurboRecordingIfSelected() override { return false; }
     void stopTurboRecordingIfRecording() override {}

@@ -324,6 +324,7 @@ TEST_F(ShootingRunTest, AnAutomaticStartJoinsTheEarlierRunsGroupUnlessAtTheLimit
     EXPECT_EQ(host.requests, 2);
     capture();
     EXPECT_EQ(host.groupsOpened, 1);
+    EXPECT_EQ(host.groupsJoined, 1);
 
     run->Stop();
     EXPECT_EQ(host.groupsOpened, 2);
@@ -333,6 +334,65 @@ TEST_F(ShootingRunTest, AnAutomaticStartJoinsTheEarlierRunsGroupUnlessAtTheLimit
     run->setStartWhenSessionReady(true);
     run->checkIfNeedToStartCapture();
     EXPECT_EQ(host.requests, 3);
+}
+
+// A run that joins the newest group is a run of its own all the same: a photo it cannot store is told, though
+// the earlier run's loss was told already.
+TEST_F(ShootingRunTest, ARunThatJoinsAGroupTellsItsOwnLostPhotos)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    makeRun();
+    run->Stop();
+    run->photoNotStored(makeError("cannot write", EIO));
+    ASSERT_FALSE(run->sessionRunning());
+    ASSERT_EQ(host.alerts.size(), 1u);
+
+    run->setStartWhenSessionReady(true);
+    run->checkIfNeedToStartCapture();
+    ASSERT_TRUE(run->sessionRunning());
+    run->photoNotStored(makeError("cannot write", EIO));
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.alerts.size(), 2u);
+    EXPECT_NE(host.messages.back().find("1 photo just taken"), std::string::npos);   // only this run's
+}
+
+// The shutter pressed before the camera runs starts the run that Capture at Launch asked for: the camera's start
+// then starts no second one over it.
+TEST_F(ShootingRunTest, TheShutterBeforeTheCameraRunsTakesThePlaceOfTheAutomaticStart)
+{
+    for (int64_t timer : {0, 2}) {
+        SCOPED_TRACE(timer);
+        set(keys::shootingMode, ShootingRun::modeBurst);
+        set(keys::timer, timer);
+        host = RecordingHost{};
+        makeRun();
+        run->setStartWhenSessionReady(true);
+        run->Stop();
+        const int asked = host.requests;
+        run->checkIfNeedToStartCapture();
+        EXPECT_EQ(host.requests, asked);
+        EXPECT_EQ(host.groupsJoined, 0);
+        EXPECT_FALSE(run->startsWhenSessionReady());
+        run->Stop();
+        EXPECT_FALSE(run->sessionRunning());
+        EXPECT_FALSE(run->isCountingDown());
+    }
+}
+
+// A camera the person refused takes no photo: no way in starts a run that would only look like one.
+TEST_F(ShootingRunTest, ARefusedCameraStartsNoRun)
+{
+    set(keys::shootingMode, ShootingRun::modeBurst);
+    host.cameraAllowed = false;
+    makeRun();
+    run->Stop();   // the shutter
+    set(keys::launchedFromLockOrControlCenter, 1);
+    run->checkIfLaunchedFromLockOrControlWidget();
+    run->setStartWhenSessionReady(true);   // Capture at Launch
+    run->checkIfNeedToStartCapture();
+    EXPECT_FALSE(run->sessionRunning());
+    EXPECT_EQ(host.requests, 0);
+    EXPECT_EQ(host.groupsOpened + host.groupsJoined, 0);
 }
 
 TEST_F(ShootingRunTest, LowSpaceWarningOncePerProcessAlsoMidRun)
