@@ -32,7 +32,7 @@ double timedMove(const std::filesystem::path& home, int count)
         const std::string name = "IMG_" + std::to_string(i) + ".jpg";
         names.push_back(name);
         if (i % 100 == 0) {
-            std::ofstream(library / name) << "photo";
+            std::ofstream(library / name) << "\xff\xd8\xff photo";   // a JPEG's signature: the move takes pictures only
             ++present;
         }
     }

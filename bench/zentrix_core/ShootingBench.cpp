@@ -72,6 +72,8 @@ struct BenchHost : ShootingRunHost, PhotoCaptureClient {
     bool cameraSwitchRunning() const override { return false; }
     int64_t savedPhotosCount() const override { return 0; }
     void openNewPhotoGroup() override { PhotoManager::instance().setAddGroupFlag(true); }
+    void joinNewestPhotoGroup() override {}
+    bool canStartCapture() const override { return true; }
     std::optional<DiskSpace> diskSpace() const override { return std::nullopt; }
     bool startTurboRecordingIfSelected() override { return false; }
     void stopTurboRecordingIfRecording() override {}

@@ -48,6 +48,21 @@ Result<void> writeAll(int fd, std::span<const uint8_t> bytes, const fs::path& pa
     return {};
 }
 
+// What was opened as `path` is a regular file; anything else is refused, named with its kind.
+Result<void> refuseAllButARegularFile(int fd, const fs::path& path)
+{
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return systemError("cannot read the attributes of", path);
+    if (S_ISREG(status.st_mode))
+        return {};
+    const char* kind = S_ISDIR(status.st_mode) ? "a folder"
+        : S_ISFIFO(status.st_mode)             ? "a named pipe"
+        : S_ISSOCK(status.st_mode)             ? "a socket"
+                                               : "a device";
+    return makeError(path.string() + " is " + kind + ", not a regular file", kNotARegularFile);
+}
+
 // Makes the rename itself durable; a folder that cannot be flushed loses nothing already written.
 void flushFolder(const fs::path& folder)
 {
@@ -163,16 +178,8 @@ Result<FileDescriptor> openRegularFile(const fs::path& path)
     FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
     if (fd.get() < 0)
         return systemError("cannot open", path);
-    struct stat status;
-    if (::fstat(fd.get(), &status) != 0)
-        return systemError("cannot read the attributes of", path);
-    if (!S_ISREG(status.st_mode)) {
-        const char* kind = S_ISDIR(status.st_mode) ? "a folder"
-            : S_ISFIFO(status.st_mode)             ? "a named pipe"
-            : S_ISSOCK(status.st_mode)             ? "a socket"
-                                                   : "a device";
-        return makeError(path.string() + " is " + kind + ", not a regular file", kNotARegularFile);
-    }
+    if (Result<void> regular = refuseAllButARegularFile(fd.get(), path); !regular)
+        return regular.error();
     return fd;
 }
 
@@ -205,6 +212,46 @@ Result<FileDescriptor> openWithoutFollowing(int folder, const fs::path& name, bo
         if (!S_ISDIR(status.st_mode))
             return makeError(name.string() + " is not a folder", ENOTDIR);
     }
+    return fd;
+}
+
+Result<FileDescriptor> openForAppendingWithin(const fs::path& base, const fs::path& relative)
+{
+    const fs::path normal = relative.lexically_normal();
+    if (normal.empty() || normal.is_absolute() || *normal.begin() == ".." || !normal.has_filename())
+        return makeError(relative.string() + " names no file below " + base.string(), EINVAL);
+    FileDescriptor folder(::open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (folder.get() < 0)
+        return systemError("cannot open the folder", base);
+    // Each folder is opened from the one above it, none through a link: what a name points to is never where the
+    // file goes, whatever the names are swapped for meanwhile.
+    fs::path reached = base;
+    for (auto part = normal.begin(); std::next(part) != normal.end(); ++part) {
+        reached /= *part;
+        if (::mkdirat(folder.get(), part->c_str(), 0755) != 0 && errno != EEXIST)
+            return systemError("cannot make the folder", reached);
+        FileDescriptor inner(::openat(folder.get(), part->c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        if (inner.get() < 0) {
+            const int error = errno;
+            struct stat status;
+            if (::fstatat(folder.get(), part->c_str(), &status, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(status.st_mode))
+                return makeError(reached.string() + " is a symbolic link, not a folder", ELOOP);
+            return systemError("cannot open the folder", reached, error);
+        }
+        folder = std::move(inner);
+    }
+    reached /= normal.filename();
+    FileDescriptor fd(::openat(folder.get(), normal.filename().c_str(),
+                               O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644));
+    if (fd.get() < 0) {
+        if (errno == ELOOP)
+            return makeError(reached.string() + " is a symbolic link, not a file", ELOOP);
+        if (errno == ENXIO)   // a named pipe no one reads
+            return makeError(reached.string() + " is a named pipe, not a regular file", kNotARegularFile);
+        return systemError("cannot open", reached);
+    }
+    if (Result<void> regular = refuseAllButARegularFile(fd.get(), reached); !regular)
+        return regular.error();
     return fd;
 }
 

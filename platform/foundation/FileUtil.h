@@ -59,6 +59,12 @@ Result<uint64_t> fileSize(const std::filesystem::path& path);
 // a folder (ENOTDIR).
 Result<FileDescriptor> openWithoutFollowing(int folder, const std::filesystem::path& name, bool folderOnly = false);
 
+// Opens the file `relative` below the folder `base` for appending, made (0644) when missing with the folders it needs
+// (0755), never through a symbolic link below `base` (ELOOP names it) and never waiting on a pipe put in the file's
+// place; anything but a regular file there is refused (kNotARegularFile, or EISDIR for a folder). `base` is taken as
+// it is; `relative` must stay below it.
+Result<FileDescriptor> openForAppendingWithin(const std::filesystem::path& base, const std::filesystem::path& relative);
+
 // The names in the folder open as `folder`, "." and ".." left out, in no particular order.
 Result<std::vector<std::string>> folderEntryNames(int folder);
 

@@ -1,13 +1,13 @@
 #include "platform/services/Analytics.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Paths.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/WallClock.h"
 #include "platform/services/JsonWriter.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -18,20 +18,19 @@ namespace {
 constexpr char defaultEventsFile[] = "Library/Analytics/events.jsonl";
 
 // One write to a file opened for appending, so lines written at once by several threads or processes never
-// interleave.
-Result<void> appendLine(const std::filesystem::path& file, const std::string& line)
+// interleave. The file and the folders up to it are opened inside the home only, never through a link.
+Result<void> appendLine(const std::filesystem::path& home, const std::filesystem::path& relative,
+                        const std::string& line)
 {
-    std::error_code error;
-    std::filesystem::create_directories(file.parent_path(), error);
-    // Never waits on a pipe put in the file's place (no reader: the open fails at once).
-    int fd = ::open(file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
-    if (fd < 0)
-        return makeError("Cannot open " + file.string() + ": " + std::strerror(errno));
-    ssize_t written = ::write(fd, line.data(), line.size());
-    int writeError = errno;
-    ::close(fd);
+    std::error_code missing;   // a home not made yet is made; a failure shows in the open
+    std::filesystem::create_directories(home, missing);
+    Result<files::FileDescriptor> opened = files::openForAppendingWithin(home, relative);
+    if (!opened)
+        return opened.error();
+    const ssize_t written = ::write(opened->get(), line.data(), line.size());
+    const int error = written < 0 ? errno : EIO;
     if (written != ssize_t(line.size()))
-        return makeError("Cannot append to " + file.string() + ": " + std::strerror(writeError));
+        return makeError("Cannot append to " + (home / relative).string() + ": " + std::strerror(error), error);
     return {};
 }
 
@@ -68,7 +67,9 @@ Result<void> Analytics::configure(const std::filesystem::path& configurationFile
     m_configured = true;
     m_enabled = settings["IS_ENABLED"].numberOr(1) != 0;
     m_appID = settings["APP_ID"].stringOr("");
-    m_eventsFile = paths::home() / events.lexically_normal();
+    m_home = paths::home();
+    m_eventsFile = events.lexically_normal();
+    m_losses.clear();
     return {};
 }
 
@@ -81,7 +82,7 @@ bool Analytics::isConfigured() const
 std::filesystem::path Analytics::eventsFile() const
 {
     std::lock_guard lock(m_mutex);
-    return m_eventsFile;
+    return m_eventsFile.empty() ? m_eventsFile : m_home / m_eventsFile;
 }
 
 void Analytics::logEvent(const std::string& name, const plist::Dict& parameters)
@@ -109,6 +110,28 @@ void Analytics::logEvent(const std::string& name, const plist::Dict& parameters)
         zlog::warning("Analytics event ", name, " dropped: ", line.error().message);
         return;
     }
-    if (Result<void> written = appendLine(m_eventsFile, *line + "\n"); !written)
-        zlog::warning("Analytics event ", name, " lost: ", written.error().message);
+    Result<void> written = appendLine(m_home, m_eventsFile, *line + "\n");
+    if (written) {
+        tellLossesLocked();
+        return;
+    }
+    // One line a cause, not one an event: a file that cannot take events loses every one of them.
+    Loss& loss = m_losses[written.error().code];
+    if (loss.cause.empty()) {
+        loss.cause = written.error().message;
+        zlog::warning("Analytics event ", name, " lost: ", loss.cause,
+                      "; further events lost for the same cause are counted, and told once the file takes events");
+    } else {
+        ++loss.untold;
+    }
+}
+
+void Analytics::tellLossesLocked()
+{
+    for (auto& [code, loss] : m_losses) {
+        if (loss.untold > 0)
+            zlog::warning(loss.untold,
+                          " more analytics events were lost before the events file took them again: ", loss.cause);
+        loss.untold = 0;
+    }
 }

@@ -87,11 +87,13 @@ TEST_F(FileUtil, AnythingButARegularFileIsRefusedWithoutWaiting)
                                      Case{"/dev/zero", "a device"}, Case{home(), "a folder"}}) {
         SCOPED_TRACE(path.string());
         Result<std::vector<uint8_t>> read = makeError("not read");
-        EXPECT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { read = files::readFile(path, 64); }));
+        ASSERT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { read = files::readFile(path, 64); }));
         ASSERT_FALSE(read);
         EXPECT_EQ(read.error().code, files::kNotARegularFile);
         EXPECT_NE(read.error().message.find(path.string() + " is " + kind), std::string::npos) << read.error().message;
-        EXPECT_FALSE(files::openRegularFile(path));
+        bool opened = true;
+        ASSERT_TRUE(pipeinplace::returnsWithoutWaiting(pipe, [&] { opened = files::openRegularFile(path).ok(); }));
+        EXPECT_FALSE(opened);
     }
     EXPECT_EQ(files::readFile(home() / "link-to-plain", 64).value(), (std::vector<uint8_t>{'k', 'e', 'p', 't'}));
     EXPECT_EQ(files::openRegularFile(home() / "absent").error().code, ENOENT);

@@ -1,6 +1,7 @@
 #include "platform/services/Analytics.h"
 
 #include "platform/foundation/PropertyList.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 
 #include <fstream>
@@ -78,6 +79,54 @@ TEST_F(AnalyticsTest, ADisabledServiceWritesNothingAndAFileOutsideTheHomeIsRefus
     for (const char* outside : {"/tmp/events.jsonl", "../events.jsonl", "Library/../../events.jsonl"})
         EXPECT_FALSE(Analytics::shared().configure(writeConfiguration({{"EVENTS_FILE", outside}}))) << outside;
     EXPECT_FALSE(Analytics::shared().configure(home() / "missing.plist"));
+}
+
+// The events file, or a folder on its way, put in place as a link to a file or folder outside the home: nothing is
+// written there, each event is lost, and the loss is told once for its cause rather than once an event.
+TEST_F(AnalyticsTest, ALinkOnTheWayToTheEventsFileIsNeverFollowedOutOfTheHome)
+{
+    const std::filesystem::path outside = home().parent_path() / (home().filename().string() + "-outside");
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "events.jsonl") << "kept\n";
+    struct Case {
+        const char* what;
+        std::filesystem::path link;
+        std::filesystem::path target;
+    };
+    for (const Case& c : {Case{"the file", home() / "Library/Analytics/events.jsonl", outside / "events.jsonl"},
+                          Case{"its folder", home() / "Library/Analytics", outside}}) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(home() / "Library");
+        std::filesystem::create_directories(c.link.parent_path());
+        std::filesystem::create_symlink(c.target, c.link);
+        ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({})));
+        LogCapture log;
+        for (int i = 0; i < 20; ++i)
+            Analytics::shared().logEvent("share_photo", {{"index", i}});
+        EXPECT_EQ(lines(outside / "events.jsonl"), std::vector<std::string>{"kept"});
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1);
+        ASSERT_EQ(log.lines().size(), 1u) << log.lines().back();
+        EXPECT_NE(log.lines()[0].find("is a symbolic link"), std::string::npos) << log.lines()[0];
+    }
+    std::filesystem::remove_all(outside);
+}
+
+// A folder in the events file's place loses every event; told at the first, and with the count of the others once
+// the file takes events again.
+TEST_F(AnalyticsTest, EventsLostForOneCauseAreToldOnceWithTheirCount)
+{
+    ASSERT_TRUE(Analytics::shared().configure(writeConfiguration({})));
+    const std::filesystem::path events = Analytics::shared().eventsFile();
+    std::filesystem::create_directories(events);
+    LogCapture log;
+    for (int i = 0; i < 50; ++i)
+        Analytics::shared().logEvent("share_photo");
+    EXPECT_EQ(log.lines().size(), 1u);
+    std::filesystem::remove(events);
+    Analytics::shared().logEvent("library_opened");
+    EXPECT_EQ(lines(events).size(), 1u);
+    ASSERT_EQ(log.lines().size(), 2u);
+    EXPECT_NE(log.lines()[1].find("49 more analytics events were lost"), std::string::npos) << log.lines()[1];
 }
 
 }

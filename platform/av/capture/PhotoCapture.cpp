@@ -10,6 +10,7 @@
 #include "platform/av/capture/PhotoPipeline.h"
 #include "platform/av/capture/PhotoRequest.h"
 #include "platform/av/capture/device/CaptureDevice.h"
+#include "platform/av/media/asset/LivePhotoMovieWriter.h"
 #include "platform/dispatch/Dispatch.h"
 #include "platform/foundation/UUID.h"
 #include "platform/foundation/WallClock.h"
@@ -17,9 +18,6 @@
 namespace av {
 
 namespace {
-
-// Live-photo movies are at most this long on their longer side.
-constexpr int liveMovieLongSide = 1440;
 
 Dimensions scaledToLongSide(Dimensions d, int longSide)
 {
@@ -111,7 +109,7 @@ void PhotoCapture::capturePhoto(const PhotoSettings& settings, std::weak_ptr<Pho
     resolved.isStillImageStabilizationEnabled = settings.isAutoStillImageStabilizationEnabled() && !flash;
     resolved.expectedPhotoCount = (request->codec && request->rawFormat) ? 2 : 1;
     if (settings.livePhotoMovieFileURL())
-        resolved.livePhotoMovieDimensions = scaledToLongSide(format->dimensions(), liveMovieLongSide);
+        resolved.livePhotoMovieDimensions = scaledToLongSide(format->dimensions(), livePhotoMovieLongSide);
     request->depth = settings.isDepthDataDeliveryEnabled();
     request->matte = settings.isPortraitEffectsMatteDeliveryEnabled();
     if (request->depth)

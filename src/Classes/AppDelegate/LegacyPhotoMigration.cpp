@@ -1,16 +1,20 @@
 #include "src/Classes/AppDelegate/LegacyPhotoMigration.h"
 
+#include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/graphics/ImageFormat.h"
 #include "src/Classes/AppDelegate/StandardDefaults.h"
 #include "src/Classes/Controls/SettingsTable.h"
 #include "src/Classes/Keys.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 
+#include <fcntl.h>
 #include <numeric>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -29,6 +33,19 @@ bool isPlainFileName(const std::string& name)
 {
     return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos
         && name.find('\0') == std::string::npos && name.find("..") == std::string::npos;
+}
+
+// The file begins as a picture does (JPEG, PNG or HEIC, by its signature): the old versions kept nothing else under
+// the lists' names, while the Library folder holds the application's own files (the lock-screen import's record, the
+// auto-save's list), which no list may move into the store as photos.
+bool beginsAsAPicture(const fs::path& file)
+{
+    Result<files::FileDescriptor> opened = files::openWithoutFollowing(AT_FDCWD, file);
+    if (!opened)
+        return false;
+    uint8_t head[64];
+    const ssize_t read = ::pread(opened->get(), head, sizeof head, 0);
+    return read > 0 && imageFormatOfData(std::span<const uint8_t>(head, size_t(read))).has_value();
 }
 
 std::string thumbnailName(const std::string& photoName) { return fs::path(photoName).stem().string() + "_thumb.jpg"; }
@@ -150,6 +167,7 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     PassedOver gone("gone, their names dropped");
     PassedOver links("not moved, their names dropped: a symbolic link in the photo's place");
     PassedOver notFiles("not moved, their names dropped: not a file");
+    PassedOver notPictures("not moved, their names dropped: not a picture");
     PassedOver failed("not moved, kept in the lists for the next run");
 
     // Moves the photo at `position` into `group` (opened at its first photo); false when it stays for the next run.
@@ -171,6 +189,10 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
         // photos, and what it points to never enters the store.
         if (!fs::is_regular_file(status)) {
             (fs::is_symlink(status) ? links : notFiles).add(name);
+            return true;
+        }
+        if (!beginsAsAPicture(source)) {
+            notPictures.add(name);
             return true;
         }
         if (!group) {
@@ -225,7 +247,7 @@ MigrationOutcome updateDB(UserDefaults& defaults, PhotoManager& store, const fs:
     if (unplacedCount > 0)
         zlog::warning(unplacedCount, unplacedCount == 1 ? " legacy photo lies" : " legacy photos lie",
                       " in no folder of the old lists: they come in as a run of their own");
-    for (const PassedOver* passed : {&notFileNames, &gone, &links, &notFiles, &failed})
+    for (const PassedOver* passed : {&notFileNames, &gone, &links, &notFiles, &notPictures, &failed})
         passed->tell();
 
     plist::Array keptNames;

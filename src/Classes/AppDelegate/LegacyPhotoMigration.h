@@ -14,7 +14,8 @@ class UserDefaults;
 //
 // The lists are removed once every photo that is there has moved. A photo whose move fails stays where it
 // is and keeps its name (and its folder entry) in the lists, so the next run moves it; a name that would reach
-// outside the Library folder is never moved, and a file that is gone is skipped. Each kind of name passed over is
+// outside the Library folder is never moved, nor a file that is not a picture (the application keeps its own files
+// there), and a file that is gone is skipped. Each kind of name passed over is
 // told in one line with its count, however many there are.
 namespace legacy {
 

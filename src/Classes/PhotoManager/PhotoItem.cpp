@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "platform/av/capture/DngWriter.h"
-#include "platform/av/media/asset/MovieSampleCheck.h"
+#include "platform/av/media/asset/LivePhotoMovieCheck.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PropertyList.h"
@@ -21,6 +21,16 @@ namespace {
 constexpr float kScreenLimit = 1024;
 constexpr float kThumbLimit = 512;
 constexpr double kCopyQuality = 0.85;
+
+// The largest longer side of the kept copy of that name; none for any other file.
+std::optional<int> copyLimit(const std::string& name)
+{
+    if (name == photofiles::kScreen)
+        return int(kScreenLimit);
+    if (name == photofiles::kThumb)
+        return int(kThumbLimit);
+    return std::nullopt;
+}
 
 }
 
@@ -76,7 +86,7 @@ std::optional<std::filesystem::path> PhotoItem::livePhotoMovieToHandOn() const
     std::error_code error;
     if (movie.empty() || !std::filesystem::exists(std::filesystem::symlink_status(movie, error)))
         return std::nullopt;
-    if (auto checked = av::checkDeclaredSamples(movie); !checked) {
+    if (auto checked = av::checkLivePhotoMovie(movie); !checked) {
         zlog::error("live photo's movie not handed on, its photo goes alone: ", checked.error().message);
         return std::nullopt;
     }
@@ -130,6 +140,30 @@ Image PhotoItem::photoScreenCreateMissing(bool createMissing) const
     return getImageWithType(photofiles::kScreen, createMissing);
 }
 
+// A kept copy as read: decoded whole now, since a copy cut short or damaged past its header would otherwise show as a
+// picture that never comes. One that fails, or is larger than any copy the store makes (which no copy should cost
+// to decode), is named in a line and removed, to be made afresh where creation is allowed.
+std::optional<PhotoItem::Copy> PhotoItem::checkedCopy(plist::Data bytes, const std::filesystem::path& path, int limit,
+                                                      bool wantData)
+{
+    std::string damage;
+    Result<Image> image = Image::withData(wantData ? bytes : std::move(bytes));
+    if (!image) {
+        damage = image.error().message;
+    } else if (std::max(image->pixelWidth(), image->pixelHeight()) > limit) {
+        damage = "larger than its " + std::to_string(limit) + " pixels";
+    } else if (Result<BitmapRef> pixels = image->bitmap(); !pixels) {
+        damage = pixels.error().message;
+    }
+    if (damage.empty())
+        return Copy{wantData ? std::move(bytes) : plist::Data{}, *image,
+                    std::max(image->pixelWidth(), image->pixelHeight())};
+    zlog::warning("photo copy damaged, removed to be made again: ", path.string(), ": ", damage);
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    return std::nullopt;
+}
+
 std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, bool wantData, bool createMissing) const
 {
     auto read = [&](const std::string& name) -> std::optional<Copy> {
@@ -143,6 +177,8 @@ std::optional<PhotoItem::Copy> PhotoItem::readOrCreate(const std::string& type, 
                 zlog::warning("photo file cannot be read: ", bytes.error().message);
             return std::nullopt;
         }
+        if (const std::optional<int> limit = copyLimit(name))
+            return checkedCopy(std::move(*bytes), path, *limit, wantData);
         if (wantData)
             return Copy{std::move(*bytes), {}, 0};
         auto image = Image::withData(std::move(*bytes));

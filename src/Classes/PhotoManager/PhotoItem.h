@@ -32,9 +32,10 @@ public:
     std::filesystem::path livePhotoPath() const;
     std::filesystem::path portraitPhotoPath() const;
 
-    // The live photo's movie when it may go on (to the photo library): it passes the check every movie passes as
-    // it opens, its sample tables declaring no more than the file holds. A movie that fails is named in a line and
-    // left out, the photo going on alone; none too when the photo has no movie.
+    // The live photo's movie when it may go on (to the photo library): a movie the camera could have written, as
+    // av::checkLivePhotoMovie tells without reading it whole. A movie that fails (empty, damaged, cut short, of
+    // another kind or far larger) is named in a line with why and left out, the photo going on alone; none too when
+    // the photo has no movie.
     std::optional<std::filesystem::path> livePhotoMovieToHandOn() const;
 
     // "m.dt" as a dictionary; none when it is missing or unreadable.
@@ -58,6 +59,8 @@ private:
     struct Copy;
     std::optional<Copy> readOrCreate(const std::string& type, bool wantData, bool createMissing) const;
     std::optional<Copy> makeCopies(bool withThumb) const;
+    static std::optional<Copy> checkedCopy(plist::Data bytes, const std::filesystem::path& path, int limit,
+                                           bool wantData);
     static std::optional<Copy> sourceCopy(plist::Data bytes, const std::filesystem::path& photoPath);
     static std::optional<Copy> scaledCopy(const Copy& source, int maxLongSide);
 

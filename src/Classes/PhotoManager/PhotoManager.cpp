@@ -7,6 +7,7 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -42,7 +43,8 @@ std::optional<int> storeFolderNumber(std::string_view name)
 struct FolderEntry {
     std::string name;
     std::optional<int> number;   // none: a name the store never gives a folder
-    bool isDirectory = false;
+    bool isDirectory = false;    // a folder itself, not a link to one
+    bool isLink = false;
 };
 
 // The entries of a folder, hidden ones left out unless asked for, in number order (the entries of no number
@@ -64,8 +66,11 @@ std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = fa
         std::string name = it->path().filename().string();
         if (!withHidden && name.starts_with('.'))
             continue;
+        // Links are not followed: a folder of the store is one it made, never one elsewhere that a link names,
+        // whose files the store would list, copy into and remove as its own.
         std::error_code ignored;   // an entry that vanished meanwhile reads as no folder
-        entries.push_back({name, storeFolderNumber(name), it->is_directory(ignored)});
+        const fs::file_status status = it->symlink_status(ignored);
+        entries.push_back({name, storeFolderNumber(name), fs::is_directory(status), fs::is_symlink(status)});
     }
     std::sort(entries.begin(), entries.end(), [](const FolderEntry& a, const FolderEntry& b) {
         if (a.number.has_value() != b.number.has_value())
@@ -75,10 +80,27 @@ std::vector<FolderEntry> listFolder(const fs::path& folder, bool withHidden = fa
     return entries;
 }
 
+// The photo's own file, not a link to one elsewhere.
 bool holdsPhotoFile(const fs::path& photoFolder)
 {
     struct stat status;
-    return ::stat((photoFolder / photofiles::kPhoto).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+    return ::lstat((photoFolder / photofiles::kPhoto).c_str(), &status) == 0 && S_ISREG(status.st_mode);
+}
+
+// What a load passes over where a run's or a photo's folder should be, in words.
+const char* notAFolder(const FolderEntry& entry) { return entry.isLink ? "a link where a " : "a file where a "; }
+
+// A run's folder as the store leaves one: a folder of its own holding a photo's folder. Only such a folder raises
+// the next run's number: a stray file, a link or an empty folder under a number's name was never a run, and one
+// named by the highest number would leave no number for any run after it.
+bool holdsARun(const fs::path& groupFolder, const FolderEntry& entry)
+{
+    if (!entry.isDirectory)
+        return false;
+    for (const FolderEntry& photo : listFolder(groupFolder / entry.name))
+        if (photo.number && photo.isDirectory)
+            return true;
+    return false;
 }
 
 // A photo whose metadata cannot be read is kept, with no capture time or position: said once, at start.
@@ -139,8 +161,8 @@ void PhotoManager::reloadLocked()
     resetGroupCreationLocked();
     // What is skipped here was told once, by the start's clearInterruptedWrites.
     for (const FolderEntry& groupEntry : listFolder(photosPath())) {
-        // A stray file is no run: as a group it would stand as an empty folder before the real ones. Its number
-        // still counts when the next group is made.
+        // A stray file or a link is no run: as a group it would stand as an empty folder before the real ones, or
+        // list and write files elsewhere as the store's. The next group never takes its name.
         if (!groupEntry.number || !groupEntry.isDirectory)
             continue;
         GroupPtr group = addGroupWithIDLocked(*groupEntry.number);
@@ -165,8 +187,8 @@ void PhotoManager::clearInterruptedWrites()
             continue;
         }
         if (!groupEntry.isDirectory) {
-            zlog::warning("photo store skips ", (photosPath() / groupEntry.name).string(),
-                          ": a file where a run's folder should be");
+            zlog::warning("photo store skips ", (photosPath() / groupEntry.name).string(), ": ", notAFolder(groupEntry),
+                          "run's folder should be");
             continue;
         }
         const fs::path groupFolder = photosPath() / groupEntry.name;
@@ -177,7 +199,8 @@ void PhotoManager::clearInterruptedWrites()
                 continue;
             }
             if (!photoEntry.isDirectory) {
-                zlog::warning("photo store skips ", folder.string(), ": a file where a photo's folder should be");
+                zlog::warning("photo store skips ", folder.string(), ": ", notAFolder(photoEntry),
+                              "photo's folder should be");
                 continue;
             }
             for (const FolderEntry& file : listFolder(folder, true)) {
@@ -330,20 +353,45 @@ Result<void> PhotoManager::openGroupLocked()
     return {};
 }
 
-// One more than the largest number among the root's entries, so a removed highest number is used again.
+// One more than the largest number among the runs' folders, so a removed highest number is used again; a number
+// whose name is taken (an empty folder, a file, a link) is passed over. With no number above the largest left, the
+// lowest free one serves: a run that sorts first is better than no run.
 Result<PhotoManager::GroupPtr> PhotoManager::makeGroupLocked()
 {
-    int largest = 0;
-    for (const FolderEntry& entry : listFolder(photosPath()))
-        largest = std::max(largest, entry.number.value_or(0));
-    if (largest == INT_MAX)
-        return makeError("no group number left in " + photosPath().string());
-    int number = largest + 1;
-    fs::path folder = photosPath() / photofiles::folderName(number);
-    std::error_code error;
-    fs::create_directories(folder, error);
-    if (error)
-        return fileError("cannot make the group folder", folder, error);
+    const std::vector<FolderEntry> entries = listFolder(photosPath());
+    int number = 0;
+    for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+        if (entry->number && holdsARun(photosPath(), *entry)) {
+            number = *entry->number;
+            break;
+        }
+    }
+    std::error_code missing;   // a root removed meanwhile is made again; a failure shows below
+    fs::create_directories(photosPath(), missing);
+    bool fromTheLowest = false;
+    for (;;) {
+        if (number == INT_MAX) {
+            if (std::exchange(fromTheLowest, true))
+                return makeError("no group number left in " + photosPath().string());
+            // The entries are in number order: the first number none of them takes.
+            number = 0;
+            for (const FolderEntry& entry : entries) {
+                if (!entry.number || *entry.number > number + 1)
+                    break;
+                number = *entry.number;
+            }
+            zlog::warning("photo store has no run number left above the highest: the run takes the free number ",
+                          int64_t(number) + 1);
+            if (number == INT_MAX)
+                return makeError("no group number left in " + photosPath().string());
+        }
+        ++number;
+        const fs::path folder = photosPath() / photofiles::folderName(number);
+        if (::mkdir(folder.c_str(), 0755) == 0)
+            break;
+        if (const int error = errno; error != EEXIST)
+            return fileError("cannot make the group folder", folder, std::error_code(error, std::generic_category()));
+    }
     return addGroupWithIDLocked(number);
 }
 

@@ -36,15 +36,16 @@ public:
     PhotoManager& operator=(const PhotoManager&) = delete;
 
     // Rebuilds the lists from the folders, in the order the photos were taken (by folder number). Only a folder
-    // under a name the store gives ("%04i" of a number from 1) is a run's or a photo's; a photo folder without a
-    // "p.im" (a write cut short) is skipped, and the group creation starts afresh.
+    // under a name the store gives ("%04i" of a number from 1) is a run's or a photo's, and never a link to one
+    // elsewhere; a photo folder without a "p.im" of its own (a write cut short) is skipped, and the group creation
+    // starts afresh.
     void reloadData();
 
     // Once at start, before anything is written: what a writer killed mid-write left behind goes. Temporary
     // files are removed, and a photo folder left without its "p.im" (its photo never arrived whole) is removed
     // with them; a folder holding its "p.im" is a whole photo and stays. Each removal is logged, and so is once
-    // what a load passes over or keeps in part: a file where a photo's folder should be, an entry under a name the
-    // store never gives (left alone with what it holds), unreadable metadata.
+    // what a load passes over or keeps in part: a file or link where a photo's folder should be, an entry under a
+    // name the store never gives (left alone with what it holds), unreadable metadata.
     void clearInterruptedWrites();
 
     // Stores a photo: in `toGroup` when given (a group from openGroup()), else in the current run, which a new

@@ -36,6 +36,9 @@ protected:
 
     UserDefaults& defaults() { return UserDefaults::standardUserDefaults(); }
 
+    // What an old version kept as a photo: a JPEG's signature, then a text naming it.
+    static std::string photoBytes(const std::string& name) { return "\xff\xd8\xff photo " + name; }
+
     // Loose photos with their thumbnails in the Library folder, named by the old lists.
     void writeLegacyPhotos(const std::vector<std::string>& names)
     {
@@ -43,7 +46,7 @@ protected:
         plist::Dict stamps;
         double time = 1000;
         for (const std::string& name : names) {
-            std::ofstream(library / name) << "photo " << name;
+            std::ofstream(library / name) << photoBytes(name);
             const std::string thumb = fs::path(name).stem().string() + "_thumb.jpg";
             std::ofstream(library / thumb) << "thumb";
             stamps[thumb] = time++;
@@ -105,7 +108,7 @@ TEST_F(LegacyPhotoMigrationTest, EachOldFolderBecomesAGroupWithTheTimesOfItsPhot
     const auto photos = store->allPhotos();
     ASSERT_EQ(photos.size(), 3u);
     EXPECT_EQ((*photos[1]->photoMetadata())["time"], plist::Value(1001.0));
-    const std::string moved = "photo IMG_3.jpg";
+    const std::string moved = photoBytes("IMG_3.jpg");
     EXPECT_EQ(*photos[2]->photoFullData(), plist::Data(moved.begin(), moved.end()));
     for (const char* gone : {"IMG_1.jpg", "IMG_2_thumb.jpg", "IMG_3.jpg"})
         EXPECT_FALSE(fs::exists(library / gone)) << gone;
@@ -260,6 +263,43 @@ TEST_F(LegacyPhotoMigrationTest, NamesThatReachOutsideTheLibraryAreNeverMoved)
                                  "place (the first: IMG_link.jpg)"));
     ASSERT_EQ(store->allPhotos().size(), 1u);
     EXPECT_FALSE(fs::is_symlink(store->allPhotos()[0]->photoFullPath()));
+    EXPECT_TRUE(legacyKeysGone());
+}
+
+// The Library folder holds the application's own files beside the old photos: lists naming them move none of them
+// into the store, whatever their names; each stays as it was, and they are told in one line with their count.
+TEST_F(LegacyPhotoMigrationTest, TheApplicationsOwnFilesAreNeverMovedAsPhotos)
+{
+    writeLegacyPhotos({"IMG_1.jpg"});
+    const std::map<std::string, std::string> own = {
+        {"LockScreenImports.plist", "<?xml version=\"1.0\"?><plist><dict/></plist>"},
+        {"PendingAutoSave.log", "+ /photos/0001/0001/p.im\n"},
+        {"movie.mov",
+         std::string("\0\0\0\x14"
+                     "ftypqt  ",
+                     12)},
+    };
+    plist::Array names{"IMG_1.jpg"};
+    for (const auto& [name, content] : own) {
+        std::ofstream(library / name, std::ios::binary) << content;
+        names.push_back(name);
+    }
+    defaults().setObject(names, keys::fullImageNamesArray);
+    LogCapture log;
+
+    const auto outcome = legacy::updateDB(defaults(), *store, library);
+
+    EXPECT_EQ(outcome.moved, 1);
+    ASSERT_EQ(store->allPhotos().size(), 1u);
+    const std::string photo = photoBytes("IMG_1.jpg");
+    EXPECT_EQ(*store->allPhotos()[0]->photoFullData(), plist::Data(photo.begin(), photo.end()));
+    for (const auto& [name, content] : own) {
+        const auto kept = files::readFile(library / name, 1024);
+        ASSERT_TRUE(kept.ok()) << name;
+        EXPECT_EQ(std::string(kept->begin(), kept->end()), content) << name;
+    }
+    EXPECT_TRUE(log.containsPart("3 legacy photos not moved, their names dropped: not a picture (the first: "
+                                 "LockScreenImports.plist)"));
     EXPECT_TRUE(legacyKeysGone());
 }
 

@@ -202,15 +202,40 @@ TEST_F(PhotoItemTest, APhotoThatCannotBeDecodedIsTriedOnce)
     EXPECT_EQ(item->photoFullData(), (plist::Data{'n', 'o', 't', ' ', 'a', ' ', 'p', 'h', 'o', 't', 'o'}));
 }
 
+// A kept copy that is damaged, even past a header that reads (cut short), or larger than any copy the store makes, is
+// made again from the photo, the log naming it; without creation the full photo answers in its place.
 TEST_F(PhotoItemTest, DamagedThumbnailIsMadeAgain)
 {
     store().setScreenDim(500);
     store().setThumbDim(100);
-    auto item = add(jpegOf(1000, 800));
-    ASSERT_TRUE(item);
-    std::ofstream(item->photoPathWithType(photofiles::kThumb), std::ios::binary) << "garbage";
-    EXPECT_EQ(shownSize(item->photoThumbCreateMissing(true)), "100x80");
-    EXPECT_EQ(shownSizeOfFile(item->photoPathWithType(photofiles::kThumb)), "100x80");
+    const plist::Data whole = jpegOf(100, 80);
+    struct Case {
+        const char* what;
+        plist::Data bytes;
+    };
+    const Case cases[] = {
+        {"garbage", {'g', 'a', 'r', 'b', 'a', 'g', 'e'}},
+        {"cut in half", plist::Data(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 2))},
+        {"larger than any copy", jpegOf(2000, 1600)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto item = add(jpegOf(1000, 800));
+        ASSERT_TRUE(item);
+        const fs::path thumb = item->photoPathWithType(photofiles::kThumb);
+        const fs::path screen = item->photoPathWithType(photofiles::kScreen);
+        for (const fs::path& copy : {thumb, screen})
+            ASSERT_TRUE(files::writeAtomically(copy, c.bytes));
+        LogCapture log;
+        EXPECT_EQ(shownSize(item->photoScreenCreateMissing(false)), "1000x800");
+        EXPECT_TRUE(log.containsPart(screen.string())) << c.what;
+        const Image shown = item->photoThumbCreateMissing(true);
+        EXPECT_EQ(shownSize(shown), "100x80");
+        EXPECT_TRUE(shown.bitmap().ok());
+        EXPECT_TRUE(log.containsPart(thumb.string()));
+        EXPECT_EQ(shownSize(Image::decode(bytesAt(thumb)).valueOr(Image())), "100x80");
+        EXPECT_EQ(shownSize(Image::decode(bytesAt(screen)).valueOr(Image())), "500x400");
+    }
 }
 
 // A named pipe in place of a photo's copy or metadata is damage, never waited on: each read is refused with a line

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <initializer_list>
 #include <set>
 #include <string>
@@ -183,11 +184,73 @@ TEST_F(PhotoManagerTest, OnlyTheNamesTheStoreGivesItsFoldersAreRunsOrPhotos)
     auto inRun3 = add("photo 2 of run 3", store().groups().front());
     ASSERT_TRUE(inRun3);
     EXPECT_EQ(inRun3->iden(), 2);
+}
 
-    // Every number is taken up to the largest one an int holds: opening another group is refused.
-    leavePhoto("2147483647", "0001");
+// Only a run's folder as the store leaves one (a folder of its own holding a photo's folder) raises the next run's
+// number: an empty folder, a stray file or a link under the highest number's name would leave none for any run after
+// it. A real run under that name leaves the lowest free number, so that shooting goes on.
+TEST_F(PhotoManagerTest, NamesTheStoreDidNotWriteRaiseNoRunNumber)
+{
+    const fs::path outside = paths::library() / "outside";
+    writeText(outside / "0001" / photofiles::kPhoto, "a photo elsewhere");
+    const std::string highest = "2147483647";
+    struct Case {
+        const char* what;
+        std::function<void()> leave;
+        int next;   // past the run killed before its first photo, whose name stays taken
+    };
+    const Case cases[] = {
+        {"an empty folder", [&] { fs::create_directories(root() / highest); }, 5},
+        {"a stray file", [&] { writeText(root() / highest, "stray"); }, 5},
+        {"a link to a run elsewhere", [&] { fs::create_directory_symlink(outside, root() / highest); }, 5},
+        {"a run", [&] { leavePhoto(highest, "0001"); }, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(store().removeAll());
+        leavePhoto("0002", "0001");
+        leavePhoto("0003", "0001");
+        fs::create_directories(root() / "0004");   // a run begun and killed before its first photo
+        c.leave();
+        store().reloadData();
+        Result<ItemPtr> added = store().addPhoto(bytesOf("next run"), metadataAt(0));
+        ASSERT_TRUE(added.ok()) << added.error().message;
+        EXPECT_EQ((*added)->group()->iden(), c.next);
+        EXPECT_EQ(readText((*added)->photoFullPath()), "next run");
+    }
+    EXPECT_EQ(readText(outside / "0001" / photofiles::kPhoto), "a photo elsewhere");
+}
+
+// A run's or a photo's folder that is a link to a folder elsewhere, or a "p.im" that is a link, is no photo of the
+// store: it is not listed, so nothing is read, copied into or removed through it, and a start says so once.
+TEST_F(PhotoManagerTest, LinksInTheStoreAreNeverListedNorWrittenThrough)
+{
+    const fs::path outside = paths::library() / "outside";
+    writeText(outside / "run" / "0001" / photofiles::kPhoto, "a run elsewhere");
+    writeText(outside / "photo" / photofiles::kPhoto, "a photo elsewhere");
+    writeText(outside / "file", "a file elsewhere");
+    leavePhoto("0001", "0001", "own");
+    fs::create_directory_symlink(outside / "run", root() / "0002");
+    fs::create_directory_symlink(outside / "photo", root() / "0001" / "0002");
+    fs::create_directories(root() / "0001" / "0003");
+    fs::create_symlink(outside / "file", root() / "0001" / "0003" / photofiles::kPhoto);
+
+    LogCapture log;
+    store().clearInterruptedWrites();
     store().reloadData();
-    EXPECT_FALSE(store().addPhoto(bytesOf("x"), metadataAt(0)).ok());
+    EXPECT_EQ(idensOf(store().groups()), (std::vector<int>{1}));
+    EXPECT_EQ(numbersOf(store().allPhotos()), (std::vector<std::pair<int, int>>{{1, 1}}));
+    for (const fs::path& link : {root() / "0002", root() / "0001" / "0002"})
+        EXPECT_TRUE(log.containsPart(link.string() + ": a link where a")) << link;
+    for (const ItemPtr& item : store().allPhotos())
+        item->photoThumbCreateMissing(true);
+    ASSERT_TRUE(store().removeGroup(store().groups().front()).ok());
+    EXPECT_EQ(readText(outside / "run" / "0001" / photofiles::kPhoto), "a run elsewhere");
+    EXPECT_EQ(readText(outside / "photo" / photofiles::kPhoto), "a photo elsewhere");
+    EXPECT_EQ(readText(outside / "file"), "a file elsewhere");
+    for (const char* copy : {photofiles::kScreen, photofiles::kThumb})
+        for (const fs::path& folder : {outside / "run" / "0001", outside / "photo"})
+            EXPECT_FALSE(fs::exists(folder / copy)) << folder / copy;
 }
 
 TEST_F(PhotoManagerTest, LoadKeepsTheOrderPhotosWereTakenWhateverTheFolderDates)
@@ -539,13 +602,12 @@ TEST_F(PhotoManagerTest, RemovingNeverReachesOutsideTheStore)
     ASSERT_TRUE(item);
     add("b");
     fs::create_directory_symlink(outside, item->photoPathWithType("link"));
-    fs::create_directory_symlink(outside, root() / "0002");   // a group folder that is a link
+    fs::create_directory_symlink(outside, root() / "0002");   // a group folder that is a link: no group
     store().reloadData();
 
-    ASSERT_FALSE(store().groups().empty());
+    ASSERT_EQ(store().groups().size(), 1u);
     ASSERT_TRUE(store().removePhotos(store().groups().front()->subItems()).ok());
-    ASSERT_TRUE(store().removeGroupAtIndex(0).ok());
-    EXPECT_FALSE(fs::exists(root() / "0002", *std::make_unique<std::error_code>()));
+    EXPECT_TRUE(fs::is_symlink(root() / "0002"));
     EXPECT_EQ(readText(outside / "precious.txt"), "precious");
     EXPECT_TRUE(store().groups().empty());
 }

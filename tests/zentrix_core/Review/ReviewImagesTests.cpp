@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/av/capture/DngWriter.h"
+#include "platform/av/media/asset/LivePhotoMovieWriter.h"
 #include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -46,6 +47,19 @@ std::string stringIn(const plist::Dict& properties, const char* dictionary, cons
 }
 
 size_t libraryCount() { return photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets().size(); }
+
+// A live photo's movie as the camera writes it, small, at `path`; its bytes.
+plist::Data writeLiveMovie(const std::filesystem::path& path)
+{
+    av::LivePhotoMovie movie;
+    movie.path = path;
+    movie.width = 64;
+    movie.height = 48;
+    movie.drawFrame = [](av::PixelBuffer& picture, int index) { picture.fill(uint8_t(index), 120, 200, 255); };
+    movie.contentIdentifier = "review-test";
+    EXPECT_TRUE(av::writeLivePhotoMovie(movie).ok());
+    return files::readFile(path, kTestFileBytes).valueOr({});
+}
 
 // The bar button a person sees with this accessibility identifier, if it is on screen.
 ui::Button* barButton(const std::string& identifier)
@@ -495,10 +509,10 @@ TEST_F(ReviewImagesTest, ExiftoolReadsTheRewrittenMetadata)
     EXPECT_NE(text.find("Orientation                     : 1"), std::string::npos) << text;
 }
 
-// A live photo's movie goes on to the library only when it passes the check every movie passes as it opens: one
-// whose sample table declares four billion samples in a few bytes is named in a line and left behind, and its
-// photo is saved alone.
-TEST_F(ReviewImagesTest, ALivePhotosMovieThatFailsTheMovieCheckIsNotHandedOn)
+// A live photo's movie goes on to the library only when the camera could have written it: one that is empty, text,
+// cut short, declares four billion samples in a few bytes, or is a sparse file larger than any live movie (never read
+// whole) is named in a line with why and left behind, and its intact photo is saved alone, as the person asked.
+TEST_F(ReviewImagesTest, ALivePhotosDamagedMovieIsLeftBehindAndItsPhotoSavedAlone)
 {
     auto box = [](const std::string& type, const std::string& content) {
         const uint32_t size = uint32_t(8 + content.size());
@@ -509,24 +523,53 @@ TEST_F(ReviewImagesTest, ALivePhotosMovieThatFailsTheMovieCheckIsNotHandedOn)
     };
     // Version and flags, a common sample size of 0, then the count: entries the box does not hold.
     const std::string stsz = box("stsz", std::string(8, '\0') + "\xf0" + std::string(3, '\0'));
-    const std::string bytes = box("ftyp", std::string("qt  \0\0\0\0qt  ", 12))
+    const std::string crafted = box("ftyp", std::string("qt  \0\0\0\0qt  ", 12))
         + box("moov", box("trak", box("mdia", box("minf", box("stbl", stsz)))));
-    const plist::Data movie(bytes.begin(), bytes.end());
-    auto run = storeRun(1);
-    ASSERT_TRUE(files::writeAtomically(run[0]->livePhotoPath(), movie));
-    LogCapture log;
-    open();
-    select({0});
-    review->populateSelection(nullptr);
-    review->saveImagesToCameraRoll();
-    press("YES");
-    ASSERT_TRUE(runUntil([&] { return !review->savingPhotos() && libraryCount() == 1; }));
+    const plist::Data whole = writeLiveMovie(home() / "whole.mov");
+    struct Case {
+        const char* what;
+        plist::Data movie;
+        uint64_t sparseBytes;   // a hole making the file this long
+        const char* why;
+    };
+    const Case cases[] = {
+        {"empty", {}, 0, "it is empty"},
+        {"text", {'m', 'o', 'v', 'i', 'e'}, 0, "cannot open movie"},
+        {"cut to a third", plist::Data(whole.begin(), whole.begin() + std::ptrdiff_t(whole.size() / 3)), 0,
+         "cannot open movie"},
+        {"declaring more samples than it holds", plist::Data(crafted.begin(), crafted.end()), 0,
+         ": the movie's \"stsz\" box declares"},
+        {"a sparse 2 GB file", whole, uint64_t(2) << 30, "more than any live photo's movie takes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const size_t before = libraryCount();
+        auto run = storeRun(1);
+        ASSERT_TRUE(files::writeAtomically(run[0]->livePhotoPath(), c.movie));
+        if (c.sparseBytes)
+            std::filesystem::resize_file(run[0]->livePhotoPath(), c.sparseBytes);
+        LogCapture log;
+        review.reset();
+        open();
+        select({int(store->loadedPhotos().size()) - 1});
+        review->populateSelection(nullptr);
+        review->saveImagesToCameraRoll();
+        press("YES");
+        ASSERT_TRUE(runUntil([&] { return !review->saveRunning(); }));
 
-    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
-    ASSERT_EQ(assets.size(), 1u);
-    ASSERT_EQ(assets[0].resources.size(), 1u);
-    EXPECT_EQ(assets[0].resources[0].type, photos::ResourceType::Photo);
-    EXPECT_TRUE(log.containsPart(run[0]->livePhotoPath().string() + ": the movie's \"stsz\" box declares"));
+        const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+        ASSERT_EQ(assets.size(), before + 1);
+        ASSERT_EQ(assets.back().resources.size(), 1u);
+        EXPECT_EQ(assets.back().resources[0].type, photos::ResourceType::Photo);
+        EXPECT_EQ(files::readFile(assets.back().resources[0].fileURL, kTestFileBytes).valueOr({}),
+                  run[0]->photoFullData().value());
+        EXPECT_TRUE(log.containsPart(run[0]->livePhotoPath().string())) << c.what;
+        EXPECT_TRUE(log.containsPart(c.why)) << c.what;
+        for (auto& alert : ui::AlertPanelView::visibleAlerts())
+            alert->dismissWithClickedButtonIndex(-1, false);
+        presenter->dismissViewController(false);
+        advance(1);
+    }
 }
 
 // Photos with a RAW, live or portrait companion go to the library as captured, stamp setting or not: the RAW as
@@ -541,12 +584,11 @@ TEST_F(ReviewImagesTest, PhotosWithACompanionAreSavedAsCaptured)
     raw.height = 8;
     raw.samples.assign(64, 900);
     const plist::Data dng = av::dng::write(raw).value();
-    const plist::Data movie{0, 0, 0, 20, 'f', 't', 'y', 'p', 'q', 't', ' ', ' ', 0, 0, 0, 0, 'q', 't', ' ', ' '};
     auto run = storeRun(3);
     const plist::Data live = run[1]->photoFullData().value();
     const plist::Data portrait = run[2]->photoFullData().value();
     ASSERT_TRUE(files::writeAtomically(run[0]->rawPhotoPath(), dng));
-    ASSERT_TRUE(files::writeAtomically(run[1]->livePhotoPath(), movie));
+    const plist::Data movie = writeLiveMovie(run[1]->livePhotoPath());
     ASSERT_TRUE(files::writeAtomically(run[2]->portraitPhotoPath(), portrait));
     open();
     select({0, 1, 2});
@@ -860,6 +902,30 @@ TEST_F(ReviewSavingAgainTest, PhotosAutoSavedAtCaptureAreSavedFromTheReviewOnlyI
         EXPECT_EQ(review->savedInLastRun(), 2u);
         EXPECT_EQ(libraryCount(), timestamps ? 6u : 5u);
     }
+}
+
+// A live photo auto-saved at capture went without its movie: the review's save still gives the library the live
+// photo, with its movie, once; the auto-save then takes that for its own and saves nothing again.
+TEST_F(ReviewSavingAgainTest, ALivePhotoAutoSavedWithoutItsMovieIsSavedWithItFromTheReview)
+{
+    const auto run = storeRun(2);
+    const plist::Data movie = writeLiveMovie(run[0]->livePhotoPath());
+    ASSERT_NO_FATAL_FAILURE(autoSave(run));
+    ASSERT_EQ(libraryCount(), 2u);
+
+    restart();
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 1u);
+    const auto assets = photos::PhotoLibrary::sharedPhotoLibrary().fetchAssets();
+    ASSERT_EQ(assets.size(), 3u);
+    ASSERT_EQ(assets.back().resources.size(), 2u);
+    EXPECT_EQ(assets.back().resources[1].type, photos::ResourceType::PairedVideo);
+    EXPECT_EQ(files::readFile(assets.back().resources[1].fileURL, kTestFileBytes).valueOr({}), movie);
+
+    ASSERT_NO_FATAL_FAILURE(save(nullptr));
+    EXPECT_EQ(review->savedInLastRun(), 0u);
+    ASSERT_NO_FATAL_FAILURE(autoSave(store->allPhotos()));
+    EXPECT_EQ(libraryCount(), 3u);
 }
 
 // The other way round: photos the full library refused at capture, kept for the next auto-save, and saved from the

@@ -11,6 +11,13 @@
 
 namespace av {
 
+// What every live photo's movie the camera makes keeps within (a stored movie is checked against it,
+// LivePhotoMovieCheck.h): pixels on its longer side (fewer when the camera's own format has fewer), seconds on each
+// side of the photo, and frames a second.
+constexpr int livePhotoMovieLongSide = 1440;
+constexpr double livePhotoMovieHalfLength = 1.5;
+constexpr int livePhotoMovieFramesPerSecond = 30;
+
 // The short movie of a live photo: the scene from `halfLength` seconds before the photo to as long after,
 // H.264 in a QuickTime file, turned for display by its track's matrix as the photo is by its orientation, and
 // tagged with the photo's content identifier. With sound, the movie carries it over its whole length, as AAC.
@@ -21,8 +28,8 @@ struct LivePhotoMovie {
     // before the photo.
     std::function<void(PixelBuffer& picture, int index)> drawFrame;
     ImageOrientation orientation = ImageOrientation::Up;
-    double halfLength = 1.5;
-    int framesPerSecond = 30;
+    double halfLength = livePhotoMovieHalfLength;
+    int framesPerSecond = livePhotoMovieFramesPerSecond;
     std::string contentIdentifier;
     // The movie's sound, when it has any: `count` samples of 16-bit mono at `soundRate` from sample `first`,
     // sample 0 heard with frame 0.

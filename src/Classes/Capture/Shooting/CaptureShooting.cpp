@@ -57,14 +57,14 @@ CaptureShooting::CaptureShooting(Parts parts)
                   },
                   paths::library() / pendingAutoSaveFile)
 {
-    // An auto-save the last process could not finish goes on once the screen is up. What it takes is decided
-    // now, before anything else (a lock-screen import) adds photos to the store.
-    if (m_autoSaver.resumeUnfinished(PhotoManager::instance().allPhotos()) > 0) {
-        dispatch::mainQueue().async([this, alive = std::weak_ptr<bool>(m_alive)] {
-            if (alive.lock())
-                m_autoSaver.start();
-        });
-    }
+    // An auto-save the last process could not finish goes on once the screen is up, its record read off the main
+    // thread however long it is. What it takes is among the photos stored now, before anything else (a lock-screen
+    // import) adds photos to the store.
+    m_autoSaver.resumeUnfinishedInBackground(PhotoManager::instance().allPhotos(),
+                                             [this, alive = std::weak_ptr<bool>(m_alive)](size_t resumed) {
+                                                 if (alive.lock() && resumed > 0)
+                                                     m_autoSaver.start();
+                                             });
     m_parts.views.savingPanelCancel->addAction(ui::ControlEvent::TouchUpInside,
                                                [this](ui::Control&) { cancelTSClone(); });
 }

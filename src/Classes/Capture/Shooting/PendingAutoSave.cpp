@@ -1,12 +1,13 @@
 #include "src/Classes/Capture/Shooting/PendingAutoSave.h"
 
-#include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <fcntl.h>
-#include <set>
-#include <sstream>
+#include <map>
+#include <string_view>
 #include <unistd.h>
+#include <vector>
 
 #include "platform/foundation/FileUtil.h"
 #include "platform/foundation/Log.h"
@@ -17,6 +18,41 @@ namespace {
 
 // Some hundred bytes a photo: far more photos than a run of the camera can take.
 constexpr uint64_t largestFileBytes = uint64_t(16) << 20;
+// A line of no kind the file has is shown this far in the one line that tells of them.
+constexpr size_t shownLineLength = 200;
+
+// "run <N> [<G> <P> ...]": whole numbers only, the groups in pairs; anything else is no run record.
+struct RunRecord {
+    int newestGroup = 0;
+    std::map<int, int> joinedAfter;
+};
+
+std::optional<RunRecord> runRecord(std::string_view line)
+{
+    if (!line.starts_with("run "))
+        return std::nullopt;
+    std::vector<int> numbers;
+    const char* at = line.data() + 4;
+    const char* end = line.data() + line.size();
+    while (true) {
+        int number = 0;
+        const auto [stop, error] = std::from_chars(at, end, number);
+        if (error != std::errc())
+            return std::nullopt;
+        numbers.push_back(number);
+        if (stop == end)
+            break;
+        if (*stop != ' ')
+            return std::nullopt;
+        at = stop + 1;
+    }
+    if (numbers.size() % 2 == 0)
+        return std::nullopt;
+    RunRecord record{numbers[0], {}};
+    for (size_t i = 1; i + 1 < numbers.size(); i += 2)
+        record.joinedAfter[numbers[i]] = numbers[i + 1];
+    return record;
+}
 
 std::string queuedLine(const fs::path& photo) { return "+ " + photo.string() + "\n"; }
 
@@ -31,8 +67,11 @@ void PendingAutoSave::append(const std::string& line)
 {
     if (m_file.empty())
         return;
-    // Never waits on a pipe put in the file's place (no reader: the open fails at once).
-    const int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0644);
+    keepForReadLocked();
+    // Never waits on a pipe put in the file's place (no reader: the open fails at once), and never appends through
+    // a link put there to a file elsewhere.
+    const int fd =
+        ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, 0644);
     // One write a record: a process killed meanwhile leaves the line whole or cut short, never mixed.
     const ssize_t written = fd < 0 ? -1 : ::write(fd, line.data(), line.size());
     const int error = errno;
@@ -77,6 +116,7 @@ void PendingAutoSave::rewrite(const std::vector<fs::path>& photos)
     std::lock_guard lock(m_mutex);
     if (m_file.empty())
         return;
+    keepForReadLocked();
     if (photos.empty()) {
         std::error_code error;
         if (!fs::remove(m_file, error) && error)
@@ -95,52 +135,80 @@ void PendingAutoSave::rewrite(const std::vector<fs::path>& photos)
         zlog::error("the list of photos to auto-save cannot be kept: ", written.error().message);
 }
 
-PendingAutoSave::Left PendingAutoSave::read() const
+void PendingAutoSave::expectRead()
 {
     std::lock_guard lock(m_mutex);
-    Left left;
+    m_readExpected = true;
+}
+
+void PendingAutoSave::keepForReadLocked()
+{
+    if (m_readExpected && !m_keptForRead)
+        m_keptForRead = leftTextLocked();
+}
+
+std::optional<std::string> PendingAutoSave::leftTextLocked() const
+{
     if (m_file.empty())
-        return left;
+        return std::nullopt;
     std::error_code missing;
-    if (!fs::exists(m_file, missing))
-        return left;
+    if (!fs::exists(fs::symlink_status(m_file, missing)))
+        return std::nullopt;
     Result<std::vector<uint8_t>> bytes = files::readFile(m_file, largestFileBytes);
     if (!bytes) {
         zlog::error("the unfinished auto-save cannot be read: ", bytes.error().message);
-        return left;
+        return std::nullopt;
     }
-    std::set<fs::path>& done = left.done;
-    std::istringstream lines(std::string(bytes->begin(), bytes->end()));
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (lines.eof())
-            break;   // no newline: cut short
-        if (line.rfind("run ", 0) == 0) {
-            std::istringstream numbers(line.substr(4));
-            int group = 0, photo = 0;
-            numbers >> group;
-            left.runAfterGroup = group;
-            left.runJoinedAfter.clear();
-            while (numbers >> group >> photo)
-                left.runJoinedAfter[group] = photo;
-        } else if (line.rfind("+ ", 0) == 0) {
-            const fs::path photo = line.substr(2);
-            done.erase(photo);
-            if (std::find(left.queued.begin(), left.queued.end(), photo) == left.queued.end())
-                left.queued.push_back(photo);
-        } else if (line.rfind("> ", 0) == 0) {
-            const size_t space = line.find(' ', 2);
-            if (space != std::string::npos)
-                left.handedAs[line.substr(space + 1)] = line.substr(2, space - 2);
-        } else if (line.rfind("- ", 0) == 0) {
-            done.insert(line.substr(2));
-        } else {
-            zlog::warning("the unfinished auto-save has a line it does not know: ", line);
+    return std::string(bytes->begin(), bytes->end());
+}
+
+PendingAutoSave::Left PendingAutoSave::read()
+{
+    std::optional<std::string> text;
+    {
+        std::lock_guard lock(m_mutex);
+        text = m_keptForRead ? std::move(*m_keptForRead) : leftTextLocked();
+        m_keptForRead.reset();
+        m_readExpected = false;
+    }
+    Left left;
+    if (!text)
+        return left;
+
+    // Each record is looked up by its photo in a table: the file may hold hundreds of thousands of lines.
+    std::vector<std::string> order;
+    std::unordered_map<std::string, size_t> queuedAt;
+    std::unordered_map<std::string, std::string> handed;
+    size_t unknown = 0;
+    std::string_view firstUnknown;
+    const std::string_view all(*text);
+    for (size_t start = 0, end; (end = all.find('\n', start)) != std::string_view::npos; start = end + 1) {
+        // What follows the last newline was cut short by the end of the process.
+        const std::string_view line = all.substr(start, end - start);
+        if (std::optional<RunRecord> run = runRecord(line)) {
+            left.runAfterGroup = run->newestGroup;
+            left.runJoinedAfter = std::move(run->joinedAfter);
+        } else if (line.starts_with("+ ")) {
+            std::string photo(line.substr(2));
+            left.done.erase(photo);
+            if (queuedAt.try_emplace(photo, order.size()).second)
+                order.push_back(std::move(photo));
+        } else if (const size_t space = line.find(' ', 2); line.starts_with("> ") && space != std::string_view::npos) {
+            handed[std::string(line.substr(space + 1))] = std::string(line.substr(2, space - 2));
+        } else if (line.starts_with("- ")) {
+            left.done.emplace(line.substr(2));
+        } else if (unknown++ == 0) {
+            firstUnknown = line.substr(0, shownLineLength);
         }
     }
-    std::erase_if(left.queued, [&](const fs::path& photo) { return done.count(photo) > 0; });
-    std::erase_if(left.handedAs, [&](const auto& handed) {
-        return std::find(left.queued.begin(), left.queued.end(), handed.first) == left.queued.end();
-    });
+    if (unknown > 0)
+        zlog::warning("the unfinished auto-save has ", unknown, unknown == 1 ? " line" : " lines",
+                      " it does not know, passed over (the first: \"", firstUnknown, "\")");
+    for (const std::string& photo : order)
+        if (!left.done.count(photo))
+            left.queued.emplace_back(photo);
+    for (auto& [photo, asset] : handed)
+        if (queuedAt.count(photo) && !left.done.count(photo))
+            left.handedAs.emplace(photo, std::move(asset));
     return left;
 }

@@ -3,8 +3,9 @@
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 // The auto-save's record on disk of what it still has to save, so that a process killed or ended mid-run or
@@ -18,7 +19,8 @@
 //   "> <localIdentifier> <photo>" the photo was handed to the photo library as that asset, before the library
 //                                 wrote anything of it
 //   "- <photo>"                   the photo is done with (saved, failed or skipped)
-// A line cut short by the end of the process is ignored. Any thread.
+// A line cut short by the end of the process is ignored, and so is a line of no kind above (told once, with their
+// count). Any thread.
 class PendingAutoSave {
 public:
     // An empty path keeps nothing.
@@ -33,19 +35,29 @@ public:
     // none removes the file.
     void rewrite(const std::vector<std::filesystem::path>& photos);
 
+    // What the last process left, photos by their paths' text.
     struct Left {
         std::vector<std::filesystem::path> queued;               // not done, in the order queued
-        std::map<std::filesystem::path, std::string> handedAs;   // of those, the ones handed over
+        std::unordered_map<std::string, std::string> handedAs;   // of those, the ones handed over, as which asset
         std::optional<int> runAfterGroup;                        // a run that never came to its save
         std::map<int, int> runJoinedAfter;                       // its groups found: their last photo then
-        std::set<std::filesystem::path> done;                    // given up or saved: never taken up again
+        std::unordered_set<std::string> done;                    // given up or saved: never taken up again
     };
-    Left read() const;
+    // A read() will come from another queue: until it has, the first record written keeps the file as the last
+    // process left it for the read, which then sees nothing of this process's.
+    void expectRead();
+    // In time linear in the file's length.
+    Left read();
 
 private:
     void append(const std::string& line);
+    // The file's text as the last process left it, kept for an expected read before anything is written.
+    void keepForReadLocked();
+    std::optional<std::string> leftTextLocked() const;
 
     const std::filesystem::path m_file;
     mutable std::mutex m_mutex;   // one writer at a time, so that a rewrite never loses an appended line
     std::map<std::filesystem::path, std::string> m_handedAs;   // handed over and not yet done
+    bool m_readExpected = false;
+    std::optional<std::optional<std::string>> m_keptForRead;   // set: read before this process wrote; none: no file
 };

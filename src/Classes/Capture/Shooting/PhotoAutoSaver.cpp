@@ -1,8 +1,8 @@
 #include "src/Classes/Capture/Shooting/PhotoAutoSaver.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <set>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "platform/dispatch/Dispatch.h"
@@ -29,16 +29,32 @@ bool isRaw(const PhotoItem& item)
     return std::filesystem::exists(item.rawPhotoPath(), error);
 }
 
+bool isLive(const PhotoItem& item)
+{
+    std::error_code error;
+    return std::filesystem::exists(item.livePhotoPath(), error);
+}
+
 // What the photo's record calls this save: the variant the review's save of the photo without a filter looks for,
 // so that a photo saved here is not saved there a second time, nor here again once saved there. A photo with a
-// companion stamped here is not what the review saves of it (as captured, unstamped), and is recorded apart.
+// companion stamped here is not what the review saves of it (as captured, unstamped), and is recorded apart. Nor is
+// a live photo, which goes from here without its movie: recorded as the photo alone, it leaves the review's save to
+// give the library the live photo.
 std::string savedVariant(const PhotoItem& item, bool withDateStamp)
 {
-    const std::string variant =
-        photolibraryrecord::savedAsCaptured(item) ? photolibraryrecord::kAsCaptured : photolibraryrecord::kUnfiltered;
+    const std::string variant = photolibraryrecord::savedAsCaptured(item) && !isLive(item)
+        ? photolibraryrecord::kAsCaptured
+        : photolibraryrecord::kUnfiltered;
     return withDateStamp && !isRaw(item) ? photolibraryrecord::stamped(variant) : variant;
 }
 
+// The library holds the photo as this save would give it: in this save's form, or, for a live photo, as the review
+// saved it, with its movie, which holds what this save would add.
+bool savedAlready(const PhotoItem& item, const std::string& variant, bool withDateStamp)
+{
+    return photolibraryrecord::inLibrary(item, variant)
+        || (!withDateStamp && isLive(item) && photolibraryrecord::inLibrary(item, photolibraryrecord::kAsCaptured));
+}
 }
 
 PhotoAutoSaver::PhotoAutoSaver(Panel panel, std::filesystem::path pendingFile)
@@ -122,24 +138,38 @@ void PhotoAutoSaver::stopForQuit()
         zlog::warning("auto-save stops with ", m_queue.size(), " photos left: they are saved at the next start");
 }
 
-size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored)
+namespace {
+
+// A run that joined groups it found holds only the photos after their last ones then; of any newer group, all.
+bool ofTheUnfinishedRun(const PendingAutoSave::Left& left, const PhotoItem& item)
 {
-    PendingAutoSave::Left left = m_pending->read();
-    std::vector<std::filesystem::path> wanted = left.queued;
-    if (left.runAfterGroup) {
-        for (const auto& item : stored) {
-            const auto group = item->group();
-            if (!group)
-                continue;
-            const auto joined = left.runJoinedAfter.find(group->iden());
-            const bool ofTheRun = joined == left.runJoinedAfter.end() ? group->iden() > *left.runAfterGroup
-                                                                      : item->iden() > joined->second;
-            if (ofTheRun && !left.done.count(item->photoFullPath())
-                && std::find(wanted.begin(), wanted.end(), item->photoFullPath()) == wanted.end())
-                wanted.push_back(item->photoFullPath());
-        }
+    const auto group = item.group();
+    if (!group)
+        return false;
+    const auto joined = left.runJoinedAfter.find(group->iden());
+    return joined == left.runJoinedAfter.end() ? group->iden() > *left.runAfterGroup : item.iden() > joined->second;
+}
+
+}
+
+PhotoAutoSaver::Unfinished PhotoAutoSaver::findUnfinished(PendingAutoSave& pending,
+                                                          const std::vector<std::shared_ptr<PhotoItem>>& stored)
+{
+    PendingAutoSave::Left left = pending.read();
+    // Photos are looked up by their paths in tables: the record may name hundreds of thousands of them.
+    std::vector<std::string> wanted;
+    std::unordered_set<std::string> seen;
+    for (const std::filesystem::path& photo : left.queued)
+        if (seen.insert(photo.string()).second)
+            wanted.push_back(photo.string());
+    std::unordered_map<std::string, std::shared_ptr<PhotoItem>> byPath;
+    for (const auto& item : stored) {
+        std::string path = item->photoFullPath().string();
+        if (left.runAfterGroup && ofTheUnfinishedRun(left, *item) && !left.done.count(path) && seen.insert(path).second)
+            wanted.push_back(path);
+        byPath.emplace(std::move(path), item);
     }
-    std::set<std::string> held;
+    std::unordered_set<std::string> held;
     if (!left.handedAs.empty()) {
         // A change the library had under way when the process ended is finished first: its photo is then held.
         photos::PhotoLibrary& library = photos::PhotoLibrary::sharedPhotoLibrary();
@@ -148,25 +178,71 @@ size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoI
         for (const photos::Asset& asset : library.fetchAssets())
             held.insert(asset.localIdentifier);
     }
-    size_t resumed = 0;
-    for (const std::filesystem::path& path : wanted) {
+    Unfinished unfinished;
+    unfinished.wanted = wanted.size();
+    for (const std::string& path : wanted) {
         if (auto handed = left.handedAs.find(path); handed != left.handedAs.end() && held.count(handed->second))
             continue;   // saved already: the library holds the asset it was handed over as
-        const auto found =
-            std::find_if(stored.begin(), stored.end(), [&](const auto& item) { return item->photoFullPath() == path; });
-        if (found == stored.end())
+        if (const auto found = byPath.find(path); found != byPath.end())
+            unfinished.photos.push_back(found->second);
+    }
+    return unfinished;
+}
+
+size_t PhotoAutoSaver::queueUnfinished(const Unfinished& unfinished)
+{
+    m_resuming = false;
+    // A photo this process queued meanwhile keeps its place.
+    std::unordered_set<std::string> queued;
+    if (m_inFlight)
+        queued.insert(m_inFlight->photoFullPath().string());
+    for (const auto& queue : {&m_queue, &m_retry})
+        for (const auto& item : *queue)
+            queued.insert(item->photoFullPath().string());
+    size_t resumed = 0;
+    for (const auto& item : unfinished.photos) {
+        if (!queued.insert(item->photoFullPath().string()).second)
             continue;
-        m_queue.push_back(*found);
+        m_queue.push_back(item);
         ++resumed;
     }
     rewritePending();
-    if (!wanted.empty())
+    if (unfinished.wanted > 0)
         zlog::info("auto-save goes on with ", resumed, " photos left unsaved by the last run of the application");
     return resumed;
 }
 
+size_t PhotoAutoSaver::resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored)
+{
+    return queueUnfinished(findUnfinished(*m_pending, stored));
+}
+
+void PhotoAutoSaver::resumeUnfinishedInBackground(std::vector<std::shared_ptr<PhotoItem>> stored,
+                                                  std::function<void(size_t resumed)> resumed)
+{
+    m_resuming = true;
+    m_pending->expectRead();
+    std::weak_ptr<bool> alive = m_alive;
+    dispatch::globalQueue().async(
+        [this, alive, pending = m_pending, stored = std::move(stored), resumed = std::move(resumed)]() mutable {
+            auto unfinished = std::make_shared<const Unfinished>(findUnfinished(*pending, stored));
+            stored.clear();
+            dispatch::mainQueue().async([this, alive, unfinished, resumed = std::move(resumed)] {
+                if (!alive.lock())
+                    return;
+                const size_t count = queueUnfinished(*unfinished);
+                if (resumed)
+                    resumed(count);
+            });
+        });
+}
+
 void PhotoAutoSaver::rewritePending()
 {
+    // What the last process left is still being read: the record stays as it is, only appended to, so that a process
+    // ended meanwhile leaves the next start all of it.
+    if (m_resuming)
+        return;
     std::vector<std::filesystem::path> photos;
     if (m_inFlight)
         photos.push_back(m_inFlight->photoFullPath());
@@ -216,7 +292,7 @@ void PhotoAutoSaver::saveNext()
     }
     const bool withDateStamp = UserDefaults::standardUserDefaults().boolForKey(keys::timestamps);
     std::string variant = savedVariant(*item, withDateStamp);
-    if (photolibraryrecord::inLibrary(*item, variant)) {
+    if (savedAlready(*item, variant, withDateStamp)) {
         // Saved in this form already (from the review, or by a save of this one that was cut short).
         zlog::info("auto-save skips a photo the photo library holds already");
         m_pending->done(path);

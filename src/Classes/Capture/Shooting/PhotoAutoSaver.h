@@ -53,6 +53,12 @@ public:
     // less those the photo library already holds (saved, or taken in when it finished a change cut short);
     // answers how many. start() then saves them.
     size_t resumeUnfinished(const std::vector<std::shared_ptr<PhotoItem>>& stored);
+    // As resumeUnfinished, the record read and the library asked on another queue, so that no record, however long,
+    // holds the main thread: `resumed` then hears on the main queue how many photos were queued (never once the
+    // saver is gone). Until then the record is only appended to, so that a process ended meanwhile leaves the next
+    // start all of it; photos queued meanwhile keep their places.
+    void resumeUnfinishedInBackground(std::vector<std::shared_ptr<PhotoItem>> stored,
+                                      std::function<void(size_t resumed)> resumed);
 
     // The data one photo is saved as.
     static Result<plist::Data> dataForSaving(const PhotoItem& item, bool withDateStamp);
@@ -64,6 +70,13 @@ public:
     size_t waitingForRetry() const { return m_retry.size(); }
 
 private:
+    struct Unfinished {
+        std::vector<std::shared_ptr<PhotoItem>> photos;   // to queue, in order
+        size_t wanted = 0;                                // the photos the record left, whether stored or saved
+    };
+    // Any thread.
+    static Unfinished findUnfinished(PendingAutoSave& pending, const std::vector<std::shared_ptr<PhotoItem>>& stored);
+    size_t queueUnfinished(const Unfinished& unfinished);
     void saveNext();
     void showPanel(size_t count);
     void finish();
@@ -80,6 +93,7 @@ private:
     bool m_panelShown = false;
     bool m_stopped = false;
     bool m_runMarked = false;
+    bool m_resuming = false;   // resumeUnfinishedInBackground's answer is to come
     size_t m_failures = 0;
     size_t m_spaceFailures = 0;   // of those, the library's for want of space
     size_t m_kept = 0;            // of those, refused by the library and kept for the next save

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <set>
 
 #include "platform/av/capture/DngWriter.h"
@@ -24,6 +26,7 @@
 #include "src/Classes/PhotoManager/CameraRollMetadata.h"
 #include "src/Classes/PhotoManager/PhotoFileNames.h"
 #include "src/Classes/PhotoManager/PhotoManager.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/TempHome.h"
 #include "tests/support/TestFiles.h"
 #include "tests/support/TestImages.h"
@@ -84,6 +87,17 @@ protected:
         TempHome::TearDown();
     }
     static photos::PhotoLibrary& library() { return photos::PhotoLibrary::sharedPhotoLibrary(); }
+    // The capture times the library's photos carry, in the library's order.
+    static std::vector<double> savedCaptureTimes()
+    {
+        std::vector<double> times;
+        for (const photos::Asset& asset : library().fetchAssets()) {
+            const plist::Dict properties =
+                copyImageProperties(files::readFile(asset.resources[0].fileURL, kTestFileBytes).valueOr({})).value();
+            times.push_back(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
+        }
+        return times;
+    }
 
     std::shared_ptr<PhotoItem> storePhoto(double time, std::optional<services::Location> location = std::nullopt)
     {
@@ -305,13 +319,9 @@ TEST_F(PhotoAutoSaverTest, ASaveCutShortByTheEndOfTheProcessGoesOnAtTheNextStart
     EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 3u) << "the photo the library holds is not saved again";
     next.start();
     ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
-    std::multiset<double> saved;
-    for (const photos::Asset& asset : library().fetchAssets()) {
-        const plist::Dict properties =
-            copyImageProperties(files::readFile(asset.resources[0].fileURL, kTestFileBytes).valueOr({})).value();
-        saved.insert(std::stod(stringAt(dictAt(properties, IP::ExifDictionary), "qxZT-Time")));
-    }
-    EXPECT_EQ(saved, (std::multiset<double>(std::begin(times), std::end(times))));
+    const std::vector<double> saved = savedCaptureTimes();
+    EXPECT_EQ(std::multiset<double>(saved.begin(), saved.end()),
+              (std::multiset<double>(std::begin(times), std::end(times))));
     EXPECT_FALSE(std::filesystem::exists(pending));
     EXPECT_EQ(next.resumeUnfinished(store->allPhotos()), 0u);
 }
@@ -462,6 +472,61 @@ TEST_F(PhotoAutoSaverTest, ARunCutShortIsSavedAtTheNextStartOnce)
         storePhoto(4);
     }
     EXPECT_EQ(PhotoAutoSaver(panel, pending).resumeUnfinished(store->allPhotos()), 0u);
+}
+
+// The record of an unfinished save is read off the main thread, in time linear in its length, whatever it holds: the
+// same photos queued and given up tens of thousands of times, lines of no kind (told once, with their count) and
+// "run" lines of no number (passed over: none is a run after group 0, which would save every stored photo). The
+// photos left are queued once each, in order, when the main queue hears the answer.
+TEST_F(PhotoAutoSaverTest, ALongRecordIsReadOffTheMainThreadAndEachPhotoLeftQueuedOnce)
+{
+    const std::filesystem::path pending = home() / "PendingAutoSave.log";
+    const auto given = storePhoto(1);
+    const auto left = storePhoto(2);
+    const auto last = storePhoto(3);
+    storePhoto(4);   // never queued, by no run with auto-save on
+    std::string log;
+    for (int i = 0; i < 12000; ++i)
+        log += "+ " + given->photoFullPath().string() + "\n- " + given->photoFullPath().string() + "\n+ "
+            + left->photoFullPath().string() + "\nsomething else " + std::to_string(i) + "\n";
+    log += "run x1\nrun 99999999999\nrun \n+ " + last->photoFullPath().string() + "\n";
+    ASSERT_TRUE(files::writeAtomically(pending, plist::Data(log.begin(), log.end())));
+
+    LogCapture lines;
+    PhotoAutoSaver next({[this](size_t count) { shownCount = count; }, [this] { hidden = true; }, {}}, pending);
+    std::optional<size_t> resumed;
+    next.resumeUnfinishedInBackground(store->allPhotos(), [&](size_t count) { resumed = count; });
+    EXPECT_FALSE(resumed);
+    EXPECT_EQ(next.queuedCount(), 0u);
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return resumed.has_value(); }));
+    EXPECT_EQ(*resumed, 2u);
+    const std::vector<std::string> told = lines.lines();
+    EXPECT_EQ(std::count_if(told.begin(), told.end(),
+                            [](const std::string& line) { return line.find("does not know") != std::string::npos; }),
+              1);
+    EXPECT_TRUE(lines.containsPart("12003 lines it does not know"));
+    next.start();
+    ASSERT_TRUE(dispatch::RunLoop::main().runUntil([&] { return hidden; }));
+    EXPECT_EQ(savedCaptureTimes(), (std::vector<double>{2, 3}));
+}
+
+// What the last process left is what the resume reads, however soon this process writes: records written before the
+// read came are kept for after it, and the file then holds both.
+TEST_F(PhotoAutoSaverTest, RecordsWrittenBeforeTheResumeReadsAreNotTakenForTheLastProcesss)
+{
+    const std::filesystem::path file = home() / "PendingAutoSave.log";
+    const std::string before = "run 3\n+ /photos/0004/0001/p.im\n";
+    ASSERT_TRUE(files::writeAtomically(file, plist::Data(before.begin(), before.end())));
+    PendingAutoSave pending(file);
+    pending.expectRead();
+    pending.runStarted(9);
+    pending.queued("/photos/0010/0001/p.im");
+    const PendingAutoSave::Left left = pending.read();
+    EXPECT_EQ(left.runAfterGroup, 3);
+    EXPECT_EQ(left.queued, (std::vector<std::filesystem::path>{"/photos/0004/0001/p.im"}));
+    const PendingAutoSave::Left both = pending.read();
+    EXPECT_EQ(both.runAfterGroup, 9);
+    EXPECT_EQ(both.queued.size(), 2u);
 }
 
 // A RAW photo is saved as its DNG with the metadata every saved photo carries, the date-stamp setting or not.
